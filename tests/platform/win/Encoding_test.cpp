@@ -1,0 +1,61 @@
+#include "platform/win/Encoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace win;
+
+TEST(Encoding, SourceLiteralsAreGbkBytes)
+{
+    // The build stores literals as CP936: 宋体 is CB CE CC E5.
+    EXPECT_EQ(std::string("宋体"), std::string("\xCB\xCE\xCC\xE5"));
+    EXPECT_EQ(AnsiToUtf8("宋体"), Utf8Bytes(u8"宋体"));
+}
+
+TEST(Encoding, RoundTripsThroughUtf8AndUtf16)
+{
+    const std::string ansi = "Abc 宋体 123 房间";
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(ansi)), ansi);
+    EXPECT_EQ(WideToAnsi(AnsiToWide(ansi)), ansi);
+    EXPECT_EQ(AnsiToWide("宋体"), u"宋体");
+    EXPECT_EQ(WideToUtf8(u"宋体"), Utf8Bytes(u8"宋体"));
+    EXPECT_EQ(Utf8ToWide(Utf8Bytes(u8"房间")), u"房间");
+    EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+TEST(Encoding, UnconvertibleAndMalformedInputBecomesQuestionMarks)
+{
+    // A lone lead byte at the end, and a character CP936 lacks.
+    EXPECT_EQ(AnsiToUtf8("ab\xCB"), "ab?");
+    EXPECT_EQ(Utf8ToAnsi(Utf8Bytes(u8"a\U0001F600b")), "a?b");
+    EXPECT_EQ(Utf8ToAnsi("a\xFF" "b"), "a?b");
+    EXPECT_EQ(WideToAnsi(u"x\xD800y"), "x?y");
+}
+
+TEST(Encoding, LeadByteRange)
+{
+    EXPECT_FALSE(IsDBCSLeadByte(0x80));
+    EXPECT_TRUE(IsDBCSLeadByte(0x81));
+    EXPECT_TRUE(IsDBCSLeadByte(0xFE));
+    EXPECT_FALSE(IsDBCSLeadByte(0xFF));
+    EXPECT_FALSE(IsDBCSLeadByte('A'));
+}
+
+TEST(Encoding, CaseMappingLeavesTrailBytesAlone)
+{
+    // 丂 is 81 40, 瓳 is AD 61 ('a' as trail), 猇 is AA 42 ('B' as trail).
+    const std::string s = "a\x81\x40z\xAD\x61q\xAA\x42";
+    EXPECT_EQ(AnsiUpperCase(s), "A\x81\x40Z\xAD\x61Q\xAA\x42");
+    EXPECT_EQ(AnsiLowerCase("ABC\xAA\x42"), "abc\xAA\x42");
+    // Only ASCII letters change; high single bytes such as 0x80 stay.
+    EXPECT_EQ(AnsiUpperCase("\x80x"), "\x80X");
+}
+
+TEST(Encoding, CompareTextIgnoresAsciiCaseOnly)
+{
+    EXPECT_TRUE(AnsiSameText("Debug.TXT", "debug.txt"));
+    EXPECT_TRUE(AnsiSameText("宋体", "宋体"));
+    // Trail bytes 'a' and 'A' are different characters.
+    EXPECT_FALSE(AnsiSameText("\xAD\x61", "\xAD\x41"));
+    EXPECT_LT(AnsiCompareText("abc", "ABD"), 0);
+    EXPECT_GT(AnsiCompareText("abcd", "ABC"), 0);
+}
