@@ -7,5 +7,5 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev
 shopt -s nullglob
 for b in build/dev/bench/*; do
-  [ -x "$b" ] && "$b" "$@"
+  [ -f "$b" ] && [ -x "$b" ] && "$b" "$@"
 done
