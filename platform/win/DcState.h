@@ -1,0 +1,46 @@
+#pragma once
+// What the drawing units share about a device context, for the units that
+// draw into one without being the DC unit themselves (text, the window
+// system). The DC unit (Gdi) implements these; the others only read the state
+// or make DCs over pixels they own.
+
+#include "platform/win/Types.h"
+
+#include <pixman.h>
+
+namespace win {
+
+// 32-bit BGRA pixels, top-down; stride counts pixels, not bytes.
+struct DibPixels {
+    uint32_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// The drawing state of a DC, as text and window code need it.
+struct DcDrawState {
+    DibPixels target;       // the selected bitmap's pixels; empty when none
+    POINT origin;           // device position of logical (0,0): viewport origin - window origin
+    const pixman_region32_t* clip = nullptr; // device pixels; nullptr = the whole target
+    COLORREF textColor = 0;
+    int bkMode = 2;         // OPAQUE (2) or TRANSPARENT (1)
+    COLORREF bkColor = 0xFFFFFF;
+    HFONT font = 0;         // 0 = the stock system font
+    UINT textAlign = 0;
+    POINT currentPos;       // MoveTo position, logical
+    HWND window = 0;        // the window of a window DC, else 0
+};
+
+// The state of a live DC; false for a stale handle. The clip pointer is valid
+// until the DC's clip or selected bitmap changes.
+bool GetDcDrawState(HDC dc, DcDrawState* state);
+// TA_UPDATECP moves the current position after text output.
+bool SetDcCurrentPos(HDC dc, POINT pos);
+
+// A DC drawing straight onto pixels that the caller owns and keeps alive
+// until DeleteDC (the window system's back buffers). clipBox, in device
+// pixels, limits every drawing; the window records WindowFromDC.
+HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, HWND window);
+
+} // namespace win
