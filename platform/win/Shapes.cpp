@@ -618,19 +618,20 @@ BOOL DrawFocusRect(HDC h, const RECT* rect)
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return TRUE;
     Box b = ToPixels(*dc, rect->left, rect->top, rect->right, rect->bottom);
-    if (b.r - b.l > kMaxShapeSide || b.b - b.t > kMaxShapeSide)
-        return FALSE;
     Plotter pl(*dc, R2_XORPEN);
     auto dot = [&](int64_t x, int64_t y) {
         if (((x + y) & 1) == 0)
             pl.Plot(x, y, 0x00FFFFFFu);
     };
-    for (int64_t x = b.l; x < b.r; ++x) {
+    // Only the visible stretch of each side is walked.
+    int64_t x0 = std::max<int64_t>(b.l, pl.box.left), x1 = std::min<int64_t>(b.r, pl.box.right);
+    int64_t y0 = std::max<int64_t>(b.t + 1, pl.box.top), y1 = std::min<int64_t>(b.b - 1, pl.box.bottom);
+    for (int64_t x = x0; x < x1; ++x) {
         dot(x, b.t);
         if (b.b - 1 > b.t)
             dot(x, b.b - 1);
     }
-    for (int64_t y = b.t + 1; y < b.b - 1; ++y) {
+    for (int64_t y = y0; y < y1; ++y) {
         dot(b.l, y);
         if (b.r - 1 > b.l)
             dot(b.r - 1, y);
