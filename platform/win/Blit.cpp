@@ -240,10 +240,74 @@ inline uint32_t AddSat(uint32_t a, uint32_t b)
     return (sum ^ ((a ^ b) & 0x80808080u)) | ((carry >> 7) * 0xFFu);
 }
 
+// Eight pixels at a time as sixteen 16-bit lanes (B,R and G,A of each
+// pixel): every product stays below 2^16, so lanes never carry into each
+// other. GCC and clang map these vector types onto whatever the processor
+// has (two SSE2 halves, or AVX2 in the clone picked at load time); the
+// scalar forms finish the rows and are the same formulas.
+// clang refuses 32-byte vector arguments in the SSE2 clone, so it gets
+// 16-byte vectors (its builds are the fuzzing ones).
+#if defined(__clang__)
+constexpr int kLanes = 4; // pixels per vector
+#else
+constexpr int kLanes = 8;
+#endif
+typedef uint32_t U32x4 __attribute__((vector_size(kLanes * 4)));
+typedef uint16_t U16x8 __attribute__((vector_size(kLanes * 4)));
+#define QUENLO_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+
+inline U16x8 Div255v(U16x8 x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline U16x8 Splat(uint16_t v)
+{
+    U16x8 out;
+    for (size_t i = 0; i < sizeof out / sizeof out[0]; ++i)
+        out[i] = v;
+    return out;
+}
+
+inline U16x8 Min255v(U16x8 x)
+{
+    U16x8 m = Splat(255);
+    U16x8 over = reinterpret_cast<U16x8>(x > m);
+    return (x & ~over) | (m & over);
+}
+
+inline U32x4 Load4(const uint32_t* p)
+{
+    U32x4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(uint32_t* p, U32x4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline U16x8 Lo(U32x4 v) { return reinterpret_cast<U16x8>(v & 0x00FF00FFu); }
+inline U16x8 Hi(U32x4 v) { return reinterpret_cast<U16x8>((v >> 8) & 0x00FF00FFu); }
+inline U32x4 Join(U16x8 lo, U16x8 hi) { return reinterpret_cast<U32x4>(lo) | (reinterpret_cast<U32x4>(hi) << 8); }
+
+// 255 - alpha (the A lane of hi) in both lanes of each pixel.
+inline U16x8 InvAlpha(U16x8 hi)
+{
+    U32x4 ia = 255u - (reinterpret_cast<U32x4>(hi) >> 16);
+    return reinterpret_cast<U16x8>(ia | (ia << 16));
+}
+
 // Premultiplied source over, constant alpha 255.
+QUENLO_SIMD_CLONES
 void BlendPremul(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        U32x4 sv = Load4(s + i), dv = Load4(d + i);
+        U16x8 slo = Lo(sv), shi = Hi(sv), ia = InvAlpha(shi);
+        Store4(d + i, Join(Min255v(slo + Div255v(Lo(dv) * ia)), Min255v(shi + Div255v(Hi(dv) * ia))));
+    }
+    for (; i < n; ++i) {
         uint32_t sp = s[i], dp = d[i];
         uint32_t ia = 255u - (sp >> 24);
         uint32_t rb = Div255x2((dp & 0x00FF00FFu) * ia);
@@ -253,9 +317,17 @@ void BlendPremul(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 }
 
 // Premultiplied source scaled by k, then over.
+QUENLO_SIMD_CLONES
 void BlendPremulK(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t k)
 {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    const U16x8 kv = Splat(static_cast<uint16_t>(k));
+    for (; i + kLanes <= n; i += kLanes) {
+        U32x4 sv = Load4(s + i), dv = Load4(d + i);
+        U16x8 slo = Div255v(Lo(sv) * kv), shi = Div255v(Hi(sv) * kv), ia = InvAlpha(shi);
+        Store4(d + i, Join(Min255v(slo + Div255v(Lo(dv) * ia)), Min255v(shi + Div255v(Hi(dv) * ia))));
+    }
+    for (; i < n; ++i) {
         uint32_t sp = s[i], dp = d[i];
         uint32_t ss = Div255x2((sp & 0x00FF00FFu) * k) | (Div255x2(((sp >> 8) & 0x00FF00FFu) * k) << 8);
         uint32_t ia = 255u - (ss >> 24);
@@ -266,10 +338,17 @@ void BlendPremulK(uint32_t* __restrict d, const uint32_t* __restrict s, int n, u
 }
 
 // Opaque source mixed by k.
+QUENLO_SIMD_CLONES
 void BlendConst(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t k)
 {
     uint32_t ik = 255u - k;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    const U16x8 kv = Splat(static_cast<uint16_t>(k)), ikv = Splat(static_cast<uint16_t>(ik));
+    for (; i + kLanes <= n; i += kLanes) {
+        U32x4 sv = Load4(s + i), dv = Load4(d + i);
+        Store4(d + i, Join(Div255v(Lo(sv) * kv + Lo(dv) * ikv), Div255v(Hi(sv) * kv + Hi(dv) * ikv)));
+    }
+    for (; i < n; ++i) {
         uint32_t sp = s[i], dp = d[i];
         uint32_t rb = Div255x2((sp & 0x00FF00FFu) * k + (dp & 0x00FF00FFu) * ik);
         uint32_t ag = Div255x2(((sp >> 8) & 0x00FF00FFu) * k + ((dp >> 8) & 0x00FF00FFu) * ik);
@@ -277,9 +356,16 @@ void BlendConst(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uin
     }
 }
 
+QUENLO_SIMD_CLONES
 void KeyRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t key)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        U32x4 sv = Load4(s + i), dv = Load4(d + i);
+        U32x4 keep = reinterpret_cast<U32x4>(((sv ^ key) & 0xFFFFFFu) == 0u); // all ones where keyed
+        Store4(d + i, (dv & keep) | (sv & ~keep));
+    }
+    for (; i < n; ++i)
         d[i] = ((s[i] ^ key) & 0xFFFFFFu) ? s[i] : d[i];
 }
 

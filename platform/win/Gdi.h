@@ -110,8 +110,8 @@ HBITMAP CreateDIBSection32(int width, int height, uint32_t** bits);
 // The general form: only 32-bit BI_RGB headers are taken; the rows are always
 // top-down whatever the sign of biHeight (callers ask for top-down).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
-// A 32-bit bitmap; a memory DC still holding its stock 1x1 monochrome bitmap
-// gives a monochrome one, as the familiar API does.
+// A 32-bit bitmap, zero-filled, whatever the DC (also a memory DC still
+// holding its stock monochrome bitmap: a colour bitmap is what callers want).
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // bpp 1 makes a monochrome mask: source rows padded to 16 bits, bit set =
 // white. bpp 32 takes top-down 0xAARRGGBB rows. bits may be nullptr (zeroes).
@@ -316,8 +316,8 @@ struct BLENDFUNCTION {
 //     D = min(255, s + div255(D * (255 - sA)))           for each of B, G, R, A
 //   AlphaFormat 0 (the source counts as opaque):
 //     D = div255(S * k + D * (255 - k))                  for each of B, G, R, A
-// Returns FALSE for other blend ops/flags and for a destination of the same
-// surface as the source.
+// Returns FALSE for other blend ops/flags. Source and destination may be the
+// same surface (the source is read as it was before the call).
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int srcX, int srcY, int srcW, int srcH,
                 BLENDFUNCTION blend);
 
