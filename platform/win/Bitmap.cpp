@@ -105,8 +105,13 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
     return h;
 }
 
+// The text unit answers for fonts; until it is linked there are none.
+__attribute__((weak)) int GetFontObject(HFONT, int, void*) { return 0; }
+
 int GetObject(HGDIOBJ obj, int size, void* out)
 {
+    if (GdiGetAs<GdiObject>(obj, GdiKind::Font))
+        return GetFontObject(obj, size, out);
     auto* b = GdiGetAs<BitmapObject>(obj, GdiKind::Bitmap);
     if (!b)
         return 0;
@@ -148,6 +153,17 @@ uint32_t* GetBitmapScanLine(HBITMAP bmp, int y)
     if (y < 0 || y >= s->height)
         return nullptr;
     return s->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->width);
+}
+
+uint32_t* GetBitmapPixelPtr(HBITMAP bmp, int x, int y)
+{
+    Surface* s = SurfaceOf(bmp);
+    if (!s)
+        return nullptr;
+    assert(x >= 0 && x < s->width && y >= 0 && y < s->height && "pixel out of range");
+    if (x < 0 || x >= s->width || y < 0 || y >= s->height)
+        return nullptr;
+    return s->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->width) + static_cast<size_t>(x);
 }
 
 int GetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)

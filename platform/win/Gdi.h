@@ -117,8 +117,10 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // white. bpp 32 takes top-down 0xAARRGGBB rows. bits may be nullptr (zeroes).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits);
 // Fills a BITMAP (bmBits only for DIB sections) and returns the bytes
-// written; only bitmaps are answered.
+// written (with out == nullptr: the bytes needed). Fonts are answered by the
+// text unit's GetFontObject; other kinds give 0.
 int GetObject(HGDIOBJ obj, int size, void* out);
+int GetFontObject(HFONT font, int size, void* out);
 
 // Direct pixel access; nullptr for stale handles and monochrome bitmaps.
 DibPixels GetBitmapPixels(HBITMAP bmp);
@@ -126,6 +128,8 @@ bool IsMonochromeBitmap(HBITMAP bmp);
 // Row y of a bitmap; asserts the range in debug builds, nullptr when out of
 // range in release builds.
 uint32_t* GetBitmapScanLine(HBITMAP bmp, int y);
+// Pixel (x, y) of a bitmap, checked like GetBitmapScanLine.
+uint32_t* GetBitmapPixelPtr(HBITMAP bmp, int x, int y);
 
 // Reads rows of the bitmap. Rows [start, start + lines) counted in the order the
 // header asks for (positive biHeight: bottom-up). 24 bit: B,G,R per pixel,

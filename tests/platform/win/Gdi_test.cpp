@@ -31,6 +31,10 @@ TEST(GdiBitmap, DibSectionIsZeroFilledAndDescribed)
     EXPECT_EQ(bm.bmWidthBytes, 12);
     EXPECT_EQ(bm.bmBits, bits);
     EXPECT_EQ(GetObjectType(b), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(GetBitmapScanLine(b, 1), bits + 3);
+    EXPECT_EQ(GetBitmapPixelPtr(b, 2, 1), bits + 5);
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(GetBitmapScanLine(b, 2), nullptr), "out of range");
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(GetBitmapPixelPtr(b, 3, 0), nullptr), "out of range");
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_FALSE(DeleteObject(b)); // stale
 
