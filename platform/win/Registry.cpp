@@ -1,0 +1,136 @@
+#include "platform/win/Registry.h"
+
+#include "platform/win/DiskIo.h"
+#include "platform/win/Ini.h"
+
+#include <cstdlib>
+#include <mutex>
+
+// Every call reads the file afresh and every change rewrites it whole: the
+// store is small, and another process (a second instance) may have changed it.
+
+namespace win {
+namespace {
+
+std::mutex g_mutex;
+std::string g_testFile;
+
+std::string DefaultFile()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
+    return base + "/ZaruZode/registry.ini";
+}
+
+std::string FileLocked() { return g_testFile.empty() ? DefaultFile() : g_testFile; }
+
+std::string_view KeyName(std::string_view key)
+{
+    while (!key.empty() && key.front() == '\\')
+        key.remove_prefix(1);
+    return key;
+}
+
+IniDocument Load(const std::string& file)
+{
+    auto bytes = disk::ReadAll(file);
+    return bytes ? IniDocument::Parse(*bytes) : IniDocument();
+}
+
+bool Store(const std::string& file, const IniDocument& doc)
+{
+    size_t slash = file.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !disk::MakeDirs(file.substr(0, slash)))
+        return false;
+    return disk::WriteAtomic(file, doc.Serialize());
+}
+
+// Values and names must stay on one line of the file, or a crafted value
+// would add keys of its own when the file is read back.
+bool OneLine(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
+
+bool Change(std::string_view key, std::string_view name, std::string_view value)
+{
+    key = KeyName(key);
+    if (key.empty() || !OneLine(key) || !OneLine(name) || !OneLine(value) || name.find('=') != std::string_view::npos ||
+        (!name.empty() && (name.front() == ';' || name.front() == '[')))
+        return false;
+    std::lock_guard lock(g_mutex);
+    std::string file = FileLocked();
+    IniDocument doc = Load(file);
+    doc.WriteString(key, name, value);
+    return Store(file, doc);
+}
+
+} // namespace
+
+std::string RegistryStore::FilePath()
+{
+    std::lock_guard lock(g_mutex);
+    return FileLocked();
+}
+
+void RegistryStore::SetFileForTests(std::string_view path)
+{
+    std::lock_guard lock(g_mutex);
+    g_testFile = std::string(path);
+}
+
+bool RegistryStore::KeyExists(std::string_view key)
+{
+    std::lock_guard lock(g_mutex);
+    return Load(FileLocked()).SectionExists(KeyName(key));
+}
+
+bool RegistryStore::CreateKey(std::string_view key)
+{
+    key = KeyName(key);
+    if (key.empty() || !OneLine(key))
+        return false;
+    std::lock_guard lock(g_mutex);
+    std::string file = FileLocked();
+    IniDocument doc = Load(file);
+    if (doc.SectionExists(key))
+        return true;
+    // An ini section comes to exist with its first value; write a placeholder
+    // and drop it again so that the empty section stays.
+    doc.WriteString(key, "", "");
+    doc.DeleteKey(key, "");
+    return Store(file, doc);
+}
+
+bool RegistryStore::ValueExists(std::string_view key, std::string_view name)
+{
+    std::lock_guard lock(g_mutex);
+    return Load(FileLocked()).ValueExists(KeyName(key), name);
+}
+
+std::optional<int32_t> RegistryStore::ReadInteger(std::string_view key, std::string_view name)
+{
+    std::lock_guard lock(g_mutex);
+    auto v = Load(FileLocked()).Find(KeyName(key), name);
+    return v ? ParseIniInteger(*v) : std::nullopt;
+}
+
+std::optional<std::string> RegistryStore::ReadString(std::string_view key, std::string_view name)
+{
+    std::lock_guard lock(g_mutex);
+    return Load(FileLocked()).Find(KeyName(key), name);
+}
+
+bool RegistryStore::WriteInteger(std::string_view key, std::string_view name, int32_t value)
+{
+    return Change(key, name, std::to_string(value));
+}
+
+bool RegistryStore::WriteString(std::string_view key, std::string_view name, std::string_view value)
+{
+    return Change(key, name, value);
+}
+
+} // namespace win
