@@ -6,29 +6,39 @@
 #include <algorithm>
 
 // Every scan below walks CP936 characters, not bytes: the trail byte of a
-// double-byte character may equal "]", "=" or even a space in damaged text,
-// and must never end a name, split a line or be trimmed away.
+// double-byte character may equal "]" and must never end a section name.
+// Only a byte that can be a trail (0x40-0xFE but 0x7F) pairs with a lead
+// byte, so "=", spaces and line ends are always themselves, even after a
+// stray lead byte in damaged text.
 
 namespace win {
 namespace {
 
-bool IsLead(char c) { return IsDBCSLeadByte(static_cast<unsigned char>(c)); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool IsTrail(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x40 && u <= 0xFE && u != 0x7F;
+}
+
+// Length of the character at s[i]: 2 for a lead byte with its trail.
+size_t CharLen(std::string_view s, size_t i)
+{
+    return IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() && IsTrail(s[i + 1]) ? 2 : 1;
+}
 
 // Start of the last character of s (s not empty).
 size_t LastCharStart(std::string_view s)
 {
     size_t last = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i))
         last = i;
-        if (IsLead(s[i]))
-            ++i;
-    }
     return last;
 }
 
-// Removes control characters and spaces at both ends; a trailing byte that
-// belongs to a double-byte character stays.
+// Removes control characters and spaces at both ends; never the trail byte
+// of a double-byte character.
 std::string_view Trim(std::string_view s)
 {
     size_t b = 0;
@@ -36,25 +46,34 @@ std::string_view Trim(std::string_view s)
         ++b;
     s.remove_prefix(b);
     size_t keep = 0; // end of the last character that is not blank
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (IsLead(s[i])) {
-            i = std::min(i + 1, s.size() - 1);
-            keep = i + 1;
-        } else if (!IsBlank(s[i])) {
-            keep = i + 1;
-        }
+    for (size_t i = 0; i < s.size();) {
+        size_t n = CharLen(s, i);
+        if (n == 2 || !IsBlank(s[i]))
+            keep = i + n;
+        i += n;
     }
     return s.substr(0, keep);
 }
 
+// A section name is written back inside "[...]": a stray lead byte at its
+// end would swallow the "]", so it is dropped.
+std::string SectionName(std::string_view inner)
+{
+    std::string_view name = Trim(inner);
+    while (!name.empty()) {
+        size_t last = LastCharStart(name);
+        if (last + 1 != name.size() || !IsDBCSLeadByte(static_cast<unsigned char>(name[last])))
+            break;
+        name = Trim(name.substr(0, last));
+    }
+    return std::string(name);
+}
+
 size_t FindEquals(std::string_view s)
 {
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (IsLead(s[i]))
-            ++i;
-        else if (s[i] == '=')
+    for (size_t i = 0; i < s.size(); i += CharLen(s, i))
+        if (s[i] == '=')
             return i;
-    }
     return std::string_view::npos;
 }
 
@@ -110,7 +129,7 @@ IniDocument IniDocument::Parse(std::string_view text)
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.size() >= 2 && line.back() == ']' && LastCharStart(line) == line.size() - 1) {
-            std::string name(Trim(line.substr(1, line.size() - 2)));
+            std::string name = SectionName(line.substr(1, line.size() - 2));
             current = doc.FindSection(name);
             if (current) {
                 // A repeated section replaces the earlier one's contents.

@@ -83,21 +83,24 @@ TEST(Ini, IntegersDecimalOrHexElseDefault)
 TEST(Ini, DoubleByteCharactersAreNeverSplit)
 {
     // Trail bytes that look like ASCII: 瓳 (AD 61, "a"), 猇 (AA 42, "B"),
-    // and in damaged text a lead byte before "]", "=" or a space.
+    // 乗 (81 5D, "]" as trail); and in damaged text a stray lead byte, which
+    // never swallows "=" or a space.
     const std::string text =
         "[\xAD\x61]\n"        // section 瓳
         "k\xAA\x42=1\n"
         "[\xAD\x41]\n"        // a different section: trail "A" is not "a"
         "k\xAA\x62=2\n"
         "[x\x81]\n"           // "]" is a trail byte: a key line, not a section
-        "v=\x81 \n"           // the trailing space belongs to the character
-        "\x81=z\n";           // "=" is a trail byte: a key without value
+        "v=\x81 \n"           // a stray lead byte, then a space that is trimmed
+        "\x81=z\n"            // "=" still splits
+        "[ y\x81 \xFE ]\n";  // stray lead bytes at a name's end are dropped
     IniDocument d = IniDocument::Parse(text);
-    EXPECT_EQ(d.Sections(), (std::vector<std::string>{"\xAD\x61", "\xAD\x41"}));
+    EXPECT_EQ(d.Sections(), (std::vector<std::string>{"\xAD\x61", "\xAD\x41", "y"}));
     EXPECT_EQ(d.ReadString("\xAD\x61", "K\xAA\x42", "?"), "1");
     EXPECT_FALSE(d.ValueExists("\xAD\x61", "k\xAA\x62"));
     EXPECT_EQ(d.SectionValues("\xAD\x41"),
-              (std::vector<std::string>{"k\xAA\x62=2", "[x\x81]=", "v=\x81 ", "\x81=z="}));
+              (std::vector<std::string>{"k\xAA\x62=2", "[x\x81]=", "v=\x81", "\x81=z"}));
+    EXPECT_EQ(IniDocument::Parse(d.Serialize()).Serialize(), d.Serialize());
     // Writing names that differ only in an ASCII-looking trail byte keeps both.
     d.WriteString("\xAD\x61", "k\xAA\x62", "3");
     EXPECT_EQ(d.Keys("\xAD\x61"), (std::vector<std::string>{"k\xAA\x42", "k\xAA\x62"}));
