@@ -144,7 +144,9 @@ std::string ExeFolder()
 void SetExeFolderForTests(std::string_view folder)
 {
     std::lock_guard lock(g_exeMutex);
-    g_exeOverride = folder.empty() ? std::string() : IncludeTrailingPathDelimiter(folder);
+    g_exeOverride = std::string(folder);
+    if (!folder.empty() && AfterLastDelimiter(folder) != folder.size())
+        g_exeOverride += '/';
 }
 
 std::string CurrentFolder()

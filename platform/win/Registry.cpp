@@ -1,6 +1,8 @@
 #include "platform/win/Registry.h"
 
 #include "platform/win/DiskIo.h"
+#include "platform/win/Encoding.h"
+#include "platform/win/Files.h"
 #include "platform/win/Ini.h"
 
 #include <cstdlib>
@@ -33,6 +35,9 @@ std::string_view KeyName(std::string_view key)
 {
     while (!key.empty() && key.front() == '\\')
         key.remove_prefix(1);
+    // A trailing "\" is only a separator when it is no trail byte.
+    while (!key.empty() && key.back() == '\\' && ExtractFilePath(key).size() == key.size())
+        key.remove_suffix(1);
     return key;
 }
 
@@ -83,8 +88,18 @@ void RegistryStore::SetFileForTests(std::string_view path)
 
 bool RegistryStore::KeyExists(std::string_view key)
 {
+    key = KeyName(key);
+    if (key.empty())
+        return false;
     std::lock_guard lock(g_mutex);
-    return Load(FileLocked()).SectionExists(KeyName(key));
+    // A key with sub-keys exists even when it holds no values of its own.
+    const std::string prefix = std::string(key) + "\\";
+    for (const std::string& section : Load(FileLocked()).Sections())
+        if (AnsiSameText(section, key) ||
+            (section.size() > prefix.size() && AnsiSameText(std::string_view(section).substr(0, prefix.size()), prefix) &&
+             ExtractFilePath(std::string_view(section).substr(0, prefix.size())).size() == prefix.size()))
+            return true;
+    return false;
 }
 
 bool RegistryStore::CreateKey(std::string_view key)

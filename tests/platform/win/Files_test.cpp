@@ -175,7 +175,7 @@ TEST(Files, ExeFolderCanBeOverridden)
     EXPECT_EQ(real.back(), '/');
     EXPECT_TRUE(DirectoryExists(real));
     SetExeFolderForTests("/opt/x");
-    EXPECT_EQ(ExeFolder(), "/opt/x\\");
+    EXPECT_EQ(ExeFolder(), "/opt/x/");
     SetExeFolderForTests("");
     EXPECT_EQ(ExeFolder(), real);
     EXPECT_EQ(CurrentFolder().back(), '/');

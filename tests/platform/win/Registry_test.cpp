@@ -31,9 +31,31 @@ TEST_F(Registry, ValuesPersistInTheIniFile)
     EXPECT_EQ(ReadFileBytes(dir / "reg/registry.ini"),
               "[Software\\ZaruZode]\r\nUser=宋体\r\nPort=-3\r\n");
 
-    ASSERT_TRUE(RegistryStore::CreateKey("\\Software\\Empty"));
+    ASSERT_TRUE(RegistryStore::CreateKey("\\Software\\Empty\\"));
     EXPECT_TRUE(RegistryStore::KeyExists("Software\\empty"));
     EXPECT_FALSE(RegistryStore::ValueExists("Software\\Empty", ""));
+}
+
+TEST_F(Registry, ParentKeysExistThroughTheirSubKeys)
+{
+    ASSERT_TRUE(RegistryStore::WriteInteger("Software\\ZaruZode\\Room", "Id", 1));
+    // 乗 is 81 5C: its trail byte is no separator.
+    ASSERT_TRUE(RegistryStore::WriteInteger("Software\\\x81\x5CX", "Id", 2));
+    struct Case {
+        const char* key;
+        bool exists;
+    } cases[] = {
+        {"Software", true},
+        {"\\software\\zarUZode\\", true},
+        {"Software\\ZaruZode\\Room", true},
+        {"Software\\Zaru", false},
+        {"Software\\ZaruZode\\Room\\Sub", false},
+        {"Software\\\x81", false},
+        {"Software\\\x81\x5CX", true},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegistryStore::KeyExists(c.key), c.exists) << c.key;
 }
 
 TEST_F(Registry, ValuesCannotBreakTheFileApart)
