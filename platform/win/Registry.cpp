@@ -5,7 +5,11 @@
 #include "platform/win/Files.h"
 #include "platform/win/Ini.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <mutex>
 
 // Every call reads the file afresh and every change rewrites it whole: the
@@ -47,12 +51,29 @@ IniDocument Load(const std::string& file)
     return bytes ? IniDocument::Parse(*bytes) : IniDocument();
 }
 
-bool Store(const std::string& file, const IniDocument& doc)
+bool MakeFolder(const std::string& file)
 {
     size_t slash = file.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !disk::MakeDirs(file.substr(0, slash)))
+    return slash == std::string::npos || slash == 0 || disk::MakeDirs(file.substr(0, slash));
+}
+
+// Read, change and rewrite under a lock shared with other instances of the
+// program, so that two of them changing values at once lose neither change.
+template <typename Edit>
+bool Update(const std::string& file, Edit edit)
+{
+    if (!MakeFolder(file))
         return false;
-    return disk::WriteAtomic(file, doc.Serialize());
+    std::string lockPath = file + ".lock";
+    int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    IniDocument doc = Load(file);
+    bool ok = !edit(doc) || disk::WriteAtomic(file, doc.Serialize());
+    if (lock >= 0)
+        ::close(lock);
+    return ok;
 }
 
 // Values and names must stay on one line of the file, or a crafted value
@@ -66,10 +87,10 @@ bool Change(std::string_view key, std::string_view name, std::string_view value)
         (!name.empty() && (name.front() == ';' || name.front() == '[')))
         return false;
     std::lock_guard lock(g_mutex);
-    std::string file = FileLocked();
-    IniDocument doc = Load(file);
-    doc.WriteString(key, name, value);
-    return Store(file, doc);
+    return Update(FileLocked(), [&](IniDocument& doc) {
+        doc.WriteString(key, name, value);
+        return true;
+    });
 }
 
 } // namespace
@@ -108,15 +129,15 @@ bool RegistryStore::CreateKey(std::string_view key)
     if (key.empty() || !OneLine(key))
         return false;
     std::lock_guard lock(g_mutex);
-    std::string file = FileLocked();
-    IniDocument doc = Load(file);
-    if (doc.SectionExists(key))
+    return Update(FileLocked(), [&](IniDocument& doc) {
+        if (doc.SectionExists(key))
+            return false; // nothing to write
+        // A section comes to exist with its first value; writing and dropping
+        // a placeholder leaves the empty section.
+        doc.WriteString(key, "", "");
+        doc.DeleteKey(key, "");
         return true;
-    // An ini section comes to exist with its first value; write a placeholder
-    // and drop it again so that the empty section stays.
-    doc.WriteString(key, "", "");
-    doc.DeleteKey(key, "");
-    return Store(file, doc);
+    });
 }
 
 bool RegistryStore::ValueExists(std::string_view key, std::string_view name)

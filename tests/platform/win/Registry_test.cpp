@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace win;
 
@@ -66,6 +69,27 @@ TEST_F(Registry, ValuesCannotBreakTheFileApart)
     EXPECT_FALSE(RegistryStore::WriteString("\\", "n", "v"));
     EXPECT_FALSE(RegistryStore::KeyExists("Other"));
     EXPECT_FALSE(RegistryStore::KeyExists("K"));
+}
+
+TEST_F(Registry, TwoProcessesChangingAtOnceLoseNothing)
+{
+    auto writeMany = [](const char* prefix) {
+        for (int i = 0; i < 40; ++i)
+            if (!RegistryStore::WriteInteger("Software\\ZaruZode", prefix + std::to_string(i), i))
+                return false;
+        return true;
+    };
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(writeMany("Child") ? 0 : 1);
+    EXPECT_TRUE(writeMany("Parent"));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(RegistryStore::ReadInteger("Software\\ZaruZode", "Child" + std::to_string(i)), i);
+        EXPECT_EQ(RegistryStore::ReadInteger("Software\\ZaruZode", "Parent" + std::to_string(i)), i);
+    }
 }
 
 TEST(RegistryFile, FollowsXdgConfigHome)
