@@ -10,7 +10,16 @@ using namespace win;
 
 namespace {
 
-std::string UniqueName(const char* tag) { return std::string("Quenlo test ") + tag + " " + std::to_string(::getpid()); }
+// A name of this test run; its lock file goes when the test ends.
+struct TestName {
+    std::string name;
+    explicit TestName(const char* tag) : name(std::string("Quenlo test ") + tag + " " + std::to_string(::getpid())) {}
+    ~TestName()
+    {
+        ::unlink(NamedMutex::LockFilePath(name).c_str());
+        ::unlink(NamedMutex::LockFilePath(name + "x").c_str());
+    }
+};
 
 // Runs Create in a child process and returns its result.
 MutexResult CreateInChild(const std::string& name)
@@ -29,7 +38,8 @@ MutexResult CreateInChild(const std::string& name)
 
 TEST(NamedMutex, OwnedAtCreationAndReleasedOnClose)
 {
-    const std::string name = UniqueName("in-process");
+    TestName t("in-process");
+    const std::string& name = t.name;
     NamedMutex a, b;
     ASSERT_EQ(a.Create(name), MutexResult::Created);
     EXPECT_TRUE(a.IsOwned());
@@ -46,7 +56,8 @@ TEST(NamedMutex, OwnedAtCreationAndReleasedOnClose)
 
 TEST(NamedMutex, ExcludesOtherProcesses)
 {
-    const std::string name = UniqueName("cross-process");
+    TestName t("cross-process");
+    const std::string& name = t.name;
     EXPECT_EQ(CreateInChild(name), MutexResult::Created); // the child's exit releases it
     NamedMutex m;
     ASSERT_EQ(m.Create(name), MutexResult::Created);
