@@ -101,6 +101,10 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mgr*
         return false;
     }
     jpeg_finish_decompress(cinfo);
+    if (err->truncated) { // only the end marker was missing
+        std::snprintf(err->message, sizeof err->message, "truncated file");
+        return false;
+    }
     return true;
 }
 
