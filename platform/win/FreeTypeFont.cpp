@@ -101,7 +101,8 @@ std::optional<FaceFile> MatchFamilies(const std::vector<std::string>& families, 
                                       bool anyFamily)
 {
     std::lock_guard g(fcLock);
-    static bool ready = FcInit() == FcTrue;
+    // fontconfig's own state is released at exit so leak checks stay quiet.
+    static bool ready = FcInit() == FcTrue && std::atexit([] { FcFini(); }) == 0;
     if (!ready)
         return std::nullopt;
     FcPattern* pat = FcPatternCreate();

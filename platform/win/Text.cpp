@@ -336,6 +336,7 @@ private:
         int dx = ClampCoord(static_cast<long long>(lx) + st_.origin.x);
         int dy = ClampCoord(static_cast<long long>(ly) + st_.origin.y);
         unsigned r = GetRValue(color), gr = GetGValue(color), bl = GetBValue(color);
+        uint32_t solid = PixelOf(color);
         for (const pixman_box32_t& b : boxes_) {
             int x1 = std::max<int>(dx, b.x1), x2 = std::min<int>(dx + g.width, b.x2);
             int y1 = std::max<int>(dy, b.y1), y2 = std::min<int>(dy + g.height, b.y2);
@@ -346,6 +347,10 @@ private:
                     unsigned a = cov[x - dx];
                     if (a == 0)
                         continue;
+                    if (a == 255) {
+                        row[x] = solid;
+                        continue;
+                    }
                     uint32_t d = row[x];
                     unsigned na = 255 - a;
                     unsigned nr = (r * a + ((d >> 16) & 0xFF) * na + 127) / 255;
