@@ -430,6 +430,9 @@ std::vector<TextLine> LayoutText(FontRenderer& font, std::u16string_view text, i
     Chars chars = Decode(text);
     if (!(format & DT_NOPREFIX))
         chars = ApplyPrefixes(chars);
+    // Nothing to show (after the prefixes) is no line at all, not an empty one.
+    if (chars.empty())
+        return {};
     Tabs tabs = DrawTextTabs(font, format);
     Measurer m(font, tabs);
     int limit = std::max(0, width);
@@ -581,6 +584,11 @@ int DrawText(HDC dc, std::string_view text, int count, RECT* rect, UINT format)
     if (!GetDcDrawState(dc, &st))
         return 0;
     return DrawTextOn(st, AnsiToWide(Cut(text, count)), rect, format);
+}
+
+int DrawTextEx(HDC dc, std::string_view text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params)
+{
+    return params ? 0 : DrawText(dc, text, count, rect, format);
 }
 
 int DrawTextW(HDC dc, std::u16string_view text, int count, RECT* rect, UINT format)

@@ -16,7 +16,8 @@
 // DrawText layout, as pinned by the tests:
 //  - lines break at CR LF, LF or CR unless DT_SINGLELINE; every line is one
 //    font height (tmHeight) high; a text ending in a line break has no empty
-//    last line, and an empty text is one empty line;
+//    last line; a text with no character to show ("" or a lone "&") has no
+//    line at all: height 0, and DT_CALCRECT gives an empty rectangle;
 //  - DT_WORDBREAK breaks at blanks (spaces and tabs) and beside every
 //    double-byte character (Chinese text has no blanks between words); the
 //    blanks at a break are dropped; a word wider than the line stays whole
@@ -125,6 +126,10 @@ inline int DrawTextA(HDC dc, std::string_view text, int count, RECT* rect, UINT 
     return DrawText(dc, text, count, rect, format);
 }
 int DrawTextW(HDC dc, std::u16string_view text, int count, RECT* rect, UINT format);
+// DrawText with extra parameters; none are supported, so params must be null
+// (it fails with 0 otherwise).
+struct DRAWTEXTPARAMS;
+int DrawTextEx(HDC dc, std::string_view text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params);
 
 BOOL TextOut(HDC dc, int x, int y, std::string_view text, int count = -1);
 inline BOOL TextOutA(HDC dc, int x, int y, std::string_view text, int count = -1)
