@@ -105,13 +105,19 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
     return h;
 }
 
-// The text unit answers for fonts; until it is linked there are none.
-__attribute__((weak)) int GetFontObject(HFONT, int, void*) { return 0; }
-
 int GetObject(HGDIOBJ obj, int size, void* out)
 {
-    if (GdiGetAs<GdiObject>(obj, GdiKind::Font))
-        return GetFontObject(obj, size, out);
+    if (GdiGetAs<GdiObject>(obj, GdiKind::Font)) {
+        LOGFONTA lf;
+        if (!GetFontLogFont(obj, &lf))
+            return 0;
+        if (!out)
+            return static_cast<int>(sizeof lf);
+        if (size < static_cast<int>(sizeof lf))
+            return 0;
+        std::memcpy(out, &lf, sizeof lf);
+        return static_cast<int>(sizeof lf);
+    }
     auto* b = GdiGetAs<BitmapObject>(obj, GdiKind::Bitmap);
     if (!b)
         return 0;

@@ -8,9 +8,6 @@
 
 namespace win {
 
-// The text unit provides the stock fonts; until it is linked there are none.
-__attribute__((weak)) HFONT GetStockFont(int) { return 0; }
-
 namespace gdi {
 namespace {
 

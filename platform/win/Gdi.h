@@ -18,6 +18,8 @@
 // clip region; nothing is drawn from outside a source bitmap.
 
 #include "platform/win/DcState.h"
+#include "platform/win/Font.h"  // stock font ids, fonts
+#include "platform/win/Text.h"  // text output, TA_* alignment
 #include "platform/win/Types.h"
 
 #include <cstddef>
@@ -44,13 +46,7 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
-constexpr int OEM_FIXED_FONT = 10;
-constexpr int ANSI_FIXED_FONT = 11;
-constexpr int ANSI_VAR_FONT = 12;
-constexpr int SYSTEM_FONT = 13;
-constexpr int DEVICE_DEFAULT_FONT = 14;
-constexpr int SYSTEM_FIXED_FONT = 16;
-constexpr int DEFAULT_GUI_FONT = 17;
+// (the font ids, OEM_FIXED_FONT to DEFAULT_GUI_FONT, are in Font.h)
 constexpr int DC_BRUSH = 18;
 constexpr int DC_PEN = 19;
 
@@ -116,11 +112,10 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // bpp 1 makes a monochrome mask: source rows padded to 16 bits, bit set =
 // white. bpp 32 takes top-down 0xAARRGGBB rows. bits may be nullptr (zeroes).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits);
-// Fills a BITMAP (bmBits only for DIB sections) and returns the bytes
-// written (with out == nullptr: the bytes needed). Fonts are answered by the
-// text unit's GetFontObject; other kinds give 0.
+// Fills a BITMAP (bmBits only for DIB sections) or a LOGFONTA and returns
+// the bytes written (with out == nullptr: the bytes needed); other kinds
+// give 0.
 int GetObject(HGDIOBJ obj, int size, void* out);
-int GetFontObject(HFONT font, int size, void* out);
 
 // Direct pixel access; nullptr for stale handles and monochrome bitmaps.
 DibPixels GetBitmapPixels(HBITMAP bmp);
@@ -230,14 +225,7 @@ constexpr int HALFTONE = 4;
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 
-constexpr UINT TA_NOUPDATECP = 0;
-constexpr UINT TA_UPDATECP = 1;
-constexpr UINT TA_LEFT = 0;
-constexpr UINT TA_RIGHT = 2;
-constexpr UINT TA_CENTER = 6;
-constexpr UINT TA_TOP = 0;
-constexpr UINT TA_BOTTOM = 8;
-constexpr UINT TA_BASELINE = 24;
+// TA_* values in Text.h.
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 

@@ -10,11 +10,6 @@
 #include <memory>
 #include <vector>
 
-namespace win {
-// The text unit's stock fonts (0 until that unit is linked).
-HFONT GetStockFont(int stockId);
-} // namespace win
-
 namespace win::gdi {
 
 // Pixels of a bitmap. Held by shared_ptr so that a DC keeps the pixels of its

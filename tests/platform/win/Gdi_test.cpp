@@ -320,6 +320,21 @@ TEST(GdiStock, StockObjectsAndSystemColours)
     EXPECT_NE(GetStockObject(NULL_BRUSH), 0u);
     EXPECT_EQ(GetStockObject(NULL_BRUSH), GetStockObject(HOLLOW_BRUSH));
     EXPECT_EQ(GetStockObject(99), 0u);
+    // Font ids come from the text unit; fonts answer GetObject with their LOGFONTA.
+    HFONT sys = GetStockObject(SYSTEM_FONT);
+    EXPECT_EQ(GetObjectType(sys), static_cast<DWORD>(OBJ_FONT));
+    LOGFONTA lf;
+    EXPECT_EQ(GetObject(sys, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(GetObject(sys, sizeof lf - 1, &lf), 0);
+    HDC dc = CreateCompatibleDC(0);
+    HFONT mine = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, kTestFontFace);
+    EXPECT_EQ(SelectObject(dc, mine), sys);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), mine);
+    DcDrawState st;
+    GetDcDrawState(dc, &st);
+    EXPECT_EQ(st.font, mine);
+    DeleteDC(dc);
+    DeleteObject(mine);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
     EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
