@@ -110,6 +110,8 @@ const Region& Dc::Effective()
         eff.SetRect(RECT{0, 0, t.width, t.height});
         if (pixelsDc)
             eff.Intersect(limit);
+        if (hasVis)
+            eff.Intersect(vis);
         if (a.hasClip) {
             Region c(a.clip);
             c.Offset(base.x, base.y);
@@ -187,6 +189,19 @@ HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, H
     dc->window = window;
     InitAttrs(dc->a);
     return AddDc(std::move(dc));
+}
+
+bool SetDcVisibleRegion(HDC h, const pixman_region32_t* vis)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->pixelsDc)
+        return false;
+    dc->hasVis = vis != nullptr;
+    dc->vis.Clear();
+    if (vis)
+        pixman_region32_copy(dc->vis.get(), const_cast<pixman_region32_t*>(vis));
+    dc->effDirty = true;
+    return true;
 }
 
 // ---- creation and selection --------------------------------------------------

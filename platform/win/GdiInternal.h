@@ -82,6 +82,8 @@ struct Dc {
     DibPixels ext;          // the pixels of a pixels DC
     POINT base;             // pixel position of the DC's device (0,0)
     RECT limit;             // pixels DC: what the window system lets it touch
+    bool hasVis = false;    // pixels DC: the window system's finer limit
+    Region vis;             // buffer pixels
     HWND window = 0;
     DcAttrs a;
     std::vector<DcAttrs> saved;
