@@ -61,6 +61,8 @@ HBITMAP StockMonoBitmap()
     return h;
 }
 
+[[maybe_unused]] const HBITMAP kStockMonoMade = StockMonoBitmap(); // before main, like the other stock objects
+
 void Unselect(Dc& dc, HBITMAP bmp)
 {
     if (auto* b = GdiGetAs<BitmapObject>(bmp, GdiKind::Bitmap); b && b->selectedIn == dc.handle && !b->stock)

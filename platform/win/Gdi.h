@@ -404,8 +404,9 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
 // Interior: pixels whose centre is inside (the DC's fill mode), then the
 // closed outline with the pen.
 BOOL Polygon(HDC dc, const POINT* pts, int count);
-// Inverts the colour bytes of the pixels (x + y even, device coordinates) of
-// the rectangle's 1-pixel frame: drawing it twice restores the picture.
+// Inverts the colour bytes of the pixels of the rectangle's 1-pixel frame
+// whose x + y (in the target's pixels) is even: drawing it twice restores
+// the picture.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
 // ---- regions --------------------------------------------------------------
