@@ -210,14 +210,19 @@ struct Stretch {
         for (size_t i = 0; i < xmap.size(); ++i)
             xrel[i] = static_cast<int32_t>(xmap[i] - xmin);
         ForEachClip(*dst, dbox, [&](int x0, int y0, int x1, int y1) {
+            int64_t sampled = -1; // the source row tmp holds (enlarging repeats rows)
             for (int py = y0; py < y1; ++py) {
-                const uint32_t* srow = source.At(xmin, ymap[static_cast<size_t>(py - visT)]);
-                const int32_t* xm = xrel.data() + (x0 - visL);
+                int64_t sy = ymap[static_cast<size_t>(py - visT)];
                 int n = x1 - x0;
-                for (int i = 0; i < n; ++i)
-                    tmp[static_cast<size_t>(i)] = srow[xm[i]];
-                if (conv.kind != Convert::None)
-                    conv.Row(tmp.data(), tmp.data(), n);
+                if (sy != sampled) {
+                    const uint32_t* srow = source.At(xmin, sy);
+                    const int32_t* xm = xrel.data() + (x0 - visL);
+                    for (int i = 0; i < n; ++i)
+                        tmp[static_cast<size_t>(i)] = srow[xm[i]];
+                    if (conv.kind != Convert::None)
+                        conv.Row(tmp.data(), tmp.data(), n);
+                    sampled = sy;
+                }
                 row(dt.Row(py) + x0, tmp.data(), n);
             }
         });

@@ -236,3 +236,51 @@ TEST(GdiBlit, PatBltFillsWithTheBrushAndAlphaZero)
 
 } // namespace
 } // namespace win
+
+namespace win {
+namespace {
+
+// Every drawing call with wild coordinates, origins and clips stays inside
+// its pixels (the sanitizer build catches any stray access).
+TEST(GdiBlit, WildCoordinatesStayInside)
+{
+    Canvas a(13, 7), b(5, 9);
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const int edges[] = {0, 1, -1, 2, 5, 7, 13, -13, 100000, -100000, INT32_MAX, INT32_MIN, INT32_MAX - 3,
+                         INT32_MIN + 3};
+    auto v = [&] { return (next() >> 8) % 3 == 0 ? edges[(next() >> 8) % 14] : static_cast<int>((next() >> 8) % 31) - 15; };
+    const BLENDFUNCTION blends[] = {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}, {AC_SRC_OVER, 0, 77, 0}};
+    for (int i = 0; i < 3000; ++i) {
+        Canvas& d = (next() & 1) ? a : b;
+        Canvas& s = (next() & 1) ? a : b;
+        SetViewportOrgEx(d.dc, v(), v(), nullptr);
+        SetWindowOrgEx(s.dc, v(), v(), nullptr);
+        if (next() & 1)
+            IntersectClipRect(d.dc, v(), v(), v(), v());
+        else
+            SelectClipRgn(d.dc, 0);
+        switch ((next() >> 8) % 8) {
+        case 0: BitBlt(d.dc, v(), v(), v(), v(), s.dc, v(), v(), SRCCOPY); break;
+        case 1: BitBlt(d.dc, v(), v(), v(), v(), s.dc, v(), v(), MERGECOPY); break;
+        case 2: StretchBlt(d.dc, v(), v(), v(), v(), s.dc, v(), v(), v(), v(), SRCCOPY); break;
+        case 3: AlphaBlend(d.dc, v(), v(), v(), v(), s.dc, v(), v(), v(), v(), blends[next() & 1]); break;
+        case 4: TransparentBlt(d.dc, v(), v(), v(), v(), s.dc, v(), v(), v(), v(), 0); break;
+        case 5: PatBlt(d.dc, v(), v(), v(), v(), PATINVERT); break;
+        case 6: {
+            POINT pts[4] = {{v(), v()}, {v(), v()}, {v(), v()}, {v(), v()}};
+            Polygon(d.dc, pts, 4);
+            Polyline(d.dc, pts, 4);
+            break;
+        }
+        default:
+            RoundRect(d.dc, v(), v(), v(), v(), v(), v());
+            Ellipse(d.dc, v(), v(), v(), v());
+            break;
+        }
+    }
+    SUCCEED();
+}
+
+} // namespace
+} // namespace win
