@@ -50,10 +50,18 @@ namespace {
 bool UsesSource(uint8_t rop3) { return ((rop3 >> 2) ^ rop3) & 0x33; }
 bool UsesPattern(uint8_t rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
 
-uint32_t PatternPixel(Dc& dc, const Target& t)
+// The DC's brush as a pattern pixel; false for a null (or stale) brush,
+// with which operations that use the pattern draw nothing.
+bool PatternPixel(Dc& dc, const Target& t, uint8_t rop3, uint32_t* pat)
 {
+    *pat = 0;
+    if (!UsesPattern(rop3))
+        return true;
     COLORREF c;
-    return BrushColor(dc, dc.a.brush, &c) ? DrawPixel(t, c) : 0u;
+    if (!BrushColor(dc, dc.a.brush, &c))
+        return false;
+    *pat = DrawPixel(t, c);
+    return true;
 }
 
 // Where source pixels are read: the source target itself, or a copy of the
@@ -413,7 +421,9 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop)
     if (!dc || UsesSource(r3))
         return FALSE;
     Target t = dc->GetTarget();
-    uint32_t pat = UsesPattern(r3) ? PatternPixel(*dc, t) : 0u;
+    uint32_t pat;
+    if (!PatternPixel(*dc, t, r3, &pat))
+        return TRUE;
     ForEachClip(*dc, ToPixels(*dc, x, y, int64_t{x} + w, int64_t{y} + hgt), [&](int x0, int y0, int x1, int y1) {
         for (int py = y0; py < y1; ++py) {
             RopRow(r3, t.Row(py) + x0, nullptr, pat, x1 - x0);
@@ -433,7 +443,9 @@ BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD ro
     if (!d || !s)
         return FALSE;
     Target dt = d->GetTarget();
-    uint32_t pat = UsesPattern(r3) ? PatternPixel(*d, dt) : 0u;
+    uint32_t pat;
+    if (!PatternPixel(*d, dt, r3, &pat))
+        return TRUE;
     return Direct(*d, x, y, w, h, *s, sx, sy, [&](uint32_t* dr, const uint32_t* sr, int n) {
         RopRow(r3, dr, sr, pat, n);
         MaskMono(dt, dr, n);
@@ -457,7 +469,9 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     Stretch str;
     if (!str.Setup(*d, x, y, w, h, *s, sx, sy, sw, sh, st))
         return TRUE;
-    uint32_t pat = UsesPattern(r3) ? PatternPixel(*d, dt) : 0u;
+    uint32_t pat;
+    if (!PatternPixel(*d, dt, r3, &pat))
+        return TRUE;
     Source source(st, dt, str.SourceBox());
     Convert conv(*d, dt, *s, st);
     str.Run(dt, source, conv, [&](uint32_t* dr, const uint32_t* sr, int n) {

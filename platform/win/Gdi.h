@@ -273,8 +273,8 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 
 // Any ternary raster operation (bits 16-23 of rop): P = the DC's brush, S =
 // the source, D = the destination. The pattern is the brush colour with alpha
-// 0 (a null brush counts as black); BLACKNESS writes 0x00000000 and WHITENESS
-// 0x00FFFFFF. Between a monochrome and a colour surface pixels convert as the
+// 0 (with a null brush, operations that use it draw nothing). BLACKNESS
+// writes 0x00000000 and WHITENESS 0x00FFFFFF. Between a monochrome and a colour surface pixels convert as the
 // familiar API does: colour -> mono gives white where the source equals the
 // source DC's background colour; mono -> colour gives the destination DC's
 // text colour for black and background colour for white (alpha 0).

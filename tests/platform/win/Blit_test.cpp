@@ -229,7 +229,9 @@ TEST(GdiBlit, PatBltFillsWithTheBrushAndAlphaZero)
     EXPECT_EQ(c.At(0, 1), 0x00FFFFFFu);
     EXPECT_FALSE(PatBlt(c.dc, 0, 0, 1, 1, SRCCOPY)); // needs a source
     SelectObject(c.dc, GetStockObject(NULL_BRUSH));
-    ASSERT_TRUE(PatBlt(c.dc, 0, 0, 1, 1, PATCOPY)); // a null brush paints black
+    ASSERT_TRUE(PatBlt(c.dc, 0, 0, 1, 1, PATCOPY)); // a null brush paints nothing
+    EXPECT_EQ(c.At(0, 0), 0xFF000000u);
+    ASSERT_TRUE(PatBlt(c.dc, 0, 0, 1, 1, BLACKNESS)); // needs no brush
     EXPECT_EQ(c.At(0, 0), 0u);
     DeleteObject(b);
 }
