@@ -18,7 +18,6 @@ namespace {
 // Far beyond any text on screen; keeps widths and coordinates inside int.
 constexpr size_t kMaxChars = size_t{1} << 20;
 constexpr int kMaxCoord = 1 << 28;
-constexpr int kOpaque = 2;
 
 int ClampCoord(long long v)
 {
@@ -407,7 +406,7 @@ SIZE TextRun(const DcDrawState& st, int x, int y, UINT options, const RECT* rect
         p.Fill(*rect, st.bkColor);
     if ((options & ETO_CLIPPED) && rect)
         p.ClipTo(*rect);
-    if (st.bkMode == kOpaque)
+    if (st.bkMode == OPAQUE)
         p.Fill(RECT{left, top, left + w, top + h}, st.bkColor);
     p.DrawLine(chars, left, top, m, st.textColor);
 
@@ -507,7 +506,7 @@ int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT
             x += (limit - l.width) / 2;
         else if (format & DT_RIGHT)
             x = box.right - l.width;
-        if (st.bkMode == kOpaque)
+        if (st.bkMode == OPAQUE)
             p.Fill(RECT{x, y, x + l.width, y + fm.height}, st.bkColor);
         Chars chars(l.text.size());
         for (size_t k = 0; k < chars.size(); ++k)
@@ -688,13 +687,5 @@ int GetTextFace(HDC dc, int count, char* name)
     name[n] = '\0';
     return static_cast<int>(n);
 }
-
-} // namespace win
-
-namespace win {
-
-// FIXME: stand-ins until the DC unit lands; its definitions replace these.
-__attribute__((weak)) bool GetDcDrawState(HDC, DcDrawState*) { return false; }
-__attribute__((weak)) bool SetDcCurrentPos(HDC, POINT) { return false; }
 
 } // namespace win
