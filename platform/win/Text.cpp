@@ -335,7 +335,6 @@ private:
         int dx = ClampCoord(static_cast<long long>(lx) + st_.origin.x);
         int dy = ClampCoord(static_cast<long long>(ly) + st_.origin.y);
         unsigned r = GetRValue(color), gr = GetGValue(color), bl = GetBValue(color);
-        uint32_t solid = PixelOf(color);
         for (const pixman_box32_t& b : boxes_) {
             int x1 = std::max<int>(dx, b.x1), x2 = std::min<int>(dx + g.width, b.x2);
             int y1 = std::max<int>(dy, b.y1), y2 = std::min<int>(dy + g.height, b.y2);
@@ -343,19 +342,15 @@ private:
                 const uint8_t* cov = &g.coverage[static_cast<size_t>(y - dy) * static_cast<size_t>(g.width)];
                 uint32_t* row = Row(y);
                 for (int x = x1; x < x2; ++x) {
+                    // Branch-free: coverage is noise to a branch predictor.
                     unsigned a = cov[x - dx];
-                    if (a == 0)
-                        continue;
-                    if (a == 255) {
-                        row[x] = solid;
-                        continue;
-                    }
                     uint32_t d = row[x];
                     unsigned na = 255 - a;
                     unsigned nr = (r * a + ((d >> 16) & 0xFF) * na + 127) / 255;
                     unsigned ng = (gr * a + ((d >> 8) & 0xFF) * na + 127) / 255;
                     unsigned nb = (bl * a + (d & 0xFF) * na + 127) / 255;
-                    row[x] = (nr << 16) | (ng << 8) | nb;
+                    uint32_t blended = (nr << 16) | (ng << 8) | nb;
+                    row[x] = a ? blended : d; // untouched pixels keep their alpha
                 }
             }
         }
