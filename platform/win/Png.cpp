@@ -1,5 +1,7 @@
 #include "platform/win/Png.h"
 
+#include "platform/win/Files.h"
+
 #include <png.h>
 
 #include <bit>
@@ -381,6 +383,11 @@ std::string EncodePng(const Image& image) {
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+bool SavePng(const Image& image, std::string_view path) {
+    const std::string bytes = EncodePng(image);
+    return !bytes.empty() && WriteFileAtomic(path, bytes);
 }
 
 } // namespace win
