@@ -15,8 +15,9 @@
 namespace win {
 namespace {
 
-// Far beyond any text on screen; keeps widths and coordinates inside int.
-constexpr size_t kMaxChars = size_t{1} << 20;
+// Far beyond any text on screen; keeps widths and coordinates inside int
+// (262,144 characters of at most 2,048 pixels, tabs included).
+constexpr size_t kMaxChars = size_t{1} << 18;
 constexpr int kMaxCoord = 1 << 28;
 
 int ClampCoord(long long v)

@@ -7,7 +7,7 @@
 // out on whole characters, so a double-byte character is never split at a
 // line break or an ellipsis, and the same characters in either form measure
 // and draw alike. A count below 0 means the whole string; a larger count than
-// the string holds is cut to it.
+// the string holds is cut to it. Text beyond 262,144 characters is ignored.
 //
 // Every pixel text touches (glyphs, underlines, opaque backgrounds) gets
 // alpha 0, as lines and fills do. Glyph coverage blends the text colour over
