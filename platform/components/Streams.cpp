@@ -1,11 +1,17 @@
 #include "platform/components/Streams.h"
 
 #include "platform/components/SysUtils.h"
+#include "platform/win/Files.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------- TStream
 
@@ -239,4 +245,93 @@ int64_t TSubRangeStream::Seek(int64_t offset, uint16_t origin)
     else
         pos_ = base + offset;
     return pos_;
+}
+
+// ---------------------------------------------------------------- files
+
+void TMemoryStream::LoadFromFile(std::string_view fileName)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToFile(std::string_view fileName)
+{
+    TFileStream file(fileName, fmCreate);
+    SaveToStream(file);
+}
+
+TFileStream::TFileStream(std::string_view fileName, uint16_t mode) : fileName_(fileName)
+{
+    const std::string path = win::MapPath(fileName);
+    if ((mode & fmCreate) == fmCreate) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            throw EFCreateError("Cannot create file \"" + fileName_ + "\". " + std::strerror(errno));
+        return;
+    }
+    int flags = O_RDONLY;
+    if ((mode & 3) == fmOpenWrite)
+        flags = O_WRONLY;
+    else if ((mode & 3) == fmOpenReadWrite)
+        flags = O_RDWR;
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
+    struct stat st{};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+        errno = EISDIR;
+    }
+    if (fd_ < 0)
+        throw EFOpenError("Cannot open file \"" + fileName_ + "\". " + std::strerror(errno));
+}
+
+TFileStream::~TFileStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::Seek(int64_t offset, uint16_t origin)
+{
+    const int whence = origin == soFromCurrent ? SEEK_CUR : origin == soFromEnd ? SEEK_END : SEEK_SET;
+    const off_t pos = ::lseek(fd_, off_t(offset), whence);
+    return pos < 0 ? ::lseek(fd_, 0, SEEK_CUR) : int64_t(pos);
+}
+
+void TFileStream::SetSize(int64_t size)
+{
+    const int64_t pos = GetPosition();
+    if (size < 0 || ::ftruncate(fd_, off_t(size)) != 0)
+        throw EWriteError("Stream write error");
+    if (pos > size)
+        Seek(size, soFromBeginning);
 }

@@ -3,6 +3,7 @@
 #include "platform/components/Streams.h"
 #include "platform/components/SysUtils.h"
 #include "platform/win/Encoding.h"
+#include "platform/win/Files.h"
 
 #include <algorithm>
 #include <numeric>
@@ -12,11 +13,6 @@ namespace {
 [[noreturn]] void IndexError(int index)
 {
     throw EStringListError(Format("List index out of bounds (%d)", index));
-}
-
-size_t CharLen(std::string_view s, size_t i)
-{
-    return (win::IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
 
 } // namespace
@@ -175,7 +171,7 @@ std::string TStrings::GetCommaText() const
     for (int i = 0; i < n; ++i) {
         const std::string s = Strings(i);
         bool quote = false;
-        for (size_t k = 0; k < s.size(); k += CharLen(s, k)) {
+        for (size_t k = 0; k < s.size(); k += CharLenAt(s, k)) {
             const unsigned char c = static_cast<unsigned char>(s[k]);
             if (c <= ' ' || c == '"' || c == ',') {
                 quote = true;
@@ -224,14 +220,14 @@ void TStrings::SetCommaText(std::string_view text)
                         ++i;
                         break;
                     }
-                    const size_t n = CharLen(text, i);
+                    const size_t n = CharLenAt(text, i);
                     s.append(text.substr(i, n));
                     i += n;
                 }
             } else {
                 const size_t start = i;
                 while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' && text[i] != ',')
-                    i += CharLen(text, i);
+                    i += CharLenAt(text, i);
                 s.assign(text.substr(start, i - start));
             }
             Add(s);
@@ -536,4 +532,18 @@ void TStringList::Changing()
 {
     if (UpdateCount() == 0 && OnChanging)
         OnChanging(this);
+}
+
+void TStrings::LoadFromFile(std::string_view fileName)
+{
+    const auto bytes = win::ReadFileBytes(fileName);
+    if (!bytes)
+        throw EFOpenError("Cannot open file \"" + std::string(fileName) + "\"");
+    SetText(*bytes);
+}
+
+void TStrings::SaveToFile(std::string_view fileName) const
+{
+    if (!win::WriteFileAtomic(fileName, GetText()))
+        throw EFCreateError("Cannot create file \"" + std::string(fileName) + "\"");
 }

@@ -21,12 +21,6 @@ namespace {
     throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
 }
 
-// Length of the character starting at i: 2 for a lead byte with a byte after it.
-size_t CharLen(std::string_view s, size_t i)
-{
-    return (win::IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
-
 std::string Digits(uint64_t v, unsigned base, bool upper)
 {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -77,7 +71,7 @@ std::string FormatArgs(std::string_view fmt, const FormatArg* args, size_t count
     while (i < fmt.size()) {
         const char c = fmt[i];
         if (c != '%') {
-            const size_t n = CharLen(fmt, i);
+            const size_t n = CharLenAt(fmt, i);
             out.append(fmt.substr(i, n));
             i += n;
             continue;
@@ -114,8 +108,8 @@ std::string FormatArgs(std::string_view fmt, const FormatArg* args, size_t count
             std::string_view s = a.s;
             if (hasPrecision && precision < s.size()) {
                 size_t end = 0;
-                while (end < s.size() && end + CharLen(s, end) <= precision)
-                    end += CharLen(s, end);
+                while (end < s.size() && end + CharLenAt(s, end) <= precision)
+                    end += CharLenAt(s, end);
                 s = s.substr(0, end);
             }
             Pad(out, std::string(s), width, left, ' ');
@@ -336,7 +330,7 @@ bool MatchAt(std::string_view s, size_t i, std::string_view pattern, bool ignore
     if (s.size() - i < pattern.size())
         return false;
     for (size_t k = 0; k < pattern.size();) {
-        const size_t n = CharLen(pattern, k);
+        const size_t n = CharLenAt(pattern, k);
         if (n == 2) {
             if (s[i + k] != pattern[k] || s[i + k + 1] != pattern[k + 1])
                 return false;
@@ -351,13 +345,13 @@ bool MatchAt(std::string_view s, size_t i, std::string_view pattern, bool ignore
     // lone lead byte must not take the first half of a character.
     size_t end = i;
     while (end < i + pattern.size())
-        end += CharLen(s, end);
+        end += CharLenAt(s, end);
     return end == i + pattern.size();
 }
 
 size_t FindFrom(std::string_view s, size_t from, std::string_view pattern, bool ignoreCase)
 {
-    for (size_t i = from; i < s.size(); i += CharLen(s, i)) {
+    for (size_t i = from; i < s.size(); i += CharLenAt(s, i)) {
         if (MatchAt(s, i, pattern, ignoreCase))
             return i;
     }
@@ -535,7 +529,7 @@ std::string FormatDateTime(std::string_view format, TDateTime dt)
             Two(out, p.second);
             i += 2;
         } else {
-            const size_t n = CharLen(format, i);
+            const size_t n = CharLenAt(format, i);
             out.append(format.substr(i, n));
             i += n;
         }

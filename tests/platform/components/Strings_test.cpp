@@ -140,6 +140,7 @@ TEST(TStringList, CommaTextQuotingRoundTrips)
         {{"a", ""}, "a,"},
         {{"tab\there"}, "\"tab\there\""},
         {{"房间", "宋体 字"}, "房间,\"宋体 字\""},
+        {{"a b\xC0", "c"}, "\"a b\xC0\",c"}, // a stray lead byte does not hide the quote
         {{}, ""},
     };
     for (const Case& c : cases) {
