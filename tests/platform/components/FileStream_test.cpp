@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,12 +64,13 @@ TEST(TFileStream, ErrorsNameTheFile)
 TEST(TFileStream, PathsInTheSystemsForm)
 {
     TempDir dir;
+    std::filesystem::create_directory(dir / "Data");
     TMemoryStream m;
     m.WriteBuffer("xyz", 3);
-    m.SaveToFile(dir / "Sub.DAT");
+    m.SaveToFile(dir / "Data\\Sub.DAT");
     // "\" separators and another letter case find the same file.
     TMemoryStream back;
-    back.LoadFromFile(dir / "sub.dat");
+    back.LoadFromFile(dir / "DATA\\sub.dat");
     EXPECT_EQ(back.GetSize(), 3);
     EXPECT_EQ(back.GetPosition(), 0);
     EXPECT_THROW(back.LoadFromFile(dir / "absent.dat"), EFOpenError);
