@@ -44,10 +44,10 @@ public:
     std::string GetText() const;
     void SetText(std::string_view text);
 
-    // Items joined with ","; an item that is empty-only (a single empty
-    // item), or holds a blank, a control character, a comma or a quote, is
-    // quoted with '"' and its quotes doubled. Setting splits at commas and
-    // at blanks outside quotes.
+    // Items joined with ","; an item holding a blank, a control character, a
+    // comma or a quote is quoted with '"' and its quotes doubled; a list of
+    // one empty item is "\"\"". Setting splits at commas and at blanks
+    // outside quotes; an unclosed quote takes the rest of the text.
     std::string GetCommaText() const;
     void SetCommaText(std::string_view text);
 

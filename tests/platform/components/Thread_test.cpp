@@ -39,6 +39,13 @@ protected:
 class Spinner : public TThread {
 public:
     using TThread::TThread;
+    // Execute uses this object's members: stop it before they go.
+    ~Spinner() override
+    {
+        Terminate();
+        if (!Suspended())
+            WaitFor();
+    }
     std::atomic<int> turns{0};
 
 protected:
@@ -98,6 +105,8 @@ TEST_F(ThreadTest, SuspendedTerminateAndDestroy)
 
     // Deleting a running thread stops and waits for it.
     Spinner* running = TThread::Create<Spinner>(false);
+    while (running->turns.load() == 0)
+        std::this_thread::yield();
     delete running;
 
     // Terminated before it started: Execute never runs.
