@@ -506,27 +506,34 @@ std::string FormatDateTime(std::string_view format, TDateTime dt)
 {
     const DateParts p = Decode(dt);
     std::string out;
+    bool afterHour = false; // "mm" right after "hh" (separators aside) is the minute
     for (size_t i = 0; i < format.size();) {
         const std::string_view rest = format.substr(i);
         if (rest.starts_with("yyyy")) {
             out += char('0' + p.year / 1000 % 10);
             out += char('0' + p.year / 100 % 10);
             Two(out, p.year);
+            afterHour = false;
             i += 4;
         } else if (rest.starts_with("mm")) {
-            Two(out, p.month);
+            Two(out, afterHour ? p.minute : p.month);
+            afterHour = false;
             i += 2;
         } else if (rest.starts_with("dd")) {
             Two(out, p.day);
+            afterHour = false;
             i += 2;
         } else if (rest.starts_with("hh")) {
             Two(out, p.hour);
+            afterHour = true;
             i += 2;
         } else if (rest.starts_with("nn")) {
             Two(out, p.minute);
+            afterHour = false;
             i += 2;
         } else if (rest.starts_with("ss")) {
             Two(out, p.second);
+            afterHour = false;
             i += 2;
         } else {
             const size_t n = CharLenAt(format, i);

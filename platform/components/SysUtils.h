@@ -167,8 +167,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec);
 
 // A fixed pattern language: "yyyy" year, "mm" month, "dd" day, "hh" hour,
 // "nn" minute, "ss" second (each with leading zeros); any other character is
-// copied. ("mm" is always the month.) A date outside years 1..9999 raises
-// EConvertError.
+// copied. "mm" right after "hh" (with only other characters between) is
+// the minute, as the framework reads "hh:mm". A date outside years 1..9999
+// raises EConvertError.
 std::string FormatDateTime(std::string_view format, TDateTime dt);
 // "yyyy-mm-dd hh:nn:ss"
 std::string DateTimeToStr(TDateTime dt);

@@ -165,6 +165,7 @@ TEST(Dates, FormatDateTimePatterns)
     EXPECT_EQ(FormatDateTime("dd", dt), "05");
     EXPECT_EQ(FormatDateTime("hh:nn:ss", dt), "07:08:09");
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd", dt), "2026-03-05");
+    EXPECT_EQ(FormatDateTime("hh:mm mm [yyyy]", dt), "07:08 03 [2026]");
     EXPECT_EQ(DateTimeToStr(dt), "2026-03-05 07:08:09");
     EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
     EXPECT_DOUBLE_EQ(EncodeDate(2000, 1, 1), 36526.0);
