@@ -7,13 +7,7 @@
 #include "TestClient.h"
 #include "server/ServerData.h"
 
-namespace {
-std::string SourceDir()
-{
-    const char* s = std::getenv("QUENLO_SOURCE_DIR");
-    return s ? std::string(s) + "/" : std::string("../../../");
-}
-} // namespace
+using servertest::SourceDir;
 
 TEST(ServerData, ShippedDemoDataIsConsistent)
 {

@@ -88,4 +88,10 @@ private:
 
 std::string Md5(std::string_view s);
 
+// The program folder and the source tree: from QUENLO_BIN_DIR and
+// QUENLO_SOURCE_DIR when set, else from where the test program lies
+// (build/<preset>/tests/ beside build/<preset>/bin/).
+std::string BinDir();
+std::string SourceDir();
+
 } // namespace servertest

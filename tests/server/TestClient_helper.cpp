@@ -243,4 +243,28 @@ bool EngineClient::Enter(uint16_t port, int32_t room, int32_t user, const std::s
 
 std::string Md5(std::string_view s) { return server::Md5Hex(s); }
 
+namespace {
+std::string TestsFolder()
+{
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string p(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    return p.substr(0, p.rfind('/') + 1);
+}
+} // namespace
+
+std::string BinDir()
+{
+    if (const char* e = std::getenv("QUENLO_BIN_DIR"))
+        return std::string(e) + "/";
+    return TestsFolder() + "../bin/";
+}
+
+std::string SourceDir()
+{
+    if (const char* e = std::getenv("QUENLO_SOURCE_DIR"))
+        return std::string(e) + "/";
+    return TestsFolder() + "../../../";
+}
+
 } // namespace servertest
