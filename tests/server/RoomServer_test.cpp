@@ -49,9 +49,10 @@ TEST_F(RoomServer, TwoMembersSeeEachOtherChatGiveAndLeave)
     // Alice learnt her own record, the room and the bot already inside.
     auto me = alice.WaitFor<MyInfo>();
     ASSERT_TRUE(me);
-    EXPECT_EQ(Record(*me).UserID, 10001);
+    // Packed fields are read as values (+x): a reference would be misaligned.
+    EXPECT_EQ(+Record(*me).UserID, 10001);
     EXPECT_EQ(Record(*me).NickName.Get(), "Alice");
-    EXPECT_EQ(Record(*me).Gold, 100);
+    EXPECT_EQ(+Record(*me).Gold, 100);
     EXPECT_TRUE(alice.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 20001; }));
     EXPECT_TRUE(alice.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 10001; }));
 

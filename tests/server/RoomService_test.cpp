@@ -226,8 +226,8 @@ TEST_F(Room, SavedSettingsReachEveryMember)
     std::memcpy(&now, again->Room.data(), sizeof now);
     EXPECT_EQ(now.RoomName.Get(), "Renamed");
     EXPECT_EQ(now.Password.Get(), "pwd");
-    EXPECT_EQ(now.EntryRight, 10);
-    EXPECT_EQ(now.RoomID, 1001);
+    EXPECT_EQ(+now.EntryRight, 10);
+    EXPECT_EQ(+now.RoomID, 1001);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(again->Notices.data())), "welcome");
 }
 
