@@ -51,7 +51,7 @@ std::string Json(std::string_view utf8)
 
 std::string Page(std::string_view title, std::string_view body)
 {
-    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\"><title>" +
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>" +
            std::string(title) + "</title></head><body>" + std::string(body) + "</body></html>";
 }
 
@@ -188,7 +188,7 @@ HttpResponse HttpService::RoomList(const HttpRequest& req)
 {
     const std::string find = Param(req, "roomFind");
     const int32_t area = static_cast<int32_t>(ParseInt(Param(req, "area")).value_or(0));
-    return {200, "text/html; charset=GBK", Page("房间列表", "<h3>房间列表</h3>" + RoomTable(find, area))};
+    return {200, "text/html; charset=UTF-8", Page("房间列表", "<h3>房间列表</h3>" + RoomTable(find, area))};
 }
 
 HttpResponse HttpService::LeftList()
@@ -219,8 +219,8 @@ HttpResponse HttpService::Right(const HttpRequest& req)
     const auto id = ParseInt(Param(req, "UserID"));
     Account* a = id && *id > 0 && *id <= INT32_MAX ? accounts_.FindByID(static_cast<int32_t>(*id)) : nullptr;
     if (!a || !AccountStore::PasswordMatches(*a, Param(req, "UserPass")))
-        return {200, "text/html; charset=GBK", Page("大厅", "<p id=\"login\">请先登录。</p>")};
-    return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8", Page("大厅", "<p id=\"login\">请先登录。</p>")};
+    return {200, "text/html; charset=UTF-8",
             Page("大厅", "<h3 id=\"welcome\">欢迎您，" + Html(a->NickName) + "</h3>" + RoomTable({}, 0))};
 }
 
@@ -231,8 +231,8 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         std::string pwd;
         Account* a = accounts_.AddVisitor(&pwd);
         if (!a)
-            return {200, "text/html; charset=GBK", Page("用户注册", "<p>游客帐号创建失败，请稍后再试。</p>")};
-        return {200, "text/html; charset=GBK",
+            return {200, "text/html; charset=UTF-8", Page("用户注册", "<p>游客帐号创建失败，请稍后再试。</p>")};
+        return {200, "text/html; charset=UTF-8",
                 Page("游客登录", "<span id=\"Label1\">" + Html(a->Name) + "</span><span id=\"Label2\">" + Html(pwd) +
                                      "</span>")};
     }
@@ -243,26 +243,36 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         "帐号：<input name=\"NewAccount\"><br>密码：<input type=\"password\" name=\"NewPassword\"><br>"
         "昵称：<input name=\"NickName\"><br><input type=\"submit\" value=\"注册\"></form>";
     if (!req.Query.count("newaccount"))
-        return {200, "text/html; charset=GBK", Page("用户注册", form)};
+        return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
     const std::string name = Param(req, "NewAccount");
     const std::string pwd = Param(req, "NewPassword");
     Account* a = accounts_.Register(name, pwd, Param(req, "NickName"));
     if (!a)
-        return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +
                                      form)};
-    return {200, "text/html; charset=GBK",
+    return {200, "text/html; charset=UTF-8",
             Page("注册成功", "<p>注册成功！</p><span id=\"Account\">" + Html(a->Name) + "</span><span id=\"LogonPassword\">" +
                                  Html(pwd) + "</span>")};
 }
 
 HttpResponse HttpService::Handle(const HttpRequest& req)
 {
+    HttpResponse r = Route(req);
+    // Pages are built in CP936 like every text of the service and leave as
+    // UTF-8, which any HTML parser reads without a charset decision.
+    if (r.ContentType.rfind("text/html", 0) == 0)
+        r.Body = win::AnsiToUtf8(r.Body);
+    return r;
+}
+
+HttpResponse HttpService::Route(const HttpRequest& req)
+{
     if (req.Method != "GET" && req.Method != "HEAD")
         return {405, "text/plain", "method not allowed"};
     const std::string path = req.Path;
     if (path == "/" || path == "/index.html")
-        return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8",
                 Page("首页", "<h3>" + Html(data_.SiteName) + "</h3>" + RoomTable({}, 0))};
     if (path == "/roomListNew.jsp")
         return RoomList(req);
@@ -271,22 +281,22 @@ HttpResponse HttpService::Handle(const HttpRequest& req)
     if (path == "/right.jsp")
         return Right(req);
     if (path == "/LoginBar.html")
-        return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8",
                 Page("LoginBar", "<a id=\"successed\" name=\"successed\">欢迎使用 " + Html(data_.SiteName) + "</a>")};
     if (path == "/SoftReg.jsp")
         return SoftReg(req);
     if (path == "/download/update.exe")
         return {200, "application/octet-stream", UpdateFileBytes()};
     if (path == "/help.jsp")
-        return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8",
                 Page("帮助", "<h3>帮助</h3><p>在大厅中点击房间名称即可进入房间。在房间中可以公聊、私聊、上麦和赠送礼物。</p>")};
     if (path == "/Pwd_Set.jsp")
-        return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8",
                 Page("密码找回", "<h3>密码找回</h3><p>演示服务不能找回密码，请使用演示帐号登录。</p>")};
     if (path == "/buyvip/index.html")
-        return {200, "text/html; charset=GBK",
+        return {200, "text/html; charset=UTF-8",
                 Page("升级VIP", "<h3>升级VIP</h3><p>VIP用户可以使用骰子、小喇叭、自动回复和积分兑换。</p>")};
-    return {404, "text/html; charset=GBK", Page("404", "<p>页面不存在。</p>")};
+    return {404, "text/html; charset=UTF-8", Page("404", "<p>页面不存在。</p>")};
 }
 
 } // namespace server

@@ -1,8 +1,9 @@
 #pragma once
 // The web pages of the demo service. Requests are parsed strictly: a request
 // line and headers of at most kMaxHttpHead bytes, GET or HEAD only, no body.
-// Every response closes the connection. Pages are CP936 ("charset=GBK"); the
-// navigation list is UTF-8 JSON wrapped as a call of "response".
+// Every response closes the connection. Pages and the navigation list (JSON
+// wrapped as a call of "response") are UTF-8. Query values are the bytes the
+// client percent-encoded: CP936, like the service's own texts.
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ std::string PercentDecode(std::string_view s);
 
 struct HttpResponse {
     int Status = 200;
-    std::string ContentType = "text/html; charset=GBK";
+    std::string ContentType = "text/html; charset=UTF-8";
     std::string Body;
 };
 std::string SerializeResponse(const HttpResponse& r, bool head);
@@ -44,6 +45,8 @@ public:
     HttpResponse Handle(const HttpRequest& req);
 
 private:
+    HttpResponse Route(const HttpRequest& req);
+
     HttpResponse RoomList(const HttpRequest& req);
     HttpResponse LeftList();
     HttpResponse Right(const HttpRequest& req);

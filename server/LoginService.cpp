@@ -23,7 +23,7 @@ TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& s
         reply.ErrorText.Set(kLoginErrorBadRequest);
         return reply;
     }
-    if (!a || !AccountStore::PasswordMatches(*a, md5)) {
+    if (!a || a->Bot || !AccountStore::PasswordMatches(*a, md5)) {
         reply.ErrorText.Set(kLoginErrorBadPassword);
         return reply;
     }

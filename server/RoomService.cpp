@@ -275,7 +275,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     if (!r || e.RoomPort != RoomPortOf(e.RoomID))
         return fail("房间不存在！");
     Account* a = accounts_.FindByID(e.UserID);
-    if (!a || !AccountStore::PasswordMatches(*a, e.PasswordMD5))
+    if (!a || a->Bot || !AccountStore::PasswordMatches(*a, e.PasswordMD5))
         return fail("用户验证失败，请重新登录！");
     if (r->Blacklist.count(a->UserID))
         return fail("您已被列入本房间黑名单，不能进入！");

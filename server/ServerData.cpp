@@ -150,6 +150,7 @@ Account ParseAccount(int32_t id, const IniFile& ini, const std::string& s)
     a.NetLine = Clamp<int16_t>(ini.GetInt(s, "NetLine", 1), 0, 32767, 1);
     a.Gold = Clamp<int32_t>(ini.GetInt(s, "Gold", 0), 0, INT32_MAX, 0);
     a.Points = Clamp<int32_t>(ini.GetInt(s, "Points", 0), 0, INT32_MAX, 0);
+    a.Bot = ini.GetInt(s, "Bot", 0) != 0;
     return a;
 }
 

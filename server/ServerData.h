@@ -44,6 +44,7 @@ struct Account {
     int32_t Gold = 0;
     int32_t Points = 0;
     bool Visitor = false;
+    bool Bot = false; // played by a script; never logs in
 };
 
 struct GiftInfo {

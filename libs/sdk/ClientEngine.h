@@ -208,7 +208,8 @@ public:
     virtual void OnHideStealthRoles() = 0;
 };
 
-// Exports of libEngineHost.so looked up at run time.
+// Exports of libEngineHost.so looked up at run time (SetApplication, below,
+// is linked at load time).
 class IDownLoadService;
 extern "C" {
 using TCreateClientEngine = void (*)(IClientEngine** AEngine);
@@ -216,3 +217,7 @@ using TCreateDownLoadService = void (*)(IDownLoadService** AService);
 }
 
 } // namespace sdk
+
+// Linked at load time: the program hands the engine library its application
+// object at start and nil at the end; after nil the library posts nothing.
+extern "C" void SetApplication(void* AApplication);

@@ -115,3 +115,23 @@ TEST(HttpParse, QueryValuesAreDecodedBytes)
     EXPECT_EQ(head, std::string_view("GET /a%20b?roomFind=%C4%E3+x&UserID=1&userid=2&bad=%G1%4 HTTP/1.0\r\n\r\n").size());
     EXPECT_EQ(server::ParseHttpRequest("GET / HTTP/1.1\r\nHost: x\r\n", &req, &head), server::HttpParse::NeedMore);
 }
+
+TEST_F(HttpServer, PagesAreUtf8AndSearchTakesCp936Bytes)
+{
+    // The search text as the client sends it: CP936 bytes, percent-encoded
+    // (string literals of this file are CP936).
+    std::string query;
+    for (unsigned char c : std::string("音乐")) {
+        static const char* hex = "0123456789ABCDEF";
+        query += '%';
+        query += hex[c >> 4];
+        query += hex[c & 15];
+    }
+    ASSERT_EQ(query.size(), 12u);
+    const std::string r = Get("/roomListNew.jsp?roomFind=" + query);
+    EXPECT_NE(r.find("charset=UTF-8"), std::string::npos);
+    const std::string body = Body(r);
+    EXPECT_NE(body.find("room:1003,0,0,0"), std::string::npos) << body;
+    EXPECT_NE(body.find(win::Utf8Bytes(u8"音乐厅")), std::string::npos);
+    EXPECT_EQ(body.find("room:1001"), std::string::npos);
+}

@@ -109,6 +109,7 @@ TEST_F(LoginServer, LoginRepliesByteForByte)
         {"wrong password", LoginRequest(false, 10001, "", servertest::Md5("pw2")), 0, "用户名或密码错误，请重新输入！"},
         {"unknown id", LoginRequest(false, 424242, "", servertest::Md5("pw1")), 0, "用户名或密码错误，请重新输入！"},
         {"unknown name", LoginRequest(true, 0, "nobody", servertest::Md5("pw1")), 0, "用户名或密码错误，请重新输入！"},
+        {"a bot's account", LoginRequest(false, 20001, "", servertest::Md5("nologin")), 0, "用户名或密码错误，请重新输入！"},
         {"digest of wrong length", LoginRequest(false, 10001, "", servertest::Md5("pw1").substr(0, 31)), 0,
          "用户名或密码错误，请重新输入！"},
     };

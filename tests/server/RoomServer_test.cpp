@@ -133,6 +133,7 @@ TEST_F(RoomServer, EntryIsRefusedWithAReason)
         {"locked room, no password", 1002, 10001, "pw1", "", 31002},
         {"locked room, wrong password", 1002, 10001, "pw1", "guess", 31002},
         {"port of another room", 1001, 10001, "pw1", "", 31002},
+        {"a bot's account", 1001, 20001, "nologin", "", 31001},
     };
     for (const Case& c : cases) {
         EngineClient cl;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win/Encoding.h"
 #include "server/ServerData.h"
 
 namespace servertest {
@@ -23,7 +24,8 @@ int64_t NowMs()
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-const char* kAccounts = R"(
+// Data files are UTF-8 on disk, whatever the execution charset.
+const char8_t* kAccounts = u8R"(
 [10001]
 Name=alice
 Password=pw1
@@ -53,13 +55,14 @@ Gold=0
 [20001]
 Name=bot
 Password=nologin
+Bot=1
 NickName=Bot
 Role=1
 Level=100
 Gold=1000
 )";
 
-const char* kRooms = R"(
+const char8_t* kRooms = u8R"(
 [Service]
 Name=Test
 Version=1.2.3.4
@@ -79,6 +82,11 @@ Area=1
 Master=10003
 Password=secret
 
+[Room1003]
+Name=音乐厅
+Area=1
+Master=10003
+
 [Gift101]
 Name=Rose
 Price=10
@@ -96,8 +104,8 @@ FixtureData::FixtureData()
     char tmpl[] = "/tmp/quenlo-server-test-XXXXXX";
     const char* dir = mkdtemp(tmpl);
     folder_ = std::string(dir ? dir : "/tmp") + "/";
-    std::ofstream(folder_ + "accounts.ini") << kAccounts;
-    std::ofstream(folder_ + "rooms.ini") << kRooms;
+    std::ofstream(folder_ + "accounts.ini") << win::Utf8Bytes(kAccounts);
+    std::ofstream(folder_ + "rooms.ini") << win::Utf8Bytes(kRooms);
 }
 
 FixtureData::~FixtureData()
