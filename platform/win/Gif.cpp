@@ -8,6 +8,8 @@
 namespace win {
 namespace {
 
+constexpr uint64_t kFrameCost = 1024;
+
 struct Input {
     const unsigned char* data;
     size_t size;
@@ -91,21 +93,32 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR)
+            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+                if (!anim.frames.empty())
+                    break;
                 return Fail(LibError(gif));
+            }
             if (code == GRAPHICS_EXT_FUNC_CODE && ext) {
                 if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_ERROR)
                     return Fail("bad graphics control block");
             }
             bool netscape = code == APPLICATION_EXT_FUNC_CODE && ext && ext[0] == 11 &&
                             (std::memcmp(ext + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(ext + 1, "ANIMEXTS1.0", 11) == 0);
+            bool cut = false;
             while (ext) {
-                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR)
-                    return Fail(LibError(gif));
+                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+                    cut = true;
+                    break;
+                }
                 if (netscape && ext && ext[0] >= 3 && ext[1] == 1) {
                     anim.loopCount = ext[2] | (ext[3] << 8);
                     netscape = false;
                 }
+            }
+            if (cut) {
+                if (!anim.frames.empty())
+                    break;
+                return Fail(LibError(gif));
             }
             continue;
         }
@@ -120,7 +133,9 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         if (!map || !map->Colors)
             return Fail("frame without colour table");
-        composed += screenPixels;
+        // Every frame costs at least a little, so that a tiny screen cannot
+        // carry millions of frames.
+        composed += screenPixels > kFrameCost ? screenPixels : kFrameCost;
         if (composed > kMaxPicturePixels)
             return Fail("animation too large");
 
@@ -165,6 +180,9 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         frame.disposal = disposal;
         frame.transparentIndex = gcb.TransparentColor;
         anim.frames.push_back(std::move(frame));
+        // giflib keeps a record of every frame it has seen; we need none.
+        GifFreeSavedImages(gif);
+        gif->ImageCount = 0;
 
         if (disposal == DISPOSE_BACKGROUND) {
             for (int y = d.Top; y < d.Top + d.Height && y < sh; ++y)

@@ -7,9 +7,9 @@
 // restores the screen as it was before the frame; 4 to 7 count as none.
 // Parts of a frame outside the screen are cut off; palette indexes beyond the
 // colour table give opaque black. A file that ends between two frames keeps
-// the frames before; one that ends inside a frame is an error. Sizes are
+// the frames before; one that ends inside a frame's pixels is an error. Sizes are
 // checked before allocating: the screen and all composed frames together stay
-// within kMaxPicturePixels.
+// within kMaxPicturePixels, a frame counting at least 1024 pixels.
 
 #include "platform/win/Image.h"
 #include "platform/win/Pictures.h"

@@ -1,5 +1,7 @@
 #include "platform/win/Png.h"
 
+#include "platform/win/Files.h"
+
 #include <png.h>
 
 #include <bit>
@@ -27,8 +29,11 @@ struct ReadState {
 
 void OnError(png_structp png, png_const_charp msg) {
     auto* st = static_cast<std::string*>(png_get_error_ptr(png));
-    if (st && st->empty())
-        *st = msg ? msg : "error";
+    try { // nothing may be thrown through libpng
+        if (st && st->empty())
+            *st = msg ? msg : "error";
+    } catch (...) {
+    }
     png_longjmp(png, 1);
 }
 
@@ -134,7 +139,14 @@ struct WriteGuard {
 };
 
 void OnWrite(png_structp png, png_bytep data, size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    bool failed = false;
+    try { // nothing may be thrown through libpng
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed)
+        png_error(png, "out of memory");
 }
 void OnFlush(png_structp) {}
 
@@ -303,7 +315,6 @@ WritePlan Plan(const Image& img) {
 bool WritePng(png_structp png, png_infop info, const Image* img, const WritePlan* plan, std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_write_fn(png, png_get_io_ptr(png), OnWrite, OnFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(img->width), static_cast<png_uint_32>(img->height), plan->depth,
                  plan->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!plan->plte.empty())
@@ -318,6 +329,26 @@ bool WritePng(png_structp png, png_infop info, const Image* img, const WritePlan
     png_write_image(png, rows->data());
     png_write_end(png, info);
     return true;
+}
+
+std::string Encode(const Image& image) {
+    WritePlan plan = Plan(image);
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = plan.data.data() + y * plan.rowBytes;
+    std::string out;
+    std::string error;
+    WriteGuard g;
+    g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    if (!g.png)
+        return {};
+    g.info = png_create_info_struct(g.png);
+    if (!g.info)
+        return {};
+    png_set_write_fn(g.png, &out, OnWrite, OnFlush);
+    if (!WritePng(g.png, g.info, &image, &plan, &rows))
+        return {};
+    return out;
 }
 
 } // namespace
@@ -347,23 +378,16 @@ PictureResult<Image> DecodePng(std::string_view bytes) {
 std::string EncodePng(const Image& image) {
     if (image.width <= 0 || image.height <= 0)
         return {};
-    WritePlan plan = Plan(image);
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = plan.data.data() + y * plan.rowBytes;
-    std::string out;
-    std::string error;
-    WriteGuard g;
-    g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
-    if (!g.png)
+    try {
+        return Encode(image);
+    } catch (const std::bad_alloc&) {
         return {};
-    g.info = png_create_info_struct(g.png);
-    if (!g.info)
-        return {};
-    png_set_write_fn(g.png, &out, OnWrite, OnFlush);
-    if (!WritePng(g.png, g.info, &image, &plan, &rows))
-        return {};
-    return out;
+    }
+}
+
+bool SavePng(const Image& image, std::string_view path) {
+    const std::string bytes = EncodePng(image);
+    return !bytes.empty() && WriteFileAtomic(path, bytes);
 }
 
 } // namespace win

@@ -13,7 +13,8 @@
 // B and, below 8 bits, an exact level; a tRNS colour is written back);
 // otherwise RGBA when hasAlpha and some pixel is not opaque, else RGB.
 // Without hasAlpha the alpha bytes are ignored (screenshots of GDI-drawn
-// buffers carry no meaningful alpha).
+// buffers carry no meaningful alpha). An empty picture, or a failure inside
+// libpng, gives an empty string.
 
 #include "platform/win/Image.h"
 #include "platform/win/Pictures.h"

@@ -176,6 +176,14 @@ TEST(Gif, RejectsBrokenFiles) {
     auto m = DecodeGif(many.Finish());
     ASSERT_FALSE(m.ok());
     EXPECT_NE(m.error().find("too large"), std::string::npos) << m.error();
+
+    // A tiny screen cannot carry an endless list of frames either.
+    GifWriter tiny(1, 1, kPalette);
+    for (int i = 0; i < 70000; ++i)
+        tiny.Frame(0, 0, 1, {{1}}, 0, 0, NO_TRANSPARENT_COLOR, false);
+    auto t = DecodeGif(tiny.Finish());
+    ASSERT_FALSE(t.ok());
+    EXPECT_NE(t.error().find("too large"), std::string::npos) << t.error();
 }
 
 } // namespace

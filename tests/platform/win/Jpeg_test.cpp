@@ -13,7 +13,7 @@ namespace win {
 namespace {
 
 // Encodes samples (RGB or grey) with libjpeg at high quality.
-std::string Encode(int w, int h, int comps, const std::vector<unsigned char>& samples) {
+std::string Encode(int w, int h, int comps, const std::vector<unsigned char>& samples, bool adobe = true) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -24,8 +24,9 @@ std::string Encode(int w, int h, int comps, const std::vector<unsigned char>& sa
     c.image_width = static_cast<JDIMENSION>(w);
     c.image_height = static_cast<JDIMENSION>(h);
     c.input_components = comps;
-    c.in_color_space = comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    c.in_color_space = comps == 4 ? JCS_CMYK : comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
+    c.write_Adobe_marker = adobe;
     jpeg_set_quality(&c, 95, TRUE);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
@@ -79,6 +80,18 @@ TEST(Jpeg, DecodesColourAndGreyWithinTolerance) {
         EXPECT_EQ((px >> 16) & 0xFF, px & 0xFF) << "grey stays grey";
     }
     EXPECT_LE(Diff(g->At(1, 0), 0xFF646464), 4);
+
+    // CMYK: stored inverted when the Adobe marker is there, plain otherwise.
+    for (bool adobe : {true, false}) {
+        const std::vector<unsigned char> pixel = adobe ? std::vector<unsigned char>{255, 0, 0, 255}
+                                                       : std::vector<unsigned char>{0, 255, 255, 0};
+        std::vector<unsigned char> red;
+        for (int i = 0; i < 64; ++i)
+            red.insert(red.end(), pixel.begin(), pixel.end());
+        auto c = DecodeJpeg(Encode(8, 8, 4, red, adobe));
+        ASSERT_TRUE(c.ok()) << c.error();
+        EXPECT_LE(Diff(c->At(3, 3), 0xFFFF0000), 6) << adobe;
+    }
 }
 
 TEST(Jpeg, RejectsBrokenFiles) {

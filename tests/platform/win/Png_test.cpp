@@ -1,9 +1,13 @@
 #include "platform/win/Png.h"
 
+#include "platform/win/Files.h"
+#include "platform/win/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,6 +226,22 @@ TEST(Png, RejectsBrokenFiles) {
     EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
 
     EXPECT_FALSE(DecodePng("GIF89a").ok());
+}
+
+TEST(Png, SavePngWritesToTheSystemPath) {
+    testutil::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    std::filesystem::create_directory(dir / "Shots");
+    Image img(3, 2, 0xFF102030);
+    img.At(2, 1) = 0xFFFFFFFF;
+    ASSERT_TRUE(SavePng(img, dir.Path() + "Shots\\one.png"));
+    auto bytes = ReadFileBytes(dir / "Shots/one.png");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(Decoded(*bytes).pixels, img.pixels);
+
+    EXPECT_FALSE(SavePng(Image{}, dir.Path() + "empty.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "empty.png"));
+    EXPECT_FALSE(SavePng(img, dir.Path() + "missing\\one.png"));
 }
 
 } // namespace
