@@ -2,6 +2,7 @@
 
 #include "platform/win/GdiFixture.h"
 
+#include "platform/win/Font.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Region.h"
 
