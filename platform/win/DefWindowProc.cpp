@@ -171,7 +171,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST: return DefaultHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: DefPaintFrame(hwnd); return 0;
     case WM_NCACTIVATE:
-        if (IsTopLevel(w)) w->ncDirty = true;
+        // The caption shows the new state at once.
+        if (RectW(w->client) != RectW(w->rect) || RectH(w->client) != RectH(w->rect))
+            SendMessageLocal(hwnd, WM_NCPAINT, 1, 0);
         return TRUE;
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";

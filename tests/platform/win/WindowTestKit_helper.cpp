@@ -59,7 +59,13 @@ std::string NameOf(HWND h)
     return it == Names().end() ? std::to_string(h) : it->second;
 }
 
-void On(HWND h, Handler handler) { Handlers()[h] = std::move(handler); }
+void On(HWND h, Handler handler)
+{
+    if (handler)
+        Handlers()[h] = std::move(handler);
+    else
+        Handlers().erase(h);
+}
 
 LRESULT CALLBACK_LogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
