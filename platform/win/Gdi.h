@@ -44,7 +44,8 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
-// Font ids: GetStockObject hands these to the text unit's GetStockFont.
+// Stock fonts are made by the font unit (GetStockFont); GetStockObject hands
+// these ids on to it.
 constexpr int OEM_FIXED_FONT = 10;
 constexpr int ANSI_FIXED_FONT = 11;
 constexpr int ANSI_VAR_FONT = 12;

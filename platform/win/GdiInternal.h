@@ -2,7 +2,6 @@
 // What the drawing units of this folder share behind Gdi.h: the bitmap, pen
 // and brush objects, the DC record and the clipped-rectangle walk.
 
-#include "platform/win/Font.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Region.h"

@@ -4,6 +4,7 @@
 
 #include "platform/win/Font.h"
 #include "platform/win/GdiObject.h"
+#include "platform/win/Text.h"
 #include "platform/win/Region.h"
 
 #include <algorithm>
