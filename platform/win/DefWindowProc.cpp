@@ -197,6 +197,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return r;
     }
     case WM_PAINT: {
+        if (wParam) return 0; // "paint into this DC": nothing of ours to draw, nothing to validate
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);

@@ -184,11 +184,8 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
             vis.Subtract(Region(r));
         }
     }
-    if (!(vis == Region(box))) {
-        HRGN h = RegionToHandle(vis);
-        SelectClipRgn(dc, h);
-        DeleteObject(h);
-    }
+    // The window system's own limit: an application's SelectClipRgn(dc, 0) cannot undo it.
+    if (!(vis == Region(box))) SetDcVisibleRegion(dc, vis.get());
     Dcs()[dc] = DcInfo{root->hwnd, vis.Box()};
     return dc;
 }

@@ -65,6 +65,7 @@ protected:
             if (m != WM_PAINT) return std::nullopt;
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(self, &ps);
+            SelectClipRgn(dc, 0); // cannot widen what the window system allows
             RECT r;
             GetClientRect(self, &r);
             HBRUSH b = CreateSolidBrush(c);

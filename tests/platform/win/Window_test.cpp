@@ -292,3 +292,50 @@ TEST_F(WindowObjects, MaximiseAndRestore)
 
 } // namespace
 } // namespace wtest
+
+namespace wtest {
+namespace {
+
+BOOL CollectProc(HWND h, LPARAM l)
+{
+    reinterpret_cast<std::vector<std::string>*>(l)->push_back(NameOf(h));
+    return TRUE;
+}
+
+TEST_F(WindowObjects, TreeWalksReparentingAndTheClipboard)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100));
+    HWND a = Child("a", p, Rect(0, 0, 10, 10));
+    HWND b = Child("b", p, Rect(10, 0, 20, 10));
+    HWND g = Child("g", a, Rect(0, 0, 5, 5));
+    std::vector<std::string> seen;
+    EnumChildWindows(p, CollectProc, reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (Seq{"a", "g", "b"}));
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDPREV), a);
+    EXPECT_EQ(GetDlgItem(p, 0), a);
+    // Moving a child to another parent; it refuses to go under its own child.
+    EXPECT_EQ(SetParent(g, b), a);
+    EXPECT_TRUE(IsChild(b, g));
+    EXPECT_EQ(SetParent(b, g), 0u);
+    EXPECT_EQ(SetParent(b, 0), p); // becomes a top-level window
+    EXPECT_EQ(GetAncestor(g, GA_ROOT), b);
+
+    // WM_PAINT with a DC paints into it and validates nothing.
+    InvalidateRect(p, nullptr, TRUE);
+    SendMessage(p, WM_PAINT, 1234, 0);
+    RECT r;
+    EXPECT_TRUE(GetUpdateRect(p, &r, FALSE));
+
+    EXPECT_TRUE(OpenClipboard(p));
+    EXPECT_FALSE(OpenClipboard(p));
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_TRUE(SetClipboardText("\xC4\xE3\xBA\xC3 ok"));
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_EQ(GetClipboardText(), "\xC4\xE3\xBA\xC3 ok");
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+}
+
+} // namespace
+} // namespace wtest

@@ -3,6 +3,7 @@
 
 #include "platform/win/drivers/headless/Headless.h"
 
+#include "platform/win/Png.h"
 #include "platform/win/Region.h"
 
 #include <algorithm>
@@ -210,6 +211,18 @@ Image WindowImage(HWND hwnd)
 {
     auto* d = Current();
     return d ? d->Single(hwnd) : Image();
+}
+
+bool SaveScreenshot(std::string_view path)
+{
+    Image img = Desktop();
+    return img.width > 0 && SavePng(img, path);
+}
+
+bool SaveWindowShot(HWND hwnd, std::string_view path)
+{
+    Image img = WindowImage(hwnd);
+    return img.width > 0 && SavePng(img, path);
 }
 
 HCURSOR CursorShape()

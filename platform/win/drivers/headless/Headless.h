@@ -25,6 +25,10 @@ Image Desktop();
 // The last frame a top-level window presented, as the window looks alone
 // (shape applied: outside it alpha is 0). Empty for unknown windows.
 Image WindowImage(HWND hwnd);
+// PNG files (system paths) of the desktop or of one window; false when
+// there is nothing to write or the file cannot be written.
+bool SaveScreenshot(std::string_view path);
+bool SaveWindowShot(HWND hwnd, std::string_view path);
 // The desktop colour where no window covers it.
 constexpr uint32_t kDesktopColour = 0xFF3A6EA5u;
 // The shape cursor of the last SetCursor.

@@ -4,11 +4,15 @@
 #include "platform/win/drivers/headless/Headless.h"
 
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Png.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +107,19 @@ TEST_F(Headless, DesktopComposesWindowsInZOrderWithShapesAndAlpha)
     ShowWindow(back, SW_HIDE);
     PaintAllNow();
     EXPECT_EQ(headless::Desktop().At(10, 10), headless::kDesktopColour);
+    // Screenshots as PNG files read back the same pixels.
+    std::string shot = "/tmp/quenlo_headless_" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(headless::SaveScreenshot(shot));
+    auto back_ = DecodePng(*ReadFileBytes(shot));
+    ASSERT_TRUE(back_.ok());
+    EXPECT_EQ(back_.value().At(85, 85) & 0xFFFFFFu, 0x0000FFu);
+    ASSERT_TRUE(headless::SaveWindowShot(front, shot));
+    auto win_ = DecodePng(*ReadFileBytes(shot));
+    ASSERT_TRUE(win_.ok());
+    EXPECT_EQ(win_.value().width, 100);
+    EXPECT_EQ(win_.value().At(60, 60) >> 24, 0u);
+    DeleteFile(shot);
+    EXPECT_FALSE(headless::SaveWindowShot(0xFFFF, shot));
     // One window alone, its shape as transparency.
     Image one = headless::WindowImage(front);
     EXPECT_EQ(one.width, 100);

@@ -1,0 +1,677 @@
+// The X11 display. Every top-level window is an undecorated X window (the
+// skin draws the frame); popups and hints are override-redirect. Pixels
+// arrive finished from the window system and are put with XPutImage; shapes
+// become XShape bounding and input shapes. Layered windows get an ARGB
+// visual when a compositing manager runs, else a shape from their alpha.
+// Every Xlib call runs on the UI thread; other threads wake the event wait
+// through a pipe.
+
+#include "platform/win/Driver.h"
+#include "platform/win/Encoding.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+struct XWin {
+    ::Window xid = 0;
+    GC gc = nullptr;
+    XIC ic = nullptr;
+    bool argb = false;
+    bool mapped = false;
+    bool overrideRedirect = false;
+    TopLevelInfo info;
+    std::string title;
+};
+
+UINT VkOfKeysym(KeySym ks)
+{
+    if (ks >= XK_a && ks <= XK_z) return static_cast<UINT>('A' + (ks - XK_a));
+    if (ks >= XK_A && ks <= XK_Z) return static_cast<UINT>('A' + (ks - XK_A));
+    if (ks >= XK_0 && ks <= XK_9) return static_cast<UINT>('0' + (ks - XK_0));
+    if (ks >= XK_F1 && ks <= XK_F12) return static_cast<UINT>(VK_F1 + (ks - XK_F1));
+    if (ks >= XK_KP_0 && ks <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (ks - XK_KP_0));
+    switch (ks) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Shift_L: return VK_SHIFT;
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return VK_MENU;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Pause: return VK_PAUSE;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_End: return VK_END;
+    case XK_Home: return VK_HOME;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    case XK_Menu: return VK_APPS;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_semicolon:
+    case XK_colon: return VK_OEM_1;
+    case XK_equal:
+    case XK_plus: return VK_OEM_PLUS;
+    case XK_comma:
+    case XK_less: return VK_OEM_COMMA;
+    case XK_minus:
+    case XK_underscore: return VK_OEM_MINUS;
+    case XK_period:
+    case XK_greater: return VK_OEM_PERIOD;
+    case XK_slash:
+    case XK_question: return VK_OEM_2;
+    case XK_grave:
+    case XK_asciitilde: return VK_OEM_3;
+    case XK_bracketleft:
+    case XK_braceleft: return VK_OEM_4;
+    case XK_backslash:
+    case XK_bar: return VK_OEM_5;
+    case XK_bracketright:
+    case XK_braceright: return VK_OEM_6;
+    case XK_apostrophe:
+    case XK_quotedbl: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+// Keys whose characters come from the key itself (TranslateMessage).
+bool VkMakesCharacters(UINT vk)
+{
+    return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE ||
+           (vk >= VK_OEM_1 && vk <= VK_OEM_3) || (vk >= VK_OEM_4 && vk <= VK_OEM_7) ||
+           (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || vk == VK_RETURN || vk == VK_TAB || vk == VK_BACK ||
+           vk == VK_ESCAPE;
+}
+
+unsigned int CursorFontOf(HCURSOR c)
+{
+    switch (c) {
+    case IDC_IBEAM: return XC_xterm;
+    case IDC_WAIT: return XC_watch;
+    case IDC_CROSS: return XC_crosshair;
+    case IDC_SIZENWSE: return XC_bottom_right_corner;
+    case IDC_SIZENESW: return XC_bottom_left_corner;
+    case IDC_SIZEWE: return XC_sb_h_double_arrow;
+    case IDC_SIZENS: return XC_sb_v_double_arrow;
+    case IDC_SIZEALL: return XC_fleur;
+    case IDC_NO: return XC_X_cursor;
+    case IDC_HAND: return XC_hand2;
+    case IDC_UPARROW: return XC_sb_up_arrow;
+    default: return XC_left_ptr;
+    }
+}
+
+class X11Driver : public Driver {
+public:
+    ~X11Driver() override
+    {
+        if (dpy_) {
+            for (auto& [h, w] : wins_) Destroy(w);
+            if (helper_) XDestroyWindow(dpy_, helper_);
+            for (auto& [c, xc] : cursors_) XFreeCursor(dpy_, xc);
+            if (im_) XCloseIM(im_);
+            XCloseDisplay(dpy_);
+        }
+        if (pipe_[0] >= 0) close(pipe_[0]);
+        if (pipe_[1] >= 0) close(pipe_[1]);
+    }
+
+    const char* Name() const override { return "x11"; }
+
+    bool Open() override
+    {
+        std::setlocale(LC_CTYPE, "");
+        dpy_ = XOpenDisplay(nullptr);
+        if (!dpy_) return false;
+        screen_ = DefaultScreen(dpy_);
+        root_ = RootWindow(dpy_, screen_);
+        if (pipe(pipe_) != 0) return false;
+        fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
+        fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
+        int ev = 0, err = 0;
+        hasShape_ = XShapeQueryExtension(dpy_, &ev, &err);
+        auto atom = [&](const char* n) { return XInternAtom(dpy_, n, False); };
+        wmProtocols_ = atom("WM_PROTOCOLS");
+        wmDelete_ = atom("WM_DELETE_WINDOW");
+        motifHints_ = atom("_MOTIF_WM_HINTS");
+        netWmName_ = atom("_NET_WM_NAME");
+        utf8_ = atom("UTF8_STRING");
+        clipboard_ = atom("CLIPBOARD");
+        targets_ = atom("TARGETS");
+        clipProp_ = atom("QUENLO_CLIPBOARD");
+        cmOwner_ = atom("_NET_WM_CM_S0");
+        opacity_ = atom("_NET_WM_WINDOW_OPACITY");
+        workArea_ = atom("_NET_WORKAREA");
+        windowType_ = atom("_NET_WM_WINDOW_TYPE");
+        typeUtility_ = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+        typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+        helper_ = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
+        XSetLocaleModifiers("");
+        im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+        XVisualInfo vi;
+        if (XMatchVisualInfo(dpy_, screen_, 32, TrueColor, &vi)) {
+            argbVisual_ = vi.visual;
+            argbColormap_ = XCreateColormap(dpy_, root_, argbVisual_, AllocNone);
+        }
+        return true;
+    }
+
+    SIZE ScreenSize() override { return SIZE{DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)}; }
+
+    RECT WorkArea() override
+    {
+        SIZE s = ScreenSize();
+        RECT r{0, 0, s.cx, s.cy};
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, root_, workArea_, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && format == 32 && n >= 4) {
+            long* v = reinterpret_cast<long*>(data);
+            if (v[2] > 0 && v[3] > 0) r = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]),
+                                               static_cast<LONG>(v[0] + v[2]), static_cast<LONG>(v[1] + v[3])};
+        }
+        if (data) XFree(data);
+        return r;
+    }
+
+    void WindowCreated(const TopLevelInfo& info) override
+    {
+        XWin& w = wins_[info.hwnd];
+        w.info = info;
+        Create(w);
+    }
+
+    void WindowChanged(const TopLevelInfo& info) override
+    {
+        auto it = wins_.find(info.hwnd);
+        if (it == wins_.end()) return;
+        XWin& w = it->second;
+        TopLevelInfo old = w.info;
+        w.info = info;
+        bool wantOverride = info.popup && (info.toolWindow || info.topmost);
+        bool wantArgb = info.layered && Compositing() && argbVisual_;
+        if ((wantOverride != w.overrideRedirect || wantArgb != w.argb) && !w.mapped) {
+            Destroy(w); // the kind of window changes: make it again
+            Create(w);
+        }
+        if (!(old.rect == info.rect) || !w.mapped)
+            XMoveResizeWindow(dpy_, w.xid, info.rect.left, info.rect.top,
+                              static_cast<unsigned>(std::max<LONG>(1, RectW(info.rect))),
+                              static_cast<unsigned>(std::max<LONG>(1, RectH(info.rect))));
+        if (info.title != w.title) SetTitle(w);
+        if (info.owner != old.owner) SetOwner(w);
+        if (info.visible && !w.mapped) {
+            XMapWindow(dpy_, w.xid);
+            w.mapped = true;
+        } else if (!info.visible && w.mapped) {
+            XUnmapWindow(dpy_, w.xid);
+            w.mapped = false;
+        }
+        XFlush(dpy_);
+    }
+
+    void WindowDestroyed(HWND h) override
+    {
+        auto it = wins_.find(h);
+        if (it == wins_.end()) return;
+        Destroy(it->second);
+        wins_.erase(it);
+        XFlush(dpy_);
+    }
+
+    void ZOrderChanged(const std::vector<HWND>& topFirst) override
+    {
+        std::vector<::Window> stack;
+        for (HWND h : topFirst) {
+            auto it = wins_.find(h);
+            if (it != wins_.end() && it->second.mapped) stack.push_back(it->second.xid);
+        }
+        if (stack.size() > 1) XRestackWindows(dpy_, stack.data(), static_cast<int>(stack.size()));
+        else if (stack.size() == 1) XRaiseWindow(dpy_, stack[0]);
+        XFlush(dpy_);
+    }
+
+    void Present(HWND h, const FrameImage& f) override
+    {
+        auto it = wins_.find(h);
+        if (it == wins_.end() || !f.pixels.bits || f.pixels.width <= 0 || f.pixels.height <= 0) return;
+        XWin& w = it->second;
+        int W = f.pixels.width, H = f.pixels.height;
+        RECT d = f.dirty;
+        RECT all{0, 0, W, H};
+        if (!IntersectRect(&d, &d, &all)) d = all;
+        bool argbData = w.argb;
+        // Without an ARGB window, per-pixel alpha becomes a shape: where alpha is 0 nothing shows.
+        std::vector<uint32_t> buf(static_cast<size_t>(RectW(d)) * static_cast<size_t>(RectH(d)));
+        for (int y = d.top; y < d.bottom; ++y)
+            for (int x = d.left; x < d.right; ++x) {
+                uint32_t p = f.pixels.bits[static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + static_cast<size_t>(x)];
+                if (argbData) {
+                    uint32_t a = f.perPixelAlpha ? (p >> 24) : 255u;
+                    uint32_t ca = f.constantAlpha;
+                    auto mul = [](uint32_t v, uint32_t k) { return (v * k + 127) / 255; };
+                    uint32_t r = mul((p >> 16) & 0xFF, ca), g = mul((p >> 8) & 0xFF, ca), b = mul(p & 0xFF, ca);
+                    p = (mul(a, ca) << 24) | (r << 16) | (g << 8) | b;
+                } else {
+                    p |= 0xFF000000u;
+                }
+                buf[static_cast<size_t>(y - d.top) * static_cast<size_t>(RectW(d)) + static_cast<size_t>(x - d.left)] = p;
+            }
+        XImage* img = XCreateImage(dpy_, w.argb ? argbVisual_ : DefaultVisual(dpy_, screen_), w.argb ? 32 : DefaultDepth(dpy_, screen_),
+                                   ZPixmap, 0, reinterpret_cast<char*>(buf.data()), static_cast<unsigned>(RectW(d)),
+                                   static_cast<unsigned>(RectH(d)), 32, RectW(d) * 4);
+        if (img) {
+            XPutImage(dpy_, w.xid, w.gc, img, 0, 0, d.left, d.top, static_cast<unsigned>(RectW(d)),
+                      static_cast<unsigned>(RectH(d)));
+            img->data = nullptr; // ours
+            XDestroyImage(img);
+        }
+        SetShape(w, f);
+        if (w.info.layered && !w.argb) {
+            unsigned long op = static_cast<unsigned long>(f.constantAlpha) * 0x01010101ul;
+            XChangeProperty(dpy_, w.xid, opacity_, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&op), 1);
+        }
+        XFlush(dpy_);
+    }
+
+    void SetCursorShape(HCURSOR c) override
+    {
+        auto it = cursors_.find(c);
+        if (it == cursors_.end()) it = cursors_.emplace(c, XCreateFontCursor(dpy_, CursorFontOf(c))).first;
+        for (auto& [h, w] : wins_) XDefineCursor(dpy_, w.xid, it->second);
+        XFlush(dpy_);
+    }
+
+    void WarpPointer(POINT p) override
+    {
+        XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, p.x, p.y);
+        XFlush(dpy_);
+    }
+
+    void Beep() override
+    {
+        XBell(dpy_, 0);
+        XFlush(dpy_);
+    }
+
+    void SetClipboard(const std::string& text) override
+    {
+        clip_ = text;
+        XSetSelectionOwner(dpy_, clipboard_, helper_, CurrentTime);
+        XFlush(dpy_);
+    }
+
+    std::optional<std::string> Clipboard() override
+    {
+        if (XGetSelectionOwner(dpy_, clipboard_) == helper_) return clip_;
+        XConvertSelection(dpy_, clipboard_, utf8_, clipProp_, helper_, CurrentTime);
+        XFlush(dpy_);
+        // Wait briefly for the owner's answer, handling other events meanwhile.
+        for (int i = 0; i < 50; ++i) {
+            XEvent e;
+            while (XPending(dpy_)) {
+                XNextEvent(dpy_, &e);
+                if (e.type == SelectionNotify && e.xselection.requestor == helper_) {
+                    if (e.xselection.property == None) return std::nullopt;
+                    Atom type;
+                    int format;
+                    unsigned long n = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    std::optional<std::string> out;
+                    if (XGetWindowProperty(dpy_, helper_, clipProp_, 0, 1 << 22, True, AnyPropertyType, &type, &format,
+                                           &n, &after, &data) == Success &&
+                        data && format == 8)
+                        out = Utf8ToAnsi(std::string_view(reinterpret_cast<char*>(data), n));
+                    if (data) XFree(data);
+                    return out;
+                }
+                Handle(e);
+            }
+            Poll(10);
+        }
+        return std::nullopt;
+    }
+
+    void WaitEvents(int timeoutMs) override
+    {
+        XFlush(dpy_);
+        if (!XPending(dpy_)) Poll(timeoutMs);
+        char drain[64];
+        while (read(pipe_[0], drain, sizeof drain) > 0) {
+        }
+        while (XPending(dpy_)) {
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            Handle(e);
+        }
+    }
+
+    void Wake() override
+    {
+        char c = 1;
+        ssize_t r = write(pipe_[1], &c, 1);
+        (void)r;
+    }
+
+private:
+    bool Compositing() { return XGetSelectionOwner(dpy_, cmOwner_) != None; }
+
+    void Poll(int timeoutMs)
+    {
+        pollfd fds[2];
+        fds[0].fd = ConnectionNumber(dpy_);
+        fds[0].events = POLLIN;
+        fds[1].fd = pipe_[0];
+        fds[1].events = POLLIN;
+        poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+    }
+
+    void Create(XWin& w)
+    {
+        const TopLevelInfo& info = w.info;
+        w.overrideRedirect = info.popup && (info.toolWindow || info.topmost);
+        w.argb = info.layered && argbVisual_ && Compositing();
+        XSetWindowAttributes a;
+        std::memset(&a, 0, sizeof a);
+        unsigned long mask = CWEventMask | CWOverrideRedirect | CWBorderPixel | CWBackPixel;
+        a.override_redirect = w.overrideRedirect ? True : False;
+        a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+        a.border_pixel = 0;
+        a.background_pixel = 0;
+        Visual* visual = CopyFromParent;
+        int depth = CopyFromParent;
+        if (w.argb) {
+            visual = argbVisual_;
+            depth = 32;
+            a.colormap = argbColormap_;
+            mask |= CWColormap;
+        }
+        w.xid = XCreateWindow(dpy_, root_, info.rect.left, info.rect.top,
+                              static_cast<unsigned>(std::max<LONG>(1, RectW(info.rect))),
+                              static_cast<unsigned>(std::max<LONG>(1, RectH(info.rect))), 0, depth, InputOutput, visual,
+                              mask, &a);
+        w.gc = XCreateGC(dpy_, w.xid, 0, nullptr);
+        w.mapped = false;
+        // No decorations: the skin draws every frame.
+        long hints[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(dpy_, w.xid, motifHints_, motifHints_, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(hints), 5);
+        XSetWMProtocols(dpy_, w.xid, &wmDelete_, 1);
+        XClassHint ch;
+        char name[] = "Quenlo";
+        ch.res_name = name;
+        ch.res_class = name;
+        XSetClassHint(dpy_, w.xid, &ch);
+        Atom type = info.toolWindow ? typeUtility_ : typeNormal_;
+        XChangeProperty(dpy_, w.xid, windowType_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+        XSizeHints sh;
+        std::memset(&sh, 0, sizeof sh);
+        sh.flags = PPosition | USPosition;
+        sh.x = info.rect.left;
+        sh.y = info.rect.top;
+        XSetWMNormalHints(dpy_, w.xid, &sh);
+        if (im_)
+            w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xid,
+                             XNFocusWindow, w.xid, nullptr);
+        w.title.clear();
+        SetTitle(w);
+        SetOwner(w);
+        byX_[w.xid] = info.hwnd;
+    }
+
+    void Destroy(XWin& w)
+    {
+        if (!w.xid) return;
+        byX_.erase(w.xid);
+        if (w.ic) XDestroyIC(w.ic);
+        if (w.gc) XFreeGC(dpy_, w.gc);
+        XDestroyWindow(dpy_, w.xid);
+        w.ic = nullptr;
+        w.gc = nullptr;
+        w.xid = 0;
+        w.mapped = false;
+    }
+
+    void SetTitle(XWin& w)
+    {
+        w.title = w.info.title;
+        std::string utf8 = AnsiToUtf8(w.title);
+        auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+        int n = static_cast<int>(utf8.size());
+        XChangeProperty(dpy_, w.xid, netWmName_, utf8_, 8, PropModeReplace, bytes, n);
+        XChangeProperty(dpy_, w.xid, XA_WM_NAME, utf8_, 8, PropModeReplace, bytes, n);
+    }
+
+    void SetOwner(XWin& w)
+    {
+        auto it = wins_.find(w.info.owner);
+        if (it != wins_.end() && it->second.xid) XSetTransientForHint(dpy_, w.xid, it->second.xid);
+    }
+
+    void SetShape(XWin& w, const FrameImage& f)
+    {
+        if (!hasShape_) return;
+        std::vector<XRectangle> rects;
+        bool shaped = false;
+        if (f.perPixelAlpha && !w.argb) {
+            // The shape from alpha: runs of visible pixels per row.
+            shaped = true;
+            for (int y = 0; y < f.pixels.height; ++y) {
+                const uint32_t* row = f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride);
+                int x = 0;
+                while (x < f.pixels.width) {
+                    while (x < f.pixels.width && (row[x] >> 24) == 0) ++x;
+                    int s = x;
+                    while (x < f.pixels.width && (row[x] >> 24) != 0) ++x;
+                    if (x > s)
+                        rects.push_back(XRectangle{static_cast<short>(s), static_cast<short>(y),
+                                                   static_cast<unsigned short>(x - s), 1});
+                }
+            }
+        } else if (f.shape) {
+            shaped = true;
+            int n = 0;
+            const pixman_box32_t* b = pixman_region32_rectangles(const_cast<pixman_region32_t*>(f.shape), &n);
+            for (int i = 0; i < n; ++i)
+                rects.push_back(XRectangle{static_cast<short>(b[i].x1), static_cast<short>(b[i].y1),
+                                           static_cast<unsigned short>(b[i].x2 - b[i].x1),
+                                           static_cast<unsigned short>(b[i].y2 - b[i].y1)});
+        }
+        if (!shaped) {
+            XShapeCombineMask(dpy_, w.xid, ShapeBounding, 0, 0, None, ShapeSet);
+            XShapeCombineMask(dpy_, w.xid, ShapeInput, 0, 0, None, ShapeSet);
+            return;
+        }
+        XShapeCombineRectangles(dpy_, w.xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                                Unsorted);
+        XShapeCombineRectangles(dpy_, w.xid, ShapeInput, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                                Unsorted);
+    }
+
+    void Handle(XEvent& e)
+    {
+        if (XFilterEvent(&e, None)) return; // the input method took it
+        auto hit = byX_.find(e.xany.window);
+        HWND h = hit == byX_.end() ? 0 : hit->second;
+        switch (e.type) {
+        case MotionNotify: InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}); break;
+        case ButtonPress:
+        case ButtonRelease: {
+            POINT p{e.xbutton.x_root, e.xbutton.y_root};
+            bool down = e.type == ButtonPress;
+            switch (e.xbutton.button) {
+            case Button1: InjectMouseButton(MouseButton::Left, down, p); break;
+            case Button2: InjectMouseButton(MouseButton::Middle, down, p); break;
+            case Button3: InjectMouseButton(MouseButton::Right, down, p); break;
+            case Button4:
+                if (down) InjectMouseWheel(WHEEL_DELTA, p);
+                break;
+            case Button5:
+                if (down) InjectMouseWheel(-WHEEL_DELTA, p);
+                break;
+            default: break;
+            }
+            break;
+        }
+        case KeyPress:
+        case KeyRelease: HandleKey(e, h); break;
+        case Expose:
+            if (h && e.xexpose.count == 0) NotifyExposed(h);
+            break;
+        case ConfigureNotify:
+            // Only the window manager's (synthetic) notices tell of a move we did not make.
+            if (h && e.xconfigure.send_event)
+                NotifyMovedByDisplay(h, RECT{e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
+                                             e.xconfigure.y + e.xconfigure.height});
+            break;
+        case ClientMessage:
+            if (h && e.xclient.message_type == wmProtocols_ &&
+                static_cast<Atom>(e.xclient.data.l[0]) == wmDelete_)
+                NotifyCloseRequest(h);
+            break;
+        case SelectionRequest: AnswerSelection(e.xselectionrequest); break;
+        case FocusIn:
+            if (auto it = wins_.find(h); it != wins_.end() && it->second.ic) XSetICFocus(it->second.ic);
+            break;
+        case FocusOut:
+            if (auto it = wins_.find(h); it != wins_.end() && it->second.ic) XUnsetICFocus(it->second.ic);
+            break;
+        default: break;
+        }
+    }
+
+    void HandleKey(XEvent& e, HWND h)
+    {
+        bool down = e.type == KeyPress;
+        KeySym ks = XLookupKeysym(&e.xkey, 0);
+        UINT vk = VkOfKeysym(ks);
+        if (!down) {
+            if (vk) InjectKey(vk, false);
+            return;
+        }
+        std::string text;
+        auto it = wins_.find(h);
+        char buf[256];
+        KeySym got = NoSymbol;
+        if (it != wins_.end() && it->second.ic) {
+            Status st = 0;
+            int n = Xutf8LookupString(it->second.ic, &e.xkey, buf, sizeof buf - 1, &got, &st);
+            if (n > 0 && (st == XLookupChars || st == XLookupBoth)) text.assign(buf, static_cast<size_t>(n));
+        } else {
+            int n = XLookupString(&e.xkey, buf, sizeof buf - 1, &got, nullptr);
+            if (n > 0) text.assign(buf, static_cast<size_t>(n));
+            // Latin-1 from XLookupString: only ASCII is passed as is.
+            if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80) text.clear();
+        }
+        if (vk) InjectKey(vk, true);
+        // Text the key itself does not make (an input method's) arrives as CP936 characters.
+        if (!text.empty() && (!vk || !VkMakesCharacters(vk))) {
+            bool printable = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+            if (printable) InjectText(Utf8ToAnsi(text));
+        }
+    }
+
+    void AnswerSelection(const XSelectionRequestEvent& r)
+    {
+        XSelectionEvent reply;
+        std::memset(&reply, 0, sizeof reply);
+        reply.type = SelectionNotify;
+        reply.display = r.display;
+        reply.requestor = r.requestor;
+        reply.selection = r.selection;
+        reply.target = r.target;
+        reply.time = r.time;
+        reply.property = None;
+        if (r.selection == clipboard_) {
+            Atom prop = r.property == None ? r.target : r.property;
+            if (r.target == targets_) {
+                Atom list[3] = {targets_, utf8_, XA_STRING};
+                XChangeProperty(dpy_, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(list), 3);
+                reply.property = prop;
+            } else if (r.target == utf8_ || r.target == XA_STRING) {
+                std::string utf8 = AnsiToUtf8(clip_);
+                XChangeProperty(dpy_, r.requestor, prop, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                reply.property = prop;
+            }
+        }
+        XSendEvent(dpy_, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+        XFlush(dpy_);
+    }
+
+    Display* dpy_ = nullptr;
+    int screen_ = 0;
+    ::Window root_ = 0;
+    ::Window helper_ = 0;
+    int pipe_[2] = {-1, -1};
+    bool hasShape_ = false;
+    XIM im_ = nullptr;
+    Visual* argbVisual_ = nullptr;
+    Colormap argbColormap_ = 0;
+    Atom wmProtocols_ = 0, wmDelete_ = 0, motifHints_ = 0, netWmName_ = 0, utf8_ = 0, clipboard_ = 0, targets_ = 0,
+         clipProp_ = 0, cmOwner_ = 0, opacity_ = 0, workArea_ = 0, windowType_ = 0, typeUtility_ = 0,
+         typeNormal_ = 0;
+    std::map<HWND, XWin> wins_;
+    std::map<::Window, HWND> byX_;
+    std::map<HCURSOR, Cursor> cursors_;
+    std::string clip_;
+};
+
+struct Registrar {
+    Registrar()
+    {
+        RegisterDriver("x11", [] { return std::unique_ptr<Driver>(new X11Driver); });
+    }
+};
+Registrar g_registrar;
+
+} // namespace
+
+} // namespace win
+
+// Referenced by the link line (X11.cmake) so the registrar is linked in.
+extern "C" {
+int quenlo_x11_driver_anchor = 0;
+}

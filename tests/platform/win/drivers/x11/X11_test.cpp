@@ -1,0 +1,294 @@
+// The X11 display under Xvfb: window properties and shapes as other X
+// clients see them, close requests and clicks from the server, and the
+// windemo program's screen as the X server shows it.
+
+#include "platform/win/Driver.h"
+#include "platform/win/Encoding.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Png.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace win;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Which(const char* tool)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
+    return {};
+}
+
+// One Xvfb for the suite, on a free display number.
+class XServer {
+public:
+    bool Start()
+    {
+        std::string xvfb = Which("Xvfb");
+        if (xvfb.empty()) return false;
+        for (int n = 91; n < 140; ++n) {
+            if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            display_ = ":" + std::to_string(n);
+            pid_ = fork();
+            if (pid_ == 0) {
+                int devnull = open("/dev/null", O_WRONLY);
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+                execl(xvfb.c_str(), "Xvfb", display_.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten", "tcp",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 100; ++i) {
+                if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                    usleep(100000);
+                    return true;
+                }
+                usleep(50000);
+            }
+            Stop();
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+XServer* g_server = nullptr;
+
+LRESULT PaintRedProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r;
+        GetClientRect(h, &r);
+        HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    if (m == WM_LBUTTONDOWN || m == WM_CLOSE) {
+        SetWindowLongPtr(h, GWLP_USERDATA, static_cast<LONG_PTR>(m));
+        if (m == WM_CLOSE) return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+class X11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_server = new XServer;
+        if (!g_server->Start()) {
+            delete g_server;
+            g_server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (g_server) g_server->Stop();
+        delete g_server;
+        g_server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!g_server) GTEST_SKIP() << "Xvfb is not installed (or would not start): no X server to test against";
+    }
+};
+
+std::string Property(Display* d, ::Window w, Atom prop)
+{
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d, w, prop, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+        data && format == 8)
+        out.assign(reinterpret_cast<char*>(data), n);
+    if (data) XFree(data);
+    return out;
+}
+
+TEST_F(X11, WindowsCarryTitleClassShapeAndTakeCloseRequestsAndClicks)
+{
+    setenv("DISPLAY", g_server->Display().c_str(), 1);
+    ASSERT_TRUE(UseDriver("x11"));
+    ResetWindowSystemForTests();
+    WNDCLASS wc;
+    wc.lpfnWndProc = PaintRedProc;
+    wc.lpszClassName = "X11Red";
+    RegisterClass(wc);
+    HWND h = CreateWindowEx(0, "X11Red", "\xB4\xB0\xBF\xDA", WS_POPUP | WS_VISIBLE, 50, 60, 120, 80, 0, 0, 0, nullptr);
+    ASSERT_NE(h, 0u);
+    SetWindowRgn(h, CreateRectRgn(0, 0, 60, 80), TRUE);
+    PaintAllNow();
+    PumpMessages();
+
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    XSync(d, False);
+    ::Window rootRet, parentRet, *kids = nullptr;
+    unsigned nkids = 0;
+    XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &nkids);
+    ::Window found = 0;
+    for (unsigned i = 0; i < nkids; ++i) {
+        XClassHint ch;
+        if (XGetClassHint(d, kids[i], &ch)) {
+            if (std::string(ch.res_class) == "Quenlo" &&
+                Property(d, kids[i], XInternAtom(d, "_NET_WM_NAME", False)) == std::string(Utf8Bytes(u8"窗口")))
+                found = kids[i];
+            XFree(ch.res_name);
+            XFree(ch.res_class);
+        }
+    }
+    if (kids) XFree(kids);
+    ASSERT_NE(found, 0u);
+    EXPECT_EQ(Property(d, found, XA_WM_NAME), std::string(Utf8Bytes(u8"窗口")));
+    XWindowAttributes wa;
+    XGetWindowAttributes(d, found, &wa);
+    EXPECT_EQ(wa.x, 50);
+    EXPECT_EQ(wa.y, 60);
+    EXPECT_EQ(wa.map_state, IsViewable);
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, found, ShapeBounding, &count, &ordering);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(rects[0].width, 60);
+    EXPECT_EQ(rects[0].height, 80);
+    XFree(rects);
+    XImage* img = XGetImage(d, found, 10, 10, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(XGetPixel(img, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    XDestroyImage(img);
+
+    // A click from the server arrives as a button press at the right window.
+    XEvent e{};
+    e.xbutton.type = ButtonPress;
+    e.xbutton.window = found;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = 10;
+    e.xbutton.y = 10;
+    e.xbutton.x_root = 60;
+    e.xbutton.y_root = 70;
+    e.xbutton.button = Button1;
+    XSendEvent(d, found, False, ButtonPressMask, &e);
+    XSync(d, False);
+    for (int i = 0; i < 50 && GetWindowLongPtr(h, GWLP_USERDATA) == 0; ++i) {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+    }
+    EXPECT_EQ(GetWindowLongPtr(h, GWLP_USERDATA), static_cast<LONG_PTR>(WM_LBUTTONDOWN));
+
+    // The title bar's close button (WM_DELETE_WINDOW) becomes WM_CLOSE.
+    XEvent c{};
+    c.xclient.type = ClientMessage;
+    c.xclient.window = found;
+    c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    c.xclient.format = 32;
+    c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, found, False, NoEventMask, &c);
+    XSync(d, False);
+    for (int i = 0; i < 50 && GetWindowLongPtr(h, GWLP_USERDATA) != static_cast<LONG_PTR>(WM_CLOSE); ++i) {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+    }
+    EXPECT_EQ(GetWindowLongPtr(h, GWLP_USERDATA), static_cast<LONG_PTR>(WM_CLOSE));
+
+    // The clipboard round-trips CP936 text through UTF-8.
+    SetClipboardText("\xC4\xE3\xBA\xC3");
+    EXPECT_EQ(GetClipboardText(), "\xC4\xE3\xBA\xC3");
+
+    DestroyWindow(h);
+    PumpMessages();
+    XSync(d, False);
+    XCloseDisplay(d);
+    ResetWindowSystemForTests();
+    UseDriver("null");
+}
+
+TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
+{
+    // The program folder: from the environment, else beside the tests folder.
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    std::string demo = bin && *bin ? std::string(bin) + "/windemo" : std::string();
+    if (demo.empty() || !Exists(demo)) {
+        char self[4096] = {};
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+        dir = dir.substr(0, dir.find_last_of('/'));
+        demo = dir + "/../bin/windemo";
+    }
+    if (!Exists(demo)) GTEST_SKIP() << "windemo is not built at " << demo;
+    std::string import = Which("import");
+    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    std::string cmd = "DISPLAY=" + g_server->Display() + " QUENLO_DRIVER=x11 " + demo + " --exit-after 3000";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    EXPECT_EQ(std::string(line), "ready x11\n");
+    usleep(300000);
+    std::string shot = "/tmp/quenlo_windemo_" + std::to_string(getpid()) + ".png";
+    std::string grab = import + " -display " + g_server->Display() + " -window root " + shot;
+    ASSERT_EQ(std::system(grab.c_str()), 0);
+    // Esc is not needed: the demo ends on its own.
+    pclose(p);
+    std::ifstream in(shot, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    unlink(shot.c_str());
+    auto pic = DecodePng(ss.str());
+    ASSERT_TRUE(pic.ok());
+    const Image& img = pic.value();
+    ASSERT_EQ(img.width, 800);
+    auto rgb = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };
+    EXPECT_EQ(rgb(300, 350), 0x2878C8u);  // the body (40, 120, 200)
+    EXPECT_EQ(rgb(200, 200), 0xE6503Cu);  // panel A (230, 80, 60)
+    EXPECT_EQ(rgb(400, 200), 0x50C85Au);  // panel B (80, 200, 90)
+    EXPECT_EQ(rgb(300, 110), 0x143C64u);  // the title band (20, 60, 100)
+    EXPECT_EQ(rgb(300, 300), 0xFFFFFFu);  // the input line
+    EXPECT_EQ(rgb(101, 101), 0x000000u);  // cut off by the rounded shape
+    EXPECT_EQ(rgb(498, 398), 0x000000u);
+    EXPECT_EQ(rgb(50, 50), 0x000000u);    // the bare screen
+}
+
+} // namespace
