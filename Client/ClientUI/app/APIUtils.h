@@ -59,6 +59,13 @@ void OpenURL(std::string_view AURL);
 // Our cursors all have the same shape, so this is a fixed value.
 int GetCursorHeight();
 
+class TThread;
+// Stops and frees a worker: no freeing at its end, termination requested, a
+// 5 ms pause, then the object freed, which waits for the worker to finish
+// (the worker's calls onto the UI thread are served meanwhile). AThread is
+// nullptr afterwards; nothing happens when it already is.
+void StopThread(TThread*& AThread);
+
 // The remembered login line: value "NetType" of key "\Software\ZaruZode"
 // in the current user's registry. Reading creates the value (0) when it is
 // missing; the stored value is returned as it stands.
