@@ -13,6 +13,12 @@
 #include <string>
 #include <string_view>
 
+// The three codes that describe a room member. The role is a byte in the
+// login reply; all three are 16-bit in the engine's and user list's records.
+using TUserRole = int16_t;
+using TUserLevel = int16_t;
+using TUserStar = int16_t;
+
 // Microphone kinds (16-bit in the records; video frames use -1 for no stream).
 enum TMicKind : int16_t {
     mkOff = 0,
