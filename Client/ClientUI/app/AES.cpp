@@ -41,7 +41,8 @@ std::string Crypt(std::string_view blocks, std::string_view key, TAESKeyBits bit
     struct Free {
         void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
     };
-    if (blocks.size() > static_cast<size_t>(INT32_MAX) - kBlock) throw EAESError("Invalid buffer size for decryption");
+    if (blocks.size() > static_cast<size_t>(INT32_MAX) - kBlock)
+        throw EAESError("Invalid buffer size for decryption");
     std::unique_ptr<EVP_CIPHER_CTX, Free> ctx(EVP_CIPHER_CTX_new());
     const std::string k = MakeKey(key, bits);
     std::string out(blocks.size() + kBlock, '\0');
@@ -89,7 +90,7 @@ std::string HexToStr(std::string_view AHex)
         int value = 0;
         for (char c : pair) {
             const int d = HexDigit(c);
-            if (d < 0) throw EAESError("'" + std::string(pair) + "' is not a valid hexadecimal value");
+            if (d < 0) throw EConvertError("'" + std::string(pair) + "' is not a valid hexadecimal value");
             value = value * 16 + d;
         }
         out += static_cast<char>(value);

@@ -9,7 +9,8 @@
 // comes back and callers trim the result, which also takes blanks off the
 // ends of a password: such a password cannot be remembered exactly.
 
-#include <stdexcept>
+#include "platform/components/SysUtils.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,21 +18,21 @@
 // or 32 bytes (a longer key is cut).
 enum TAESKeyBits { kb128 = 0, kb192 = 1, kb256 = 2 };
 
-// Malformed input to HexToStr or DecryptString.
-class EAESError : public std::runtime_error {
+// A cipher part that DecryptString cannot take.
+class EAESError : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // Two upper-case hexadecimal digits per byte.
 std::string StrToHex(std::string_view AData);
 // Pairs of hexadecimal digits from the left (a single last digit is read
-// alone) to bytes; throws EAESError for a character that is not a digit.
+// alone) to bytes; throws EConvertError for a character that is not a digit.
 std::string HexToStr(std::string_view AHex);
 
 std::string EncryptString(std::string_view AText, std::string_view AKey, TAESKeyBits AKeyBits);
 // Every decrypted block, zero fill included. An empty text, or the length
 // alone, gives the empty text; a length field cut short or a cipher part that
 // is not whole 16-byte blocks throws EAESError("Invalid buffer size for
-// decryption").
+// decryption"); a bad digit throws EConvertError.
 std::string DecryptString(std::string_view AHex, std::string_view AKey, TAESKeyBits AKeyBits);

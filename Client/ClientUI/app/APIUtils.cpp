@@ -1,5 +1,7 @@
 #include "Client/ClientUI/app/APIUtils.h"
 
+#include "platform/components/Thread.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 #include "platform/win/Registry.h"
@@ -211,6 +213,20 @@ int GetCursorHeight()
     // The arrow cursor of our layer: its lowest visible row lies 20 pixels
     // below the hot spot at its tip.
     return 20;
+}
+
+void StopThread(TThread*& AThread)
+{
+    if (!AThread) return;
+    TThread* thread = AThread;
+    AThread = nullptr;
+    thread->FreeOnTerminate = false;
+    thread->Terminate();
+    win::Sleep(5);
+    // There is no safe way to kill a thread here: the destructor asks it to
+    // end and waits, serving its synchronous calls so that neither side
+    // blocks the other.
+    delete thread;
 }
 
 int32_t ReadNetType()

@@ -13,6 +13,12 @@
 #include <string>
 #include <string_view>
 
+// The three codes that describe a room member. The role is a byte in the
+// login reply; all three are 16-bit in the engine's and user list's records.
+using TUserRole = int16_t;
+using TUserLevel = int16_t;
+using TUserStar = int16_t;
+
 // Microphone kinds (16-bit in the records; video frames use -1 for no stream).
 enum TMicKind : int16_t {
     mkOff = 0,
@@ -58,6 +64,13 @@ void OpenURL(std::string_view AURL);
 // Pixels of the mouse cursor below its hot spot, to place hints under it.
 // Our cursors all have the same shape, so this is a fixed value.
 int GetCursorHeight();
+
+class TThread;
+// Stops and frees a worker: no freeing at its end, termination requested, a
+// 5 ms pause, then the object freed, which waits for the worker to finish
+// (the worker's calls onto the UI thread are served meanwhile). AThread is
+// nullptr afterwards; nothing happens when it already is.
+void StopThread(TThread*& AThread);
 
 // The remembered login line: value "NetType" of key "\Software\ZaruZode"
 // in the current user's registry. Reading creates the value (0) when it is

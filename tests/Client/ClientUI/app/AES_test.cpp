@@ -69,7 +69,7 @@ TEST(AES, MalformedInputThrows)
             EXPECT_STREQ(e.what(), "Invalid buffer size for decryption");
         }
     }
-    EXPECT_THROW(DecryptString("06000000000000G0", kKey, kb128), EAESError);
+    EXPECT_THROW(DecryptString("06000000000000G0", kKey, kb128), EConvertError);
 }
 
 TEST(AES, HexConversions)
@@ -86,7 +86,7 @@ TEST(AES, HexConversions)
         {"414", "A\x04"}, // a single last digit is read alone
     };
     for (const auto& c : cases) EXPECT_EQ(HexToStr(c.hex), c.bytes) << c.hex;
-    for (const char* bad : {"4G", " 41", "-1", "0x"}) EXPECT_THROW(HexToStr(bad), EAESError) << bad;
+    for (const char* bad : {"4G", " 41", "-1", "0x"}) EXPECT_THROW(HexToStr(bad), EConvertError) << bad;
 }
 
 } // namespace
