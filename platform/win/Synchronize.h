@@ -9,7 +9,13 @@
 // The message loop registers a wake hook, so a call posted from a worker
 // wakes a loop that sleeps in its event wait.
 
+// The whole <chrono> of libstdc++ holds the micro sign (duration suffix) that the GBK
+// execution charset cannot encode; the duration types alone are enough.
+#if __has_include(<bits/chrono.h>)
+#include <bits/chrono.h>
+#else
 #include <chrono>
+#endif
 #include <functional>
 
 namespace win {

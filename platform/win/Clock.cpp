@@ -1,0 +1,41 @@
+#include "platform/win/Clock.h"
+
+#include <atomic>
+#include <thread>
+#include <time.h>
+
+namespace win {
+namespace {
+
+// Milliseconds of the monotonic clock cut to 32 bits, so the count wraps
+// every 49.7 days exactly as callers expect.
+class SystemClock final : public Clock {
+public:
+    uint32_t Ticks() override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+        return static_cast<uint32_t>(ms);
+    }
+    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+SystemClock g_system;
+std::atomic<Clock*> g_clock{nullptr};
+
+} // namespace
+
+Clock& CurrentClock()
+{
+    Clock* c = g_clock.load(std::memory_order_acquire);
+    return c ? *c : g_system;
+}
+
+void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+
+DWORD GetTickCount() { return CurrentClock().Ticks(); }
+
+void Sleep(DWORD ms) { CurrentClock().Sleep(ms); }
+
+} // namespace win

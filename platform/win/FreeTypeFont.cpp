@@ -1,0 +1,461 @@
+// Installed fonts: fontconfig finds the file for a face name, FreeType renders
+// its glyphs with grey anti-aliasing.
+//
+// The system names its faces as its own platform does ("宋体", "Tahoma",
+// "MS Sans Serif"); a table maps those to families that are metric-compatible
+// or at least of the same kind. A face is opened once per pixel size and
+// synthetic style (FaceSize) and keeps every glyph it has rendered; renderers
+// of different logical fonts share it. A character the chosen face lacks is
+// taken from the CJK face at the same size.
+
+#include "platform/win/Encoding.h"
+#include "platform/win/FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace win {
+namespace {
+
+// ---- Face names ------------------------------------------------------------
+
+enum Group { kCjk, kCjkMono, kSans, kSerif, kMono, kGroupCount };
+
+const std::vector<std::string>& GroupFamilies(Group g)
+{
+    static const std::vector<std::string> families[kGroupCount] = {
+        {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "Noto Serif CJK SC"},
+        {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", "Noto Sans Mono CJK SC", "Noto Sans CJK SC"},
+        {"Liberation Sans", "Arimo", "DejaVu Sans"},
+        {"Liberation Serif", "Tinos", "DejaVu Serif"},
+        {"Liberation Mono", "Cousine", "DejaVu Sans Mono"},
+    };
+    return families[g];
+}
+
+struct Alias {
+    const char* name; // CP936 (the literals are compiled as such)
+    Group group;
+};
+
+const Alias kAliases[] = {
+    {"宋体", kCjk}, {"SimSun", kCjk}, {"新宋体", kCjkMono}, {"NSimSun", kCjkMono},
+    {"黑体", kCjk}, {"SimHei", kCjk}, {"微软雅黑", kCjk}, {"Microsoft YaHei", kCjk},
+    {"楷体", kCjk}, {"楷体_GB2312", kCjk}, {"KaiTi", kCjk}, {"KaiTi_GB2312", kCjk},
+    {"仿宋", kCjk}, {"仿宋_GB2312", kCjk}, {"FangSong", kCjk}, {"FangSong_GB2312", kCjk},
+    {"隶书", kCjk}, {"LiSu", kCjk}, {"幼圆", kCjk}, {"YouYuan", kCjk},
+    {"华文细黑", kCjk}, {"STXihei", kCjk}, {"MingLiU", kCjk}, {"PMingLiU", kCjk},
+    {"Arial", kSans}, {"Tahoma", kSans}, {"Verdana", kSans}, {"MS Sans Serif", kSans},
+    {"Microsoft Sans Serif", kSans}, {"MS Shell Dlg", kSans}, {"MS Shell Dlg 2", kSans},
+    {"Segoe UI", kSans}, {"Helvetica", kSans}, {"System", kSans},
+    {"Times New Roman", kSerif}, {"Times", kSerif}, {"MS Serif", kSerif}, {"Georgia", kSerif},
+    {"Courier New", kMono}, {"Courier", kMono}, {"Fixedsys", kMono}, {"Terminal", kMono},
+    {"Lucida Console", kMono}, {"Consolas", kMono},
+};
+
+std::optional<Group> AliasGroup(std::string_view face)
+{
+    for (const Alias& a : kAliases)
+        if (AnsiSameText(face, a.name))
+            return a.group;
+    return std::nullopt;
+}
+
+// ---- fontconfig ----------------------------------------------------------------
+
+struct FaceFile {
+    std::string file;
+    int index = 0;
+    std::string family; // UTF-8
+    bool bold = false;   // the face itself is bold
+    bool italic = false; // the face itself is italic or oblique
+    // From the face's own tables: the em and the cell (ascent + descent).
+    long upem = 0;
+    long winAscent = 0;
+    long winDescent = 0;
+};
+
+std::mutex fcLock;
+
+bool SameFamily(const char* a, const std::string& b)
+{
+    return AnsiSameText(a, b); // ASCII letters only, which is all our families use
+}
+
+// The installed face best matching the first available family of the list;
+// nullopt when none of them is installed (unless anyFamily).
+std::optional<FaceFile> MatchFamilies(const std::vector<std::string>& families, bool bold, bool italic,
+                                      bool anyFamily)
+{
+    std::lock_guard g(fcLock);
+    // fontconfig's own state is released at exit so leak checks stay quiet.
+    static bool ready = FcInit() == FcTrue && std::atexit([] { FcFini(); }) == 0;
+    if (!ready)
+        return std::nullopt;
+    FcPattern* pat = FcPatternCreate();
+    if (!pat)
+        return std::nullopt;
+    for (const std::string& f : families)
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(f.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    if (!match)
+        return std::nullopt;
+
+    std::optional<FaceFile> out;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        bool listed = anyFamily;
+        FcChar8* fam = nullptr;
+        std::string firstFamily;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
+            const char* name = reinterpret_cast<const char*>(fam);
+            if (i == 0)
+                firstFamily = name;
+            for (const std::string& f : families)
+                if (SameFamily(name, f)) {
+                    listed = true;
+                    firstFamily = f;
+                }
+        }
+        if (listed) {
+            FaceFile ff;
+            ff.file = reinterpret_cast<const char*>(file);
+            int index = 0;
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            ff.index = index;
+            ff.family = firstFamily;
+            out = ff;
+        }
+    }
+    FcPatternDestroy(match);
+    return out;
+}
+
+// ---- FreeType ----------------------------------------------------------------
+
+// FT_Library calls that create or free faces are not thread-safe.
+std::mutex ftLock;
+
+FT_Library Library()
+{
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0)
+            l = nullptr;
+        return l;
+    }();
+    return lib;
+}
+
+// Style and vertical metrics from the face itself: fontconfig reports the
+// asked-for weight and slant for faces it would embolden or slant.
+bool ReadFaceTables(FaceFile* ff)
+{
+    std::lock_guard g(ftLock);
+    FT_Face f = nullptr;
+    if (!Library() || FT_New_Face(Library(), ff->file.c_str(), ff->index, &f) != 0)
+        return false;
+    ff->bold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    ff->italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    ff->upem = f->units_per_EM;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    ff->winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : f->ascender;
+    ff->winDescent = os2 && (os2->usWinAscent || os2->usWinDescent) ? os2->usWinDescent : -f->descender;
+    FT_Done_Face(f);
+    return ff->upem > 0;
+}
+
+// Resolution is slow next to drawing, so its answers are kept.
+std::optional<FaceFile> ResolveFace(const LOGFONTA& lf, bool bold, bool italic)
+{
+    static std::mutex lock;
+    static auto* known = new std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>>;
+    std::string face = AnsiUpperCase(lf.lfFaceName);
+    auto key = std::make_tuple(face, bold, italic);
+    {
+        std::lock_guard g(lock);
+        auto it = known->find(key);
+        if (it != known->end())
+            return it->second;
+    }
+    std::optional<FaceFile> ff;
+    std::optional<Group> group = AliasGroup(lf.lfFaceName);
+    if (group)
+        ff = MatchFamilies(GroupFamilies(*group), bold, italic, false);
+    else if (lf.lfFaceName[0] != '\0')
+        ff = MatchFamilies({AnsiToUtf8(lf.lfFaceName)}, bold, italic, false);
+    // Unknown names fall back as the system's own platform does on a Chinese
+    // desktop: to the CJK face, which carries Latin letters too.
+    if (!ff)
+        ff = MatchFamilies(GroupFamilies(kCjk), bold, italic, false);
+    if (!ff)
+        ff = MatchFamilies(GroupFamilies(kSans), bold, italic, false);
+    if (!ff)
+        ff = MatchFamilies({"sans-serif"}, bold, italic, true);
+    if (ff && !ReadFaceTables(&*ff))
+        ff.reset();
+    std::lock_guard g(lock);
+    (*known)[key] = ff;
+    return ff;
+}
+
+int Scale(long units, int ppem, int upem)
+{
+    return static_cast<int>(std::lround(static_cast<double>(units) * ppem / upem));
+}
+
+// One face at one pixel size and synthetic style, with its rendered glyphs.
+class FaceSize {
+public:
+    using Key = std::tuple<std::string, int, int, bool, bool>;
+
+    static std::shared_ptr<FaceSize> Get(const FaceFile& ff, int ppem, bool embolden, bool oblique)
+    {
+        static std::mutex lock;
+        static auto* live = new std::map<Key, std::weak_ptr<FaceSize>>;
+        Key key{ff.file, ff.index, ppem, embolden, oblique};
+        std::lock_guard g(lock);
+        auto it = live->find(key);
+        if (it != live->end())
+            if (auto f = it->second.lock())
+                return f;
+        auto f = std::make_shared<FaceSize>(ff, ppem, embolden, oblique);
+        if (!f->face_)
+            return nullptr;
+        (*live)[key] = f;
+        for (auto i = live->begin(); i != live->end();)
+            i = i->second.expired() ? live->erase(i) : std::next(i);
+        return f;
+    }
+
+    FaceSize(const FaceFile& ff, int ppem, bool embolden, bool oblique)
+        : ppem_(ppem), embolden_(embolden), oblique_(oblique)
+    {
+        std::lock_guard g(ftLock);
+        FT_Library lib = Library();
+        if (!lib || FT_New_Face(lib, ff.file.c_str(), ff.index, &face_) != 0) {
+            face_ = nullptr;
+            return;
+        }
+        if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(ppem)) != 0 || face_->units_per_EM == 0) {
+            FT_Done_Face(face_);
+            face_ = nullptr;
+        }
+    }
+
+    ~FaceSize()
+    {
+        std::lock_guard g(ftLock);
+        if (face_)
+            FT_Done_Face(face_);
+    }
+
+    FaceSize(const FaceSize&) = delete;
+    FaceSize& operator=(const FaceSize&) = delete;
+
+    FT_Face Face() const { return face_; }
+    int Ppem() const { return ppem_; }
+
+    bool Has(char32_t c)
+    {
+        std::lock_guard g(lock_);
+        return FT_Get_Char_Index(face_, c) != 0;
+    }
+
+    const GlyphBitmap& Glyph(char32_t c)
+    {
+        std::lock_guard g(lock_);
+        auto it = glyphs_.find(c);
+        if (it != glyphs_.end())
+            return it->second;
+        return glyphs_.emplace(c, Render(c)).first->second;
+    }
+
+private:
+    GlyphBitmap Render(char32_t c)
+    {
+        GlyphBitmap gb;
+        FT_UInt index = FT_Get_Char_Index(face_, c);
+        FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
+        if (oblique_ || embolden_)
+            flags |= FT_LOAD_NO_BITMAP; // the synthetic styles work on outlines
+        if (FT_Load_Glyph(face_, index, flags) != 0)
+            return gb;
+        FT_GlyphSlot slot = face_->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (oblique_) {
+                FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
+            if (embolden_)
+                FT_GlyphSlot_Embolden(slot);
+        }
+        gb.advance = static_cast<int>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, 0, 4 * kMaxFontPixels));
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return gb;
+        const FT_Bitmap& bm = slot->bitmap;
+        if (bm.width == 0 || bm.rows == 0 || !bm.buffer)
+            return gb;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO)
+            return gb;
+        gb.left = slot->bitmap_left;
+        gb.top = slot->bitmap_top;
+        gb.width = static_cast<int>(bm.width);
+        gb.height = static_cast<int>(bm.rows);
+        gb.coverage.resize(static_cast<size_t>(gb.width) * static_cast<size_t>(gb.height));
+        int grays = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+        for (int y = 0; y < gb.height; ++y) {
+            const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+            uint8_t* out = &gb.coverage[static_cast<size_t>(y) * static_cast<size_t>(gb.width)];
+            for (int x = 0; x < gb.width; ++x) {
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                    out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                else
+                    out[x] = static_cast<uint8_t>(grays == 255 ? row[x] : row[x] * 255 / grays);
+            }
+        }
+        return gb;
+    }
+
+    FT_Face face_ = nullptr;
+    int ppem_;
+    bool embolden_;
+    bool oblique_;
+    std::mutex lock_;
+    std::unordered_map<char32_t, GlyphBitmap> glyphs_;
+};
+
+class FreeTypeRenderer : public FontRenderer {
+public:
+    FreeTypeRenderer(const LOGFONTA& lf, std::shared_ptr<FaceSize> primary, std::shared_ptr<FaceSize> fallback,
+                     std::string family)
+        : FontRenderer(lf), primary_(std::move(primary)), fallback_(std::move(fallback)), family_(std::move(family))
+    {
+    }
+
+    // Metrics from the primary face. A positive height asks for the cell, so
+    // the ascent and descent split exactly that height.
+    void SetMetrics(int cellHeight)
+    {
+        FT_Face f = primary_->Face();
+        int ppem = primary_->Ppem();
+        int upem = f->units_per_EM;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        long winA = os2 && os2->usWinAscent ? os2->usWinAscent : f->ascender;
+        long winD = os2 && (os2->usWinAscent || os2->usWinDescent) ? os2->usWinDescent : -f->descender;
+        if (winA <= 0)
+            winA = upem * 4 / 5;
+        if (winD < 0)
+            winD = 0;
+        FontMetrics& m = metrics_;
+        if (cellHeight > 0) {
+            m.ascent = static_cast<int>(std::lround(static_cast<double>(cellHeight) * winA / (winA + winD)));
+            m.descent = cellHeight - m.ascent;
+        } else {
+            m.ascent = Scale(winA, ppem, upem);
+            m.descent = Scale(winD, ppem, upem);
+        }
+        m.height = m.ascent + m.descent;
+        m.internalLeading = std::max(0, m.height - ppem);
+        long lineGap = f->height - (f->ascender - f->descender);
+        m.externalLeading = std::max(0, Scale(lineGap, ppem, upem));
+        m.aveCharWidth = os2 && os2->xAvgCharWidth > 0 ? Scale(os2->xAvgCharWidth, ppem, upem) : Advance('x');
+        m.maxCharWidth = std::max(Scale(f->max_advance_width, ppem, upem), m.aveCharWidth);
+        int ulThick = std::max(1, Scale(f->underline_thickness, ppem, upem));
+        int ulPos = std::max(1, Scale(-f->underline_position, ppem, upem) - ulThick / 2);
+        if (ulPos + ulThick > m.descent)
+            ulPos = std::max(1, m.descent - ulThick);
+        m.underlinePos = ulPos;
+        m.underlineThickness = ulThick;
+        int soThick = os2 && os2->yStrikeoutSize > 0 ? std::max(1, Scale(os2->yStrikeoutSize, ppem, upem)) : ulThick;
+        int soPos = os2 && os2->yStrikeoutPosition > 0 ? Scale(os2->yStrikeoutPosition, ppem, upem) : m.ascent / 3;
+        m.strikeOutPos = std::max(soThick, soPos);
+        m.strikeOutThickness = soThick;
+        m.fixedPitch = FT_IS_FIXED_WIDTH(f);
+    }
+
+    std::string ResolvedFamily() const override { return family_; }
+
+    const GlyphBitmap& Glyph(char32_t c) override
+    {
+        // Control characters take the space's shape (never a .notdef box).
+        if (c < 0x20)
+            c = ' ';
+        if (fallback_) {
+            std::lock_guard g(lock_);
+            auto it = useFallback_.find(c);
+            if (it == useFallback_.end())
+                it = useFallback_.emplace(c, !primary_->Has(c) && fallback_->Has(c)).first;
+            if (it->second)
+                return fallback_->Glyph(c);
+        }
+        return primary_->Glyph(c);
+    }
+
+private:
+    std::shared_ptr<FaceSize> primary_;
+    std::shared_ptr<FaceSize> fallback_;
+    std::string family_;
+    std::mutex lock_;
+    std::unordered_map<char32_t, bool> useFallback_;
+};
+
+// The em size in pixels for a logical height.
+int PpemFor(const FaceFile& ff, int lfHeight)
+{
+    if (lfHeight < 0)
+        return -lfHeight;
+    // Cell height: scale by the face's own ascent + descent.
+    if (ff.winAscent + ff.winDescent <= 0)
+        return lfHeight;
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(lfHeight) * ff.upem /
+                                                    (ff.winAscent + ff.winDescent))));
+}
+
+} // namespace
+
+std::shared_ptr<FontRenderer> MakeFreeTypeRenderer(const LOGFONTA& lf)
+{
+    bool bold = lf.lfWeight >= FW_SEMIBOLD;
+    bool italic = lf.lfItalic != 0;
+    int lfHeight = lf.lfHeight == 0 ? kDefaultFontCell : lf.lfHeight;
+    std::optional<FaceFile> ff = ResolveFace(lf, bold, italic);
+    if (!ff)
+        return MakeTestFontRenderer(lf);
+    int ppem = PpemFor(*ff, lfHeight);
+    auto primary = FaceSize::Get(*ff, ppem, bold && !ff->bold, italic && !ff->italic);
+    if (!primary)
+        return MakeTestFontRenderer(lf);
+    std::shared_ptr<FaceSize> fallback;
+    LOGFONTA cjk;
+    SetLogFontFace(&cjk, "宋体");
+    std::optional<FaceFile> cf = ResolveFace(cjk, bold, italic);
+    if (cf && (cf->file != ff->file || cf->index != ff->index))
+        fallback = FaceSize::Get(*cf, ppem, bold && !cf->bold, italic && !cf->italic);
+    auto r = std::make_shared<FreeTypeRenderer>(lf, std::move(primary), std::move(fallback), ff->family);
+    r->SetMetrics(lfHeight > 0 ? lfHeight : 0);
+    return r;
+}
+
+} // namespace win

@@ -1,0 +1,182 @@
+#include "platform/win/Files.h"
+
+#include "platform/win/Encoding.h"
+#include "platform/win/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace win;
+using testutil::TempDir;
+
+namespace {
+
+void Touch(const std::string& diskPath, const std::string& bytes = "")
+{
+    std::ofstream(diskPath, std::ios::binary) << bytes;
+}
+
+// "乗" in CP936 is 81 5C: its trail byte is "\".
+const std::string kTrailBackslash = "\x81\x5C";
+
+} // namespace
+
+TEST(Files, MapPathResolvesCaseAndSeparatorsPerComponent)
+{
+    TempDir t;
+    std::filesystem::create_directories(t / "Users/Alice");
+    std::filesystem::create_directories(t / "abc");
+    std::filesystem::create_directories(t / "ABC");
+    std::filesystem::create_directories(t / (std::string(Utf8Bytes(u8"用户")) + "/Data"));
+    Touch(t / "Users/Alice/Config.dat");
+
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"Users\\Alice\\Config.dat", "Users/Alice/Config.dat"},
+        {"users\\ALICE\\config.DAT", "Users/Alice/Config.dat"},
+        {"USERS/alice\\CONFIG.dat", "Users/Alice/Config.dat"},
+        // Several matches: the first in name order ("ABC" sorts before "abc").
+        {"Abc\\", "ABC/"},
+        {"abc", "abc"}, // an exact match is taken as it is
+        // Missing components are kept as written, also below them.
+        {"users\\Nobody\\File.TXT", "Users/Nobody/File.TXT"},
+        // CP936 names become UTF-8, and case still resolves below them.
+        {"用户\\data", std::string(Utf8Bytes(u8"用户")) + "/Data"},
+        {"用户\\" + kTrailBackslash + "\\x", std::string(Utf8Bytes(u8"用户/乗/x"))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapPath(t.Path() + c.in), t.Path() + c.out) << c.in;
+    EXPECT_EQ(MapPath(""), "");
+}
+
+TEST(Files, CreateDirMakesOneLevelOnly)
+{
+    TempDir t;
+    EXPECT_FALSE(CreateDir(t.Path() + "a\\b")); // parent missing
+    EXPECT_TRUE(CreateDir(t.Path() + "a"));
+    EXPECT_FALSE(CreateDir(t.Path() + "A")); // exists, in another case
+    EXPECT_TRUE(CreateDir(t.Path() + "A\\b\\"));
+    EXPECT_TRUE(std::filesystem::is_directory(t / "a/b"));
+    // The trail byte "\" of a double-byte name is no separator.
+    EXPECT_TRUE(CreateDir(t.Path() + kTrailBackslash + "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(t / std::string(Utf8Bytes(u8"乗x"))));
+    EXPECT_TRUE(DirectoryExists(t.Path() + kTrailBackslash + "X"));
+    EXPECT_FALSE(FileExists(t.Path() + "a"));
+}
+
+TEST(Files, ReadTextLinesSplitsEveryLineEnd)
+{
+    TempDir t;
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"\n\r\n\r", {"", "", ""}},
+        {"x\r\r\ny", {"x", "", "y"}},
+        {"", {}},
+        {"宋体\r\n体", {"宋体", "体"}},
+    };
+    for (const Case& c : cases) {
+        Touch(t / "t.txt", c.bytes);
+        auto lines = ReadTextLines(t.Path() + "T.TXT");
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, c.lines) << c.bytes;
+    }
+    EXPECT_FALSE(ReadTextLines(t.Path() + "missing.txt").has_value());
+    EXPECT_FALSE(ReadFileBytes(t.Path()).has_value()); // a folder
+}
+
+TEST(Files, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
+{
+    TempDir t;
+    Touch(t / "Cfg.ini", "old contents that are longer");
+    ASSERT_TRUE(WriteFileAtomic(t.Path() + "cfg.INI", "new"));
+    EXPECT_EQ(ReadFileBytes(t.Path() + "Cfg.ini"), "new");
+    auto entries = ListFolder(t.Path());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Cfg.ini");
+    EXPECT_FALSE(WriteFileAtomic(t.Path() + "nofolder\\x", "y"));
+}
+
+TEST(Files, AppendFileRefusesASecondWriter)
+{
+    TempDir t;
+    AppendFile first;
+    ASSERT_TRUE(first.Open(t.Path() + "Log.txt"));
+    EXPECT_TRUE(first.Write("one\r\n"));
+    AppendFile second;
+    EXPECT_FALSE(second.Open(t.Path() + "LOG.TXT")); // same file by another spelling
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_FALSE(second.Write("lost"));
+    AppendFile moved = std::move(first);
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(second.Open(t.Path() + "Log.txt"));
+    moved.Close();
+    ASSERT_TRUE(second.Open(t.Path() + "log.txt"));
+    EXPECT_TRUE(second.Write("two\r\n"));
+    second.Close();
+    EXPECT_EQ(ReadFileBytes(t.Path() + "Log.txt"), "one\r\ntwo\r\n");
+}
+
+TEST(Files, ListFolderRenameAndDelete)
+{
+    TempDir t;
+    Touch(t / "b.txt", "12345");
+    Touch(t / std::string(Utf8Bytes(u8"房间.txt")));
+    std::filesystem::create_directories(t / "A");
+    auto entries = ListFolder(t.Path());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "A");
+    EXPECT_TRUE(entries[0].isDir);
+    EXPECT_EQ(entries[1].name, "b.txt");
+    EXPECT_EQ(entries[1].size, 5u);
+    EXPECT_EQ(entries[2].name, "房间.txt");
+    EXPECT_TRUE(ListFolder(t.Path() + "missing").empty());
+
+    EXPECT_FALSE(RenameFile(t.Path() + "B.txt", t.Path() + "房间.TXT")); // never overwrites
+    EXPECT_TRUE(RenameFile(t.Path() + "B.txt", t.Path() + "c.txt"));
+    EXPECT_TRUE(FileExists(t.Path() + "C.txt"));
+    EXPECT_FALSE(DeleteFile(t.Path() + "a")); // a folder
+    EXPECT_TRUE(DeleteFile(t.Path() + "c.TXT"));
+    EXPECT_FALSE(FileExists(t.Path() + "c.txt"));
+}
+
+TEST(Files, PathTextHelpers)
+{
+    struct Case {
+        std::string path, folder, name, ext;
+    } cases[] = {
+        {"C:\\a\\b.txt", "C:\\a\\", "b.txt", ".txt"},
+        {"dir/sub.d/file", "dir/sub.d/", "file", ""},
+        {"a.b.c", "", "a.b.c", ".c"},
+        {"x\\" + kTrailBackslash, "x\\", kTrailBackslash, ""},
+        {kTrailBackslash + ".bmp", "", kTrailBackslash + ".bmp", ".bmp"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+    }
+    EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a\\");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(kTrailBackslash), kTrailBackslash + "\\");
+}
+
+TEST(Files, ExeFolderCanBeOverridden)
+{
+    std::string real = ExeFolder();
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(real.back(), '/');
+    EXPECT_TRUE(DirectoryExists(real));
+    SetExeFolderForTests("/opt/x");
+    EXPECT_EQ(ExeFolder(), "/opt/x/");
+    SetExeFolderForTests("");
+    EXPECT_EQ(ExeFolder(), real);
+    EXPECT_EQ(CurrentFolder().back(), '/');
+}
