@@ -166,13 +166,14 @@ void BM_LoginBurst(benchmark::State& state)
 }
 BENCHMARK(BM_LoginBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1,000 members in room 1001; a reader thread drains every socket and tracks
-// the lines that reach the member served last (the highest user id).
+// 1,000 members in room 1001. One thread follows the member served last (the
+// highest user id) and notes the lines that reach it; another drains the
+// other 999 sockets, so their reading does not delay the one measured.
 struct Crowd {
     static constexpr int kMembers = 1000;
     Service svc{kMembers};
     std::vector<int> fds;
-    std::thread reader;
+    std::thread reader, drainer;
     std::atomic<bool> stop{false};
     std::atomic<int64_t> lastSeq{-1};
     std::mutex m;
@@ -189,6 +190,7 @@ struct Crowd {
             fds.push_back(fd);
         }
         reader = std::thread([this] { Read(); });
+        drainer = std::thread([this] { Drain(); });
         for (int i = 1; i <= kMembers; ++i) {
             sdk::engine::EnterRoom e;
             e.RoomID = 1001;
@@ -204,41 +206,50 @@ struct Crowd {
     {
         stop = true;
         reader.join();
+        drainer.join();
         for (int fd : fds)
             close(fd);
     }
-    void Read()
+    void Drain()
     {
         std::vector<pollfd> p;
-        for (int fd : fds)
-            p.push_back({fd, POLLIN, 0});
-        std::string probe;
+        for (size_t i = 0; i + 1 < fds.size(); ++i)
+            p.push_back({fds[i], POLLIN, 0});
         char buf[1 << 16];
         while (!stop.load()) {
             if (poll(p.data(), p.size(), 50) <= 0)
                 continue;
-            for (size_t i = 0; i < p.size(); ++i) {
-                if (!p[i].revents)
-                    continue;
-                const ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
-                if (n <= 0 || i + 1 != p.size())
-                    continue;
-                probe.append(buf, static_cast<size_t>(n));
-                size_t pos = 0;
-                for (;;) {
-                    auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(probe.data()) + pos,
-                                                      probe.size() - pos);
-                    if (d.status != sdk::engine::DecodeStatus::Ok)
-                        break;
-                    pos += d.consumed;
-                    if (auto* c = std::get_if<sdk::engine::OnChatMessage>(&d.message)) {
-                        const size_t hash = c->Html.rfind('#');
-                        if (hash != std::string::npos)
-                            lastSeq = std::atoll(c->Html.c_str() + hash + 1);
-                    }
+            for (const pollfd& q : p)
+                if (q.revents)
+                    (void)!recv(q.fd, buf, sizeof buf, 0);
+        }
+    }
+    void Read()
+    {
+        pollfd p{fds.back(), POLLIN, 0};
+        std::string probe;
+        char buf[1 << 16];
+        while (!stop.load()) {
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = recv(p.fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                continue;
+            probe.append(buf, static_cast<size_t>(n));
+            size_t pos = 0;
+            for (;;) {
+                auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(probe.data()) + pos,
+                                                  probe.size() - pos);
+                if (d.status != sdk::engine::DecodeStatus::Ok)
+                    break;
+                pos += d.consumed;
+                if (auto* c = std::get_if<sdk::engine::OnChatMessage>(&d.message)) {
+                    const size_t hash = c->Html.rfind('#');
+                    if (hash != std::string::npos)
+                        lastSeq = std::atoll(c->Html.c_str() + hash + 1);
                 }
-                probe.erase(0, pos);
             }
+            probe.erase(0, pos);
         }
     }
     // Sends lines seq..seq+count-1 from member 1, waits for the last to arrive.

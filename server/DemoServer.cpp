@@ -65,7 +65,9 @@ struct DemoServer::Impl {
         std::unique_ptr<LoginSession> login;
         bool closeAfterFlush = false;
         bool readDone = false;
+        int64_t opened = 0;
     };
+
 
     DemoServerOptions options;
     ServerData data;
@@ -149,6 +151,7 @@ struct DemoServer::Impl {
             Conn& c = conns[id];
             c.fd = fd;
             c.kind = l.kind;
+            c.opened = MonotonicMs();
             if (l.kind == Kind::Login)
                 c.login = std::make_unique<LoginSession>(*accounts, loginSettings);
             if (l.kind == Kind::Room)
@@ -274,6 +277,11 @@ struct DemoServer::Impl {
                 const int64_t left = nextBot - MonotonicMs();
                 timeout = left < 0 ? 0 : static_cast<int>(left);
             }
+            bool web = false;
+            for (auto& [id, c] : conns)
+                web |= c.kind == Kind::Http;
+            if (web && (timeout < 0 || timeout > 100))
+                timeout = 100;
             const int n = poll(fds.data(), fds.size(), timeout);
             if (n < 0 && errno != EINTR)
                 break;
@@ -295,6 +303,10 @@ struct DemoServer::Impl {
                 rooms->StepBots();
                 nextBot = MonotonicMs() + options.BotIntervalMs;
             }
+            const int64_t now = MonotonicMs();
+            for (auto& [id, c] : conns)
+                if (c.kind == Kind::Http && now - c.opened > options.HttpTimeoutMs)
+                    closing.insert(id);
             Settle();
         }
         for (auto& [id, c] : conns)

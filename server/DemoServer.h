@@ -31,6 +31,9 @@ struct DemoServerOptions {
     int BotIntervalMs = 0; // 0: bots move only through StepBots
     int MinChatIntervalMs = 300;
     size_t MaxOutputBytes = 16u << 20; // a client that reads nothing is dropped
+    // A web request that does not complete within this time is dropped, so a
+    // silent client cannot hold its connection for ever.
+    int HttpTimeoutMs = 10000;
 };
 
 class DemoServer {

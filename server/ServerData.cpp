@@ -88,69 +88,21 @@ std::optional<int64_t> ParseInt(std::string_view s)
     return neg ? -v : v;
 }
 
-IniFile IniFile::Parse(std::string_view text)
-{
-    IniFile ini;
-    std::string section;
-    bool inSection = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string line = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = Lower(Trim(std::string_view(line).substr(1, line.size() - 2)));
-            inSection = true;
-            if (!ini.values_.count(section))
-                ini.order_.push_back(section);
-            ini.values_[section];
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const size_t eq = line.find('=');
-        const std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
-        const std::string value = eq == std::string::npos ? std::string() : Trim(std::string_view(line).substr(eq + 1));
-        ini.values_[section][key] = value;
-    }
-    return ini;
-}
-
-std::string IniFile::Get(std::string_view section, std::string_view key, std::string_view def) const
-{
-    auto s = values_.find(Lower(section));
-    if (s == values_.end())
-        return std::string(def);
-    auto k = s->second.find(Lower(key));
-    return k == s->second.end() ? std::string(def) : k->second;
-}
-
-int64_t IniFile::GetInt(std::string_view section, std::string_view key, int64_t def) const
-{
-    return ParseInt(Get(section, key)).value_or(def);
-}
-
-std::vector<std::string> IniFile::Sections() const { return order_; }
-
-Account ParseAccount(int32_t id, const IniFile& ini, const std::string& s)
+Account ParseAccount(int32_t id, const win::IniDocument& ini, const std::string& s)
 {
     Account a;
     a.UserID = id;
-    a.Name = win::Utf8ToAnsi(ini.Get(s, "Name"));
-    a.PasswordMD5 = Md5Hex(win::Utf8ToAnsi(ini.Get(s, "Password")));
-    a.NickName = win::Utf8ToAnsi(ini.Get(s, "NickName", a.Name));
-    a.FaceIndex = Clamp<int16_t>(ini.GetInt(s, "FaceIndex", 0), 0, 38, 0);
-    a.Role = Clamp<uint16_t>(ini.GetInt(s, "Role", 1), 0, 255, 1);
-    a.Level = Clamp<uint16_t>(ini.GetInt(s, "Level", 100), 0, 32767, 100);
-    a.Star = Clamp<uint16_t>(ini.GetInt(s, "Star", 0), 0, 32767, 0);
-    a.NetLine = Clamp<int16_t>(ini.GetInt(s, "NetLine", 1), 0, 32767, 1);
-    a.Gold = Clamp<int32_t>(ini.GetInt(s, "Gold", 0), 0, INT32_MAX, 0);
-    a.Points = Clamp<int32_t>(ini.GetInt(s, "Points", 0), 0, INT32_MAX, 0);
-    a.Bot = ini.GetInt(s, "Bot", 0) != 0;
+    a.Name = win::Utf8ToAnsi(ini.ReadString(s, "Name", ""));
+    a.PasswordMD5 = Md5Hex(win::Utf8ToAnsi(ini.ReadString(s, "Password", "")));
+    a.NickName = win::Utf8ToAnsi(ini.ReadString(s, "NickName", a.Name));
+    a.FaceIndex = Clamp<int16_t>(ini.ReadInteger(s, "FaceIndex", 0), 0, 38, 0);
+    a.Role = Clamp<uint16_t>(ini.ReadInteger(s, "Role", 1), 0, 255, 1);
+    a.Level = Clamp<uint16_t>(ini.ReadInteger(s, "Level", 100), 0, 32767, 100);
+    a.Star = Clamp<uint16_t>(ini.ReadInteger(s, "Star", 0), 0, 32767, 0);
+    a.NetLine = Clamp<int16_t>(ini.ReadInteger(s, "NetLine", 1), 0, 32767, 1);
+    a.Gold = Clamp<int32_t>(ini.ReadInteger(s, "Gold", 0), 0, INT32_MAX, 0);
+    a.Points = Clamp<int32_t>(ini.ReadInteger(s, "Points", 0), 0, INT32_MAX, 0);
+    a.Bot = ini.ReadInteger(s, "Bot", 0) != 0;
     return a;
 }
 
@@ -159,7 +111,7 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
     ServerData d;
     std::string missing;
     if (auto text = ReadFile(folder + "accounts.ini")) {
-        const IniFile ini = IniFile::Parse(*text);
+        const win::IniDocument ini = win::IniDocument::Parse(*text);
         for (const std::string& s : ini.Sections()) {
             auto id = ParseInt(s);
             if (!id || *id <= 0 || *id > INT32_MAX)
@@ -170,23 +122,24 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
         missing += "accounts.ini ";
     }
     if (auto text = ReadFile(folder + "rooms.ini")) {
-        const IniFile ini = IniFile::Parse(*text);
-        d.RequiredVersion = sdk::PackVersion(ini.Get("Service", "Version", "0.1.0.0"));
-        d.SiteName = win::Utf8ToAnsi(ini.Get("Service", "Name"));
+        const win::IniDocument ini = win::IniDocument::Parse(*text);
+        d.RequiredVersion = sdk::PackVersion(ini.ReadString("Service", "Version", "0.1.0.0"));
+        d.SiteName = win::Utf8ToAnsi(ini.ReadString("Service", "Name", ""));
         for (const std::string& s : ini.Sections()) {
-            const auto U = [&](std::string_view key) { return win::Utf8ToAnsi(ini.Get(s, key)); };
-            if (s.rfind("room", 0) == 0) {
-                auto id = ParseInt(std::string_view(s).substr(4));
+            const std::string low = Lower(s);
+            const auto U = [&](std::string_view key) { return win::Utf8ToAnsi(ini.ReadString(s, key, "")); };
+            if (low.rfind("room", 0) == 0) {
+                auto id = ParseInt(std::string_view(low).substr(4));
                 if (!id || *id <= 0 || *id > 35535) // the room port is room + 30000 in 16 bits
                     continue;
                 RoomConfig r;
                 r.RoomID = static_cast<int32_t>(*id);
                 r.Name = U("Name");
-                r.Area = static_cast<int32_t>(ini.GetInt(s, "Area", 1));
-                r.MasterID = static_cast<int32_t>(ini.GetInt(s, "Master", 0));
-                r.Owner1ID = static_cast<int32_t>(ini.GetInt(s, "Owner1", 0));
-                r.Owner2ID = static_cast<int32_t>(ini.GetInt(s, "Owner2", 0));
-                for (const std::string& m : Split(ini.Get(s, "Managers"), ','))
+                r.Area = static_cast<int32_t>(ini.ReadInteger(s, "Area", 1));
+                r.MasterID = static_cast<int32_t>(ini.ReadInteger(s, "Master", 0));
+                r.Owner1ID = static_cast<int32_t>(ini.ReadInteger(s, "Owner1", 0));
+                r.Owner2ID = static_cast<int32_t>(ini.ReadInteger(s, "Owner2", 0));
+                for (const std::string& m : Split(ini.ReadString(s, "Managers", ""), ','))
                     if (auto v = ParseInt(m))
                         r.Managers.push_back(static_cast<int32_t>(*v));
                 r.Password = U("Password");
@@ -196,31 +149,31 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
                 r.Notices[1] = U("Notice1");
                 r.Notices[2] = U("Notice2");
                 r.Notices[3] = U("Notice3");
-                r.EntryRight = Clamp<int16_t>(ini.GetInt(s, "EntryRight", 1), 0, 255, 1);
-                r.PublicChatRight = Clamp<int16_t>(ini.GetInt(s, "PublicChatRight", 1), 0, 255, 1);
-                r.PrivateChatRight = Clamp<int16_t>(ini.GetInt(s, "PrivateChatRight", 1), 0, 255, 1);
-                r.MicRight = Clamp<int16_t>(ini.GetInt(s, "MicRight", 1), 0, 255, 1);
-                r.MaxUsers = Clamp<int16_t>(ini.GetInt(s, "MaxUsers", 2000), 1, 32767, 2000);
-                r.DiceAllowed = ini.GetInt(s, "Dice", 1) != 0;
+                r.EntryRight = Clamp<int16_t>(ini.ReadInteger(s, "EntryRight", 1), 0, 255, 1);
+                r.PublicChatRight = Clamp<int16_t>(ini.ReadInteger(s, "PublicChatRight", 1), 0, 255, 1);
+                r.PrivateChatRight = Clamp<int16_t>(ini.ReadInteger(s, "PrivateChatRight", 1), 0, 255, 1);
+                r.MicRight = Clamp<int16_t>(ini.ReadInteger(s, "MicRight", 1), 0, 255, 1);
+                r.MaxUsers = Clamp<int16_t>(ini.ReadInteger(s, "MaxUsers", 2000), 1, 32767, 2000);
+                r.DiceAllowed = ini.ReadInteger(s, "Dice", 1) != 0;
                 d.Rooms.push_back(std::move(r));
-            } else if (s.rfind("area", 0) == 0) {
-                auto id = ParseInt(std::string_view(s).substr(4));
+            } else if (low.rfind("area", 0) == 0) {
+                auto id = ParseInt(std::string_view(low).substr(4));
                 if (!id || *id <= 0 || *id > INT32_MAX)
                     continue;
                 d.Areas.push_back({static_cast<int32_t>(*id), U("Name"),
-                                   static_cast<int32_t>(ini.GetInt(s, "ImgID", 1))});
-            } else if (s.rfind("gift", 0) == 0) {
-                auto id = ParseInt(std::string_view(s).substr(4));
+                                   static_cast<int32_t>(ini.ReadInteger(s, "ImgID", 1))});
+            } else if (low.rfind("gift", 0) == 0) {
+                auto id = ParseInt(std::string_view(low).substr(4));
                 if (!id || *id <= 0 || *id > 32767)
                     continue;
                 d.Gifts.push_back({static_cast<int32_t>(*id), U("Name"),
-                                   Clamp<int32_t>(ini.GetInt(s, "Type", 1), 0, 32767, 1),
-                                   Clamp<int32_t>(ini.GetInt(s, "Price", 0), 0, 100000000, 0)});
-            } else if (s.rfind("bot", 0) == 0) {
+                                   Clamp<int32_t>(ini.ReadInteger(s, "Type", 1), 0, 32767, 1),
+                                   Clamp<int32_t>(ini.ReadInteger(s, "Price", 0), 0, 100000000, 0)});
+            } else if (low.rfind("bot", 0) == 0) {
                 BotConfig b;
-                b.UserID = static_cast<int32_t>(ini.GetInt(s, "UserID", 0));
-                b.RoomID = static_cast<int32_t>(ini.GetInt(s, "Room", 0));
-                for (const std::string& step : Split(ini.Get(s, "Script"), '|'))
+                b.UserID = static_cast<int32_t>(ini.ReadInteger(s, "UserID", 0));
+                b.RoomID = static_cast<int32_t>(ini.ReadInteger(s, "Room", 0));
+                for (const std::string& step : Split(ini.ReadString(s, "Script", ""), '|'))
                     b.Script.push_back(win::Utf8ToAnsi(step));
                 if (b.UserID > 0 && b.RoomID > 0)
                     d.Bots.push_back(std::move(b));
@@ -239,10 +192,10 @@ std::optional<PortConfig> ReadLoginSl(const std::string& path)
     auto text = ReadFile(path);
     if (!text)
         return std::nullopt;
-    const IniFile ini = IniFile::Parse(*text);
+    const win::IniDocument ini = win::IniDocument::Parse(*text);
     PortConfig p;
-    p.Login = Clamp<uint16_t>(ini.GetInt("server", "ServerPort", 7400), 0, 65535, 7400);
-    p.WebURL = ini.Get("Other", "WebURL");
+    p.Login = Clamp<uint16_t>(ini.ReadInteger("server", "ServerPort", 7400), 0, 65535, 7400);
+    p.WebURL = ini.ReadString("Other", "WebURL", "");
     // "http://host:port/..." names the web port; without one it is 80.
     std::string_view url = p.WebURL;
     if (url.rfind("http://", 0) == 0) {

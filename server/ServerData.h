@@ -4,8 +4,8 @@
 // named by the program folder's "loginsl.dat". Files are UTF-8 on disk; every
 // text is CP936 once loaded.
 //
-// The service reads its own small ini subset here: sections, "key=value",
-// ";" comments, names without letter case. Bad numbers fall back to defaults.
+// The files are read with the system's one ini parser; numbers that are
+// missing or out of range take their defaults.
 
 #include <cstdint>
 #include <map>
@@ -14,19 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/Ini.h"
+
 namespace server {
-
-class IniFile {
-public:
-    static IniFile Parse(std::string_view text);
-    std::string Get(std::string_view section, std::string_view key, std::string_view def = {}) const;
-    int64_t GetInt(std::string_view section, std::string_view key, int64_t def) const;
-    std::vector<std::string> Sections() const; // in file order
-
-private:
-    std::vector<std::string> order_;
-    std::map<std::string, std::map<std::string, std::string>> values_; // lower-case names
-};
 
 std::optional<int64_t> ParseInt(std::string_view s);
 std::string Trim(std::string_view s);
@@ -93,7 +83,7 @@ struct ServerData {
 // Reads accounts.ini and rooms.ini of a folder (ending with "/"). Missing
 // files give empty lists; the result says which files were read.
 ServerData LoadServerData(const std::string& folder, std::string* error = nullptr);
-Account ParseAccount(int32_t id, const IniFile& ini, const std::string& section);
+Account ParseAccount(int32_t id, const win::IniDocument& ini, const std::string& section);
 
 // The ports of "loginsl.dat": ServerPort (login) and the port of WebURL in
 // section "Other" (http). Zero where not given.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "libs/sdk/ShortString.h"
+
 namespace sdk::engine {
 namespace {
 
@@ -20,8 +22,9 @@ struct Writer {
                     u = static_cast<U>(u >> 8);
             }
         } else if constexpr (std::is_same_v<T, std::string>) {
-            // A text over the limit is cut: the peer would reject the frame.
-            const size_t n = v.size() < kMaxText ? v.size() : kMaxText;
+            // A text over the limit is cut (on a character boundary): the
+            // peer would reject the frame.
+            const size_t n = AnsiCutLength(v, kMaxText);
             One(static_cast<uint16_t>(n));
             out.append(v.data(), n);
         } else {

@@ -135,3 +135,17 @@ TEST_F(HttpServer, PagesAreUtf8AndSearchTakesCp936Bytes)
     EXPECT_NE(body.find(win::Utf8Bytes(u8"音乐厅")), std::string::npos);
     EXPECT_EQ(body.find("room:1001"), std::string::npos);
 }
+
+TEST(HttpServerTimeout, AnUnfinishedRequestIsDropped)
+{
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.HttpTimeoutMs = 200;
+    ASSERT_TRUE(srv.Start(o));
+    RawClient c;
+    ASSERT_TRUE(c.Connect(srv.HttpPort()));
+    ASSERT_TRUE(c.Send("GET /help.jsp HTTP/1.1\r\n"));
+    EXPECT_TRUE(c.WaitClosed(3000));
+}

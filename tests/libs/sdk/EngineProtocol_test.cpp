@@ -164,3 +164,13 @@ TEST(EngineProtocol, NamesComeFromTheTable)
     EXPECT_EQ(MessageName(127), "RoomInfo");
     EXPECT_EQ(MessageName(999), "");
 }
+
+TEST(EngineProtocol, OverlongTextIsCutOnACharacterBoundary)
+{
+    OnRollingTip tip;
+    tip.Html = std::string(kMaxText - 1, 'a') + "\xC4\xE3" + "tail";
+    const std::string f = EncodeFrame(tip);
+    Decoded d = DecodeFrame(U(f), f.size());
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    EXPECT_EQ(std::get<OnRollingTip>(d.message).Html, std::string(kMaxText - 1, 'a'));
+}
