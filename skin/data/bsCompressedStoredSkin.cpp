@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -37,50 +38,52 @@ std::string PictureFileImage(const std::string& path)
 
 } // namespace
 
-std::string InflateSkinData(std::string_view zlibData)
+void TbsInflatedData::Free::operator()(char* p) const { std::free(p); }
+
+TbsInflatedData InflateSkinBuffer(std::string_view zlibData)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw EOutOfMemory("Cannot start inflating the skin data");
+    // Ends the zlib stream whichever way this function is left.
+    struct End {
+        z_stream* zs;
+        ~End() { inflateEnd(zs); }
+    } end{&zs};
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zlibData.data()));
     zs.avail_in = static_cast<uInt>(std::min<size_t>(zlibData.size(), UINT32_MAX));
-    std::string out;
-    out.resize(std::min<size_t>(std::max<size_t>(zlibData.size() * 4, 4096), kMaxSkinPayloadSize));
-    size_t produced = 0;
-    int rc = Z_OK;
+
+    TbsInflatedData out;
+    size_t capacity = std::min<size_t>(std::max<size_t>(zlibData.size() * 8, 64 * 1024), kMaxSkinPayloadSize);
+    out.data_.reset(static_cast<char*>(std::malloc(capacity)));
+    if (!out.data_)
+        throw EOutOfMemory("Cannot inflate the skin data");
     while (true) {
-        if (produced == out.size()) {
-            if (out.size() >= static_cast<size_t>(kMaxSkinPayloadSize)) {
-                inflateEnd(&zs);
+        if (out.size_ == capacity) {
+            if (capacity >= static_cast<size_t>(kMaxSkinPayloadSize))
                 throw EReadError("Skin data is damaged: it inflates to more than 256 MB");
-            }
-            out.resize(std::min<size_t>(out.size() * 2, kMaxSkinPayloadSize));
+            capacity = std::min<size_t>(capacity * 2, kMaxSkinPayloadSize);
+            char* grown = static_cast<char*>(std::realloc(out.data_.get(), capacity));
+            if (!grown)
+                throw EOutOfMemory("Cannot inflate the skin data");
+            out.data_.release();
+            out.data_.reset(grown);
         }
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-        zs.avail_out = static_cast<uInt>(out.size() - produced);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        produced = out.size() - zs.avail_out;
+        zs.next_out = reinterpret_cast<Bytef*>(out.data_.get() + out.size_);
+        zs.avail_out = static_cast<uInt>(capacity - out.size_);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.size_ = capacity - zs.avail_out;
         if (rc == Z_STREAM_END)
-            break;
-        if (rc == Z_BUF_ERROR && zs.avail_out != 0) {
-            // No progress with room to write: the input ended inside the stream.
-            inflateEnd(&zs);
+            return out;
+        // No progress while there is room to write: the input ended inside the stream.
+        if ((rc == Z_BUF_ERROR && zs.avail_out != 0) || (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0))
             throw EReadError("Skin data is damaged: the compressed data ends early");
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            const std::string reason = zs.msg ? zs.msg : "error " + std::to_string(rc);
-            inflateEnd(&zs);
-            throw EReadError("Skin data is damaged: " + reason);
-        }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            inflateEnd(&zs);
-            throw EReadError("Skin data is damaged: the compressed data ends early");
-        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            throw EReadError(std::string("Skin data is damaged: ") + (zs.msg ? zs.msg : "error " + std::to_string(rc)));
     }
-    inflateEnd(&zs);
-    out.resize(produced);
-    return out;
 }
+
+std::string InflateSkinData(std::string_view zlibData) { return std::string(InflateSkinBuffer(zlibData).View()); }
 
 std::string DeflateSkinData(std::string_view payload)
 {

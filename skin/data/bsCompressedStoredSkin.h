@@ -74,6 +74,21 @@ void DecompressStoredSkin(TbsCompressedStoredSkin& storedSkin, TStream& stream);
 
 // The zlib steps on their own, for the loader and the tools.
 std::string InflateSkinData(std::string_view zlibData);
+// The same into a buffer that grows without being cleared or copied first
+// (the loader's path: a skin's pictures inflate to megabytes).
+class TbsInflatedData {
+public:
+    std::string_view View() const { return {data_.get(), size_}; }
+
+private:
+    struct Free {
+        void operator()(char* p) const;
+    };
+    std::unique_ptr<char, Free> data_;
+    size_t size_ = 0;
+    friend TbsInflatedData InflateSkinBuffer(std::string_view zlibData);
+};
+TbsInflatedData InflateSkinBuffer(std::string_view zlibData);
 std::string DeflateSkinData(std::string_view payload);
 
 class TbsCompressedSkinList;

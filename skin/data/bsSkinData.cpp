@@ -4,6 +4,7 @@
 #include "platform/components/SysUtils.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsResourceStrData.h"
+#include "skin/data/bsSkinIniFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -303,7 +304,8 @@ void ReadElement(const TCustomIniFile& ini, Descriptor& descriptor)
 void TbsSkinData::ReadSkin(TbsCompressedStoredSkin& storedSkin, TbsSkinModel& model)
 {
     const auto* data = static_cast<const char*>(storedSkin.CompressedStream.Memory());
-    const std::string payload = InflateSkinData({data, size_t(storedSkin.CompressedStream.GetSize())});
+    const TbsInflatedData inflated = InflateSkinBuffer({data, size_t(storedSkin.CompressedStream.GetSize())});
+    const std::string_view payload = inflated.View();
     size_t pos = 0;
     const int32_t version = ReadPayloadInt(payload, pos);
     if (version > kSkinPayloadVersion)
@@ -334,10 +336,7 @@ void TbsSkinData::ReadSkin(TbsCompressedStoredSkin& storedSkin, TbsSkinModel& mo
         }
     }
 
-    TStringList lines;
-    lines.SetText(std::string_view(payload).substr(pos));
-    TMemIniFile ini("");
-    ini.SetStrings(lines);
+    const TbsSkinIniFile ini(payload.substr(pos));
 
     model.SkinName = ini.ReadString("VERSION", "skinname", "");
     model.SkinAuthor = ini.ReadString("VERSION", "skinauthor", "");

@@ -16,6 +16,7 @@ TbsSkinPicture& TbsSkinPicture::operator=(TbsSkinPicture&& other) noexcept
 {
     if (this != &other) {
         Clear();
+        std::swap(pixels_, other.pixels_);
         std::swap(handle_, other.handle_);
         std::swap(bits_, other.bits_);
         std::swap(width_, other.width_);
@@ -25,11 +26,30 @@ TbsSkinPicture& TbsSkinPicture::operator=(TbsSkinPicture&& other) noexcept
     return *this;
 }
 
+win::HBITMAP TbsSkinPicture::Handle() const
+{
+    if (handle_ || Empty())
+        return handle_;
+    uint32_t* bits = nullptr;
+    const win::HBITMAP h = win::CreateDIBSection32(width_, height_, &bits);
+    if (!h || !bits) {
+        if (h)
+            win::DeleteObject(h);
+        return 0;
+    }
+    std::memcpy(bits, pixels_.data(), pixels_.size() * sizeof(uint32_t));
+    handle_ = h;
+    bits_ = bits;
+    std::vector<uint32_t>().swap(pixels_);
+    return handle_;
+}
+
 const uint32_t* TbsSkinPicture::ScanLine(int y) const
 {
-    if (!bits_ || y < 0 || y >= height_)
+    if (Empty() || y < 0 || y >= height_)
         return nullptr;
-    return bits_ + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    const uint32_t* base = handle_ ? bits_ : pixels_.data();
+    return base + static_cast<size_t>(y) * static_cast<size_t>(width_);
 }
 
 void TbsSkinPicture::Clear()
@@ -38,28 +58,20 @@ void TbsSkinPicture::Clear()
         win::DeleteObject(handle_);
     handle_ = 0;
     bits_ = nullptr;
+    std::vector<uint32_t>().swap(pixels_);
     width_ = height_ = 0;
     hasAlpha_ = false;
 }
 
-void TbsSkinPicture::Assign(const win::Image& image)
+void TbsSkinPicture::Assign(const win::Image& image) { Assign(win::Image(image)); }
+
+void TbsSkinPicture::Assign(win::Image&& image)
 {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
-        Clear();
-        return;
-    }
-    uint32_t* bits = nullptr;
-    const win::HBITMAP h = win::CreateDIBSection32(image.width, image.height, &bits);
-    if (!h || !bits) {
-        if (h)
-            win::DeleteObject(h);
-        throw EOutOfMemory(Format("Cannot make a bitmap of %d x %d pixels", image.width, image.height));
-    }
-    std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
     Clear();
-    handle_ = h;
-    bits_ = bits;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+        return;
+    pixels_ = std::move(image.pixels);
     width_ = image.width;
     height_ = image.height;
     hasAlpha_ = image.hasAlpha;
@@ -72,7 +84,8 @@ win::Image TbsSkinPicture::ToImage() const
         return image;
     image.width = width_;
     image.height = height_;
-    image.pixels.assign(bits_, bits_ + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    const uint32_t* first = ScanLine(0);
+    image.pixels.assign(first, first + static_cast<size_t>(width_) * static_cast<size_t>(height_));
     image.hasAlpha = hasAlpha_;
     return image;
 }
@@ -86,7 +99,7 @@ size_t TbsSkinPicture::LoadFromBmp(std::string_view bytes, size_t offset)
         throw EReadError("Bitmap image is not valid: " + read.error());
     if (read->size == 0 || read->size > bytes.size() - offset)
         throw EReadError("Bitmap image is not valid: its size runs past the data");
-    Assign(read->image);
+    Assign(std::move(read->image));
     return read->size;
 }
 
