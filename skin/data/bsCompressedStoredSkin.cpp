@@ -1,0 +1,237 @@
+#include "skin/data/bsCompressedStoredSkin.h"
+
+#include "platform/components/IniFiles.h"
+#include "platform/components/Strings.h"
+#include "platform/components/SysUtils.h"
+#include "platform/win/Bmp.h"
+#include "platform/win/Files.h"
+#include "skin/data/bsSkinIni.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+void AppendI32(std::string& out, int32_t v)
+{
+    const uint32_t u = static_cast<uint32_t>(v);
+    const char bytes[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
+    out.append(bytes, 4);
+}
+
+// The picture of a skin ini's file name, decoded and written again as a
+// canonical BMP: its size field then always tells where it ends.
+std::string PictureFileImage(const std::string& path)
+{
+    const std::optional<std::string> bytes = win::ReadFileBytes(path);
+    if (!bytes)
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    win::PictureResult<win::Image> image = win::DecodeBmp(*bytes);
+    if (!image.ok())
+        throw EReadError("Bitmap image is not valid: \"" + path + "\": " + image.error());
+    if (image->width <= 0 || image->height <= 0)
+        return {};
+    return win::EncodeBmp(*image);
+}
+
+} // namespace
+
+void TbsInflatedData::Free::operator()(char* p) const { std::free(p); }
+
+TbsInflatedData InflateSkinBuffer(std::string_view zlibData)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EOutOfMemory("Cannot start inflating the skin data");
+    // Ends the zlib stream whichever way this function is left.
+    struct End {
+        z_stream* zs;
+        ~End() { inflateEnd(zs); }
+    } end{&zs};
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zlibData.data()));
+    zs.avail_in = static_cast<uInt>(std::min<size_t>(zlibData.size(), UINT32_MAX));
+
+    TbsInflatedData out;
+    size_t capacity = std::min<size_t>(std::max<size_t>(zlibData.size() * 8, 64 * 1024), kMaxSkinPayloadSize);
+    out.data_.reset(static_cast<char*>(std::malloc(capacity)));
+    if (!out.data_)
+        throw EOutOfMemory("Cannot inflate the skin data");
+    while (true) {
+        if (out.size_ == capacity) {
+            if (capacity >= static_cast<size_t>(kMaxSkinPayloadSize))
+                throw EReadError("Skin data is damaged: it inflates to more than 256 MB");
+            capacity = std::min<size_t>(capacity * 2, kMaxSkinPayloadSize);
+            char* grown = static_cast<char*>(std::realloc(out.data_.get(), capacity));
+            if (!grown)
+                throw EOutOfMemory("Cannot inflate the skin data");
+            out.data_.release();
+            out.data_.reset(grown);
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(out.data_.get() + out.size_);
+        zs.avail_out = static_cast<uInt>(capacity - out.size_);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.size_ = capacity - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            return out;
+        // No progress while there is room to write: the input ended inside the stream.
+        if ((rc == Z_BUF_ERROR && zs.avail_out != 0) || (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0))
+            throw EReadError("Skin data is damaged: the compressed data ends early");
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            throw EReadError(std::string("Skin data is damaged: ") + (zs.msg ? zs.msg : "error " + std::to_string(rc)));
+    }
+}
+
+std::string InflateSkinData(std::string_view zlibData) { return std::string(InflateSkinBuffer(zlibData).View()); }
+
+std::string DeflateSkinData(std::string_view payload)
+{
+    uLongf size = compressBound(static_cast<uLong>(payload.size()));
+    std::string out(size, '\0');
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                             reinterpret_cast<const Bytef*>(payload.data()), static_cast<uLong>(payload.size()), 9);
+    if (rc != Z_OK)
+        throw EOutOfMemory("Cannot compress the skin data");
+    out.resize(size);
+    return out;
+}
+
+void DecompressStoredSkin(TbsCompressedStoredSkin& storedSkin, TStream& stream)
+{
+    const auto* data = static_cast<const char*>(storedSkin.CompressedStream.Memory());
+    const std::string payload = InflateSkinData({data, size_t(storedSkin.CompressedStream.GetSize())});
+    stream.WriteBuffer(payload.data(), int64_t(payload.size()));
+}
+
+void TbsCompressedStoredSkin::LoadContainer(TStream& stream)
+{
+    CompressedStream.Clear();
+    const int32_t version = stream.ReadI32();
+    if (version > kSkinContainerVersion)
+        return;
+    const int32_t length = stream.ReadI32();
+    if (length < 0)
+        throw EReadError(Format("Skin file is damaged: negative data length %d", length));
+    const int64_t left = stream.GetSize() - stream.GetPosition();
+    if (length > left)
+        throw EReadError(Format("Skin file is damaged: %d bytes of data announced, %d present", length, int32_t(left)));
+    if (length > 0)
+        CompressedStream.CopyFrom(stream, length);
+    CompressedStream.SetPosition(0);
+}
+
+void TbsCompressedStoredSkin::LoadFromCompressedFile(std::string_view fileName)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    try {
+        LoadContainer(file);
+    } catch (...) {
+        CompressedStream.Clear();
+        throw;
+    }
+}
+
+void TbsCompressedStoredSkin::LoadFromCompressedStream(TStream& stream)
+{
+    stream.SetPosition(0);
+    try {
+        LoadContainer(stream);
+    } catch (...) {
+        CompressedStream.Clear();
+        throw;
+    }
+}
+
+void TbsCompressedStoredSkin::SaveToCompressedStream(TStream& stream)
+{
+    stream.WriteI32(kSkinContainerVersion);
+    stream.WriteI32(int32_t(CompressedStream.GetSize()));
+    CompressedStream.SaveToStream(stream);
+}
+
+void TbsCompressedStoredSkin::ReadCompressedData(TStream& stream)
+{
+    CompressedStream.Clear();
+    CompressedStream.CopyFrom(stream, stream.GetSize() - stream.GetPosition());
+    CompressedStream.SetPosition(0);
+}
+
+void TbsCompressedStoredSkin::WriteCompressedData(TStream& stream) { CompressedStream.SaveToStream(stream); }
+
+bool TbsCompressedStoredSkin::LoadFromSkinFile(std::string_view iniFileName)
+{
+    TStringList lines;
+    lines.LoadFromFile(iniFileName);
+    TMemIniFile ini("");
+    ini.SetStrings(lines);
+    if (!CheckSkinIni(ini))
+        return false;
+    const std::string folder = win::ExtractFilePath(iniFileName);
+
+    std::string payload;
+    AppendI32(payload, kSkinPayloadVersion);
+    for (const char* key : {"picture", "inactivepicture", "mask"}) {
+        const std::string name = ini.ReadString("PICTURES", key, "");
+        const std::string image = name.empty() ? std::string() : PictureFileImage(folder + name);
+        payload += image.empty() ? '\1' : '\0';
+        payload += image;
+    }
+    const int32_t count = std::max(ini.ReadInteger("PICTURES", "activepicturescount", 0), 0);
+    const std::vector<int32_t> present = ExistingListKeys(ini, "PICTURES", count);
+    AppendI32(payload, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string name = i < int32_t(present.size()) && present[size_t(i)] == i
+                                     ? ini.ReadString("PICTURES", std::to_string(i), "")
+                                     : std::string();
+        if (name.empty())
+            throw EReadError(Format("Skin ini \"%s\": picture list entry %d has no file name", iniFileName, i));
+        const std::string image = PictureFileImage(folder + name);
+        if (image.empty())
+            throw EReadError(Format("Skin ini \"%s\": picture \"%s\" is empty", iniFileName, name));
+        payload += image;
+    }
+    payload += lines.GetText();
+
+    const std::string compressed = DeflateSkinData(payload);
+    CompressedStream.Clear();
+    CompressedStream.WriteBuffer(compressed.data(), int64_t(compressed.size()));
+    CompressedStream.SetPosition(0);
+    return true;
+}
+
+TbsSkinListItem::TbsSkinListItem(int index) : Name(Format("bsSkin%d", index)) {}
+
+TbsSkinListItem* TbsSkinListItems::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return items_[size_t(index)].get();
+}
+
+TbsSkinListItem& TbsSkinListItems::Add()
+{
+    items_.push_back(std::make_unique<TbsSkinListItem>(Count()));
+    return *items_.back();
+}
+
+void TbsSkinListItems::Assign(const TbsSkinListItems& source)
+{
+    if (&source == this)
+        return;
+    std::vector<std::unique_ptr<TbsSkinListItem>> copy;
+    for (const auto& item : source.items_) {
+        auto c = std::make_unique<TbsSkinListItem>(0);
+        c->Name = item->Name;
+        c->Description = item->Description;
+        c->FileName = item->FileName;
+        c->CompressedFileName = item->CompressedFileName;
+        c->Skin.Description = item->Skin.Description;
+        c->Skin.FileName = item->Skin.FileName;
+        c->Skin.CompressedFileName = item->Skin.CompressedFileName;
+        TMemoryStream& from = const_cast<TMemoryStream&>(item->Skin.CompressedStream);
+        c->Skin.CompressedStream.LoadFromStream(from);
+        copy.push_back(std::move(c));
+    }
+    items_ = std::move(copy);
+}

@@ -1,0 +1,152 @@
+// The skins the program ships, as the build put them into the program folder.
+
+#include "platform/win/Encoding.h"
+#include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsSkinData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The program folder; the tests run in <build>/tests, beside <build>/bin.
+std::string SkinFile(const char* name)
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    return std::string(bin && *bin ? bin : "../bin") + "/SkinRes/Default/" + name;
+}
+
+struct LoadedSkin {
+    TbsCompressedStoredSkin stored;
+    TbsSkinData data;
+    explicit LoadedSkin(const char* name)
+    {
+        stored.LoadFromCompressedFile(SkinFile(name));
+        EXPECT_TRUE(data.LoadStoredSkin(stored)) << data.LastError;
+    }
+};
+
+bool Inside(const win::RECT& r, const TbsSkinPicture* p)
+{
+    return p && !IsNullRect(r) && r.left >= 0 && r.top >= 0 && r.right <= p->Width() && r.bottom <= p->Height();
+}
+
+// Every element name the program's controls and windows ask for, with its type.
+const std::pair<const char*, const char*> kControls[] = {
+    {"button", "button"}, {"resizebutton", "button"}, {"resizetoolbutton", "button"}, {"toolbutton", "button"},
+    {"bigtoolbutton", "button"}, {"toolmenubutton", "menubutton"}, {"officemenubutton", "menubutton"},
+    {"htracktoolbutton", "button"}, {"vtracktoolbutton", "button"}, {"editbutton", "button"},
+    {"combobutton", "button"}, {"menuitembutton", "button"}, {"officequickbutton", "button"},
+    {"officeribbonbutton", "button"}, {"dialogclosebutton", "button"}, {"zoominbutton", "button"},
+    {"zoomoutbutton", "button"}, {"headerbutton", "button"}, {"checkbox", "checkradio"}, {"radiobox", "checkradio"},
+    {"panel", "panel"}, {"groupbox", "panel"}, {"statusbar", "panel"}, {"expanel", "expanel"}, {"gauge", "gauge"},
+    {"vgauge", "gauge"}, {"htrackbar", "trackbar"}, {"trackbar", "trackbar"}, {"hsplitter", "splitter"},
+    {"vsplitter", "splitter"}, {"label", "label"}, {"menuheader", "label"}, {"stdlabel", "stdlabel"},
+    {"hupdown", "updown"}, {"vupdown", "updown"}, {"tab", "tab"}, {"officetab", "tab"}, {"mainmenubar", "mainmenubar"},
+    {"appmenu", "appmenu"}, {"edit", "edit"}, {"buttonedit", "edit"}, {"memo", "memo"}, {"listbox", "listbox"},
+    {"checklistbox", "checklistbox"}, {"combobox", "combobox"}, {"hscrollbar", "scrollbar"},
+    {"vscrollbar", "scrollbar"}, {"bothhscrollbar", "scrollbar"}, {"slider", "slider"}, {"bevel", "bevel"},
+    {"listview", "listview"}, {"grid", "grid"}, {"controlbar", "controlbar"}, {"spinedit", "spinedit"},
+    {"scrollbox", "scrollbox"}, {"treeview", "treeview"}, {"richedit", "richedit"},
+    {"panel_font", "panel"}, {"panel_gift", "panel"}, {"panel_giftvalue", "panel"}, {"panel_hall_left", "panel"},
+    {"panel_hall_top", "panel"}, {"panel_room_left", "panel"}, {"panel_room_left_bottom", "panel"},
+    {"panel_user", "panel"}, {"panel_userlist_search", "panel"}, {"conterpanelbg", "panel"},
+    {"expanel_av", "expanel"}, {"toolbutton_close", "button"}, {"toolbutton_hall_vip", "button"},
+    {"toolbutton_hall_tool1", "button"}, {"toolbutton_hall_tool5", "button"}, {"toolbutton_font_tool1", "button"},
+    {"toolbutton_font_tool2", "button"}, {"toolbutton_font_tool3", "button"}, {"toolbutton_font_tool4", "button"},
+    {"toolbutton_control_tool5", "button"}, {"toobutton_hall_search", "button"}, {"button_volumesend", "button"},
+    {"button_volumerece", "button"}, {"listbox_hall", "listbox"}, {"edit_hall_search", "edit"},
+    {"checkbox_tool", "checkradio"},
+};
+
+void CheckFrameObjects(const TbsSkinData& skin)
+{
+    for (const char* name : {"closebutton", "maxbutton", "minbutton", "sysmenubutton"}) {
+        SCOPED_TRACE(name);
+        const int32_t i = skin.IndexOfObject(name);
+        ASSERT_GE(i, 0);
+        const auto* b = dynamic_cast<const TbsDataSkinStdButton*>(skin.ObjectList[size_t(i)].get());
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(Inside(b->SkinRect, &skin.Picture));
+        EXPECT_TRUE(Inside(b->ActiveSkinRect, skin.GetActivePicture(b->ActivePictureIndex)));
+        EXPECT_TRUE(Inside(b->DownRect, skin.GetActivePicture(b->ActivePictureIndex)));
+    }
+    const int32_t c = skin.IndexOfObject("caption");
+    ASSERT_GE(c, 0);
+    EXPECT_TRUE(Inside(skin.ObjectList[size_t(c)]->SkinRect, &skin.Picture));
+    EXPECT_EQ(skin.Picture.Width(), skin.MaskPicture.Width());
+    EXPECT_TRUE(Inside(skin.ClientRect, &skin.Picture));
+    EXPECT_TRUE(Inside(skin.CaptionRect, &skin.Picture));
+    EXPECT_TRUE(Inside(skin.ButtonsRect, &skin.Picture));
+    ASSERT_NE(skin.GetActivePicture(skin.LayerFrame.PictureIndex), nullptr);
+    EXPECT_TRUE(skin.GetActivePicture(skin.LayerFrame.PictureIndex)->HasAlpha());
+}
+
+} // namespace
+
+TEST(ShippedSkins, DefaultSkinHoldsEveryElementTheProgramNeeds)
+{
+    LoadedSkin skin("skin1.skn");
+    const TbsSkinData& d = skin.data;
+    ASSERT_FALSE(d.Empty);
+    EXPECT_EQ(win::AnsiToUtf8(d.SkinComments), win::Utf8Bytes(u8"默认皮肤：蓝灰色调"));
+    EXPECT_GE(d.ActivePictures.size(), 10u);
+    EXPECT_EQ(d.ActivePictureNames.Count(), int(d.ActivePictures.size()));
+
+    for (const auto& [name, type] : kControls) {
+        SCOPED_TRACE(name);
+        const int32_t i = d.IndexOfControl(name);
+        ASSERT_GE(i, 0);
+        const TbsDataSkinControl& c = *d.ControlList[size_t(i)];
+        EXPECT_EQ(SkinControlTypeWord(c), type);
+        if (c.PictureIndex == -1)
+            continue;
+        const TbsSkinPicture* picture = d.GetActivePicture(c.PictureIndex);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(Inside(c.SkinRect, picture));
+        const int w = c.SkinRect.right - c.SkinRect.left, h = c.SkinRect.bottom - c.SkinRect.top;
+        if (const auto* f = dynamic_cast<const TbsDataSkinCustomControl*>(&c);
+            f && !dynamic_cast<const TbsDataSkinUpDownControl*>(&c)) {
+            EXPECT_TRUE(Inside(f->ClientRect, nullptr) || (f->ClientRect.left >= 0 && f->ClientRect.top >= 0 &&
+                                                           f->ClientRect.right <= w && f->ClientRect.bottom <= h));
+            EXPECT_LE(f->LeftTopPoint.x, f->RightTopPoint.x);
+            EXPECT_LE(f->LeftTopPoint.y, f->LeftBottomPoint.y);
+            EXPECT_LE(f->RightBottomPoint.x, w);
+            EXPECT_LE(f->RightBottomPoint.y, h);
+        }
+        if (const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(&c)) {
+            for (const win::RECT* r : {&b->ActiveSkinRect, &b->DownSkinRect}) {
+                EXPECT_TRUE(Inside(*r, picture));
+                EXPECT_EQ(r->right - r->left, w);
+                EXPECT_EQ(r->bottom - r->top, h);
+            }
+        }
+    }
+    const auto& button = dynamic_cast<const TbsDataSkinButtonControl&>(*d.ControlList[size_t(d.IndexOfControl("button"))]);
+    EXPECT_NE(d.GetActivePicture(button.MaskPictureIndex), nullptr);
+    EXPECT_NE(d.GetActivePicture(button.GlowLayerPictureIndex), nullptr);
+    EXPECT_GT(button.FrameCount, 1);
+    for (const char* name : {"menuitem", "mainmenubaritem", "mainmenuclose", "anim", "logo", "glowbutton",
+                             "minimizebutton", "rollupbutton", "traybutton"})
+        EXPECT_GE(d.IndexOfObject(name), 0) << name;
+    CheckFrameObjects(d);
+    EXPECT_NE(d.GetActivePicture(d.PopupWindow.WindowPictureIndex), nullptr);
+    EXPECT_NE(d.GetActivePicture(d.HintWindow.WindowPictureIndex), nullptr);
+    EXPECT_NE(d.GetActivePicture(d.BGPictureIndex), nullptr);
+    EXPECT_NE(d.SkinColors.CBtnFace, SystemColor(15));
+}
+
+TEST(ShippedSkins, RoomFrameSkinIsAFrameOfItsOwnColours)
+{
+    LoadedSkin room("skin2.skn");
+    LoadedSkin main("skin1.skn");
+    ASSERT_FALSE(room.data.Empty);
+    CheckFrameObjects(room.data);
+    EXPECT_TRUE(room.data.ControlList.empty());
+    // The caption colour tells the two frames apart.
+    const uint32_t a = room.data.Picture.ScanLine(12)[150], b = main.data.Picture.ScanLine(12)[150];
+    const int diff = std::abs(int(a & 0xFF) - int(b & 0xFF)) + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) +
+                     std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF));
+    EXPECT_GT(diff, 50);
+}
