@@ -107,6 +107,17 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
 
 int GetObject(HGDIOBJ obj, int size, void* out)
 {
+    if (GdiGetAs<GdiObject>(obj, GdiKind::Font)) {
+        LOGFONTA lf;
+        if (!GetFontLogFont(obj, &lf))
+            return 0;
+        if (!out)
+            return static_cast<int>(sizeof lf);
+        if (size < static_cast<int>(sizeof lf))
+            return 0;
+        std::memcpy(out, &lf, sizeof lf);
+        return static_cast<int>(sizeof lf);
+    }
     auto* b = GdiGetAs<BitmapObject>(obj, GdiKind::Bitmap);
     if (!b)
         return 0;
@@ -148,6 +159,17 @@ uint32_t* GetBitmapScanLine(HBITMAP bmp, int y)
     if (y < 0 || y >= s->height)
         return nullptr;
     return s->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->width);
+}
+
+uint32_t* GetBitmapPixelPtr(HBITMAP bmp, int x, int y)
+{
+    Surface* s = SurfaceOf(bmp);
+    if (!s)
+        return nullptr;
+    assert(x >= 0 && x < s->width && y >= 0 && y < s->height && "pixel out of range");
+    if (x < 0 || x >= s->width || y < 0 || y >= s->height)
+        return nullptr;
+    return s->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->width) + static_cast<size_t>(x);
 }
 
 int GetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)

@@ -56,19 +56,36 @@ uint32_t PatternPixel(Dc& dc, const Target& t)
     return BrushColor(dc, dc.a.brush, &c) ? DrawPixel(t, c) : 0u;
 }
 
-// Where source pixels are read: the source target itself, or a copy of it
-// when source and destination share pixels (overlapping copies).
+// Where source pixels are read: the source target itself, or a copy of the
+// part [need] of it when source and destination share pixels (overlapping
+// copies read the picture as it was before the call).
 struct Source {
     Target t;
     std::vector<uint32_t> copy;
+    int ox = 0, oy = 0, cw = 0; // the copied box's origin and width
 
-    Source(const Target& src, const Target& dst) : t(src)
+    Source(const Target& src, const Target& dst, const Box& need) : t(src)
     {
-        if (src.bits && src.bits == dst.bits) {
-            copy.resize(static_cast<size_t>(src.stride) * static_cast<size_t>(src.height));
-            std::memcpy(copy.data(), src.bits, copy.size() * 4);
-            t.bits = copy.data();
-        }
+        if (!src.bits || src.bits != dst.bits)
+            return;
+        Box b = Intersect(need, Box{0, 0, src.width, src.height});
+        if (b.Empty())
+            return;
+        ox = static_cast<int>(b.l);
+        oy = static_cast<int>(b.t);
+        cw = static_cast<int>(b.r - b.l);
+        int ch = static_cast<int>(b.b - b.t);
+        copy.resize(static_cast<size_t>(cw) * static_cast<size_t>(ch));
+        for (int y = 0; y < ch; ++y)
+            std::memcpy(copy.data() + static_cast<size_t>(y) * static_cast<size_t>(cw), src.Row(oy + y) + ox,
+                        static_cast<size_t>(cw) * 4);
+    }
+    // Pixel (x, y) of the source; x may run on along the row.
+    const uint32_t* At(int64_t x, int64_t y) const
+    {
+        if (copy.empty())
+            return t.Row(static_cast<int>(y)) + x;
+        return copy.data() + (y - oy) * cw + (x - ox);
     }
 };
 
@@ -175,14 +192,27 @@ struct Stretch {
         return true;
     }
 
+    // The source pixels the mapped rows and columns read.
+    Box SourceBox() const
+    {
+        auto [x0, x1] = std::minmax_element(xmap.begin(), xmap.end());
+        auto [y0, y1] = std::minmax_element(ymap.begin(), ymap.end());
+        return Box{*x0, *y0, *x1 + 1, *y1 + 1};
+    }
+
     template <class RowFn>
     void Run(const Target& dt, const Source& source, const Convert& conv, RowFn&& row)
     {
         std::vector<uint32_t> tmp(xmap.size());
+        // Columns relative to the leftmost one read, so rows start at a real pixel.
+        int64_t xmin = *std::min_element(xmap.begin(), xmap.end());
+        std::vector<int32_t> xrel(xmap.size());
+        for (size_t i = 0; i < xmap.size(); ++i)
+            xrel[i] = static_cast<int32_t>(xmap[i] - xmin);
         ForEachClip(*dst, dbox, [&](int x0, int y0, int x1, int y1) {
             for (int py = y0; py < y1; ++py) {
-                const uint32_t* srow = source.t.Row(static_cast<int>(ymap[static_cast<size_t>(py - visT)]));
-                const int64_t* xm = xmap.data() + (x0 - visL);
+                const uint32_t* srow = source.At(xmin, ymap[static_cast<size_t>(py - visT)]);
+                const int32_t* xm = xrel.data() + (x0 - visL);
                 int n = x1 - x0;
                 for (int i = 0; i < n; ++i)
                     tmp[static_cast<size_t>(i)] = srow[xm[i]];
@@ -205,13 +235,13 @@ bool Direct(Dc& d, int x, int y, int w, int h, Dc& s, int sx, int sy, RowFn&& ro
     Box dst = ToPixels(d, x, y, int64_t{x} + w, int64_t{y} + h);
     int64_t ddx = dst.l - (sx + s.OffX()), ddy = dst.t - (sy + s.OffY()); // dst pixel - src pixel
     dst = Intersect(dst, Box{ddx, ddy, ddx + st.width, ddy + st.height});
-    Source source(st, dt);
+    Source source(st, dt, Box{dst.l - ddx, dst.t - ddy, dst.r - ddx, dst.b - ddy});
     Convert conv(d, dt, s, st);
     std::vector<uint32_t> tmp;
     ForEachClip(d, dst, [&](int x0, int y0, int x1, int y1) {
         int n = x1 - x0;
         for (int py = y0; py < y1; ++py) {
-            const uint32_t* srow = source.t.Row(static_cast<int>(py - ddy)) + (x0 - ddx);
+            const uint32_t* srow = source.At(x0 - ddx, py - ddy);
             if (conv.kind != Convert::None) {
                 tmp.resize(static_cast<size_t>(n));
                 conv.Row(tmp.data(), srow, n);
@@ -423,7 +453,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     if (!str.Setup(*d, x, y, w, h, *s, sx, sy, sw, sh, st))
         return TRUE;
     uint32_t pat = UsesPattern(r3) ? PatternPixel(*d, dt) : 0u;
-    Source source(st, dt);
+    Source source(st, dt, str.SourceBox());
     Convert conv(*d, dt, *s, st);
     str.Run(dt, source, conv, [&](uint32_t* dr, const uint32_t* sr, int n) {
         RopRow(r3, dr, sr, pat, n);
@@ -459,7 +489,7 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     Stretch str;
     if (!str.Setup(*d, x, y, w, h, *s, sx, sy, sw, sh, st))
         return TRUE;
-    Source source(st, dt);
+    Source source(st, dt, str.SourceBox());
     str.Run(dt, source, Convert(*d, dt, *s, st), row);
     return TRUE;
 }
@@ -486,7 +516,7 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
     Stretch str;
     if (!str.Setup(*d, x, y, w, h, *s, sx, sy, sw, sh, st))
         return TRUE;
-    Source source(st, dt);
+    Source source(st, dt, str.SourceBox());
     str.Run(dt, source, Convert(*d, dt, *s, st), row);
     return TRUE;
 }

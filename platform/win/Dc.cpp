@@ -8,9 +8,6 @@
 
 namespace win {
 
-// The text unit provides the stock fonts; until it is linked there are none.
-__attribute__((weak)) HFONT GetStockFont(int) { return 0; }
-
 namespace gdi {
 namespace {
 
@@ -64,6 +61,8 @@ HBITMAP StockMonoBitmap()
     return h;
 }
 
+[[maybe_unused]] const HBITMAP kStockMonoMade = StockMonoBitmap(); // before main, like the other stock objects
+
 void Unselect(Dc& dc, HBITMAP bmp)
 {
     if (auto* b = GdiGetAs<BitmapObject>(bmp, GdiKind::Bitmap); b && b->selectedIn == dc.handle && !b->stock)
@@ -113,6 +112,8 @@ const Region& Dc::Effective()
         eff.SetRect(RECT{0, 0, t.width, t.height});
         if (pixelsDc)
             eff.Intersect(limit);
+        if (hasVis)
+            eff.Intersect(vis);
         if (a.hasClip) {
             Region c(a.clip);
             c.Offset(base.x, base.y);
@@ -190,6 +191,19 @@ HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, H
     dc->window = window;
     InitAttrs(dc->a);
     return AddDc(std::move(dc));
+}
+
+bool SetDcVisibleRegion(HDC h, const pixman_region32_t* vis)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->pixelsDc)
+        return false;
+    dc->hasVis = vis != nullptr;
+    dc->vis.Clear();
+    if (vis)
+        pixman_region32_copy(dc->vis.get(), const_cast<pixman_region32_t*>(vis));
+    dc->effDirty = true;
+    return true;
 }
 
 // ---- creation and selection --------------------------------------------------

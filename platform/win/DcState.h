@@ -42,5 +42,10 @@ bool SetDcCurrentPos(HDC dc, POINT pos);
 // until DeleteDC (the window system's back buffers). clipBox, in device
 // pixels, limits every drawing; the window records WindowFromDC.
 HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, HWND window);
+// Narrows what a pixels DC may touch to vis (buffer pixels, like clipBox):
+// window shapes, clipped children. nullptr goes back to clipBox alone. It is
+// the window system's own limit: the DC's clip region (SelectClipRgn, in the
+// DC's device coordinates) applies on top of it and never replaces it.
+bool SetDcVisibleRegion(HDC dc, const pixman_region32_t* vis);
 
 } // namespace win

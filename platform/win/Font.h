@@ -19,6 +19,7 @@
 // one pixel on each side of its cell; blanks and control characters are
 // empty. Bold and italic do not change it; underline and strike-out do.
 
+#include "platform/win/Gdi.h" // the stock font ids
 #include "platform/win/Types.h"
 
 #include <string>
@@ -57,15 +58,6 @@ constexpr BYTE FF_DONTCARE = 0x00;
 constexpr BYTE FF_ROMAN = 0x10;
 constexpr BYTE FF_SWISS = 0x20;
 constexpr BYTE FF_MODERN = 0x30;
-
-// Stock font ids (GetStockObject delegates to GetStockFont for these).
-constexpr int OEM_FIXED_FONT = 10;
-constexpr int ANSI_FIXED_FONT = 11;
-constexpr int ANSI_VAR_FONT = 12;
-constexpr int SYSTEM_FONT = 13;
-constexpr int DEVICE_DEFAULT_FONT = 14;
-constexpr int SYSTEM_FIXED_FONT = 16;
-constexpr int DEFAULT_GUI_FONT = 17;
 
 // The face name of the built-in fixed-metric test font.
 inline constexpr const char* kTestFontFace = "QuenloTest";

@@ -18,6 +18,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -310,7 +311,7 @@ private:
             if (embolden_)
                 FT_GlyphSlot_Embolden(slot);
         }
-        gb.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        gb.advance = static_cast<int>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, 0, 4 * kMaxFontPixels));
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
             return gb;
         const FT_Bitmap& bm = slot->bitmap;

@@ -18,6 +18,8 @@
 // clip region; nothing is drawn from outside a source bitmap.
 
 #include "platform/win/DcState.h"
+#include "platform/win/Font.h"  // stock font ids, fonts
+#include "platform/win/Text.h"  // text output, TA_* alignment
 #include "platform/win/Types.h"
 
 #include <cstddef>
@@ -44,13 +46,7 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
-constexpr int OEM_FIXED_FONT = 10;
-constexpr int ANSI_FIXED_FONT = 11;
-constexpr int ANSI_VAR_FONT = 12;
-constexpr int SYSTEM_FONT = 13;
-constexpr int DEVICE_DEFAULT_FONT = 14;
-constexpr int SYSTEM_FIXED_FONT = 16;
-constexpr int DEFAULT_GUI_FONT = 17;
+// (the font ids, OEM_FIXED_FONT to DEFAULT_GUI_FONT, are in Font.h)
 constexpr int DC_BRUSH = 18;
 constexpr int DC_PEN = 19;
 
@@ -116,8 +112,9 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // bpp 1 makes a monochrome mask: source rows padded to 16 bits, bit set =
 // white. bpp 32 takes top-down 0xAARRGGBB rows. bits may be nullptr (zeroes).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits);
-// Fills a BITMAP (bmBits only for DIB sections) and returns the bytes
-// written; only bitmaps are answered.
+// Fills a BITMAP (bmBits only for DIB sections) or a LOGFONTA and returns
+// the bytes written (with out == nullptr: the bytes needed); other kinds
+// give 0.
 int GetObject(HGDIOBJ obj, int size, void* out);
 
 // Direct pixel access; nullptr for stale handles and monochrome bitmaps.
@@ -126,6 +123,8 @@ bool IsMonochromeBitmap(HBITMAP bmp);
 // Row y of a bitmap; asserts the range in debug builds, nullptr when out of
 // range in release builds.
 uint32_t* GetBitmapScanLine(HBITMAP bmp, int y);
+// Pixel (x, y) of a bitmap, checked like GetBitmapScanLine.
+uint32_t* GetBitmapPixelPtr(HBITMAP bmp, int x, int y);
 
 // Reads rows of the bitmap. Rows [start, start + lines) counted in the order the
 // header asks for (positive biHeight: bottom-up). 24 bit: B,G,R per pixel,
@@ -226,14 +225,7 @@ constexpr int HALFTONE = 4;
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 
-constexpr UINT TA_NOUPDATECP = 0;
-constexpr UINT TA_UPDATECP = 1;
-constexpr UINT TA_LEFT = 0;
-constexpr UINT TA_RIGHT = 2;
-constexpr UINT TA_CENTER = 6;
-constexpr UINT TA_TOP = 0;
-constexpr UINT TA_BOTTOM = 8;
-constexpr UINT TA_BASELINE = 24;
+// TA_* values in Text.h.
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 
@@ -412,8 +404,9 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
 // Interior: pixels whose centre is inside (the DC's fill mode), then the
 // closed outline with the pen.
 BOOL Polygon(HDC dc, const POINT* pts, int count);
-// Inverts the colour bytes of the pixels (x + y even, device coordinates) of
-// the rectangle's 1-pixel frame: drawing it twice restores the picture.
+// Inverts the colour bytes of the pixels of the rectangle's 1-pixel frame
+// whose x + y (in the target's pixels) is even: drawing it twice restores
+// the picture.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
 // ---- regions --------------------------------------------------------------

@@ -10,11 +10,6 @@
 #include <memory>
 #include <vector>
 
-namespace win {
-// The text unit's stock fonts (0 until that unit is linked).
-HFONT GetStockFont(int stockId);
-} // namespace win
-
 namespace win::gdi {
 
 // Pixels of a bitmap. Held by shared_ptr so that a DC keeps the pixels of its
@@ -87,6 +82,8 @@ struct Dc {
     DibPixels ext;          // the pixels of a pixels DC
     POINT base;             // pixel position of the DC's device (0,0)
     RECT limit;             // pixels DC: what the window system lets it touch
+    bool hasVis = false;    // pixels DC: the window system's finer limit
+    Region vis;             // buffer pixels
     HWND window = 0;
     DcAttrs a;
     std::vector<DcAttrs> saved;

@@ -101,6 +101,10 @@ Stock& stock()
     return *s;
 }
 
+// Made before main so that counting live objects (leak checks) never sees
+// the stock objects appear.
+[[maybe_unused]] const bool kStockMade = (stock(), true);
+
 bool IsFontStock(int id)
 {
     return (id >= OEM_FIXED_FONT && id <= DEVICE_DEFAULT_FONT) || id == SYSTEM_FIXED_FONT || id == DEFAULT_GUI_FONT;

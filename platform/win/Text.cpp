@@ -15,10 +15,10 @@
 namespace win {
 namespace {
 
-// Far beyond any text on screen; keeps widths and coordinates inside int.
-constexpr size_t kMaxChars = size_t{1} << 20;
+// Far beyond any text on screen; keeps widths and coordinates inside int
+// (262,144 characters of at most 2,048 pixels, tabs included).
+constexpr size_t kMaxChars = size_t{1} << 18;
 constexpr int kMaxCoord = 1 << 28;
-constexpr int kOpaque = 2;
 
 int ClampCoord(long long v)
 {
@@ -336,7 +336,6 @@ private:
         int dx = ClampCoord(static_cast<long long>(lx) + st_.origin.x);
         int dy = ClampCoord(static_cast<long long>(ly) + st_.origin.y);
         unsigned r = GetRValue(color), gr = GetGValue(color), bl = GetBValue(color);
-        uint32_t solid = PixelOf(color);
         for (const pixman_box32_t& b : boxes_) {
             int x1 = std::max<int>(dx, b.x1), x2 = std::min<int>(dx + g.width, b.x2);
             int y1 = std::max<int>(dy, b.y1), y2 = std::min<int>(dy + g.height, b.y2);
@@ -344,19 +343,15 @@ private:
                 const uint8_t* cov = &g.coverage[static_cast<size_t>(y - dy) * static_cast<size_t>(g.width)];
                 uint32_t* row = Row(y);
                 for (int x = x1; x < x2; ++x) {
+                    // Branch-free: coverage is noise to a branch predictor.
                     unsigned a = cov[x - dx];
-                    if (a == 0)
-                        continue;
-                    if (a == 255) {
-                        row[x] = solid;
-                        continue;
-                    }
                     uint32_t d = row[x];
                     unsigned na = 255 - a;
                     unsigned nr = (r * a + ((d >> 16) & 0xFF) * na + 127) / 255;
                     unsigned ng = (gr * a + ((d >> 8) & 0xFF) * na + 127) / 255;
                     unsigned nb = (bl * a + (d & 0xFF) * na + 127) / 255;
-                    row[x] = (nr << 16) | (ng << 8) | nb;
+                    uint32_t blended = (nr << 16) | (ng << 8) | nb;
+                    row[x] = a ? blended : d; // untouched pixels keep their alpha
                 }
             }
         }
@@ -407,7 +402,7 @@ SIZE TextRun(const DcDrawState& st, int x, int y, UINT options, const RECT* rect
         p.Fill(*rect, st.bkColor);
     if ((options & ETO_CLIPPED) && rect)
         p.ClipTo(*rect);
-    if (st.bkMode == kOpaque)
+    if (st.bkMode == OPAQUE)
         p.Fill(RECT{left, top, left + w, top + h}, st.bkColor);
     p.DrawLine(chars, left, top, m, st.textColor);
 
@@ -507,7 +502,7 @@ int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT
             x += (limit - l.width) / 2;
         else if (format & DT_RIGHT)
             x = box.right - l.width;
-        if (st.bkMode == kOpaque)
+        if (st.bkMode == OPAQUE)
             p.Fill(RECT{x, y, x + l.width, y + fm.height}, st.bkColor);
         Chars chars(l.text.size());
         for (size_t k = 0; k < chars.size(); ++k)
@@ -688,13 +683,5 @@ int GetTextFace(HDC dc, int count, char* name)
     name[n] = '\0';
     return static_cast<int>(n);
 }
-
-} // namespace win
-
-namespace win {
-
-// FIXME: stand-ins until the DC unit lands; its definitions replace these.
-__attribute__((weak)) bool GetDcDrawState(HDC, DcDrawState*) { return false; }
-__attribute__((weak)) bool SetDcCurrentPos(HDC, POINT) { return false; }
 
 } // namespace win

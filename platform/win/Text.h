@@ -7,7 +7,7 @@
 // out on whole characters, so a double-byte character is never split at a
 // line break or an ellipsis, and the same characters in either form measure
 // and draw alike. A count below 0 means the whole string; a larger count than
-// the string holds is cut to it.
+// the string holds is cut to it. Text beyond 262,144 characters is ignored.
 //
 // Every pixel text touches (glyphs, underlines, opaque backgrounds) gets
 // alpha 0, as lines and fills do. Glyph coverage blends the text colour over
@@ -41,6 +41,7 @@
 
 #include "platform/win/DcState.h"
 #include "platform/win/Font.h"
+#include "platform/win/Gdi.h" // SetTextAlign's TA_* and the background modes
 #include "platform/win/Types.h"
 
 #include <string>
@@ -67,16 +68,6 @@ constexpr UINT DT_END_ELLIPSIS = 0x8000;
 // ExtTextOut options
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
-
-// Text alignment (SetTextAlign): horizontal in bits 1-2, vertical in 3-4.
-constexpr UINT TA_NOUPDATECP = 0;
-constexpr UINT TA_UPDATECP = 1;
-constexpr UINT TA_LEFT = 0;
-constexpr UINT TA_RIGHT = 2;
-constexpr UINT TA_CENTER = 6;
-constexpr UINT TA_TOP = 0;
-constexpr UINT TA_BOTTOM = 8;
-constexpr UINT TA_BASELINE = 24;
 
 struct TEXTMETRICA {
     LONG tmHeight = 0;

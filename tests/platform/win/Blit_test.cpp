@@ -74,6 +74,18 @@ TEST(GdiBlit, OverlappingCopiesWithinOneBitmap)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(c.At(x, y), static_cast<uint32_t>(y * 10 + x));
+
+    // Stretching and blending in place read the picture as it was.
+    Canvas r(6, 1);
+    for (int x = 0; x < 6; ++x)
+        r.At(x, 0) = 0xFF000000u | static_cast<uint32_t>(x + 1);
+    ASSERT_TRUE(StretchBlt(r.dc, 0, 0, 6, 1, r.dc, 1, 0, 3, 1, SRCCOPY));
+    const uint32_t want[] = {2, 2, 3, 3, 4, 4}; // columns 1 + ((2i+1)*3)/12
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(r.At(x, 0), 0xFF000000u | want[x]) << x;
+    ASSERT_TRUE(AlphaBlend(r.dc, 1, 0, 5, 1, r.dc, 0, 0, 5, 1, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    for (int x = 1; x < 6; ++x)
+        EXPECT_EQ(r.At(x, 0), 0xFF000000u | want[x - 1]) << x; // opaque source: a plain shift
 }
 
 TEST(GdiBlit, StretchSamplingRule)

@@ -3,6 +3,9 @@
 #include "platform/win/GdiFixture.h"
 
 #include "platform/win/GdiObject.h"
+#include "platform/win/Region.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <vector>
@@ -31,6 +34,10 @@ TEST(GdiBitmap, DibSectionIsZeroFilledAndDescribed)
     EXPECT_EQ(bm.bmWidthBytes, 12);
     EXPECT_EQ(bm.bmBits, bits);
     EXPECT_EQ(GetObjectType(b), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(GetBitmapScanLine(b, 1), bits + 3);
+    EXPECT_EQ(GetBitmapPixelPtr(b, 2, 1), bits + 5);
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(GetBitmapScanLine(b, 2), nullptr), "out of range");
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(GetBitmapPixelPtr(b, 3, 0), nullptr), "out of range");
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_FALSE(DeleteObject(b)); // stale
 
@@ -306,6 +313,33 @@ TEST(GdiDc, PixelsDcSharesStateWithOtherUnits)
     e = pixman_region32_extents(const_cast<pixman_region32_t*>(st.clip));
     EXPECT_EQ((RECT{e->x1, e->y1, e->x2, e->y2}), (RECT{2, 1, 3, 2}));
     DeleteObject(r);
+
+    // The window system's visible region narrows the DC; the DC's own clip
+    // comes on top and removing it does not lift the visible region.
+    std::fill(px.begin(), px.end(), kSentinel);
+    Region vis(RECT{3, 1, 5, 3});
+    vis.Subtract(Region(RECT{4, 2, 5, 3}));
+    ASSERT_TRUE(SetDcVisibleRegion(dc, vis.get()));
+    SelectClipRgn(dc, 0);
+    FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
+    auto mask = [&] {
+        std::string m;
+        for (int y = 0; y < 4; ++y, m += '\n')
+            for (int x = 0; x < 8; ++x)
+                m += px[static_cast<size_t>(y * 8 + x)] == 0u ? '#' : '.';
+        return m;
+    };
+    EXPECT_EQ(mask(), "........\n...##...\n...#....\n........\n");
+    HRGN own = CreateRectRgn(1, 0, 2, 2); // DC coordinates: buffer x 3
+    SelectClipRgn(dc, own);
+    std::fill(px.begin(), px.end(), kSentinel);
+    FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(mask(), "........\n...#....\n...#....\n........\n");
+    DeleteObject(own);
+    EXPECT_TRUE(SetDcVisibleRegion(dc, nullptr));
+    HDC mem = CreateCompatibleDC(0);
+    EXPECT_FALSE(SetDcVisibleRegion(mem, vis.get())); // memory DCs have no window limit
+    DeleteDC(mem);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(GetDcDrawState(dc, &st));
     EXPECT_EQ(CreatePixelsDC(DibPixels{nullptr, 4, 4, 4}, POINT{}, RECT{}, 0), 0u);
@@ -316,6 +350,21 @@ TEST(GdiStock, StockObjectsAndSystemColours)
     EXPECT_NE(GetStockObject(NULL_BRUSH), 0u);
     EXPECT_EQ(GetStockObject(NULL_BRUSH), GetStockObject(HOLLOW_BRUSH));
     EXPECT_EQ(GetStockObject(99), 0u);
+    // Font ids come from the text unit; fonts answer GetObject with their LOGFONTA.
+    HFONT sys = GetStockObject(SYSTEM_FONT);
+    EXPECT_EQ(GetObjectType(sys), static_cast<DWORD>(OBJ_FONT));
+    LOGFONTA lf;
+    EXPECT_EQ(GetObject(sys, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(GetObject(sys, sizeof lf - 1, &lf), 0);
+    HDC dc = CreateCompatibleDC(0);
+    HFONT mine = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, kTestFontFace);
+    EXPECT_EQ(SelectObject(dc, mine), sys);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), mine);
+    DcDrawState st;
+    GetDcDrawState(dc, &st);
+    EXPECT_EQ(st.font, mine);
+    DeleteDC(dc);
+    DeleteObject(mine);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
     EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));

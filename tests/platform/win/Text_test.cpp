@@ -314,6 +314,17 @@ TEST_F(TextTest, HostileInputNeverEscapesTheTarget)
     TextOutOn(c.st, 2147483000, 0, 0, nullptr, u"abc", nullptr);
     int big[] = {2147483647, -2147483647 - 1};
     TabbedTextOutOn(c.st, 0, 0, u"a\tb\tc", 2, big, -2147483647, nullptr);
+    // The widest possible line: the largest font, every character a tab.
+    ScopedFont huge(TestFont(-100000));
+    c.st.font = huge;
+    c.st.origin = POINT{};
+    std::u16string tabs(300000, u'\t');
+    RECT wide{0, 0, 10, 10};
+    DrawTextOn(c.st, tabs + u"x", &wide, DT_EXPANDTABS | DT_CALCRECT);
+    EXPECT_GT(wide.right, 100000000);
+    DrawTextOn(c.st, tabs + u"x", &wide, DT_EXPANDTABS | DT_NOCLIP | DT_RIGHT);
+    c.st.font = font;
+
     c.st.target = DibPixels{};
     RECT r{0, 0, 10, 10};
     EXPECT_EQ(DrawTextOn(c.st, u"ab", &r, 0), 16);

@@ -1,0 +1,66 @@
+#pragma once
+// Free routines and code tables shared by the whole client: display names of
+// the user codes, the daily log, address conversion, text shortening, the
+// remembered network line.
+//
+// The code lookups take plain ints: a role arrives as a byte in the login
+// reply but as a 16-bit value in the engine's records, and narrowing it here
+// would turn -1 into 255 (the site's staff). Codes outside a table have the
+// empty name.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Microphone kinds (16-bit in the records; video frames use -1 for no stream).
+enum TMicKind : int16_t {
+    mkOff = 0,
+    mkPublic = 1,
+    mkPrivateAll = 2,
+    mkPrivateVIP = 3,
+    mkPrivateConsent = 4,
+};
+
+std::string GetRoleName(int ARole);
+std::string GetLevelName(int ALevel);
+std::string GetStarName(int AStar);
+std::string GetMicKindName(int AKind); // "不在麦" for any unknown kind
+// One-line title of a member: the level name (or the owner titles of roles
+// 49, 50, 100, 200), else the role name, with the star name in brackets.
+std::string GetUserTitle(int ARole, int ALevel, int AStar);
+
+// Appends "[date time] text" and CR LF to the daily log "Log\<month>-<day>.log"
+// in the program folder (no year: the same day next year appends to the same
+// file). Dates read "YYYY-MM-DD HH:MM:SS". One append per line, safe from any
+// thread and any process; every failure is swallowed.
+void WriteLog(std::string_view AText);
+// The same, dated ANow (local time) instead of now.
+void WriteLog(std::string_view AText, const std::tm& ANow);
+
+// Dotted decimal text of an IPv4 address in network byte order.
+std::string IPToStr(uint32_t AIP);
+// The first IPv4 address of a name (network byte order); a dotted address is
+// taken as it stands. 0 when the name does not resolve.
+uint32_t HostToIP(std::string_view AHost);
+
+// Removes "<...>" stretches from the front as long as the first "<" stands
+// before the first ">", then cuts the text at its first CR LF.
+std::string StripHtmlTags(std::string_view AText);
+// AText unchanged when shorter than AMaxLen bytes; otherwise its first
+// AMaxLen - 3 or AMaxLen - 2 bytes, never splitting a double-byte character,
+// followed by "...".
+std::string CutDBCSText(std::string_view AText, int AMaxLen);
+
+// Opens an address or file with the desktop's handler; fire and forget.
+void OpenURL(std::string_view AURL);
+
+// Pixels of the mouse cursor below its hot spot, to place hints under it.
+// Our cursors all have the same shape, so this is a fixed value.
+int GetCursorHeight();
+
+// The remembered login line: value "NetType" of key "\Software\ZaruZode"
+// in the current user's registry. Reading creates the value (0) when it is
+// missing; the stored value is returned as it stands.
+int32_t ReadNetType();
+void WriteNetType(int32_t AValue);

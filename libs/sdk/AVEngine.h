@@ -1,0 +1,51 @@
+#pragma once
+// The AV control: shows (or, for the own stream, sends) one mic holder's
+// audio and video. A dual interface: four dispatch slots follow the three
+// root slots, then the direct operations. Every operation returns a status;
+// a failure status is an error for the caller.
+
+#include <cstdint>
+
+#include "libs/sdk/Interface.h"
+
+namespace sdk {
+
+// {EA7B3D44-6095-4D51-BC2A-83D94B07EC0D}: the control class.
+inline constexpr GUID CLSID_AVEngine{0xEA7B3D44, 0x6095, 0x4D51, {0xBC, 0x2A, 0x83, 0xD9, 0x4B, 0x07, 0xEC, 0x0D}};
+// {977B07A0-4DA4-4241-BBDD-731A2964F778}: its event interface.
+inline constexpr GUID DIID_IAVEngineEvents{0x977B07A0, 0x4DA4, 0x4241, {0xBB, 0xDD, 0x73, 0x1A, 0x29, 0x64, 0xF7, 0x78}};
+// {C9DB9F31-91EF-47E2-8D80-38B72E1E567B}
+inline constexpr GUID IID_IAVEngine{0xC9DB9F31, 0x91EF, 0x47E2, {0x8D, 0x80, 0x38, 0xB7, 0x2E, 0x1E, 0x56, 0x7B}};
+
+// Dispatch ids of the control's events.
+constexpr int32_t DISPID_AV_VIDEOOUT = 201;  // the first picture arrived
+constexpr int32_t DISPID_AV_VOLUMEOUT = 202; // out Volume: u32, 0..300
+
+// The late-bound slots of a dual interface. Nothing of ours calls them by
+// name; they keep the direct operations in their slots.
+class IDispatchLike : public IInterface {
+public:
+    virtual HRESULT GetTypeInfoCount(uint32_t* ACount) = 0;
+    virtual HRESULT GetTypeInfo(uint32_t AIndex, uint32_t ALocale, void** AInfo) = 0;
+    virtual HRESULT GetIDsOfNames(const GUID& AIid, const char16_t** ANames, uint32_t ACount, uint32_t ALocale,
+                                  int32_t* ADispIds) = 0;
+    virtual HRESULT Invoke(int32_t ADispId, const GUID& AIid, uint32_t ALocale, uint16_t AFlags, void* AParams,
+                           void* AResult, void* AExcepInfo, uint32_t* AArgErr) = 0;
+};
+
+class IAVEngine : public IDispatchLike {
+public:
+    virtual HRESULT Start(const char16_t* AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal) = 0;
+    virtual HRESULT Stop() = 0;
+    virtual HRESULT SetParamA(int32_t AValue) = 0;
+    virtual HRESULT SetParamB(int32_t AValue) = 0;
+    virtual HRESULT Unused5() = 0;
+    virtual HRESULT Unused6() = 0;
+    virtual HRESULT Unused7() = 0;
+    virtual HRESULT EnableVideo(int32_t AOn) = 0;
+    virtual HRESULT EnableAudio(int32_t AOn) = 0;
+    virtual HRESULT Zoom() = 0;
+    virtual HRESULT SaveSnapshot(const char16_t* APath, uint8_t* AOk) = 0;
+};
+
+} // namespace sdk

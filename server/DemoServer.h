@@ -1,0 +1,63 @@
+#pragma once
+// The demo service in one process: login server, room server and web server,
+// each a listening socket on 127.0.0.1, served by one loop thread over
+// poll(). All service logic runs on that thread, so it needs no locks; other
+// threads reach it through Run (a task executed on the loop, waited for).
+//
+// The web side is our own small HTTP/1.1 server: it serves a handful of GET
+// pages to loopback clients, so a strict parser with fixed limits is smaller
+// and easier to trust than a general HTTP library.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/ServerData.h"
+
+namespace server {
+
+struct DemoServerOptions {
+    std::string DataFolder; // accounts.ini, rooms.ini; ends with "/"
+    uint16_t LoginPort = 0; // 0: an ephemeral port
+    uint16_t HttpPort = 0;
+    // Room-server ports. Empty: one per room at room + 30000 (what the client
+    // connects to); {0}: one ephemeral port for every room.
+    std::vector<uint16_t> RoomPorts{0};
+    int BotIntervalMs = 0; // 0: bots move only through StepBots
+    int MinChatIntervalMs = 300;
+    size_t MaxOutputBytes = 16u << 20; // a client that reads nothing is dropped
+};
+
+class DemoServer {
+public:
+    DemoServer();
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Loads the data and starts serving. False (and error) when the data or a
+    // port cannot be had.
+    bool Start(const DemoServerOptions& options, std::string* error = nullptr);
+    // Closes every connection and listener and joins the loop. Idempotent.
+    void Stop();
+
+    uint16_t LoginPort() const;
+    uint16_t HttpPort() const;
+    std::vector<uint16_t> RoomPorts() const;
+
+    // Runs fn on the loop thread and waits for it.
+    void Run(const std::function<void()>& fn);
+    void StepBots();
+    int32_t MemberCount(int32_t roomID);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace server

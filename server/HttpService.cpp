@@ -1,0 +1,302 @@
+#include "server/HttpService.h"
+
+#include "platform/win/Encoding.h"
+
+namespace server {
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+std::string Html(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Json(std::string_view utf8)
+{
+    std::string out = "\"";
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Page(std::string_view title, std::string_view body)
+{
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>" +
+           std::string(title) + "</title></head><body>" + std::string(body) + "</body></html>";
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string Param(const HttpRequest& req, std::string_view name)
+{
+    auto it = req.Query.find(Lower(name));
+    return it == req.Query.end() ? std::string() : it->second;
+}
+
+} // namespace
+
+std::string PercentDecode(std::string_view s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
+                   HexDigit(s[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+HttpParse ParseHttpRequest(std::string_view buf, HttpRequest* req, size_t* headSize)
+{
+    const size_t end = buf.find("\r\n\r\n");
+    if (end == std::string_view::npos)
+        return buf.size() > kMaxHttpHead ? HttpParse::Bad : HttpParse::NeedMore;
+    if (end + 4 > kMaxHttpHead)
+        return HttpParse::Bad;
+    *headSize = end + 4;
+    const std::string_view head = buf.substr(0, end);
+    const size_t lineEnd = head.find("\r\n");
+    const std::string_view line = head.substr(0, lineEnd);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+    if (sp1 == std::string_view::npos || sp2 == std::string_view::npos)
+        return HttpParse::Bad;
+    const std::string_view version = line.substr(sp2 + 1);
+    if (version != "HTTP/1.1" && version != "HTTP/1.0")
+        return HttpParse::Bad;
+    req->Method = std::string(line.substr(0, sp1));
+    const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    if (target.empty() || target[0] != '/')
+        return HttpParse::Bad;
+    // A body is never expected; a request announcing one is refused.
+    std::string lowerHead = Lower(head.substr(lineEnd == std::string_view::npos ? head.size() : lineEnd));
+    if (lowerHead.find("\ncontent-length:") != std::string::npos &&
+        lowerHead.find("\ncontent-length: 0") == std::string::npos)
+        return HttpParse::Bad;
+    if (lowerHead.find("\ntransfer-encoding:") != std::string::npos)
+        return HttpParse::Bad;
+    const size_t q = target.find('?');
+    req->Path = PercentDecode(target.substr(0, q));
+    req->Query.clear();
+    if (q != std::string_view::npos) {
+        std::string_view query = target.substr(q + 1);
+        while (!query.empty()) {
+            const size_t amp = query.find('&');
+            const std::string_view pair = query.substr(0, amp);
+            const size_t eq = pair.find('=');
+            const std::string name = Lower(PercentDecode(pair.substr(0, eq)));
+            if (!name.empty() && !req->Query.count(name))
+                req->Query[name] = eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1));
+            if (amp == std::string_view::npos)
+                break;
+            query.remove_prefix(amp + 1);
+        }
+    }
+    return HttpParse::Ok;
+}
+
+std::string SerializeResponse(const HttpResponse& r, bool head)
+{
+    const char* reason = r.Status == 200 ? "OK" : r.Status == 404 ? "Not Found" : r.Status == 405 ? "Method Not Allowed"
+                                                                                                  : "Bad Request";
+    std::string out = "HTTP/1.1 " + std::to_string(r.Status) + " " + reason + "\r\n";
+    out += "Content-Type: " + r.ContentType + "\r\n";
+    out += "Content-Length: " + std::to_string(r.Body.size()) + "\r\n";
+    out += "Cache-Control: no-cache\r\nConnection: close\r\n\r\n";
+    if (!head)
+        out += r.Body;
+    return out;
+}
+
+std::string UpdateFileBytes()
+{
+    // A stand-in installer: a text header, then a fixed pattern; 200,000 bytes.
+    std::string body = "QUENLO-UPDATE\n";
+    uint32_t x = 2463534242u;
+    while (body.size() < 200000) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        body += static_cast<char>(x & 0xFF);
+    }
+    return body;
+}
+
+std::string HttpService::RoomTable(std::string_view find, int32_t area)
+{
+    std::string rows;
+    for (const auto& r : rooms_.Rooms()) {
+        if (area > 0 && r.Area != area)
+            continue;
+        if (!find.empty() && std::to_string(r.RoomID) != find && r.Name.find(find) == std::string::npos)
+            continue;
+        rows += "<tr><td>" + std::to_string(r.RoomID) + "</td><td><a href=\"room:" + std::to_string(r.RoomID) +
+                ",0,0," + (r.HasPassword ? "1" : "0") + "\">" + Html(r.Name) + "</a></td><td>" +
+                std::to_string(r.Members) + "</td></tr>";
+    }
+    if (rows.empty())
+        return "<p id=\"empty\">没有找到房间。</p>";
+    return "<table id=\"rooms\"><tr><th>房间号</th><th>房间名称</th><th>在线人数</th></tr>" + rows + "</table>";
+}
+
+HttpResponse HttpService::RoomList(const HttpRequest& req)
+{
+    const std::string find = Param(req, "roomFind");
+    const int32_t area = static_cast<int32_t>(ParseInt(Param(req, "area")).value_or(0));
+    return {200, "text/html; charset=UTF-8", Page("房间列表", "<h3>房间列表</h3>" + RoomTable(find, area))};
+}
+
+HttpResponse HttpService::LeftList()
+{
+    int64_t total = 0;
+    std::map<int32_t, int64_t> perArea;
+    for (const auto& r : rooms_.Rooms()) {
+        total += r.Members;
+        perArea[r.Area] += r.Members;
+    }
+    std::string body = "response({\"total\":\"" + std::to_string(total) + "\",\"area\":[";
+    bool first = true;
+    for (const AreaConfig& a : data_.Areas) {
+        if (!first)
+            body += ",";
+        first = false;
+        body += "{\"itemid\":" + std::to_string(a.ItemID) + ",\"name\":" + Json(win::AnsiToUtf8(a.Name)) +
+                ",\"kindid\":0,\"imgid\":" + std::to_string(a.ImgID) + ",\"count\":" +
+                std::to_string(perArea[a.ItemID]) + ",\"url\":\"roomListNew.jsp?area=" + std::to_string(a.ItemID) +
+                "\"}";
+    }
+    body += "]})";
+    return {200, "application/javascript; charset=UTF-8", body};
+}
+
+HttpResponse HttpService::Right(const HttpRequest& req)
+{
+    const auto id = ParseInt(Param(req, "UserID"));
+    Account* a = id && *id > 0 && *id <= INT32_MAX ? accounts_.FindByID(static_cast<int32_t>(*id)) : nullptr;
+    if (!a || !AccountStore::PasswordMatches(*a, Param(req, "UserPass")))
+        return {200, "text/html; charset=UTF-8", Page("大厅", "<p id=\"login\">请先登录。</p>")};
+    return {200, "text/html; charset=UTF-8",
+            Page("大厅", "<h3 id=\"welcome\">欢迎您，" + Html(a->NickName) + "</h3>" + RoomTable({}, 0))};
+}
+
+HttpResponse HttpService::SoftReg(const HttpRequest& req)
+{
+    const std::string type = Param(req, "RegisterType");
+    if (type == "2") {
+        std::string pwd;
+        Account* a = accounts_.AddVisitor(&pwd);
+        if (!a)
+            return {200, "text/html; charset=UTF-8", Page("用户注册", "<p>游客帐号创建失败，请稍后再试。</p>")};
+        return {200, "text/html; charset=UTF-8",
+                Page("游客登录", "<span id=\"Label1\">" + Html(a->Name) + "</span><span id=\"Label2\">" + Html(pwd) +
+                                     "</span>")};
+    }
+    const std::string promo = std::to_string(ParseInt(Param(req, "PromotionID")).value_or(0));
+    std::string form =
+        "<form action=\"SoftReg.jsp\" method=\"get\"><input type=\"hidden\" name=\"RegisterType\" value=\"0\">"
+        "<input type=\"hidden\" name=\"PromotionID\" value=\"" + promo + "\">"
+        "帐号：<input name=\"NewAccount\"><br>密码：<input type=\"password\" name=\"NewPassword\"><br>"
+        "昵称：<input name=\"NickName\"><br><input type=\"submit\" value=\"注册\"></form>";
+    if (!req.Query.count("newaccount"))
+        return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
+    const std::string name = Param(req, "NewAccount");
+    const std::string pwd = Param(req, "NewPassword");
+    Account* a = accounts_.Register(name, pwd, Param(req, "NickName"));
+    if (!a)
+        return {200, "text/html; charset=UTF-8",
+                Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +
+                                     form)};
+    return {200, "text/html; charset=UTF-8",
+            Page("注册成功", "<p>注册成功！</p><span id=\"Account\">" + Html(a->Name) + "</span><span id=\"LogonPassword\">" +
+                                 Html(pwd) + "</span>")};
+}
+
+HttpResponse HttpService::Handle(const HttpRequest& req)
+{
+    HttpResponse r = Route(req);
+    // Pages are built in CP936 like every text of the service and leave as
+    // UTF-8, which any HTML parser reads without a charset decision.
+    if (r.ContentType.rfind("text/html", 0) == 0)
+        r.Body = win::AnsiToUtf8(r.Body);
+    return r;
+}
+
+HttpResponse HttpService::Route(const HttpRequest& req)
+{
+    if (req.Method != "GET" && req.Method != "HEAD")
+        return {405, "text/plain", "method not allowed"};
+    const std::string path = req.Path;
+    if (path == "/" || path == "/index.html")
+        return {200, "text/html; charset=UTF-8",
+                Page("首页", "<h3>" + Html(data_.SiteName) + "</h3>" + RoomTable({}, 0))};
+    if (path == "/roomListNew.jsp")
+        return RoomList(req);
+    if (path == "/getLeftList.jsp")
+        return LeftList();
+    if (path == "/right.jsp")
+        return Right(req);
+    if (path == "/LoginBar.html")
+        return {200, "text/html; charset=UTF-8",
+                Page("LoginBar", "<a id=\"successed\" name=\"successed\">欢迎使用 " + Html(data_.SiteName) + "</a>")};
+    if (path == "/SoftReg.jsp")
+        return SoftReg(req);
+    if (path == "/download/update.exe")
+        return {200, "application/octet-stream", UpdateFileBytes()};
+    if (path == "/help.jsp")
+        return {200, "text/html; charset=UTF-8",
+                Page("帮助", "<h3>帮助</h3><p>在大厅中点击房间名称即可进入房间。在房间中可以公聊、私聊、上麦和赠送礼物。</p>")};
+    if (path == "/Pwd_Set.jsp")
+        return {200, "text/html; charset=UTF-8",
+                Page("密码找回", "<h3>密码找回</h3><p>演示服务不能找回密码，请使用演示帐号登录。</p>")};
+    if (path == "/buyvip/index.html")
+        return {200, "text/html; charset=UTF-8",
+                Page("升级VIP", "<h3>升级VIP</h3><p>VIP用户可以使用骰子、小喇叭、自动回复和积分兑换。</p>")};
+    return {404, "text/html; charset=UTF-8", Page("404", "<p>页面不存在。</p>")};
+}
+
+} // namespace server

@@ -1,0 +1,87 @@
+#include "server/LoginService.h"
+
+#include <cstring>
+
+namespace server {
+
+using namespace sdk;
+
+TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& settings,
+                                  const TLoginRequestPacket& request)
+{
+    TLoginReplyPacket reply;
+    std::memset(&reply, 0, sizeof reply);
+    reply.Header = {kLoginPacketTag, lmLoginReply};
+
+    Account* a = nullptr;
+    if (request.ByName == 0)
+        a = accounts.FindByID(request.UserID);
+    else if (request.ByName == 1)
+        a = accounts.FindByName(request.AccountName.Get());
+    const std::string md5 = request.PasswordMD5.Get();
+    if (request.ByName > 1) {
+        reply.ErrorText.Set(kLoginErrorBadRequest);
+        return reply;
+    }
+    if (!a || a->Bot || !AccountStore::PasswordMatches(*a, md5)) {
+        reply.ErrorText.Set(kLoginErrorBadPassword);
+        return reply;
+    }
+    reply.UserID = a->UserID;
+    reply.NickName.Set(a->NickName);
+    reply.FaceIndex = a->FaceIndex;
+    reply.Points = static_cast<uint32_t>(a->Points);
+    reply.Gold = static_cast<uint32_t>(a->Gold);
+    reply.Role = a->Role;
+    reply.Level = a->Level;
+    reply.Star = a->Star;
+    reply.NetLine = a->NetLine;
+    for (size_t i = 0; i < settings.RoomServers.size() && i < 20; ++i)
+        reply.Servers[i].Set(settings.RoomServers[i]);
+    return reply;
+}
+
+std::string LoginSession::Handle(const uint8_t* packet, size_t size)
+{
+    TLoginPacketHeader h;
+    std::memcpy(&h, packet, sizeof h);
+    if (h.MsgID == lmVersionRequest && size == sizeof(TVersionRequestPacket)) {
+        // The client decides what a different version means; the server only
+        // names the version it wants.
+        TVersionReplyPacket reply;
+        std::memset(&reply, 0, sizeof reply);
+        reply.Header = {kLoginPacketTag, lmVersionReply};
+        reply.RequiredVersion = settings_.RequiredVersion;
+        return std::string(reinterpret_cast<const char*>(&reply), sizeof reply);
+    }
+    if (h.MsgID == lmLoginRequest && size == sizeof(TLoginRequestPacket)) {
+        TLoginRequestPacket request;
+        std::memcpy(&request, packet, sizeof request);
+        const TLoginReplyPacket reply = BuildLoginReply(accounts_, settings_, request);
+        return std::string(reinterpret_cast<const char*>(&reply), sizeof reply);
+    }
+    return {};
+}
+
+bool LoginSession::Feed(std::string& in, std::string& out)
+{
+    size_t pos = 0;
+    bool ok = true;
+    while (pos < in.size()) {
+        const auto* data = reinterpret_cast<const uint8_t*>(in.data()) + pos;
+        const Frame f = FrameLoginPacket(data, in.size() - pos);
+        if (f.result == FrameResult::NeedMore)
+            break;
+        // Replies are never accepted from a client.
+        if (f.result == FrameResult::Bad || (f.msgId != lmVersionRequest && f.msgId != lmLoginRequest)) {
+            ok = false;
+            break;
+        }
+        out += Handle(data, f.size);
+        pos += f.size;
+    }
+    in.erase(0, pos);
+    return ok;
+}
+
+} // namespace server

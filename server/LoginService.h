@@ -1,0 +1,46 @@
+#pragma once
+// The login server: one LoginSession per TCP connection. The client sends a
+// version request (18 bytes) and a login request (100 bytes); the server
+// answers each with a version reply (30 bytes) and a login reply (648 bytes).
+// Packets are framed by their MsgID's size. A wrong tag, an unknown MsgID or
+// a packet only a server sends ends the connection.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "libs/sdk/LoginPackets.h"
+#include "server/AccountStore.h"
+
+namespace server {
+
+// Texts of a refused login, shown to the user as they stand.
+inline constexpr const char* kLoginErrorBadPassword = "用户名或密码错误，请重新输入！";
+inline constexpr const char* kLoginErrorBadRequest = "登录请求无效！";
+
+struct LoginSettings {
+    uint32_t RequiredVersion = 0;
+    // Room-server entries of the reply, "<host>,<line>"; at most 20 are sent.
+    std::vector<std::string> RoomServers;
+};
+
+class LoginSession {
+public:
+    LoginSession(AccountStore& accounts, const LoginSettings& settings) : accounts_(accounts), settings_(settings) {}
+
+    // Consumes every whole packet at the front of in and appends the replies
+    // to out. False when the stream is bad and the connection must close.
+    bool Feed(std::string& in, std::string& out);
+
+    // One framed client packet (its size already checked) to its reply.
+    std::string Handle(const uint8_t* packet, size_t size);
+
+private:
+    AccountStore& accounts_;
+    const LoginSettings& settings_;
+};
+
+sdk::TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& settings,
+                                       const sdk::TLoginRequestPacket& request);
+
+} // namespace server

@@ -1,0 +1,911 @@
+#include "server/RoomService.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "libs/sdk/ShortString.h"
+
+namespace server {
+
+using namespace sdk::engine;
+using sdk::kFloatingFrameBit;
+
+namespace {
+
+std::string Escape(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool IsBlank(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
+
+std::string Cut(std::string_view s, size_t max) { return std::string(s.substr(0, sdk::AnsiCutLength(s, max))); }
+
+uint16_t RoomPortOf(int32_t roomID) { return static_cast<uint16_t>(roomID + 30000); }
+
+constexpr int16_t kFloatingFrame = kFloatingFrameBit;
+
+} // namespace
+
+int64_t MonotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options)
+    : accounts_(accounts), hooks_(std::move(hooks)), options_(options)
+{
+    for (const GiftInfo& g : data.Gifts)
+        gifts_[g.GiftID] = g;
+    for (const RoomConfig& c : data.Rooms) {
+        Room& r = rooms_[c.RoomID];
+        r.Cfg = c;
+        r.RoomNote = c.Note;
+    }
+    for (const BotConfig& b : data.Bots) {
+        Room* r = FindRoom(b.RoomID);
+        Account* a = accounts_.FindByID(b.UserID);
+        if (!r || !a)
+            continue;
+        bots_.push_back({b, 0});
+        Member m;
+        m.UserID = a->UserID;
+        m.NickName = a->NickName;
+        m.FaceIndex = a->FaceIndex;
+        m.BaseRole = static_cast<int16_t>(a->Role);
+        m.Role = RoomRole(*r, *a);
+        m.Level = static_cast<int16_t>(a->Level);
+        m.Star = static_cast<int16_t>(a->Star);
+        Join(*r, std::move(m), false);
+    }
+}
+
+// ---------------------------------------------------------------- sending
+
+template <class M>
+void RoomService::Send(const Member& to, const M& msg)
+{
+    if (to.Session >= 0)
+        hooks_.Send(to.Session, EncodeFrame(msg));
+}
+
+template <class M>
+void RoomService::Broadcast(Room& r, const M& msg, int32_t exceptUser)
+{
+    const std::string frame = EncodeFrame(msg);
+    for (auto& [id, m] : r.Members)
+        if (id != exceptUser && m.Session >= 0)
+            hooks_.Send(m.Session, frame);
+}
+
+void RoomService::Notice(const Member& to, std::string_view text)
+{
+    Send(to, OnChatMessage{std::string(text), 0, sdk::cmtNotice});
+}
+
+void RoomService::PublicLine(Room& r, std::string_view html, int32_t type)
+{
+    Broadcast(r, OnChatMessage{std::string(html), 1, type});
+}
+
+// ---------------------------------------------------------------- helpers
+
+RoomService::Room* RoomService::FindRoom(int32_t id)
+{
+    auto it = rooms_.find(id);
+    return it == rooms_.end() ? nullptr : &it->second;
+}
+
+RoomService::Member* RoomService::Actor(SessionID s, Room** room)
+{
+    auto it = sessions_.find(s);
+    if (it == sessions_.end() || it->second.RoomID == 0)
+        return nullptr;
+    Room* r = FindRoom(it->second.RoomID);
+    if (!r)
+        return nullptr;
+    auto m = r->Members.find(it->second.UserID);
+    if (m == r->Members.end() || m->second.Session != s)
+        return nullptr;
+    *room = r;
+    return &m->second;
+}
+
+int16_t RoomService::RoomRole(const Room& r, const Account& a) const
+{
+    int16_t role = static_cast<int16_t>(a.Role);
+    auto raise = [&](int16_t v) {
+        if (role < v)
+            role = v;
+    };
+    if (a.UserID == r.Cfg.MasterID)
+        raise(50);
+    if (a.UserID == r.Cfg.Owner1ID || a.UserID == r.Cfg.Owner2ID)
+        raise(49);
+    for (int32_t id : r.Cfg.Managers)
+        if (id == a.UserID)
+            raise(30);
+    return role;
+}
+
+std::string RoomService::Link(const Member& m) const
+{
+    const std::string nick = Escape(m.NickName);
+    return "<a href=\"id:" + std::to_string(m.UserID) + ":" + nick + "\">" + nick + "</a>";
+}
+
+OnUserEnter RoomService::EnterEvent(const Member& m) const
+{
+    OnUserEnter e;
+    e.UserID = m.UserID;
+    e.NickName = m.NickName;
+    e.FaceIndex = m.FaceIndex;
+    e.Role = m.Role;
+    e.Level = m.Level;
+    e.Star = m.Star;
+    e.MicState = m.MicState;
+    e.HasCamera = 1;
+    e.Hidden = m.Hidden;
+    e.ChatBanned = m.ChatBannedUntil > MonotonicMs() ? 1 : 0;
+    e.SealKey = m.SealKey;
+    return e;
+}
+
+MyInfo RoomService::MyInfoOf(const Member& m) const
+{
+    sdk::TMyUserRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.UserID = m.UserID;
+    rec.NickName.Set(m.NickName);
+    rec.FaceIndex = m.FaceIndex;
+    if (const Account* a = const_cast<AccountStore&>(accounts_).FindByID(m.UserID)) {
+        rec.Points = a->Points;
+        rec.Gold = a->Gold;
+    }
+    rec.Role = m.Role;
+    rec.Level = m.Level;
+    rec.Star = m.Star;
+    rec.MicKind = m.MicState;
+    rec.ChatBanned = m.ChatBannedUntil > MonotonicMs() ? 1 : 0;
+    MyInfo out;
+    std::memcpy(out.Record.data(), &rec, sizeof rec);
+    return out;
+}
+
+RoomInfo RoomService::RoomInfoOf(const Room& r) const
+{
+    sdk::TRoomInfoRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.RoomID = r.Cfg.RoomID;
+    rec.RoomName.Set(r.Cfg.Name);
+    rec.MasterID = r.Cfg.MasterID;
+    rec.Owner1ID = r.Cfg.Owner1ID;
+    rec.Owner2ID = r.Cfg.Owner2ID;
+    rec.HasPassword = r.Cfg.Password.empty() ? 0 : 1;
+    rec.Password.Set(r.Cfg.Password);
+    rec.Note.Set(r.RoomNote);
+    rec.UserCount = static_cast<int16_t>(r.Members.size() > 32767 ? 32767 : r.Members.size());
+    rec.EntryRight = r.Cfg.EntryRight;
+    rec.GiftSpeed = r.GiftSpeed;
+    rec.PublicChatRight = r.Cfg.PublicChatRight;
+    rec.PrivateChatRight = r.Cfg.PrivateChatRight;
+    rec.MicRight = r.Cfg.MicRight;
+    rec.DiceAllowed = r.Cfg.DiceAllowed ? 1 : 0;
+    sdk::TRoomNoticesRec notices;
+    std::memset(&notices, 0, sizeof notices);
+    for (int i = 0; i < 4; ++i) {
+        const std::string t = Cut(r.Cfg.Notices[i], 500);
+        std::memcpy(notices.Texts[i], t.data(), t.size());
+    }
+    RoomInfo out;
+    std::memcpy(out.Room.data(), &rec, sizeof rec);
+    std::memcpy(out.Notices.data(), &notices, sizeof notices);
+    return out;
+}
+
+// ---------------------------------------------------------------- sessions
+
+void RoomService::OnConnect(SessionID s) { sessions_[s] = {}; }
+
+void RoomService::OnClose(SessionID s)
+{
+    auto it = sessions_.find(s);
+    if (it == sessions_.end())
+        return;
+    const Session session = it->second;
+    sessions_.erase(it);
+    if (Room* r = FindRoom(session.RoomID)) {
+        auto m = r->Members.find(session.UserID);
+        if (m != r->Members.end() && m->second.Session == s)
+            Leave(*r, session.UserID, true);
+    }
+}
+
+void RoomService::OnMessage(SessionID s, const Message& msg)
+{
+    if (!sessions_.count(s))
+        return;
+    if (auto* e = std::get_if<EnterRoom>(&msg)) {
+        Enter(s, *e);
+        return;
+    }
+    Room* r = nullptr;
+    Member* m = Actor(s, &r);
+    if (!m)
+        return; // not in a room: only EnterRoom means anything
+    Dispatch(s, *r, *m, msg);
+}
+
+void RoomService::Enter(SessionID s, const EnterRoom& e)
+{
+    // A second entry on the same connection leaves the first room.
+    {
+        Session& cur = sessions_[s];
+        if (Room* old = FindRoom(cur.RoomID)) {
+            auto m = old->Members.find(cur.UserID);
+            if (m != old->Members.end() && m->second.Session == s)
+                Leave(*old, cur.UserID, true);
+        }
+        cur = {};
+    }
+    auto fail = [&](std::string_view reason) {
+        hooks_.Send(s, EncodeFrame(OnEnterRoomFailed{std::string(reason)}));
+    };
+    Room* r = FindRoom(e.RoomID);
+    if (!r || e.RoomPort != RoomPortOf(e.RoomID))
+        return fail("房间不存在！");
+    Account* a = accounts_.FindByID(e.UserID);
+    if (!a || a->Bot || !AccountStore::PasswordMatches(*a, e.PasswordMD5))
+        return fail("用户验证失败，请重新登录！");
+    if (r->Blacklist.count(a->UserID))
+        return fail("您已被列入本房间黑名单，不能进入！");
+    const int16_t role = RoomRole(*r, *a);
+    const bool staff = role >= 49;
+    if (!r->Cfg.Password.empty() && !staff && e.RoomPassword != r->Cfg.Password)
+        return fail("房间密码错误！");
+    if (r->Cfg.EntryRight >= 10 && a->Level <= 1009 && !staff)
+        return fail("本房间只允许会员进入！");
+    if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff)
+        return fail("房间人数已满！");
+
+    // The same user on another connection is replaced by this one.
+    auto old = r->Members.find(a->UserID);
+    if (old != r->Members.end()) {
+        const SessionID oldSession = old->second.Session;
+        Send(old->second, OnDisconnect{"您的帐号在别处进入了本房间。", 0});
+        Leave(*r, a->UserID, false);
+        auto os = sessions_.find(oldSession);
+        if (os != sessions_.end())
+            os->second = {};
+    }
+
+    Member m;
+    m.UserID = a->UserID;
+    m.Session = s;
+    m.NickName = a->NickName;
+    m.FaceIndex = a->FaceIndex;
+    m.BaseRole = static_cast<int16_t>(a->Role);
+    m.Role = role;
+    m.Level = static_cast<int16_t>(a->Level);
+    m.Star = static_cast<int16_t>(a->Star);
+    const bool mayHide = role == 70 || role >= 235 || (a->Role == 10 && a->Level >= 1050);
+    m.Hidden = (e.Hidden && mayHide) ? 1 : 0;
+    sessions_[s] = {r->Cfg.RoomID, a->UserID};
+
+    // The newcomer learns the room first, then everyone learns of him.
+    const Member& self = m;
+    Send(self, MyInfoOf(self));
+    Send(self, RoomInfoOf(*r));
+    for (const auto& [id, other] : r->Members)
+        Send(self, EnterEvent(other));
+    Send(self, EnterEvent(self));
+    for (int16_t f = 0; f < 3; ++f) {
+        auto it = r->Members.find(r->Frames[f]);
+        if (r->Frames[f] != 0 && it != r->Members.end())
+            Send(self, OnOpenVideo{0, it->second.UserID, it->second.NickName, 1, f, kLoopbackIP, kLoopbackIP,
+                                   RoomPortOf(r->Cfg.RoomID)});
+    }
+    if (!r->Cfg.RollingTip.empty())
+        Send(self, OnRollingTip{r->Cfg.RollingTip});
+    if (!r->RoomNote.empty())
+        Send(self, OnRoomNote{r->RoomNote});
+    Send(self, OnEnterRoom{r->Cfg.Name, r->Cfg.RoomID, a->Gold, a->Points, role});
+    std::string welcome = r->Cfg.Notices[0];
+    if (size_t style = welcome.find("{style}"); style != std::string::npos)
+        welcome.resize(style);
+    if (!IsBlank(welcome))
+        Notice(self, welcome);
+    Join(*r, std::move(m), true);
+}
+
+bool RoomService::Join(Room& r, Member m, bool announce)
+{
+    const int32_t id = m.UserID;
+    const bool hidden = m.Hidden != 0;
+    const OnUserEnter event = EnterEvent(m);
+    auto [it, ok] = r.Members.emplace(id, std::move(m));
+    if (!ok)
+        return false;
+    Broadcast(r, event, id);
+    if (announce && !hidden)
+        PublicLine(r, Link(it->second) + " 进入房间", sdk::cmtInOut);
+    return true;
+}
+
+void RoomService::Leave(Room& r, int32_t userID, bool announce)
+{
+    auto it = r.Members.find(userID);
+    if (it == r.Members.end())
+        return;
+    Member& m = it->second;
+    DoDropMic(r, m);
+    // Stop watching others' private mics.
+    for (auto& [id, other] : r.Members)
+        if (other.Viewers.erase(userID))
+            Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
+    const std::string line = Link(m) + " 离开房间";
+    const bool hidden = m.Hidden != 0;
+    r.Members.erase(it);
+    Broadcast(r, OnUserLeave{userID});
+    if (announce && !hidden)
+        PublicLine(r, line, sdk::cmtInOut);
+}
+
+// ---------------------------------------------------------------- mics
+
+void RoomService::OpenPublicFrame(Room& r, Member& m, int16_t frame)
+{
+    r.Frames[frame] = m.UserID;
+    m.Frame = frame;
+    m.MicState = 1;
+    Broadcast(r, OnUserMicState{m.UserID, 1});
+    for (auto& [id, other] : r.Members)
+        Send(other, OnOpenVideo{static_cast<uint8_t>(id == m.UserID), m.UserID, m.NickName, 1, frame, kLoopbackIP,
+                                kLoopbackIP, RoomPortOf(r.Cfg.RoomID)});
+}
+
+void RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
+{
+    if (kind < 1 || kind > 4)
+        return;
+    if (m.MicState != 0)
+        return Notice(m, "您已经在麦上了。");
+    if (r.Cfg.MicRight >= 10 && m.Level <= 1009 && !IsManager(m))
+        return Notice(m, "本房间只允许会员上麦。");
+    if (kind == 1) {
+        for (int16_t f = 0; f < 3; ++f)
+            if (r.Frames[f] == 0)
+                return OpenPublicFrame(r, m, f);
+        for (int32_t id : r.MicQueue)
+            if (id == m.UserID)
+                return Notice(m, "您已经在排麦队列中了。");
+        r.MicQueue.push_back(m.UserID);
+        return Notice(m, "麦序已满，您已进入排麦队列，当前第" + std::to_string(r.MicQueue.size()) + "位。");
+    }
+    m.MicState = kind;
+    Broadcast(r, OnUserMicState{m.UserID, kind});
+    Send(m, OnOpenVideo{1, m.UserID, m.NickName, kind, kFloatingFrame, kLoopbackIP, kLoopbackIP,
+                        RoomPortOf(r.Cfg.RoomID)});
+}
+
+void RoomService::DoDropMic(Room& r, Member& m)
+{
+    for (auto q = r.MicQueue.begin(); q != r.MicQueue.end(); ++q)
+        if (*q == m.UserID) {
+            r.MicQueue.erase(q);
+            break;
+        }
+    if (m.MicState == 1 && m.Frame >= 0 && m.Frame < 3) {
+        const int16_t frame = m.Frame;
+        r.Frames[frame] = 0;
+        m.Frame = -1;
+        m.MicState = 0;
+        Broadcast(r, OnCloseVideo{m.UserID, frame});
+        Broadcast(r, OnUserMicState{m.UserID, 0});
+        // The next in the queue takes the free frame.
+        while (!r.MicQueue.empty()) {
+            const int32_t next = r.MicQueue.front();
+            r.MicQueue.pop_front();
+            auto it = r.Members.find(next);
+            if (it != r.Members.end() && it->second.MicState == 0) {
+                OpenPublicFrame(r, it->second, frame);
+                break;
+            }
+        }
+    } else if (m.MicState >= 2) {
+        for (int32_t viewer : m.Viewers) {
+            auto it = r.Members.find(viewer);
+            if (it != r.Members.end())
+                Send(it->second, OnCloseVideo{m.UserID, kFloatingFrame});
+        }
+        m.Viewers.clear();
+        m.Requests.clear();
+        m.MicState = 0;
+        Send(m, OnCloseVideo{m.UserID, kFloatingFrame});
+        Broadcast(r, OnUserMicState{m.UserID, 0});
+    }
+}
+
+void RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
+{
+    if (!holder.Viewers.insert(viewer.UserID).second)
+        return;
+    Send(viewer, OnOpenVideo{0, holder.UserID, holder.NickName, holder.MicState, kFloatingFrame, kLoopbackIP,
+                             kLoopbackIP, RoomPortOf(r.Cfg.RoomID)});
+    Send(holder, OnPersonMicChanged{viewer.UserID, Cut(viewer.NickName, 31), viewer.Level, viewer.Role, 1});
+}
+
+void RoomService::ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder)
+{
+    if (!holder.Viewers.erase(viewerID))
+        return;
+    auto it = r.Members.find(viewerID);
+    if (it == r.Members.end())
+        return;
+    Member& viewer = it->second;
+    if (cutByHolder)
+        Send(viewer, OnPrivateMicCut{holder.UserID, holder.NickName});
+    Send(viewer, OnCloseVideo{holder.UserID, kFloatingFrame});
+    Send(holder, OnPersonMicChanged{viewerID, Cut(viewer.NickName, 31), 0, 0, 0});
+}
+
+// ---------------------------------------------------------------- chat and gifts
+
+void RoomService::Chat(Room& r, Member& m, const SendChat& c)
+{
+    if (IsBlank(c.Html))
+        return;
+    const auto now = MonotonicMs();
+    if (m.ChatBannedUntil > now)
+        return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
+    if (m.HasChatted && now - m.LastChat < options_.MinChatIntervalMs)
+        return Notice(m, "对不起，您说话太快了，请坐下来休息会！");
+    const bool priv = c.ToUserID != 0 && c.Stealthily != 0;
+    const int16_t right = priv ? r.Cfg.PrivateChatRight : r.Cfg.PublicChatRight;
+    if (right >= 10 && m.Level <= 1009 && !IsManager(m))
+        return Notice(m, priv ? "本房间只允许会员私聊。" : "本房间只允许会员公聊。");
+    Member* to = nullptr;
+    if (c.ToUserID != 0) {
+        auto it = r.Members.find(c.ToUserID);
+        if (it == r.Members.end())
+            return Notice(m, "对方已经离开房间。");
+        to = &it->second;
+    }
+    m.LastChat = now;
+    m.HasChatted = true;
+
+    if (c.Html.rfind("\\ColorWord", 0) == 0) {
+        OnColorWordMessage w;
+        w.FromNick = m.NickName;
+        w.ToNick = to ? to->NickName : std::string();
+        w.Text = c.Html;
+        w.FromID = m.UserID;
+        w.ToID = to ? to->UserID : 0;
+        w.FromRole = m.Role;
+        w.FromLevel = m.Level;
+        w.ToRole = to ? to->Role : 0;
+        w.ToLevel = to ? to->Level : 0;
+        w.FromSeal = m.SealKey;
+        w.ToSeal = to ? to->SealKey : 0;
+        return Broadcast(r, w);
+    }
+    if (!to)
+        return PublicLine(r, Link(m) + " 说：" + c.Html, sdk::cmtPublic);
+    if (!priv)
+        return PublicLine(r, Link(m) + " 对 " + Link(*to) + " 说：" + c.Html, sdk::cmtPublic);
+    const std::string line = Link(m) + " 悄悄地对 " + Link(*to) + " 说：" + c.Html;
+    Send(*to, OnChatMessage{line, 0, sdk::cmtPrivate});
+    if (to != &m)
+        Send(m, OnChatMessage{line, 0, sdk::cmtPrivate});
+    // An automatic reply never asks for another one.
+    if (!c.AutoReply && to != &m)
+        Send(*to, OnAutoReply{m.UserID, m.NickName});
+}
+
+void RoomService::MoneyChanged(const Member& m)
+{
+    if (const Account* a = accounts_.FindByID(m.UserID)) {
+        Send(m, OnMoneyChanged{a->Gold, a->Points});
+        Send(m, MyInfoOf(m));
+    }
+}
+
+void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int32_t count, std::string_view message,
+                       bool cheque)
+{
+    auto g = gifts_.find(giftID);
+    auto to = r.Members.find(toID);
+    Account* fa = accounts_.FindByID(from.UserID);
+    Account* ta = accounts_.FindByID(toID);
+    if (g == gifts_.end() || (cheque && g->second.Type != 5) || (!cheque && g->second.Type == 5))
+        return Notice(from, "礼物不存在！");
+    if (to == r.Members.end() || !fa || !ta)
+        return Notice(from, "对方已经离开房间。");
+    if (toID == from.UserID)
+        return Notice(from, "不能给自己赠送礼物！");
+    if (count < 1 || count > 9999)
+        return Notice(from, "礼物数量无效！");
+    const int64_t cost = cheque ? static_cast<int64_t>(count) : static_cast<int64_t>(g->second.Price) * count;
+    if (cost > fa->Gold)
+        return Notice(from, "您的金币不足，赠送失败！");
+    const int64_t gain = cheque ? cost : cost / 2;
+    fa->Gold -= static_cast<int32_t>(cost);
+    if (cheque)
+        ta->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Gold + gain));
+    else
+        ta->Points = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Points + gain));
+    const int32_t shownCount = cheque ? 1 : count;
+    const OnGiftRecord rec{from.UserID, toID, from.NickName, to->second.NickName, giftID, g->second.Type,
+                           shownCount, g->second.Name, static_cast<int32_t>(cost), static_cast<int32_t>(gain)};
+    MoneyChanged(from);
+    MoneyChanged(to->second);
+    Send(from, rec);
+    Send(to->second, rec);
+    std::string line = Link(from) + " 送给 " + Link(to->second) + " " + std::to_string(shownCount) + " 个" +
+                       g->second.Name;
+    if (cheque)
+        line = Link(from) + " 送给 " + Link(to->second) + " " + g->second.Name + " " + std::to_string(cost) + " 金币";
+    if (!IsBlank(message))
+        line += "：" + std::string(message);
+    PublicLine(r, line, sdk::cmtGift);
+}
+
+// ---------------------------------------------------------------- management
+
+void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
+{
+    auto it = r.Members.find(userID);
+    if (op < 1 || op > 4)
+        return;
+    if (op == 2 || op == 3 || op == 4) {
+        if (it != r.Members.end() && !CanManage(actor, it->second))
+            return Notice(actor, "您没有权限进行此操作。");
+        if (!IsManager(actor) || userID == r.Cfg.MasterID)
+            return Notice(actor, "您没有权限进行此操作。");
+        r.Blacklist.insert(userID);
+        if (op == 4)
+            return Notice(actor, "已将该用户加入黑名单。");
+    }
+    if (it == r.Members.end())
+        return;
+    if (!CanManage(actor, it->second))
+        return Notice(actor, "您没有权限进行此操作。");
+    const std::string line = Link(it->second) + " 被 " + Link(actor) + " 踢出房间";
+    Send(it->second, OnDisconnect{"您被 " + actor.NickName + " 踢出了房间。", 0});
+    const SessionID s = it->second.Session;
+    Leave(r, userID, false);
+    if (auto sit = sessions_.find(s); sit != sessions_.end())
+        sit->second = {};
+    PublicLine(r, line, sdk::cmtInOut);
+}
+
+void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
+{
+    if (actor.Role < 49)
+        return Notice(actor, "您不是本房间房主，不能修改房间信息！");
+    sdk::TRoomInfoRec rec;
+    std::memcpy(&rec, m.Room.data(), sizeof rec);
+    sdk::TRoomNoticesRec notices;
+    std::memcpy(&notices, m.Notices.data(), sizeof notices);
+    const std::string name = rec.RoomName.Get();
+    if (!IsBlank(name))
+        r.Cfg.Name = name;
+    r.Cfg.Password = rec.HasPassword ? rec.Password.Get() : std::string();
+    r.RoomNote = rec.Note.Get();
+    auto right = [](int16_t v) -> int16_t { return v >= 10 ? 10 : 1; };
+    r.Cfg.EntryRight = right(rec.EntryRight);
+    r.Cfg.PublicChatRight = right(rec.PublicChatRight);
+    r.Cfg.PrivateChatRight = right(rec.PrivateChatRight);
+    r.Cfg.MicRight = right(rec.MicRight);
+    r.Cfg.DiceAllowed = rec.DiceAllowed != 0;
+    r.GiftSpeed = rec.GiftSpeed;
+    for (int i = 0; i < 4; ++i)
+        r.Cfg.Notices[i] = sdk::ReadZText(notices.Texts[i]);
+    Broadcast(r, RoomInfoOf(r));
+    Broadcast(r, OnRoomNameChanged{r.Cfg.RoomID, r.Cfg.Name});
+    Broadcast(r, OnRoomNote{r.RoomNote});
+}
+
+void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
+{
+    auto target = [&](int32_t id) -> Member* {
+        auto it = r.Members.find(id);
+        return it == r.Members.end() ? nullptr : &it->second;
+    };
+    const auto noRight = [&] { Notice(m, "您没有权限进行此操作。"); };
+
+    if (std::holds_alternative<LeaveRoom>(msg)) {
+        Leave(r, m.UserID, true);
+        sessions_[s] = {};
+    } else if (auto* x = std::get_if<TakeMic>(&msg)) {
+        DoTakeMic(r, m, x->MicKind);
+    } else if (auto* x = std::get_if<InviteToMic>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t || !IsManager(m))
+            return noRight();
+        DoTakeMic(r, *t, x->MicKind == 3 ? 3 : 1);
+    } else if (std::holds_alternative<DropMic>(msg)) {
+        DoDropMic(r, m);
+    } else if (auto* x = std::get_if<CancelMic>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t)
+            return;
+        if (t != &m && !CanManage(m, *t))
+            return noRight();
+        DoDropMic(r, *t);
+    } else if (auto* x = std::get_if<SendChat>(&msg)) {
+        Chat(r, m, *x);
+    } else if (auto* x = std::get_if<SendGift>(&msg)) {
+        Gift(r, m, x->ToUserID, x->GiftID, x->Count, x->Message, false);
+    } else if (auto* x = std::get_if<GiveCheque>(&msg)) {
+        Gift(r, m, x->ToUserID, x->GiftID, x->Amount, {}, true);
+    } else if (auto* x = std::get_if<ModifyMyInfo>(&msg)) {
+        Account* a = accounts_.FindByID(m.UserID);
+        if (!a || !AccountStore::PasswordMatches(*a, x->PasswordMD5))
+            return Notice(m, "原密码错误，修改失败。");
+        if (IsBlank(x->NickName) || x->NickName.size() > 31 || x->FaceIndex < 0 || x->FaceIndex > 38)
+            return Notice(m, "昵称或头像无效，修改失败。");
+        if (!x->NewPasswordMD5.empty()) {
+            if (x->NewPasswordMD5.size() != 32 ||
+                x->NewPasswordMD5.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return Notice(m, "新密码无效，修改失败。");
+            a->PasswordMD5 = x->NewPasswordMD5;
+        }
+        a->NickName = m.NickName = x->NickName;
+        a->FaceIndex = m.FaceIndex = static_cast<int16_t>(x->FaceIndex);
+        Send(m, MyInfoOf(m));
+        Broadcast(r, OnUserRenamed{m.UserID, m.NickName, m.FaceIndex});
+    } else if (auto* x = std::get_if<ExchangePoints>(&msg)) {
+        Account* a = accounts_.FindByID(m.UserID);
+        if (!a || x->Amount <= 0 || x->Amount > a->Points)
+            return Notice(m, "积分不足，兑换失败。");
+        a->Points -= x->Amount;
+        a->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(a->Gold) + x->Amount));
+        MoneyChanged(m);
+    } else if (auto* x = std::get_if<RollDice>(&msg)) {
+        if (!r.Cfg.DiceAllowed)
+            return Notice(m, "本房间不允许掷骰子。");
+        if (m.Level <= 1009)
+            return Notice(m, "只有VIP用户才能掷骰子。");
+        const int n = x->Count < 1 ? 1 : (x->Count > 5 ? 5 : x->Count);
+        std::string points;
+        for (int i = 0; i < n; ++i) {
+            dice_ = dice_ * 1103515245u + 12345u;
+            points += (i ? " " : "") + std::to_string((dice_ >> 16) % 6 + 1);
+        }
+        PublicLine(r, Link(m) + " 掷骰子：" + points + " 点", sdk::cmtPublic);
+    } else if (std::holds_alternative<AddFavorite>(msg)) {
+        Notice(m, "已将本房间加入收藏。");
+    } else if (auto* x = std::get_if<QueryUserInfo>(&msg)) {
+        Member* t = target(x->UserID);
+        const Account* a = accounts_.FindByID(x->UserID);
+        if (!t || !a)
+            return Notice(m, "对方已经离开房间。");
+        Send(m, OnUserDetail{a->UserID, a->Points, a->Gold, m.Role >= 235 ? kLoopbackIP : 0});
+    } else if (auto* x = std::get_if<QueryUserIP>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t)
+            return Notice(m, "对方已经离开房间。");
+        if (m.Role < 235)
+            return noRight();
+        Notice(m, Link(*t) + " 的IP：127.0.0.1");
+    } else if (auto* x = std::get_if<PutSeal>(&msg)) {
+        Member* t = target(x->ToUserID);
+        if (!t || x->SealKey <= 0)
+            return;
+        t->SealKey = x->SealKey;
+        Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
+        PublicLine(r, Link(m) + " 给 " + Link(*t) + " 盖了一个印章", sdk::cmtPublic);
+    } else if (auto* x = std::get_if<ClearSeal>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t)
+            return;
+        if (t != &m && !CanManage(m, *t))
+            return noRight();
+        t->SealKey = 0;
+        Broadcast(r, OnUserSealChanged{t->UserID, 0});
+    } else if (auto* x = std::get_if<AddTempManager>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t || m.Role < 30 || t->Role >= 29)
+            return noRight();
+        t->Role = 29;
+        Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+    } else if (auto* x = std::get_if<RemoveTempManager>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t || m.Role < 30 || t->Role != 29)
+            return noRight();
+        const Account* a = accounts_.FindByID(t->UserID);
+        t->Role = a ? RoomRole(r, *a) : t->BaseRole;
+        Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+    } else if (auto* x = std::get_if<AddRoomManager>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t || m.Role < 49 || t->Role >= 30)
+            return noRight();
+        r.Cfg.Managers.push_back(t->UserID);
+        t->Role = 30;
+        Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+    } else if (auto* x = std::get_if<KickUser>(&msg)) {
+        Kick(r, m, x->Operation, x->UserID);
+    } else if (auto* x = std::get_if<SendRoomNotice>(&msg)) {
+        if (m.Role < 30)
+            return Notice(m, "您没有发送公告的权限。");
+        r.RoomNote = x->Html;
+        Broadcast(r, OnRoomNote{x->Html});
+    } else if (auto* x = std::get_if<SendSystemNotice>(&msg)) {
+        if (m.Role < 235)
+            return noRight();
+        for (auto& [id, room] : rooms_)
+            PublicLine(room, x->Text, sdk::cmtNotice);
+    } else if (auto* x = std::get_if<SendHorn>(&msg)) {
+        Account* a = accounts_.FindByID(m.UserID);
+        constexpr int32_t kHornPrice = 100;
+        if (m.Level <= 1009)
+            return Notice(m, "只有VIP用户才能使用小喇叭。");
+        if (!a || a->Gold < kHornPrice)
+            return Notice(m, "您的金币不足，小喇叭发送失败！");
+        a->Gold -= kHornPrice;
+        MoneyChanged(m);
+        const std::string line = Link(m) + "：" + x->Html;
+        for (auto& [id, room] : rooms_)
+            Broadcast(room, OnHornMessage{line});
+    } else if (auto* x = std::get_if<SaveRoomInfo>(&msg)) {
+        SaveRoom(r, m, *x);
+    } else if (auto* x = std::get_if<RequestPrivateVideo>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t || t == &m)
+            return;
+        if (t->MicState < 2)
+            return Notice(m, "对方没有开启私麦。");
+        if (t->MicState == 3 && m.Level <= 1009)
+            return Notice(m, "对方是VIP私麦，只有VIP用户才能连接。");
+        if (t->MicState == 4) {
+            t->Requests.insert(m.UserID);
+            const std::string id = std::to_string(m.UserID);
+            Notice(m, "已向对方发出私麦连接请求，请等待对方确认。");
+            return Send(*t, OnChatMessage{"<span id=\"action_" + id + "\">" + Link(m) +
+                                              " 请求连接您的私麦 <a href=\"rm:agree_" + id +
+                                              "\">同意</a> <a href=\"rm:refuse_" + id + "\">拒绝</a></span>",
+                                          0, sdk::cmtPrivate});
+        }
+        OpenPrivateView(r, *t, m);
+    } else if (auto* x = std::get_if<ReplyMicRequest>(&msg)) {
+        Member* t = target(x->UserID);
+        // Only a request this member really has pending counts.
+        if (!m.Requests.erase(x->UserID) || !t)
+            return;
+        if (x->Agree && m.MicState >= 2)
+            OpenPrivateView(r, m, *t);
+        else
+            Notice(*t, Link(m) + " 拒绝了您的私麦连接请求。");
+    } else if (auto* x = std::get_if<ClosePrivateVideo>(&msg)) {
+        if (Member* t = target(x->UserID))
+            ClosePrivateView(r, *t, m.UserID, false);
+    } else if (auto* x = std::get_if<CutPersonMic>(&msg)) {
+        ClosePrivateView(r, m, x->UserID, true);
+    } else if (auto* x = std::get_if<BanChat>(&msg)) {
+        Member* t = target(x->UserID);
+        if (!t || !CanManage(m, *t))
+            return noRight();
+        const int32_t ms = x->Duration > 0 ? x->Duration : 86400000;
+        t->ChatBannedUntil = x->Ban ? MonotonicMs() + ms : 0;
+        Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x->Ban ? 1 : 0)});
+    }
+}
+
+// ---------------------------------------------------------------- bots
+
+// Script steps, one a call: "say <html>", "to <id> <html>", "gift <id> <gift> <count>",
+// "mic", "dropmic", "privatemic", "shake", "leave", "enter", "wait".
+void RoomService::RunBotStep(Bot& b)
+{
+    if (b.Cfg.Script.empty())
+        return;
+    const std::string step = b.Cfg.Script[b.Next % b.Cfg.Script.size()];
+    b.Next = (b.Next + 1) % b.Cfg.Script.size();
+    Room* r = FindRoom(b.Cfg.RoomID);
+    if (!r)
+        return;
+    const size_t sp = step.find(' ');
+    const std::string verb = step.substr(0, sp);
+    const std::string rest = sp == std::string::npos ? std::string() : Trim(std::string_view(step).substr(sp + 1));
+    auto it = r->Members.find(b.Cfg.UserID);
+    if (verb == "enter") {
+        if (it != r->Members.end())
+            return;
+        Account* a = accounts_.FindByID(b.Cfg.UserID);
+        if (!a)
+            return;
+        Member m;
+        m.UserID = a->UserID;
+        m.NickName = a->NickName;
+        m.FaceIndex = a->FaceIndex;
+        m.BaseRole = static_cast<int16_t>(a->Role);
+        m.Role = RoomRole(*r, *a);
+        m.Level = static_cast<int16_t>(a->Level);
+        m.Star = static_cast<int16_t>(a->Star);
+        Join(*r, std::move(m), true);
+        return;
+    }
+    if (it == r->Members.end())
+        return; // a bot that left says nothing until it enters again
+    Member& m = it->second;
+    if (verb == "say") {
+        SendChat c;
+        c.Html = rest;
+        m.HasChatted = false; // bots keep their own pace
+        Chat(*r, m, c);
+    } else if (verb == "to") {
+        const size_t s2 = rest.find(' ');
+        SendChat c;
+        c.ToUserID = static_cast<int32_t>(ParseInt(rest.substr(0, s2)).value_or(0));
+        c.Html = s2 == std::string::npos ? std::string() : rest.substr(s2 + 1);
+        m.HasChatted = false;
+        if (r->Members.count(c.ToUserID))
+            Chat(*r, m, c);
+    } else if (verb == "gift") {
+        int64_t v[3] = {0, 0, 1};
+        size_t pos = 0;
+        for (int i = 0; i < 3 && pos <= rest.size(); ++i) {
+            const size_t e = rest.find(' ', pos);
+            v[i] = ParseInt(rest.substr(pos, e == std::string::npos ? std::string::npos : e - pos)).value_or(v[i]);
+            if (e == std::string::npos)
+                break;
+            pos = e + 1;
+        }
+        if (r->Members.count(static_cast<int32_t>(v[0])))
+            Gift(*r, m, static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]), {},
+                 false);
+    } else if (verb == "mic") {
+        DoTakeMic(*r, m, 1);
+    } else if (verb == "privatemic") {
+        DoTakeMic(*r, m, 2);
+    } else if (verb == "dropmic") {
+        DoDropMic(*r, m);
+    } else if (verb == "shake") {
+        Broadcast(*r, OnShake{});
+    } else if (verb == "leave") {
+        Leave(*r, m.UserID, true);
+    }
+}
+
+void RoomService::StepBots()
+{
+    for (Bot& b : bots_)
+        RunBotStep(b);
+}
+
+std::vector<RoomService::RoomSummary> RoomService::Rooms() const
+{
+    std::vector<RoomSummary> out;
+    for (const auto& [id, r] : rooms_)
+        out.push_back({id, r.Cfg.Name, r.Cfg.Area, !r.Cfg.Password.empty(), static_cast<int32_t>(r.Members.size())});
+    return out;
+}
+
+int32_t RoomService::MemberCount(int32_t roomID) const
+{
+    auto it = rooms_.find(roomID);
+    return it == rooms_.end() ? 0 : static_cast<int32_t>(it->second.Members.size());
+}
+
+} // namespace server

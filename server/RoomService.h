@@ -1,0 +1,152 @@
+#pragma once
+// The room server's logic, free of sockets: sessions (one per engine
+// connection) enter rooms and act through the engine protocol; the service
+// answers through the Send hook. Bots are members without a session, driven
+// by a small script (StepBots), so a room is never empty in the demo.
+//
+// Rights follow the member's role in the room: the account's role, raised to
+// 50 for the room's master, 49 for its owners and 30 for its managers.
+// A manager (role 29 and above) acts on members of a lower role only.
+//
+// Everything runs on the caller's thread (the service's loop).
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs/sdk/ClientEngine.h"
+#include "libs/sdk/EngineProtocol.h"
+#include "server/AccountStore.h"
+#include "server/ServerData.h"
+
+namespace server {
+
+using SessionID = int32_t;
+
+struct RoomHooks {
+    std::function<void(SessionID, std::string_view frame)> Send;
+};
+
+struct RoomOptions {
+    int MinChatIntervalMs = 300; // a member's lines closer than this are refused
+};
+
+class RoomService {
+public:
+    RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options = {});
+
+    // A connection opened or closed (closing leaves the room).
+    void OnConnect(SessionID s);
+    void OnClose(SessionID s);
+    // One decoded message of a session.
+    void OnMessage(SessionID s, const sdk::engine::Message& m);
+
+    // One step of every bot's script.
+    void StepBots();
+
+    struct RoomSummary {
+        int32_t RoomID;
+        std::string Name;
+        int32_t Area;
+        bool HasPassword;
+        int32_t Members;
+    };
+    std::vector<RoomSummary> Rooms() const;
+    int32_t MemberCount(int32_t roomID) const;
+
+private:
+    struct Member {
+        int32_t UserID = 0;
+        SessionID Session = -1; // -1: a bot
+        std::string NickName;
+        int16_t FaceIndex = 0, Role = 1, BaseRole = 1, Level = 100, Star = 0;
+        int16_t MicState = 0; // 0 off, 1 public, 2..4 private kinds
+        int16_t Frame = -1;   // fixed frame 0..2 while on the public mic
+        uint8_t Hidden = 0;
+        int64_t ChatBannedUntil = 0; // monotonic ms
+        int32_t SealKey = 0;
+        int64_t LastChat = 0;
+        bool HasChatted = false;
+        std::set<int32_t> Viewers;  // who watch this member's private mic
+        std::set<int32_t> Requests; // pending consent requests
+    };
+    struct Room {
+        RoomConfig Cfg;
+        std::map<int32_t, Member> Members; // by user id
+        std::array<int32_t, 3> Frames{};   // user id per fixed frame, 0 = free
+        std::deque<int32_t> MicQueue;
+        std::set<int32_t> Blacklist;
+        uint32_t GiftSpeed = 1;
+        std::string RoomNote;
+    };
+    struct Session {
+        int32_t RoomID = 0;
+        int32_t UserID = 0;
+    };
+    struct Bot {
+        BotConfig Cfg;
+        size_t Next = 0;
+    };
+
+    template <class M>
+    void Send(const Member& to, const M& msg);
+    template <class M>
+    void Broadcast(Room& r, const M& msg, int32_t exceptUser = 0);
+    void Notice(const Member& to, std::string_view text); // private plain notice
+    void PublicLine(Room& r, std::string_view html, int32_t type);
+
+    Room* FindRoom(int32_t id);
+    Member* Actor(SessionID s, Room** room);
+    static bool IsManager(const Member& m) { return m.Role >= 29; }
+    static bool CanManage(const Member& actor, const Member& target)
+    {
+        return IsManager(actor) && actor.Role > target.Role;
+    }
+    int16_t RoomRole(const Room& r, const Account& a) const;
+    std::string Link(const Member& m) const;
+
+    sdk::engine::OnUserEnter EnterEvent(const Member& m) const;
+    sdk::engine::MyInfo MyInfoOf(const Member& m) const;
+    sdk::engine::RoomInfo RoomInfoOf(const Room& r) const;
+
+    void Enter(SessionID s, const sdk::engine::EnterRoom& m);
+    bool Join(Room& r, Member m, bool announce);
+    void Leave(Room& r, int32_t userID, bool announce);
+    void DoTakeMic(Room& r, Member& m, int16_t kind);
+    void DoDropMic(Room& r, Member& m);
+    void OpenPublicFrame(Room& r, Member& m, int16_t frame);
+    void OpenPrivateView(Room& r, Member& holder, Member& viewer);
+    void ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder);
+    void Chat(Room& r, Member& m, const sdk::engine::SendChat& c);
+    void Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int32_t count, std::string_view message,
+              bool cheque);
+    void MoneyChanged(const Member& m);
+    void Kick(Room& r, Member& actor, uint8_t op, int32_t userID);
+    void SaveRoom(Room& r, Member& actor, const sdk::engine::SaveRoomInfo& m);
+    void Dispatch(SessionID s, Room& r, Member& m, const sdk::engine::Message& msg);
+    void RunBotStep(Bot& b);
+
+    AccountStore& accounts_;
+    std::map<int32_t, GiftInfo> gifts_;
+    RoomHooks hooks_;
+    RoomOptions options_;
+    std::map<int32_t, Room> rooms_;
+    std::map<SessionID, Session> sessions_;
+    std::vector<Bot> bots_;
+    uint32_t dice_ = 12345;
+};
+
+// Milliseconds of a monotonic clock. (<chrono> cannot be compiled with the
+// GBK execution charset, so the service reads the clock itself.)
+int64_t MonotonicMs();
+
+constexpr uint32_t kLoopbackIP = 0x0100007F; // 127.0.0.1, network order in memory
+
+} // namespace server

@@ -1,0 +1,275 @@
+#include "server/ServerData.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "libs/sdk/LoginPackets.h"
+#include "platform/win/Encoding.h"
+
+namespace server {
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+std::optional<std::string> ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return std::nullopt;
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Split(std::string_view s, char sep)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= s.size()) {
+        const size_t end = s.find(sep, start);
+        const std::string_view part = s.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string t = Trim(part);
+        if (!t.empty())
+            parts.push_back(t);
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+template <class T>
+T Clamp(int64_t v, int64_t lo, int64_t hi, T def)
+{
+    return (v < lo || v > hi) ? def : static_cast<T>(v);
+}
+
+} // namespace
+
+std::string Trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::optional<int64_t> ParseInt(std::string_view s)
+{
+    const std::string t = Trim(s);
+    if (t.empty() || t.size() > 12)
+        return std::nullopt;
+    size_t i = 0;
+    bool neg = false;
+    if (t[0] == '-' || t[0] == '+') {
+        neg = t[0] == '-';
+        i = 1;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return std::nullopt;
+        v = v * 10 + (t[i] - '0');
+    }
+    return neg ? -v : v;
+}
+
+IniFile IniFile::Parse(std::string_view text)
+{
+    IniFile ini;
+    std::string section;
+    bool inSection = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = Lower(Trim(std::string_view(line).substr(1, line.size() - 2)));
+            inSection = true;
+            if (!ini.values_.count(section))
+                ini.order_.push_back(section);
+            ini.values_[section];
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const size_t eq = line.find('=');
+        const std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
+        const std::string value = eq == std::string::npos ? std::string() : Trim(std::string_view(line).substr(eq + 1));
+        ini.values_[section][key] = value;
+    }
+    return ini;
+}
+
+std::string IniFile::Get(std::string_view section, std::string_view key, std::string_view def) const
+{
+    auto s = values_.find(Lower(section));
+    if (s == values_.end())
+        return std::string(def);
+    auto k = s->second.find(Lower(key));
+    return k == s->second.end() ? std::string(def) : k->second;
+}
+
+int64_t IniFile::GetInt(std::string_view section, std::string_view key, int64_t def) const
+{
+    return ParseInt(Get(section, key)).value_or(def);
+}
+
+std::vector<std::string> IniFile::Sections() const { return order_; }
+
+Account ParseAccount(int32_t id, const IniFile& ini, const std::string& s)
+{
+    Account a;
+    a.UserID = id;
+    a.Name = win::Utf8ToAnsi(ini.Get(s, "Name"));
+    a.PasswordMD5 = Md5Hex(win::Utf8ToAnsi(ini.Get(s, "Password")));
+    a.NickName = win::Utf8ToAnsi(ini.Get(s, "NickName", a.Name));
+    a.FaceIndex = Clamp<int16_t>(ini.GetInt(s, "FaceIndex", 0), 0, 38, 0);
+    a.Role = Clamp<uint16_t>(ini.GetInt(s, "Role", 1), 0, 255, 1);
+    a.Level = Clamp<uint16_t>(ini.GetInt(s, "Level", 100), 0, 32767, 100);
+    a.Star = Clamp<uint16_t>(ini.GetInt(s, "Star", 0), 0, 32767, 0);
+    a.NetLine = Clamp<int16_t>(ini.GetInt(s, "NetLine", 1), 0, 32767, 1);
+    a.Gold = Clamp<int32_t>(ini.GetInt(s, "Gold", 0), 0, INT32_MAX, 0);
+    a.Points = Clamp<int32_t>(ini.GetInt(s, "Points", 0), 0, INT32_MAX, 0);
+    a.Bot = ini.GetInt(s, "Bot", 0) != 0;
+    return a;
+}
+
+ServerData LoadServerData(const std::string& folder, std::string* error)
+{
+    ServerData d;
+    std::string missing;
+    if (auto text = ReadFile(folder + "accounts.ini")) {
+        const IniFile ini = IniFile::Parse(*text);
+        for (const std::string& s : ini.Sections()) {
+            auto id = ParseInt(s);
+            if (!id || *id <= 0 || *id > INT32_MAX)
+                continue;
+            d.Accounts.push_back(ParseAccount(static_cast<int32_t>(*id), ini, s));
+        }
+    } else {
+        missing += "accounts.ini ";
+    }
+    if (auto text = ReadFile(folder + "rooms.ini")) {
+        const IniFile ini = IniFile::Parse(*text);
+        d.RequiredVersion = sdk::PackVersion(ini.Get("Service", "Version", "0.1.0.0"));
+        d.SiteName = win::Utf8ToAnsi(ini.Get("Service", "Name"));
+        for (const std::string& s : ini.Sections()) {
+            const auto U = [&](std::string_view key) { return win::Utf8ToAnsi(ini.Get(s, key)); };
+            if (s.rfind("room", 0) == 0) {
+                auto id = ParseInt(std::string_view(s).substr(4));
+                if (!id || *id <= 0 || *id > 35535) // the room port is room + 30000 in 16 bits
+                    continue;
+                RoomConfig r;
+                r.RoomID = static_cast<int32_t>(*id);
+                r.Name = U("Name");
+                r.Area = static_cast<int32_t>(ini.GetInt(s, "Area", 1));
+                r.MasterID = static_cast<int32_t>(ini.GetInt(s, "Master", 0));
+                r.Owner1ID = static_cast<int32_t>(ini.GetInt(s, "Owner1", 0));
+                r.Owner2ID = static_cast<int32_t>(ini.GetInt(s, "Owner2", 0));
+                for (const std::string& m : Split(ini.Get(s, "Managers"), ','))
+                    if (auto v = ParseInt(m))
+                        r.Managers.push_back(static_cast<int32_t>(*v));
+                r.Password = U("Password");
+                r.Note = U("Note");
+                r.RollingTip = U("RollingTip");
+                r.Notices[0] = U("Welcome");
+                r.Notices[1] = U("Notice1");
+                r.Notices[2] = U("Notice2");
+                r.Notices[3] = U("Notice3");
+                r.EntryRight = Clamp<int16_t>(ini.GetInt(s, "EntryRight", 1), 0, 255, 1);
+                r.PublicChatRight = Clamp<int16_t>(ini.GetInt(s, "PublicChatRight", 1), 0, 255, 1);
+                r.PrivateChatRight = Clamp<int16_t>(ini.GetInt(s, "PrivateChatRight", 1), 0, 255, 1);
+                r.MicRight = Clamp<int16_t>(ini.GetInt(s, "MicRight", 1), 0, 255, 1);
+                r.MaxUsers = Clamp<int16_t>(ini.GetInt(s, "MaxUsers", 2000), 1, 32767, 2000);
+                r.DiceAllowed = ini.GetInt(s, "Dice", 1) != 0;
+                d.Rooms.push_back(std::move(r));
+            } else if (s.rfind("area", 0) == 0) {
+                auto id = ParseInt(std::string_view(s).substr(4));
+                if (!id || *id <= 0 || *id > INT32_MAX)
+                    continue;
+                d.Areas.push_back({static_cast<int32_t>(*id), U("Name"),
+                                   static_cast<int32_t>(ini.GetInt(s, "ImgID", 1))});
+            } else if (s.rfind("gift", 0) == 0) {
+                auto id = ParseInt(std::string_view(s).substr(4));
+                if (!id || *id <= 0 || *id > 32767)
+                    continue;
+                d.Gifts.push_back({static_cast<int32_t>(*id), U("Name"),
+                                   Clamp<int32_t>(ini.GetInt(s, "Type", 1), 0, 32767, 1),
+                                   Clamp<int32_t>(ini.GetInt(s, "Price", 0), 0, 100000000, 0)});
+            } else if (s.rfind("bot", 0) == 0) {
+                BotConfig b;
+                b.UserID = static_cast<int32_t>(ini.GetInt(s, "UserID", 0));
+                b.RoomID = static_cast<int32_t>(ini.GetInt(s, "Room", 0));
+                for (const std::string& step : Split(ini.Get(s, "Script"), '|'))
+                    b.Script.push_back(win::Utf8ToAnsi(step));
+                if (b.UserID > 0 && b.RoomID > 0)
+                    d.Bots.push_back(std::move(b));
+            }
+        }
+    } else {
+        missing += "rooms.ini ";
+    }
+    if (error)
+        *error = missing.empty() ? std::string() : "missing " + missing;
+    return d;
+}
+
+std::optional<PortConfig> ReadLoginSl(const std::string& path)
+{
+    auto text = ReadFile(path);
+    if (!text)
+        return std::nullopt;
+    const IniFile ini = IniFile::Parse(*text);
+    PortConfig p;
+    p.Login = Clamp<uint16_t>(ini.GetInt("server", "ServerPort", 7400), 0, 65535, 7400);
+    p.WebURL = ini.Get("Other", "WebURL");
+    // "http://host:port/..." names the web port; without one it is 80.
+    std::string_view url = p.WebURL;
+    if (url.rfind("http://", 0) == 0) {
+        url.remove_prefix(7);
+        const size_t slash = url.find('/');
+        const std::string_view hostPort = url.substr(0, slash);
+        const size_t colon = hostPort.rfind(':');
+        if (colon == std::string_view::npos)
+            p.Http = 80;
+        else
+            p.Http = Clamp<uint16_t>(ParseInt(hostPort.substr(colon + 1)).value_or(-1), 1, 65535, 0);
+    }
+    return p;
+}
+
+std::string Md5Hex(std::string_view bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+} // namespace server

@@ -1,0 +1,109 @@
+#pragma once
+// What the demo service serves: accounts, rooms, gifts and bot scripts, read
+// from the service's data folder (accounts.ini, rooms.ini), and the ports
+// named by the program folder's "loginsl.dat". Files are UTF-8 on disk; every
+// text is CP936 once loaded.
+//
+// The service reads its own small ini subset here: sections, "key=value",
+// ";" comments, names without letter case. Bad numbers fall back to defaults.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+class IniFile {
+public:
+    static IniFile Parse(std::string_view text);
+    std::string Get(std::string_view section, std::string_view key, std::string_view def = {}) const;
+    int64_t GetInt(std::string_view section, std::string_view key, int64_t def) const;
+    std::vector<std::string> Sections() const; // in file order
+
+private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::map<std::string, std::string>> values_; // lower-case names
+};
+
+std::optional<int64_t> ParseInt(std::string_view s);
+std::string Trim(std::string_view s);
+
+struct Account {
+    int32_t UserID = 0;
+    std::string Name;        // login name, CP936
+    std::string PasswordMD5; // lower-case hex
+    std::string NickName;
+    int16_t FaceIndex = 0;
+    uint16_t Role = 1;
+    uint16_t Level = 100;
+    uint16_t Star = 0;
+    int16_t NetLine = 1;
+    int32_t Gold = 0;
+    int32_t Points = 0;
+    bool Visitor = false;
+    bool Bot = false; // played by a script; never logs in
+};
+
+struct GiftInfo {
+    int32_t GiftID = 0;
+    std::string Name;
+    int32_t Type = 1;
+    int32_t Price = 0; // gold per piece
+};
+
+struct RoomConfig {
+    int32_t RoomID = 0;
+    std::string Name;
+    int32_t Area = 1;
+    int32_t MasterID = 0, Owner1ID = 0, Owner2ID = 0;
+    std::vector<int32_t> Managers;
+    std::string Password;
+    std::string Note, RollingTip;
+    std::string Notices[4]; // welcome, notice 1..3
+    int16_t EntryRight = 1, PublicChatRight = 1, PrivateChatRight = 1, MicRight = 1;
+    int16_t MaxUsers = 2000;
+    bool DiceAllowed = true;
+};
+
+struct AreaConfig {
+    int32_t ItemID = 0;
+    std::string Name;
+    int32_t ImgID = 1;
+};
+
+struct BotConfig {
+    int32_t UserID = 0;
+    int32_t RoomID = 0;
+    std::vector<std::string> Script; // steps, see RoomService
+};
+
+struct ServerData {
+    std::vector<Account> Accounts;
+    std::vector<RoomConfig> Rooms;
+    std::vector<AreaConfig> Areas;
+    std::vector<GiftInfo> Gifts;
+    std::vector<BotConfig> Bots;
+    uint32_t RequiredVersion = 0; // packed
+    std::string SiteName;
+};
+
+// Reads accounts.ini and rooms.ini of a folder (ending with "/"). Missing
+// files give empty lists; the result says which files were read.
+ServerData LoadServerData(const std::string& folder, std::string* error = nullptr);
+Account ParseAccount(int32_t id, const IniFile& ini, const std::string& section);
+
+// The ports of "loginsl.dat": ServerPort (login) and the port of WebURL in
+// section "Other" (http). Zero where not given.
+struct PortConfig {
+    uint16_t Login = 0;
+    uint16_t Http = 0;
+    std::string WebURL;
+};
+std::optional<PortConfig> ReadLoginSl(const std::string& path);
+
+std::string Md5Hex(std::string_view bytes);
+
+} // namespace server

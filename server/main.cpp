@@ -1,0 +1,122 @@
+// quenlo-server: the demo service. Started without arguments in the program
+// folder it serves the ports named by "loginsl.dat" there (login port, the
+// web port of WebURL) and one room-server port per room (room + 30000), with
+// the data of the "server" folder beside it. Loopback only.
+//
+//   --data <folder>       accounts.ini and rooms.ini (default: <program folder>/server/)
+//   --loginsl <file>      the ports (default: <program folder>/loginsl.dat)
+//   --ephemeral           every port chosen by the system, one room port
+//   --port-file <file>    write "login=", "http=", "room=" lines once serving
+//   --bot-interval <ms>   bot script pace (default 3000; 0 stops the bots)
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "server/DemoServer.h"
+
+namespace {
+
+std::string ProgramFolder()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return "./";
+    std::string p(buf, static_cast<size_t>(n));
+    return p.substr(0, p.rfind('/') + 1);
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: quenlo-server [--data DIR] [--loginsl FILE] [--ephemeral] [--port-file FILE] "
+                         "[--bot-interval MS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = ProgramFolder();
+    server::DemoServerOptions options;
+    options.DataFolder = folder + "server/";
+    options.BotIntervalMs = 3000;
+    options.RoomPorts.clear();
+    std::string loginsl = folder + "loginsl.dat";
+    std::string portFile;
+    bool ephemeral = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--data" && hasValue) {
+            options.DataFolder = argv[++i];
+            if (!options.DataFolder.empty() && options.DataFolder.back() != '/')
+                options.DataFolder += '/';
+        } else if (a == "--loginsl" && hasValue) {
+            loginsl = argv[++i];
+        } else if (a == "--port-file" && hasValue) {
+            portFile = argv[++i];
+        } else if (a == "--bot-interval" && hasValue) {
+            const auto v = server::ParseInt(argv[++i]);
+            if (!v || *v < 0 || *v > 3600000)
+                return Usage();
+            options.BotIntervalMs = static_cast<int>(*v);
+        } else if (a == "--ephemeral") {
+            ephemeral = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (ephemeral) {
+        options.LoginPort = options.HttpPort = 0;
+        options.RoomPorts = {0};
+    } else {
+        const auto ports = server::ReadLoginSl(loginsl);
+        if (!ports) {
+            std::fprintf(stderr, "quenlo-server: cannot read %s\n", loginsl.c_str());
+            return 1;
+        }
+        if (ports->Http == 0) {
+            std::fprintf(stderr, "quenlo-server: %s names no web port (WebURL in [Other])\n", loginsl.c_str());
+            return 1;
+        }
+        options.LoginPort = ports->Login;
+        options.HttpPort = ports->Http;
+    }
+
+    // The signals are taken by sigwait below, never by a handler.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    server::DemoServer srv;
+    std::string error;
+    if (!srv.Start(options, &error)) {
+        std::fprintf(stderr, "quenlo-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::string ports = "login=" + std::to_string(srv.LoginPort()) + "\nhttp=" + std::to_string(srv.HttpPort()) + "\n";
+    for (uint16_t p : srv.RoomPorts())
+        ports += "room=" + std::to_string(p) + "\n";
+    if (!portFile.empty()) {
+        const std::string tmp = portFile + ".tmp";
+        std::ofstream(tmp) << ports;
+        std::rename(tmp.c_str(), portFile.c_str());
+    }
+    std::printf("quenlo-server serving on 127.0.0.1\n%s", ports.c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&set, &sig);
+    srv.Stop();
+    std::printf("quenlo-server stopped\n");
+    return 0;
+}

@@ -1,0 +1,263 @@
+// The room logic without sockets: each session's frames are decoded as the
+// engine would see them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "TestClient.h"
+#include "server/RoomService.h"
+
+using namespace sdk::engine;
+using server::RoomService;
+
+namespace {
+
+server::Account Acc(int32_t id, const char* name, uint16_t role, uint16_t level, int32_t gold)
+{
+    server::Account a;
+    a.UserID = id;
+    a.Name = name;
+    a.NickName = name;
+    a.PasswordMD5 = server::Md5Hex("pw");
+    a.Role = role;
+    a.Level = level;
+    a.Gold = gold;
+    return a;
+}
+
+class Room : public ::testing::Test {
+protected:
+    Room()
+        : accounts({Acc(1, "master", 1, 100, 0), Acc(2, "vip", 1, 1010, 1000), Acc(3, "plain", 1, 100, 0),
+                    Acc(4, "fourth", 1, 100, 0), Acc(5, "fifth", 1, 100, 0), Acc(9, "staff", 255, 1060, 0)})
+    {
+        server::RoomConfig r;
+        r.RoomID = 1001;
+        r.Name = "Room";
+        r.MasterID = 1;
+        data.Rooms.push_back(r);
+        data.Gifts.push_back({101, "Rose", 1, 10});
+        rooms = std::make_unique<RoomService>(accounts, data,
+                                              server::RoomHooks{[this](server::SessionID s, std::string_view f) {
+                                                  inbox[s] += std::string(f);
+                                              }},
+                                              server::RoomOptions{0});
+    }
+    // Session s enters as user id (session = id for readability).
+    void Enter(int32_t id)
+    {
+        rooms->OnConnect(id);
+        rooms->OnMessage(id, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
+        ASSERT_TRUE(Last<OnEnterRoom>(id)) << id;
+        Drain();
+    }
+    template <class M>
+    void Do(int32_t id, const M& m) { rooms->OnMessage(id, Message(m)); }
+
+    std::vector<Message> Take(int32_t s)
+    {
+        std::vector<Message> out;
+        std::string& b = inbox[s];
+        size_t pos = 0;
+        for (;;) {
+            auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
+            if (d.status != DecodeStatus::Ok)
+                break;
+            out.push_back(d.message);
+            pos += d.consumed;
+        }
+        b.erase(0, pos);
+        got[s].insert(got[s].end(), out.begin(), out.end());
+        return out;
+    }
+    template <class M>
+    std::vector<M> All(int32_t s)
+    {
+        Take(s);
+        std::vector<M> r;
+        for (const Message& m : got[s])
+            if (auto* p = std::get_if<M>(&m))
+                r.push_back(*p);
+        return r;
+    }
+    template <class M>
+    std::optional<M> Last(int32_t s)
+    {
+        auto v = All<M>(s);
+        if (v.empty())
+            return std::nullopt;
+        return v.back();
+    }
+    void Drain()
+    {
+        for (auto& [s, b] : inbox)
+            Take(s);
+        got.clear();
+    }
+
+    server::ServerData data;
+    server::AccountStore accounts;
+    std::unique_ptr<RoomService> rooms;
+    std::map<int32_t, std::string> inbox;
+    std::map<int32_t, std::vector<Message>> got;
+};
+
+} // namespace
+
+TEST_F(Room, PublicMicsFillThreeFramesThenQueue)
+{
+    for (int32_t id : {1, 2, 3, 4, 5})
+        Enter(id);
+    for (int32_t id : {2, 3, 4, 5})
+        Do(id, TakeMic{1});
+    // Frames 0, 1, 2 in order; everybody sees them, the holder as itself.
+    auto opened = All<OnOpenVideo>(1);
+    ASSERT_EQ(opened.size(), 3u);
+    for (int16_t f = 0; f < 3; ++f) {
+        EXPECT_EQ(opened[f].UserID, f + 2);
+        EXPECT_EQ(opened[f].FrameIndex, f);
+        EXPECT_EQ(opened[f].IsSelf, 0);
+    }
+    EXPECT_EQ(All<OnOpenVideo>(3).at(1).IsSelf, 1); // member 3 on frame 1
+    EXPECT_TRUE(All<OnOpenVideo>(5).size() == 3u); // the fourth waits in the queue
+    Drain();
+    // Frame 1 frees up and the queued member takes it.
+    Do(3, DropMic{});
+    auto closed = Last<OnCloseVideo>(1);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->UserID, 3);
+    EXPECT_EQ(closed->FrameIndex, 1);
+    auto next = Last<OnOpenVideo>(5);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->UserID, 5);
+    EXPECT_EQ(next->FrameIndex, 1);
+    EXPECT_EQ(next->IsSelf, 1);
+}
+
+TEST_F(Room, PrivateMicWithConsent)
+{
+    Enter(2);
+    Enter(3);
+    Do(2, TakeMic{4});
+    auto own = Last<OnOpenVideo>(2);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->FrameIndex, sdk::kFloatingFrameBit);
+    Drain();
+    Do(3, RequestPrivateVideo{2});
+    auto ask = Last<OnChatMessage>(2);
+    ASSERT_TRUE(ask);
+    EXPECT_NE(ask->Html.find("rm:agree_3"), std::string::npos);
+    EXPECT_NE(ask->Html.find("action_3"), std::string::npos);
+    EXPECT_FALSE(Last<OnOpenVideo>(3));
+    // A reply for a request that was never made does nothing.
+    Do(2, ReplyMicRequest{4, 1});
+    Do(2, ReplyMicRequest{3, 1});
+    auto view = Last<OnOpenVideo>(3);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->UserID, 2);
+    EXPECT_EQ(view->MicKind, 4);
+    auto viewer = Last<OnPersonMicChanged>(2);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->UserID, 3);
+    EXPECT_EQ(viewer->Operation, 1);
+    Drain();
+    // The holder cuts the viewer off.
+    Do(2, CutPersonMic{3});
+    EXPECT_TRUE(Last<OnPrivateMicCut>(3));
+    EXPECT_EQ(Last<OnCloseVideo>(3)->UserID, 2);
+    EXPECT_EQ(Last<OnPersonMicChanged>(2)->Operation, 0);
+}
+
+TEST_F(Room, ManagementNeedsAHigherRole)
+{
+    Enter(1); // master, role 50
+    Enter(2);
+    Enter(3);
+    // An ordinary member kicks nobody.
+    Do(2, KickUser{1, 3});
+    EXPECT_FALSE(Last<OnUserLeave>(3));
+    EXPECT_FALSE(Last<OnDisconnect>(3));
+    // The master bans from chat, then kicks and blacklists.
+    Do(1, BanChat{3, 2, 86400000, 1});
+    EXPECT_EQ(Last<OnUserChatBanned>(2)->Banned, 1);
+    Drain();
+    Do(3, SendChat{0, "", 0, 0, "let me talk"});
+    EXPECT_TRUE(All<OnChatMessage>(2).empty());
+    EXPECT_EQ(Last<OnChatMessage>(3)->MsgType, sdk::cmtNotice);
+    Do(1, KickUser{2, 3});
+    EXPECT_EQ(Last<OnDisconnect>(3)->Kind, 0);
+    EXPECT_EQ(Last<OnUserLeave>(2)->UserID, 3);
+    EXPECT_EQ(rooms->MemberCount(1001), 2);
+    Drain();
+    Do(3, EnterRoom{1001, 3, "", server::Md5Hex("pw"), 31001, 0});
+    EXPECT_TRUE(Last<OnEnterRoomFailed>(3));
+    // A temporary manager can act on plain members but not on the master.
+    Do(1, AddTempManager{2});
+    EXPECT_EQ(Last<OnUserRoleChanged>(1)->Role, 29);
+    Do(2, KickUser{1, 1});
+    EXPECT_FALSE(Last<OnDisconnect>(1));
+}
+
+TEST_F(Room, SavedSettingsReachEveryMember)
+{
+    Enter(1);
+    Enter(3);
+    sdk::TRoomInfoRec rec;
+    sdk::engine::SaveRoomInfo save;
+    // A plain member cannot change the room.
+    std::memset(&rec, 0, sizeof rec);
+    rec.RoomName.Set("Renamed");
+    std::memcpy(save.Room.data(), &rec, sizeof rec);
+    Do(3, save);
+    EXPECT_FALSE(Last<OnRoomNameChanged>(1));
+    rec.HasPassword = 1;
+    rec.Password.Set("pwd");
+    rec.EntryRight = 10;
+    std::memcpy(save.Room.data(), &rec, sizeof rec);
+    std::memcpy(save.Notices.data(), "welcome", 8);
+    Do(1, save);
+    auto renamed = Last<OnRoomNameChanged>(3);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->RoomName, "Renamed");
+    auto again = Last<RoomInfo>(3);
+    ASSERT_TRUE(again);
+    sdk::TRoomInfoRec now;
+    std::memcpy(&now, again->Room.data(), sizeof now);
+    EXPECT_EQ(now.RoomName.Get(), "Renamed");
+    EXPECT_EQ(now.Password.Get(), "pwd");
+    EXPECT_EQ(+now.EntryRight, 10);
+    EXPECT_EQ(+now.RoomID, 1001);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again->Notices.data())), "welcome");
+}
+
+TEST_F(Room, ChatPaceIsEnforced)
+{
+    rooms = std::make_unique<RoomService>(accounts, data,
+                                          server::RoomHooks{[this](server::SessionID s, std::string_view f) {
+                                              inbox[s] += std::string(f);
+                                          }},
+                                          server::RoomOptions{60000});
+    Enter(2);
+    Enter(3);
+    Do(2, SendChat{0, "", 0, 0, "one"});
+    Do(2, SendChat{0, "", 0, 0, "two"});
+    auto lines = All<OnChatMessage>(3);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].Html.find("one"), std::string::npos);
+    EXPECT_EQ(Last<OnChatMessage>(2)->MsgType, sdk::cmtNotice);
+}
+
+TEST_F(Room, ProfileChangeNeedsTheOldPassword)
+{
+    Enter(2);
+    Enter(3);
+    Do(2, ModifyMyInfo{server::Md5Hex("wrong"), "New", "", 3});
+    EXPECT_FALSE(Last<OnUserRenamed>(3));
+    Do(2, ModifyMyInfo{server::Md5Hex("pw"), "New", server::Md5Hex("pw2"), 3});
+    auto r = Last<OnUserRenamed>(3);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->NickName, "New");
+    EXPECT_EQ(r->FaceIndex, 3);
+    EXPECT_TRUE(server::AccountStore::PasswordMatches(*accounts.FindByID(2), server::Md5Hex("pw2")));
+}

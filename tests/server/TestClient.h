@@ -1,0 +1,97 @@
+#pragma once
+// Test doubles for the demo service: a fixture data folder, a raw TCP client,
+// and an engine-protocol client that collects the server's events.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/sdk/EngineProtocol.h"
+
+namespace servertest {
+
+// A fresh folder with accounts.ini and rooms.ini of known content; removed
+// with the object.
+class FixtureData {
+public:
+    FixtureData();
+    ~FixtureData();
+    const std::string& Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+class RawClient {
+public:
+    RawClient() = default;
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connect(uint16_t port);
+    bool Send(std::string_view bytes);
+    // Reads exactly n bytes; false on close or time-out.
+    bool ReadExact(size_t n, std::string* out, int timeoutMs = 3000);
+    // True when the peer closed the connection within the time.
+    bool WaitClosed(int timeoutMs = 3000);
+    // Whatever arrives until the peer closes.
+    std::string ReadAll(int timeoutMs = 3000);
+    int Fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+class EngineClient {
+public:
+    bool Connect(uint16_t port) { return raw_.Connect(port); }
+    template <class M>
+    bool Send(const M& m) { return raw_.Send(sdk::engine::EncodeFrame(m)); }
+    bool SendRaw(std::string_view bytes) { return raw_.Send(bytes); }
+
+    // Reads messages until pred holds for one (returned; valid until the next
+    // read) or time runs out.
+    const sdk::engine::Message* WaitFor(const std::function<bool(const sdk::engine::Message&)>& pred,
+                                        int timeoutMs = 3000);
+    // The first message of type M (for which pred holds) not yet returned.
+    template <class M>
+    std::optional<M> WaitFor(const std::function<bool(const M&)>& pred = {}, int timeoutMs = 3000)
+    {
+        const sdk::engine::Message* m = WaitFor(
+            [&](const sdk::engine::Message& x) {
+                const M* p = std::get_if<M>(&x);
+                return p && (!pred || pred(*p));
+            },
+            timeoutMs);
+        if (!m)
+            return std::nullopt;
+        return std::get<M>(*m);
+    }
+    // Every message received so far.
+    const std::vector<sdk::engine::Message>& Seen() const { return seen_; }
+    bool Closed(int timeoutMs = 3000) { return raw_.WaitClosed(timeoutMs); }
+
+    // Connects, enters and waits for OnEnterRoom.
+    bool Enter(uint16_t port, int32_t room, int32_t user, const std::string& password,
+               const std::string& roomPassword = {});
+
+private:
+    bool ReadOne(int timeoutMs);
+    RawClient raw_;
+    std::string buf_;
+    std::vector<sdk::engine::Message> seen_;
+    std::vector<bool> used_; // messages a WaitFor already returned
+};
+
+std::string Md5(std::string_view s);
+
+// The program folder and the source tree: from QUENLO_BIN_DIR and
+// QUENLO_SOURCE_DIR when set, else from where the test program lies
+// (build/<preset>/tests/ beside build/<preset>/bin/).
+std::string BinDir();
+std::string SourceDir();
+
+} // namespace servertest
