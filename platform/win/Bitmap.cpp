@@ -1,6 +1,7 @@
 // Bitmaps: DIB sections, compatible and monochrome bitmaps, row access and
 // the DIB row transfers (GetDIBits, SetDIBitsToDevice).
 
+#include "platform/win/Font.h"
 #include "platform/win/GdiInternal.h"
 
 #include <cstring>

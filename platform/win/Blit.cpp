@@ -3,6 +3,7 @@
 // work on whole 32-bit pixels (two channels per 32-bit lane where they
 // multiply) so that the compiler vectorises them.
 
+#include "platform/win/Font.h"
 #include "platform/win/GdiInternal.h"
 
 #include <cstring>

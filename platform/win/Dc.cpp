@@ -1,6 +1,7 @@
 // Device contexts: the DC table, selections, origins, clipping, saved states
 // and the shared drawing state other units read.
 
+#include "platform/win/Font.h"
 #include "platform/win/GdiInternal.h"
 
 #include <mutex>

@@ -18,8 +18,6 @@
 // clip region; nothing is drawn from outside a source bitmap.
 
 #include "platform/win/DcState.h"
-#include "platform/win/Font.h"  // stock font ids, fonts
-#include "platform/win/Text.h"  // text output, TA_* alignment
 #include "platform/win/Types.h"
 
 #include <cstddef>
@@ -46,7 +44,15 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
-// (the font ids, OEM_FIXED_FONT to DEFAULT_GUI_FONT, are in Font.h)
+// Stock fonts are made by the font unit (GetStockFont); GetStockObject hands
+// these ids on to it.
+constexpr int OEM_FIXED_FONT = 10;
+constexpr int ANSI_FIXED_FONT = 11;
+constexpr int ANSI_VAR_FONT = 12;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEVICE_DEFAULT_FONT = 14;
+constexpr int SYSTEM_FIXED_FONT = 16;
+constexpr int DEFAULT_GUI_FONT = 17;
 constexpr int DC_BRUSH = 18;
 constexpr int DC_PEN = 19;
 
@@ -225,7 +231,14 @@ constexpr int HALFTONE = 4;
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
 
-// TA_* values in Text.h.
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 

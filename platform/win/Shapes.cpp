@@ -2,6 +2,7 @@
 // rounded rectangles, polygons and the shaped regions built from the same
 // pixel rules.
 
+#include "platform/win/Font.h"
 #include "platform/win/GdiInternal.h"
 
 #include <algorithm>

@@ -2,7 +2,9 @@
 
 #include "platform/win/GdiFixture.h"
 
+#include "platform/win/Font.h"
 #include "platform/win/GdiObject.h"
+#include "platform/win/Text.h"
 #include "platform/win/Region.h"
 
 #include <algorithm>

@@ -1,0 +1,116 @@
+#pragma once
+// The display behind the window system. Only top-level windows reach the
+// driver: it is told where they are, whether they show, their title and
+// kind, and it is handed their finished pixels with a shape. It reports
+// input and display events back through the Notify/Inject functions below.
+//
+// Drivers live in their own libraries and register themselves; the layer
+// chooses one on first use: QUENLO_DRIVER names one ("headless", "x11");
+// otherwise x11 when DISPLAY is set and x11 is linked, else headless, else a
+// null display that shows nothing.
+
+#include "platform/win/DcState.h"
+#include "platform/win/Types.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pixman.h>
+
+namespace win {
+
+// What the driver needs to know of a top-level window.
+struct TopLevelInfo {
+    HWND hwnd = 0;
+    RECT rect;              // screen coordinates
+    bool visible = false;   // shown and not minimised
+    bool minimized = false;
+    bool topmost = false;
+    bool popup = false;     // WS_POPUP: no decorations; an override-redirect window on X
+    bool toolWindow = false;
+    bool layered = false;
+    HWND owner = 0;
+    std::string title;      // CP936
+};
+
+// A top-level window's pixels: window size, 0xAARRGGBB. The alpha bytes of
+// opaque windows mean nothing (drawing leaves them as it likes); layered
+// windows carry premultiplied per-pixel alpha (perPixelAlpha) and/or a
+// constant alpha.
+struct FrameImage {
+    DibPixels pixels;
+    const pixman_region32_t* shape = nullptr; // window coordinates; nullptr = the whole rectangle
+    bool perPixelAlpha = false;
+    BYTE constantAlpha = 255;
+    RECT dirty;                               // window coordinates
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual const char* Name() const = 0;
+    // False when the display cannot be reached (the chooser falls back).
+    virtual bool Open() = 0;
+    virtual SIZE ScreenSize() = 0;
+    virtual RECT WorkArea() = 0;
+
+    virtual void WindowCreated(const TopLevelInfo&) {}
+    // Position, size, visibility, title or kind changed.
+    virtual void WindowChanged(const TopLevelInfo&) {}
+    virtual void WindowDestroyed(HWND) {}
+    // Every top-level window, topmost first.
+    virtual void ZOrderChanged(const std::vector<HWND>&) {}
+    virtual void Present(HWND, const FrameImage&) {}
+
+    virtual void SetCursorShape(HCURSOR) {}
+    virtual void WarpPointer(POINT) {}
+    virtual void Beep() {}
+    // CP936 text. The default keeps it in memory.
+    virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
+    virtual std::optional<std::string> Clipboard() { return clipboard_; }
+
+    // Waits for display events up to timeoutMs (negative: no limit),
+    // delivering them through the Inject/Notify functions; Wake (any
+    // thread) ends the wait early.
+    virtual void WaitEvents(int timeoutMs) = 0;
+    virtual void Wake() = 0;
+
+private:
+    std::optional<std::string> clipboard_;
+};
+
+using DriverFactory = std::unique_ptr<Driver> (*)();
+void RegisterDriver(const char* name, DriverFactory factory);
+// The name the chooser picks from the environment values and what is registered.
+std::string ChooseDriverName(const char* quenloDriver, const char* display, const std::vector<std::string>& registered);
+// The driver in use (chosen on first use).
+Driver& CurrentDriver();
+// Switches to a registered driver by name (tests); false when unknown or it
+// cannot open. Windows are not carried over: switch before creating any.
+bool UseDriver(std::string_view name);
+std::string CurrentDriverName();
+
+// ---- Input and display events (from drivers and tests; any thread) ----
+// Input is queued and routed when the UI thread retrieves it, so routing
+// sees the windows as they are then.
+enum class MouseButton { Left, Right, Middle };
+void InjectMouseMove(POINT screen);
+void InjectMouseButton(MouseButton button, bool down, POINT screen);
+// delta: multiples of WHEEL_DELTA, positive away from the user.
+void InjectMouseWheel(int delta, POINT screen);
+// Key presses by virtual key; characters follow through TranslateMessage.
+void InjectKey(UINT vk, bool down);
+// Text from an input method: CP936 bytes, each becomes a WM_CHAR to the focus
+// (a double-byte character as two, lead byte first).
+void InjectText(std::string_view cp936);
+// The display asks to close a window (the title bar's close button).
+void NotifyCloseRequest(HWND hwnd);
+// The display moved or resized a top-level window itself.
+void NotifyMovedByDisplay(HWND hwnd, RECT screenRect);
+// The display lost the pixels of a window: present it again.
+void NotifyExposed(HWND hwnd);
+
+} // namespace win

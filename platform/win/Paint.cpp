@@ -1,0 +1,597 @@
+// Painting: per-window update regions with an erase flag, the WM_PAINT
+// cycle (frame, erase, paint; parents before children), window DCs over
+// the top-level window's back buffer clipped to the window, its ancestors
+// and (WS_CLIPCHILDREN) its children, layered windows, window regions, and
+// handing finished pixels to the driver.
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Region.h"
+#include "platform/win/Screen.h"
+#include "platform/win/WindowImpl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace win {
+
+namespace {
+
+// DCs handed out by GetDC / BeginPaint, so ReleaseDC knows what was drawn on.
+struct DcInfo {
+    HWND root = 0;
+    RECT box; // device pixels of the root's buffer
+};
+std::unordered_map<HDC, DcInfo>& Dcs()
+{
+    static std::unordered_map<HDC, DcInfo> m;
+    return m;
+}
+
+RECT WholeClient(const Wnd* w) { return RECT{0, 0, RectW(w->client), RectH(w->client)}; }
+
+bool NeedsPaint(const Wnd* w) { return !w->update.Empty() || w->ncDirty || w->internalPaint; }
+
+HWND FindInTree(HWND h)
+{
+    Wnd* w = GetWnd(h);
+    if (!w || !(w->style & WS_VISIBLE) || w->noRedraw) return 0;
+    if (NeedsPaint(w)) return h;
+    // Bottom children first in the list order is top first: paint order among
+    // siblings is bottom to top, so the upper one is drawn last.
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (HWND f = FindInTree(*it)) return f;
+    return 0;
+}
+
+} // namespace
+
+void EnsureBuffer(Wnd* root)
+{
+    int wdt = std::max<LONG>(0, RectW(root->rect)), hgt = std::max<LONG>(0, RectH(root->rect));
+    if (root->bufW == wdt && root->bufH == hgt && root->buffer.size() == static_cast<size_t>(wdt) * hgt) return;
+    std::vector<uint32_t> nb(static_cast<size_t>(wdt) * static_cast<size_t>(hgt), 0xFF000000u);
+    // Keep what fits, so a resize does not flash black before the repaint.
+    int cw = std::min(wdt, root->bufW), ch = std::min(hgt, root->bufH);
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(&nb[static_cast<size_t>(y) * wdt], &root->buffer[static_cast<size_t>(y) * root->bufW],
+                    static_cast<size_t>(cw) * 4);
+    root->buffer.swap(nb);
+    root->bufW = wdt;
+    root->bufH = hgt;
+}
+
+void ReleaseWindowBuffers(Wnd* w)
+{
+    std::vector<uint32_t>().swap(w->buffer);
+    w->bufW = w->bufH = 0;
+    std::vector<uint32_t>().swap(w->layeredPixels);
+}
+
+void InvalidateWindowArea(Wnd* w, const Region* clientRgn, bool erase, bool frame, bool children)
+{
+    if (!w || w->hwnd == WS().desktop || !ReallyVisible(w)) return;
+    Region area(WholeClient(w));
+    if (clientRgn) area.Intersect(*clientRgn);
+    if (frame && (RectW(w->client) != RectW(w->rect) || RectH(w->client) != RectH(w->rect)))
+        w->ncDirty = true;
+    if (!area.Empty()) {
+        w->update.Union(area);
+        if (erase) w->erase = true;
+        ++w->invalidations;
+    }
+    if (!children && (w->style & WS_CLIPCHILDREN)) return;
+    for (HWND c : w->children) {
+        Wnd* cw = GetWnd(c);
+        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+        Region inChild(area);
+        inChild.Intersect(Region(cw->rect));
+        if (inChild.Empty() && !(frame && !clientRgn)) continue;
+        inChild.Offset(-(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
+        InvalidateWindowArea(cw, &inChild, erase, frame || !inChild.Empty(), children);
+    }
+}
+
+HWND FindWindowToPaint(HWND filter)
+{
+    auto& ws = WS();
+    if (filter) {
+        Wnd* f = GetWnd(filter);
+        if (!f || !ReallyVisible(f)) return 0;
+        return FindInTree(filter);
+    }
+    for (HWND t : GetWnd(ws.desktop)->children) {
+        Wnd* w = GetWnd(t);
+        if (!w || !ReallyVisible(w)) continue;
+        if (HWND f = FindInTree(t)) return f;
+    }
+    return 0;
+}
+
+void AfterPaintDispatch(HWND h, uint32_t before)
+{
+    Wnd* w = GetWnd(h);
+    if (!w) return;
+    // A procedure that neither painted nor validated must not be asked forever.
+    if (w->invalidations == before) {
+        w->update.Clear();
+        w->erase = false;
+        w->ncDirty = false;
+    }
+    w->internalPaint = false;
+}
+
+namespace {
+
+void MarkDrawn(HWND root, const RECT& box)
+{
+    Wnd* r = GetWnd(root);
+    if (!r) return;
+    r->needPresent = true;
+    RECT u;
+    UnionRect(&u, &r->presentDirty, &box);
+    r->presentDirty = u;
+}
+
+// A DC over the root's back buffer for the client area (client) or the
+// whole window, limited to what shows of the window; clipRgn (client or
+// window coordinates) narrows it further.
+HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
+{
+    Wnd* root = RootOf(w);
+    if (!root) return 0;
+    EnsureBuffer(root);
+    POINT rootOrg = WindowOrigin(root);
+    POINT org = client ? ClientOrigin(w) : WindowOrigin(w);
+    org.x -= rootOrg.x;
+    org.y -= rootOrg.y;
+    RECT box = client ? WholeClient(w) : RECT{0, 0, RectW(w->rect), RectH(w->rect)};
+    OffsetRect(&box, org.x, org.y);
+    // Ancestors' client areas cut the window.
+    for (Wnd* p = IsTopLevel(w) ? nullptr : GetWnd(w->parent); p; p = IsTopLevel(p) ? nullptr : GetWnd(p->parent)) {
+        POINT po = ClientOrigin(p);
+        RECT pc{po.x - rootOrg.x, po.y - rootOrg.y, po.x - rootOrg.x + RectW(p->client), po.y - rootOrg.y + RectH(p->client)};
+        IntersectRect(&box, &box, &pc);
+    }
+    RECT bufRect{0, 0, root->bufW, root->bufH};
+    IntersectRect(&box, &box, &bufRect);
+    DibPixels px;
+    px.bits = root->buffer.empty() ? nullptr : root->buffer.data();
+    px.width = root->bufW;
+    px.height = root->bufH;
+    px.stride = root->bufW;
+    HDC dc = CreatePixelsDC(px, org, box, w->hwnd);
+    if (!dc) return 0;
+    Region vis(box);
+    if (clipRgn) {
+        Region c(*clipRgn);
+        c.Offset(org.x, org.y);
+        vis.Intersect(c);
+    }
+    if (w->hasRegion) {
+        Region shape(w->region);
+        POINT wo = WindowOrigin(w);
+        shape.Offset(wo.x - rootOrg.x, wo.y - rootOrg.y);
+        vis.Intersect(shape);
+    }
+    if (w->style & WS_CLIPCHILDREN) {
+        POINT co = ClientOrigin(w);
+        for (HWND c : w->children) {
+            Wnd* cw = GetWnd(c);
+            if (!cw || !(cw->style & WS_VISIBLE)) continue;
+            RECT r = cw->rect;
+            OffsetRect(&r, co.x - rootOrg.x, co.y - rootOrg.y);
+            vis.Subtract(Region(r));
+        }
+    }
+    if (!(vis == Region(box))) {
+        HRGN h = RegionToHandle(vis);
+        SelectClipRgn(dc, h);
+        DeleteObject(h);
+    }
+    Dcs()[dc] = DcInfo{root->hwnd, vis.Box()};
+    return dc;
+}
+
+} // namespace
+
+HDC GetDC(HWND hwnd)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w || hwnd == WS().desktop) return 0;
+    return MakeWindowDc(w, true, nullptr);
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w || hwnd == WS().desktop) return 0;
+    return MakeWindowDc(w, false, nullptr);
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    auto it = Dcs().find(dc);
+    if (it == Dcs().end()) return 0;
+    MarkDrawn(it->second.root, it->second.box);
+    Dcs().erase(it);
+    DeleteDC(dc);
+    return 1;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    auto hold = HoldWnd(hwnd);
+    Wnd* w = hold.get();
+    if (!w || !ps) return 0;
+    if (w->ncDirty) {
+        w->ncDirty = false;
+        SendMessageLocal(hwnd, WM_NCPAINT, 1, 0);
+        if (w->dead) return 0;
+    }
+    Region rgn = w->update;
+    bool erase = w->erase;
+    w->update.Clear();
+    w->erase = false;
+    w->internalPaint = false;
+    HDC dc = MakeWindowDc(w, true, &rgn);
+    ps->hdc = dc;
+    ps->rcPaint = rgn.Box();
+    ps->fErase = FALSE;
+    if (erase && dc) ps->fErase = SendMessageLocal(hwnd, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
+    return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (!ps) return FALSE;
+    ReleaseDC(hwnd, ps->hdc);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return FALSE;
+    if (rect) {
+        Region r(*rect);
+        InvalidateWindowArea(w, &r, erase, false, false);
+    } else {
+        InvalidateWindowArea(w, nullptr, erase, false, false);
+    }
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return FALSE;
+    if (!rgn) return InvalidateRect(hwnd, nullptr, erase);
+    Region* src = RegionFromHandle(rgn);
+    if (!src) return FALSE;
+    Region r(*src);
+    InvalidateWindowArea(w, &r, erase, false, false);
+    return TRUE;
+}
+
+namespace {
+
+void Validate(Wnd* w, const Region* rgn, bool children)
+{
+    if (!w) return;
+    if (rgn) {
+        w->update.Subtract(*rgn);
+    } else {
+        w->update.Clear();
+        w->ncDirty = false;
+    }
+    if (w->update.Empty()) w->erase = false;
+    if (!children) return;
+    for (HWND c : w->children) {
+        Wnd* cw = GetWnd(c);
+        if (!cw) continue;
+        if (rgn) {
+            Region r(*rgn);
+            r.Offset(-(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
+            Validate(cw, &r, true);
+        } else {
+            Validate(cw, nullptr, true);
+        }
+    }
+}
+
+void UpdateTree(HWND h)
+{
+    Wnd* w = GetWnd(h);
+    if (!w || !ReallyVisible(w)) return;
+    if (NeedsPaint(w) && !w->noRedraw) {
+        MSG m;
+        m.hwnd = h;
+        m.message = WM_PAINT;
+        DispatchMessage(&m);
+    }
+    w = GetWnd(h);
+    if (!w) return;
+    std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
+    for (HWND c : kids) UpdateTree(c);
+}
+
+} // namespace
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return FALSE;
+    if (rect) {
+        Region r(*rect);
+        Validate(w, &r, false);
+    } else {
+        Validate(w, nullptr, false);
+    }
+    return TRUE;
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN rgn)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return FALSE;
+    if (!rgn) return ValidateRect(hwnd, nullptr);
+    Region* src = RegionFromHandle(rgn);
+    if (!src) return FALSE;
+    Region r(*src);
+    Validate(w, &r, false);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
+{
+    if (!hwnd) hwnd = WS().desktop;
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return FALSE;
+    Region area;
+    bool whole = !rect && !rgn;
+    if (rgn) {
+        Region* src = RegionFromHandle(rgn);
+        if (!src) return FALSE;
+        area = *src;
+    } else if (rect) {
+        area = Region(*rect);
+    }
+    bool children = (flags & RDW_ALLCHILDREN) != 0;
+    if (hwnd == WS().desktop) {
+        for (HWND t : GetWnd(hwnd)->children)
+            if (flags & RDW_INVALIDATE) InvalidateWindowArea(GetWnd(t), nullptr, flags & RDW_ERASE, flags & RDW_FRAME, true);
+    } else if (flags & RDW_INVALIDATE) {
+        if (flags & RDW_FRAME) w->ncDirty = true;
+        InvalidateWindowArea(w, whole ? nullptr : &area, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0,
+                             children && !(flags & RDW_NOCHILDREN));
+    } else if (flags & RDW_VALIDATE) {
+        Validate(w, whole ? nullptr : &area, children);
+        if (flags & RDW_NOFRAME) w->ncDirty = false;
+    }
+    if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+    if (flags & RDW_UPDATENOW) {
+        UpdateTree(hwnd);
+        PresentPending();
+    } else if (flags & RDW_ERASENOW) {
+        UpdateTree(hwnd);
+    }
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    if (!GetWnd(hwnd)) return FALSE;
+    UpdateTree(hwnd);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return FALSE;
+    RECT b = w->update.Box();
+    if (rect) *rect = b;
+    if (erase && w->erase && !IsRectEmpty(&b)) {
+        HDC dc = GetDC(hwnd);
+        w->erase = false;
+        SendMessageLocal(hwnd, WM_ERASEBKGND, dc, 0);
+        ReleaseDC(hwnd, dc);
+    }
+    return IsRectEmpty(&b) ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL)
+{
+    Wnd* w = GetWnd(hwnd);
+    Region* dst = RegionFromHandle(rgn);
+    if (!w || !dst) return ERROR;
+    *dst = w->update;
+    return dst->Type();
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+// ---- Frames and background of the default procedure ----
+
+void DefPaintFrame(HWND hwnd)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w || (RectW(w->client) == RectW(w->rect) && RectH(w->client) == RectH(w->rect))) return;
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc) return;
+    RECT whole{0, 0, RectW(w->rect), RectH(w->rect)};
+    ExcludeClipRect(dc, w->client.left, w->client.top, w->client.right, w->client.bottom);
+    FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &whole, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        int b = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 1;
+        RECT cap{b, b, RectW(w->rect) - b, w->client.top};
+        bool active = WS().active == hwnd;
+        FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+void DefEraseBackground(HWND hwnd, HDC dc, LRESULT* result)
+{
+    Wnd* w = GetWnd(hwnd);
+    *result = 0;
+    if (!w || !dc) return;
+    HBRUSH b = w->cls->background;
+    if (!b) return;
+    if (b < 0x100) b = GetSysColorBrush(static_cast<int>(b) - 1);
+    if (!b) return;
+    RECT r = WholeClient(w);
+    FillRect(dc, &r, b);
+    *result = 1;
+}
+
+// ---- Shapes and layered windows ----
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w) return 0;
+    if (rgn) {
+        Region* src = RegionFromHandle(rgn);
+        if (!src) return 0;
+        w->region = *src;
+        w->hasRegion = true;
+        DeleteObject(rgn); // the window owns it now
+    } else {
+        w->region.Clear();
+        w->hasRegion = false;
+    }
+    if (IsTopLevel(w)) {
+        w->needPresent = true;
+        w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
+    } else if (ReallyVisible(w)) {
+        if (Wnd* p = GetWnd(w->parent)) {
+            Region r(w->rect);
+            InvalidateWindowArea(p, &r, true, false, true);
+        }
+    }
+    if (redraw) InvalidateWindowArea(w, nullptr, true, true, true);
+    return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN rgn)
+{
+    Wnd* w = GetWnd(hwnd);
+    Region* dst = RegionFromHandle(rgn);
+    if (!w || !dst || !w->hasRegion) return ERROR;
+    *dst = w->region;
+    return dst->Type();
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+    w->hasLayeredAttrs = true;
+    w->colorKey = key;
+    w->alpha = (flags & LWA_ALPHA) ? alpha : 255;
+    w->layeredFlags = flags;
+    w->hasLayeredPicture = false; // the window paints itself again
+    std::vector<uint32_t>().swap(w->layeredPixels);
+    if (IsTopLevel(w)) {
+        w->needPresent = true;
+        w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
+    }
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w || !w->hasLayeredAttrs) return FALSE;
+    if (key) *key = w->colorKey;
+    if (alpha) *alpha = w->alpha;
+    if (flags) *flags = w->layeredFlags;
+    return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dst, const SIZE* size, HDC srcDC, const POINT* srcPt,
+                         COLORREF key, const BLENDFUNCTION_ULW* blend, DWORD flags)
+{
+    Wnd* w = GetWnd(hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED) || !IsTopLevel(w)) return FALSE;
+    SIZE sz = size ? *size : SIZE{RectW(w->rect), RectH(w->rect)};
+    if (sz.cx <= 0 || sz.cy <= 0 || sz.cx > 16384 || sz.cy > 16384) return FALSE;
+    std::vector<uint32_t> pixels;
+    if (srcDC) {
+        DcDrawState st;
+        if (!GetDcDrawState(srcDC, &st) || !st.target.bits) return FALSE;
+        POINT sp = srcPt ? *srcPt : POINT{};
+        sp.x += st.origin.x;
+        sp.y += st.origin.y;
+        if (sp.x < 0 || sp.y < 0 || sp.x + sz.cx > st.target.width || sp.y + sz.cy > st.target.height) return FALSE;
+        pixels.resize(static_cast<size_t>(sz.cx) * static_cast<size_t>(sz.cy));
+        bool opaque = (flags & ULW_OPAQUE) || !(flags & ULW_ALPHA) || (blend && blend->AlphaFormat == 0);
+        for (int y = 0; y < sz.cy; ++y) {
+            const uint32_t* row = st.target.bits + static_cast<size_t>(sp.y + y) * static_cast<size_t>(st.target.stride) + sp.x;
+            uint32_t* out = &pixels[static_cast<size_t>(y) * static_cast<size_t>(sz.cx)];
+            for (int x = 0; x < sz.cx; ++x) {
+                uint32_t p = row[x];
+                if (opaque) p |= 0xFF000000u;
+                if ((flags & ULW_COLORKEY) &&
+                    (p & 0xFFFFFFu) == ((uint32_t{GetRValue(key)} << 16) | (uint32_t{GetGValue(key)} << 8) | GetBValue(key)))
+                    p = 0;
+                out[x] = p;
+            }
+        }
+    } else if (!w->hasLayeredPicture) {
+        return FALSE;
+    } else {
+        pixels = w->layeredPixels;
+        if (size && (sz.cx != w->layeredW || sz.cy != w->layeredH)) return FALSE;
+    }
+    w->layeredPixels.swap(pixels);
+    w->layeredW = sz.cx;
+    w->layeredH = sz.cy;
+    w->hasLayeredPicture = true;
+    w->alpha = blend ? blend->SourceConstantAlpha : 255;
+    w->hasLayeredAttrs = true;
+    w->layeredFlags = LWA_ALPHA;
+    POINT at = dst ? *dst : POINT{w->rect.left, w->rect.top};
+    if (at.x != w->rect.left || at.y != w->rect.top || sz.cx != RectW(w->rect) || sz.cy != RectH(w->rect))
+        SetWindowPos(hwnd, 0, at.x, at.y, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if ((w = GetWnd(hwnd))) {
+        w->needPresent = true;
+        w->presentDirty = RECT{0, 0, sz.cx, sz.cy};
+    }
+    return TRUE;
+}
+
+// ---- Presenting ----
+
+void PresentPending()
+{
+    auto& ws = WS();
+    Driver& d = CurrentDriver();
+    for (HWND t : std::vector<HWND>(GetWnd(ws.desktop)->children)) {
+        Wnd* w = GetWnd(t);
+        if (!w || !w->needPresent) continue;
+        if (!ReallyVisible(w)) continue; // presented when it shows again
+        w->needPresent = false;
+        FrameImage f;
+        if (w->hasLayeredPicture) {
+            f.pixels = DibPixels{w->layeredPixels.data(), w->layeredW, w->layeredH, w->layeredW};
+            f.perPixelAlpha = true;
+        } else {
+            EnsureBuffer(w);
+            f.pixels = DibPixels{w->buffer.empty() ? nullptr : w->buffer.data(), w->bufW, w->bufH, w->bufW};
+        }
+        f.shape = w->hasRegion ? w->region.get() : nullptr;
+        f.constantAlpha = (w->exStyle & WS_EX_LAYERED) && w->hasLayeredAttrs ? w->alpha : 255;
+        RECT all{0, 0, f.pixels.width, f.pixels.height};
+        RECT dirty;
+        IntersectRect(&dirty, &w->presentDirty, &all);
+        f.dirty = IsRectEmpty(&dirty) ? all : dirty;
+        w->presentDirty = RECT{};
+        d.Present(t, f);
+    }
+}
+
+} // namespace win

@@ -1,0 +1,201 @@
+#pragma once
+// Internal state of the window system, shared by its units (Window.cpp,
+// MessageLoop.cpp, DefWindowProc.cpp, Paint.cpp, Input.cpp, Timer.cpp,
+// Screen.cpp). Not for use outside platform/win.
+
+#include "platform/win/Driver.h"
+#include "platform/win/Region.h"
+#include "platform/win/Window.h"
+
+#include <pixman.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace win {
+
+struct WndClassData {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+};
+
+struct Wnd {
+    HWND hwnd = 0;
+    std::shared_ptr<WndClassData> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect;   // in the parent's client coordinates (screen for top-level windows)
+    RECT client; // client area in window coordinates (relative to rect's corner)
+    HWND parent = 0; // the desktop for top-level windows
+    HWND owner = 0;
+    std::vector<HWND> children; // topmost first
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = 0;
+    std::string text;
+
+    bool hasRegion = false;
+    Region region; // window coordinates
+
+    // Layered state.
+    bool hasLayeredAttrs = false;
+    BYTE alpha = 255;
+    COLORREF colorKey = 0;
+    DWORD layeredFlags = 0;
+    bool hasLayeredPicture = false;
+    std::vector<uint32_t> layeredPixels; // premultiplied, window size
+    int layeredW = 0;
+    int layeredH = 0;
+
+    // Painting.
+    Region update;       // client coordinates
+    bool erase = false;
+    bool ncDirty = false;
+    bool internalPaint = false;
+    bool noRedraw = false;  // WM_SETREDRAW FALSE
+    uint32_t invalidations = 0;
+
+    RECT restoreRect;
+    bool destroying = false;
+    bool dead = false;
+    bool created = false;
+
+    // Top-level windows: the back buffer (window size) and what to present.
+    std::vector<uint32_t> buffer;
+    int bufW = 0;
+    int bufH = 0;
+    bool needPresent = false;
+    RECT presentDirty;
+    bool knownToDriver = false;
+
+    DWORD trackFlags = 0; // TrackMouseEvent
+};
+
+struct TimerEntry {
+    HWND hwnd = 0;
+    uintptr_t id = 0;
+    UINT interval = 0;
+    uint32_t due = 0;
+    TIMERPROC proc = nullptr;
+};
+
+// A queued message; raw input is routed on retrieval.
+struct QueuedMsg {
+    MSG msg;
+    bool raw = false;
+    bool cooking = false;
+    uint64_t seq = 0;
+};
+
+struct WindowSystem {
+    std::map<std::string, std::shared_ptr<WndClassData>> classes; // lower-case names
+    std::unordered_map<HWND, std::shared_ptr<Wnd>> windows;
+    HWND nextHandle = 0x00010000;
+    HWND desktop = 0;
+
+    HWND focus = 0;
+    HWND active = 0;
+    HWND capture = 0;
+    HWND mouseWindow = 0;   // the window under the pointer at the last mouse message
+    LRESULT mouseHit = HTNOWHERE;
+
+    std::vector<TimerEntry> timers;
+    uintptr_t nextThreadTimer = 0x7FFF0000;
+
+    int sendDepth = 0;
+    int inSend = 0;
+    MSG current; // the message being dispatched (GetMessageTime/Pos)
+
+    // Double clicks.
+    UINT lastDownMsg = 0;
+    HWND lastDownWnd = 0;
+    DWORD lastDownTime = 0;
+    POINT lastDownPt;
+    bool lastWasDouble = false;
+
+    BYTE keys[256] = {};  // as of the last retrieved message: 0x80 down, 1 toggled
+    HCURSOR cursor = 0;
+    bool altAlone = false; // Alt went down with no other key since
+
+    MessageFilter filter;
+    IdleHook idleHook;
+    uint32_t pumpStep = 10;
+};
+
+WindowSystem& WS();
+
+// The live window of a handle (nullptr when stale or dead).
+Wnd* GetWnd(HWND h);
+std::shared_ptr<Wnd> HoldWnd(HWND h);
+bool IsTopLevel(const Wnd* w);
+Wnd* RootOf(Wnd* w);
+// Screen position of a window's corner and of its client origin.
+POINT WindowOrigin(const Wnd* w);
+POINT ClientOrigin(const Wnd* w);
+RECT ScreenRect(const Wnd* w);
+// True when w and all its ancestors are visible.
+bool ReallyVisible(const Wnd* w);
+void NotifyDriverWindow(Wnd* w);
+void NotifyDriverZOrder();
+
+// The queue (any thread).
+class MessageQueue {
+public:
+    void Post(const MSG& m, bool raw);
+    void PostFront(const MSG& m);
+    void Clear();
+    std::mutex mutex;
+    std::deque<QueuedMsg> items;
+    uint64_t nextSeq = 1;
+    bool quit = false;
+    int quitCode = 0;
+};
+MessageQueue& Queue();
+void WakeLoop();
+
+// Input routing (Input.cpp): turns a raw input message into the message to
+// dispatch; false when the input is dropped.
+bool CookInput(MSG& m);
+void ResetInputState();
+void UpdateAsyncKey(UINT vk, bool down);
+
+// Timers (Timer.cpp).
+bool NextTimerMessage(MSG* m, HWND filter, bool remove);
+bool NextTimerDue(uint32_t* dueIn);
+void KillWindowTimers(HWND h);
+
+// Painting (Paint.cpp).
+HWND FindWindowToPaint(HWND filter);
+void PresentPending();
+void InvalidateWindowArea(Wnd* w, const Region* clientRgn, bool erase, bool frame, bool children);
+void ReleaseWindowBuffers(Wnd* w);
+void AfterPaintDispatch(HWND h, uint32_t invalidationsBefore);
+void EnsureBuffer(Wnd* root);
+
+// Activation and focus helpers.
+void ActivateWindow(HWND h, WORD how);
+void OnWindowGone(HWND h);
+
+// The non-client frame of the plain style.
+RECT DefaultClientRect(DWORD style, DWORD exStyle, const RECT& windowRect);
+LRESULT DefaultHitTest(Wnd* w, POINT screen);
+void SizeMoveLoop(HWND h, WPARAM cmd);
+
+void EnsureUiThread();
+bool OnUiThread();
+HWND TopLevelFromPoint(POINT screen);
+
+LRESULT SendMessageLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+} // namespace win

@@ -1,0 +1,189 @@
+// The queue and its loops: timers on the virtual clock, nested modal loops
+// and quitting, and sending from worker threads.
+
+#include "WindowTestKit.h"
+
+#include "platform/win/Synchronize.h"
+
+#include <atomic>
+#include <thread>
+
+namespace wtest {
+namespace {
+
+using Seq = std::vector<std::string>;
+
+class Loop : public WindowTest {};
+
+TEST_F(Loop, TimersFireOnTheVirtualClockAndRestartWhenSetAgain)
+{
+    HWND h = Top("w", Rect(0, 0, 10, 10));
+    std::vector<std::pair<uintptr_t, DWORD>> ticks;
+    On(h, [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_TIMER) ticks.emplace_back(w, GetTickCount());
+        return std::nullopt;
+    });
+    SetPumpStep(10);
+    SetTimer(h, 1, 100, nullptr);
+    for (int i = 0; i < 9; ++i) Pump(); // 90 ms
+    EXPECT_TRUE(ticks.empty());
+    Pump();
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0], (std::pair<uintptr_t, DWORD>{1, 1100}));
+    // Setting the same id again restarts it.
+    for (int i = 0; i < 5; ++i) Pump();
+    SetTimer(h, 1, 100, nullptr);
+    for (int i = 0; i < 9; ++i) Pump();
+    EXPECT_EQ(ticks.size(), 1u);
+    Pump();
+    EXPECT_EQ(ticks.size(), 2u);
+    // A long stall gives one tick, not a burst.
+    clock->Advance(1000);
+    Pump();
+    Pump();
+    EXPECT_EQ(ticks.size(), 3u);
+}
+
+TEST_F(Loop, TimersSurviveTheTickCountWrap)
+{
+    clock->Set(0xFFFFFF00u);
+    HWND h = Top("w", Rect(0, 0, 10, 10));
+    int n = 0;
+    On(h, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_TIMER) ++n;
+        return std::nullopt;
+    });
+    SetTimer(h, 7, 0x200, nullptr); // due at 0x100, after the wrap
+    clock->Set(0xFFFFFFF0u);
+    Pump();
+    EXPECT_EQ(n, 0);
+    clock->Set(0xF0u);
+    Pump();
+    EXPECT_EQ(n, 0);
+    clock->Set(0x100u);
+    PumpMessages();
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(Loop, KillingATimerInItsOwnTickAndTimersDyingWithTheirWindow)
+{
+    HWND h = Top("w", Rect(0, 0, 10, 10));
+    int n = 0;
+    On(h, [&](HWND self, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_TIMER) {
+            ++n;
+            EXPECT_TRUE(KillTimer(self, w));
+            EXPECT_FALSE(KillTimer(self, w));
+        }
+        return std::nullopt;
+    });
+    SetTimer(h, 1, 10, nullptr);
+    SetTimer(h, 2, 10, nullptr);
+    for (int i = 0; i < 5; ++i) Pump();
+    EXPECT_EQ(n, 2);
+    // A thread timer with a procedure; a window timer whose window dies.
+    static int procTicks = 0;
+    procTicks = 0;
+    uintptr_t id = SetTimer(0, 0, 20, [](HWND, UINT, uintptr_t, DWORD) { ++procTicks; });
+    EXPECT_NE(id, 0u);
+    HWND d = Top("d", Rect(0, 0, 10, 10));
+    SetTimer(d, 1, 10, nullptr);
+    DestroyWindow(d);
+    Log().clear();
+    for (int i = 0; i < 4; ++i) Pump();
+    EXPECT_EQ(procTicks, 2);
+    EXPECT_EQ(Only({"TIMER"}), Seq{});
+    KillTimer(0, id);
+}
+
+TEST_F(Loop, BusyWaitsOnTheTickCountEndUnderThePump)
+{
+    DWORD start = GetTickCount();
+    int turns = 0;
+    while (GetTickCount() - start < 250) {
+        PumpMessages();
+        ++turns;
+    }
+    EXPECT_EQ(turns, 25);
+}
+
+TEST_F(Loop, NestedModalLoopsEndByTheirConditionAndAllUnwindOnQuit)
+{
+    HWND h = Top("w", Rect(0, 0, 10, 10));
+    std::vector<std::string> trace;
+    bool innerDone = false;
+    On(h, [&](HWND self, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_USER + 5) return std::nullopt;
+        if (w == 1) {
+            trace.push_back("outer modal");
+            PostMessage(self, WM_USER + 5, 2, 0);
+            bool r = RunModalLoop([&] { return innerDone; });
+            trace.push_back(std::string("inner ended ") + (r ? "by condition" : "by quit"));
+            PostMessage(self, WM_USER + 5, 3, 0);
+            bool r2 = RunModalLoop([] { return false; });
+            trace.push_back(std::string("second ended ") + (r2 ? "by condition" : "by quit"));
+        } else if (w == 2) {
+            innerDone = true;
+        } else if (w == 3) {
+            PostQuitMessage(7);
+        }
+        return 0;
+    });
+    PostMessage(h, WM_USER + 5, 1, 0);
+    EXPECT_EQ(RunMessageLoop(), 7);
+    EXPECT_EQ(trace, (Seq{"outer modal", "inner ended by condition", "second ended by quit"}));
+}
+
+TEST_F(Loop, TheIdleHookCanActInsideAModalLoop)
+{
+    HWND h = Top("w", Rect(100, 100, 200, 200), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    int step = 0;
+    SetIdleHook([&] {
+        // Drives a caption drag that is already under way, one event per idle turn.
+        if (step == 0) InjectMouseMove(POINT{160, 130});
+        if (step == 1) InjectMouseButton(MouseButton::Left, false, POINT{160, 130});
+        ++step;
+    });
+    InjectMouseButton(MouseButton::Left, true, POINT{150, 110});
+    Pump();
+    SetIdleHook(nullptr);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, Rect(110, 120, 210, 220));
+}
+
+TEST_F(Loop, SendingFromAWorkerRunsOnTheUiThreadWhileItIsBusy)
+{
+    HWND h = Top("w", Rect(0, 0, 10, 10));
+    std::thread::id ui = std::this_thread::get_id();
+    std::atomic<bool> ranOnUi{false};
+    On(h, [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_USER + 5) {
+            ranOnUi = std::this_thread::get_id() == ui;
+            return static_cast<LRESULT>(w + static_cast<WPARAM>(l));
+        }
+        return std::nullopt;
+    });
+    std::atomic<LRESULT> result{0};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        result = SendMessage(h, WM_USER + 5, 40, 2);
+        finished = true;
+        PostMessage(h, WM_USER + 6, 0, 0); // wakes the loop below
+    });
+    // The UI thread is busy for a while before it turns its loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(finished.load());
+    bool r = RunModalLoop([&] { return finished.load(); });
+    worker.join();
+    EXPECT_TRUE(r);
+    EXPECT_EQ(result.load(), 42);
+    EXPECT_TRUE(ranOnUi.load());
+    // Posting from a worker to a window destroyed meanwhile is a no-op.
+    DestroyWindow(h);
+    std::thread late([&] { EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0)); });
+    late.join();
+}
+
+} // namespace
+} // namespace wtest
