@@ -2,6 +2,8 @@
 
 #include "skin/data/bsPngImage.h"
 #include "platform/win/Encoding.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
 #include "platform/win/Font.h"
 #include "platform/win/Text.h"
 
@@ -90,6 +92,8 @@ void SetLayeredWindowAlpha(win::HWND handle, uint8_t alpha)
     if (entries.SetLayeredWindowAttributes) entries.SetLayeredWindowAttributes(handle, alpha);
 }
 
+// The layer has no per-monitor queries, so several monitors are never
+// reported even where the display has them.
 bool IsMultiMonitor() { return false; }
 
 void GetScreenArea(bool workArea, RECT& r)
@@ -848,8 +852,35 @@ void CopyPngToBitmap(TbsBitmap& bitmap, const TbsPngImage& png)
 
 // ---- unit state ----------------------------------------------------------------
 
+namespace {
+
+// The entries the window layer offers.
+TbsUser32Entries LookUpUser32()
+{
+    TbsUser32Entries e;
+    e.UpdateLayeredWindow = [](win::HWND hwnd, POINT pos, win::SIZE size, HDC src, uint8_t alpha) {
+        const POINT origin{0, 0};
+        win::BLENDFUNCTION_ULW blend;
+        blend.BlendOp = win::AC_SRC_OVER;
+        blend.SourceConstantAlpha = alpha;
+        blend.AlphaFormat = win::AC_SRC_ALPHA;
+        return win::UpdateLayeredWindow(hwnd, 0, &pos, &size, src, &origin, 0, &blend, win::ULW_ALPHA) != 0;
+    };
+    e.SetLayeredWindowAttributes = [](win::HWND hwnd, uint8_t alpha) {
+        return win::SetLayeredWindowAttributes(hwnd, 0, alpha, win::LWA_ALPHA) != 0;
+    };
+    e.ScreenRect = [] {
+        const win::SIZE s = win::ScreenSize();
+        return RECT{0, 0, s.cx, s.cy};
+    };
+    e.WorkArea = [] { return win::WorkArea(); };
+    return e;
+}
+
+} // namespace
+
 TbsUser32Entries& User32Entries()
 {
-    static TbsUser32Entries entries;
+    static TbsUser32Entries entries = LookUpUser32();
     return entries;
 }
