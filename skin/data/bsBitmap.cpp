@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -406,81 +407,79 @@ void BlurBitmap(TbsBitmap& bitmap, int radius)
         dv.resize(static_cast<size_t>(256 * divSum));
         for (size_t i = 0; i < dv.size(); ++i) dv[i] = static_cast<uint8_t>(i / divSum);
     }
-    auto divide = [&](int64_t v) -> uint32_t {
-        return dv.empty() ? static_cast<uint32_t>(v / divSum) : dv[static_cast<size_t>(v)];
+    auto divide = [&](int64_t v) -> int32_t {
+        return dv.empty() ? static_cast<int32_t>(v / divSum) : dv[static_cast<size_t>(v)];
     };
-    const size_t n = static_cast<size_t>(w) * h;
-    std::vector<int32_t> rch(n), gch(n), bch(n);
-    std::vector<int32_t> stack(static_cast<size_t>(div) * 3);
 
-    // One pass of the running triangle sum over a line of `len` values;
-    // get(i) reads channel values of element i, put(i, r, g, b) stores.
-    auto pass = [&](int len, auto get, auto put) {
-        int64_t sum[3] = {0, 0, 0}, in[3] = {0, 0, 0}, out[3] = {0, 0, 0};
+    // The running triangle sum of `lanes` independent lines of `len` values
+    // each: line l's value i is at in[i * step + l], its result goes to
+    // out[i * step + l]. The rows pass runs one lane at a time; the columns
+    // pass runs all columns side by side, so both read memory in order.
+    // sum: the weighted sum; add: the incoming half (d > 0); sub: the
+    // outgoing half (d <= 0); the stack holds the 2R + 1 values in the window.
+    auto pass = [&](const auto* in, auto* out, int len, int lanes, size_t step) {
+        using Out = std::remove_reference_t<decltype(*out)>;
+        std::vector<int64_t> sum(static_cast<size_t>(lanes)), add(static_cast<size_t>(lanes)),
+            sub(static_cast<size_t>(lanes));
+        std::vector<int32_t> stack(static_cast<size_t>(div) * lanes);
         for (int i = -radius; i <= radius; ++i) {
-            int32_t c[3];
-            get(std::clamp(i, 0, len - 1), c);
-            int32_t* slot = &stack[static_cast<size_t>(i + radius) * 3];
+            const auto* src = in + static_cast<size_t>(std::clamp(i, 0, len - 1)) * step;
+            int32_t* slot = &stack[static_cast<size_t>(i + radius) * lanes];
             const int weight = radius + 1 - std::abs(i);
-            for (int k = 0; k < 3; ++k) {
-                slot[k] = c[k];
-                sum[k] += int64_t(c[k]) * weight;
-                (i > 0 ? in : out)[k] += c[k];
+            for (int l = 0; l < lanes; ++l) {
+                slot[l] = src[l];
+                sum[l] += int64_t(src[l]) * weight;
+                (i > 0 ? add : sub)[l] += src[l];
             }
         }
-        int sp = radius;
+        // sp: the window's centre slot; oldest: the slot leaving it.
+        int sp = radius, oldest = 0;
         for (int x = 0; x < len; ++x) {
-            put(x, divide(sum[0]), divide(sum[1]), divide(sum[2]));
-            for (int k = 0; k < 3; ++k) sum[k] -= out[k];
-            int32_t* slot = &stack[static_cast<size_t>((sp - radius + div) % div) * 3];
-            int32_t c[3];
-            get(std::min(x + radius + 1, len - 1), c);
-            for (int k = 0; k < 3; ++k) {
-                out[k] -= slot[k];
-                slot[k] = c[k];
-                in[k] += c[k];
-                sum[k] += in[k];
+            Out* dst = out + static_cast<size_t>(x) * step;
+            const auto* next = in + static_cast<size_t>(std::min(x + radius + 1, len - 1)) * step;
+            int32_t* slot = &stack[static_cast<size_t>(oldest) * lanes];
+            for (int l = 0; l < lanes; ++l) {
+                dst[l] = static_cast<Out>(divide(sum[l]));
+                sum[l] -= sub[l];
+                sub[l] -= slot[l];
+                slot[l] = next[l];
+                add[l] += next[l];
+                sum[l] += add[l];
             }
-            sp = (sp + 1) % div;
-            slot = &stack[static_cast<size_t>(sp) * 3];
-            for (int k = 0; k < 3; ++k) {
-                out[k] += slot[k];
-                in[k] -= slot[k];
+            if (++oldest == div) oldest = 0;
+            if (++sp == div) sp = 0;
+            const int32_t* centre = &stack[static_cast<size_t>(sp) * lanes];
+            for (int l = 0; l < lanes; ++l) {
+                sub[l] += centre[l];
+                add[l] -= centre[l];
             }
         }
     };
 
+    // R, G, B of each pixel side by side as bytes (every result of a pass
+    // is 0..255); the rows pass runs a row's three channels as three lanes
+    // of stride 3. The buffers are kept for the next call: fresh pages cost
+    // more than the blur.
+    const size_t n = static_cast<size_t>(w) * h;
+    thread_local std::vector<uint8_t> ch, tmp;
+    if (ch.size() < n * 3) {
+        ch.resize(n * 3);
+        tmp.resize(n * 3);
+    }
+    const TbsColor* bits = bitmap.Bits();
+    for (size_t i = 0; i < n; ++i) {
+        ch[i * 3] = static_cast<uint8_t>(bits[i] >> 16);
+        ch[i * 3 + 1] = static_cast<uint8_t>(bits[i] >> 8);
+        ch[i * 3 + 2] = static_cast<uint8_t>(bits[i]);
+    }
     for (int y = 0; y < h; ++y) {
-        const TbsColor* src = bitmap.GetScanLine(y);
-        const size_t base = static_cast<size_t>(y) * w;
-        pass(
-            w,
-            [&](int i, int32_t* c) {
-                const TbsColor p = src[i];
-                c[0] = (p >> 16) & 0xFF;
-                c[1] = (p >> 8) & 0xFF;
-                c[2] = p & 0xFF;
-            },
-            [&](int x, uint32_t r, uint32_t g, uint32_t b) {
-                rch[base + x] = static_cast<int32_t>(r);
-                gch[base + x] = static_cast<int32_t>(g);
-                bch[base + x] = static_cast<int32_t>(b);
-            });
+        const size_t row = static_cast<size_t>(y) * w * 3;
+        pass(ch.data() + row, tmp.data() + row, w, 3, 3);
     }
-    TbsColor* bits = bitmap.Bits();
-    for (int x = 0; x < w; ++x) {
-        pass(
-            h,
-            [&](int i, int32_t* c) {
-                const size_t at = static_cast<size_t>(i) * w + x;
-                c[0] = rch[at];
-                c[1] = gch[at];
-                c[2] = bch[at];
-            },
-            [&](int y, uint32_t r, uint32_t g, uint32_t b) {
-                bits[static_cast<size_t>(y) * w + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-            });
-    }
+    pass(tmp.data(), ch.data(), h, w * 3, static_cast<size_t>(w) * 3);
+    TbsColor* out = bitmap.Bits();
+    for (size_t i = 0; i < n; ++i)
+        out[i] = 0xFF000000u | (uint32_t(ch[i * 3]) << 16) | (uint32_t(ch[i * 3 + 1]) << 8) | uint32_t(ch[i * 3 + 2]);
 }
 
 void AlphaFromMask(TbsBitmap& bitmap, const TbsBitmap& mask)

@@ -13,9 +13,11 @@ namespace {
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
 // Nearest with ties to even (the default rounding mode), then 0..255.
+// rint rounds in the current mode like nearbyint without saving the
+// floating-point environment, which costs more than the rounding itself.
 inline uint8_t RoundClamp(long double v)
 {
-    const long double r = std::nearbyint(v);
+    const long double r = std::rint(v);
     if (!(r > 0)) return 0;
     if (r >= 255) return 255;
     return static_cast<uint8_t>(r);
@@ -28,7 +30,7 @@ inline double ClampKf(double kf)
 }
 
 // round(v) as the transitions take it: nearest, ties to even, in extended.
-inline int RoundInt(long double v) { return static_cast<int>(std::nearbyint(v)); }
+inline int RoundInt(long double v) { return static_cast<int>(std::rint(v)); }
 
 std::mt19937& NoiseGenerator()
 {

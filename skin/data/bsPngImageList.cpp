@@ -177,7 +177,7 @@ TbsPngImage MakeTranslucentPng(const TbsPngImage& png, int value)
                 copy.SetAlpha(xx, yy, 0);
                 continue;
             }
-            const long double a = std::nearbyint(copy.Alpha(xx, yy) * scale);
+            const long double a = std::rint(copy.Alpha(xx, yy) * scale);
             copy.SetAlpha(xx, yy, static_cast<uint8_t>(std::clamp<long double>(a, 0, 255)));
         }
     return copy;
