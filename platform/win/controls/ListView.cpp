@@ -1,0 +1,888 @@
+// The "SysListView32" class in report view: columns shown by a real
+// "SysHeader32" child, rows of items with sub-items, selection and focus
+// states, hit testing, scrolling and custom draw.
+//
+// Decisions:
+//  - every view is laid out as report rows; the icon, small icon and list
+//    views keep their style bits (and LVM_SETICONSPACING its value) but have
+//    no layouts of their own;
+//  - the header is created with the list view (hidden with
+//    LVS_NOCOLUMNHEADER or outside report view) and placed by HDM_LAYOUT and
+//    SetWindowPos whenever the list view lays out, shifted left by the
+//    horizontal scroll offset and widened by it; the columns live in the
+//    list view and are mirrored into the header; a width the user drags in
+//    the header comes back by HDN_ITEMCHANGED; header notifications are
+//    passed on to the list view's parent, HDN_ITEMCLICK as LVN_COLUMNCLICK;
+//  - row height: the largest of the font height + 2 and the heights of the
+//    small and state image lists; rows start below the header;
+//  - item geometry in column 0: the state image (when a state list is set),
+//    then the icon (LVIR_ICON, as wide as the small images, 0 without), then
+//    the label (LVIR_LABEL) to the column's right edge; LVIR_BOUNDS is the
+//    whole row (all columns); LVIR_SELECTBOUNDS runs from the icon to the
+//    label's end, or over the row with LVS_EX_FULLROWSELECT;
+//  - scroll readout: SB_VERT nMin 0, nMax = count - 1, nPage = whole rows per
+//    page, nPos = top index; SB_HORZ nMin 0, nMax = the columns' total width,
+//    nPage = client width, nPos = pixel offset; the wheel scrolls three rows;
+//  - images: the list view draws the small image of column 0 from its image
+//    list (ImageList_Draw); anything richer is the parent's through
+//    NM_CUSTOMDRAW (prepaint, item prepaint, sub-item prepaint, post-paint;
+//    CDRF_SKIPDEFAULT suppresses the default drawing of an item or cell);
+//  - state changes made by messages or by the user send LVN_ITEMCHANGED
+//    (one per item whose state changed); clicks send NM_CLICK / NM_DBLCLK /
+//    NM_RCLICK with the item and sub-item under the pointer (-1 over
+//    nothing, which also clears the selection).
+
+#include "platform/win/controls/ControlsInternal.h"
+#include "platform/win/controls/ImageList.h"
+#include "platform/win/controls/NativeControls.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win::controls {
+namespace {
+
+struct Column {
+    std::string text;
+    int fmt = LVCFMT_LEFT;
+    int cx = 0;
+    int subItem = 0;
+};
+
+struct Row {
+    std::vector<std::string> texts; // by sub-item index
+    int image = -1;
+    LPARAM param = 0;
+    UINT state = 0;
+};
+
+struct View {
+    HWND h = 0;
+    HWND header = 0;
+    std::vector<Column> cols;
+    std::vector<Row> rows;
+    int top = 0;
+    int scrollX = 0;
+    HFONT font = 0;
+    HIMAGELIST normal = 0;
+    HIMAGELIST small = 0;
+    HIMAGELIST stateImages = 0;
+    DWORD exStyle = 0;
+    COLORREF bk = 0x00FFFFFF;
+    COLORREF text = 0;
+    COLORREF textBk = 0x00FFFFFF;
+    LRESULT iconSpacing = 0;
+    int anchor = -1;
+    bool focused = false;
+    bool syncingHeader = false;
+
+    DWORD Style() const { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+    int Count() const { return static_cast<int>(rows.size()); }
+    bool Valid(long long i) const { return i >= 0 && i < Count(); }
+    bool ValidCol(long long i) const { return i >= 0 && i < static_cast<int>(cols.size()); }
+};
+
+StateMap<View>& Views()
+{
+    static StateMap<View> m;
+    return m;
+}
+
+int ImageH(HIMAGELIST il)
+{
+    int cx = 0, cy = 0;
+    return il && ImageList_GetIconSize(il, &cx, &cy) ? cy : 0;
+}
+
+int ImageW(HIMAGELIST il)
+{
+    int cx = 0, cy = 0;
+    return il && ImageList_GetIconSize(il, &cx, &cy) ? cx : 0;
+}
+
+int RowH(const View& v) { return std::max({FontHeight(v.font) + 2, ImageH(v.small), ImageH(v.stateImages), 1}); }
+
+int HeaderH(const View& v)
+{
+    if (!IsWindow(v.header) || !IsWindowVisible(v.header)) return 0;
+    RECT r;
+    GetClientRect(v.header, &r);
+    return RectH(r);
+}
+
+int TotalWidth(const View& v)
+{
+    int w = 0;
+    for (const Column& c : v.cols) w += c.cx;
+    return w;
+}
+
+int PerPage(const View& v)
+{
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    return std::max(0, (RectH(rc) - HeaderH(v)) / RowH(v));
+}
+
+int ColumnLeft(const View& v, int col)
+{
+    int x = -v.scrollX;
+    for (int k = 0; k < col; ++k) x += v.cols[static_cast<size_t>(k)].cx;
+    return x;
+}
+
+RECT RowRect(const View& v, int i)
+{
+    int y = HeaderH(v) + (i - v.top) * RowH(v);
+    return RECT{-v.scrollX, y, -v.scrollX + TotalWidth(v), y + RowH(v)};
+}
+
+RECT IconRect(const View& v, int i)
+{
+    RECT r = RowRect(v, i);
+    r.left += ImageW(v.stateImages);
+    r.right = r.left + ImageW(v.small);
+    return r;
+}
+
+RECT LabelRect(const View& v, int i)
+{
+    RECT r = RowRect(v, i);
+    r.left = IconRect(v, i).right;
+    int colRight = v.cols.empty() ? r.left : ColumnLeft(v, 0) + v.cols[0].cx;
+    r.right = std::max(r.left, colRight);
+    return r;
+}
+
+RECT CellRect(const View& v, int i, int col)
+{
+    RECT r = RowRect(v, i);
+    if (col == 0) return LabelRect(v, i);
+    r.left = ColumnLeft(v, col);
+    r.right = r.left + v.cols[static_cast<size_t>(col)].cx;
+    return r;
+}
+
+void UpdateScroll(View& v)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = std::max(0, v.Count() - 1);
+    si.nPage = static_cast<UINT>(PerPage(v));
+    si.nPos = v.top;
+    SetScrollInfo(v.h, SB_VERT, &si, TRUE);
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    si.nMax = TotalWidth(v);
+    si.nPage = static_cast<UINT>(std::max<LONG>(0, rc.right));
+    si.nPos = v.scrollX;
+    SetScrollInfo(v.h, SB_HORZ, &si, TRUE);
+}
+
+void Layout(View& v)
+{
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    v.top = std::clamp(v.top, 0, maxTop);
+    v.scrollX = std::clamp(v.scrollX, 0, std::max(0, TotalWidth(v) - static_cast<int>(rc.right)));
+    if (IsWindow(v.header)) {
+        bool show = (v.Style() & LVS_TYPEMASK) == LVS_REPORT && !(v.Style() & LVS_NOCOLUMNHEADER);
+        DWORD hs = static_cast<DWORD>(GetWindowLong(v.header, GWL_STYLE));
+        DWORD want = show ? (hs & ~HDS_HIDDEN) : (hs | HDS_HIDDEN);
+        if (want != hs) SetWindowLong(v.header, GWL_STYLE, static_cast<LONG>(want));
+        RECT area{-v.scrollX, 0, rc.right, rc.bottom};
+        WINDOWPOS wpos;
+        HDLAYOUT lay;
+        lay.prc = &area;
+        lay.pwpos = &wpos;
+        if (SendMessage(v.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&lay))) {
+            SetWindowPos(v.header, 0, wpos.x, wpos.y, wpos.cx, wpos.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        ShowWindow(v.header, show ? SW_SHOWNA : SW_HIDE);
+    }
+    UpdateScroll(v);
+    InvalidateRect(v.h, nullptr, TRUE);
+}
+
+void SyncHeaderItem(View& v, int col, bool insert)
+{
+    if (!IsWindow(v.header)) return;
+    const Column& c = v.cols[static_cast<size_t>(col)];
+    HDITEM it;
+    it.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
+    it.cxy = c.cx;
+    std::string text = c.text;
+    it.pszText = text.data();
+    it.fmt = (c.fmt & 3) | HDF_STRING;
+    v.syncingHeader = true;
+    SendMessage(v.header, insert ? HDM_INSERTITEM : HDM_SETITEM, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&it));
+    v.syncingHeader = false;
+}
+
+std::string& TextOf(Row& r, int sub)
+{
+    if (r.texts.size() <= static_cast<size_t>(sub)) r.texts.resize(static_cast<size_t>(sub) + 1);
+    return r.texts[static_cast<size_t>(sub)];
+}
+
+std::string TextAt(const Row& r, int sub)
+{
+    return static_cast<size_t>(sub) < r.texts.size() ? r.texts[static_cast<size_t>(sub)] : std::string();
+}
+
+void ItemChanged(View& v, int i, UINT oldState, UINT newState)
+{
+    if (oldState == newState) return;
+    NMLISTVIEW nm;
+    nm.iItem = i;
+    nm.uOldState = oldState;
+    nm.uNewState = newState;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = v.rows[static_cast<size_t>(i)].param;
+    NotifyParent(v.h, LVN_ITEMCHANGED, nm);
+}
+
+// Sets the state bits in mask of item i (-1: all items), notifying each change.
+void SetState(const std::shared_ptr<View>& vp, long long i, UINT state, UINT mask)
+{
+    View& v = *vp;
+    // One selected item only with LVS_SINGLESEL; one focused item always.
+    std::vector<std::pair<int, UINT>> changes;
+    for (int k = 0; k < v.Count(); ++k) {
+        UINT old = v.rows[static_cast<size_t>(k)].state;
+        UINT now = old;
+        if (i < 0 || k == i) {
+            now = (old & ~mask) | (state & mask);
+        } else {
+            if ((mask & state & LVIS_FOCUSED)) now &= ~LVIS_FOCUSED;
+            if ((mask & state & LVIS_SELECTED) && (v.Style() & LVS_SINGLESEL)) now &= ~LVIS_SELECTED;
+        }
+        if (now != old) changes.emplace_back(k, old);
+        v.rows[static_cast<size_t>(k)].state = now;
+    }
+    InvalidateRect(v.h, nullptr, TRUE);
+    for (auto [k, old] : changes) {
+        if (!v.Valid(k)) break;
+        ItemChanged(v, k, old, v.rows[static_cast<size_t>(k)].state);
+    }
+}
+
+void EnsureVisible(View& v, int i, bool partialOk)
+{
+    if (!v.Valid(i)) return;
+    int page = std::max(1, PerPage(v));
+    if (i < v.top) v.top = i;
+    else if (i >= v.top + page + (partialOk ? 1 : 0)) v.top = i - page + 1;
+    Layout(v);
+}
+
+int HitTest(const View& v, POINT p, UINT* flags, int* sub)
+{
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    UINT f = LVHT_NOWHERE;
+    int hit = -1, s = 0;
+    int hh = HeaderH(v);
+    if (p.y < hh) {
+        f = LVHT_ABOVE;
+    } else {
+        int i = v.top + (p.y - hh) / RowH(v);
+        if (i >= v.Count()) {
+            f = LVHT_NOWHERE | (p.y >= rc.bottom ? LVHT_BELOW : 0);
+        } else if (p.x >= -v.scrollX + TotalWidth(v)) {
+            f = LVHT_NOWHERE | LVHT_TORIGHT;
+        } else {
+            RECT icon = IconRect(v, i);
+            RECT row = RowRect(v, i);
+            if (p.x < icon.left && p.x >= row.left) f = LVHT_ONITEMSTATEICON;
+            else if (p.x < icon.right && p.x >= icon.left) f = LVHT_ONITEMICON;
+            else if (p.x >= row.left) f = LVHT_ONITEMLABEL;
+            if (f != LVHT_NOWHERE) hit = i;
+            for (int c = 0; c < static_cast<int>(v.cols.size()); ++c) {
+                int l = ColumnLeft(v, c);
+                if (p.x >= l && p.x < l + v.cols[static_cast<size_t>(c)].cx) s = c;
+            }
+        }
+    }
+    if (flags) *flags = f;
+    if (sub) *sub = s;
+    return hit;
+}
+
+LRESULT CustomDraw(View& v, DWORD stage, HDC dc, RECT rc, int item, int sub)
+{
+    NMLVCUSTOMDRAW cd;
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = rc;
+    cd.nmcd.dwItemSpec = static_cast<uintptr_t>(std::max(0, item));
+    if (v.Valid(item)) {
+        const Row& r = v.rows[static_cast<size_t>(item)];
+        cd.nmcd.uItemState = ((r.state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((r.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+        cd.nmcd.lItemlParam = r.param;
+    }
+    cd.clrText = v.text;
+    cd.clrTextBk = v.textBk;
+    cd.iSubItem = sub;
+    return NotifyParent(v.h, NM_CUSTOMDRAW, cd);
+}
+
+void DrawCell(View& v, HDC dc, int i, int col, bool selected)
+{
+    const Row& r = v.rows[static_cast<size_t>(i)];
+    const Column& c = v.cols[static_cast<size_t>(col)];
+    RECT cell = CellRect(v, i, col);
+    if (col == 0 && v.small && r.image >= 0) {
+        RECT icon = IconRect(v, i);
+        ImageList_Draw(v.small, r.image, dc, icon.left, icon.top + (RectH(icon) - ImageH(v.small)) / 2, ILD_TRANSPARENT);
+    }
+    RECT tr = cell;
+    InflateRect(&tr, -3, 0);
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : v.text);
+    UINT align = (c.fmt & 3) == LVCFMT_RIGHT ? DT_RIGHT : (c.fmt & 3) == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+    DrawText(dc, TextAt(r, c.subItem), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
+}
+
+void Paint(View& v, HDC dc)
+{
+    RECT client;
+    GetClientRect(v.h, &client);
+    int saved = SaveDC(dc);
+    HBRUSH bk = CreateSolidBrush(v.bk);
+    FillRect(dc, &client, bk);
+    DeleteObject(bk);
+    SelectObject(dc, ControlFont(v.font));
+    SetBkMode(dc, TRANSPARENT);
+    LRESULT pre = CustomDraw(v, CDDS_PREPAINT, dc, client, -1, 0);
+    int hh = HeaderH(v);
+    IntersectClipRect(dc, 0, hh, client.right, client.bottom);
+    bool full = v.exStyle & LVS_EX_FULLROWSELECT;
+    bool showSel = v.focused || (v.Style() & LVS_SHOWSELALWAYS);
+    int last = std::min(v.Count(), v.top + PerPage(v) + 1);
+    for (int i = v.top; i < last; ++i) {
+        RECT row = RowRect(v, i);
+        LRESULT itemRes = CDRF_DODEFAULT;
+        if (pre & CDRF_NOTIFYITEMDRAW) itemRes = CustomDraw(v, CDDS_ITEMPREPAINT, dc, row, i, 0);
+        if (!v.Valid(i)) break;
+        if (!(itemRes & CDRF_SKIPDEFAULT)) {
+            bool selected = showSel && (v.rows[static_cast<size_t>(i)].state & LVIS_SELECTED);
+            if (selected) {
+                RECT sel = full ? row : LabelRect(v, i);
+                FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+            }
+            for (int c = 0; c < static_cast<int>(v.cols.size()); ++c) {
+                if (itemRes & CDRF_NOTIFYSUBITEMDRAW) {
+                    LRESULT sr = CustomDraw(v, CDDS_ITEMPREPAINT | CDDS_SUBITEM, dc, CellRect(v, i, c), i, c);
+                    if (!v.Valid(i)) break;
+                    if (sr & CDRF_SKIPDEFAULT) continue;
+                }
+                DrawCell(v, dc, i, c, selected && (full || c == 0));
+            }
+            if (v.Valid(i) && v.focused && (v.rows[static_cast<size_t>(i)].state & LVIS_FOCUSED)) {
+                RECT f = full ? row : LabelRect(v, i);
+                DrawFocusRect(dc, &f);
+            }
+            if (v.exStyle & LVS_EX_GRIDLINES) {
+                HBRUSH grid = GetSysColorBrush(COLOR_BTNFACE);
+                RECT line{row.left, row.bottom - 1, row.right, row.bottom};
+                FillRect(dc, &line, grid);
+                for (int c = 1; c <= static_cast<int>(v.cols.size()); ++c) {
+                    int x = ColumnLeft(v, c) - 1;
+                    RECT vl{x, row.top, x + 1, row.bottom};
+                    FillRect(dc, &vl, grid);
+                }
+            }
+        }
+        if (itemRes & CDRF_NOTIFYPOSTPAINT) CustomDraw(v, CDDS_ITEMPOSTPAINT, dc, row, i, 0);
+    }
+    if (pre & CDRF_NOTIFYPOSTPAINT) CustomDraw(v, CDDS_POSTPAINT, dc, client, -1, 0);
+    RestoreDC(dc, saved);
+}
+
+void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
+{
+    View& v = *vp;
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    UINT flags = 0;
+    int sub = 0;
+    int i = HitTest(v, p, &flags, &sub);
+    if (code == NM_CLICK || code == NM_RCLICK) {
+        if (i < 0) {
+            if (!(keys & (MK_CONTROL | MK_SHIFT))) SetState(vp, -1, 0, LVIS_SELECTED);
+        } else if (code == NM_RCLICK && (v.rows[static_cast<size_t>(i)].state & LVIS_SELECTED)) {
+            SetState(vp, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        } else if ((keys & MK_SHIFT) && v.Valid(v.anchor) && !(v.Style() & LVS_SINGLESEL)) {
+            int a = std::min(v.anchor, i), b = std::max(v.anchor, i);
+            for (int k = 0; k < v.Count() && v.Valid(k); ++k)
+                SetState(vp, k, (k >= a && k <= b) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            SetState(vp, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        } else if ((keys & MK_CONTROL) && !(v.Style() & LVS_SINGLESEL)) {
+            UINT sel = v.rows[static_cast<size_t>(i)].state & LVIS_SELECTED;
+            SetState(vp, i, (sel ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            v.anchor = i;
+        } else {
+            for (int k = 0; k < v.Count() && v.Valid(k); ++k)
+                if (k != i) SetState(vp, k, 0, LVIS_SELECTED);
+            if (v.Valid(i)) SetState(vp, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            v.anchor = i;
+        }
+    }
+    if (!IsWindow(v.h)) return;
+    NMITEMACTIVATE nm;
+    nm.iItem = i;
+    nm.iSubItem = sub;
+    nm.ptAction = p;
+    nm.uKeyFlags = static_cast<UINT>(keys);
+    if (v.Valid(i)) nm.lParam = v.rows[static_cast<size_t>(i)].param;
+    NotifyParent(v.h, code, nm);
+}
+
+void Scroll(View& v, int rows, int dx)
+{
+    v.top += rows;
+    v.scrollX += dx;
+    Layout(v);
+}
+
+void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
+{
+    View& v = *vp;
+    if (v.Count() == 0) return;
+    int cur = static_cast<int>(SendMessage(v.h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (cur < 0) cur = 0;
+    int page = std::max(1, PerPage(v) - 1);
+    int target;
+    switch (vk) {
+    case VK_UP: target = cur - 1; break;
+    case VK_DOWN: target = cur + 1; break;
+    case VK_PRIOR: target = cur - page; break;
+    case VK_NEXT: target = cur + page; break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = v.Count() - 1; break;
+    default: return;
+    }
+    target = std::clamp(target, 0, v.Count() - 1);
+    for (int k = 0; k < v.Count() && v.Valid(k); ++k)
+        if (k != target) SetState(vp, k, 0, LVIS_SELECTED);
+    if (v.Valid(target)) SetState(vp, target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    v.anchor = target;
+    EnsureVisible(v, target, false);
+}
+
+} // namespace
+
+LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        Views().Make(h)->h = h;
+        return DefWindowProc(h, msg, wp, lp);
+    }
+    auto vp = Views().Get(h);
+    if (!vp) return DefWindowProc(h, msg, wp, lp);
+    View& v = *vp;
+    auto index = [](WPARAM w) { return static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(w))); };
+    switch (msg) {
+    case WM_CREATE:
+        v.bk = GetSysColor(COLOR_WINDOW);
+        v.text = GetSysColor(COLOR_WINDOWTEXT);
+        v.textBk = GetSysColor(COLOR_WINDOW);
+        v.header = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | HDS_BUTTONS, 0, 0, 0, 0, h, 0, 0, nullptr);
+        Layout(v);
+        return 0;
+    case WM_NCDESTROY:
+        ForgetScrollInfo(h);
+        Views().Drop(h);
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_SIZE:
+    case WM_STYLECHANGED: Layout(v); return 0;
+    case WM_SETFONT:
+        v.font = static_cast<HFONT>(wp);
+        if (IsWindow(v.header)) SendMessage(v.header, WM_SETFONT, wp, lp);
+        Layout(v);
+        return 0;
+    case WM_GETFONT: return static_cast<LRESULT>(v.font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS: {
+        v.focused = true;
+        InvalidateRect(h, nullptr, TRUE);
+        NMHDR nm;
+        NotifyParent(h, NM_SETFOCUS, nm);
+        return 0;
+    }
+    case WM_KILLFOCUS: {
+        v.focused = false;
+        InvalidateRect(h, nullptr, TRUE);
+        NMHDR nm;
+        NotifyParent(h, NM_KILLFOCUS, nm);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        if (wp) {
+            Paint(v, static_cast<HDC>(wp));
+        } else {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            if (dc) Paint(v, dc);
+            EndPaint(h, &ps);
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        if (!hdr || hdr->hwndFrom != v.header || !IsWindow(v.header)) return DefWindowProc(h, msg, wp, lp);
+        auto* nmh = reinterpret_cast<NMHEADER*>(lp);
+        if (hdr->code == HDN_ITEMCHANGED && !v.syncingHeader && v.ValidCol(nmh->iItem) && nmh->pitem &&
+            (nmh->pitem->mask & HDI_WIDTH)) {
+            v.cols[static_cast<size_t>(nmh->iItem)].cx = std::max(0, nmh->pitem->cxy);
+            UpdateScroll(v);
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        HWND parent = GetParent(h);
+        LRESULT r = parent ? SendMessage(parent, WM_NOTIFY, wp, lp) : 0;
+        if (hdr->code == HDN_ITEMCLICK && IsWindow(h) && !(v.Style() & LVS_NOSORTHEADER)) {
+            NMLISTVIEW nm;
+            nm.iItem = -1;
+            nm.iSubItem = nmh->iItem;
+            NotifyParent(h, LVN_COLUMNCLICK, nm);
+        }
+        return r;
+    }
+
+    // ---- Columns ----
+    case LVM_INSERTCOLUMN: {
+        const auto* c = reinterpret_cast<const LVCOLUMN*>(lp);
+        long long i = index(wp);
+        if (!c || i < 0) return -1;
+        i = std::min<long long>(i, static_cast<long long>(v.cols.size()));
+        Column col;
+        if (c->mask & LVCF_TEXT) col.text = c->pszText ? c->pszText : "";
+        if (c->mask & LVCF_FMT) col.fmt = c->fmt;
+        if (c->mask & LVCF_WIDTH) col.cx = std::max(0, c->cx);
+        col.subItem = (c->mask & LVCF_SUBITEM) ? std::max(0, c->iSubItem) : static_cast<int>(i);
+        v.cols.insert(v.cols.begin() + i, col);
+        SyncHeaderItem(v, static_cast<int>(i), true);
+        Layout(v);
+        return static_cast<LRESULT>(i);
+    }
+    case LVM_SETCOLUMN: {
+        const auto* c = reinterpret_cast<const LVCOLUMN*>(lp);
+        long long i = index(wp);
+        if (!c || !v.ValidCol(i)) return FALSE;
+        Column& col = v.cols[static_cast<size_t>(i)];
+        if (c->mask & LVCF_TEXT) col.text = c->pszText ? c->pszText : "";
+        if (c->mask & LVCF_FMT) col.fmt = c->fmt;
+        if (c->mask & LVCF_WIDTH) col.cx = std::max(0, c->cx);
+        if (c->mask & LVCF_SUBITEM) col.subItem = std::max(0, c->iSubItem);
+        SyncHeaderItem(v, static_cast<int>(i), false);
+        Layout(v);
+        return TRUE;
+    }
+    case LVM_GETCOLUMN: {
+        auto* c = reinterpret_cast<LVCOLUMN*>(lp);
+        long long i = index(wp);
+        if (!c || !v.ValidCol(i)) return FALSE;
+        const Column& col = v.cols[static_cast<size_t>(i)];
+        if (c->mask & LVCF_TEXT) CopyOut(col.text, c->pszText, c->cchTextMax);
+        if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+        if (c->mask & LVCF_WIDTH) c->cx = col.cx;
+        if (c->mask & LVCF_SUBITEM) c->iSubItem = col.subItem;
+        return TRUE;
+    }
+    case LVM_DELETECOLUMN: {
+        long long i = index(wp);
+        if (!v.ValidCol(i)) return FALSE;
+        v.cols.erase(v.cols.begin() + i);
+        if (IsWindow(v.header)) SendMessage(v.header, HDM_DELETEITEM, static_cast<WPARAM>(i), 0);
+        Layout(v);
+        return TRUE;
+    }
+    case LVM_GETCOLUMNWIDTH: {
+        long long i = index(wp);
+        return v.ValidCol(i) ? v.cols[static_cast<size_t>(i)].cx : 0;
+    }
+    case LVM_SETCOLUMNWIDTH: {
+        long long i = index(wp);
+        if (!v.ValidCol(i)) return FALSE;
+        Column& col = v.cols[static_cast<size_t>(i)];
+        int cx = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp)));
+        if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+            int w = 0;
+            for (const Row& r : v.rows) w = std::max(w, TextWidth(v.font, TextAt(r, col.subItem)));
+            if (i == 0) w += ImageW(v.small) + ImageW(v.stateImages);
+            if (cx == LVSCW_AUTOSIZE_USEHEADER) w = std::max(w, TextWidth(v.font, col.text));
+            cx = w + 12;
+        }
+        col.cx = std::max(0, cx);
+        SyncHeaderItem(v, static_cast<int>(i), false);
+        Layout(v);
+        return TRUE;
+    }
+    case LVM_GETHEADER: return static_cast<LRESULT>(v.header);
+
+    // ---- Items ----
+    case LVM_GETITEMCOUNT: return v.Count();
+    case LVM_INSERTITEM: {
+        const auto* it = reinterpret_cast<const LVITEM*>(lp);
+        if (!it || it->iSubItem != 0 || it->iItem < 0) return -1;
+        int i = std::min(it->iItem, v.Count());
+        Row r;
+        if (it->mask & LVIF_TEXT) TextOf(r, 0) = it->pszText ? it->pszText : "";
+        if (it->mask & LVIF_IMAGE) r.image = it->iImage;
+        if (it->mask & LVIF_PARAM) r.param = it->lParam;
+        if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+        v.rows.insert(v.rows.begin() + i, std::move(r));
+        if (v.anchor >= i) ++v.anchor;
+        Layout(v);
+        NMLISTVIEW nm;
+        nm.iItem = i;
+        NotifyParent(h, LVN_INSERTITEM, nm);
+        return i;
+    }
+    case LVM_SETITEM: {
+        const auto* it = reinterpret_cast<const LVITEM*>(lp);
+        if (!it || !v.Valid(it->iItem) || it->iSubItem < 0) return FALSE;
+        Row& r = v.rows[static_cast<size_t>(it->iItem)];
+        if (it->mask & LVIF_TEXT) TextOf(r, it->iSubItem) = it->pszText ? it->pszText : "";
+        if (it->iSubItem == 0) {
+            if (it->mask & LVIF_IMAGE) r.image = it->iImage;
+            if (it->mask & LVIF_PARAM) r.param = it->lParam;
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) SetState(vp, it->iItem, it->state, it->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEM: {
+        auto* it = reinterpret_cast<LVITEM*>(lp);
+        if (!it || !v.Valid(it->iItem) || it->iSubItem < 0) return FALSE;
+        const Row& r = v.rows[static_cast<size_t>(it->iItem)];
+        if (it->mask & LVIF_TEXT) CopyOut(TextAt(r, it->iSubItem), it->pszText, it->cchTextMax);
+        if (it->mask & LVIF_IMAGE) it->iImage = r.image;
+        if (it->mask & LVIF_PARAM) it->lParam = r.param;
+        if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
+        return TRUE;
+    }
+    case LVM_SETITEMTEXT: {
+        const auto* it = reinterpret_cast<const LVITEM*>(lp);
+        long long i = index(wp);
+        if (!it || !v.Valid(i) || it->iSubItem < 0) return FALSE;
+        TextOf(v.rows[static_cast<size_t>(i)], it->iSubItem) = it->pszText ? it->pszText : "";
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETITEMTEXT: {
+        auto* it = reinterpret_cast<LVITEM*>(lp);
+        long long i = index(wp);
+        if (!it || !v.Valid(i) || it->iSubItem < 0) return 0;
+        return CopyOut(TextAt(v.rows[static_cast<size_t>(i)], it->iSubItem), it->pszText, it->cchTextMax);
+    }
+    case LVM_DELETEITEM: {
+        long long i = index(wp);
+        if (!v.Valid(i)) return FALSE;
+        NMLISTVIEW nm;
+        nm.iItem = static_cast<int>(i);
+        nm.lParam = v.rows[static_cast<size_t>(i)].param;
+        NotifyParent(h, LVN_DELETEITEM, nm);
+        if (!IsWindow(h) || !v.Valid(i)) return FALSE;
+        v.rows.erase(v.rows.begin() + i);
+        if (v.anchor == i) v.anchor = -1;
+        else if (v.anchor > i) --v.anchor;
+        Layout(v);
+        return TRUE;
+    }
+    case LVM_DELETEALLITEMS: {
+        NMLISTVIEW nm;
+        nm.iItem = -1;
+        bool quiet = NotifyParent(h, LVN_DELETEALLITEMS, nm) != 0;
+        if (!IsWindow(h)) return FALSE;
+        if (!quiet) {
+            for (int i = 0; i < v.Count(); ++i) {
+                NMLISTVIEW one;
+                one.iItem = i;
+                one.lParam = v.rows[static_cast<size_t>(i)].param;
+                NotifyParent(h, LVN_DELETEITEM, one);
+                if (!IsWindow(h)) return FALSE;
+            }
+        }
+        v.rows.clear();
+        v.top = 0;
+        v.anchor = -1;
+        Layout(v);
+        return TRUE;
+    }
+    case LVM_SETITEMSTATE: {
+        const auto* it = reinterpret_cast<const LVITEM*>(lp);
+        long long i = index(wp);
+        if (!it || (i != -1 && !v.Valid(i))) return FALSE;
+        SetState(vp, i, it->state, it->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE: {
+        long long i = index(wp);
+        if (!v.Valid(i)) return 0;
+        return static_cast<LRESULT>(v.rows[static_cast<size_t>(i)].state & static_cast<UINT>(lp));
+    }
+    case LVM_GETSELECTEDCOUNT:
+        return std::count_if(v.rows.begin(), v.rows.end(), [](const Row& r) { return r.state & LVIS_SELECTED; });
+    case LVM_GETNEXTITEM: {
+        long long start = index(wp);
+        UINT flags = static_cast<UINT>(lp);
+        UINT want = flags & (LVNI_SELECTED | LVNI_FOCUSED);
+        int step = (flags & LVNI_ABOVE) ? -1 : 1;
+        long long i = start < 0 ? (step > 0 ? 0 : v.Count() - 1) : start + step;
+        for (; i >= 0 && i < v.Count(); i += step)
+            if ((v.rows[static_cast<size_t>(i)].state & want) == want) return static_cast<LRESULT>(i);
+        return -1;
+    }
+    case LVM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lp);
+        long long i = index(wp);
+        if (!r || !v.Valid(i)) return FALSE;
+        int code = r->left;
+        int item = static_cast<int>(i);
+        switch (code) {
+        case LVIR_BOUNDS: *r = RowRect(v, item); break;
+        case LVIR_ICON: *r = IconRect(v, item); break;
+        case LVIR_LABEL: *r = LabelRect(v, item); break;
+        case LVIR_SELECTBOUNDS: {
+            RECT sel = LabelRect(v, item);
+            sel.left = IconRect(v, item).left;
+            if (v.exStyle & LVS_EX_FULLROWSELECT) sel = RowRect(v, item);
+            *r = sel;
+            break;
+        }
+        default: return FALSE;
+        }
+        return TRUE;
+    }
+    case LVM_GETSUBITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lp);
+        long long i = index(wp);
+        if (!r || !v.Valid(i) || !v.ValidCol(r->top)) return FALSE;
+        int col = r->top, code = r->left;
+        if (col == 0) {
+            if (code == LVIR_ICON) *r = IconRect(v, static_cast<int>(i));
+            else if (code == LVIR_LABEL) *r = LabelRect(v, static_cast<int>(i));
+            else *r = RowRect(v, static_cast<int>(i));
+            return TRUE;
+        }
+        *r = CellRect(v, static_cast<int>(i), col);
+        return TRUE;
+    }
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
+        auto* hi = reinterpret_cast<LVHITTESTINFO*>(lp);
+        if (!hi) return -1;
+        int sub = 0;
+        hi->iItem = HitTest(v, hi->pt, &hi->flags, &sub);
+        hi->iSubItem = msg == LVM_SUBITEMHITTEST ? sub : 0;
+        return hi->iItem;
+    }
+    case LVM_ENSUREVISIBLE:
+        if (!v.Valid(index(wp))) return FALSE;
+        EnsureVisible(v, static_cast<int>(index(wp)), lp != 0);
+        return TRUE;
+    case LVM_GETTOPINDEX: return v.top;
+    case LVM_GETCOUNTPERPAGE: return PerPage(v);
+    case LVM_SCROLL:
+        Scroll(v, static_cast<int>(index(static_cast<WPARAM>(lp)) / RowH(v)), static_cast<int>(index(wp)));
+        return TRUE;
+    case LVM_SORTITEMS: {
+        auto cmp = reinterpret_cast<PFNLVCOMPARE>(lp);
+        if (!cmp) return FALSE;
+        LPARAM data = static_cast<LPARAM>(wp);
+        std::stable_sort(v.rows.begin(), v.rows.end(),
+                         [&](const Row& a, const Row& b) { return cmp(a.param, b.param, data) < 0; });
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_SETIMAGELIST: {
+        HIMAGELIST* slot = wp == static_cast<WPARAM>(LVSIL_NORMAL) ? &v.normal
+                           : wp == static_cast<WPARAM>(LVSIL_SMALL) ? &v.small
+                           : wp == static_cast<WPARAM>(LVSIL_STATE) ? &v.stateImages
+                                                                    : nullptr;
+        if (!slot) return 0;
+        HIMAGELIST old = *slot;
+        *slot = static_cast<HIMAGELIST>(lp);
+        Layout(v);
+        return static_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST:
+        return static_cast<LRESULT>(wp == static_cast<WPARAM>(LVSIL_NORMAL) ? v.normal
+                                    : wp == static_cast<WPARAM>(LVSIL_SMALL) ? v.small
+                                    : wp == static_cast<WPARAM>(LVSIL_STATE) ? v.stateImages
+                                                                             : 0);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = v.exStyle;
+        DWORD mask = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFFu;
+        v.exStyle = (v.exStyle & ~mask) | (static_cast<DWORD>(lp) & mask);
+        InvalidateRect(h, nullptr, TRUE);
+        return static_cast<LRESULT>(old);
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return static_cast<LRESULT>(v.exStyle);
+    case LVM_SETBKCOLOR: v.bk = static_cast<COLORREF>(lp); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_GETBKCOLOR: return static_cast<LRESULT>(v.bk);
+    case LVM_SETTEXTCOLOR: v.text = static_cast<COLORREF>(lp); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_GETTEXTCOLOR: return static_cast<LRESULT>(v.text);
+    case LVM_SETTEXTBKCOLOR: v.textBk = static_cast<COLORREF>(lp); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_GETTEXTBKCOLOR: return static_cast<LRESULT>(v.textBk);
+    case LVM_SETICONSPACING: {
+        LRESULT old = v.iconSpacing;
+        v.iconSpacing = lp;
+        return old;
+    }
+    case LVM_SETTOOLTIPS: return 0;
+    case LVM_REDRAWITEMS:
+    case LVM_UPDATE: InvalidateRect(h, nullptr, TRUE); return TRUE;
+
+    // ---- Input ----
+    case WM_VSCROLL: {
+        int page = std::max(1, PerPage(v));
+        switch (LOWORD(wp)) {
+        case SB_LINEUP: Scroll(v, -1, 0); break;
+        case SB_LINEDOWN: Scroll(v, 1, 0); break;
+        case SB_PAGEUP: Scroll(v, -page, 0); break;
+        case SB_PAGEDOWN: Scroll(v, page, 0); break;
+        case SB_TOP: Scroll(v, -v.top, 0); break;
+        case SB_BOTTOM: Scroll(v, v.Count(), 0); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: Scroll(v, static_cast<int16_t>(HIWORD(wp)) - v.top, 0); break;
+        default: break;
+        }
+        return 0;
+    }
+    case WM_HSCROLL: {
+        RECT rc;
+        GetClientRect(h, &rc);
+        int step = AveCharWidth(v.font);
+        switch (LOWORD(wp)) {
+        case SB_LINELEFT: Scroll(v, 0, -step); break;
+        case SB_LINERIGHT: Scroll(v, 0, step); break;
+        case SB_PAGELEFT: Scroll(v, 0, -static_cast<int>(rc.right)); break;
+        case SB_PAGERIGHT: Scroll(v, 0, static_cast<int>(rc.right)); break;
+        case SB_LEFT: Scroll(v, 0, -v.scrollX); break;
+        case SB_RIGHT: Scroll(v, 0, TotalWidth(v)); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: Scroll(v, 0, static_cast<int16_t>(HIWORD(wp)) - v.scrollX); break;
+        default: break;
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL: Scroll(v, -static_cast<int16_t>(HIWORD(wp)) * 3 / WHEEL_DELTA, 0); return 0;
+    case WM_KEYDOWN: KeyDown(vp, static_cast<UINT>(wp)); return 0;
+    case WM_LBUTTONDOWN:
+        if (GetFocus() != h) SetFocus(h);
+        if (IsWindow(h)) Click(vp, NM_CLICK, lp, wp);
+        return 0;
+    case WM_LBUTTONDBLCLK: Click(vp, NM_DBLCLK, lp, wp); return 0;
+    case WM_RBUTTONDOWN:
+        if (GetFocus() != h) SetFocus(h);
+        if (IsWindow(h)) Click(vp, NM_RCLICK, lp, wp);
+        return 0;
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace win::controls
