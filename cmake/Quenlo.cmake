@@ -57,15 +57,16 @@ function(quenlo_tests name folder)
     return()
   endif()
   file(GLOB helpers CONFIGURE_DEPENDS ${folder}/*_helper.cpp)
-  add_executable(${name} ${tests} ${helpers})
+  add_executable(${name} ${tests} ${helpers} ${CMAKE_SOURCE_DIR}/tests/TestEnv.cpp)
+  target_compile_definitions(${name} PRIVATE
+    QUENLO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUENLO_TEST_BIN_DIR="${QUENLO_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   quenlo_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "QUENLO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUENLO_BIN_DIR=${QUENLO_BIN_DIR}")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
 # quenlo_fuzzer(<name> <source> [DEPS <targets...>])
