@@ -252,9 +252,6 @@ Image ControlsSheet()
     RoundFace(img, {100, 78, 200, 134}, 3, Mix(kBorder, kWhite, 0.2), kWindow, kWindow);
     VGradient(img, {200, 70, 300, 94}, Mix(kFaceTop, kWindow, 0.3), kFaceBottom);
     Fill(img, {200, 70, 300, 71}, Mix(kBorder, kWhite, 0.3));
-    for (int i = 0; i < 3; ++i) // size grip dots
-        for (int j = 0; j <= i; ++j)
-            Disc(img, 296.5 - 4 * j, 90.5 - 4 * (2 - i), 1, kBorder);
     Fill(img, {300, 70, 400, 134}, kWindow);
     VGradient(img, {300, 70, 400, 92}, kCaptionTop, kCaptionBottom);
     FrameBox(img, {300, 70, 400, 134}, kCaptionBottom);
@@ -283,6 +280,17 @@ Image ControlsSheet()
             }
         }
     Fill(img, {256, 134, 400, 150}, kWindow);
+    // The status bar's size grip, 12 x 12 on the magenta key, drawn over the
+    // bar's bottom-right corner whatever the bar's size.
+    Fill(img, {256, 134, 268, 146}, Rgb{255, 0, 255});
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j <= i; ++j)
+        {
+            // Hard-edged dots with a light shadow: soft edges would blend into the key.
+            const int x = 266 - 4 * j, y = 144 - 4 * (2 - i);
+            Fill(img, {x - 1, y - 1, x + 1, y + 1}, kWhite);
+            Fill(img, {x - 2, y - 2, x, y}, kBorder);
+        }
     // y 150: scroll bar parts, 16 x 16: up, down, thumb (n/h/d), track; left, right, hthumb, htrack; corner.
     const Face three[] = {Face::Normal, Face::Hot, Face::Down};
     for (int i = 0; i < 3; ++i) {

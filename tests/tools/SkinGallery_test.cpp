@@ -1,0 +1,213 @@
+// The skin gallery on an X server (Xvfb): its screenshot holds the pieces of
+// the shipped skins where the gallery puts them, pixel for pixel where the
+// cutting rules keep a piece unchanged (frame corners, strip ends).
+
+#include "platform/win/Png.h"
+#include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsSkinData.h"
+#include "tools/skingallery.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace g = skingallery;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Which(const char* tool)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
+    return {};
+}
+
+std::string BinDir()
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    return bin && *bin ? bin : "../bin";
+}
+
+// An Xvfb of our own; it picks a free display and names it through -displayfd.
+class XServer {
+public:
+    ~XServer() { Stop(); }
+    bool Start()
+    {
+        const std::string xvfb = Which("Xvfb");
+        if (xvfb.empty()) return false;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid_ < 0 || number.empty()) {
+            Stop();
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Skin {
+    TbsCompressedStoredSkin stored;
+    TbsSkinData data;
+    explicit Skin(const char* name)
+    {
+        stored.LoadFromCompressedFile(BinDir() + "/SkinRes/Default/" + name);
+        EXPECT_TRUE(data.LoadStoredSkin(stored)) << data.LastError;
+    }
+    uint32_t Pixel(const TbsSkinPicture* p, int x, int y) const { return p->ScanLine(y)[x] & 0xFFFFFFu; }
+    const TbsSkinPicture* Picture(int index) const { return data.GetActivePicture(index); }
+    template <class T>
+    const T* Control(const char* name) const
+    {
+        const int i = data.IndexOfControl(name);
+        return i < 0 ? nullptr : dynamic_cast<const T*>(data.ControlList[size_t(i)].get());
+    }
+};
+
+TEST(SkinGallery, ScreenShowsTheSkinsPieces)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!Exists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string import = Which("import");
+    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    XServer server;
+    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+
+    const std::string cmd = "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --exit-after 2500";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    EXPECT_EQ(std::string(line), "ready x11\n");
+    usleep(300000);
+    const std::string shot = "/tmp/quenlo_skingallery_" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(std::system((import + " -display " + server.Display() + " -window root " + shot).c_str()), 0);
+    pclose(p);
+    std::ifstream in(shot, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    unlink(shot.c_str());
+    auto pic = win::DecodePng(ss.str());
+    ASSERT_TRUE(pic.ok());
+    const win::Image& img = pic.value();
+    ASSERT_EQ(img.width, g::kWidth);
+    ASSERT_EQ(img.height, g::kHeight);
+    auto at = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };
+
+    Skin skin1("skin1.skn"), skin2("skin2.skn");
+    ASSERT_FALSE(skin1.data.Empty);
+    ASSERT_FALSE(skin2.data.Empty);
+
+    // Form frames: the corners come out unchanged where the mask keeps them.
+    for (const auto* s : {&skin1, &skin2}) {
+        const win::POINT o = s == &skin1 ? g::kForm1 : g::kForm2;
+        const TbsSkinPicture& form = s->data.Picture;
+        const TbsSkinPicture& mask = s->data.MaskPicture;
+        const int W = form.Width(), H = form.Height(), w = g::kFormSize.cx, h = g::kFormSize.cy;
+        struct Corner { int sx, sy, dx, dy; };
+        const Corner corners[] = {{12, 12, 12, 12}, {W - 12, 14, w - 12, 14}, {3, H - 3, 3, h - 3},
+                                  {W - 3, H - 3, w - 3, h - 3}};
+        for (const Corner& c : corners) {
+            SCOPED_TRACE(testing::Message() << (s == &skin1 ? "skin1" : "skin2") << " at " << c.sx << "," << c.sy);
+            ASSERT_EQ(s->Pixel(&mask, c.sx, c.sy), 0u) << "a corner point the mask keeps";
+            EXPECT_EQ(at(o.x + c.dx, o.y + c.dy), s->Pixel(&form, c.sx, c.sy));
+        }
+    }
+    // Skin 2 is told apart by its caption band.
+    EXPECT_NE(at(g::kForm1.x + 12, g::kForm1.y + 12), at(g::kForm2.x + 12, g::kForm2.y + 12));
+
+    // Strips: the fixed ends of each face.
+    const auto* button = skin1.Control<TbsDataSkinButtonControl>("button");
+    ASSERT_NE(button, nullptr);
+    const TbsSkinPicture* controls = skin1.Picture(button->PictureIndex);
+    ASSERT_NE(controls, nullptr);
+    const win::RECT faces[4] = {button->SkinRect, button->ActiveSkinRect, button->DownSkinRect,
+                                button->DisabledSkinRect};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const win::RECT& f = faces[i];
+        const int mid = (f.bottom - f.top) / 2;
+        EXPECT_EQ(at(g::kStripLeft[i] + 1, g::kStripTop + mid), skin1.Pixel(controls, f.left + 1, f.top + mid));
+        EXPECT_EQ(at(g::kStripLeft[i] + g::kStripWidth - 2, g::kStripTop + mid),
+                  skin1.Pixel(controls, f.right - 2, f.top + mid));
+    }
+    EXPECT_NE(at(g::kStripLeft[0] + 1, g::kStripTop + 12), at(g::kStripLeft[2] + 1, g::kStripTop + 12))
+        << "the down face differs from the normal one";
+
+    // 9-part frames: their top-left and bottom-right corners.
+    const char* frames[3] = {"groupbox", "listbox", "panel_hall_top"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(frames[i]);
+        const auto* c = skin1.Control<TbsDataSkinCustomControl>(frames[i]);
+        ASSERT_NE(c, nullptr);
+        const TbsSkinPicture* src = skin1.Picture(c->PictureIndex);
+        ASSERT_NE(src, nullptr);
+        EXPECT_EQ(at(g::kFrameLeft[i] + 1, g::kFrameTop + 1), skin1.Pixel(src, c->SkinRect.left + 1, c->SkinRect.top + 1));
+        EXPECT_EQ(at(g::kFrameLeft[i] + g::kFrameSize.cx - 2, g::kFrameTop + g::kFrameSize.cy - 2),
+                  skin1.Pixel(src, c->SkinRect.right - 2, c->SkinRect.bottom - 2));
+    }
+
+    // Effects on the normal face: grey has equal channels, invert the complement.
+    const int grey = g::kEffectLeft + 2 * g::kEffectStep, invert = g::kEffectLeft + 4 * g::kEffectStep;
+    const uint32_t g1 = at(grey + g::kEffectSize.cx / 2, g::kEffectTop + g::kEffectSize.cy / 2);
+    EXPECT_EQ(g1 & 0xFF, (g1 >> 8) & 0xFF);
+    EXPECT_EQ(g1 & 0xFF, g1 >> 16);
+    EXPECT_EQ(at(invert + 1, g::kEffectTop + 1),
+              ~skin1.Pixel(controls, button->SkinRect.left + 1, button->SkinRect.top + 1) & 0xFFFFFFu);
+
+    // Glow text: the glow colour shows around the letters over the page.
+    int glowing = 0;
+    for (int y = g::kGlowRect.top; y < g::kGlowRect.bottom; ++y)
+        for (int x = g::kGlowRect.left; x < g::kGlowRect.right; ++x) {
+            const uint32_t c = at(x, y);
+            if ((c & 0xFF) > ((c >> 16) & 0xFF) + 40) ++glowing; // blue well above red
+        }
+    EXPECT_GT(glowing, 100);
+}
+
+} // namespace
