@@ -176,3 +176,42 @@ void BM_PixmanOver(benchmark::State& st)
 BENCHMARK(BM_PixmanOver);
 
 } // namespace
+
+namespace {
+
+// The morph's cross-fade as pixman does it: an opaque picture over another
+// through a constant half-alpha mask, 400x300 (pixman works on 4-byte pixels).
+void BM_PixmanCrossFade(benchmark::State& st)
+{
+    TbsBitmap src, dst;
+    Fill(src, 400, 300, 3, false);
+    Fill(dst, 400, 300, 4, false);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, 400, 300, src.Bits(), 400 * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, 400, 300, dst.Bits(), 400 * 4);
+    const pixman_color_t half{0, 0, 0, 0x8000};
+    pixman_image_t* m = pixman_image_create_solid_fill(&half);
+    for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, 400, 300);
+    pixman_image_unref(m);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    Bytes(st, 400 * 300 * 3);
+}
+BENCHMARK(BM_PixmanCrossFade);
+
+// The PNG list draw's blend as pixman does it: 45x22 translucent over a target.
+void BM_PixmanPngOver(benchmark::State& st)
+{
+    TbsBitmap src, dst;
+    Fill(src, 45, 22, 7, true);
+    Fill(dst, 45, 22, 9, false);
+    PremultiplyAlpha(src);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 45, 22, src.Bits(), 45 * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 45, 22, dst.Bits(), 45 * 4);
+    for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, 45, 22);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    Bytes(st, 45 * 22 * 4);
+}
+BENCHMARK(BM_PixmanPngOver);
+
+} // namespace

@@ -102,6 +102,40 @@ bool TbsEffectBmp::TooNarrow(const TbsEffectBmp& toBmp, double kf)
     return true;
 }
 
+namespace {
+
+// table[o << 8 | n] = RoundClamp((1 - k) * o + k * n), as the extended sum
+// gives it. Doubles get the same nearest integer except where the sum lies
+// within a hair of a half (their error is below 1e-12): those few entries
+// are taken in extended precision, so ties still round to even exactly.
+void MorphTable(long double k, uint8_t* table)
+{
+    const long double ik = 1 - k;
+    const double kd = static_cast<double>(k), ikd = static_cast<double>(ik);
+    double b[256];
+    for (int n = 0; n < 256; ++n) b[n] = kd * n;
+    for (int o = 0; o < 256; ++o) {
+        const double a = ikd * o;
+        uint8_t* row = table + (size_t(o) << 8);
+        bool nearHalf = false;
+        for (int n = 0; n < 256; ++n) {
+            const double v = a + b[n] + 0.5; // >= 0.5 - 1e-12
+            const int r = static_cast<int>(v);
+            const double f = v - r;
+            nearHalf |= f < 1e-9 || f > 1 - 1e-9;
+            row[n] = static_cast<uint8_t>(std::min(r, 255));
+        }
+        if (!nearHalf) continue;
+        for (int n = 0; n < 256; ++n) {
+            const double v = a + b[n] + 0.5;
+            const double f = v - static_cast<int>(v);
+            if (f < 1e-9 || f > 1 - 1e-9) row[n] = RoundClamp(ik * o + k * n);
+        }
+    }
+}
+
+} // namespace
+
 void TbsEffectBmp::Morph(const TbsEffectBmp& toBmp, double kf)
 {
     if (!SameSize(toBmp)) return;
@@ -110,8 +144,7 @@ void TbsEffectBmp::Morph(const TbsEffectBmp& toBmp, double kf)
     // Big pictures look every (old, new) pair up in a table made once per call.
     if (int64_t(rowBytes) * height_ > 65536) {
         std::vector<uint8_t> table(65536);
-        for (int o = 0; o < 256; ++o)
-            for (int n = 0; n < 256; ++n) table[size_t(o) << 8 | size_t(n)] = RoundClamp(ik * o + k * n);
+        MorphTable(k, table.data());
         for (int y = 0; y < height_; ++y) {
             uint8_t* d = At(0, y);
             const uint8_t* s = toBmp.At(0, y);

@@ -5,8 +5,15 @@
 
 #include <algorithm>
 
+uint64_t TbsPngImage::NewStamp()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 bool TbsPngImage::LoadFromData(std::string_view bytes)
 {
+    Touched();
     auto result = win::DecodePng(bytes);
     if (!result.ok()) {
         image_ = win::Image();
@@ -29,6 +36,7 @@ void TbsPngImage::AssignBitmap(const TbsPictureRef& bitmap)
     img.pngColorType = COLOR_RGB;
     img.bitDepth = 8;
     image_ = std::move(img);
+    Touched();
 }
 
 int TbsPngImage::TransparencyMode() const
@@ -71,18 +79,22 @@ void TbsPngImage::AddAlphaChannel()
     image_.bitDepth = 8;
     image_.transparentColor.reset();
     image_.hasAlpha = true;
+    Touched();
 }
 
 void TbsPngImage::Draw(win::HDC dc, const win::RECT& r) const
 {
     if (Empty() || r.right <= r.left || r.bottom <= r.top) return;
-    TbsBitmap temp;
-    temp.SetSize(image_.width, image_.height);
-    std::copy(image_.pixels.begin(), image_.pixels.end(), temp.Bits());
-    // The layer's blend takes premultiplied colours.
-    PremultiplyAlpha(temp);
+    if (!drawn_) {
+        auto temp = std::make_shared<TbsBitmap>();
+        temp->SetSize(image_.width, image_.height);
+        std::copy(image_.pixels.begin(), image_.pixels.end(), temp->Bits());
+        // The layer's blend takes premultiplied colours.
+        PremultiplyAlpha(*temp);
+        drawn_ = std::move(temp);
+    }
     win::BLENDFUNCTION blend;
     blend.AlphaFormat = win::AC_SRC_ALPHA;
-    win::AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, temp.DC(), 0, 0, image_.width,
+    win::AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, drawn_->DC(), 0, 0, image_.width,
                     image_.height, blend);
 }

@@ -141,8 +141,13 @@ void TbsPngImageList::DoDraw(int index, win::HDC dc, int x, int y, int /*style*/
     const win::RECT r{x, y, x + width_, y + height_};
     if (enabled)
         item.GetPngImage().Draw(dc, r);
-    else
-        MakeTranslucentPng(item.GetPngImage(), 127).Draw(dc, r);
+    else {
+        if (item.disabledOf_ != item.GetPngImage().Stamp()) {
+            item.disabled_ = MakeTranslucentPng(item.GetPngImage(), 127);
+            item.disabledOf_ = item.GetPngImage().Stamp();
+        }
+        item.disabled_.Draw(dc, r);
+    }
 }
 
 TbsPngImage MakeTranslucentPng(const TbsPngImage& png, int value)

@@ -80,7 +80,11 @@ protected:
 
 private:
     friend class TbsPngItemCollection<TbsPngImageItem, TbsPngImageList>;
+    friend class TbsPngImageList;
     TbsPngItemCollection<TbsPngImageItem, TbsPngImageList>* items_ = nullptr;
+    // The translucent picture of the disabled draw, for the picture stamped so.
+    mutable TbsPngImage disabled_;
+    mutable uint64_t disabledOf_ = 0;
 };
 using TbsPngImageItems = TbsPngItemCollection<TbsPngImageItem, TbsPngImageList>;
 

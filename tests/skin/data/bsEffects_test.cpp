@@ -99,6 +99,29 @@ TEST(TbsEffectBmp, BigMorphTableEqualsDirectFormula)
         }
 }
 
+// Every (old, new) channel pair of a big picture against the one-pixel
+// formula, at factors that make exact and near ties.
+TEST(TbsEffectBmp, BigMorphTableHoldsEveryPairAndTie)
+{
+    TbsEffectBmp from(256, 256), to(256, 256), one(1, 1), oneTo(1, 1);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            from.SetPixel(x, y, uint32_t(x) * 0x010101u);
+            to.SetPixel(x, y, uint32_t(y) * 0x010101u);
+        }
+    for (double kf : {0.5, 0.25, 0.75, 0.37, 0.1, 0.9, 1.0 / 3, 1e-12, 1 - 1e-12, 0.5 + 1e-15}) {
+        TbsEffectBmp work = from;
+        work.Morph(to, kf);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                one.SetPixel(0, 0, uint32_t(x));
+                oneTo.SetPixel(0, 0, uint32_t(y));
+                one.Morph(oneTo, kf);
+                ASSERT_EQ(work.Pixel(x, y) & 0xFF, one.Pixel(0, 0)) << kf << " old " << x << " new " << y;
+            }
+    }
+}
+
 TEST(TbsEffectBmp, TransitionsColumnByColumn)
 {
     using Row = std::vector<int>;

@@ -120,6 +120,31 @@ TEST(TbsPngImageList, DrawsStraightAlphaOverTheTarget)
     EXPECT_EQ(*target.GetPixelPtr(0, 0), 0xFF80007Fu);
 }
 
+// Pictures are drawn from copies kept between paints: every way of changing
+// the item's picture shows in the next draw, enabled and disabled.
+TEST(TbsPngImageList, DrawsFollowEveryChangeOfThePicture)
+{
+    TbsPngImageList list;
+    list.SetPngWidth(4);
+    list.SetPngHeight(2);
+    list.PngImages.Add().SetPngImage(Load(MakePng(6, 0xC8FF0000)));
+    EXPECT_EQ(DrawnAlphas(list, 0, true)[0], 200);
+    EXPECT_EQ(DrawnAlphas(list, 0, false)[0], 100);
+    TbsPngImage& png = list.PngImages.GetItem(0).PngImage();
+    png.SetAlpha(0, 0, 100);
+    EXPECT_EQ(DrawnAlphas(list, 0, true)[0], 100);
+    EXPECT_EQ(DrawnAlphas(list, 0, false)[0], 50);
+    png.LoadFromData(MakePng(2, 0xFF00FF00)); // opaque RGB: the disabled draw is 128 everywhere
+    EXPECT_EQ(DrawnAlphas(list, 0, true)[0], 255);
+    EXPECT_EQ(DrawnAlphas(list, 0, false)[0], 128);
+    TbsPngImage other = Load(MakePng(6, 0x40FF0000));
+    png.Assign(other);
+    EXPECT_EQ(DrawnAlphas(list, 0, false)[0], 32);
+    list.PngImages.GetItem(0).SetPngImage(Load(MakePng(6, 0x10FF0000)));
+    EXPECT_EQ(DrawnAlphas(list, 0, true)[0], 16);
+    EXPECT_EQ(DrawnAlphas(list, 0, false)[0], 8);
+}
+
 TEST(TbsPngImageList, ItemsNamesAndPlaceholders)
 {
     TbsPngImageList list;
