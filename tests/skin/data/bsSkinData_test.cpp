@@ -193,6 +193,49 @@ TEST_F(SkinDataTest, PayloadVersionsAndPictures)
     }
 }
 
+// A picture's bfSize is its only length: one that cannot be right (0, short
+// of its rows, past the data) is replaced by the rows' end so the items after
+// it are still found; one that is plausible but too long takes bytes of the
+// next item, and the load then fails whole.
+TEST_F(SkinDataTest, PictureLengthsInThePayload)
+{
+    const std::string list0 = SolidBmp(3, 2, 0xFF445566);
+    auto withSize = [](std::string bmp, uint32_t size) {
+        for (int i = 0; i < 4; ++i) bmp[size_t(2 + i)] = char(size >> (8 * i));
+        return bmp;
+    };
+    const std::string form = SolidBmp(6, 4, 0xFF112233);
+    const uint32_t real = uint32_t(form.size());
+    for (uint32_t size : {0u, real - 8, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(size);
+        PayloadSpec spec;
+        spec.picture = withSize(form, size);
+        spec.list = {list0};
+        spec.ini = "[VERSION]\r\nskinname=sized\r\n";
+        ASSERT_TRUE(data.LoadStoredSkin((Store(stored, Payload(spec)), stored))) << data.LastError;
+        EXPECT_EQ(data.Picture.Width(), 6);
+        ASSERT_NE(data.GetActivePicture(0), nullptr);
+        EXPECT_EQ(data.GetActivePicture(0)->ScanLine(1)[2], 0xFF445566u);
+        EXPECT_EQ(data.SkinName, "sized");
+    }
+    PayloadSpec tooLong;
+    tooLong.picture = withSize(form, real + 4);
+    tooLong.list = {list0};
+    tooLong.ini = "[VERSION]\r\nskinname=long\r\n";
+    EXPECT_FALSE(data.LoadStoredSkin((Store(stored, Payload(tooLong)), stored)));
+    EXPECT_EQ(data.SkinName, "sized");
+}
+
+// A UTF-8 byte-order mark hides the first section header (its bytes are not
+// blanks): the VERSION texts are lost, the rest of the skin reads.
+TEST_F(SkinDataTest, ByteOrderMarkHidesTheFirstSection)
+{
+    Load(IniPayload("\xEF\xBB\xBF" + kControlsIni));
+    EXPECT_FALSE(data.Empty);
+    EXPECT_EQ(data.SkinName, "");
+    EXPECT_EQ(data.IndexOfControl("edit"), 1);
+}
+
 TEST_F(SkinDataTest, ElementListEntries)
 {
     Load(IniPayload("[SKINCONTROLS]\r\ncount=9\r\n0=panel1\r\n1=panel1:Panel\r\n2=btnOK:button\r\n"
