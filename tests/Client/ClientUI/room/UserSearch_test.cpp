@@ -86,7 +86,7 @@ TEST_F(UserSearch, SettingTheTextComputesInitialsAndPinyin)
     EXPECT_EQ(item->Extra, "x");
     EXPECT_EQ(item->GetInitials(), "ZGR7");
     EXPECT_EQ(item->GetPinyin(), "ZHONGGUOREN7");
-    item->SetText(std::string(300, '\xD6') + "");
+    item->SetText(std::string(300, '\xD6')); // 150 characters
     EXPECT_EQ(item->GetText().size(), 300u);
     EXPECT_EQ(item->GetInitials().size(), 150u);
     item->SetText(std::string(200, '\xD6') + std::string(200, '\xD0'));
