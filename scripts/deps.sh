@@ -20,6 +20,8 @@ PACKAGES=(
   liblitehtml-dev libgumbo-dev
   # audio
   libasound2-dev
+  # Mandarin reading list for the pinyin table (pinyin_dict.go)
+  golang-github-mozillazg-go-pinyin-dev
 )
 
 missing=()

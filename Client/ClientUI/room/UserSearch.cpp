@@ -1,0 +1,302 @@
+#include "Client/ClientUI/room/UserSearch.h"
+
+#include "Client/ClientUI/room/PinyinSyllables.h"
+#include "platform/components/Strings.h"
+
+#include <unordered_set>
+
+namespace {
+
+constexpr int FlagFull = 1;     // whole syllables, not initials
+constexpr int FlagUnknown = 2;  // "?" for a character without a reading
+constexpr int FlagKeepAll = 4;  // every single-byte and full-width ASCII character
+
+// Both stored texts are cut here.
+constexpr int MaxPinyinLen = 255;
+
+constexpr bool IsAsciiAlnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+constexpr char AsciiUpper(unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+constexpr char AsciiLower(unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// A byte starts a double-byte character when it is 0x81 or more and the next
+// byte is 0x40 or more; anything else is a character of one byte.
+constexpr bool StartsDoubleByte(std::string_view s, size_t i)
+{
+    return (unsigned char)s[i] >= 0x81 && i + 1 < s.size() && (unsigned char)s[i + 1] >= 0x40;
+}
+
+// Row 0xA2: the numbers the numbered symbols show, as runs of trails 0xA1..0xFE
+// each counting up from 1; the gaps between runs show nothing.
+struct NumberRun {
+    int first, count;
+};
+constexpr NumberRun NumberRuns[] = {
+    {0xA1, 10}, // small Roman numerals
+    {0xB1, 20}, // numbers with a full stop
+    {0xC5, 20}, // parenthesised numbers
+    {0xD9, 10}, // circled numbers
+    {0xE5, 10}, // parenthesised ideographic numbers
+    {0xF1, 12}, // capital Roman numerals
+};
+
+int SymbolNumber(int trail)
+{
+    for (const auto& run : NumberRuns)
+        if (trail >= run.first && trail < run.first + run.count)
+            return trail - run.first + 1;
+    return 0;
+}
+
+// Row 0xA6: Greek capitals 0xA1..0xB8 and small letters 0xC1..0xD8, alpha to omega.
+constexpr std::string_view Greek[24] = {"A", "B", "G", "D", "E", "Z", "E", "TH", "I", "K", "L", "M",
+                                        "N", "X", "O", "P", "R", "S", "T", "U", "PH", "KH", "PS", "O"};
+
+int ReadingOf(int lead, int trail)
+{
+    const int row = lead - pinyin::FirstLead, cell = trail - pinyin::FirstTrail;
+    if (row < 0 || row >= pinyin::LeadCount || cell < 0 || cell >= pinyin::TrailCount)
+        return 0;
+    return pinyin::Readings[row * pinyin::TrailCount + cell];
+}
+
+void AppendPiece(std::string& out, int lead, int trail, int flags)
+{
+    switch (lead) {
+    case 0xA2:
+        if (trail <= 0xA0) {
+            if (flags & FlagUnknown)
+                out += '?';
+        } else if (int n = SymbolNumber(trail)) {
+            out += std::to_string(n);
+        }
+        return;
+    case 0xA3:
+        // Full-width ASCII is 0xA3A1..0xA3FE; other trails are no character of it.
+        if (trail >= 0xA1 && trail <= 0xFE) {
+            unsigned char c = (unsigned char)(trail - 0x80);
+            if (IsAsciiAlnum(c) || (flags & FlagKeepAll))
+                out += char(c);
+        }
+        return;
+    case 0xA6:
+        if (trail >= 0xA1 && trail <= 0xB8)
+            out += Greek[trail - 0xA1];
+        else if (trail >= 0xC1 && trail <= 0xD8)
+            out += Greek[trail - 0xC1];
+        return;
+    default:
+        break;
+    }
+    const std::string_view syllable = pinyin::Syllable(ReadingOf(lead, trail));
+    if (syllable.empty()) {
+        if (flags & FlagUnknown)
+            out += '?';
+    } else if (flags & FlagFull) {
+        for (char c : syllable)
+            out += AsciiUpper((unsigned char)c);
+    } else {
+        out += AsciiUpper((unsigned char)syllable[0]);
+    }
+}
+
+// ASCII letters to lower case, leaving double-byte characters whole: a trail
+// byte in 'A'..'Z' belongs to its character and lowering it would turn one
+// character into another.
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (size_t i = 0; i < out.size();) {
+        if (StartsDoubleByte(out, i)) {
+            i += 2;
+        } else {
+            out[i] = AsciiLower((unsigned char)out[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Whether needle occurs in hay starting at a character boundary: a hit that
+// begins on a trail byte would pair halves of two different characters.
+bool ContainsAtCharStart(std::string_view hay, std::string_view needle)
+{
+    if (needle.empty())
+        return true;
+    for (size_t i = 0; i + needle.size() <= hay.size(); i += StartsDoubleByte(hay, i) ? 2 : 1)
+        if (hay.compare(i, needle.size(), needle) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string GbkToPinyin(std::string_view AText, int AFlags, int AMaxLen)
+{
+    std::string out;
+    if (AFlags < 0 || AMaxLen <= 0)
+        return out;
+    const size_t maxLen = size_t(AMaxLen);
+    for (size_t i = 0; i < AText.size() && out.size() < maxLen;) {
+        const unsigned char b = AText[i];
+        if (!StartsDoubleByte(AText, i)) {
+            if (IsAsciiAlnum(b) || (AFlags & FlagKeepAll))
+                out += AsciiUpper(b);
+            ++i;
+            continue;
+        }
+        AppendPiece(out, b, (unsigned char)AText[i + 1], AFlags);
+        i += 2;
+    }
+    if (out.size() > maxLen)
+        out.resize(maxLen);
+    return out;
+}
+
+// ---------------------------------------------------------------- items
+
+void TDataCollectionItem::SetText(const std::string& AText)
+{
+    text_ = AText;
+    initials_ = GbkToPinyin(text_, FlagUnknown, MaxPinyinLen);
+    pinyin_ = GbkToPinyin(text_, FlagFull, MaxPinyinLen);
+}
+
+// ---------------------------------------------------------------- collection
+
+TDataCollection::TDataCollection(TSearchEdit* AEdit)
+    : TCollection(ItemClassOf<TDataCollectionItem>()), edit_(AEdit)
+{
+    if (!edit_)
+        return;
+    edit_->OnChange = [this](TObject* Sender) { EditChange(Sender); };
+    edit_->OnEnter = [this](TObject* Sender) { EditEnter(Sender); };
+    edit_->OnExit = [this](TObject* Sender) { EditExit(Sender); };
+    edit_->OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, unsigned Shift) { EditKeyDown(Sender, Key, Shift); };
+    edit_->OnKeyUp = [this](TObject* Sender, std::uint16_t& Key, unsigned Shift) { EditKeyUp(Sender, Key, Shift); };
+}
+
+TDataCollection::~TDataCollection()
+{
+    // The edit would otherwise call into a freed collection.
+    if (edit_) {
+        edit_->OnChange = nullptr;
+        edit_->OnEnter = nullptr;
+        edit_->OnExit = nullptr;
+        edit_->OnKeyDown = nullptr;
+        edit_->OnKeyUp = nullptr;
+    }
+}
+
+TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std::string& AText,
+                                              const std::string& AExtra)
+{
+    auto* item = static_cast<TDataCollectionItem*>(Add());
+    item->Key = AKey;
+    item->SetText(AText);
+    item->Extra = AExtra;
+    return item;
+}
+
+TDataCollectionItem* TDataCollection::GetItem(int AIndex) const
+{
+    return static_cast<TDataCollectionItem*>(Items(AIndex));
+}
+
+void TDataCollection::Refresh()
+{
+    if (!OnFill)
+        return;
+    Clear();
+    OnFill(this);
+    Search();
+}
+
+void TDataCollection::Search()
+{
+    const std::string text = edit_ ? edit_->GetText() : std::string();
+    if (text.empty()) {
+        if (OnShowAll)
+            OnShowAll(true);
+        return;
+    }
+    if (OnShowAll)
+        OnShowAll(false);
+    TStringList keys;
+    Match(text, &keys);
+    if (keys.Count() == 0) {
+        if (OnShowAll)
+            OnShowAll(false);
+        return;
+    }
+    if (OnFound)
+        for (int i = 0; i < keys.Count(); ++i)
+            OnFound(keys[i]);
+}
+
+void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
+{
+    if (!AResult)
+        return;
+    const std::string query = LowerAscii(AText);
+    // A key is reported once even when several items carry it: the list would
+    // otherwise show that member twice.
+    std::unordered_set<std::string> reported;
+    for (int i = 0; i < Count(); ++i) {
+        const TDataCollectionItem* item = GetItem(i);
+        const bool hit = ContainsAtCharStart(LowerAscii(item->GetText()), query) ||
+                         ContainsAtCharStart(LowerAscii(item->GetInitials()), query) ||
+                         ContainsAtCharStart(LowerAscii(item->GetPinyin()), query) ||
+                         ContainsAtCharStart(LowerAscii(item->Extra), query);
+        if (hit && reported.insert(item->Key).second)
+            AResult->Add(item->Key);
+    }
+}
+
+// ---------------------------------------------------------------- the edit's events
+
+void TDataCollection::EditChange(TObject* Sender)
+{
+    if (Busy || !edit_ || !OnFill)
+        return;
+    Busy = true;
+    struct ResetBusy {
+        bool& busy;
+        ~ResetBusy() { busy = false; }
+    } reset{Busy};
+    if (OnChange)
+        OnChange(Sender);
+    // Text written by code while the edit has no focus is no search.
+    if (edit_->Focused()) {
+        Clear();
+        OnFill(this);
+        Search();
+    }
+}
+
+void TDataCollection::EditEnter(TObject* Sender)
+{
+    if (edit_ && OnEnter)
+        OnEnter(Sender);
+}
+
+void TDataCollection::EditExit(TObject* Sender)
+{
+    if (edit_ && OnExit)
+        OnExit(Sender);
+}
+
+void TDataCollection::EditKeyDown(TObject* Sender, std::uint16_t& Key, unsigned Shift)
+{
+    if (edit_ && OnKeyDown)
+        OnKeyDown(Sender, Key, Shift);
+}
+
+void TDataCollection::EditKeyUp(TObject* Sender, std::uint16_t& Key, unsigned Shift)
+{
+    if (edit_ && OnKeyUp)
+        OnKeyUp(Sender, Key, Shift);
+}

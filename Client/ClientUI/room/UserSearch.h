@@ -1,0 +1,100 @@
+#pragma once
+// The user list's search: a collection of searchable members rebuilt on every
+// keystroke, matched by nickname, id, pinyin initials, full pinyin and mic and
+// title text, plus the GBK-to-pinyin routine behind it.
+
+#include "platform/components/Collection.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TStrings;
+
+// Pinyin of GBK text. Flags: 1 full syllables instead of initials; 2 "?" for a
+// double-byte character without a reading; 4 keep every single-byte and
+// full-width ASCII character, not only letters and digits. Negative flags give
+// "". The result is cut to AMaxLen characters.
+std::string GbkToPinyin(std::string_view AText, int AFlags, int AMaxLen);
+
+// The search edit as the collection sees it: its text, its focus and the five
+// events the collection takes over. The skinned edit is bound through this, so
+// the search runs (and is tested) without a window.
+class TSearchEdit {
+public:
+    using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, unsigned Shift)>;
+
+    virtual ~TSearchEdit() = default;
+    virtual std::string GetText() const = 0;
+    virtual bool Focused() const = 0;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+};
+
+class TDataCollectionItem : public TCollectionItem {
+public:
+    explicit TDataCollectionItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
+
+    std::string Key;   // what a match reports
+    std::string Extra; // further searchable text
+
+    const std::string& GetText() const { return text_; }
+    // Also computes Initials and Pinyin.
+    void SetText(const std::string& AText);
+    const std::string& GetInitials() const { return initials_; }
+    const std::string& GetPinyin() const { return pinyin_; }
+
+private:
+    std::string text_;
+    std::string initials_;
+    std::string pinyin_;
+};
+
+class TDataCollection : public TCollection {
+public:
+    using TFillEvent = std::function<void(TDataCollection* Sender)>;
+    using TShowAllEvent = std::function<void(bool AShow)>;
+    using TFoundEvent = std::function<void(const std::string& AKey)>;
+
+    // Takes over the edit's change, enter, exit, key-down and key-up events,
+    // replacing whatever handlers it had. The edit must outlive the collection.
+    explicit TDataCollection(TSearchEdit* AEdit);
+    ~TDataCollection() override;
+
+    TDataCollectionItem* AddItem(const std::string& AKey, const std::string& AText, const std::string& AExtra);
+    TDataCollectionItem* GetItem(int AIndex) const;
+
+    // Rebuilds the items through OnFill, then searches.
+    void Refresh();
+    // Shows every entry for an empty edit, else only the matching ones.
+    void Search();
+    // Appends the Key of every item whose texts hold AText, ASCII case ignored.
+    void Match(const std::string& AText, TStrings* AResult) const;
+
+    void EditChange(TObject* Sender);
+    void EditEnter(TObject* Sender);
+    void EditExit(TObject* Sender);
+    void EditKeyDown(TObject* Sender, std::uint16_t& Key, unsigned Shift);
+    void EditKeyUp(TObject* Sender, std::uint16_t& Key, unsigned Shift);
+
+    bool Busy = false; // a change is being handled
+
+    // The edit's own events, still delivered to whoever sets them.
+    TNotifyEvent OnChange;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TSearchEdit::TKeyEvent OnKeyDown;
+    TSearchEdit::TKeyEvent OnKeyUp;
+
+    TFillEvent OnFill;
+    TShowAllEvent OnShowAll;
+    TFoundEvent OnFound;
+
+private:
+    TSearchEdit* edit_;
+};

@@ -1,0 +1,103 @@
+// The user list's search with 10,000 members: what one keystroke costs (the
+// items rebuilt with two pinyin conversions each, then matched), and the
+// matching alone for queries that hit one member, many, or none.
+
+#include "Client/ClientUI/room/UserSearch.h"
+
+#include "platform/components/Strings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Member {
+    std::string key, text, extra;
+};
+
+// Nicknames of two to five first-level characters, some with Latin letters,
+// from a fixed seed so every run searches the same list.
+const std::vector<Member>& Members()
+{
+    static const std::vector<Member> members = [] {
+        std::vector<Member> v;
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        for (int i = 0; i < 10000; ++i) {
+            std::string nick;
+            const int chars = 2 + int(next() % 4);
+            for (int c = 0; c < chars; ++c) {
+                nick += char(0xB0 + next() % 0x28);
+                nick += char(0xA1 + next() % 0x5E);
+            }
+            if (i % 3 == 0)
+                nick += "abc";
+            const std::string id = std::to_string(100000 + i);
+            v.push_back({id, nick + "\t" + id, (i % 50 == 0 ? "公麦" : "") + std::string("\t") + "会员"});
+        }
+        // One member the single-hit query finds.
+        v[5000].text = "中国人\t105000";
+        return v;
+    }();
+    return members;
+}
+
+class NoEdit : public TSearchEdit {
+public:
+    std::string GetText() const override { return text; }
+    bool Focused() const override { return true; }
+    std::string text;
+};
+
+void Fill(TDataCollection* c)
+{
+    for (const auto& m : Members())
+        c->AddItem(m.key, m.text, m.extra);
+}
+
+void BM_Rebuild10000(benchmark::State& state)
+{
+    TDataCollection search(nullptr);
+    for (auto _ : state) {
+        search.Clear();
+        Fill(&search);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_Rebuild10000)->Unit(benchmark::kMillisecond);
+
+const char* const Queries[] = {"zhongguoren", "00", "qwerty"};
+
+void BM_Match10000(benchmark::State& state)
+{
+    TDataCollection search(nullptr);
+    Fill(&search);
+    const std::string query = Queries[state.range(0)];
+    for (auto _ : state) {
+        TStringList keys;
+        search.Match(query, &keys);
+        benchmark::DoNotOptimize(keys.Count());
+    }
+    state.SetLabel(query);
+}
+BENCHMARK(BM_Match10000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search edit: clear, refill, match, report.
+void BM_Keystroke10000(benchmark::State& state)
+{
+    NoEdit edit;
+    TDataCollection search(&edit);
+    search.OnFill = Fill;
+    int found = 0;
+    search.OnFound = [&found](const std::string&) { ++found; };
+    edit.text = "zg";
+    for (auto _ : state)
+        edit.OnChange(nullptr);
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_Keystroke10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
