@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -476,6 +479,24 @@ TEST_F(LoginFixture, OneLoginPerAccountTextAsTyped)
     exchange->ReleaseLoginMutex();
     EXPECT_TRUE(other.CheckSingleLogin("demo"));
     EXPECT_EQ(exchange->WebURL(), "http://127.0.0.1:7480/") << "the name's web address, as read from loginsl.dat";
+
+    // Another process with the same account text is refused, another text
+    // is not.
+    ASSERT_TRUE(exchange->CheckSingleLogin("10001"));
+    const auto inChild = [&](const char* account) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Windows cw;
+            TLoginExchange child(cw, cw, folder, folder + "libMissing.so");
+            child.ReadServerList();
+            _exit(child.CheckSingleLogin(account) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(inChild("10001"), 1);
+    EXPECT_EQ(inChild("10002"), 0);
 }
 
 } // namespace
