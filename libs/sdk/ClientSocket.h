@@ -39,6 +39,8 @@ public:
 };
 
 extern "C" {
+// Returns a new socket whose reference is not counted yet: the caller takes
+// the first one with AddRef (and drops it with Release).
 using TCreateClientSocket = IClientSocket* (*)();
 }
 

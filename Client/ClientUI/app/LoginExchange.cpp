@@ -1,0 +1,435 @@
+#include "Client/ClientUI/app/LoginExchange.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/MD5.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Files.h"
+#include "platform/win/Ini.h"
+#include "platform/win/Window.h"
+
+#ifndef QUENLO_FILE_VERSION
+#error "QUENLO_FILE_VERSION comes from the project version (Login.cmake)"
+#endif
+
+namespace {
+
+constexpr const char* kInstallDamaged = "安装文件被损坏，请重新下载安装！";
+constexpr const char* kNoServer = "连接服务器失败！";
+constexpr const char* kConnectTimeout = "与服务器连接超时！请检查网络状况！";
+constexpr const char* kNeedUpdate = "您的软件需要更新才能够正常登录，请选择“是”";
+constexpr const char* kBadVersion = "版本号得到错误";
+
+// More servers than this in "loginsl.dat" is a damaged file, not a list.
+constexpr int32_t kMaxServerCount = 100;
+// The shared face list holds avatars 0..38.
+constexpr int kFaceCount = 39;
+
+std::string Trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// A decimal integer (optional sign, digits only) within 32 bits.
+std::optional<int32_t> ParseDecimal(std::string_view s)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return std::nullopt;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        v = v * 10 + (s[i] - '0');
+        if (v > int64_t{INT32_MAX} + 1)
+            return std::nullopt;
+    }
+    v = negative ? -v : v;
+    if (v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+std::string Hex(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", v);
+    return buf;
+}
+
+// Timer procedures know no object: the live exchanges by their timer id.
+std::map<uintptr_t, TLoginExchange*>& Timers()
+{
+    static std::map<uintptr_t, TLoginExchange*> timers;
+    return timers;
+}
+
+void LoginTimerProc(win::HWND, win::UINT, uintptr_t id, win::DWORD)
+{
+    const auto it = Timers().find(id);
+    if (it != Timers().end())
+        it->second->LoginTimedOut();
+}
+
+template <size_t N>
+bool ReadText(const sdk::ShortString<N>& field, std::string& out)
+{
+    if (field.Length > N)
+        return false;
+    out = field.Get();
+    return true;
+}
+
+} // namespace
+
+std::string GetFileVersionText(std::string_view) { return QUENLO_FILE_VERSION; }
+
+uint32_t PackVersion(std::string_view AText)
+{
+    const uint32_t v = sdk::PackVersion(AText);
+    const bool zeroVersion = AText.substr(0, 7) == "0.0.0.0" && (AText.size() == 7 || AText[7] == '.');
+    if (v == 0 && !zeroVersion) {
+        WriteLog(AText);
+        WriteLog(kBadVersion);
+    }
+    return v;
+}
+
+bool ParseLoginServerPacket(const void* AData, size_t ALength, TLoginServerPacket& AOut, std::string& AWhy)
+{
+    if (!AData || ALength < sizeof(sdk::TLoginPacketHeader)) {
+        AWhy = "short packet of " + std::to_string(ALength) + " bytes";
+        return false;
+    }
+    sdk::TLoginPacketHeader h;
+    std::memcpy(&h, AData, sizeof h);
+    AOut = {};
+    AOut.MsgID = h.MsgID;
+    if (h.MsgID != sdk::lmVersionReply && h.MsgID != sdk::lmLoginReply) {
+        AWhy = "packet with message id " + Hex(h.MsgID) + " ignored";
+        return false;
+    }
+    const size_t want = sdk::LoginPacketSize(h.MsgID);
+    if (ALength != want) {
+        AWhy = "packet " + Hex(h.MsgID) + " of " + std::to_string(ALength) + " bytes, not " + std::to_string(want);
+        return false;
+    }
+    if (h.MsgID == sdk::lmVersionReply) {
+        sdk::TVersionReplyPacket p;
+        std::memcpy(&p, AData, sizeof p);
+        AOut.RequiredVersion = p.RequiredVersion;
+        return true;
+    }
+    sdk::TLoginReplyPacket p;
+    std::memcpy(&p, AData, sizeof p);
+    TLoginReply& r = AOut.Reply;
+    r.UserID = p.UserID;
+    r.FaceIndex = p.FaceIndex;
+    r.Points = p.Points;
+    r.Gold = p.Gold;
+    r.Role = p.Role;
+    r.Level = p.Level;
+    r.Star = p.Star;
+    r.NetLine = p.NetLine;
+    bool ok = ReadText(p.ErrorText, r.ErrorText) && ReadText(p.NickName, r.NickName);
+    r.Servers.resize(20);
+    for (size_t i = 0; ok && i < 20; ++i)
+        ok = ReadText(p.Servers[i], r.Servers[i]);
+    if (!ok) {
+        AWhy = "login reply with a text longer than its field";
+        return false;
+    }
+    return true;
+}
+
+bool SplitRoomServerEntry(std::string_view AEntry, std::string& AHost, int16_t& ALine)
+{
+    const size_t comma = AEntry.find(',');
+    if (comma == std::string_view::npos)
+        return false;
+    AHost = Trim(AEntry.substr(0, comma));
+    const auto line = ParseDecimal(Trim(AEntry.substr(comma + 1)));
+    if (AHost.empty() || !line || *line < INT16_MIN || *line > INT16_MAX)
+        return false;
+    ALine = static_cast<int16_t>(*line);
+    return true;
+}
+
+TLoginExchange::TLoginExchange(ILoginWindow& ALogin, IHallWindow& AHall, std::string AAppFolder,
+                               std::string ALibraryPath)
+    : FLogin(ALogin), FHall(AHall), FAppFolder(std::move(AAppFolder)), FSocketHelper(std::move(ALibraryPath))
+{
+}
+
+TLoginExchange::~TLoginExchange() { Shutdown(); }
+
+void TLoginExchange::Start()
+{
+    if (FSocketHelper.CreateInstance()) {
+        FClientSocket = FSocketHelper.GetClientSocket();
+        Socket()->SetSink(this);
+    } else {
+        FClientSocket = nullptr;
+        WriteLog("The socket library could not be loaded; no login is possible");
+    }
+    if (!ReadServerList())
+        FHall.ShowError(kInstallDamaged, "错误");
+}
+
+void TLoginExchange::Shutdown()
+{
+    StopLoginTimer();
+    if (sdk::IClientSocket* s = Socket()) {
+        s->Close(0);
+        s->SetSink(nullptr);
+    }
+    FSocketHelper.CloseInstance();
+    FClientSocket = nullptr;
+    ReleaseLoginMutex();
+}
+
+bool TLoginExchange::ReadServerList()
+{
+    FServers.clear();
+    const auto bytes = win::ReadFileBytes(FAppFolder + "loginsl.dat");
+    if (!bytes)
+        return false;
+    const win::IniDocument ini = win::IniDocument::Parse(*bytes);
+    const int32_t count = ini.ReadInteger("server", "ServerCount", 0);
+    const int32_t port = ini.ReadInteger("server", "ServerPort", kDefaultServerPort);
+    FServerPort = port > 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : kDefaultServerPort;
+    FPromotionID = ini.ReadInteger("Other", "PromotionID", 0);
+    std::string web = Trim(ini.ReadString("Other", "WebURL", kDefaultWebURL));
+    if (web.rfind("http://", 0) != 0 && web.rfind("https://", 0) != 0)
+        web = kDefaultWebURL;
+    if (web.back() != '/')
+        web += '/';
+    FWebURL = web;
+    if (count <= 0 || count > kMaxServerCount)
+        return false;
+    for (int32_t i = 1; i <= count; ++i) {
+        const uint32_t ip = HostToIP(Trim(ini.ReadString("server", "Server" + std::to_string(i), "")));
+        if (ip != 0)
+            FServers.push_back(IPToStr(ip));
+    }
+    return true;
+}
+
+void TLoginExchange::ConnectLoginServer(uint16_t ALogin)
+{
+    // A new attempt ends whatever the last one left open.
+    StopLoginTimer();
+    if (sdk::IClientSocket* s = Socket())
+        s->Close(0);
+    FLoginPending = ALogin;
+    if (FServers.empty())
+        ReadServerList();
+    if (FServers.empty() || !Socket()) {
+        FLogin.ShowLoginError(kNoServer);
+        return;
+    }
+    ConnectFirst();
+}
+
+void TLoginExchange::ConnectFirst() { Socket()->Connect(FServers.front().c_str(), FServerPort); }
+
+int32_t TLoginExchange::OnConnect(int32_t AError, int32_t, sdk::IInterface*)
+{
+    if (AError != 0) {
+        if (!FServers.empty())
+            FServers.erase(FServers.begin());
+        if (!FServers.empty() && Socket())
+            ConnectFirst();
+        else
+            FLogin.ShowLoginError(kConnectTimeout);
+        return -1;
+    }
+    if (FServers.empty())
+        return -1;
+    StartLoginTimer();
+    SendVersionRequest(HostToIP(FServers.front()), FServerPort);
+    return -1;
+}
+
+void TLoginExchange::SendVersionRequest(uint32_t AServerIP, uint16_t APort)
+{
+    sdk::TVersionRequestPacket p{};
+    p.Header = {sdk::kLoginPacketTag, sdk::lmVersionRequest};
+    std::memcpy(p.ServerIP, &AServerIP, 4); // already in network order
+    p.ServerPort = APort;
+    p.UserID = ParseDecimal(FLogin.AccountText()).value_or(0);
+    if (sdk::IClientSocket* s = Socket())
+        s->Send(&p, sizeof p);
+}
+
+int32_t TLoginExchange::OnReceive(const void* APacket, int32_t, sdk::IInterface*)
+{
+    if (!APacket)
+        return -1;
+    // The library hands over whole packets: the MsgID tells the length.
+    sdk::TLoginPacketHeader h;
+    std::memcpy(&h, APacket, sizeof h);
+    const size_t size = sdk::LoginPacketSize(h.MsgID);
+    TLoginServerPacket packet;
+    std::string why;
+    if (!ParseLoginServerPacket(APacket, size ? size : sizeof h, packet, why)) {
+        WriteLog("Login server: " + why);
+        return -1;
+    }
+    if (packet.MsgID == sdk::lmVersionReply)
+        HandleVersionReply(packet);
+    else
+        HandleLoginReply(packet);
+    return -1;
+}
+
+int32_t TLoginExchange::OnClose(sdk::IInterface*, int32_t) { return -1; }
+
+void TLoginExchange::HandleVersionReply(const TLoginServerPacket& APacket)
+{
+    if (FLoginPending == 0)
+        return;
+    if (GetPackedVersion() == APacket.RequiredVersion) {
+        SendLoginRequest();
+        return;
+    }
+    StopLoginTimer();
+    FLogin.LoginFinished(1);
+    if (FLogin.AskYesNo(kNeedUpdate, "提示")) {
+        FLogin.HideLoginWindow();
+        FLogin.OpenUpdate();
+    }
+    FHall.CloseHall();
+}
+
+void TLoginExchange::SendLoginRequest()
+{
+    sdk::TLoginRequestPacket p{};
+    p.Header = {sdk::kLoginPacketTag, sdk::lmLoginRequest};
+    const std::string account = Trim(FLogin.AccountText());
+    const auto id = ParseDecimal(account);
+    const bool byName = !id || *id == -1;
+    p.ByName = byName ? 1 : 0;
+    p.UserID = byName ? 0 : *id;
+    if (byName)
+        p.AccountName.Set(account);
+    p.TickCount = win::GetTickCount();
+    FPasswordMD5 = MD5Hex(FLogin.PasswordText());
+    p.PasswordMD5.Set(FPasswordMD5);
+    if (sdk::IClientSocket* s = Socket())
+        s->Send(&p, sizeof p);
+}
+
+void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
+{
+    const TLoginReply& r = APacket.Reply;
+    StopLoginTimer();
+    if (!r.ErrorText.empty()) {
+        FLogin.ShowLoginError(r.ErrorText);
+        return;
+    }
+    if (!FLogin.LoginFinished(0))
+        return;
+    FUserID = r.UserID;
+    FRole = r.Role;
+    FLevel = r.Level;
+    FStar = r.Star;
+    FNickName = r.NickName;
+    FHall.NavigateHall(FWebURL + "right.jsp?UserID=" + std::to_string(r.UserID) + "&UserPass=" + FPasswordMD5);
+    FLoggedIn = true;
+    FNetLine = r.NetLine;
+    FRoomServers.clear();
+    for (const std::string& entry : r.Servers) {
+        if (Trim(entry).empty())
+            continue;
+        std::string host;
+        int16_t line = 0;
+        if (!SplitRoomServerEntry(entry, host, line)) {
+            WriteLog("Login reply: room server \"" + entry + "\" skipped, not \"<host>,<line>\"");
+            continue;
+        }
+        const uint32_t ip = HostToIP(host);
+        if (ip == 0) {
+            WriteLog("Login reply: room server \"" + entry + "\" skipped, the host does not resolve");
+            continue;
+        }
+        const sdk::TRoomServerRec rec{ip, line};
+        if (line == FNetLine)
+            FRoomServers.insert(FRoomServers.begin(), rec);
+        else
+            FRoomServers.push_back(rec);
+    }
+    FConfigFile = FAppFolder + "Users\\" + std::to_string(r.UserID) + "\\Config.dat";
+    THallLoginView view;
+    view.Caption = "大厅(" + r.NickName + ")";
+    view.FaceIndex = r.FaceIndex >= 0 && r.FaceIndex < kFaceCount ? r.FaceIndex : -1;
+    view.GoldText = std::to_string(r.Gold);
+    view.PointsText = std::to_string(r.Points);
+    view.NameText = r.NickName + "(" + std::to_string(r.UserID) + ")";
+    view.LevelText = GetUserTitle(r.Role, r.Level, r.Star);
+    FHall.ShowLoggedIn(view);
+}
+
+bool TLoginExchange::CheckSingleLogin(std::string_view AAccount)
+{
+    return FLoginMutex.Create("Hall" + FWebURL + std::string(AAccount)) == win::MutexResult::Created;
+}
+
+void TLoginExchange::ReleaseLoginMutex() { FLoginMutex.Close(); }
+
+uint32_t TLoginExchange::GetPackedVersion() const
+{
+    std::string text = FVersionText.empty() ? GetFileVersionText(win::ExeFolder()) : FVersionText;
+    if (text.size() > 255)
+        text.resize(255);
+    return PackVersion(text);
+}
+
+void TLoginExchange::LoginTimedOut()
+{
+    StopLoginTimer();
+    if (sdk::IClientSocket* s = Socket())
+        s->Close(0);
+    FLogin.ShowLoginError(kConnectTimeout);
+}
+
+void TLoginExchange::StartLoginTimer()
+{
+    StopLoginTimer();
+    FLoginTimer = win::SetTimer(0, 0, FLoginTimeoutMs, &LoginTimerProc);
+    if (FLoginTimer)
+        Timers()[FLoginTimer] = this;
+}
+
+void TLoginExchange::StopLoginTimer()
+{
+    if (!FLoginTimer)
+        return;
+    win::KillTimer(0, FLoginTimer);
+    Timers().erase(FLoginTimer);
+    FLoginTimer = 0;
+}
+
+sdk::HRESULT TLoginExchange::QueryInterface(const sdk::GUID& iid, void** obj)
+{
+    if (!obj)
+        return sdk::E_POINTER;
+    if (iid == sdk::IID_IInterface || iid == sdk::IID_IClientSocketSink) {
+        *obj = static_cast<sdk::IClientSocketSink*>(this);
+        return sdk::S_OK;
+    }
+    *obj = nullptr;
+    return sdk::E_NOINTERFACE;
+}
