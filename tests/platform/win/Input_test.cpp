@@ -202,6 +202,32 @@ TEST_F(Input, DraggingTheCaptionMovesAndTheBorderSizes)
     Pump();
     GetWindowRect(h, &r);
     EXPECT_EQ(r, before);
+
+    // The rectangles of WM_MOVING and WM_SIZING may be rewritten: a frame
+    // that holds its place, or snaps its width to tens.
+    before = Rect(150, 160, 450, 360);
+    SetWindowPos(h, 0, before.left, before.top, RectW(before), RectH(before), SWP_NOZORDER);
+    On(h, [&before](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        RECT* rc = reinterpret_cast<RECT*>(l);
+        if (m == WM_MOVING) *rc = before;
+        if (m == WM_SIZING) rc->right = rc->left + RectW(*rc) / 10 * 10;
+        return std::nullopt;
+    });
+    clock->Advance(1000); // no double click on the caption
+    InjectMouseButton(MouseButton::Left, true, POINT{before.left + 50, before.top + 10});
+    InjectMouseMove(POINT{before.left + 90, before.top + 90});
+    InjectMouseButton(MouseButton::Left, false, POINT{before.left + 90, before.top + 90});
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, before);
+    clock->Advance(1000);
+    InjectMouseButton(MouseButton::Left, true, POINT{before.right - 1, before.top + 60});
+    InjectMouseMove(POINT{before.right + 136, before.top + 60});
+    InjectMouseButton(MouseButton::Left, false, POINT{before.right + 136, before.top + 60});
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, before.left);
+    EXPECT_EQ(RectW(r), (RectW(before) + 137) / 10 * 10);
 }
 
 TEST_F(Input, MoveByCaptionCommandAfterReleasingCapture)
