@@ -597,7 +597,14 @@ private:
         if (it != wins_.end() && it->second.ic) {
             Status st = 0;
             int n = Xutf8LookupString(it->second.ic, &e.xkey, buf, sizeof buf - 1, &got, &st);
-            if (n > 0 && (st == XLookupChars || st == XLookupBoth)) text.assign(buf, static_cast<size_t>(n));
+            if (st == XBufferOverflow && n > 0) {
+                // A long commit from the input method: ask again with room for all of it.
+                std::vector<char> big(static_cast<size_t>(n) + 1);
+                n = Xutf8LookupString(it->second.ic, &e.xkey, big.data(), n, &got, &st);
+                if (n > 0 && (st == XLookupChars || st == XLookupBoth)) text.assign(big.data(), static_cast<size_t>(n));
+            } else if (n > 0 && (st == XLookupChars || st == XLookupBoth)) {
+                text.assign(buf, static_cast<size_t>(n));
+            }
         } else {
             int n = XLookupString(&e.xkey, buf, sizeof buf - 1, &got, nullptr);
             if (n > 0) text.assign(buf, static_cast<size_t>(n));
