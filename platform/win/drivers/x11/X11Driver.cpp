@@ -638,9 +638,15 @@ private:
                                 reinterpret_cast<unsigned char*>(list), 3);
                 reply.property = prop;
             } else if (r.target == utf8_ || r.target == XA_STRING) {
-                std::string utf8 = AnsiToUtf8(clip_);
+                std::string bytes;
+                if (r.target == utf8_) {
+                    bytes = AnsiToUtf8(clip_);
+                } else {
+                    // STRING is Latin-1: what it cannot hold becomes '?'.
+                    for (char16_t c : AnsiToWide(clip_)) bytes.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+                }
                 XChangeProperty(dpy_, r.requestor, prop, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
                 reply.property = prop;
             }
         }
