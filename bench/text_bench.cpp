@@ -1,9 +1,13 @@
 // DrawText of 1,000 short CP936 lines with an installed font: with a cold
-// glyph cache (a fresh font each round, so the face is opened and every
-// glyph rendered again) against a warm one (the same font kept alive).
+// glyph cache (a fresh font each round and the recently used faces closed,
+// so the face is opened and every glyph rendered again) against a warm one
+// (the same font kept alive), and a fresh font each round over faces still
+// open from the last round (what painting code that creates and deletes its
+// font each time gets).
 
 #include "platform/win/Encoding.h"
 #include "platform/win/Font.h"
+#include "platform/win/FontEngine.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Text.h"
 
@@ -59,10 +63,29 @@ void BM_DrawText1000Lines_ColdCache(benchmark::State& state)
         HFONT f = MakeSongTi();
         t.st.font = f;
         DrawAll(t, Extra(state));
-        GdiRemove(f); // the last holder: face and glyph cache go with it
+        GdiRemove(f); // the last holder
+        DropRecentFontFacesForTests(); // face and glyph cache go with it
     }
 }
 BENCHMARK(BM_DrawText1000Lines_ColdCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DrawText1000Lines_FreshFontWarmFace(benchmark::State& state)
+{
+    Target t;
+    {
+        HFONT f = MakeSongTi();
+        t.st.font = f;
+        DrawAll(t, 0);
+        GdiRemove(f);
+    }
+    for (auto _ : state) {
+        HFONT f = MakeSongTi();
+        t.st.font = f;
+        DrawAll(t, Extra(state));
+        GdiRemove(f);
+    }
+}
+BENCHMARK(BM_DrawText1000Lines_FreshFontWarmFace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DrawText1000Lines_WarmCache(benchmark::State& state)
 {

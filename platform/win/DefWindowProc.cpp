@@ -223,6 +223,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!IsTopLevel(w) && (w->style & WS_CHILD)) {
             if (SendMessageLocal(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
         }
+        // Asked on behalf of a child: the child's own class cursor decides.
+        if (static_cast<HWND>(wParam) != hwnd) return FALSE;
         LRESULT hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
         UINT mouseMsg = HIWORD(static_cast<uintptr_t>(lParam));
         if (hit == HTERROR) {

@@ -3,8 +3,8 @@
 // FontRenderer is one logical font made concrete (a face, a pixel size, a
 // style) with its metrics and a cache of rendered glyphs. Renderers are shared
 // between font handles with equal LOGFONTs and live as long as a handle (or a
-// drawing in progress) holds them, so the glyph cache survives between draws
-// and is freed with the last font that uses it.
+// drawing in progress) holds them, so the glyph cache survives between draws;
+// the faces used last also outlive their fonts for a while.
 
 #include "platform/win/Font.h"
 
@@ -76,6 +76,9 @@ std::shared_ptr<FontRenderer> MakeTestFontRenderer(const LOGFONTA& lf);
 // An installed font through fontconfig and FreeType; the test font when no
 // font can be loaded at all, so text still takes space on a bare system.
 std::shared_ptr<FontRenderer> MakeFreeTypeRenderer(const LOGFONTA& lf);
+// The last few faces stay open (with their glyphs) after their last font is
+// deleted; this closes those no font uses, for measuring a cold start.
+void DropRecentFontFacesForTests();
 
 // True for a character that CP936 stores in two bytes.
 constexpr bool IsDoubleByteChar(char32_t c) { return c >= 0x80 && c != 0x20AC; }

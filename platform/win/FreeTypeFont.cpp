@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -227,26 +228,66 @@ int Scale(long units, int ppem, int upem)
 
 // One face at one pixel size and synthetic style, with its rendered glyphs.
 class FaceSize {
-public:
     using Key = std::tuple<std::string, int, int, bool, bool>;
+
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::map<Key, std::weak_ptr<FaceSize>>& Live()
+    {
+        static auto* live = new std::map<Key, std::weak_ptr<FaceSize>>;
+        return *live;
+    }
+    // The faces used last stay open with their glyphs after their last font
+    // is deleted: painting code that creates, uses and deletes a font each
+    // time would otherwise open the face and render every glyph again.
+    static constexpr size_t kRecentFaceSizes = 16;
+    static std::deque<std::shared_ptr<FaceSize>>& Recent()
+    {
+        static auto* recent = new std::deque<std::shared_ptr<FaceSize>>;
+        return *recent;
+    }
+    static void KeepRecent(const std::shared_ptr<FaceSize>& f)
+    {
+        auto& r = Recent();
+        auto at = std::find(r.begin(), r.end(), f);
+        if (at == r.begin() && at != r.end())
+            return;
+        if (at != r.end())
+            r.erase(at);
+        r.push_front(f);
+        if (r.size() > kRecentFaceSizes)
+            r.pop_back();
+    }
+
+public:
 
     static std::shared_ptr<FaceSize> Get(const FaceFile& ff, int ppem, bool embolden, bool oblique)
     {
-        static std::mutex lock;
-        static auto* live = new std::map<Key, std::weak_ptr<FaceSize>>;
         Key key{ff.file, ff.index, ppem, embolden, oblique};
-        std::lock_guard g(lock);
-        auto it = live->find(key);
-        if (it != live->end())
-            if (auto f = it->second.lock())
+        std::lock_guard g(Lock());
+        auto it = Live().find(key);
+        if (it != Live().end())
+            if (auto f = it->second.lock()) {
+                KeepRecent(f);
                 return f;
+            }
         auto f = std::make_shared<FaceSize>(ff, ppem, embolden, oblique);
         if (!f->face_)
             return nullptr;
-        (*live)[key] = f;
-        for (auto i = live->begin(); i != live->end();)
-            i = i->second.expired() ? live->erase(i) : std::next(i);
+        Live()[key] = f;
+        KeepRecent(f);
+        for (auto i = Live().begin(); i != Live().end();)
+            i = i->second.expired() ? Live().erase(i) : std::next(i);
         return f;
+    }
+
+    static void DropRecent()
+    {
+        std::lock_guard g(Lock());
+        Recent().clear();
     }
 
     FaceSize(const FaceFile& ff, int ppem, bool embolden, bool oblique)
@@ -434,6 +475,8 @@ int PpemFor(const FaceFile& ff, int lfHeight)
 }
 
 } // namespace
+
+void DropRecentFontFacesForTests() { FaceSize::DropRecent(); }
 
 std::shared_ptr<FontRenderer> MakeFreeTypeRenderer(const LOGFONTA& lf)
 {

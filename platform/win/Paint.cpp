@@ -297,20 +297,39 @@ void Validate(Wnd* w, const Region* rgn, bool children)
     }
 }
 
-void UpdateTree(HWND h)
+// The synchronous update of RedrawWindow and UpdateWindow, parents first:
+// each window gets its frame and background (RDW_ERASENOW) and then its
+// WM_PAINT (RDW_UPDATENOW) before its children are visited.
+void UpdateTree(HWND h, bool paint)
 {
-    Wnd* w = GetWnd(h);
+    auto hold = HoldWnd(h);
+    Wnd* w = hold.get();
     if (!w || !ReallyVisible(w)) return;
-    if (NeedsPaint(w) && !w->noRedraw) {
-        MSG m;
-        m.hwnd = h;
-        m.message = WM_PAINT;
-        DispatchMessage(&m);
+    if (!w->noRedraw) {
+        if (w->ncDirty) {
+            w->ncDirty = false;
+            SendMessageLocal(h, WM_NCPAINT, 1, 0);
+            if (w->dead) return;
+        }
+        if (w->erase && !w->update.Empty()) {
+            w->erase = false;
+            Region rgn = w->update;
+            if (HDC dc = MakeWindowDc(w, true, &rgn)) {
+                SendMessageLocal(h, WM_ERASEBKGND, dc, 0);
+                ReleaseDC(h, dc);
+            }
+            if (w->dead) return;
+        }
+        if (paint && NeedsPaint(w)) {
+            MSG m;
+            m.hwnd = h;
+            m.message = WM_PAINT;
+            DispatchMessage(&m);
+            if (w->dead) return;
+        }
     }
-    w = GetWnd(h);
-    if (!w) return;
     std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
-    for (HWND c : kids) UpdateTree(c);
+    for (HWND c : kids) UpdateTree(c, paint);
 }
 
 } // namespace
@@ -368,10 +387,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
     }
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
     if (flags & RDW_UPDATENOW) {
-        UpdateTree(hwnd);
+        UpdateTree(hwnd, true);
         PresentPending();
     } else if (flags & RDW_ERASENOW) {
-        UpdateTree(hwnd);
+        UpdateTree(hwnd, false);
     }
     return TRUE;
 }
@@ -379,7 +398,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
 BOOL UpdateWindow(HWND hwnd)
 {
     if (!GetWnd(hwnd)) return FALSE;
-    UpdateTree(hwnd);
+    UpdateTree(hwnd, true);
     return TRUE;
 }
 

@@ -335,7 +335,10 @@ private:
     {
         int dx = ClampCoord(static_cast<long long>(lx) + st_.origin.x);
         int dy = ClampCoord(static_cast<long long>(ly) + st_.origin.y);
-        unsigned r = GetRValue(color), gr = GetGValue(color), bl = GetBValue(color);
+        // Red and blue share one 32-bit multiply as two 16-bit lanes (products
+        // stay below 2^16, so the lanes never carry into each other); the
+        // rounding is round(x / 255), the same as (x + 127) / 255.
+        const uint32_t rb = PixelOf(color) & 0x00FF00FFu, gc = GetGValue(color);
         for (const pixman_box32_t& b : boxes_) {
             int x1 = std::max<int>(dx, b.x1), x2 = std::min<int>(dx + g.width, b.x2);
             int y1 = std::max<int>(dy, b.y1), y2 = std::min<int>(dy + g.height, b.y2);
@@ -344,13 +347,14 @@ private:
                 uint32_t* row = Row(y);
                 for (int x = x1; x < x2; ++x) {
                     // Branch-free: coverage is noise to a branch predictor.
-                    unsigned a = cov[x - dx];
+                    uint32_t a = cov[x - dx];
                     uint32_t d = row[x];
-                    unsigned na = 255 - a;
-                    unsigned nr = (r * a + ((d >> 16) & 0xFF) * na + 127) / 255;
-                    unsigned ng = (gr * a + ((d >> 8) & 0xFF) * na + 127) / 255;
-                    unsigned nb = (bl * a + (d & 0xFF) * na + 127) / 255;
-                    uint32_t blended = (nr << 16) | (ng << 8) | nb;
+                    uint32_t na = 255 - a;
+                    uint32_t prb = (d & 0x00FF00FFu) * na + rb * a + 0x00800080u;
+                    prb = ((prb + ((prb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+                    uint32_t pg = ((d >> 8) & 0xFFu) * na + gc * a + 0x80u;
+                    pg = (pg + (pg >> 8)) & 0xFF00u;
+                    uint32_t blended = prb | pg;
                     row[x] = a ? blended : d; // untouched pixels keep their alpha
                 }
             }

@@ -76,6 +76,58 @@ TEST_F(Input, HitCodesRouteToClientOrNonClientMessages)
     EXPECT_EQ(Only({"NCLBUTTONDOWN", "LBUTTONDOWN"}), Seq{});
 }
 
+TEST_F(Input, CursorFollowsThePointerAndTheHitCode)
+{
+    WNDCLASS wc;
+    wc.lpfnWndProc = CALLBACK_LogProc;
+    wc.hCursor = IDC_IBEAM;
+    wc.lpszClassName = "Beam";
+    RegisterClass(wc);
+    wc.hCursor = IDC_ARROW;
+    wc.lpszClassName = "Arrowed";
+    RegisterClass(wc);
+    HWND h = Top("w", Rect(100, 100, 300, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, "Arrowed");
+    HWND e = Child("e", h, Rect(10, 10, 60, 30), WS_CHILD | WS_VISIBLE, 1, "Beam");
+    struct Case {
+        POINT at;
+        HCURSOR shape;
+    } cases[] = {
+        {{101, 200}, IDC_SIZEWE},   {{200, 299}, IDC_SIZENS}, {{299, 299}, IDC_SIZENWSE},
+        {{299, 101}, IDC_SIZENESW}, {{200, 110}, IDC_ARROW},  // caption
+    };
+    for (const Case& c : cases) {
+        InjectMouseMove(c.at);
+        Pump();
+        POINT p;
+        GetCursorPos(&p);
+        EXPECT_EQ(p, c.at);
+        EXPECT_EQ(GetCursor(), c.shape) << c.at.x << "," << c.at.y;
+    }
+    // The child's class cursor over its client, though the parent has one of
+    // its own; a parent that answers WM_SETCURSOR decides for its children.
+    POINT inEdit{5, 5};
+    ClientToScreen(e, &inEdit);
+    InjectMouseMove(inEdit);
+    Pump();
+    EXPECT_EQ(GetCursor(), IDC_IBEAM);
+    On(h, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_SETCURSOR) return std::nullopt;
+        SetCursor(IDC_HAND);
+        return TRUE;
+    });
+    InjectMouseMove(POINT{inEdit.x + 1, inEdit.y});
+    Pump();
+    EXPECT_EQ(GetCursor(), IDC_HAND);
+    // Screen and client coordinates of a framed window and its child.
+    POINT q{0, 0};
+    ClientToScreen(e, &q);
+    POINT back = q;
+    ScreenToClient(h, &back);
+    EXPECT_EQ(back, (POINT{10, 10}));
+    ScreenToClient(e, &q);
+    EXPECT_EQ(q, (POINT{0, 0}));
+}
+
 TEST_F(Input, CaptureKeepsMessagesAtTheWindowInClientCoordinates)
 {
     HWND h = Top("w", Rect(100, 100, 200, 200));
@@ -150,6 +202,32 @@ TEST_F(Input, DraggingTheCaptionMovesAndTheBorderSizes)
     Pump();
     GetWindowRect(h, &r);
     EXPECT_EQ(r, before);
+
+    // The rectangles of WM_MOVING and WM_SIZING may be rewritten: a frame
+    // that holds its place, or snaps its width to tens.
+    before = Rect(150, 160, 450, 360);
+    SetWindowPos(h, 0, before.left, before.top, RectW(before), RectH(before), SWP_NOZORDER);
+    On(h, [&before](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        RECT* rc = reinterpret_cast<RECT*>(l);
+        if (m == WM_MOVING) *rc = before;
+        if (m == WM_SIZING) rc->right = rc->left + RectW(*rc) / 10 * 10;
+        return std::nullopt;
+    });
+    clock->Advance(1000); // no double click on the caption
+    InjectMouseButton(MouseButton::Left, true, POINT{before.left + 50, before.top + 10});
+    InjectMouseMove(POINT{before.left + 90, before.top + 90});
+    InjectMouseButton(MouseButton::Left, false, POINT{before.left + 90, before.top + 90});
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, before);
+    clock->Advance(1000);
+    InjectMouseButton(MouseButton::Left, true, POINT{before.right - 1, before.top + 60});
+    InjectMouseMove(POINT{before.right + 136, before.top + 60});
+    InjectMouseButton(MouseButton::Left, false, POINT{before.right + 136, before.top + 60});
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, before.left);
+    EXPECT_EQ(RectW(r), (RectW(before) + 137) / 10 * 10);
 }
 
 TEST_F(Input, MoveByCaptionCommandAfterReleasingCapture)

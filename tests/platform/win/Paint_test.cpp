@@ -166,6 +166,59 @@ TEST_F(Painting, DcOriginsAndTheClassBackground)
     EXPECT_EQ(WindowFromDC(dc), 0u); // released
 }
 
+TEST_F(Painting, RedrawWindowFlagsAndUpdateRegions)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_BORDER);
+    HWND c = Child("c", p, Rect(10, 10, 30, 30));
+    PaintAllNow();
+    RECT u;
+    EXPECT_FALSE(GetUpdateRect(p, &u, FALSE));
+
+    // Update now: frame, background and paint of each window before its
+    // children, all before the call returns.
+    Log().clear();
+    RedrawWindow(p, nullptr, 0, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(Only({"NCPAINT", "ERASEBKGND", "PAINT"}),
+              (Seq{"p:NCPAINT", "p:ERASEBKGND", "p:PAINT", "c:ERASEBKGND", "c:PAINT"}));
+
+    // Erase now leaves the painting to the loop, which does not erase again.
+    Log().clear();
+    RedrawWindow(p, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+    EXPECT_EQ(Only({"NCPAINT", "ERASEBKGND", "PAINT"}), (Seq{"p:ERASEBKGND", "c:ERASEBKGND"}));
+    Log().clear();
+    PaintAllNow();
+    EXPECT_EQ(Only({"NCPAINT", "ERASEBKGND", "PAINT"}), (Seq{"p:PAINT", "c:PAINT"}));
+
+    // A region (client coordinates) without erase; a frame-only redraw
+    // reaches only WM_NCPAINT.
+    HRGN r = CreateRectRgn(50, 50, 60, 60);
+    InvalidateRgn(p, r, FALSE);
+    DeleteObject(r);
+    EXPECT_TRUE(GetUpdateRect(p, &u, FALSE));
+    EXPECT_EQ(u, Rect(50, 50, 60, 60));
+    Log().clear();
+    UpdateWindow(p);
+    EXPECT_EQ(Only({"NCPAINT", "ERASEBKGND", "PAINT"}), (Seq{"p:PAINT"}));
+    Log().clear();
+    RedrawWindow(p, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(Only({"NCPAINT", "ERASEBKGND"}), (Seq{"p:NCPAINT"}));
+
+    // Validation of a part keeps the rest; without children it spares theirs.
+    Log().clear();
+    RECT all = Rect(0, 0, 98, 98);
+    InvalidateRect(p, &all, FALSE);
+    RECT left = Rect(0, 0, 49, 98);
+    RedrawWindow(p, &left, 0, RDW_VALIDATE);
+    EXPECT_TRUE(GetUpdateRect(p, &u, FALSE));
+    EXPECT_EQ(u, Rect(49, 0, 98, 98));
+    EXPECT_TRUE(GetUpdateRect(c, &u, FALSE)); // under the parent's invalid area (no WS_CLIPCHILDREN)
+    RedrawWindow(p, nullptr, 0, RDW_VALIDATE | RDW_ALLCHILDREN);
+    EXPECT_FALSE(GetUpdateRect(p, &u, FALSE));
+    EXPECT_FALSE(GetUpdateRect(c, &u, FALSE));
+    PaintAllNow();
+    EXPECT_EQ(Only({"PAINT"}), Seq{});
+}
+
 TEST_F(Painting, ShapesAndLayeredWindowsReachTheDriver)
 {
     HWND h = Top("w", Rect(0, 0, 50, 50));

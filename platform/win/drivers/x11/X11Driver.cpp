@@ -597,7 +597,14 @@ private:
         if (it != wins_.end() && it->second.ic) {
             Status st = 0;
             int n = Xutf8LookupString(it->second.ic, &e.xkey, buf, sizeof buf - 1, &got, &st);
-            if (n > 0 && (st == XLookupChars || st == XLookupBoth)) text.assign(buf, static_cast<size_t>(n));
+            if (st == XBufferOverflow && n > 0) {
+                // A long commit from the input method: ask again with room for all of it.
+                std::vector<char> big(static_cast<size_t>(n) + 1);
+                n = Xutf8LookupString(it->second.ic, &e.xkey, big.data(), n, &got, &st);
+                if (n > 0 && (st == XLookupChars || st == XLookupBoth)) text.assign(big.data(), static_cast<size_t>(n));
+            } else if (n > 0 && (st == XLookupChars || st == XLookupBoth)) {
+                text.assign(buf, static_cast<size_t>(n));
+            }
         } else {
             int n = XLookupString(&e.xkey, buf, sizeof buf - 1, &got, nullptr);
             if (n > 0) text.assign(buf, static_cast<size_t>(n));
@@ -631,9 +638,15 @@ private:
                                 reinterpret_cast<unsigned char*>(list), 3);
                 reply.property = prop;
             } else if (r.target == utf8_ || r.target == XA_STRING) {
-                std::string utf8 = AnsiToUtf8(clip_);
+                std::string bytes;
+                if (r.target == utf8_) {
+                    bytes = AnsiToUtf8(clip_);
+                } else {
+                    // STRING is Latin-1: what it cannot hold becomes '?'.
+                    for (char16_t c : AnsiToWide(clip_)) bytes.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+                }
                 XChangeProperty(dpy_, r.requestor, prop, r.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
                 reply.property = prop;
             }
         }

@@ -239,6 +239,26 @@ TEST_F(X11, WindowsCarryTitleClassShapeAndTakeCloseRequestsAndClicks)
     // The clipboard round-trips CP936 text through UTF-8.
     SetClipboardText("\xC4\xE3\xBA\xC3");
     EXPECT_EQ(GetClipboardText(), "\xC4\xE3\xBA\xC3");
+    // Another program reads it as UTF8_STRING, or as Latin-1 STRING with '?'
+    // for what Latin-1 cannot hold.
+    SetClipboardText("a\xC4\xE3");
+    ::Window reader = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    auto readAs = [&](Atom target) {
+        Atom prop = XInternAtom(d, "QUENLO_TEST_CLIP", False);
+        XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), target, prop, reader, CurrentTime);
+        XFlush(d);
+        XEvent ev;
+        for (int i = 0; i < 100; ++i) {
+            if (XCheckTypedWindowEvent(d, reader, SelectionNotify, &ev))
+                return ev.xselection.property == None ? std::string("(refused)") : Property(d, reader, prop);
+            CurrentDriver().WaitEvents(10);
+            PumpMessages();
+        }
+        return std::string("(no answer)");
+    };
+    EXPECT_EQ(readAs(XInternAtom(d, "UTF8_STRING", False)), "a" + std::string(Utf8Bytes(u8"你")));
+    EXPECT_EQ(readAs(XA_STRING), "a?");
+    XDestroyWindow(d, reader);
 
     DestroyWindow(h);
     PumpMessages();
