@@ -31,11 +31,14 @@ void TFont::FreeHandle()
     handle_ = 0;
 }
 
-// Owners deselect the old font in OnChange, so the handle goes after them.
+// Owners deselect the old font (or hand a window the new one) in OnChange,
+// so the old handle goes only after they have let go of it.
 void TFont::Changed()
 {
+    const HFONT old = handle_;
+    handle_ = 0;
     TGraphicsObject::Changed();
-    FreeHandle();
+    if (old) DeleteObject(old);
 }
 
 void TFont::Assign(const TFont& s)
