@@ -329,7 +329,9 @@ TModalResult TCustomForm::ShowModal()
     std::vector<HWND> disabled;
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* f = Screen->Forms(i);
-        if (f == this || !f->HandleAllocated() || !IsWindowEnabled(f->Handle())) continue;
+        // Only windows on screen: a hidden form that opens modally later must not stay disabled.
+        if (f == this || !f->HandleAllocated() || !IsWindowVisible(f->Handle()) || !IsWindowEnabled(f->Handle()))
+            continue;
         disabled.push_back(f->Handle());
         EnableWindow(f->Handle(), FALSE);
     }

@@ -300,8 +300,9 @@ void TWinControl::InsertControl(TControl* c)
     if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
     c->UpdateAnchorRules();
     if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_) {
-        if (w->handle_) ::win::SetParent(w->handle_, handle_);
-        else w->HandleNeeded();
+        // A window made without a parent is a top-level one; a child needs its own kind.
+        w->DestroyHandle();
+        w->HandleNeeded();
     }
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
     if (c->GetAlign() != TAlign::alNone) AlignControl(c);
