@@ -84,8 +84,11 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
     form->SetClientSize(width, y + 37);
     if (box) form->SetActiveControl(box);
     req.Form = form.get();
-    form->OnShow = [&](TObject*) {
-        if (!Hook()) return;
+    bool asked = false;
+    form->OnActivate = [&](TObject*) {
+        // Once, when the dialog is on screen and has the focus.
+        if (!Hook() || asked) return;
+        asked = true;
         const TModalResult r = Hook()(req);
         if (box) box->SetText(req.Value);
         if (r != mrNone) form->ModalResult = r;
