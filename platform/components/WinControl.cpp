@@ -1,7 +1,9 @@
 #include "platform/components/WinControl.h"
 
 #include "platform/components/Form.h"
+#include "platform/components/Screen.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Screen.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/controls/NativeControls.h"
 
@@ -871,6 +873,25 @@ void TWinControl::Dispatch(TMessage& m)
         Invalidate();
         return;
     case CM_TEXTCHANGED: return; // the window shows its own text
+    case WM_SETCURSOR:
+        // The screen's cursor overrides all; else the cursor of the control under the pointer.
+        if (static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam))) == HTCLIENT) {
+            TCursor cursor = Screen->GetCursor();
+            if (cursor == crDefault) {
+                POINT p;
+                GetCursorPos(&p);
+                ::win::ScreenToClient(handle_, &p);
+                TControl* under = ControlAtPos(p, false);
+                cursor = under ? under->Cursor : Cursor;
+            }
+            if (cursor != crDefault) {
+                ::win::SetCursor(LoadCursor(0, CursorHandle(cursor)));
+                m.Result = 1;
+                return;
+            }
+        }
+        DefaultHandler(m);
+        return;
     default: break;
     }
     TControl::Dispatch(m);

@@ -182,6 +182,15 @@ TEST_F(TControlTest, WindowlessControlsGetTheirMouseInTheirOwnCoordinates)
     panel->OnClick = [&](TObject*) { ++panelClicks; };
     Click(panel, POINT{150, 80});
     EXPECT_EQ(panelClicks, 1);
+    // The pointer takes the shape of the control under it; the screen's cursor wins.
+    box->Cursor = crHandPoint;
+    MoveTo(box, POINT{3, 3});
+    EXPECT_EQ(headless::CursorShape(), IDC_HAND);
+    Screen->SetCursor(crHourGlass);
+    MoveTo(box, POINT{4, 4});
+    EXPECT_EQ(headless::CursorShape(), IDC_WAIT);
+    Screen->SetCursor(crDefault);
+
     box->SetEnabled(false);
     Click(box, POINT{5, 5});
     EXPECT_EQ(panelClicks, 2) << "a disabled windowless control lets its parent have the click";
