@@ -55,9 +55,10 @@ void TBitmap::SetSize(int w, int h)
     uint32_t* bits = nullptr;
     HBITMAP bmp = CreateDIBSection32(w, h, &bits);
     if (!bmp) throw EOutOfMemory("Out of memory");
-    for (int y = 0; y < std::min(h, height_); ++y)
+    const int keepW = bits && bits_ ? std::min(w, width_) : 0;
+    for (int y = 0; keepW > 0 && y < std::min(h, height_); ++y)
         std::memcpy(bits + static_cast<size_t>(y) * w, bits_ + static_cast<size_t>(y) * width_,
-                    sizeof(uint32_t) * std::min(w, width_));
+                    sizeof(uint32_t) * keepW);
     canvas_->FreeContext();
     if (bitmap_) DeleteObject(bitmap_);
     bitmap_ = bmp;
