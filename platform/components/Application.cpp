@@ -32,12 +32,25 @@ bool TApplication::Filter(MSG& msg)
         if (OnMessage) OnMessage(msg, handled);
         if (handled) return true;
         if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) SetMouseControl(FindControlAtScreen(msg.pt));
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        UINT notify = 0;
+        switch (msg.message) {
+        case WM_KEYDOWN: notify = CN_KEYDOWN; break;
+        case WM_SYSKEYDOWN: notify = CN_SYSKEYDOWN; break;
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            const bool trail = afterLead_;
+            const unsigned ch = static_cast<unsigned char>(msg.wParam);
+            afterLead_ = !trail && ch >= 0x81 && ch <= 0xFE;
+            if (!trail && !afterLead_) notify = msg.message == WM_CHAR ? CN_CHAR : CN_SYSCHAR;
+            break;
+        }
+        default: break;
+        }
+        if (notify) {
             HWND h = msg.hwnd;
             TWinControl* c = nullptr;
             while (h && !(c = FindControl(h))) h = GetParent(h);
-            if (c && c->Perform(msg.message == WM_KEYDOWN ? CN_KEYDOWN : CN_SYSKEYDOWN, msg.wParam, msg.lParam))
-                return true;
+            if (c && c->Perform(notify, msg.wParam, msg.lParam)) return true;
         }
     } catch (...) {
         HandleException(this);

@@ -7,7 +7,9 @@
 // while the mouse is captured); key presses go through the dialog-key step
 // of the focused control (CN_KEYDOWN). Exceptions from any handler end in
 // HandleException (OnException when assigned, else a message box) and the
-// loop goes on; EAbort is silent.
+// loop goes on; EAbort is silent. Characters go through the accelerator
+// step (CN_CHAR / CN_SYSCHAR), except the second byte of a double-byte
+// character, which is never an accelerator even when it looks like a letter.
 
 #include "platform/components/Component.h"
 #include "platform/components/Form.h"
@@ -69,6 +71,7 @@ private:
     bool Filter(win::MSG& msg);
     void TrackMouse();
     bool terminated_ = false;
+    bool afterLead_ = false; // the last character was the lead byte of a double-byte one
     int modalLevel_ = 0;
 };
 

@@ -42,6 +42,12 @@ void TButton::Dispatch(TMessage& m)
     case CN_COMMAND:
         if (HIWORD(m.WParam) == BN_CLICKED) Click();
         return;
+    case CM_DIALOGCHAR:
+        if (IsAccel(static_cast<unsigned>(m.WParam), GetText()) && CanFocus() && GetEnabled()) {
+            Click();
+            m.Result = 1;
+        }
+        return;
     case CM_DIALOGKEY:
         if (((m.WParam == VK_RETURN && default_) || (m.WParam == VK_ESCAPE && Cancel)) && CanFocus() &&
             GetEnabled()) {
@@ -105,6 +111,14 @@ void TCheckBox::Dispatch(TMessage& m)
             case TCheckBoxState::cbGrayed: next = TCheckBoxState::cbUnchecked; break;
             }
             SetState(next);
+        }
+        return;
+    }
+    if (m.Msg == CM_DIALOGCHAR) {
+        if (IsAccel(static_cast<unsigned>(m.WParam), GetText()) && CanFocus() && GetEnabled()) {
+            SetFocus();
+            SetChecked(!GetChecked());
+            m.Result = 1;
         }
         return;
     }

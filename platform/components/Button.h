@@ -3,7 +3,8 @@
 //
 // A button's click (mouse, Space, or BM_CLICK) comes back from the window as
 // BN_CLICKED and runs Click: OnClick, then the button's ModalResult is
-// given to its form. Enter clicks the Default button and Esc the Cancel
+// given to its form. Its accelerator ("&Save": S, or Alt+S) clicks it too.
+// Enter clicks the Default button and Esc the Cancel
 // button of the form, wherever the focus is (unless the focused control
 // takes those keys itself).
 

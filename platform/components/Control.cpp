@@ -26,6 +26,19 @@ void SetMouseControl(TControl* control)
     if (control && control == gMouseControl) control->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(control));
 }
 
+bool IsAccel(unsigned key, const std::string& caption)
+{
+    auto upper = [](unsigned c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    if (key == 0 || key > 0x7F) return false;
+    for (size_t i = 0; i < caption.size(); i += CharLenAt(caption, i)) {
+        if (caption[i] != '&' || i + 1 >= caption.size()) continue;
+        ++i; // the character after "&"
+        if (caption[i] == '&') continue;
+        if (CharLenAt(caption, i) == 1 && upper(static_cast<unsigned char>(caption[i])) == upper(key)) return true;
+    }
+    return false;
+}
+
 TShiftState MouseShiftState(WPARAM keys)
 {
     TShiftState s = 0;

@@ -237,6 +237,11 @@ private:
     friend class TAlignPlacer;
 };
 
+// Whether caption marks `key` as its accelerator ("&x", ASCII letters and
+// digits matched ignoring case; "&&" is a plain "&"; double-byte
+// characters are stepped over whole).
+bool IsAccel(unsigned key, const std::string& caption);
+
 // The form a control sits on (its top-level parent that is a form), or nullptr.
 TCustomForm* GetParentForm(TControl* control);
 

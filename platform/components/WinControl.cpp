@@ -660,6 +660,16 @@ void TWinControl::CNKeyDown(TMessage& m)
     m.Result = 0;
 }
 
+void TWinControl::CNChar(TMessage& m)
+{
+    m.Result = 1;
+    const bool ask = m.Msg == CN_SYSCHAR ? m.WParam != VK_SPACE : !(Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS);
+    if (ask) {
+        if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam)) return;
+    }
+    m.Result = 0;
+}
+
 bool TWinControl::DoKeyDown(TMessage& m)
 {
     WORD key = static_cast<WORD>(m.WParam);
@@ -800,6 +810,8 @@ void TWinControl::Dispatch(TMessage& m)
     case WM_NCDESTROY: WMNCDestroy(m); return;
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: CNKeyDown(m); return;
+    case CN_CHAR:
+    case CN_SYSCHAR: CNChar(m); return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (!DoKeyDown(m)) DefaultHandler(m);

@@ -14,6 +14,10 @@
 // text, bounds, visibility and enabled state (not selection, undo or scroll
 // positions of native controls).
 //
+// Characters: CN_CHAR asks the form for CM_DIALOGCHAR (accelerators) unless
+// the focused control wants characters (DLGC_WANTCHARS); with Alt held
+// (CN_SYSCHAR) the form is always asked. A handled one goes no further.
+//
 // Keyboard, in the order the application runs it for a key press:
 // CN_KEYDOWN to the focused control checks Tab, the arrows, Enter and Esc:
 // unless the control takes the key (CM_WANTSPECIALKEY, or WM_GETDLGCODE
@@ -152,6 +156,7 @@ private:
     void WMKillFocus(TMessage& m);
     void WMNCDestroy(TMessage& m);
     void CNKeyDown(TMessage& m);
+    void CNChar(TMessage& m);
     void ReflectToChild(TMessage& m);
     void ForwardMouse(TMessage& m);
     void ApplyAnchors(const win::RECT& client);

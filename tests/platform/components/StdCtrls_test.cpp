@@ -1,6 +1,7 @@
 // The plain standard controls: label sizing and drawing, panel caption,
 // buttons and check boxes through their windows.
 #include "platform/components/Button.h"
+#include "platform/components/CustomControl.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
 #include "platform/components/Panel.h"
@@ -133,4 +134,42 @@ TEST_F(TPanelTest, RaisedBevelAndCentredCaption)
     EXPECT_EQ(px(39, 19), 0x808080u); // shadow, bottom-right
     EXPECT_EQ(px(2, 2), 0xC0C0C0u);   // face
     EXPECT_EQ(px(20, 10), 0x0000FFu); // the glyph box in the middle: cell 18..23 x 5..15
+}
+
+TEST_F(TButtonTest, AcceleratorsClickButDoubleByteCharactersNeverDo)
+{
+    struct Pane : TCustomControl {
+        using TCustomControl::TCustomControl;
+    };
+    auto* f = new TForm(Application);
+    auto* save = new TButton(f);
+    save->SetParent(f);
+    save->SetBounds(10, 10, 75, 25);
+    save->SetCaption("&Save");
+    auto* other = new TButton(f);
+    other->SetParent(f);
+    other->SetBounds(10, 40, 75, 25);
+    other->SetCaption("S&&L"); // "&&" is no accelerator
+    auto* pane = new Pane(f);
+    pane->SetParent(f);
+    pane->SetBounds(100, 10, 50, 50);
+    pane->SetTabStop(true);
+    int saves = 0, others = 0;
+    save->OnClick = [&](TObject*) { ++saves; };
+    other->OnClick = [&](TObject*) { ++others; };
+    f->Show();
+    pane->SetFocus();
+    Pump();
+    headless::Type("\x81\x73"); // a double-byte character whose second byte is "s"
+    Pump();
+    EXPECT_EQ(saves, 0);
+    headless::Type("Ls");
+    Pump();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(others, 0);
+    headless::KeyDown(VK_MENU);
+    headless::Key('S');
+    headless::KeyUp(VK_MENU);
+    Pump();
+    EXPECT_EQ(saves, 2) << "Alt+S";
 }

@@ -7,6 +7,8 @@
 #include "platform/components/Panel.h"
 #include "platform/win/Gdi.h"
 
+#include <functional>
+
 #include "FormTestKit.h"
 
 using namespace win;
@@ -221,4 +223,76 @@ TEST_F(TWinControlTest, KeyEventsCanChangeOrDropKeys)
     EXPECT_EQ(p->chars, "Acx");
     EXPECT_EQ(downs, (std::vector<WORD>{'X'}));
     EXPECT_EQ(ups, (std::vector<WORD>{'X'}));
+}
+
+TEST_F(TWinControlTest, ChangesAreAnnouncedByTheirNotifications)
+{
+    TForm* f = NewForm(RECT{0, 0, 200, 100});
+    Pane* parent = AddPane(f, "Parent", RECT{0, 0, 100, 100});
+    auto* p = new Pane(f, "P");
+    p->SetParent(parent);
+    std::vector<UINT> got;
+    TWndMethod saved = p->WindowProc;
+    p->WindowProc = [&, saved](TMessage& m) {
+        if (m.Msg >= CM_BASE && m.Msg < CM_BASE + 0x100) got.push_back(m.Msg);
+        saved(m);
+    };
+    struct Case {
+        std::function<void()> change;
+        UINT expected;
+    };
+    const Case cases[] = {
+        {[&] { p->SetEnabled(false); }, CM_ENABLEDCHANGED},
+        {[&] { p->SetVisible(false); }, CM_VISIBLECHANGED},
+        {[&] { p->SetText("x"); }, CM_TEXTCHANGED},
+        {[&] { p->SetColor(clRed); }, CM_COLORCHANGED},
+        {[&] { p->Font()->SetSize(20); }, CM_FONTCHANGED},
+        {[&] { parent->SetColor(clBlue); }, CM_PARENTCOLORCHANGED},
+        {[&] { parent->Font()->SetSize(11); }, CM_PARENTFONTCHANGED},
+        {[&] { p->SetTabStop(false); }, CM_TABSTOPCHANGED},
+    };
+    for (const Case& c : cases) {
+        got.clear();
+        c.change();
+        EXPECT_NE(std::find(got.begin(), got.end(), c.expected), got.end()) << std::hex << c.expected;
+    }
+    EXPECT_FALSE(IsWindowEnabled(p->Handle()));
+    EXPECT_FALSE(IsWindowVisible(p->Handle()));
+    EXPECT_EQ(p->GetColor(), clRed) << "own colour kept";
+    EXPECT_EQ(p->Font()->GetSize(), 20) << "own font kept";
+}
+
+TEST_F(TWinControlTest, ColourQueriesOfNativeChildrenComeBackToTheirControls)
+{
+    struct Edit : TWinControl {
+        using TWinControl::TWinControl;
+        int queries = 0;
+        TBrush brush;
+        void CreateParams(TCreateParams& p) override
+        {
+            TWinControl::CreateParams(p);
+            CreateSubClass(p, "EDIT");
+        }
+        void Dispatch(TMessage& m) override
+        {
+            if (m.Msg == CN_CTLCOLOREDIT) {
+                ++queries;
+                brush.SetColor(clLime);
+                SetBkColor(static_cast<HDC>(m.WParam), RGB(0, 255, 0));
+                m.Result = static_cast<LRESULT>(brush.Handle());
+                return;
+            }
+            TWinControl::Dispatch(m);
+        }
+    };
+    TForm* f = NewForm(RECT{0, 0, 200, 100});
+    auto* e = new Edit(f);
+    e->SetParent(f);
+    e->SetBounds(10, 10, 100, 24);
+    EXPECT_EQ(GetClassName(e->Handle()), "EDIT") << "subclassed, not renamed";
+    f->Show();
+    PaintAllNow();
+    EXPECT_GT(e->queries, 0);
+    const Image img = headless::WindowImage(f->Handle());
+    EXPECT_EQ(img.At(10 + 50, 10 + 12) & 0xFFFFFF, 0x00FF00u);
 }
