@@ -40,8 +40,12 @@ void SetDispatchExceptionSink(TExceptionSink sink) { Sink() = std::move(sink); }
 void HandleDispatchException(TObject* sender)
 {
     if (Sink()) {
-        Sink()(sender);
-        return;
+        try {
+            Sink()(sender);
+            return;
+        } catch (...) {
+            // The handler failed too: fall through to the last resort below.
+        }
     }
     try {
         throw;
@@ -94,6 +98,9 @@ TWinControl::~TWinControl()
         RemoveControl(c);
         delete c;
     }
+    // Leave the parent while still a windowed control (its tab list holds us
+    // as one; ~TControl would see only a plain control).
+    if (Parent()) Parent()->RemoveControl(this);
     DestroyHandle();
 }
 

@@ -5,6 +5,8 @@
 #include "platform/components/Form.h"
 #include "platform/components/GraphicControl.h"
 #include "platform/components/Panel.h"
+#include "platform/components/ScrollingWinControl.h"
+#include "platform/win/controls/Controls.h"
 #include "platform/win/Gdi.h"
 
 #include <functional>
@@ -196,6 +198,13 @@ TEST_F(TWinControlTest, TabMovesFocusInTabOrderWithEnterAndExit)
                                                  "exit Inner", "enter C", "exit C", "enter Inner"}));
     EXPECT_TRUE(inner->Focused());
 
+    // A control freed on the way leaves the tab order.
+    delete c;
+    Key(VK_TAB);
+    EXPECT_EQ(f->ActiveControl(), a);
+    Key(VK_TAB);
+    EXPECT_EQ(f->ActiveControl(), inner);
+
     // A control that takes Tab keeps it: the key goes on to it as a character.
     inner->wantKey = VK_TAB;
     Key(VK_TAB);
@@ -295,4 +304,31 @@ TEST_F(TWinControlTest, ColourQueriesOfNativeChildrenComeBackToTheirControls)
     EXPECT_GT(e->queries, 0);
     const Image img = headless::WindowImage(f->Handle());
     EXPECT_EQ(img.At(10 + 50, 10 + 12) & 0xFFFFFF, 0x00FF00u);
+}
+
+class TScrollingWinControlTest : public FormTest {};
+
+TEST_F(TScrollingWinControlTest, PositionsMoveTheChildrenWithinTheRange)
+{
+    TForm* f = NewForm(RECT{0, 0, 100, 100});
+    auto* box = new TScrollingWinControl(f);
+    box->SetParent(f);
+    box->SetBounds(0, 0, 100, 100);
+    Pane* deep = AddPane(f, "Deep", RECT{0, 0, 10, 10});
+    deep->SetParent(box);
+    deep->SetBounds(10, 250, 20, 20);
+    box->SetAutoScroll(true);
+    EXPECT_EQ(box->VertScrollBar()->GetRange(), 270);
+    EXPECT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+    EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+    box->VertScrollBar()->SetPosition(50);
+    EXPECT_EQ(deep->GetTop(), 200);
+    box->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(box->VertScrollBar()->GetPosition(), 58);
+    EXPECT_EQ(deep->GetTop(), 192);
+    box->VertScrollBar()->SetPosition(1000);
+    EXPECT_EQ(box->VertScrollBar()->GetPosition(), 170) << "range minus the client height";
+    box->VertScrollBar()->SetPosition(0);
+    box->ScrollInView(deep);
+    EXPECT_EQ(deep->GetTop() + deep->GetHeight(), 100);
 }
