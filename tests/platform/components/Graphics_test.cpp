@@ -12,8 +12,10 @@
 #include "TempDir.h"
 
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,34 @@ std::string TwoFrameGif()
     return out;
 }
 
+// An 8 x 8 mid-grey JPEG.
+std::string GreyJpeg()
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(8, 128);
+    while (c.next_scanline < 8) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string out(reinterpret_cast<char*>(buf), size);
+    std::free(buf);
+    return out;
+}
+
 } // namespace
 
 TEST(TPicture, FormatIsToldByContent)
@@ -280,9 +310,18 @@ TEST(TPicture, FormatIsToldByContent)
     TMemoryStream sink;
     EXPECT_THROW(q.SaveToStream(sink), EInvalidGraphic);
 
+    TStringStream jpeg(GreyJpeg());
+    q.LoadFromStream(jpeg);
+    auto* j = dynamic_cast<TJPEGImage*>(q.Graphic());
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->GetWidth(), 8);
+    const uint32_t grey = j->ScanLine(4)[4] & 0xFF;
+    EXPECT_NEAR(static_cast<int>(grey), 128, 2);
+    EXPECT_THROW(q.SaveToStream(sink), EInvalidGraphic);
+
     TStringStream junk("not a picture");
     EXPECT_THROW(q.LoadFromStream(junk), EInvalidGraphic);
-    EXPECT_NE(dynamic_cast<TGIFImage*>(q.Graphic()), nullptr) << "a failed load keeps the old graphic";
+    EXPECT_NE(dynamic_cast<TJPEGImage*>(q.Graphic()), nullptr) << "a failed load keeps the old graphic";
 }
 
 TEST(TImageList, AddsCellsAndDrawsWithMaskKeyAndBackground)
