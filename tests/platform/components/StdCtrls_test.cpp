@@ -3,12 +3,16 @@
 #include "platform/components/Button.h"
 #include "platform/components/CustomControl.h"
 #include "platform/components/Form.h"
+#include "platform/components/Image.h"
+#include "platform/components/Streams.h"
 #include "platform/components/Label.h"
 #include "platform/components/Panel.h"
 #include "platform/win/Font.h"
 #include "platform/win/controls/Controls.h"
 
 #include "FormTestKit.h"
+
+#include <gif_lib.h>
 
 using namespace win;
 
@@ -172,4 +176,74 @@ TEST_F(TButtonTest, AcceleratorsClickButDoubleByteCharactersNeverDo)
     headless::KeyUp(VK_MENU);
     Pump();
     EXPECT_EQ(saves, 2) << "Alt+S";
+}
+
+class TImageTest : public FormTest {};
+
+namespace {
+
+// Three 1x1 frames (red, lime, blue), 50 ms each, with the given loop count (-1: none).
+std::string ThreeFrames(int loops)
+{
+    std::string out;
+    int err = 0;
+    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* d, int n) {
+        static_cast<std::string*>(g->UserData)->append(reinterpret_cast<const char*>(d), static_cast<size_t>(n));
+        return n;
+    }, &err);
+    EGifSetGifVersion(gif, true);
+    GifColorType pal[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, pal);
+    EGifPutScreenDesc(gif, 1, 1, 2, 0, map);
+    GifFreeMapObject(map);
+    if (loops >= 0) {
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+        const unsigned char sub[3] = {1, static_cast<unsigned char>(loops), 0};
+        EGifPutExtensionBlock(gif, 3, sub);
+        EGifPutExtensionTrailer(gif);
+    }
+    for (int f = 0; f < 3; ++f) {
+        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, 5, NO_TRANSPARENT_COLOR};
+        GifByteType ext[4];
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(EGifGCBToExtension(&gcb, ext)), ext);
+        EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr);
+        GifPixelType px = static_cast<GifPixelType>(f);
+        EGifPutLine(gif, &px, 1);
+    }
+    EGifCloseFile(gif, &err);
+    return out;
+}
+
+} // namespace
+
+TEST_F(TImageTest, StretchesAndPlaysAGifByItsDelaysAndLoopCount)
+{
+    auto* f = new TForm(Application);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    f->SetBounds(0, 0, 40, 20);
+    auto* img = new TImage(f);
+    img->SetParent(f);
+    img->SetBounds(0, 0, 10, 10);
+    img->SetStretch(true);
+    TStringStream gif(ThreeFrames(1));
+    img->Picture()->LoadFromStream(gif);
+    f->Show();
+    auto colour = [&] {
+        PaintAllNow();
+        return headless::WindowImage(f->Handle()).At(9, 9) & 0xFFFFFF; // stretched over 10 x 10
+    };
+    EXPECT_EQ(colour(), 0xFF0000u);
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 8; ++i) {
+        clock->Advance(45);
+        Pump(); // +10 ms: each frame stays 50 ms
+        seen.push_back(colour());
+    }
+    // Played twice in all (loop count 1), then it stays on the last frame.
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x00FF00, 0x0000FF, 0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0x0000FF,
+                                           0x0000FF}));
+
+    img->SetAutoSize(true);
+    EXPECT_EQ(img->GetWidth(), 1);
 }
