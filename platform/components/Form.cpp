@@ -91,6 +91,7 @@ void TCustomForm::CreateParams(TCreateParams& p)
         break;
     }
     if (!GetEnabled()) style |= WS_DISABLED;
+    if (GetVisible()) style |= WS_VISIBLE; // a shown form whose window is made again
     p.Style = style;
     if (formStyle_ == TFormStyle::fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
 }

@@ -96,7 +96,10 @@ TEST_F(TFormTest, BuiltInCodeThenShownCentredAndActive)
     EXPECT_EQ(Screen->ActiveForm(), second);
     main->Hide();
     EXPECT_EQ(events, (std::vector<std::string>{"show", "activate", "deactivate", "hide"}));
+    bool destroyed = false;
+    second->OnDestroy = [&](TObject* s) { destroyed = static_cast<TfrmAsk*>(s)->btnOK != nullptr; };
     delete second;
+    EXPECT_TRUE(destroyed) << "OnDestroy runs while the form is whole";
     EXPECT_EQ(Screen->FormCount(), 1);
     EXPECT_NE(Screen->ActiveForm(), second);
 }
@@ -222,8 +225,14 @@ TEST_F(TFormTest, StylesReachTheWindow)
     const HWND before = f->Handle();
     f->SetBorderStyle(TFormBorderStyle::bsNone);
     EXPECT_NE(f->Handle(), before);
+    EXPECT_TRUE(IsWindowVisible(f->Handle())) << "still on screen";
     EXPECT_EQ(GetWindowText(f->Handle()), "F");
     EXPECT_EQ(GetWindowLong(f->Handle(), GWL_STYLE) & WS_CAPTION, 0);
     EXPECT_EQ(f->ClientWidth(), 240);
     EXPECT_EQ(GetParent(f->btnOK->Handle()), f->Handle()) << "children come back in the new window";
+    f->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_TRUE(IsZoomed(f->Handle()));
+    EXPECT_EQ(f->GetWindowState(), TWindowState::wsMaximized);
+    f->SetWindowState(TWindowState::wsNormal);
+    EXPECT_EQ(f->GetWindowState(), TWindowState::wsNormal);
 }
