@@ -113,7 +113,7 @@ void TComponent::DestroyComponents()
     while (!components_.empty()) {
         TComponent* c = components_.back();
         Remove(c);
-        delete c;
+        c->Free();
     }
 }
 

@@ -9,7 +9,9 @@
 //
 // C++ runs a derived destructor before the base one, so classes whose owned
 // components must still see a whole object call DestroyOwned() first in
-// their destructor; it runs once, and ~TComponent calls it too.
+// their destructor; it runs once, and ~TComponent calls it too. Free()
+// (used by owners, parents and Release) first runs BeforeDestruction while
+// the object is still whole (a form's OnDestroy runs there), then deletes.
 //
 // Loading: a component created while its owner is csLoading is csLoading
 // too. TLayoutScope (below) marks a root as loading, and when it ends calls
@@ -74,6 +76,13 @@ public:
     TComponentState ComponentState() const { return state_; }
     // Marks this component and everything it owns as being destroyed.
     void Destroying();
+    // Runs just before delete while the object is whole; Free calls it.
+    virtual void BeforeDestruction() { Destroying(); }
+    void Free()
+    {
+        BeforeDestruction();
+        delete this;
+    }
 
     // Set by the loader (TLayoutScope) around property assignment.
     void SetLoading(bool on);

@@ -40,15 +40,27 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner)
     Screen->AddForm(this);
 }
 
+void TCustomForm::DoDestroy()
+{
+    if (destroyFired_) return;
+    destroyFired_ = true;
+    if (!OnDestroy) return;
+    try {
+        OnDestroy(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    DoDestroy();
+    TScrollingWinControl::BeforeDestruction();
+}
+
 TCustomForm::~TCustomForm()
 {
-    if (OnDestroy) {
-        try {
-            OnDestroy(this);
-        } catch (...) {
-            Application->HandleException(this);
-        }
-    }
+    DoDestroy();
     DestroyOwned();
     Screen->RemoveForm(this);
     if (Application->MainForm == this) Application->MainForm = nullptr;
@@ -415,7 +427,7 @@ void TCustomForm::Dispatch(TMessage& m)
     case WM_CLOSE: Close(); return;
     case CM_DIALOGKEY: CMDialogKey(m); return;
     case CM_RELEASE:
-        if (releasing_) delete this; // nothing may touch the form after this
+        if (releasing_) Free(); // nothing may touch the form after this
         return;
     case WM_SETFOCUS:
         TScrollingWinControl::Dispatch(m);

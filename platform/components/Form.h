@@ -4,8 +4,9 @@
 // A form's window is made when it is first needed (its client size is
 // asked, a child is added, it shows), never shown until Show / Visible.
 // OnCreate runs once, when the form's layout is loaded (TLayoutScope) or
-// when TApplication::CreateForm made it; OnDestroy runs first thing in the
-// destructor.
+// when TApplication::CreateForm made it; OnDestroy runs once, in
+// BeforeDestruction when the form is freed by Free, its owner or Release
+// (the whole form still there), else first thing in the destructor.
 //
 // Closing: Close asks OnCloseQuery, then OnClose with the default action
 // (caHide; for the main form ending the application), and hides, frees
@@ -94,6 +95,7 @@ public:
 
     void Dispatch(TMessage& message) override;
     void Loaded() override;
+    void BeforeDestruction() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -122,6 +124,8 @@ private:
     bool active_ = false;
     bool created_ = false;
     bool releasing_ = false;
+    bool destroyFired_ = false;
+    void DoDestroy();
 };
 
 class TForm : public TCustomForm {

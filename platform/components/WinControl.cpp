@@ -96,7 +96,7 @@ TWinControl::~TWinControl()
     while (!controls_.empty()) {
         TControl* c = controls_.back();
         RemoveControl(c);
-        delete c;
+        c->Free();
     }
     // Leave the parent while still a windowed control (its tab list holds us
     // as one; ~TControl would see only a plain control).

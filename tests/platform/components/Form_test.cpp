@@ -98,7 +98,7 @@ TEST_F(TFormTest, BuiltInCodeThenShownCentredAndActive)
     EXPECT_EQ(events, (std::vector<std::string>{"show", "activate", "deactivate", "hide"}));
     bool destroyed = false;
     second->OnDestroy = [&](TObject* s) { destroyed = static_cast<TfrmAsk*>(s)->btnOK != nullptr; };
-    delete second;
+    second->Free();
     EXPECT_TRUE(destroyed) << "OnDestroy runs while the form is whole";
     EXPECT_EQ(Screen->FormCount(), 1);
     EXPECT_NE(Screen->ActiveForm(), second);
