@@ -31,7 +31,16 @@ bool TApplication::Filter(MSG& msg)
         bool handled = false;
         if (OnMessage) OnMessage(msg, handled);
         if (handled) return true;
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) SetMouseControl(FindControlAtScreen(msg.pt));
+        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+            SetMouseControl(FindControlAtScreen(msg.pt));
+            if (msg.message == WM_MOUSEMOVE && FindControl(msg.hwnd)) {
+                // Hear when the pointer leaves the window for a place with no window of ours.
+                TRACKMOUSEEVENT tme;
+                tme.dwFlags = TME_LEAVE;
+                tme.hwndTrack = msg.hwnd;
+                TrackMouseEvent(&tme);
+            }
+        }
         UINT notify = 0;
         switch (msg.message) {
         case WM_KEYDOWN: notify = CN_KEYDOWN; break;

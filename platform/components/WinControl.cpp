@@ -892,6 +892,13 @@ void TWinControl::Dispatch(TMessage& m)
         Invalidate();
         return;
     case CM_TEXTCHANGED: return; // the window shows its own text
+    case WM_MOUSELEAVE: {
+        POINT p;
+        GetCursorPos(&p);
+        SetMouseControl(FindControlAtScreen(p));
+        DefaultHandler(m);
+        return;
+    }
     case WM_SETCURSOR:
         // The screen's cursor overrides all; else the cursor of the control under the pointer.
         if (static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam))) == HTCLIENT) {

@@ -182,6 +182,14 @@ TEST_F(TControlTest, WindowlessControlsGetTheirMouseInTheirOwnCoordinates)
     panel->OnClick = [&](TObject*) { ++panelClicks; };
     Click(panel, POINT{150, 80});
     EXPECT_EQ(panelClicks, 1);
+    // Leaving every window of ours leaves the control too.
+    box->log.clear();
+    MoveTo(box, POINT{3, 3});
+    headless::MoveMouse(900, 700);
+    Pump();
+    EXPECT_EQ(box->log, (std::vector<std::string>{"enter", "leave"}));
+    EXPECT_EQ(MouseControl(), nullptr);
+
     // The pointer takes the shape of the control under it; the screen's cursor wins.
     box->Cursor = crHandPoint;
     MoveTo(box, POINT{3, 3});
