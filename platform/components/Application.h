@@ -1,0 +1,78 @@
+#pragma once
+// TApplication (Application): the message loop of the program.
+//
+// Every queued message passes the application first: OnMessage may handle
+// it (it is then not dispatched); mouse messages move the control under the
+// pointer (CM_MOUSEENTER / CM_MOUSELEAVE, by the pointer's position also
+// while the mouse is captured); key presses go through the dialog-key step
+// of the focused control (CN_KEYDOWN). Exceptions from any handler end in
+// HandleException (OnException when assigned, else a message box) and the
+// loop goes on; EAbort is silent. Characters go through the accelerator
+// step (CN_CHAR / CN_SYSCHAR), except the second byte of a double-byte
+// character, which is never an accelerator even when it looks like a letter.
+
+#include "platform/components/Component.h"
+#include "platform/components/Form.h"
+#include "platform/win/Window.h"
+
+#include <functional>
+#include <string>
+
+using TMessageEvent = std::function<void(win::MSG& Msg, bool& Handled)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    const char* ClassName() const override { return "TApplication"; }
+
+    void Initialize() { HookMessages(); }
+    // Makes a form owned by the application; the first one becomes MainForm.
+    template <class T>
+    T* CreateForm()
+    {
+        T* form = new T(this);
+        if (!MainForm) MainForm = form;
+        form->DoCreate();
+        return form;
+    }
+    // Shows the main form and runs messages until Terminate or the main
+    // form goes; returns at once without a main form.
+    void Run();
+    // Handles every pending message (advancing a virtual clock by one step).
+    void ProcessMessages();
+    // One message, or idle when there is none.
+    void HandleMessage();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    void HandleException(TObject* sender);
+    void ShowException(const Exception& e);
+
+    void ModalStarted();
+    void ModalFinished();
+    int ModalLevel() const { return modalLevel_; }
+
+    // Installs the application's filter in the window layer (done by every
+    // form window that is made).
+    void HookMessages();
+    // For tests: forgets termination.
+    void ResetForTests();
+
+    TCustomForm* MainForm = nullptr;
+    bool ShowMainForm = true;
+    std::string Title;
+    TMessageEvent OnMessage;
+    TExceptionEvent OnException;
+    TNotifyEvent OnModalBegin;
+    TNotifyEvent OnModalEnd;
+
+private:
+    bool Filter(win::MSG& msg);
+    void TrackMouse();
+    bool terminated_ = false;
+    bool afterLead_ = false; // the last character was the lead byte of a double-byte one
+    int modalLevel_ = 0;
+};
+
+extern TApplication* Application;

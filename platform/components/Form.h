@@ -1,0 +1,142 @@
+#pragma once
+// TCustomForm / TForm: top-level windows.
+//
+// A form's window is made when it is first needed (its client size is
+// asked, a child is added, it shows), never shown until Show / Visible.
+// OnCreate runs once, when the form's layout is loaded (TLayoutScope) or
+// when TApplication::CreateForm made it; OnDestroy runs once, in
+// BeforeDestruction when the form is freed by Free, its owner or Release
+// (the whole form still there), else first thing in the destructor.
+//
+// Closing: Close asks OnCloseQuery, then OnClose with the default action
+// (caHide; for the main form ending the application), and hides, frees
+// (Release) or minimises the form. A modal form's Close only sets
+// ModalResult to mrCancel; ShowModal runs a nested message loop until
+// ModalResult is set, then asks the same questions (OnCloseQuery, OnClose;
+// caNone keeps the form open) and hides it. Release frees the form after
+// the message being handled: it is safe inside the form's own events.
+//
+// Keys: Tab and Shift+Tab move the focus in tab order, the arrows to the
+// next control of the same parent; Enter and Esc go to the controls
+// (CM_DIALOGKEY broadcast), where the default and cancel buttons take them.
+
+#include "platform/components/ControlCanvas.h"
+#include "platform/components/ScrollingWinControl.h"
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                       poMainFormCenter, poOwnerFormCenter };
+enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TCustomForm : public TScrollingWinControl {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+    const char* ClassName() const override { return "TCustomForm"; }
+
+    TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TPosition Position = TPosition::poDesigned;
+    TFormStyle GetFormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle style);
+    TWindowState GetWindowState();
+    void SetWindowState(TWindowState state);
+
+    TModalResult ModalResult = mrNone;
+    bool Modal() const { return modal_; }
+    TModalResult ShowModal();
+    void Close();
+    bool CloseQuery();
+    void Release();
+    void SetVisible(bool visible) override;
+    bool Showing() const override;
+    bool Active() const { return active_; }
+
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* control);
+    // Called when a control of the form takes the focus.
+    void SetFocusedControl(TWinControl* control);
+    void FocusControl(TWinControl* control);
+    // CM_CANCELMODE to the focused control, naming the control that took the mouse.
+    void SendCancelMode(TControl* sender);
+    void ControlDestroyed(TControl* control);
+
+    win::RECT GetClientRect() override;
+    TCanvas* Canvas() { return &canvas_; }
+    void DoCreate();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnPaint;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    void Dispatch(TMessage& message) override;
+    void Loaded() override;
+    void BeforeDestruction() override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void PaintWindow(win::HDC dc) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void Activate();
+    virtual void Deactivate();
+    virtual void DoClose(TCloseAction& action);
+
+private:
+    void CMDialogKey(TMessage& m);
+    void WMActivate(TMessage& m);
+    void PlaceOnShow();
+    void CloseModal();
+
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TFormStyle formStyle_ = TFormStyle::fsNormal;
+    TWindowState pendingState_ = TWindowState::wsNormal;
+    TWinControl* activeControl_ = nullptr;
+    TWinControl* focusedControl_ = nullptr;
+    TControlCanvas canvas_{this};
+    bool modal_ = false;
+    bool active_ = false;
+    bool created_ = false;
+    bool releasing_ = false;
+    bool destroyFired_ = false;
+    void DoDestroy();
+};
+
+class TForm : public TCustomForm {
+public:
+    using TCustomForm::TCustomForm;
+    const char* ClassName() const override { return "TForm"; }
+};
+
+// A reusable group of controls, placed on forms like a panel.
+class TFrame : public TScrollingWinControl {
+public:
+    explicit TFrame(TComponent* owner);
+    const char* ClassName() const override { return "TFrame"; }
+};

@@ -1,0 +1,238 @@
+// Forms built in code: creation and showing, closing in all its ways,
+// Release from the form's own event, nested modal forms, default and cancel
+// buttons, border and stay-on-top styles.
+#include "platform/components/Button.h"
+#include "platform/components/Form.h"
+#include "platform/components/Panel.h"
+
+#include "FormTestKit.h"
+
+using namespace win;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+// A dialog laid out in its constructor, as the program's forms are.
+class TfrmAsk : public TForm {
+public:
+    explicit TfrmAsk(TComponent* owner, const std::string& name) : TForm(owner)
+    {
+        TLayoutScope scope(this);
+        SetName(name);
+        SetBounds(0, 0, 240, 120);
+        SetCaption(name);
+        Position = TPosition::poScreenCenter;
+        OnCreate = [this](TObject*) { gLog.push_back(GetName() + " create"); };
+        btnOK = new TButton(this);
+        btnOK->SetName("btnOK");
+        btnOK->SetParent(this);
+        btnOK->SetBounds(20, 60, 75, 25);
+        btnOK->SetCaption("OK");
+        btnOK->ModalResult = mrOk;
+        btnOK->SetDefault(true);
+        btnCancel = new TButton(this);
+        btnCancel->SetName("btnCancel");
+        btnCancel->SetParent(this);
+        btnCancel->SetBounds(120, 60, 75, 25);
+        btnCancel->SetCaption("Cancel");
+        btnCancel->ModalResult = mrCancel;
+        btnCancel->Cancel = true;
+        gLog.push_back(GetName() + " built, loading=" + ((ComponentState() & csLoading) ? "yes" : "no"));
+    }
+    TButton* btnOK;
+    TButton* btnCancel;
+};
+
+// Tells when the component it watches is freed.
+class Watcher : public TComponent {
+public:
+    using TComponent::TComponent;
+    TComponent* watched = nullptr;
+    void Watch(TComponent* c)
+    {
+        watched = c;
+        FreeNotification(c);
+    }
+
+protected:
+    void Notification(TComponent* c, TOperation op) override
+    {
+        if (op == TOperation::opRemove && c == watched) watched = nullptr;
+        TComponent::Notification(c, op);
+    }
+};
+
+} // namespace
+
+class TFormTest : public FormTest {};
+
+TEST_F(TFormTest, BuiltInCodeThenShownCentredAndActive)
+{
+    gLog.clear();
+    auto* main = new TfrmAsk(Application, "Main");
+    auto* second = new TfrmAsk(Application, "Second");
+    EXPECT_EQ(gLog, (std::vector<std::string>{"Main built, loading=yes", "Main create", "Second built, loading=yes",
+                                              "Second create"}));
+    EXPECT_EQ(main->FindComponent("btnok"), main->btnOK);
+    ASSERT_EQ(Screen->FormCount(), 2);
+    EXPECT_EQ(Screen->Forms(0), main);
+    EXPECT_EQ(Screen->Forms(1), second);
+
+    std::vector<std::string> events;
+    main->OnShow = [&](TObject*) { events.push_back("show"); };
+    main->OnActivate = [&](TObject*) { events.push_back("activate"); };
+    main->OnDeactivate = [&](TObject*) { events.push_back("deactivate"); };
+    main->OnHide = [&](TObject*) { events.push_back("hide"); };
+    EXPECT_FALSE(main->HandleAllocated() && IsWindowVisible(main->Handle()));
+    main->Show();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(main->Handle()));
+    EXPECT_EQ(main->BoundsRect(), (RECT{520, 340, 760, 460})) << "centred on the 1280x800 screen";
+    EXPECT_EQ(Screen->ActiveForm(), main);
+    EXPECT_EQ(main->ActiveControl(), main->btnOK);
+    second->Show();
+    Pump();
+    EXPECT_EQ(Screen->ActiveForm(), second);
+    main->Hide();
+    EXPECT_EQ(events, (std::vector<std::string>{"show", "activate", "deactivate", "hide"}));
+    bool destroyed = false;
+    second->OnDestroy = [&](TObject* s) { destroyed = static_cast<TfrmAsk*>(s)->btnOK != nullptr; };
+    second->Free();
+    EXPECT_TRUE(destroyed) << "OnDestroy runs while the form is whole";
+    EXPECT_EQ(Screen->FormCount(), 1);
+    EXPECT_NE(Screen->ActiveForm(), second);
+}
+
+TEST_F(TFormTest, CloseAsksAndActsAsTheHandlersSay)
+{
+    struct Case {
+        bool canClose;
+        TCloseAction action;
+        bool visibleAfter;
+        bool freedAfter;
+    };
+    for (Case c : {Case{false, TCloseAction::caHide, true, false}, Case{true, TCloseAction::caNone, true, false},
+                   Case{true, TCloseAction::caHide, false, false}, Case{true, TCloseAction::caFree, false, true}}) {
+        auto* main = new TForm(Application);
+        Application->MainForm = main;
+        auto* f = new TfrmAsk(Application, "F");
+        Watcher w(nullptr);
+        w.Watch(f);
+        TCloseAction offered = TCloseAction::caNone;
+        f->OnCloseQuery = [&](TObject*, bool& ok) { ok = c.canClose; };
+        f->OnClose = [&](TObject*, TCloseAction& a) {
+            offered = a;
+            a = c.action;
+        };
+        f->Show();
+        f->Close();
+        Pump();
+        if (c.canClose) {
+            EXPECT_EQ(offered, TCloseAction::caHide);
+        }
+        EXPECT_EQ(w.watched == nullptr, c.freedAfter) << int(c.action);
+        if (!c.freedAfter) {
+            EXPECT_EQ(f->GetVisible(), c.visibleAfter) << int(c.action);
+            delete f;
+        }
+        EXPECT_FALSE(Application->Terminated());
+        delete main;
+    }
+    // Closing the main form ends the application.
+    auto* main = new TForm(Application);
+    Application->MainForm = main;
+    main->Show();
+    SendMessage(main->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(TFormTest, ReleaseInsideTheFormsOwnClickFreesItAfterTheMessage)
+{
+    auto* f = new TfrmAsk(Application, "F");
+    Watcher w(nullptr);
+    w.Watch(f);
+    bool stillThere = false;
+    f->btnCancel->OnClick = [&](TObject* sender) {
+        auto* form = GetParentForm(static_cast<TControl*>(sender));
+        form->Release();
+        stillThere = w.watched == form; // not yet: the click is still running
+        form->SetCaption("closing");
+    };
+    f->Show();
+    Pump();
+    const HWND h = f->Handle();
+    Click(f->btnCancel);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(w.watched, nullptr);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(Screen->FormCount(), 0);
+}
+
+TEST_F(TFormTest, ModalFormsNestAndEndByButtonsAndKeys)
+{
+    auto* outer = new TfrmAsk(Application, "Outer");
+    auto* inner = new TfrmAsk(Application, "Inner");
+    auto* main = new TForm(Application);
+    main->Show();
+    TModalResult innerResult = mrNone;
+    bool mainDisabledDuringInner = false;
+    outer->btnOK->ModalResult = mrNone; // opens the inner one instead
+    outer->btnOK->OnClick = [&](TObject*) {
+        innerResult = inner->ShowModal();
+    };
+    int begins = 0, ends = 0;
+    Application->OnModalBegin = [&](TObject*) { ++begins; };
+    Application->OnModalEnd = [&](TObject*) { ++ends; };
+    Script({
+        [&] { Click(outer->btnOK); },                      // opens Inner from inside Outer's modal loop
+        [&] {
+            EXPECT_EQ(Application->ModalLevel(), 2);
+            mainDisabledDuringInner = !IsWindowEnabled(main->Handle()) && !IsWindowEnabled(outer->Handle());
+            Click(inner->btnOK);                           // ends Inner with mrOk
+        },
+        [&] { Key(VK_ESCAPE); },                           // Outer's cancel button
+    });
+    const TModalResult outerResult = outer->ShowModal();
+    EXPECT_EQ(innerResult, mrOk);
+    EXPECT_EQ(outerResult, mrCancel);
+    EXPECT_TRUE(mainDisabledDuringInner);
+    EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+    EXPECT_FALSE(outer->GetVisible());
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_THROW({ outer->Show(); outer->ShowModal(); }, EInvalidOperation);
+}
+
+TEST_F(TFormTest, ModalCloseQueryCanKeepTheFormOpen)
+{
+    auto* f = new TfrmAsk(Application, "F");
+    int asked = 0;
+    f->OnCloseQuery = [&](TObject*, bool& ok) { ok = ++asked > 1; };
+    Script({[&] { Key(VK_RETURN); }, [&] { Key(VK_RETURN); }});
+    EXPECT_EQ(f->ShowModal(), mrOk) << "Enter clicks the default button";
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(TFormTest, StylesReachTheWindow)
+{
+    auto* f = new TfrmAsk(Application, "F");
+    f->SetFormStyle(TFormStyle::fsStayOnTop);
+    f->Show();
+    EXPECT_TRUE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    f->SetFormStyle(TFormStyle::fsNormal);
+    EXPECT_FALSE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const HWND before = f->Handle();
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    EXPECT_NE(f->Handle(), before);
+    EXPECT_TRUE(IsWindowVisible(f->Handle())) << "still on screen";
+    EXPECT_EQ(GetWindowText(f->Handle()), "F");
+    EXPECT_EQ(GetWindowLong(f->Handle(), GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(f->ClientWidth(), 240);
+    EXPECT_EQ(GetParent(f->btnOK->Handle()), f->Handle()) << "children come back in the new window";
+    f->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_TRUE(IsZoomed(f->Handle()));
+    EXPECT_EQ(f->GetWindowState(), TWindowState::wsMaximized);
+    f->SetWindowState(TWindowState::wsNormal);
+    EXPECT_EQ(f->GetWindowState(), TWindowState::wsNormal);
+}
