@@ -1,5 +1,7 @@
 #include "libs/EngineHost/RoomConnection.h"
 
+#include "libs/EngineHost/ServerStream.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -146,7 +148,8 @@ void RoomConnection::Run()
 void RoomConnection::Serve(int fd)
 {
     std::string out = cfg_.Hello;
-    std::string in;
+    ServerStream stream;
+    std::vector<Message> messages;
     bool answered = false; // the entry was answered (entered or refused)
     const int64_t entryDeadline = NowMs() + cfg_.EntryTimeoutMs;
     char buf[65536];
@@ -207,26 +210,21 @@ void RoomConnection::Serve(int fd)
         }
         if (closing)
             continue; // what arrives after leaving is of no interest
-        in.append(buf, static_cast<size_t>(n));
-        size_t pos = 0;
-        for (;;) {
-            Decoded d = DecodeFrame(reinterpret_cast<const uint8_t*>(in.data()) + pos, in.size() - pos, Dir::ToClient);
-            if (d.status == DecodeStatus::NeedMore)
-                break;
-            if (d.status == DecodeStatus::Bad) {
-                onEnd_(ConnEnd::BadData);
-                return;
-            }
-            pos += d.consumed;
-            const bool refused = std::holds_alternative<OnEnterRoomFailed>(d.message);
-            const bool dropped = std::holds_alternative<OnDisconnect>(d.message);
-            answered = answered || refused || std::holds_alternative<OnEnterRoom>(d.message);
-            onMessage_(std::move(d.message));
+        messages.clear();
+        const bool good = stream.Feed(buf, static_cast<size_t>(n), messages);
+        for (Message& m : messages) {
+            const bool refused = std::holds_alternative<OnEnterRoomFailed>(m);
+            const bool dropped = std::holds_alternative<OnDisconnect>(m);
+            answered = answered || refused || std::holds_alternative<OnEnterRoom>(m);
+            onMessage_(std::move(m));
             // The server said why it is done with us: nothing more to report.
             if (refused || dropped)
                 return;
         }
-        in.erase(0, pos);
+        if (!good) {
+            onEnd_(ConnEnd::BadData);
+            return;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "libs/EngineHost/Host.h"
 #include "libs/EngineHost/RoomConnection.h"
+#include "libs/EngineHost/ServerStream.h"
 #include "libs/sdk/EngineProtocol.h"
 
 namespace enginehost {
@@ -43,30 +44,13 @@ namespace {
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
-// A record from the network may carry any byte in a length field.
-template <size_t N>
-void ClampLength(sdk::ShortString<N>& s)
-{
-    if (s.Length > N)
-        s.Length = static_cast<uint8_t>(N);
-}
-
-void SanitizeRoom(sdk::TRoomInfoRec& r, sdk::TRoomNoticesRec& n)
-{
-    ClampLength(r.RoomName);
-    ClampLength(r.Password);
-    ClampLength(r.Note);
-    for (auto& t : n.Texts)
-        t[sizeof t - 1] = '\0';
-}
-
 } // namespace
 
 void EngineCore::Apply(const Message& msg)
 {
     if (auto* m = std::get_if<MyInfo>(&msg)) {
         std::memcpy(&my, m->Record.data(), sizeof my);
-        ClampLength(my.NickName);
+        SanitizeMyInfo(my);
         my.UserID = userID; // the record is always our own
     } else if (auto* m = std::get_if<RoomInfo>(&msg)) {
         std::memcpy(&room, m->Room.data(), sizeof room);
