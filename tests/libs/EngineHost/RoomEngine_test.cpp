@@ -138,6 +138,12 @@ TEST_F(RoomEngine, TwoEnginesMeetChatGiveAndLeave)
     EXPECT_EQ(+a->GetMyInfo()->Gold, 80);
     EXPECT_EQ(+b->GetMyInfo()->Points, 10);
 
+    // The own record follows what the server says of the own user.
+    a->TakeMic(1);
+    EXPECT_TRUE(alice.WaitFor("OpenVideo 1 10001 1 0", 5000, ma));
+    EXPECT_TRUE(bob.WaitFor("OpenVideo 0 10001 1 0", 5000, mb));
+    EXPECT_EQ(+a->GetMyInfo()->MicKind, 1);
+
     const size_t beforeLeave = bob.Count();
     b->LeaveRoom();
     EXPECT_TRUE(alice.WaitFor("UserLeave 10002", 5000, ma));
@@ -344,4 +350,77 @@ TEST_F(RoomEngine, OverlongTextIsNotSentAndCostsNothing)
     a->SendChat(0, "", 0, 0, "still here");
     EXPECT_TRUE(bob.WaitFor("still here"));
     EXPECT_FALSE(alice.Has("Disconnect"));
+}
+
+TEST_F(RoomEngine, KickIsFinalAndOperationsAfterCloseAreHarmless)
+{
+    RecordingSink boss, bob;
+    sdk::IClientEngine* master = Enter(boss, 10003, "pw3");
+    sdk::IClientEngine* b = Enter(bob, 10002, "pw2");
+    ASSERT_TRUE(boss.WaitFor("Enter 1001"));
+    ASSERT_TRUE(bob.WaitFor("Enter 1001"));
+    ASSERT_TRUE(boss.WaitFor("UserEnter 10002"));
+    master->KickUser(1, 10002);
+    EXPECT_TRUE(bob.WaitFor("Disconnect 0 "));
+    Pump(200);
+    // The server said it was over: no reconnecting loss follows.
+    EXPECT_FALSE(bob.Has("Disconnect 1"));
+
+    b->CloseEngine();
+    bob.forbidden = true;
+    b->SendChat(0, "", 0, 0, "ghost");
+    b->AddServer(kLoopback);
+    b->EnterRoom(1001, 10002, "", Md5Hex("pw2").c_str(), 31001, 0);
+    EXPECT_NE(b->GetMyInfo(), nullptr);
+    Pump(200);
+    EXPECT_FALSE(boss.Has("ghost"));
+}
+
+TEST_F(RoomEngine, EverySinkEventIsRaisedFromItsMessage)
+{
+    using namespace sdk::engine;
+    std::string frames;
+    frames += EncodeFrame(OnEnterRoom{"R", 1001, 7, 8, 9});
+    frames += EncodeFrame(OnChatMessage{"hi", 1, 1});
+    frames += EncodeFrame(OnMoneyChanged{11, 12});
+    frames += EncodeFrame(OnRollingTip{"tip"});
+    frames += EncodeFrame(OnRoomNote{"note"});
+    frames += EncodeFrame(OnHornMessage{"horn"});
+    frames += EncodeFrame(OnUserEnter{5, "Eve", 1, 2, 3, 4, 0, 1, 0, 0, 6});
+    frames += EncodeFrame(OnUserMicState{5, 3});
+    frames += EncodeFrame(OnUserRoleChanged{5, 29});
+    frames += EncodeFrame(OnUserRenamed{5, "Eva", 4});
+    frames += EncodeFrame(OnUserDetail{5, 13, 14, 15});
+    frames += EncodeFrame(OnRoomNameChanged{1001, "New"});
+    frames += EncodeFrame(OnOpenVideo{1, 5, "Eva", 2, sdk::kFloatingFrameBit, 1, 2, 3});
+    frames += EncodeFrame(OnCloseVideo{5, 2});
+    frames += EncodeFrame(OnPrivateMicCut{5, "Eva"});
+    frames += EncodeFrame(OnAutoReply{5, "Eva"});
+    frames += EncodeFrame(OnColorWordMessage{"a", "b", "\\ColorWord3", 5, 6, 1, 2, 3, 4, 0, 0});
+    frames += EncodeFrame(OnUserChatBanned{5, 1});
+    frames += EncodeFrame(OnGiftRecord{5, 6, "a", "b", 101, 1, 2, "Rose", 20, 10});
+    frames += EncodeFrame(OnPersonMicChanged{5, "Eva", 1, 2, 1});
+    frames += EncodeFrame(OnUserSealChanged{5, 17});
+    frames += EncodeFrame(OnShake{});
+    frames += EncodeFrame(OnHideStealthRoles{});
+    frames += EncodeFrame(OnUserLeave{5});
+    frames += EncodeFrame(OnDisconnect{"bye", 0});
+    FakeServer fake([&](int fd) {
+        SendBytes(fd, frames);
+        Drain(fd);
+    });
+    lib.SetRoomPort(fake.port);
+    RecordingSink sink;
+    Enter(sink, 10001, "pw1");
+    ASSERT_TRUE(sink.WaitFor("Disconnect 0 bye"));
+    const std::vector<std::string> expected = {
+        "Enter 1001 R 7 8 9",   "Chat 1 1 hi",         "Money 11 12",        "Tip tip",
+        "Note note",            "Horn horn",           "UserEnter 5 Eve 2",  "Mic 5 3",
+        "Role 5 29",            "Renamed 5 Eva 4",     "Detail 5 13 14 15",  "RoomName 1001 New",
+        "OpenVideo 1 5 2 -32768", "CloseVideo 5 2",    "MicCut 5 Eva",       "AutoReply 5 Eva",
+        "ColorWord 5 \\ColorWord3", "ChatBanned 5 1",  "Gift 5 6 101 2 20 10", "PersonMic 5 1",
+        "Seal 5 17",            "Shake",               "HideStealth",        "UserLeave 5",
+        "Disconnect 0 bye",
+    };
+    EXPECT_EQ(sink.lines, expected);
 }
