@@ -15,10 +15,10 @@ std::atomic<uint16_t> g_roomPort{[] {
     return static_cast<uint16_t>(p > 0 && p < 65536 ? p : 0);
 }()};
 
-void RunPosted(void* ctx)
+void RunPosted(void* ctx, int32_t run)
 {
     std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(ctx));
-    if (g_host.load())
+    if (run && g_host.load())
         (*fn)();
 }
 

@@ -1,14 +1,36 @@
 #include "libs/sdk/HostApplication.h"
 
+#include <memory>
+
 #include "platform/win/Synchronize.h"
 #include "platform/win/Window.h"
 
 namespace sdk {
 namespace {
 
-void PostCallImpl(void (*fn)(void*), void* ctx)
+// Calls fn once: run when the queue gets to it, dropped when the queued call
+// is destroyed unrun.
+struct PendingCall {
+    PendingCall(void (*f)(void*, int32_t), void* c) : fn(f), ctx(c) {}
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+    void (*fn)(void*, int32_t);
+    void* ctx;
+    bool done = false;
+    ~PendingCall()
+    {
+        if (!done)
+            fn(ctx, 0);
+    }
+};
+
+void PostCallImpl(void (*fn)(void*, int32_t), void* ctx)
 {
-    win::PostCall([fn, ctx] { fn(ctx); });
+    auto call = std::make_shared<PendingCall>(fn, ctx);
+    win::PostCall([call] {
+        call->done = true;
+        call->fn(call->ctx, 1);
+    });
 }
 
 intptr_t SendMessageImpl(uint32_t hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam)

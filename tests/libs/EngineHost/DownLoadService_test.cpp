@@ -30,10 +30,7 @@ struct Posted {
 };
 std::vector<Posted> g_posted;
 
-void PostCallImpl(void (*fn)(void*), void* ctx)
-{
-    win::PostCall([fn, ctx] { fn(ctx); });
-}
+void PostCallImpl(void (*fn)(void*, int32_t), void* ctx) { sdk::HostApplication()->PostCall(fn, ctx); }
 intptr_t SendMessageImpl(uint32_t hwnd, uint32_t msg, uintptr_t, intptr_t lParam)
 {
     EXPECT_TRUE(win::IsUiThread());
