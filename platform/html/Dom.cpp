@@ -364,6 +364,7 @@ void Document::MarkFull()
     ++version_;
     changes_.any = true;
     changes_.full = true;
+    if (onChange) onChange();
 }
 
 DomChanges Document::TakeChanges()
@@ -541,6 +542,7 @@ void Document::InsertBeforeEnd(Node* n, std::string_view cp936)
     if (n == body_ && !(changes_.any && changes_.full)) {
         if (!changes_.any) changes_.firstAppended = first;
         changes_.any = true;
+        if (onChange) onChange();
     } else {
         MarkFull();
     }

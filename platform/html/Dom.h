@@ -20,6 +20,7 @@
 // every other change marks the whole document changed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,8 @@ public:
     const DomChanges& PendingChanges() const { return changes_; }
     // Bumped on every change; lets holders of laid-out data see staleness.
     uint64_t Version() const { return version_; }
+    // Called after every change (the view repaints).
+    std::function<void()> onChange;
 
 private:
     void Adopt(std::unique_ptr<Node> root);

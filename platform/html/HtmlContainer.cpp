@@ -621,6 +621,9 @@ void MarqueeElement::parse_attributes()
     // Without truespeed, browsers hold delays under 60 ms at 60 ms.
     if (!get_attr("truespeed") && delay_ < 60) delay_ = 60;
     if (const char* dir = get_attr("direction")) right_ = AnsiSameText(dir, "right");
+    // The clock starts when the marquee appears.
+    last_ = GetTickCount();
+    started_ = true;
 }
 
 int MarqueeElement::ContentWidth()
