@@ -224,6 +224,130 @@ void TextWalk(const Node* n, std::string& out, bool pre)
     if (block) lineBreak();
 }
 
+
+// gumbo spends time in proportion to the depth of open elements for every
+// tag it meets (its scope checks walk the open-element stack), so a page of
+// a few hundred kilobytes of nested tags would keep it busy for minutes.
+// Before parsing, start tags beyond kMaxParseDepth (as counted from the tags
+// themselves) are dropped with their end tags; their content stays. Tags that
+// pages commonly leave open (p, li, td, ...) close implicitly and do not count.
+constexpr int kMaxParseDepth = 256;
+constexpr size_t kMaxHtmlBytes = 4u * 1024 * 1024;
+
+bool IsTagChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ':';
+}
+
+bool ImpliedClose(std::string_view name)
+{
+    static const char* const kImplied[] = {"p", "li", "td", "th", "tr", "dt", "dd", "option", "optgroup",
+                                           "tbody", "thead", "tfoot", "colgroup", "caption", "rp", "rt",
+                                           "html", "head", "body"};
+    for (auto t : kImplied)
+        if (name == t) return true;
+    return false;
+}
+
+std::string LimitNesting(std::string_view in, int depth)
+{
+    if (in.size() > kMaxHtmlBytes) in = in.substr(0, kMaxHtmlBytes);
+    std::string out;
+    out.reserve(in.size());
+    int dropped = 0;
+    size_t i = 0;
+    auto tagEnd = [&](size_t from) {
+        // The '>' ending a tag, skipping quoted attribute values.
+        char quote = 0;
+        for (size_t j = from; j < in.size(); ++j) {
+            char c = in[j];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return j;
+            }
+        }
+        return in.size();
+    };
+    while (i < in.size()) {
+        char c = in[i];
+        if (c != '<' || i + 1 >= in.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (in.compare(i, 4, "<!--") == 0) {
+            size_t e = in.find("-->", i + 4);
+            e = e == std::string_view::npos ? in.size() : e + 3;
+            out.append(in.substr(i, e - i));
+            i = e;
+            continue;
+        }
+        bool endTag = in[i + 1] == '/';
+        size_t n0 = i + (endTag ? 2 : 1);
+        size_t n1 = n0;
+        while (n1 < in.size() && IsTagChar(in[n1])) ++n1;
+        if (n1 == n0 || !((in[n0] >= 'a' && in[n0] <= 'z') || (in[n0] >= 'A' && in[n0] <= 'Z'))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::string name = Lower(in.substr(n0, n1 - n0));
+        size_t e = tagEnd(n1);
+        size_t next = e < in.size() ? e + 1 : in.size();
+        std::string_view tag = in.substr(i, next - i);
+        if (endTag) {
+            if (ImpliedClose(name) || IsVoidElement(name)) {
+                out.append(tag);
+            } else if (dropped > 0) {
+                --dropped;
+            } else {
+                if (depth > 0) --depth;
+                out.append(tag);
+            }
+            i = next;
+            continue;
+        }
+        bool selfClosing = e < in.size() && e > n1 && in[e - 1] == '/';
+        if (IsVoidElement(name) || ImpliedClose(name) || selfClosing) {
+            out.append(tag);
+            i = next;
+            continue;
+        }
+        if (IsRawText(name) || name == "textarea" || name == "title") {
+            // Raw text runs to its own end tag; nothing inside is markup.
+            std::string close = "</" + name;
+            size_t j = next;
+            while (j < in.size()) {
+                size_t k = in.find("</", j);
+                if (k == std::string_view::npos) {
+                    j = in.size();
+                    break;
+                }
+                if (Lower(in.substr(k, close.size())) == close) {
+                    j = k;
+                    break;
+                }
+                j = k + 2;
+            }
+            out.append(in.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        if (depth >= kMaxParseDepth) {
+            ++dropped;
+        } else {
+            ++depth;
+            out.append(tag);
+        }
+        i = next;
+    }
+    return out;
+}
+
 } // namespace
 
 const std::string* Node::Attr(std::string_view name) const
@@ -309,9 +433,11 @@ void Document::Load(std::string_view cp936) { LoadUtf8(win::AnsiToUtf8(cp936)); 
 
 void Document::LoadUtf8(std::string_view utf8)
 {
+    // No error records: gumbo copies its open-element stack into each one.
     GumboOptions opts = kGumboDefaultOptions;
     opts.max_errors = 0;
-    GumboOutput* out = gumbo_parse_with_options(&opts, utf8.data(), utf8.size());
+    std::string safe = LimitNesting(utf8, 0);
+    GumboOutput* out = gumbo_parse_with_options(&opts, safe.data(), safe.size());
     auto root = MakeElement("html");
     if (out && out->root) {
         const GumboElement& e = out->root->v.element;
@@ -411,7 +537,8 @@ std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8
         if (t != GUMBO_TAG_UNKNOWN && t != GUMBO_TAG_HTML && !IsRawText(context->tag)) ctx = t;
     }
     opts.fragment_context = ctx;
-    GumboOutput* out = gumbo_parse_with_options(&opts, utf8.data(), utf8.size());
+    std::string safe = LimitNesting(utf8, depth);
+    GumboOutput* out = gumbo_parse_with_options(&opts, safe.data(), safe.size());
     Node holder;
     if (out && out->root) Convert(out->root, &holder, depth);
     if (out) gumbo_destroy_output(&opts, out);

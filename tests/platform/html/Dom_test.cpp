@@ -93,12 +93,16 @@ TEST(Dom, FragmentsParseInTheirContext)
 
 TEST(Dom, HostileInputIsTamed)
 {
+    // Deep enough to keep the parser busy for minutes if it reached it whole.
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<div>";
+    for (int i = 0; i < 200000; ++i) deep += (i % 2) ? "<div class=\"x\">" : "<span>";
     deep += "core";
+    for (int i = 0; i < 1000; ++i) deep += "</span></div>";
+    deep += "<p id=\"after\">tail";
     Document d;
     d.Load(deep);
-    EXPECT_EQ(d.InnerText(d.Body()), "core");
+    // The paragraph still lies ~200,000 levels down: its tag goes, its text stays.
+    EXPECT_EQ(d.InnerText(d.Body()), "coretail");
     int maxDepth = 0;
     std::vector<const html::Node*> stack{d.Root()};
     while (!stack.empty()) {
@@ -112,6 +116,13 @@ TEST(Dom, HostileInputIsTamed)
     d.Load("<a href='x' <<>><img src=\"" + std::string(100000, 'A') + "\"><b><i></b></i><td>q</tr>");
     EXPECT_NE(d.Body(), nullptr);
     EXPECT_NE(d.Serialize().find("<img src=\"AAAA"), std::string::npos);
+
+    // Tags pages leave open close by themselves and never count as depth.
+    std::string cells = "<table>";
+    for (int i = 0; i < 600; ++i) cells += "<tr><td id=\"c" + std::to_string(i) + "\"><p>x";
+    d.Load(cells + "</table><script>if (a < b) { x = '<div>'; }</script>");
+    EXPECT_NE(d.GetElementById("c599"), nullptr);
+    EXPECT_EQ(d.GetElementById("c599")->tag, "td");
 
     // Attribute names that would break the serialisation are refused.
     auto* b = d.Body();
