@@ -367,6 +367,29 @@ bool IsVoidElement(std::string_view tag)
     return false;
 }
 
+namespace {
+
+// What goes to layout is bounded: a table cell spanning 10^6 columns or a
+// picture 10^7 pixels wide would make litehtml allocate and loop for ever.
+std::string LayoutSafeValue(const std::string& name, const std::string& value)
+{
+    int cap = 0;
+    if (name == "colspan" || name == "rowspan") cap = 100;
+    else if (name == "width" || name == "height" || name == "cellpadding" || name == "cellspacing" ||
+             name == "border" || name == "hspace" || name == "vspace")
+        cap = 4096;
+    if (!cap) return value;
+    size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < value.size() && value[j] >= '0' && value[j] <= '9') ++j;
+    if (j == i) return value;
+    if (j - i > 6 || std::stoi(value.substr(i, j - i)) > cap) return std::to_string(cap) + value.substr(j);
+    return value;
+}
+
+} // namespace
+
 void SerializeChildren(const Node* n, std::string& out, bool withSerials)
 {
     for (auto& c : n->children) SerializeNode(c.get(), out, withSerials);
@@ -394,7 +417,8 @@ void SerializeNode(const Node* n, std::string& out, bool withSerials)
         out += ' ';
         out += a.first;
         out += "=\"";
-        EscapeText(a.second, out, true);
+        if (withSerials) EscapeText(LayoutSafeValue(a.first, a.second), out, true);
+        else EscapeText(a.second, out, true);
         out += '"';
     }
     if (withSerials) {

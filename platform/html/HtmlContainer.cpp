@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace html {
 
@@ -175,6 +176,17 @@ std::string ResolveUrl(const std::string& srcIn, const std::string& base)
     return FoldSeparators(folder + src);
 }
 
+std::optional<std::string> ReadPageFile(const std::string& ansiPath, size_t maxBytes)
+{
+    // Devices and pipes ("/dev/zero") would never end; huge files are refused.
+    std::error_code ec;
+    std::filesystem::path p(MapPath(ansiPath));
+    if (!std::filesystem::is_regular_file(p, ec) || ec) return std::nullopt;
+    auto size = std::filesystem::file_size(p, ec);
+    if (ec || size > maxBytes) return std::nullopt;
+    return ReadFileBytes(ansiPath);
+}
+
 // ---- pictures ----------------------------------------------------------------
 
 ImageStore::~ImageStore() { Clear(); }
@@ -252,7 +264,7 @@ void ImageStore::Request(const std::string& url)
         return;
     }
     // Paths come in the system's form; the file layer resolves letter case.
-    auto bytes = ReadFileBytes(Utf8ToAnsi(url));
+    auto bytes = ReadPageFile(Utf8ToAnsi(url), kMaxImageFileBytes);
     if (!bytes) {
         e.state = Entry::State::Failed;
         return;
@@ -442,22 +454,37 @@ void Container::get_image_size(const litehtml::tchar_t* src, const litehtml::tch
 
 void Container::DrawImage(HDC dc, const ImageStore::Entry& e, int x, int y, int w, int h)
 {
-    if (e.frames.empty() || w <= 0 || h <= 0) return;
-    // Only the visible part is worth a stretch: the clip box bounds the work.
+    if (e.frames.empty() || w <= 0 || h <= 0 || e.width <= 0 || e.height <= 0) return;
+    // Only the visible part is stretched, so a picture blown up to a huge box
+    // costs no more than the pixels it covers.
     RECT clip;
     if (GetClipBox(dc, &clip) == ERROR) return;
     RECT dst{x, y, x + w, y + h}, vis;
     if (!IntersectRect(&vis, &dst, &clip)) return;
+    // Source span of the visible columns and rows (whole source pixels).
+    auto span = [](int d0, int d1, int origin, int dstLen, int srcLen, int& s0, int& s1, int& v0, int& v1) {
+        int64_t a = static_cast<int64_t>(d0 - origin) * srcLen / dstLen;
+        int64_t b = (static_cast<int64_t>(d1 - origin) * srcLen + dstLen - 1) / dstLen;
+        s0 = static_cast<int>(std::clamp<int64_t>(a, 0, srcLen));
+        s1 = static_cast<int>(std::clamp<int64_t>(b, s0 + 1, srcLen));
+        // The destination span those source pixels cover.
+        v0 = origin + static_cast<int>(static_cast<int64_t>(s0) * dstLen / srcLen);
+        v1 = origin + static_cast<int>(static_cast<int64_t>(s1) * dstLen / srcLen);
+    };
+    int sx0, sx1, vx0, vx1, sy0, sy1, vy0, vy1;
+    span(vis.left, vis.right, x, w, e.width, sx0, sx1, vx0, vx1);
+    span(vis.top, vis.bottom, y, h, e.height, sy0, sy1, vy0, vy1);
+    if (vx1 <= vx0 || vy1 <= vy0) return;
     HDC mem = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(mem, e.frames[e.current % e.frames.size()].bitmap);
     if (e.alpha) {
         BLENDFUNCTION bf;
         bf.AlphaFormat = AC_SRC_ALPHA;
-        AlphaBlend(dc, x, y, w, h, mem, 0, 0, e.width, e.height, bf);
+        AlphaBlend(dc, vx0, vy0, vx1 - vx0, vy1 - vy0, mem, sx0, sy0, sx1 - sx0, sy1 - sy0, bf);
     } else if (w == e.width && h == e.height) {
-        BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
+        BitBlt(dc, vx0, vy0, vx1 - vx0, vy1 - vy0, mem, sx0, sy0, SRCCOPY);
     } else {
-        StretchBlt(dc, x, y, w, h, mem, 0, 0, e.width, e.height, SRCCOPY);
+        StretchBlt(dc, vx0, vy0, vx1 - vx0, vy1 - vy0, mem, sx0, sy0, sx1 - sx0, sy1 - sy0, SRCCOPY);
     }
     SelectObject(mem, old);
     DeleteDC(mem);
@@ -486,13 +513,26 @@ void Container::draw_background(litehtml::uint_ptr hdc, const litehtml::backgrou
                           bg.repeat == litehtml::background_repeat_repeat_x;
                 bool ry = bg.repeat == litehtml::background_repeat_repeat ||
                           bg.repeat == litehtml::background_repeat_repeat_y;
-                int x0 = bg.position_x, y0 = bg.position_y;
-                if (rx) while (x0 > cb.x) x0 -= w;
-                if (ry) while (y0 > cb.y) y0 -= h;
-                if (rx) x0 += ((cb.x - x0) / w) * w;
-                if (ry) y0 += ((cb.y - y0) / h) * h;
-                for (int y = y0; y < (ry ? cb.y + cb.height : y0 + 1); y += h)
-                    for (int x = x0; x < (rx ? cb.x + cb.width : x0 + 1); x += w) DrawImage(dc, *e, x, y, w, h);
+                // The first tile at or before the left/top of what is visible,
+                // in step with the background's position.
+                RECT cbox;
+                GetClipBox(dc, &cbox);
+                auto firstTile = [](int64_t pos, int64_t edge, int64_t step) {
+                    int64_t k = (pos - edge) / step;
+                    int64_t t = pos - k * step;
+                    if (t > edge) t -= step;
+                    return t;
+                };
+                int64_t x0 = bg.position_x, y0 = bg.position_y;
+                if (rx) x0 = firstTile(x0, std::max<int64_t>(cb.x, cbox.left), w);
+                if (ry) y0 = firstTile(y0, std::max<int64_t>(cb.y, cbox.top), h);
+                int64_t yEnd = ry ? std::min<int64_t>(cb.y + cb.height, cbox.bottom) : y0 + 1;
+                int64_t xEnd = rx ? std::min<int64_t>(cb.x + cb.width, cbox.right) : x0 + 1;
+                int tiles = 0;
+                // Tiny tiles over a big box are capped.
+                for (int64_t y = y0; y < yEnd && tiles < 100000; y += h)
+                    for (int64_t x = x0; x < xEnd && tiles < 100000; x += w, ++tiles)
+                        DrawImage(dc, *e, static_cast<int>(x), static_cast<int>(y), w, h);
             }
         }
     }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ namespace html {
 // Pictures larger than this (either side) are not shown: a hostile page must
 // not make the view allocate gigabytes.
 constexpr int kMaxImageSide = 4096;
+constexpr size_t kMaxImageFileBytes = 32u * 1024 * 1024;
+constexpr size_t kMaxPageFileBytes = 32u * 1024 * 1024;
+
+// A regular file of at most maxBytes (system path); nullopt otherwise.
+std::optional<std::string> ReadPageFile(const std::string& ansiPath, size_t maxBytes);
 
 // An address as the view resolves it: http(s) URLs stay, file: addresses and
 // system paths become a path ("/"-separated, doubled separators folded);

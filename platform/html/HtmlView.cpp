@@ -161,7 +161,7 @@ void HtmlView::Navigate(const std::string& url)
         return;
     }
     std::string path = ResolveUrl(AnsiToUtf8(u), base_.empty() ? CurrentFolder() : base_);
-    auto bytes = ReadFileBytes(Utf8ToAnsi(path));
+    auto bytes = ReadPageFile(Utf8ToAnsi(path), kMaxPageFileBytes);
     if (!bytes) {
         ShowError(u, "找不到文件。");
     } else {
