@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -285,6 +287,51 @@ TEST_F(ViewTest, MarqueeScrollsOnTheTimer)
     EXPECT_NEAR(x0 - x1, 2 * 990 / 90, 2);
 }
 
+// A GIF of two 10 x 10 frames, red then blue, 100 ms each, looping.
+std::string TwoFrameGif()
+{
+    std::string out;
+    int err = 0;
+    GifFileType* g = EGifOpen(&out, [](GifFileType* f, const GifByteType* b, int n) {
+        static_cast<std::string*>(f->UserData)->append(reinterpret_cast<const char*>(b), static_cast<size_t>(n));
+        return n;
+    }, &err);
+    GifColorType colours[2] = {{255, 0, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    EGifSetGifVersion(g, true);
+    EGifPutScreenDesc(g, 10, 10, 1, 0, map);
+    for (int frame = 0; frame < 2; ++frame) {
+        GraphicsControlBlock gcb{};
+        gcb.DelayTime = 10;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        size_t len = EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext);
+        EGifPutImageDesc(g, 0, 0, 10, 10, false, nullptr);
+        GifPixelType line[10];
+        for (auto& p : line) p = static_cast<GifPixelType>(frame);
+        for (int y = 0; y < 10; ++y) EGifPutLine(g, line, 10);
+    }
+    EGifCloseFile(g, &err);
+    GifFreeMapObject(map);
+    return out;
+}
+
+TEST_F(ViewTest, AnimatedPicturesMoveOnWithTheClock)
+{
+    testutil::TempDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir / "a.gif", TwoFrameGif()));
+    // The picture stands on the baseline: rows 6 to 15.
+    Page("<img src=\"" + dir.Path() + "a.gif\">");
+    EXPECT_EQ(Pixel(5, 12), 0xFF0000u);
+    clock->Advance(100);
+    PumpMessages();
+    EXPECT_EQ(Pixel(5, 12), 0x0000FFu);
+    clock->Advance(100);
+    PumpMessages();
+    EXPECT_EQ(Pixel(5, 12), 0xFF0000u);
+}
+
 // A loopback server that answers every request with a fixed response.
 class TinyServer {
 public:
@@ -400,6 +447,16 @@ TEST_F(ViewTest, HttpErrorsAndStopsGiveAPlainOutcome)
     }
     EXPECT_EQ(view->GetDocument().InnerText(view->GetDocument().Body()), "kept");
     EXPECT_EQ(events.size(), 1u); // the before-navigate only
+}
+
+TEST_F(ViewTest, PicturesOfAPageLoadOverHttp)
+{
+    Image pic(10, 10, 0xFF00FF00u);
+    TinyServer server(HttpResponse("200 OK", "image/png", EncodePng(pic)));
+    Page("<img src=\"" + server.Url("/pic.png") + "\">");
+    EXPECT_EQ(Pixel(5, 12), 0xFFFFFFu);
+    ASSERT_TRUE(PumpUntil([&] { return Pixel(5, 12) == 0x00FF00u; }));
+    EXPECT_EQ(server.requests_.at(0), "GET /pic.png HTTP/1.1");
 }
 
 TEST_F(ViewTest, TheObjectLivesAndDiesWithItsWindow)
