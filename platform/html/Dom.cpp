@@ -699,6 +699,16 @@ void Document::InsertBeforeEnd(Node* n, std::string_view cp936)
     }
 }
 
+void Document::Remove(Node* n)
+{
+    if (!n || !n->parent || n == head_ || n == body_ || n == root_.get()) return;
+    auto& kids = n->parent->children;
+    auto it = std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == n; });
+    if (it == kids.end()) return;
+    kids.erase(it);
+    MarkFull();
+}
+
 void Document::ClearBody()
 {
     body_->children.clear();

@@ -87,6 +87,9 @@ public:
 
     // insertAdjacentHTML("beforeEnd") on n.
     void InsertBeforeEnd(Node* n, std::string_view cp936);
+    // Takes n (and its subtree) out of the tree; html, head and body stay.
+    // n is gone after the call.
+    void Remove(Node* n);
     // The text range over the body set to "": the body's content goes.
     void ClearBody();
 

@@ -49,6 +49,13 @@ public:
     bool Sync(Document& doc, int width);
     // Lays every segment out again (pictures arrived, fonts changed).
     void Invalidate() { stale_ = true; }
+    // Drops every segment: the next Sync builds them again (default font changed).
+    void Reset()
+    {
+        segs_.clear();
+        runs_.clear();
+        stale_ = true;
+    }
 
     int Width() const { return width_; }
     int Height() const;

@@ -93,8 +93,12 @@ HtmlView* HtmlView::FromHandle(HWND hwnd)
 HtmlView::HtmlView(HWND hwnd) : hwnd_(hwnd)
 {
     doc_.onChange = [this] {
-        selAll_ = false;
-        selA_ = selB_ = TextPos{};
+        // Lines appended to a chat leave the reader's selection alone; any
+        // other change makes its places meaningless.
+        if (doc_.PendingChanges().full) {
+            selAll_ = false;
+            selA_ = selB_ = TextPos{};
+        }
         InvalidateRect(hwnd_, nullptr, FALSE);
     };
     images_.fetch = [this](const std::string& url) { FetchImage(url); };
@@ -137,6 +141,8 @@ void HtmlView::Navigate(const std::string& url)
     std::string u = url;
     while (!u.empty() && (u.back() == ' ' || u.back() == '\r' || u.back() == '\n')) u.pop_back();
     std::string scheme = SchemeOf(u);
+    // Script addresses never run, and a jump inside the page loads nothing.
+    if (scheme == "javascript" || scheme == "vbscript" || (!u.empty() && u[0] == '#')) return;
     if (LowerAscii(u) == "about:blank" || u.empty()) {
         ShowDocument("", false, "");
         location_ = "about:blank";
@@ -241,9 +247,9 @@ void HtmlView::SetDefaultFont(const std::string& face, int sizePx)
 {
     container_.defaultFace = face;
     container_.defaultSize = std::max(1, sizePx);
-    // Every segment depends on the default font: lay the page out afresh.
-    doc_.SetAttribute(doc_.Body(), "data-qf", std::to_string(sizePx));
-    doc_.RemoveAttribute(doc_.Body(), "data-qf");
+    // Every segment's styles depend on the default font: build them afresh.
+    layout_.Reset();
+    InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void HtmlView::EnsureLayout()
@@ -498,6 +504,12 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
             }
             return 0;
         }
+        if (!tracking_) {
+            TRACKMOUSEEVENT tme;
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = hwnd_;
+            tracking_ = TrackMouseEvent(&tme) != FALSE;
+        }
         if (layout_.MouseMove(p.x, p.y)) InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     }
@@ -525,7 +537,8 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
         pressed_ = dragging_ = false;
         return 0;
     case WM_MOUSELEAVE:
-        layout_.MouseLeave();
+        tracking_ = false;
+        if (!pressed_ && layout_.MouseMove(-1, -1)) InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(static_cast<uintptr_t>(lp)) == HTCLIENT) {

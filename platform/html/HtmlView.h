@@ -135,6 +135,7 @@ private:
     bool selAll_ = false;
     bool pressed_ = false;
     bool dragging_ = false;
+    bool tracking_ = false;
     win::POINT downAt_;
     std::string clickedHref_;
 };

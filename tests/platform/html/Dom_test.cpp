@@ -35,6 +35,10 @@ TEST(Dom, LookupByIdAndNameWithCp936RoundTrips)
     EXPECT_EQ(d.InnerHtml(action), "同意");
     EXPECT_EQ(d.GetElementById("action_5"), nullptr);
 
+    d.Remove(d.GetElementByName("Account"));
+    EXPECT_EQ(d.GetElementByName("Account"), nullptr);
+    d.Remove(d.Body()); // the body stays
+    EXPECT_NE(d.Body(), nullptr);
     EXPECT_EQ(d.GetElementById("missing"), nullptr);
     EXPECT_EQ(d.GetElementByName(""), nullptr);
 }

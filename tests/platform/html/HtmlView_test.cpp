@@ -130,9 +130,17 @@ TEST_F(ViewTest, LinkClicksRaiseBeforeNavigateWithTheUrlAsWritten)
     PumpMessages();
     EXPECT_EQ(seen, "");
 
+    // Script addresses and jumps inside the page load nothing.
+    cancelAll = false;
+    view->Navigate("javascript:alert(1)");
+    view->Navigate("#top");
+    PumpMessages();
+    EXPECT_EQ(view->GetDocument().InnerText(view->GetDocument().Body()), "AB CD\r\nEF");
+
     // Not cancelled: the navigation goes on; its completion is posted.
     cancelAll = false;
     view->OnNavigateComplete2 = [this](const std::string& url) { events.push_back("nav:" + url); };
+    events.clear();
     headless::Click(5, 25);
     PumpMessages();
     EXPECT_EQ(seen, "about:blank");
@@ -213,6 +221,9 @@ TEST_F(ViewTest, SelectionAndCopy)
     InjectKey(VK_CONTROL, false);
     PumpMessages();
     EXPECT_EQ(GetClipboardText(), "bc 中文字\r\nsecond");
+    // A chat line arriving keeps the reader's selection.
+    view->GetDocument().InsertBeforeEnd(view->GetDocument().Body(), "<br>third");
+    EXPECT_EQ(view->SelectionText(), "bc 中文字\r\nsecond");
 
     headless::MouseDown(30, 5);
     headless::MouseUp(30, 5);
@@ -222,7 +233,7 @@ TEST_F(ViewTest, SelectionAndCopy)
 
     view->SelectAll();
     EXPECT_TRUE(view->CopyToClipboard());
-    EXPECT_EQ(GetClipboardText(), "abc 中文字\r\nsecond");
+    EXPECT_EQ(GetClipboardText(), "abc 中文字\r\nsecond\r\nthird");
     // The selection shows inverted: a glyph pixel of 'a' turns white.
     EXPECT_EQ(Pixel(5, 10), 0xFFFFFFu);
 }
