@@ -460,6 +460,7 @@ void Document::LoadUtf8(std::string_view utf8)
     // No error records: gumbo copies its open-element stack into each one.
     GumboOptions opts = kGumboDefaultOptions;
     opts.max_errors = 0;
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
     std::string safe = LimitNesting(utf8, 0);
     GumboOutput* out = gumbo_parse_with_options(&opts, safe.data(), safe.size());
     auto root = MakeElement("html");

@@ -94,12 +94,13 @@ public:
     litehtml::context& Context() { return context_; }
 
     // View state the documents read.
-    std::string baseUrl;       // CP936-free: UTF-8 / ASCII address or folder
+    std::string baseUrl;       // the page's address or folder, UTF-8
     std::string defaultFace = "宋体";
     int defaultSize = 12;      // pixels
+    // The page's <title>.
+    std::string caption;
     int clientWidth = 800;
     int clientHeight = 600;
-    win::POINT drawOffset;     // added by the painter; kept for backgrounds marked fixed
 
     // Set by on_anchor_click: the href as written (UTF-8).
     std::function<void(const std::string& href)> onAnchor;
@@ -142,8 +143,6 @@ public:
                                                       const std::shared_ptr<litehtml::document>& doc) override;
     void get_media_features(litehtml::media_features& media) const override;
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
-
-    std::string caption;
 
 private:
     void DrawImage(win::HDC dc, const ImageStore::Entry& e, int x, int y, int w, int h);

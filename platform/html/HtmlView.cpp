@@ -54,12 +54,14 @@ std::string SchemeOf(const std::string& url)
     return LowerAscii(url.substr(0, colon));
 }
 
-bool LooksUtf8(const FetchResult& r)
+// Pages are CP936 unless the server or the page itself says UTF-8.
+bool LooksUtf8(const std::string& contentType, const std::string& body)
 {
-    std::string ct = LowerAscii(r.contentType);
+    std::string ct = LowerAscii(contentType);
     if (ct.find("charset=utf-8") != std::string::npos || ct.find("charset=utf8") != std::string::npos) return true;
     if (ct.find("charset=") != std::string::npos) return false;
-    std::string head = LowerAscii(r.body.substr(0, 2048));
+    std::string head = LowerAscii(body.substr(0, 2048));
+    if (head.rfind("\xef\xbb\xbf", 0) == 0) return true;
     return head.find("charset=utf-8") != std::string::npos || head.find("charset=\"utf-8\"") != std::string::npos;
 }
 
@@ -171,7 +173,7 @@ void HtmlView::Navigate(const std::string& url)
     if (!bytes) {
         ShowError(u, "找不到文件。");
     } else {
-        ShowDocument(*bytes, false, path);
+        ShowDocument(*bytes, LooksUtf8("", *bytes), path);
     }
     location_ = url;
     PostComplete(location_);
@@ -198,7 +200,7 @@ void HtmlView::OnFetched(const std::string& url, const FetchResult& r)
     if (!r.ok) {
         ShowError(url, r.error);
     } else {
-        ShowDocument(r.body, LooksUtf8(r), url);
+        ShowDocument(r.body, LooksUtf8(r.contentType, r.body), url);
     }
     PostComplete(location_);
 }

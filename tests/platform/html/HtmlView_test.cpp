@@ -160,6 +160,11 @@ TEST_F(ViewTest, NavigationEventsArePostedAndFilesLoad)
     EXPECT_EQ(events[1], "nav:file://" + dir.Path() + "page.htm");
     EXPECT_EQ(events[2], "doc:file://" + dir.Path() + "page.htm");
 
+    // A page that says it is UTF-8 is read as such.
+    ASSERT_TRUE(WriteFileAtomic(dir / "u.htm", std::string(Utf8Bytes(u8"<meta charset=\"utf-8\"><body>统一码</body>"))));
+    view->Navigate(dir / "u.htm");
+    EXPECT_EQ(view->GetDocument().InnerText(view->GetDocument().Body()), "统一码");
+
     // A missing file and an unknown scheme give the error page.
     view->Navigate(dir / "none.htm");
     EXPECT_NE(view->GetDocument().InnerText(view->GetDocument().Body()).find("无法显示该网页"), std::string::npos);

@@ -131,4 +131,23 @@ TEST_F(LayoutFixture, TextSelectionByPoints)
     EXPECT_EQ(cv.At(5, 10), 0u); // 'a' untouched: black glyph
 }
 
+TEST_F(LayoutFixture, HostilePagesStayBounded)
+{
+    // A device as a picture, a picture stretched to a billion pixels, a cell
+    // spanning a million columns: each must finish at once and paint sanely.
+    WritePng("p.png", 2, 2, 0xFF000000u | kRed);
+    doc.Load("<body style=\"margin:0\"><img src=\"/dev/zero\"><img src=\"p.png\" width=\"999999999\" height=\"30\">"
+             "<table><tr><td colspan=\"1000000\" rowspan=\"1000000\">x</td></tr></table>"
+             "<div style=\"height:20px;background:url(p.png) repeat 1000000000px 0\"></div></body>");
+    layout.Sync(doc, 200);
+    Canvas c(200, 100);
+    layout.Paint(c.dc, 0, 0, RECT{0, 0, 200, 100});
+    // The stretched picture fills the width of its line; the far-off tiles still line up.
+    EXPECT_EQ(c.At(199, 30), kRed);
+    EXPECT_EQ(c.At(100, layout.Height() - 5), kRed);
+    const auto* dev = images.Find("/dev/zero");
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->state, html::ImageStore::Entry::State::Failed);
+}
+
 } // namespace
