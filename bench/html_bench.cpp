@@ -54,9 +54,13 @@ const char* const kTemplate =
     "<html><head><style>body{font-size:12px;font-family:宋体;background-color:#ffffff} a{text-decoration:none}"
     " .nickrgb{color:#0000ff}</style></head><body></body></html>";
 
+// range(0): lines held; range(1): 1 paints the bottom of the view after
+// each append, 0 measures parse and layout alone (at 10 lines the view is
+// not yet full, so painting alone costs less there).
 void BM_ChatAppend(benchmark::State& state)
 {
     const int held = static_cast<int>(state.range(0));
+    const bool paint = state.range(1) != 0;
     html::ImageStore images;
     html::Container container(images);
     html::Layout layout(container);
@@ -79,13 +83,15 @@ void BM_ChatAppend(benchmark::State& state)
         }
         doc.InsertBeforeEnd(doc.Body(), ChatLine(n++));
         layout.Sync(doc, kW);
-        int top = std::max(0, layout.Height() - kH);
-        layout.Paint(canvas.dc, 0, top, RECT{0, 0, kW, kH});
+        if (paint) {
+            int top = std::max(0, layout.Height() - kH);
+            layout.Paint(canvas.dc, 0, top, RECT{0, 0, kW, kH});
+        }
         benchmark::DoNotOptimize(canvas.bits[0]);
     }
-    state.SetLabel("append@" + std::to_string(held));
+    state.SetLabel("append@" + std::to_string(held) + (paint ? " with paint" : " layout only"));
 }
-BENCHMARK(BM_ChatAppend)->Arg(10)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatAppend)->ArgsProduct({{10, 100, 150}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 std::string RoomListPage()
 {

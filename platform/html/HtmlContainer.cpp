@@ -495,6 +495,7 @@ void Container::draw_background(litehtml::uint_ptr hdc, const litehtml::backgrou
     HDC dc = static_cast<HDC>(hdc);
     const auto& cb = bg.clip_box;
     if (cb.width <= 0 || cb.height <= 0) return;
+    if (bg.is_root && bg.image.empty() && skipRootColour) return;
     int saved = ApplyClips(dc);
     IntersectClipRect(dc, cb.x, cb.y, cb.x + cb.width, cb.y + cb.height);
     if (bg.color.alpha) {

@@ -97,6 +97,9 @@ public:
     std::string baseUrl;       // the page's address or folder, UTF-8
     std::string defaultFace = "宋体";
     int defaultSize = 12;      // pixels
+    // The painter fills the view with the page's colour first, so the root's
+    // plain colour (drawn over the whole view by each segment) is skipped.
+    bool skipRootColour = false;
     // The page's <title>.
     std::string caption;
     int clientWidth = 800;

@@ -243,6 +243,7 @@ void Layout::Paint(HDC dc, int scrollX, int scrollY, const RECT& clientClip)
     // Segments are sorted by top: start at the first one that reaches the view.
     auto it = std::lower_bound(segs_.begin(), segs_.end(), viewTop,
                                [](const Segment& s, int y) { return s.top + s.height <= y; });
+    c_.skipRootColour = true;
     for (; it != segs_.end() && it->top < viewBottom; ++it) {
         if (!it->doc) continue;
         int dy = it->top - scrollY;
@@ -250,6 +251,7 @@ void Layout::Paint(HDC dc, int scrollX, int scrollY, const RECT& clientClip)
         litehtml::position clip(clientClip.left, clientClip.top, RectW(clientClip), RectH(clientClip));
         it->doc->draw(static_cast<litehtml::uint_ptr>(dc), -scrollX, dy, &clip);
     }
+    c_.skipRootColour = false;
 }
 
 int Layout::SegmentAt(int y) const
