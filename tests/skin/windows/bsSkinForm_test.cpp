@@ -1,0 +1,480 @@
+// The skinned form frame on the headless display: margins, hit tests,
+// region, painting, caption buttons and window-state emulation, with the
+// program's default skin and without a skin.
+
+#include "platform/components/Form.h"
+#include "platform/win/Gdi.h"
+#include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsSkinData.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinStdButtonObject.h"
+
+#include "tests/platform/components/FormTestKit.h"
+
+#include <cstdlib>
+#include <memory>
+
+using namespace win;
+
+namespace {
+
+std::string SkinFile(const char* name)
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    return std::string(bin && *bin ? bin : "../bin") + "/SkinRes/Default/" + name;
+}
+
+// 0xAARRGGBB of the headless pictures from a TColor.
+uint32_t Argb(TColor c)
+{
+    const COLORREF v = ColorToRGB(c);
+    return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+uint32_t SkinPixel(const TbsSkinPicture& p, int x, int y) { return p.ScanLine(y)[x] | 0xFF000000u; }
+
+LPARAM ScreenParam(int x, int y) { return MAKELPARAM(x, y); }
+
+class SkinFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        form = new TForm(Application);
+        form->SetCaption("Skinned");
+        form->SetBounds(100, 100, 400, 300);
+        skf = new TbsSkinForm(form);
+    }
+
+    void LoadSkin()
+    {
+        stored = std::make_unique<TbsCompressedStoredSkin>();
+        stored->LoadFromCompressedFile(SkinFile("skin1.skn"));
+        skin = std::make_unique<TbsSkinData>();
+        ASSERT_TRUE(skin->LoadStoredSkin(*stored)) << skin->LastError;
+        skf->SetSkinData(skin.get());
+    }
+
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        skin.reset();
+        stored.reset();
+    }
+
+    void ShowForm()
+    {
+        form->Show();
+        Pump();
+        PaintAllNow();
+    }
+
+    LRESULT HitAt(int fx, int fy)
+    {
+        return SendMessage(form->Handle(), WM_NCHITTEST, 0, ScreenParam(form->GetLeft() + fx, form->GetTop() + fy));
+    }
+
+    TbsSkinStdButtonObject* Button(TbsStdCommand command)
+    {
+        for (auto& o : skf->ObjectList())
+            if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get()); b && b->Command == command && b->Visible)
+                return b;
+        return nullptr;
+    }
+
+    // Press and release at the centre of a frame object, as the user would.
+    void ClickObject(TbsActiveSkinObject* o)
+    {
+        const int x = form->GetLeft() + (o->ObjectRect.left + o->ObjectRect.right) / 2;
+        const int y = form->GetTop() + (o->ObjectRect.top + o->ObjectRect.bottom) / 2;
+        headless::MoveMouse(x, y);
+        Pump();
+        headless::MouseDown(x, y);
+        Pump();
+        headless::MouseUp(x, y);
+        Pump();
+    }
+
+    uint32_t FramePixel(int x, int y)
+    {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        return img.At(x, y);
+    }
+
+    TForm* form = nullptr;
+    TbsSkinForm* skf = nullptr;
+    std::unique_ptr<TbsCompressedStoredSkin> stored;
+    std::unique_ptr<TbsSkinData> skin;
+};
+
+} // namespace
+
+TEST_F(SkinFormTest, OwnerMustBeAForm)
+{
+    TComponent owner(nullptr);
+    EXPECT_THROW(TbsSkinForm bad(&owner), EbsSkinFormError);
+    EXPECT_EQ(GetSkinForm(form), skf);
+    EXPECT_EQ(GetSkinForm(nullptr), nullptr);
+}
+
+TEST_F(SkinFormTest, DefaultLookMarginsAndHitTests)
+{
+    ShowForm();
+    // A 3-pixel frame and a 19-pixel caption band.
+    EXPECT_EQ(form->ClientWidth(), 400 - 6);
+    EXPECT_EQ(form->ClientHeight(), 300 - 6 - 19);
+    const struct {
+        int x, y;
+        LRESULT hit;
+    } cases[] = {
+        {1, 1, HTTOPLEFT},     {398, 1, HTTOPRIGHT},  {1, 298, HTBOTTOMLEFT}, {398, 298, HTBOTTOMRIGHT},
+        {1, 150, HTLEFT},      {200, 1, HTTOP},       {398, 150, HTRIGHT},    {200, 298, HTBOTTOM},
+        {150, 10, HTCAPTION},  {200, 150, HTCLIENT},  {390, 12, HTOBJECT},    // the close button
+    };
+    for (const auto& c : cases) EXPECT_EQ(HitAt(c.x, c.y), c.hit) << c.x << "," << c.y;
+    // Default track limits: 120 wide, caption plus frame high.
+    EXPECT_EQ(skf->GetMinWidth(), 120);
+    EXPECT_EQ(skf->GetMinHeight(), 25);
+    form->SetBorderStyle(TFormBorderStyle::bsToolWindow);
+    EXPECT_EQ(skf->GetMinHeight(), 21);
+}
+
+TEST_F(SkinFormTest, DefaultLookPaintsBevelStripesAndButtons)
+{
+    ShowForm();
+    EXPECT_EQ(FramePixel(0, 0), Argb(cl3DLight));
+    EXPECT_EQ(FramePixel(399, 299), Argb(cl3DDkShadow));
+    EXPECT_EQ(FramePixel(1, 1), Argb(clBtnHighlight));
+    EXPECT_EQ(FramePixel(398, 298), Argb(clBtnShadow));
+    EXPECT_EQ(FramePixel(2, 150), Argb(clBtnFace));
+    // Stripes in the caption band: first line light, then shadow (x near the
+    // left end, away from the centred caption text).
+    const int stripeX = skf->DefaultCaptionRect.left + 3;
+    EXPECT_EQ(FramePixel(stripeX, 3 + 2), Argb(clBtnHighlight));
+    EXPECT_EQ(FramePixel(stripeX, 3 + 3), Argb(clBtnShadow));
+    // Six default buttons; the close button packed against the right edge.
+    ASSERT_EQ(skf->ObjectList().size(), 6u);
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->ObjectRect, (RECT{400 - 3 - 17, 4, 400 - 3, 21}));
+    // The client is plain button face.
+    EXPECT_EQ(FramePixel(200, 150), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, DefaultButtonHoverShowsNavyFrame)
+{
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    const int x = form->GetLeft() + close->ObjectRect.left + 5;
+    const int y = form->GetTop() + close->ObjectRect.top + 5;
+    headless::MoveMouse(x, y);
+    Pump();
+    EXPECT_TRUE(close->MouseIn);
+    EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clNavy));
+    headless::MoveMouse(form->GetLeft() + 200, form->GetTop() + 150);
+    Pump();
+    clock->Advance(60);
+    Pump();
+    EXPECT_FALSE(close->MouseIn);
+    EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, SkinnedMarginsFollowTheSkinClientRect)
+{
+    LoadSkin();
+    ShowForm();
+    const TbsSkinData& s = *skin;
+    ASSERT_FALSE(s.Picture.Empty());
+    EXPECT_TRUE(skf->SkinFrameOn());
+    const int pw = s.Picture.Width(), ph = s.Picture.Height();
+    EXPECT_EQ(form->ClientWidth(), 400 - s.ClientRect.left - (pw - s.ClientRect.right));
+    EXPECT_EQ(form->ClientHeight(), 300 - s.ClientRect.top - (ph - s.ClientRect.bottom));
+    EXPECT_EQ(skf->FrameClientRect,
+              (RECT{s.ClientRect.left, s.ClientRect.top, s.ClientRect.right + 400 - pw, s.ClientRect.bottom + 300 - ph}));
+    // The caption drags, the client is client, the caption buttons are the frame's own.
+    TbsActiveSkinObject* caption = nullptr;
+    for (auto& o : skf->ObjectList())
+        if (dynamic_cast<TbsSkinCaptionObject*>(o.get())) caption = o.get();
+    ASSERT_NE(caption, nullptr);
+    const RECT cr = caption->ObjectRect;
+    EXPECT_EQ(HitAt((cr.left + cr.right) / 2, (cr.top + cr.bottom) / 2), HTCAPTION);
+    EXPECT_EQ(HitAt(200, 150), HTCLIENT);
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(HitAt(close->ObjectRect.left + 2, close->ObjectRect.top + RectHeight(close->ObjectRect) / 2), HTOBJECT);
+    // Buttons in the right half keep their distance from the right edge.
+    const int fromRight = 400 - close->ObjectRect.right;
+    form->SetWidth(500);
+    Pump();
+    EXPECT_EQ(500 - close->ObjectRect.right, fromRight);
+    // The skin's picture is the minimum width.
+    EXPECT_EQ(skf->GetMinWidth(), s.FormMinWidth > 0 ? s.FormMinWidth : pw);
+    skf->MinWidth = 720;
+    EXPECT_EQ(skf->GetMinWidth(), 720);
+}
+
+TEST_F(SkinFormTest, SkinnedEdgesHitTestAsSizingCodes)
+{
+    LoadSkin();
+    ShowForm();
+    const RECT c = skf->FrameClientRect;
+    // Just outside the client area, half-way along each side.
+    EXPECT_EQ(HitAt(c.left - 1, 150), c.left > 0 ? HTLEFT : HTCLIENT);
+    EXPECT_EQ(HitAt(c.right, 150), HTRIGHT);
+    EXPECT_EQ(HitAt(200, c.bottom), HTBOTTOM);
+    EXPECT_EQ(HitAt(399, 299), HTBOTTOMRIGHT);
+    // A maximised form cannot be resized.
+    skf->SetWindowState(TWindowState::wsMaximized);
+    Pump();
+    EXPECT_NE(HitAt(form->GetWidth() - 1, form->GetHeight() - 1), HTBOTTOMRIGHT);
+}
+
+TEST_F(SkinFormTest, WindowRegionComesFromTheMask)
+{
+    LoadSkin();
+    ShowForm();
+    const TbsSkinData& s = *skin;
+    if (s.MaskPicture.Empty()) {
+        EXPECT_NE(skf->FormRegion(), HRGN(0));
+        return;
+    }
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form->Handle(), r), 0);
+    // The mask's corner pixels decide the window's corners; the client is always inside.
+    const auto black = [&](int x, int y) { return (s.MaskPicture.ScanLine(y)[x] & 0xFFFFFF) == 0; };
+    EXPECT_EQ(bool(PtInRegion(r, 0, 0)), black(0, 0));
+    EXPECT_EQ(bool(PtInRegion(r, 399, 299)), black(s.MaskPicture.Width() - 1, s.MaskPicture.Height() - 1));
+    EXPECT_TRUE(PtInRegion(r, 200, 150));
+    DeleteObject(r);
+    const Image img = headless::WindowImage(form->Handle());
+    if (!black(0, 0)) {
+        EXPECT_EQ(img.At(0, 0) >> 24, 0u);
+    }
+}
+
+TEST_F(SkinFormTest, SkinnedFramePaintsTheSkinPicture)
+{
+    LoadSkin();
+    ShowForm();
+    const TbsSkinData& s = *skin;
+    ASSERT_TRUE(skf->FormActive());
+    const TbsSkinPicture& pic = s.Picture;
+    // The top-left corner is copied as it is; the bottom-right corner moves with the size.
+    const int pw = s.Picture.Width(), ph = s.Picture.Height();
+    const auto maskIn = [&](int x, int y) {
+        return s.MaskPicture.Empty() || (s.MaskPicture.ScanLine(y)[x] & 0xFFFFFF) == 0;
+    };
+    const int cx = s.ClientRect.left / 2, cy = s.ClientRect.top + 2;
+    if (maskIn(cx, cy)) {
+        EXPECT_EQ(FramePixel(cx, cy), SkinPixel(pic, cx, cy));
+    }
+    const int bx = pw - 1 - (pw - s.ClientRect.right) / 2, by = ph - 2;
+    if (maskIn(bx, by)) {
+        EXPECT_EQ(FramePixel(bx + 400 - pw, by + 300 - ph), SkinPixel(pic, bx, by));
+    }
+}
+
+TEST_F(SkinFormTest, ActivationRepaintsWithTheInactiveLook)
+{
+    LoadSkin();
+    int activates = 0, deactivates = 0;
+    skf->OnActivate = [&](TObject*) { ++activates; };
+    skf->OnDeActivate = [&](TObject*) { ++deactivates; };
+    ShowForm();
+    ASSERT_TRUE(skf->FormActive());
+    const TbsSkinData& s = *skin;
+    const int cx = s.ClientRect.left / 2, cy = s.ClientRect.top + 2;
+    const uint32_t activePixel = FramePixel(cx, cy);
+    auto* other = new TForm(Application);
+    other->SetBounds(700, 500, 200, 100);
+    other->Show();
+    Pump();
+    EXPECT_FALSE(skf->FormActive());
+    EXPECT_GT(deactivates, 0);
+    if (!s.InactivePicture.Empty()) {
+        EXPECT_EQ(FramePixel(cx, cy), SkinPixel(s.InactivePicture, cx, cy));
+    } else if (s.AutoRenderingInActiveImage) {
+        EXPECT_NE(FramePixel(cx, cy), activePixel);
+    } else {
+        EXPECT_EQ(FramePixel(cx, cy), activePixel);
+    }
+    const int before = activates;
+    form->SetFocus();
+    SetActiveWindow(form->Handle());
+    Pump();
+    EXPECT_TRUE(skf->FormActive());
+    EXPECT_GT(activates, before);
+    EXPECT_EQ(FramePixel(cx, cy), activePixel);
+}
+
+TEST_F(SkinFormTest, CaptionButtonsRunTheirCommands)
+{
+    LoadSkin();
+    ShowForm();
+    const RECT normal = form->BoundsRect();
+    int maximized = 0, restored = 0, rolled = 0;
+    skf->OnMaximize = [&](TObject*) { ++maximized; };
+    skf->OnRestore = [&](TObject*) { ++restored; };
+    skf->OnChangeRollUpState = [&](TObject*) { ++rolled; };
+
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(max, nullptr);
+    ClickObject(max);
+    EXPECT_EQ(maximized, 1);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1280, 770})); // the work area
+    // Dragging a maximised form by its caption leaves it in place.
+    RECT moving{50, 50, 50 + 1280, 50 + 770};
+    SendMessage(form->Handle(), WM_MOVING, 0, reinterpret_cast<LPARAM>(&moving));
+    EXPECT_EQ(moving, (RECT{0, 0, 1280, 770}));
+
+    ClickObject(Button(cmMaximize));
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), normal);
+
+    if (TbsSkinStdButtonObject* roll = Button(cmRollUp)) {
+        ClickObject(roll);
+        EXPECT_TRUE(skf->RolledUp());
+        EXPECT_EQ(form->GetHeight(), skf->GetMinHeight());
+        ClickObject(Button(cmRollUp));
+        EXPECT_FALSE(skf->RolledUp());
+        EXPECT_EQ(form->GetHeight(), 300);
+        EXPECT_EQ(rolled, 2);
+    }
+
+    TbsSkinStdButtonObject* min = Button(cmMinimize);
+    ASSERT_NE(min, nullptr);
+    ClickObject(min);
+    EXPECT_TRUE(IsIconic(form->Handle()));
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal); // a minimise is not recorded
+    SendMessage(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(form->Handle()));
+
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    std::vector<std::string> order;
+    skf->OnMouseUpEvent = [&](const std::string& id, int, int, RECT, TMouseButton) { order.push_back("up " + id); };
+    form->OnClose = [&](TObject*, TCloseAction&) { order.push_back("close"); };
+    ClickObject(close);
+    EXPECT_FALSE(form->GetVisible());
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[1], "close"); // the button's event runs while the form is still there
+}
+
+TEST_F(SkinFormTest, ReleaseOutsideAButtonRunsNothing)
+{
+    ShowForm();
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(max, nullptr);
+    const int x = form->GetLeft() + max->ObjectRect.left + 5, y = form->GetTop() + max->ObjectRect.top + 5;
+    headless::MoveMouse(x, y);
+    Pump();
+    headless::MouseDown(x, y);
+    Pump();
+    EXPECT_TRUE(max->Down);
+    headless::MoveMouse(form->GetLeft() + 200, form->GetTop() + 150);
+    Pump();
+    clock->Advance(60);
+    Pump();
+    headless::MouseUp(form->GetLeft() + 200, form->GetTop() + 150);
+    Pump();
+    EXPECT_FALSE(max->Down);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(GetCapture(), HWND(0));
+}
+
+TEST_F(SkinFormTest, WindowStateEmulation)
+{
+    ShowForm();
+    const RECT normal = form->BoundsRect();
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1280, 770}));
+    skf->SetWindowState(TWindowState::wsMaximized); // already so: nothing
+    EXPECT_EQ(skf->GetRestoreBounds(), normal);
+    skf->SetWindowState(TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), normal);
+    EXPECT_TRUE(IsNullRect(skf->GetRestoreBounds()));
+    // Without a visible taskbar one pixel stays free on every side.
+    SetScreenGeometryForTests(SIZE{1280, 800}, RECT{0, 0, 1280, 800});
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{1, 1, 1279, 799}));
+    skf->SetWindowState(TWindowState::wsNormal);
+    skf->MaximizeOnFullScreen = true;
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1280, 800}));
+    skf->SetWindowState(TWindowState::wsNormal);
+    // Roll-up needs its border icon.
+    skf->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    skf->SetRollUpState(true);
+    EXPECT_FALSE(skf->RolledUp());
+    skf->SetBorderIcons(biSystemMenu | biRollUp);
+    skf->SetRollUpState(true);
+    EXPECT_EQ(form->GetHeight(), 25);
+    skf->ClientHeight = 120;
+    skf->SetRollUpState(false);
+    EXPECT_EQ(form->ClientHeight(), 120);
+}
+
+TEST_F(SkinFormTest, MagneticDockSnapsAndFollowsTheCursor)
+{
+    ShowForm();
+    skf->Magnetic = true;
+    headless::MoveMouse(300, 300);
+    Pump();
+    int left = 4, top = 200;
+    skf->MagneticDock(left, top, 400, 300);
+    EXPECT_EQ(left, 0);
+    left = 3;
+    skf->MagneticDock(left, top, 400, 300); // still docked: stays at the edge
+    EXPECT_EQ(left, 0);
+    headless::MoveMouse(306, 300);
+    Pump();
+    left = 10;
+    skf->MagneticDock(left, top, 400, 300); // the cursor moved more than 5: follow it
+    EXPECT_EQ(left, 6);
+    left = 5;
+    skf->MagneticDock(left, top, 400, 300);
+    EXPECT_EQ(left, 5);
+}
+
+TEST_F(SkinFormTest, PrivateMessagesAnswer)
+{
+    ShowForm();
+    EXPECT_EQ(SendMessage(form->Handle(), BSM_FRAMEKINDQUERY, 0, 0), SkinFrameAnswer);
+    TbsBitmap b;
+    b.SetSize(400, 300);
+    EXPECT_EQ(SendMessage(form->Handle(), BSM_PAINTFRAMETODC, static_cast<WPARAM>(b.DC()), PaintToDCSignature),
+              PaintToDCSignature);
+    EXPECT_EQ(*b.GetPixelPtr(0, 0) | 0xFF000000u, Argb(cl3DLight));
+    EXPECT_NE(SendMessage(form->Handle(), BSM_PAINTFRAMETODC, static_cast<WPARAM>(b.DC()), 1), PaintToDCSignature);
+}
+
+TEST_F(SkinFormTest, DestroyingTheComponentGivesTheFormItsFrameBack)
+{
+    ShowForm();
+    delete skf;
+    skf = nullptr;
+    Pump();
+    EXPECT_LT(form->ClientHeight(), 300 - 6 - 19 + 1);
+    EXPECT_EQ(SendMessage(form->Handle(), BSM_FRAMEKINDQUERY, 0, 0), 0);
+}
+
+TEST_F(SkinFormTest, Screenshot)
+{
+    LoadSkin();
+    ShowForm();
+    const char* dir = std::getenv("QUENLO_SHOT_DIR");
+    if (dir) {
+        EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/skinform.png"));
+        skf->SetSkinData(nullptr);
+        Pump();
+        PaintAllNow();
+        EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/defaultform.png"));
+    }
+}
