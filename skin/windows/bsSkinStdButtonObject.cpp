@@ -213,9 +213,12 @@ void TbsSkinStdButtonObject::MouseEnter()
         Hint = restore && !RestoreHint.empty() ? RestoreHint : NormalHint;
     }
     if (!IconCase()) TbsSkinButtonObject::MouseEnter();
+    // The built-in look has no active face to morph to: show the hot frame now.
+    if (!Skinned) Parent->RepaintObject(this);
 }
 
 void TbsSkinStdButtonObject::MouseLeave()
 {
     if (!IconCase()) TbsSkinButtonObject::MouseLeave();
+    if (!Skinned) Parent->RepaintObject(this);
 }

@@ -79,7 +79,8 @@ protected:
     TbsSkinStdButtonObject* Button(TbsStdCommand command)
     {
         for (auto& o : skf->ObjectList())
-            if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get()); b && b->Command == command && b->Visible)
+            if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+                b && b->Command == command && b->Visible && !IsNullRect(b->ObjectRect))
                 return b;
         return nullptr;
     }
@@ -220,6 +221,8 @@ TEST_F(SkinFormTest, SkinnedMarginsFollowTheSkinClientRect)
 TEST_F(SkinFormTest, SkinnedEdgesHitTestAsSizingCodes)
 {
     LoadSkin();
+    // Without a mask the window's own rectangle decides where the edges are.
+    skin->MaskPicture.Clear();
     ShowForm();
     const RECT c = skf->FrameClientRect;
     // Just outside the client area, half-way along each side.
@@ -244,16 +247,22 @@ TEST_F(SkinFormTest, WindowRegionComesFromTheMask)
     }
     HRGN r = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(form->Handle(), r), 0);
-    // The mask's corner pixels decide the window's corners; the client is always inside.
-    const auto black = [&](int x, int y) { return (s.MaskPicture.ScanLine(y)[x] & 0xFFFFFF) == 0; };
-    EXPECT_EQ(bool(PtInRegion(r, 0, 0)), black(0, 0));
-    EXPECT_EQ(bool(PtInRegion(r, 399, 299)), black(s.MaskPicture.Width() - 1, s.MaskPicture.Height() - 1));
+    // The region is the mask rectangle at the current size plus the black
+    // pixels of the mask's border strips.
+    const RECT m = skf->MaskRect;
+    EXPECT_EQ(m, (RECT{s.MaskRectArea.left, s.MaskRectArea.top, s.MaskRectArea.right + 400 - s.Picture.Width(),
+                       s.MaskRectArea.bottom + 300 - s.Picture.Height()}));
+    for (const POINT p : {POINT{0, 0}, POINT{399, 0}, POINT{0, 299}, POINT{399, 299}, POINT{200, 150}, POINT{200, 1}})
+        EXPECT_EQ(bool(PtInRegion(r, p.x, p.y)), skf->PtInMask(p)) << p.x << "," << p.y;
     EXPECT_TRUE(PtInRegion(r, 200, 150));
     DeleteObject(r);
+    // Outside the region the window shows nothing.
+    form->SetBounds(100, 100, 400, 300);
     const Image img = headless::WindowImage(form->Handle());
-    if (!black(0, 0)) {
-        EXPECT_EQ(img.At(0, 0) >> 24, 0u);
-    }
+    for (const POINT p : {POINT{0, 0}, POINT{399, 0}})
+        if (!skf->PtInMask(p)) {
+            EXPECT_EQ(img.At(p.x, p.y) >> 24, 0u);
+        }
 }
 
 TEST_F(SkinFormTest, SkinnedFramePaintsTheSkinPicture)
