@@ -22,6 +22,7 @@
 //
 // The form's own procedure is put back when the component is destroyed.
 
+#include "platform/components/Bitmap.h"
 #include "platform/components/Component.h"
 #include "platform/components/Form.h"
 #include "platform/components/Graphics.h"
@@ -131,6 +132,10 @@ public:
     int MaxWidth = 0;
     bool Magnetic = false;
     uint8_t MagneticSize = 5;
+    // Drawn centred on the client background (at 0, 0 when larger).
+    TBitmap* LogoBitMap() { return &logo_; }
+    void SetLogoBitMap(const TBitmap& value) { logo_.Assign(value); }
+    bool LogoBitMapTransparent = false;
     // Quick buttons drawn in the caption: their count and image width (the
     // caption drag area starts after them).
     int QuickButtonCount = 0;
@@ -318,6 +323,7 @@ private:
     uint8_t alphaBlendValue_ = 200;
     TFont defCaptionFont_;
     TFont defInActiveCaptionFont_;
+    TBitmap logo_;
 
     bool skinnableForm_ = true;
     bool skinFrameOn_ = false;

@@ -197,9 +197,14 @@ void TbsSkinForm::PaintDefaultFrame(win::HDC dc, bool useDC)
     win::RestoreDC(wdc.dc(), saved);
 }
 
-void TbsSkinForm::DrawLogo(win::HDC)
+void TbsSkinForm::DrawLogo(win::HDC dc)
 {
-    // No logo picture is carried by this component yet.
+    if (logo_.Empty()) return;
+    const int x = std::max(0, form_->ClientWidth() / 2 - logo_.GetWidth() / 2);
+    const int y = std::max(0, form_->ClientHeight() / 2 - logo_.GetHeight() / 2);
+    if (logo_.GetTransparent() != LogoBitMapTransparent) logo_.SetTransparent(LogoBitMapTransparent);
+    TDCCanvas c(dc);
+    c.Draw(x, y, &logo_);
 }
 
 void TbsSkinForm::PaintDefaultClient(win::HDC dc)

@@ -487,3 +487,121 @@ TEST_F(SkinFormTest, Screenshot)
         EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/defaultform.png"));
     }
 }
+
+TEST_F(SkinFormTest, StreamedStateAndAlphaBlendWaitForTheEndOfLoading)
+{
+    auto* f = new TForm(Application);
+    f->SetBounds(10, 10, 300, 200);
+    TbsSkinForm* c = nullptr;
+    {
+        TLayoutScope scope(f);
+        c = new TbsSkinForm(f);
+        c->SetWindowState(TWindowState::wsMaximized);
+        c->SetAlphaBlend(true);
+        EXPECT_EQ(f->BoundsRect(), (RECT{10, 10, 310, 210})); // only stored while loading
+        EXPECT_FALSE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    }
+    EXPECT_EQ(c->GetWindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(f->BoundsRect(), (RECT{0, 0, 1280, 770}));
+    // At run time the writer switches the layered style.
+    c->SetAlphaBlend(false);
+    c->SetAlphaBlend(true);
+    EXPECT_TRUE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    c->SetAlphaBlend(false);
+    EXPECT_FALSE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(SkinFormTest, DesktopCentreOnFirstShowAndOnFirstRestoreWhenShownMaximised)
+{
+    skf->PositionInMonitor = TbsPositionInMonitor::bspDesktopCenter;
+    form->SetBounds(5, 5, 401, 301);
+    ShowForm();
+    EXPECT_EQ(form->BoundsRect(), (RECT{440, 235, 841, 536})); // (1280 - 401) / 2, (770 - 301) / 2
+
+    auto* g = new TForm(Application);
+    g->SetBounds(5, 5, 300, 200);
+    auto* c = new TbsSkinForm(g);
+    c->PositionInMonitor = TbsPositionInMonitor::bspScreenCenter;
+    c->SetWindowState(TWindowState::wsMaximized);
+    g->Show();
+    Pump();
+    EXPECT_EQ(g->BoundsRect(), (RECT{0, 0, 1280, 770}));
+    c->SetWindowState(TWindowState::wsNormal);
+    EXPECT_EQ(g->BoundsRect(), (RECT{490, 300, 790, 500})); // centred on the whole screen
+}
+
+TEST_F(SkinFormTest, CaptionDoubleClickMaximisesOrRollsUp)
+{
+    LoadSkin();
+    ShowForm();
+    const LPARAM at = ScreenParam(form->GetLeft() + 120, form->GetTop() + 12);
+    ASSERT_EQ(SendMessage(form->Handle(), WM_NCHITTEST, 0, at), HTCAPTION);
+    SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    const LPARAM at2 = ScreenParam(form->GetLeft() + 120, form->GetTop() + 12);
+    SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at2);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    // Without the maximise icon the double click rolls the form up.
+    skf->SetBorderIcons(biSystemMenu | biRollUp);
+    SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+    EXPECT_TRUE(skf->RolledUp());
+    EXPECT_EQ(form->GetHeight(), skf->GetMinHeight());
+    // A right click on the caption asks for the system menu unless it is disabled.
+    int menus = 0;
+    skf->OnSystemMenu = [&](RECT) { ++menus; };
+    SendMessage(form->Handle(), WM_NCRBUTTONDOWN, HTCAPTION, at);
+    skf->DisableSystemMenu = true;
+    SendMessage(form->Handle(), WM_NCRBUTTONDOWN, HTCAPTION, at);
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(SkinFormTest, BorderIconsEnableTheButtons)
+{
+    LoadSkin();
+    ShowForm();
+    skf->SetBorderIcons(biSystemMenu | biMinimize);
+    for (auto& o : skf->ObjectList()) {
+        auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+        if (!b) continue;
+        SCOPED_TRACE(b->IDName);
+        if (b->Command == cmMaximize || b->Command == cmRollUp) {
+            EXPECT_FALSE(b->Enabled);
+            // Part of the frame picture: stays, drawn disabled; with its own picture: gone.
+            EXPECT_EQ(b->Visible, !b->SkinRectInAPicture);
+        }
+        if (b->Command == cmMinimize) {
+            EXPECT_TRUE(b->Enabled);
+        }
+    }
+    skf->HideCaptionButtons = true;
+    skf->SetBorderIcons(biSystemMenu | biMinimize);
+    for (auto& o : skf->ObjectList())
+        if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get())) {
+            EXPECT_FALSE(b->Enabled) << b->IDName;
+        }
+}
+
+TEST_F(SkinFormTest, BorderlessFormHasNoFrame)
+{
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    LoadSkin();
+    ShowForm();
+    EXPECT_EQ(form->ClientWidth(), form->GetWidth());
+    EXPECT_EQ(form->ClientHeight(), form->GetHeight());
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(form->Handle(), r), 0);
+    DeleteObject(r);
+}
+
+TEST_F(SkinFormTest, LogoIsCentredOnTheClient)
+{
+    TBitmap logo;
+    logo.SetSize(20, 10);
+    logo.Canvas()->Brush()->SetColor(0x0000FF);
+    logo.Canvas()->FillRect(RECT{0, 0, 20, 10});
+    skf->SetLogoBitMap(logo);
+    ShowForm();
+    const int cx = 3 + form->ClientWidth() / 2, cy = 3 + 19 + form->ClientHeight() / 2;
+    EXPECT_EQ(FramePixel(cx, cy), 0xFFFF0000u);
+    EXPECT_EQ(FramePixel(cx - 12, cy), Argb(clBtnFace));
+}
