@@ -98,6 +98,12 @@ protected:
         Pump();
     }
 
+    void RepaintFrameNow()
+    {
+        skf->RepaintFrame();
+        PaintAllNow();
+    }
+
     uint32_t FramePixel(int x, int y)
     {
         PaintAllNow();
@@ -604,4 +610,77 @@ TEST_F(SkinFormTest, LogoIsCentredOnTheClient)
     const int cx = 3 + form->ClientWidth() / 2, cy = 3 + 19 + form->ClientHeight() / 2;
     EXPECT_EQ(FramePixel(cx, cy), 0xFFFF0000u);
     EXPECT_EQ(FramePixel(cx - 12, cy), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, HoverMorphsStepByStepAndStops)
+{
+    LoadSkin();
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->CanMorph());
+    close->MouseEnter();
+    EXPECT_TRUE(skf->MorphTimer()->GetEnabled());
+    skf->MorphTimerTick();
+    skf->MorphTimerTick();
+    EXPECT_DOUBLE_EQ(close->MorphFactor, 0.4);
+    close->MouseLeave();
+    skf->MorphTimerTick();
+    EXPECT_NEAR(close->MorphFactor, 0.2, 1e-9);
+    skf->MorphTimerTick();
+    EXPECT_EQ(close->MorphFactor, 0.0);
+    skf->MorphTimerTick(); // nothing left to do
+    EXPECT_FALSE(skf->MorphTimer()->GetEnabled());
+    // Without skin effects the active face shows at once.
+    skin->EnableSkinEffects = false;
+    close->MouseEnter();
+    EXPECT_FALSE(close->CanMorph());
+    EXPECT_EQ(close->MorphFactor, 0.0);
+    close->MouseLeave();
+}
+
+TEST_F(SkinFormTest, ObjectMaskShapesTheHitArea)
+{
+    LoadSkin();
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->HitTestMask(3, 3)); // no mask: the whole rectangle
+    Image mask(4, 4, 0xFF000000u);
+    mask.At(1, 0) = 0xFF000001u; // almost black is outside
+    TbsSkinPicture picture;
+    picture.Assign(mask);
+    close->ObjectMaskPicture = &picture;
+    EXPECT_TRUE(close->HitTestMask(0, 0));
+    EXPECT_FALSE(close->HitTestMask(1, 0));
+    EXPECT_FALSE(close->HitTestMask(10, 10)); // beyond a smaller mask
+    close->ObjectMaskPicture = nullptr;
+}
+
+TEST_F(SkinFormTest, UserObjectsPaintThroughTheFormEvent)
+{
+    LoadSkin();
+    std::vector<std::pair<std::string, RECT>> painted;
+    skf->OnPaintEvent = [&](const std::string& id, TCanvas*, RECT r) { painted.emplace_back(id, r); };
+    ShowForm();
+    RepaintFrameNow();
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back().first, "logo");
+    EXPECT_EQ(painted.back().second, skf->FindObject("logo")->ObjectRect);
+}
+
+TEST_F(SkinFormTest, CaptionTextAreaFollowsTheCaptionWidth)
+{
+    LoadSkin();
+    ShowForm();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    const RECT tr = caption->CalcTextRect();
+    EXPECT_EQ(RectWidth(caption->ObjectRect) - tr.right, RectWidth(caption->SkinRect) - caption->TextRect.right);
+    form->SetWidth(600);
+    Pump();
+    const RECT wide = caption->CalcTextRect();
+    EXPECT_EQ(RectWidth(caption->ObjectRect) - wide.right, RectWidth(caption->SkinRect) - caption->TextRect.right);
+    EXPECT_EQ(RectWidth(wide) - RectWidth(tr), 200);
+    EXPECT_EQ(caption->CaptionText(), "Skinned");
 }
