@@ -300,6 +300,8 @@ private:
     void WMNCActivate(TMessage& m);
     void WMNCPaint();
     void WMShowWindow(TMessage& m);
+    bool AlphaEffectOn() const;
+    void FadeIn();
     void EraseBackground(win::HDC dc);
     void SpreadClientPicture(win::HDC dc, win::HBITMAP picture, int w, int h, bool stretch, int stretchType);
     void DrawLogo(win::HDC dc);

@@ -4,6 +4,7 @@
 // messages. What it does not consume goes on to the form's own procedure.
 
 #include "platform/components/Application.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
@@ -62,9 +63,24 @@ void TbsSkinForm::WMNCActivate(TMessage& m)
     }
 }
 
+bool TbsSkinForm::AlphaEffectOn() const
+{
+    return IsWin2000OrLater() &&
+           (alphaBlend_ || AlphaBlendAnimation || (skinData_ && skinData_->AnimationForAllWindows));
+}
+
 void TbsSkinForm::WMShowWindow(TMessage& m)
 {
-    if (m.WParam == 0 || !skinnableForm_) return;
+    if (m.WParam == 0) return;
+    if (skinData_ && skinData_->AnimationForAllWindows && alphaBlendValue_ == 0) alphaBlendValue_ = 255;
+    if (AlphaEffectOn()) {
+        const win::HWND h = form_->Handle();
+        const win::LONG ex = win::GetWindowLong(h, win::GWL_EXSTYLE);
+        if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLong(h, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+        SetLayeredWindowAlpha(h, 0);
+        win::SetTimer(h, 1, 1, nullptr);
+    }
+    if (!skinnableForm_) return;
     if (placementPending_) {
         if (PositionInMonitor == TbsPositionInMonitor::bspDefault) {
             placementPending_ = false;
@@ -75,6 +91,41 @@ void TbsSkinForm::WMShowWindow(TMessage& m)
     }
     StripSystemIcons();
     NudgeSize();
+}
+
+void TbsSkinForm::FadeIn()
+{
+    if (!AlphaEffectOn()) return;
+    const win::HWND h = form_->Handle();
+    win::KillTimer(h, 1);
+    const bool animate = AlphaBlendAnimation || (skinData_ && skinData_->AnimationForAllWindows);
+    const int target = animate && !alphaBlend_ ? 255 : alphaBlendValue_;
+    if (animate) {
+        const int step = std::max(target / 15, 1);
+        Application->ProcessMessages();
+        int alpha = 0;
+        win::DWORD last = 0;
+        bool first = true;
+        // The fade holds the thread as the user sees it appear; it sleeps
+        // between steps instead of spinning.
+        while (alpha < target && win::IsWindow(h)) {
+            const win::DWORD now = win::GetTickCount();
+            if (first || now - last > 5) {
+                first = false;
+                last = now;
+                alpha = std::min(alpha + step, target);
+                SetLayeredWindowAlpha(h, uint8_t(alpha));
+            } else {
+                win::Sleep(1);
+            }
+        }
+    } else if (target != 255) {
+        SetLayeredWindowAlpha(h, uint8_t(target));
+    }
+    if (target == 255 && win::IsWindow(h)) {
+        const win::LONG ex = win::GetWindowLong(h, win::GWL_EXSTYLE);
+        if (ex & win::WS_EX_LAYERED) win::SetWindowLong(h, win::GWL_EXSTYLE, ex & ~win::WS_EX_LAYERED);
+    }
 }
 
 bool TbsSkinForm::FirstDispatch(TMessage& m)
@@ -115,7 +166,12 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         if (form_->GetFormStyle() != TFormStyle::fsMDIForm) EraseBackground(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return true;
-    case win::WM_SHOWWINDOW: return false;
+    case win::WM_SHOWWINDOW:
+        WMShowWindow(m);
+        return false;
+    case win::WM_TIMER:
+        if (m.WParam == 1) FadeIn();
+        return false;
     case win::WM_SETCURSOR:
         if (skinnable && UseFormCursorInNCArea) {
             const win::LPARAM hit = m.LParam & 0xFFFF;
@@ -258,10 +314,6 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
 
 void TbsSkinForm::SecondDispatch(TMessage& m)
 {
-    if (m.Msg == win::WM_SHOWWINDOW) {
-        WMShowWindow(m);
-        return;
-    }
     if (!skinnableForm_) return;
     const auto button = [](win::UINT msg) {
         return msg == win::WM_NCRBUTTONDOWN || msg == win::WM_NCRBUTTONUP || msg == win::WM_NCRBUTTONDBLCLK ||

@@ -684,3 +684,31 @@ TEST_F(SkinFormTest, CaptionTextAreaFollowsTheCaptionWidth)
     EXPECT_EQ(RectWidth(wide) - RectWidth(tr), 200);
     EXPECT_EQ(caption->CaptionText(), "Skinned");
 }
+
+TEST_F(SkinFormTest, FadeInEndsAtItsTarget)
+{
+    skf->AlphaBlendAnimation = true;
+    skf->SetAlphaBlend(true);
+    skf->SetAlphaBlendValue(200);
+    ShowForm();
+    clock->Advance(20);
+    Pump();
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 200);
+    EXPECT_TRUE(GetWindowLong(form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+
+    // Animation for all windows without a constant alpha ends opaque and unlayered.
+    auto* g = new TForm(Application);
+    g->SetBounds(10, 10, 300, 200);
+    auto* c = new TbsSkinForm(g);
+    LoadSkin();
+    skin->AnimationForAllWindows = true;
+    c->SetSkinData(skin.get());
+    g->Show();
+    Pump();
+    clock->Advance(20);
+    Pump();
+    EXPECT_FALSE(GetWindowLong(g->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
