@@ -486,6 +486,16 @@ TEST_F(SkinFormTest, Screenshot)
     ShowForm();
     const char* dir = std::getenv("QUENLO_SHOT_DIR");
     if (dir) {
+        form->SetBounds(100, 100, 520, 360);
+        TbsSkinStdButtonObject* close = Button(cmClose);
+        ASSERT_NE(close, nullptr);
+        headless::MoveMouse(form->GetLeft() + close->ObjectRect.left + 4, form->GetTop() + close->ObjectRect.top + 4);
+        Pump();
+        for (int i = 0; i < 8; ++i) {
+            clock->Advance(25);
+            Pump();
+        }
+        PaintAllNow();
         EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/skinform.png"));
         skf->SetSkinData(nullptr);
         Pump();
