@@ -722,3 +722,36 @@ TEST_F(SkinFormTest, FadeInEndsAtItsTarget)
     Pump();
     EXPECT_FALSE(GetWindowLong(g->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
 }
+
+TEST_F(SkinFormTest, SkinLoadRebuildsTheFrameAndCallsTheControlHooks)
+{
+    LoadSkin();
+    ShowForm();
+    std::vector<std::string> log;
+    skf->OnBeforeChangeSkinData = [&](TObject*) { log.push_back("before"); };
+    skf->OnChangeSkinData = [&](TObject*) { log.push_back("change"); };
+    skf->OnAfterChangeSkinData = [&](TObject*) { log.push_back("after"); };
+    skf->OnBroadcastBeforeChangeSkinData = [&](TbsSkinData* s, TWinControl* root) {
+        EXPECT_EQ(s, skin.get());
+        EXPECT_EQ(root, form);
+        log.push_back("drop controls");
+    };
+    skf->OnBroadcastChangeSkinData = [&](TbsSkinData* s, TWinControl*) {
+        log.push_back(s == skin.get() ? "reapply own" : "reapply other");
+    };
+    ASSERT_TRUE(skin->LoadStoredSkin(*stored));
+    EXPECT_EQ(log, (std::vector<std::string>{"drop controls", "before", "change", "reapply own", "after"}));
+    EXPECT_TRUE(skf->SkinFrameOn());
+    EXPECT_NE(skf->FindObject("closebutton"), nullptr);
+
+    // Another skin data object's load re-applies only the others' controls.
+    log.clear();
+    TbsSkinData other;
+    ASSERT_TRUE(other.LoadStoredSkin(*stored));
+    EXPECT_EQ(log, (std::vector<std::string>{"reapply other", "after"}));
+    // Clearing the skin falls back to the default look.
+    skf->SetSkinData(nullptr);
+    EXPECT_FALSE(skf->SkinFrameOn());
+    Pump();
+    EXPECT_EQ(form->ClientHeight(), 300 - 6 - 19);
+}
