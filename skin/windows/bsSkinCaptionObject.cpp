@@ -1,5 +1,6 @@
 #include "skin/windows/bsSkinCaptionObject.h"
 
+#include "platform/win/Encoding.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Text.h"
 #include "skin/data/bsEffects.h"
@@ -37,6 +38,18 @@ TbsSkinCaptionObject::TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinO
     FrameCount = c->FrameCount;
     AnimateInterval = c->AnimateInterval;
     InActiveAnimation = c->InActiveAnimation;
+    VistaGlowEffect = c->VistaGlowEffect;
+    VistaGlowInActiveEffect = c->VistaGlowInActiveEffect;
+    GlowEffect = c->GlowEffect;
+    GlowInActiveEffect = c->GlowInActiveEffect;
+    GlowSize = c->GlowSize;
+    GlowColor = c->GlowColor;
+    GlowActiveColor = c->GlowActiveColor;
+    GlowOffset = c->GlowOffset;
+    ReflectionEffect = c->ReflectionEffect;
+    ReflectionColor = c->ReflectionColor;
+    ReflectionActiveColor = c->ReflectionActiveColor;
+    ReflectionOffset = c->ReflectionOffset;
 }
 
 bool TbsSkinCaptionObject::CanAnimate() const
@@ -185,7 +198,37 @@ void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool a
         cnvs->TextOut(x + 1, y + 1, text);
     }
     cnvs->Font()->SetColor(main);
-    cnvs->TextOut(x, y, text);
+    DrawMainText(cnvs, x, y, text, active);
+}
+
+void TbsSkinCaptionObject::DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active)
+{
+    const bool reflection = ReflectionEffect;
+    const bool vista = !reflection && VistaGlowEffect && (active || VistaGlowInActiveEffect);
+    const bool glow = !reflection && !VistaGlowEffect && GlowEffect && (active || GlowInActiveEffect);
+    if (!reflection && !vista && !glow) {
+        cnvs->TextOut(x, y, text);
+        return;
+    }
+    const win::HDC dc = cnvs->GetHandle();
+    const int saved = win::SaveDC(dc);
+    win::SelectObject(dc, cnvs->Font()->Handle());
+    win::SetBkMode(dc, win::TRANSPARENT);
+    win::SetTextColor(dc, ColorToRGB(cnvs->Font()->GetColor()));
+    win::SIZE sz{};
+    win::GetTextExtentPoint32(dc, text, -1, &sz);
+    const win::RECT r{x, y, x + sz.cx, y + sz.cy};
+    const win::UINT format = win::DT_LEFT | win::DT_SINGLELINE | win::DT_NOPREFIX;
+    if (reflection)
+        DrawReflectionText(dc, r, text, ColorToRGB(active ? ReflectionActiveColor : ReflectionColor), ReflectionOffset,
+                           format);
+    else if (vista)
+        DrawVistaGlowTextLarge(dc, r, win::AnsiToWide(text), ColorToRGB(active ? GlowActiveColor : GlowColor), format);
+    else
+        DrawGlowTextW(dc, r, win::AnsiToWide(text), GlowSize, ColorToRGB(active ? GlowActiveColor : GlowColor),
+                      GlowOffset, format);
+    win::RestoreDC(dc, saved);
+    cnvs->Refresh();
 }
 
 void TbsSkinCaptionObject::DrawOnBackground(TCanvas* cnvs, const win::RECT& src, const TbsSkinPicture* pic,

@@ -40,6 +40,18 @@ public:
     int AnimateInterval = 25;
     int AnimateFrame = 0;
     bool InActiveAnimation = false;
+    bool VistaGlowEffect = false;
+    bool VistaGlowInActiveEffect = false;
+    bool GlowEffect = false;
+    bool GlowInActiveEffect = false;
+    int GlowSize = 3;
+    TColor GlowColor = 0;
+    TColor GlowActiveColor = 0;
+    int GlowOffset = 0;
+    bool ReflectionEffect = false;
+    TColor ReflectionColor = 0;
+    TColor ReflectionActiveColor = 0;
+    int ReflectionOffset = 0;
 
     bool CanAnimate() const;
     win::RECT AnimationFrameRect(int n) const;
@@ -59,4 +71,5 @@ private:
     void DrawOnBackground(TCanvas* cnvs, const win::RECT& src, const TbsSkinPicture* pic, bool textActive,
                           bool inactiveEffect);
     void ApplyInactiveEffect(TBitmap& bitmap);
+    void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active);
 };

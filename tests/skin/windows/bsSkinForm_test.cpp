@@ -755,3 +755,52 @@ TEST_F(SkinFormTest, SkinLoadRebuildsTheFrameAndCallsTheControlHooks)
     Pump();
     EXPECT_EQ(form->ClientHeight(), 300 - 6 - 19);
 }
+
+TEST_F(SkinFormTest, GlowFrameFollowsTheHoveredButton)
+{
+    LoadSkin();
+    ShowForm();
+    TbsActiveSkinObject* glow = skf->FindObject("glowbutton");
+    ASSERT_NE(glow, nullptr);
+    glow->MouseEnter();
+    ASSERT_TRUE(skf->GlowLayer()->Showing());
+    RECT r;
+    GetWindowRect(skf->GlowLayer()->LayerWindow(), &r);
+    const RECT s = glow->ObjectScreenRect();
+    EXPECT_EQ(r.left, s.left + 10); // the glow reaches -offset beyond the object
+    EXPECT_EQ(r.top, s.top + 8);
+    glow->MouseLeave();
+    EXPECT_FALSE(skf->GlowLayer()->Showing());
+    skin->ShowCaptionButtonGlowFrames = false;
+    glow->MouseEnter();
+    EXPECT_FALSE(skf->GlowLayer()->Showing());
+    glow->MouseLeave();
+}
+
+TEST_F(SkinFormTest, CaptionGlowSurroundsTheText)
+{
+    LoadSkin();
+    ShowForm();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    const RECT r = caption->ObjectRect;
+    // Pixels where red clearly leads.
+    auto reddish = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t p = img.At(x, y);
+                const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+                n += red > green + 40 && red > blue + 40;
+            }
+        return n;
+    };
+    EXPECT_EQ(reddish(), 0);
+    caption->GlowEffect = true;
+    caption->GlowSize = 3;
+    caption->GlowActiveColor = 0x0000FF; // red
+    RepaintFrameNow();
+    EXPECT_GT(reddish(), 0);
+}
