@@ -68,6 +68,8 @@ constexpr win::LRESULT NativeFrameAnswer = 0x3234;
 constexpr win::LRESULT SkinFrameAnswer = 0x3235;
 constexpr win::LRESULT SkinPaintAnswer = 0x3233;
 constexpr win::LPARAM PaintToDCSignature = 0x41A2;
+// The main form's Tag while it is hidden in the tray.
+constexpr intptr_t RestoreFromTrayTag = -10000;
 // The frame's own parts: the system gives them no behaviour.
 constexpr win::LRESULT HTOBJECT = 19;
 
@@ -356,6 +358,7 @@ private:
     TbsLayerManager glowLayer_;
     TbsLayerManager menuGlowLayer_;
     bool registered_ = false;
+    bool layeredBorderSuspended_ = false;
 };
 
 // The first TbsSkinForm among component's components (nullptr when none).

@@ -12,6 +12,11 @@
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
 
+namespace {
+// The display's size changed (the window layer does not name it yet).
+constexpr win::UINT kWmDisplayChange = 0x007E;
+} // namespace
+
 void TbsSkinForm::FormWndProc(TMessage& m)
 {
     // The form (and this component with it) may be freed by what a message
@@ -284,6 +289,21 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         return false;
     case BSM_AFTERCHANGESKINDATA:
         if (OnAfterChangeSkinData) OnAfterChangeSkinData(this);
+        return false;
+    case kWmDisplayChange:
+        if (form_->GetBorderStyle() != TFormBorderStyle::bsNone &&
+            (GetMaxWidth() < form_->GetWidth() || GetMaxHeight() < form_->GetHeight()))
+            NudgeSize();
+        return false;
+    case BSM_RESTOREFROMTRAY:
+        // The layered border that would be brought back with the form is not attached here.
+        if (form_->Tag == RestoreFromTrayTag) form_->Tag = 0;
+        return false;
+    case BSM_SUSPENDLAYEREDBORDER:
+        layeredBorderSuspended_ = true;
+        return false;
+    case BSM_RESUMELAYEREDBORDER:
+        layeredBorderSuspended_ = false;
         return false;
     case BSM_FRAMEKINDQUERY:
         m.Result = !skinnable && IsVistaOrLater() ? NativeFrameAnswer : SkinFrameAnswer;

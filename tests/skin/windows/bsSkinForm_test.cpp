@@ -804,3 +804,47 @@ TEST_F(SkinFormTest, CaptionGlowSurroundsTheText)
     RepaintFrameNow();
     EXPECT_GT(reddish(), 0);
 }
+
+TEST_F(SkinFormTest, DraggingAnEdgeResizesWithinTheTrackLimits)
+{
+    LoadSkin();
+    skin->MaskPicture.Clear();
+    ShowForm();
+    MINMAXINFO mmi;
+    SendMessage(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, skf->GetMinWidth());
+    EXPECT_EQ(mmi.ptMinTrackSize.y, skf->GetMinHeight());
+    EXPECT_EQ(mmi.ptMaxTrackSize.x, 1280);
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 770);
+    const int x = form->GetLeft() + 399, y = form->GetTop() + 150;
+    ASSERT_EQ(SendMessage(form->Handle(), WM_NCHITTEST, 0, ScreenParam(x, y)), HTRIGHT);
+    headless::MoveMouse(x, y);
+    Pump();
+    headless::MouseDown(x, y);
+    headless::MoveMouse(x + 60, y);
+    headless::MouseUp(x + 60, y);
+    Pump();
+    EXPECT_EQ(form->GetWidth(), 460);
+    EXPECT_EQ(skf->FrameWidth, 460);
+    EXPECT_EQ(skf->FrameClientRect.right, skin->ClientRect.right + 460 - skin->Picture.Width());
+    // Never narrower than the skin allows.
+    const int x2 = form->GetLeft() + 459;
+    headless::MoveMouse(x2, y);
+    Pump();
+    headless::MouseDown(x2, y);
+    headless::MoveMouse(x2 - 400, y);
+    headless::MouseUp(x2 - 400, y);
+    Pump();
+    EXPECT_EQ(form->GetWidth(), skf->GetMinWidth());
+}
+
+TEST_F(SkinFormTest, RestoreFromTrayClearsOnlyTheTrayTag)
+{
+    ShowForm();
+    form->Tag = 5;
+    SendMessage(form->Handle(), BSM_RESTOREFROMTRAY, 0, 0);
+    EXPECT_EQ(form->Tag, 5);
+    form->Tag = RestoreFromTrayTag;
+    SendMessage(form->Handle(), BSM_RESTOREFROMTRAY, 0, 0);
+    EXPECT_EQ(form->Tag, 0);
+}
