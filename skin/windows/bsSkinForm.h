@@ -20,7 +20,14 @@
 // component strips WS_SYSMENU, WS_MINIMIZEBOX and WS_MAXIMIZEBOX from the
 // form's window so that the system adds no caption behaviour of its own.
 //
-// The form's own procedure is put back when the component is destroyed.
+// The form's own procedure is put back when the component is destroyed,
+// and the form's window is made again with its own frame.
+//
+// The fade-in on show sleeps a millisecond between its steps rather than
+// spinning, so it also ends under a virtual clock.
+//
+// The skin data is not a component: it must outlive the forms bound to it
+// (or be unbound with SetSkinData(nullptr) first).
 
 #include "platform/components/Bitmap.h"
 #include "platform/components/Component.h"

@@ -182,6 +182,8 @@ TEST_F(SkinFormTest, DefaultButtonHoverShowsNavyFrame)
     Pump();
     EXPECT_TRUE(close->MouseIn);
     EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clNavy));
+    // Over a hovered button the frame edge is the button's, not a sizing edge.
+    EXPECT_EQ(HitAt(398, 5), HTOBJECT);
     headless::MoveMouse(form->GetLeft() + 200, form->GetTop() + 150);
     Pump();
     clock->Advance(60);
@@ -847,4 +849,19 @@ TEST_F(SkinFormTest, RestoreFromTrayClearsOnlyTheTrayTag)
     form->Tag = RestoreFromTrayTag;
     SendMessage(form->Handle(), BSM_RESTOREFROMTRAY, 0, 0);
     EXPECT_EQ(form->Tag, 0);
+}
+
+TEST_F(SkinFormTest, TakesOverAFormThatAlreadyHasItsWindow)
+{
+    auto* g = new TForm(Application);
+    g->SetBounds(10, 10, 300, 200);
+    g->Show();
+    Pump();
+    const int nativeClientHeight = g->ClientHeight();
+    auto* c = new TbsSkinForm(g);
+    Pump();
+    EXPECT_EQ(g->ClientHeight(), 200 - 6 - 19);
+    EXPECT_NE(g->ClientHeight(), nativeClientHeight);
+    EXPECT_EQ(SendMessage(g->Handle(), BSM_FRAMEKINDQUERY, 0, 0), SkinFrameAnswer);
+    EXPECT_EQ(GetSkinForm(g), c);
 }
