@@ -50,6 +50,125 @@ TbsSkinCaptionObject::TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinO
     ReflectionColor = c->ReflectionColor;
     ReflectionActiveColor = c->ReflectionActiveColor;
     ReflectionOffset = c->ReflectionOffset;
+    DividerRect = c->DividerRect;
+    InActiveDividerRect = c->InActiveDividerRect;
+    DividerTransparent = c->DividerTransparent;
+    DividerTransparentColor = c->DividerTransparentColor;
+}
+
+void TbsSkinCaptionObject::DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed)
+{
+    TbsSkinData* sd = Parent->GetSkinData();
+    int i = sd->IndexOfControl("officequickbutton");
+    if (i < 0) i = sd->IndexOfControl("resizetoolbutton");
+    if (i < 0) return;
+    const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(sd->ControlList[size_t(i)].get());
+    const TbsSkinPicture* pic = b ? sd->GetActivePicture(b->PictureIndex) : nullptr;
+    if (!pic || !pic->Handle() || IsNullRect(r)) return;
+    const win::RECT src = pressed ? b->DownSkinRect : b->ActiveSkinRect;
+    if (IsNullRect(src)) return;
+    TbsBitmap face;
+    face.SetSize(RectWidth(r), RectHeight(r));
+    TbsBitmapDC from(pic->Handle());
+    BuildStretchedFrameImage(face, from, src, true, b->ClientRect);
+    win::BitBlt(cnvs->GetHandle(), r.left, r.top, face.Width(), face.Height(), face.DC(), 0, 0, win::SRCCOPY);
+}
+
+void TbsSkinCaptionObject::DrawQuickButtons(TCanvas* cnvs)
+{
+    if (!Parent->HasQuickButtons()) return;
+    IbsImageList* images = Parent->QuickImageList;
+    const win::RECT d = Active || IsNullRect(InActiveDividerRect) ? DividerRect : InActiveDividerRect;
+    int x = ObjectRect.left;
+    if (!IsNullRect(d) && Parent->QuickButtonsShowDivider && ObjectPicture && ObjectPicture->Handle()) {
+        TbsBitmapDC from(ObjectPicture->Handle());
+        const int dy = ObjectRect.top + RectHeight(ObjectRect) / 2 - RectHeight(d) / 2;
+        if (DividerTransparent)
+            win::TransparentBlt(cnvs->GetHandle(), ObjectRect.left + 3, dy, RectWidth(d), RectHeight(d), from.Ref().dc,
+                                d.left, d.top, RectWidth(d), RectHeight(d), ColorToRGB(DividerTransparentColor));
+        else
+            win::BitBlt(cnvs->GetHandle(), ObjectRect.left + 3, dy, RectWidth(d), RectHeight(d), from.Ref().dc, d.left,
+                        d.top, win::SRCCOPY);
+        x = ObjectRect.left + RectWidth(d) + 6;
+    }
+    const int w = images->GetWidth(), h = images->GetHeight();
+    const int y = ObjectRect.top + RectHeight(ObjectRect) / 2 - h / 2 - 2;
+    for (auto& item : Parent->QuickButtons) {
+        if (!item.Visible) continue;
+        item.ItemRect = win::RECT{x, y, x + w + 4, y + h + 4};
+        if (item.Active) DrawQuickButtonFace(cnvs, item.ItemRect, item.Down);
+        if (item.ImageIndex >= 0 && item.ImageIndex < images->GetCount())
+            images->Draw(cnvs->GetHandle(), x + 2, y + 2, item.ImageIndex, item.Enabled);
+        x += w + 8;
+    }
+}
+
+void TbsSkinCaptionObject::UpdateQuickButtonHover(int x, int y)
+{
+    if (!Parent->HasQuickButtons()) return;
+    auto& items = Parent->QuickButtons;
+    OldActiveQuickButton = ActiveQuickButton;
+    ActiveQuickButton = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].Enabled && items[i].Visible && win::PtInRect(&items[i].ItemRect, win::POINT{x, y})) {
+            ActiveQuickButton = int(i);
+            break;
+        }
+    bool changed = ActiveQuickButton != OldActiveQuickButton;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const bool a = int(i) == ActiveQuickButton;
+        if (items[i].Active != a) {
+            items[i].Active = a;
+            changed = true;
+        }
+    }
+    if (changed) RepaintCaption();
+}
+
+void TbsSkinCaptionObject::MouseMove(int x, int y)
+{
+    TbsActiveSkinObject::MouseMove(x, y);
+    UpdateQuickButtonHover(x, y);
+}
+
+void TbsSkinCaptionObject::MouseDown(int x, int y, TMouseButton button)
+{
+    Parent->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
+    if (!Parent->HasQuickButtons() || button != TMouseButton::mbLeft) return;
+    UpdateQuickButtonHover(x, y);
+    auto& items = Parent->QuickButtons;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (int(i) == ActiveQuickButton) {
+            items[i].Down = true;
+            DownQuickButton = int(i);
+        } else {
+            items[i].Down = false;
+            items[i].Active = false;
+        }
+    }
+    RepaintCaption();
+}
+
+void TbsSkinCaptionObject::MouseUp(int x, int y, TMouseButton button)
+{
+    Parent->DoMouseUpEvent(IDName, x, y, ObjectRect, button);
+    auto& items = Parent->QuickButtons;
+    if (Parent->HasQuickButtons())
+        UpdateQuickButtonHover(x, y);
+    else
+        ActiveQuickButton = -1;
+    if (ActiveQuickButton < 0 && DownQuickButton >= 0 && DownQuickButton < int(items.size())) {
+        items[size_t(DownQuickButton)].Down = false;
+        items[size_t(DownQuickButton)].Active = false;
+    }
+    DownQuickButton = -1;
+    if (ActiveQuickButton >= 0 && button == TMouseButton::mbLeft) {
+        for (auto& item : items) item.Down = false;
+        RepaintCaption();
+        // The handler may change the buttons: call a copy.
+        const TNotifyEvent click = items[size_t(ActiveQuickButton)].OnClick;
+        if (click) click(Parent);
+    }
 }
 
 bool TbsSkinCaptionObject::CanAnimate() const
@@ -75,8 +194,7 @@ win::RECT TbsSkinCaptionObject::CalcTextRect() const
     win::RECT tr = TextRect;
     if (!IsNullRect(TextRect)) {
         tr.right = RectWidth(ObjectRect) - (RectWidth(SkinRect) - TextRect.right);
-        if (Parent->QuickButtonCount > 0 && Parent->QuickImageWidth > 0)
-            tr.left += Parent->QuickButtonCount * (Parent->QuickImageWidth + 8);
+        tr.left += Parent->QuickButtonsWidth();
     }
     if (!IsNullRect(FrameRect)) {
         tr.left += FrameTextRect.left;
@@ -160,7 +278,7 @@ void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool a
     win::GetTextExtentPoint32(dc, text, -1, &sz);
     win::SelectObject(dc, oldFont);
     int x;
-    if (Parent->QuickButtonCount > 0 || Alignment == taCenter)
+    if (!Parent->QuickButtons.empty() || Alignment == taCenter)
         x = tr.left + RectWidth(tr) / 2 - sz.cx / 2;
     else if (Alignment == taLeftJustify)
         x = tr.left;
@@ -245,6 +363,13 @@ void TbsSkinCaptionObject::DrawOnBackground(TCanvas* cnvs, const win::RECT& src,
 
 void TbsSkinCaptionObject::Draw(TCanvas* cnvs, bool)
 {
+    DrawCaption(cnvs);
+    // Drawn last so that no caption background covers them.
+    if (SkinLoaded() && !IsNullRect(ObjectRect)) DrawQuickButtons(cnvs);
+}
+
+void TbsSkinCaptionObject::DrawCaption(TCanvas* cnvs)
+{
     if (!SkinLoaded() || IsNullRect(ObjectRect)) return;
     SetCaptionFont(cnvs, Active ? ActiveFontColor : FontColor);
     if (CanAnimate() && AnimateFrame >= 1 && AnimateFrame <= FrameCount) {
@@ -288,4 +413,8 @@ void TbsSkinCaptionObject::MouseLeave()
 {
     MouseIn = false;
     Parent->DoMouseLeaveEvent(IDName);
+    if (Parent->HasQuickButtons()) {
+        ActiveQuickButton = OldActiveQuickButton = -1;
+        UpdateQuickButtonHover(-1, -1);
+    }
 }

@@ -52,6 +52,14 @@ public:
     TColor ReflectionColor = 0;
     TColor ReflectionActiveColor = 0;
     int ReflectionOffset = 0;
+    win::RECT DividerRect{};
+    win::RECT InActiveDividerRect{};
+    bool DividerTransparent = false;
+    TColor DividerTransparentColor = 0;
+    // Quick-button state: hovered, pressed (without a menu), -1 none.
+    int ActiveQuickButton = -1;
+    int OldActiveQuickButton = -1;
+    int DownQuickButton = -1;
 
     bool CanAnimate() const;
     win::RECT AnimationFrameRect(int n) const;
@@ -60,7 +68,12 @@ public:
     std::string CaptionText() const;
     void RepaintCaption();
 
+    void UpdateQuickButtonHover(int x, int y);
+
     void Draw(TCanvas* cnvs, bool update) override;
+    void MouseDown(int x, int y, TMouseButton button) override;
+    void MouseUp(int x, int y, TMouseButton button) override;
+    void MouseMove(int x, int y) override;
     void MouseEnter() override;
     void MouseLeave() override;
 
@@ -71,5 +84,8 @@ private:
     void DrawOnBackground(TCanvas* cnvs, const win::RECT& src, const TbsSkinPicture* pic, bool textActive,
                           bool inactiveEffect);
     void ApplyInactiveEffect(TBitmap& bitmap);
+    void DrawCaption(TCanvas* cnvs);
+    void DrawQuickButtons(TCanvas* cnvs);
+    void DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed);
     void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active);
 };

@@ -37,7 +37,9 @@
 #include "platform/win/Types.h"
 #include "skin/data/bsLayerManager.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsUtils.h"
 #include "skin/windows/bsActiveSkinObject.h"
+#include "skin/windows/bsQuickButtonItem.h"
 
 #include <array>
 #include <functional>
@@ -145,10 +147,16 @@ public:
     TBitmap* LogoBitMap() { return &logo_; }
     void SetLogoBitMap(const TBitmap& value) { logo_.Assign(value); }
     bool LogoBitMapTransparent = false;
-    // Quick buttons drawn in the caption: their count and image width (the
-    // caption drag area starts after them).
-    int QuickButtonCount = 0;
-    int QuickImageWidth = 0;
+    // Quick buttons drawn at the caption's left, with images from
+    // QuickImageList; they exist only with both. A change repaints the frame
+    // through QuickButtonsChanged.
+    std::vector<TbsQuickButtonItem> QuickButtons;
+    IbsImageList* QuickImageList = nullptr;
+    bool QuickButtonsShowDivider = true;
+    void QuickButtonsChanged();
+    bool HasQuickButtons() const { return !QuickButtons.empty() && QuickImageList; }
+    // Width the quick buttons take at the caption's left (invisible ones too).
+    int QuickButtonsWidth() const;
 
     // ---- events ----
     TbsCaptionPaintEvent OnCaptionPaint;

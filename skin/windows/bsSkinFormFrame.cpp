@@ -387,14 +387,24 @@ bool TbsSkinForm::InCaptionDragArea(win::POINT p)
     for (auto& o : objects_) {
         auto* c = dynamic_cast<TbsSkinCaptionObject*>(o.get());
         if (!c || !InRect(c->ObjectRect, p)) continue;
-        if (QuickButtonCount > 0 && QuickImageWidth > 0) {
+        if (HasQuickButtons()) {
             win::RECT r = c->ObjectRect;
-            r.left += QuickButtonCount * (QuickImageWidth + 8);
+            r.left += QuickButtonsWidth();
             return InRect(r, p);
         }
         return true;
     }
     return false;
+}
+
+int TbsSkinForm::QuickButtonsWidth() const
+{
+    return HasQuickButtons() ? int(QuickButtons.size()) * (QuickImageList->GetWidth() + 8) : 0;
+}
+
+void TbsSkinForm::QuickButtonsChanged()
+{
+    if (!LoadingOrDesigning()) RepaintFrame();
 }
 
 void TbsSkinForm::SetRegion(win::HRGN region)

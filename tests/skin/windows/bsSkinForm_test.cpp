@@ -865,3 +865,65 @@ TEST_F(SkinFormTest, TakesOverAFormThatAlreadyHasItsWindow)
     EXPECT_EQ(SendMessage(g->Handle(), BSM_FRAMEKINDQUERY, 0, 0), SkinFrameAnswer);
     EXPECT_EQ(GetSkinForm(g), c);
 }
+
+namespace {
+// Square images of one colour each.
+class TSolidImages : public IbsImageList {
+public:
+    int GetWidth() const override { return 16; }
+    int GetHeight() const override { return 16; }
+    int GetCount() const override { return 2; }
+    void Draw(HDC dc, int x, int y, int index, bool) const override
+    {
+        HBRUSH b = CreateSolidBrush(index == 0 ? 0x0000FF : 0x00FF00);
+        const RECT r{x, y, x + 16, y + 16};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+};
+} // namespace
+
+TEST_F(SkinFormTest, QuickButtonsSitInTheCaptionAndClick)
+{
+    LoadSkin();
+    TSolidImages images;
+    int clicks[2] = {0, 0};
+    skf->QuickImageList = &images;
+    skf->QuickButtons.resize(2);
+    for (int i = 0; i < 2; ++i) {
+        skf->QuickButtons[size_t(i)].ImageIndex = i;
+        skf->QuickButtons[size_t(i)].OnClick = [&clicks, i](TObject*) { ++clicks[i]; };
+    }
+    ShowForm();
+    RepaintFrameNow();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    const RECT first = skf->QuickButtons[0].ItemRect, second = skf->QuickButtons[1].ItemRect;
+    EXPECT_EQ(RectWidth(first), 20);
+    EXPECT_EQ(second.left - first.left, 24);
+    EXPECT_EQ(FramePixel(first.left + 5, first.top + 5), 0xFFFF0000u);
+    EXPECT_EQ(FramePixel(second.left + 5, second.top + 5), 0xFF00FF00u);
+    // The buttons are no drag area; the caption text starts after them.
+    EXPECT_EQ(HitAt(second.left + 5, second.top + 5), HTOBJECT);
+    EXPECT_EQ(HitAt(caption->ObjectRect.left + 48 + 5, second.top + 5), HTCAPTION);
+    EXPECT_EQ(caption->CalcTextRect().left, caption->TextRect.left + 48);
+    // Press on the first and release on the second: the second clicks.
+    const int x1 = form->GetLeft() + first.left + 5, x2 = form->GetLeft() + second.left + 5;
+    const int y = form->GetTop() + first.top + 5;
+    headless::MoveMouse(x1, y);
+    Pump();
+    headless::MouseDown(x1, y);
+    Pump();
+    EXPECT_TRUE(skf->QuickButtons[0].Down);
+    headless::MoveMouse(x2, y);
+    Pump();
+    headless::MouseUp(x2, y);
+    Pump();
+    EXPECT_EQ(clicks[0], 0);
+    EXPECT_EQ(clicks[1], 1);
+    EXPECT_FALSE(skf->QuickButtons[0].Down);
+    // A disabled button is never hot.
+    skf->QuickButtons[0].Enabled = false;
+    caption->UpdateQuickButtonHover(first.left + 5, first.top + 5);
+    EXPECT_FALSE(skf->QuickButtons[0].Active);
+}
