@@ -927,3 +927,18 @@ TEST_F(SkinFormTest, QuickButtonsSitInTheCaptionAndClick)
     caption->UpdateQuickButtonHover(first.left + 5, first.top + 5);
     EXPECT_FALSE(skf->QuickButtons[0].Active);
 }
+
+TEST_F(SkinFormTest, DefaultRollUpButtonRollsTheFormUpAndDown)
+{
+    ShowForm();
+    TbsSkinStdButtonObject* roll = Button(cmRollUp);
+    ASSERT_NE(roll, nullptr);
+    ClickObject(roll);
+    EXPECT_TRUE(skf->RolledUp());
+    EXPECT_EQ(form->GetHeight(), 25);
+    EXPECT_EQ(HitAt(200, 10), HTCAPTION);
+    EXPECT_NE(HitAt(200, 1), HTTOP); // a rolled-up form is not sized
+    ClickObject(Button(cmRollUp));
+    EXPECT_FALSE(skf->RolledUp());
+    EXPECT_EQ(form->GetHeight(), 300);
+}
