@@ -1,0 +1,420 @@
+#include "skin/windows/bsSkinCaptionObject.h"
+
+#include "platform/win/Encoding.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
+#include "skin/data/bsEffects.h"
+#include "skin/data/bsResourceStrData.h"
+#include "skin/data/bsSkinImage.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinForm.h"
+
+TbsSkinCaptionObject::TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinObject* data)
+    : TbsActiveSkinObject(form, data)
+{
+    const auto* c = dynamic_cast<const TbsDataSkinCaption*>(data);
+    if (!c) return;
+    FontName = c->FontName;
+    FontStyle = c->FontStyle;
+    FontHeight = c->FontHeight;
+    FontColor = c->FontColor;
+    ActiveFontColor = c->ActiveFontColor;
+    ShadowColor = c->ShadowColor;
+    ActiveShadowColor = c->ActiveShadowColor;
+    Shadow = c->Shadow;
+    LightColor = c->LightColor;
+    ActiveLightColor = c->ActiveLightColor;
+    Light = c->Light;
+    Alignment = c->Alignment;
+    TextRect = c->TextRect;
+    FrameRect = c->FrameRect;
+    ActiveFrameRect = c->ActiveFrameRect;
+    FrameLeftOffset = c->FrameLeftOffset;
+    FrameRightOffset = c->FrameRightOffset;
+    FrameTextRect = c->FrameTextRect;
+    StretchEffect = c->StretchEffect;
+    FullFrame = c->FullFrame;
+    AnimateSkinRect = c->AnimateSkinRect;
+    FrameCount = c->FrameCount;
+    AnimateInterval = c->AnimateInterval;
+    InActiveAnimation = c->InActiveAnimation;
+    VistaGlowEffect = c->VistaGlowEffect;
+    VistaGlowInActiveEffect = c->VistaGlowInActiveEffect;
+    GlowEffect = c->GlowEffect;
+    GlowInActiveEffect = c->GlowInActiveEffect;
+    GlowSize = c->GlowSize;
+    GlowColor = c->GlowColor;
+    GlowActiveColor = c->GlowActiveColor;
+    GlowOffset = c->GlowOffset;
+    ReflectionEffect = c->ReflectionEffect;
+    ReflectionColor = c->ReflectionColor;
+    ReflectionActiveColor = c->ReflectionActiveColor;
+    ReflectionOffset = c->ReflectionOffset;
+    DividerRect = c->DividerRect;
+    InActiveDividerRect = c->InActiveDividerRect;
+    DividerTransparent = c->DividerTransparent;
+    DividerTransparentColor = c->DividerTransparentColor;
+}
+
+void TbsSkinCaptionObject::DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed)
+{
+    TbsSkinData* sd = Parent->GetSkinData();
+    int i = sd->IndexOfControl("officequickbutton");
+    if (i < 0) i = sd->IndexOfControl("resizetoolbutton");
+    if (i < 0) return;
+    const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(sd->ControlList[size_t(i)].get());
+    const TbsSkinPicture* pic = b ? sd->GetActivePicture(b->PictureIndex) : nullptr;
+    if (!pic || !pic->Handle() || IsNullRect(r)) return;
+    const win::RECT src = pressed ? b->DownSkinRect : b->ActiveSkinRect;
+    if (IsNullRect(src)) return;
+    TbsBitmap face;
+    face.SetSize(RectWidth(r), RectHeight(r));
+    TbsBitmapDC from(pic->Handle());
+    BuildStretchedFrameImage(face, from, src, true, b->ClientRect);
+    win::BitBlt(cnvs->GetHandle(), r.left, r.top, face.Width(), face.Height(), face.DC(), 0, 0, win::SRCCOPY);
+}
+
+void TbsSkinCaptionObject::DrawQuickButtons(TCanvas* cnvs)
+{
+    if (!Parent->HasQuickButtons()) return;
+    IbsImageList* images = Parent->QuickImageList;
+    const win::RECT d = Active || IsNullRect(InActiveDividerRect) ? DividerRect : InActiveDividerRect;
+    int x = ObjectRect.left;
+    if (!IsNullRect(d) && Parent->QuickButtonsShowDivider && ObjectPicture && ObjectPicture->Handle()) {
+        TbsBitmapDC from(ObjectPicture->Handle());
+        const int dy = ObjectRect.top + RectHeight(ObjectRect) / 2 - RectHeight(d) / 2;
+        if (DividerTransparent)
+            win::TransparentBlt(cnvs->GetHandle(), ObjectRect.left + 3, dy, RectWidth(d), RectHeight(d), from.Ref().dc,
+                                d.left, d.top, RectWidth(d), RectHeight(d), ColorToRGB(DividerTransparentColor));
+        else
+            win::BitBlt(cnvs->GetHandle(), ObjectRect.left + 3, dy, RectWidth(d), RectHeight(d), from.Ref().dc, d.left,
+                        d.top, win::SRCCOPY);
+        x = ObjectRect.left + RectWidth(d) + 6;
+    }
+    const int w = images->GetWidth(), h = images->GetHeight();
+    const int y = ObjectRect.top + RectHeight(ObjectRect) / 2 - h / 2 - 2;
+    for (auto& item : Parent->QuickButtons) {
+        if (!item.Visible) continue;
+        item.ItemRect = win::RECT{x, y, x + w + 4, y + h + 4};
+        if (item.Active) DrawQuickButtonFace(cnvs, item.ItemRect, item.Down);
+        if (item.ImageIndex >= 0 && item.ImageIndex < images->GetCount())
+            images->Draw(cnvs->GetHandle(), x + 2, y + 2, item.ImageIndex, item.Enabled);
+        x += w + 8;
+    }
+}
+
+void TbsSkinCaptionObject::UpdateQuickButtonHover(int x, int y)
+{
+    if (!Parent->HasQuickButtons()) return;
+    auto& items = Parent->QuickButtons;
+    OldActiveQuickButton = ActiveQuickButton;
+    ActiveQuickButton = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].Enabled && items[i].Visible && win::PtInRect(&items[i].ItemRect, win::POINT{x, y})) {
+            ActiveQuickButton = int(i);
+            break;
+        }
+    bool changed = ActiveQuickButton != OldActiveQuickButton;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const bool a = int(i) == ActiveQuickButton;
+        if (items[i].Active != a) {
+            items[i].Active = a;
+            changed = true;
+        }
+    }
+    if (changed) RepaintCaption();
+}
+
+void TbsSkinCaptionObject::MouseMove(int x, int y)
+{
+    TbsActiveSkinObject::MouseMove(x, y);
+    UpdateQuickButtonHover(x, y);
+}
+
+void TbsSkinCaptionObject::MouseDown(int x, int y, TMouseButton button)
+{
+    Parent->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
+    if (!Parent->HasQuickButtons() || button != TMouseButton::mbLeft) return;
+    UpdateQuickButtonHover(x, y);
+    auto& items = Parent->QuickButtons;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (int(i) == ActiveQuickButton) {
+            items[i].Down = true;
+            DownQuickButton = int(i);
+        } else {
+            items[i].Down = false;
+            items[i].Active = false;
+        }
+    }
+    RepaintCaption();
+}
+
+void TbsSkinCaptionObject::MouseUp(int x, int y, TMouseButton button)
+{
+    Parent->DoMouseUpEvent(IDName, x, y, ObjectRect, button);
+    auto& items = Parent->QuickButtons;
+    if (Parent->HasQuickButtons())
+        UpdateQuickButtonHover(x, y);
+    else
+        ActiveQuickButton = -1;
+    if (ActiveQuickButton < 0 && DownQuickButton >= 0 && DownQuickButton < int(items.size())) {
+        items[size_t(DownQuickButton)].Down = false;
+        items[size_t(DownQuickButton)].Active = false;
+    }
+    DownQuickButton = -1;
+    if (ActiveQuickButton >= 0 && button == TMouseButton::mbLeft) {
+        for (auto& item : items) item.Down = false;
+        RepaintCaption();
+        // The handler may change the buttons: call a copy.
+        const TNotifyEvent click = items[size_t(ActiveQuickButton)].OnClick;
+        if (click) click(Parent);
+    }
+}
+
+bool TbsSkinCaptionObject::CanAnimate() const
+{
+    TbsSkinData* sd = Parent->GetSkinData();
+    return FrameCount > 0 && !IsNullRect(AnimateSkinRect) && ObjectPicture && sd && !sd->Empty &&
+           sd->EnableSkinEffects;
+}
+
+win::RECT TbsSkinCaptionObject::AnimationFrameRect(int n) const
+{
+    const win::RECT a = AnimateSkinRect;
+    if (RectHeight(SkinRect) < RectHeight(a)) {
+        const int h = RectHeight(a) / FrameCount;
+        return win::RECT{a.left, a.top + h * (n - 1), a.right, a.top + h * n};
+    }
+    const int w = RectWidth(a) / FrameCount;
+    return win::RECT{a.left + w * (n - 1), a.top, a.left + w * n, a.bottom};
+}
+
+win::RECT TbsSkinCaptionObject::CalcTextRect() const
+{
+    win::RECT tr = TextRect;
+    if (!IsNullRect(TextRect)) {
+        tr.right = RectWidth(ObjectRect) - (RectWidth(SkinRect) - TextRect.right);
+        tr.left += Parent->QuickButtonsWidth();
+    }
+    if (!IsNullRect(FrameRect)) {
+        tr.left += FrameTextRect.left;
+        tr.top += FrameTextRect.top;
+        tr.right -= RectWidth(FrameRect) - FrameTextRect.right;
+    }
+    return tr;
+}
+
+std::string TbsSkinCaptionObject::CaptionText() const { return Parent->Form()->GetCaption(); }
+
+void TbsSkinCaptionObject::RepaintCaption()
+{
+    if (Parent->Form()->HandleAllocated()) win::SendMessage(Parent->Form()->Handle(), win::WM_NCPAINT, 0, 0);
+}
+
+void TbsSkinCaptionObject::SetCaptionFont(TCanvas* cnvs, TColor color)
+{
+    TFont* f = cnvs->Font();
+    f->SetName(FontName);
+    f->SetStyle(FontStyle);
+    f->SetHeight(FontHeight);
+    f->SetColor(color);
+    TbsSkinData* sd = Parent->GetSkinData();
+    if (sd && sd->GetResourceStrData())
+        f->SetCharset(sd->GetResourceStrData()->CharSet);
+    else
+        f->SetCharset(Parent->DefCaptionFont()->GetCharset());
+}
+
+void TbsSkinCaptionObject::BuildCaptionBackground(TBitmap& bitmap, const win::RECT& src, const TbsSkinPicture* pic)
+{
+    const int w = RectWidth(ObjectRect), h = RectHeight(ObjectRect);
+    bitmap.SetSize(w, h);
+    if (!pic || !pic->Handle() || IsNullRect(src)) return;
+    TbsSkinData* sd = Parent->GetSkinData();
+    const int l = std::max(0, static_cast<int>(sd->LeftTopPoint.x - SkinRect.left));
+    const int r = std::max(0, static_cast<int>(SkinRect.right - sd->RightTopPoint.x));
+    TbsBitmapDC from(pic->Handle());
+    if (l != 0 || r != 0) {
+        TbsBitmap strip;
+        BuildHStripImage(l, r, strip, from, src, w, RectHeight(src), StretchEffect);
+        win::StretchBlt(bitmap.Canvas()->GetHandle(), 0, 0, w, h, strip.DC(), 0, 0, strip.Width(), strip.Height(),
+                        win::SRCCOPY);
+    } else {
+        win::StretchBlt(bitmap.Canvas()->GetHandle(), 0, 0, w, h, from.Ref().dc, src.left, src.top, RectWidth(src),
+                        RectHeight(src), win::SRCCOPY);
+    }
+}
+
+void TbsSkinCaptionObject::ApplyInactiveEffect(TBitmap& bitmap)
+{
+    TbsSkinData* sd = Parent->GetSkinData();
+    if (!sd->AutoRenderingInActiveImage || !bitmap.Handle()) return;
+    TbsEffectBmp e = TbsEffectBmp::CreateFromHandle(bitmap.Handle());
+    switch (sd->InActiveEffect) {
+    case ieBrightness: e.ChangeBrightness(0.5); break;
+    case ieDarkness: e.ChangeDarkness(0.3); break;
+    case ieGrayScale: e.GrayScale(); break;
+    case ieNoise: e.AddNoise(50); break;
+    case ieSplitBlur: e.SplitBlur(1); break;
+    case ieInvert: e.Invert(); break;
+    }
+    e.Draw(bitmap.Canvas()->GetHandle(), 0, 0);
+}
+
+void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool active)
+{
+    if (Parent->OnCaptionPaint) {
+        Parent->OnCaptionPaint(cnvs, ObjectRect, active);
+        return;
+    }
+    std::string text = CaptionText();
+    if (text.empty() || IsNullRect(TextRect)) return;
+    const win::RECT tr = CalcTextRect();
+    const win::HDC dc = cnvs->GetHandle();
+    cnvs->Font()->Handle();
+    win::HGDIOBJ oldFont = win::SelectObject(dc, cnvs->Font()->Handle());
+    FitTextToWidth(dc, text, RectWidth(tr));
+    win::SIZE sz{};
+    win::GetTextExtentPoint32(dc, text, -1, &sz);
+    win::SelectObject(dc, oldFont);
+    int x;
+    if (!Parent->QuickButtons.empty() || Alignment == taCenter)
+        x = tr.left + RectWidth(tr) / 2 - sz.cx / 2;
+    else if (Alignment == taLeftJustify)
+        x = tr.left;
+    else
+        x = tr.right - sz.cx;
+    int y = tr.top + RectHeight(tr) / 2 - sz.cy / 2;
+    x += x0;
+    y += y0;
+    if (FontHeight % 2 != 0) --y;
+    cnvs->Brush()->SetStyle(TBrushStyle::bsClear);
+    if (!IsNullRect(FrameRect) && ObjectPicture && ObjectPicture->Handle()) {
+        const win::RECT src = active && !IsNullRect(ActiveFrameRect) ? ActiveFrameRect : FrameRect;
+        TbsBitmapDC from(ObjectPicture->Handle());
+        TbsBitmap plate;
+        int px = 0, pw = 0;
+        if (FullFrame) {
+            pw = RectWidth(ObjectRect) - 2 * Parent->ButtonsOffset;
+            px = x0 + Parent->ButtonsOffset;
+        } else {
+            pw = RectWidth(FrameRect) + sz.cx - RectWidth(FrameTextRect);
+            px = x - FrameTextRect.left;
+        }
+        if (pw > 0) {
+            BuildHStripImage(FrameLeftOffset, FrameRightOffset, plate, from, src, pw, RectHeight(src), false);
+            win::BitBlt(dc, px, y - FrameTextRect.top, plate.Width(), plate.Height(), plate.DC(), 0, 0, win::SRCCOPY);
+        }
+    }
+    const TColor main = cnvs->Font()->GetColor();
+    if (Light) {
+        cnvs->Font()->SetColor(active ? ActiveLightColor : LightColor);
+        cnvs->TextOut(x - 1, y - 1, text);
+    }
+    if (Shadow) {
+        cnvs->Font()->SetColor(active ? ActiveShadowColor : ShadowColor);
+        cnvs->TextOut(x + 1, y + 1, text);
+    }
+    cnvs->Font()->SetColor(main);
+    DrawMainText(cnvs, x, y, text, active);
+}
+
+void TbsSkinCaptionObject::DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active)
+{
+    const bool reflection = ReflectionEffect;
+    const bool vista = !reflection && VistaGlowEffect && (active || VistaGlowInActiveEffect);
+    const bool glow = !reflection && !VistaGlowEffect && GlowEffect && (active || GlowInActiveEffect);
+    if (!reflection && !vista && !glow) {
+        cnvs->TextOut(x, y, text);
+        return;
+    }
+    const win::HDC dc = cnvs->GetHandle();
+    const int saved = win::SaveDC(dc);
+    win::SelectObject(dc, cnvs->Font()->Handle());
+    win::SetBkMode(dc, win::TRANSPARENT);
+    win::SetTextColor(dc, ColorToRGB(cnvs->Font()->GetColor()));
+    win::SIZE sz{};
+    win::GetTextExtentPoint32(dc, text, -1, &sz);
+    const win::RECT r{x, y, x + sz.cx, y + sz.cy};
+    const win::UINT format = win::DT_LEFT | win::DT_SINGLELINE | win::DT_NOPREFIX;
+    if (reflection)
+        DrawReflectionText(dc, r, text, ColorToRGB(active ? ReflectionActiveColor : ReflectionColor), ReflectionOffset,
+                           format);
+    else if (vista)
+        DrawVistaGlowTextLarge(dc, r, win::AnsiToWide(text), ColorToRGB(active ? GlowActiveColor : GlowColor), format);
+    else
+        DrawGlowTextW(dc, r, win::AnsiToWide(text), GlowSize, ColorToRGB(active ? GlowActiveColor : GlowColor),
+                      GlowOffset, format);
+    win::RestoreDC(dc, saved);
+    cnvs->Refresh();
+}
+
+void TbsSkinCaptionObject::DrawOnBackground(TCanvas* cnvs, const win::RECT& src, const TbsSkinPicture* pic,
+                                            bool textActive, bool inactiveEffect)
+{
+    TBitmap b;
+    BuildCaptionBackground(b, src, pic);
+    if (inactiveEffect) ApplyInactiveEffect(b);
+    SetCaptionFont(b.Canvas(), textActive ? ActiveFontColor : FontColor);
+    DrawCaptionText(b.Canvas(), 0, 0, textActive);
+    win::BitBlt(cnvs->GetHandle(), ObjectRect.left, ObjectRect.top, b.GetWidth(), b.GetHeight(),
+                b.Canvas()->GetHandle(), 0, 0, win::SRCCOPY);
+}
+
+void TbsSkinCaptionObject::Draw(TCanvas* cnvs, bool)
+{
+    DrawCaption(cnvs);
+    // Drawn last so that no caption background covers them.
+    if (SkinLoaded() && !IsNullRect(ObjectRect)) DrawQuickButtons(cnvs);
+}
+
+void TbsSkinCaptionObject::DrawCaption(TCanvas* cnvs)
+{
+    if (!SkinLoaded() || IsNullRect(ObjectRect)) return;
+    SetCaptionFont(cnvs, Active ? ActiveFontColor : FontColor);
+    if (CanAnimate() && AnimateFrame >= 1 && AnimateFrame <= FrameCount) {
+        DrawOnBackground(cnvs, AnimationFrameRect(AnimateFrame), ObjectPicture, !Active, false);
+        return;
+    }
+    if (((Active && MorphFactor < 1) || (!Active && MorphFactor > 0)) && CanMorph()) {
+        TBitmap a, b;
+        BuildCaptionBackground(a, SkinRect, Picture);
+        SetCaptionFont(a.Canvas(), FontColor);
+        DrawCaptionText(a.Canvas(), 0, 0, false);
+        BuildCaptionBackground(b, ActiveSkinRect, ObjectPicture);
+        SetCaptionFont(b.Canvas(), ActiveFontColor);
+        DrawCaptionText(b.Canvas(), 0, 0, true);
+        TbsEffectBmp ea = TbsEffectBmp::CreateFromHandle(a.Handle());
+        TbsEffectBmp eb = TbsEffectBmp::CreateFromHandle(b.Handle());
+        ea.Morph(eb, MorphFactor);
+        ea.Draw(a.Canvas()->GetHandle(), 0, 0);
+        if (!Active) ApplyInactiveEffect(a);
+        win::BitBlt(cnvs->GetHandle(), ObjectRect.left, ObjectRect.top, a.GetWidth(), a.GetHeight(),
+                    a.Canvas()->GetHandle(), 0, 0, win::SRCCOPY);
+        return;
+    }
+    if (IsNullRect(ActiveSkinRect) || (!Active && !CanMorph() && !StretchEffect && !CanAnimate())) {
+        DrawCaptionText(cnvs, ObjectRect.left, ObjectRect.top, Active);
+        return;
+    }
+    if (!Active)
+        DrawOnBackground(cnvs, SkinRect, Picture, false, true);
+    else
+        DrawOnBackground(cnvs, ActiveSkinRect, ObjectPicture, true, false);
+}
+
+void TbsSkinCaptionObject::MouseEnter()
+{
+    MouseIn = true;
+    Parent->DoMouseEnterEvent(IDName);
+}
+
+void TbsSkinCaptionObject::MouseLeave()
+{
+    MouseIn = false;
+    Parent->DoMouseLeaveEvent(IDName);
+    if (Parent->HasQuickButtons()) {
+        ActiveQuickButton = OldActiveQuickButton = -1;
+        UpdateQuickButtonHover(-1, -1);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The stretch of the title bar that carries the form's caption text: its
+// background (the frame picture's, or its own inactive and active faces,
+// cross-faded or animated through a strip of frames when the form's
+// activation changes) and the text with an optional plate, light and
+// shadow passes. Active means the form is the active window, not hover.
+//
+// The text is cut to the text rectangle with a trailing "...".
+
+#include "platform/components/Bitmap.h"
+#include "skin/windows/bsActiveSkinObject.h"
+
+class TbsSkinCaptionObject : public TbsActiveSkinObject {
+public:
+    TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinObject* data);
+
+    std::string FontName = "Arial";
+    TFontStyles FontStyle = 0;
+    int FontHeight = 14;
+    TColor FontColor = 0;
+    TColor ActiveFontColor = 0;
+    TColor ShadowColor = 0;
+    TColor ActiveShadowColor = 0;
+    bool Shadow = false;
+    TColor LightColor = 0;
+    TColor ActiveLightColor = 0;
+    bool Light = false;
+    TAlignment Alignment = taCenter;
+    win::RECT TextRect{};
+    win::RECT FrameRect{};
+    win::RECT ActiveFrameRect{};
+    int FrameLeftOffset = 0;
+    int FrameRightOffset = 0;
+    win::RECT FrameTextRect{};
+    bool StretchEffect = false;
+    bool FullFrame = false;
+    int AnimateTickCount = 0;
+    win::RECT AnimateSkinRect{};
+    int FrameCount = 0;
+    int AnimateInterval = 25;
+    int AnimateFrame = 0;
+    bool InActiveAnimation = false;
+    bool VistaGlowEffect = false;
+    bool VistaGlowInActiveEffect = false;
+    bool GlowEffect = false;
+    bool GlowInActiveEffect = false;
+    int GlowSize = 3;
+    TColor GlowColor = 0;
+    TColor GlowActiveColor = 0;
+    int GlowOffset = 0;
+    bool ReflectionEffect = false;
+    TColor ReflectionColor = 0;
+    TColor ReflectionActiveColor = 0;
+    int ReflectionOffset = 0;
+    win::RECT DividerRect{};
+    win::RECT InActiveDividerRect{};
+    bool DividerTransparent = false;
+    TColor DividerTransparentColor = 0;
+    // Quick-button state: hovered, pressed (without a menu), -1 none.
+    int ActiveQuickButton = -1;
+    int OldActiveQuickButton = -1;
+    int DownQuickButton = -1;
+
+    bool CanAnimate() const;
+    win::RECT AnimationFrameRect(int n) const;
+    // The text rectangle relative to the caption's top-left corner.
+    win::RECT CalcTextRect() const;
+    std::string CaptionText() const;
+    void RepaintCaption();
+
+    void UpdateQuickButtonHover(int x, int y);
+
+    void Draw(TCanvas* cnvs, bool update) override;
+    void MouseDown(int x, int y, TMouseButton button) override;
+    void MouseUp(int x, int y, TMouseButton button) override;
+    void MouseMove(int x, int y) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+
+private:
+    void SetCaptionFont(TCanvas* cnvs, TColor color);
+    void BuildCaptionBackground(TBitmap& bitmap, const win::RECT& src, const TbsSkinPicture* pic);
+    void DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool active);
+    void DrawOnBackground(TCanvas* cnvs, const win::RECT& src, const TbsSkinPicture* pic, bool textActive,
+                          bool inactiveEffect);
+    void ApplyInactiveEffect(TBitmap& bitmap);
+    void DrawCaption(TCanvas* cnvs);
+    void DrawQuickButtons(TCanvas* cnvs);
+    void DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed);
+    void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active);
+};

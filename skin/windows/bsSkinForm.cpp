@@ -1,0 +1,536 @@
+#include "skin/windows/bsSkinForm.h"
+
+#include "platform/components/Application.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/data/bsResourceStrData.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsSkinStdButtonObject.h"
+#include "skin/windows/bsUserObject.h"
+
+namespace {
+
+constexpr win::DWORD kSystemIcons = win::WS_SYSMENU | win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX;
+
+struct HintText {
+    TbsStdCommand command;
+    const char* key;
+    const char* text;
+};
+constexpr HintText kHints[] = {
+    {cmClose, "CLOSEBUTTON_HINT", "Close"},       {cmMaximize, "MAXBUTTON_HINT", "Maximize"},
+    {cmMinimize, "MINBUTTON_HINT", "Minimize"},   {cmSysMenu, "MENUBUTTON_HINT", "System menu"},
+    {cmRollUp, "ROLLUPBUTTON_HINT", "Roll up"},   {cmMinimizeToTray, "TRAYBUTTON_HINT", "Minimize to tray"},
+};
+
+} // namespace
+
+TbsSkinForm* GetSkinForm(TComponent* component)
+{
+    if (!component) return nullptr;
+    for (int i = 0; i < component->ComponentCount(); ++i)
+        if (auto* f = dynamic_cast<TbsSkinForm*>(component->Components(i))) return f;
+    return nullptr;
+}
+
+TbsSkinForm::TbsSkinForm(TComponent* owner) : TComponent(owner)
+{
+    form_ = dynamic_cast<TCustomForm*>(owner);
+    if (!form_) throw EbsSkinFormError("TbsSkinForm must be owned by a form");
+    defCaptionFont_.SetName("Arial");
+    defCaptionFont_.SetHeight(14);
+    defCaptionFont_.SetStyle(fsBold);
+    defCaptionFont_.SetColor(clBtnText);
+    defInActiveCaptionFont_.Assign(defCaptionFont_);
+    defInActiveCaptionFont_.SetColor(clBtnShadow);
+    hoverTimer_ = new TTimer(this);
+    morphTimer_ = new TTimer(this);
+    frameAnimationTimer_ = new TTimer(this);
+    const std::pair<TTimer*, win::UINT> timers[] = {{hoverTimer_, 50}, {morphTimer_, 25}, {frameAnimationTimer_, 25}};
+    for (const auto& [t, ms] : timers) {
+        t->SetEnabled(false);
+        t->SetInterval(ms);
+    }
+    for (auto& strip : maskStrips_) strip = std::make_unique<TbsBitmap>();
+    hoverTimer_->SetOnTimer([this](TObject*) { HoverTimerTick(); });
+    morphTimer_->SetOnTimer([this](TObject*) { MorphTimerTick(); });
+    frameAnimationTimer_->SetOnTimer([this](TObject*) { FrameAnimationTimerTick(); });
+    if (!Designing()) {
+        oldWindowProc_ = form_->WindowProc;
+        form_->WindowProc = [this](TMessage& m) { FormWndProc(m); };
+        if (form_->HandleAllocated()) form_->RecreateWnd();
+    }
+    TbsSkinReceivers::Register(this);
+    registered_ = true;
+}
+
+TbsSkinForm::~TbsSkinForm()
+{
+    if (registered_) TbsSkinReceivers::Unregister(this);
+    hoverTimer_->SetEnabled(false);
+    morphTimer_->SetEnabled(false);
+    frameAnimationTimer_->SetEnabled(false);
+    glowLayer_.Hide();
+    menuGlowLayer_.Hide();
+    objects_.clear();
+    if (!Designing() && oldWindowProc_) {
+        form_->WindowProc = oldWindowProc_;
+        // The form gets its own frame back.
+        if (form_->HandleAllocated() && !(form_->ComponentState() & csDestroying)) {
+            win::SetWindowRgn(form_->Handle(), 0, win::TRUE);
+            form_->RecreateWnd();
+        }
+    }
+    formRegion_ = 0;
+}
+
+void TbsSkinForm::Loaded()
+{
+    TComponent::Loaded();
+    if (!Designing() && windowState_ != emulatedState_) SetWindowState(windowState_);
+}
+
+void TbsSkinForm::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+}
+
+std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }
+win::HWND TbsSkinForm::ReceiverHandle() { return form_->Handle(); }
+void TbsSkinForm::ReceiveSkinMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam)
+{
+    form_->Perform(msg, wParam, lParam);
+}
+
+// ---- writers ----
+
+void TbsSkinForm::SetWindowState(TWindowState value)
+{
+    windowState_ = value;
+    if (LoadingOrDesigning()) return;
+    ChangeWindowState(value);
+    windowState_ = emulatedState_;
+}
+
+void TbsSkinForm::SetSkinData(TbsSkinData* value)
+{
+    skinData_ = value;
+    if (value && form_->GetFormStyle() != TFormStyle::fsMDIChild) skinnableForm_ = value->GetSkinnableForm();
+    if (!Designing()) ChangeSkinData();
+}
+
+void TbsSkinForm::SetBorderIcons(TbsBorderIcons value)
+{
+    borderIcons_ = value;
+    if (LoadingOrDesigning()) return;
+    UpdateObjectsVisibility();
+    RepaintFrame();
+}
+
+void TbsSkinForm::SetShowIcon(bool value)
+{
+    showIcon_ = value;
+    if (!LoadingOrDesigning()) RepaintFrame();
+}
+
+void TbsSkinForm::SetDefCaptionFont(const TFont& font)
+{
+    defCaptionFont_.Assign(font);
+    if (!LoadingOrDesigning() && !skinFrameOn_) RepaintFrame();
+}
+
+void TbsSkinForm::SetDefInActiveCaptionFont(const TFont& font)
+{
+    defInActiveCaptionFont_.Assign(font);
+    if (!LoadingOrDesigning() && !skinFrameOn_) RepaintFrame();
+}
+
+void TbsSkinForm::SetAlphaBlend(bool value)
+{
+    if (value == alphaBlend_) return;
+    alphaBlend_ = value;
+    if (ComponentState() != 0 || !IsWin2000OrLater() || !form_->HandleAllocated()) return;
+    const win::HWND h = form_->Handle();
+    const win::LONG ex = win::GetWindowLong(h, win::GWL_EXSTYLE);
+    if (value) {
+        if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLong(h, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+        SetLayeredWindowAlpha(h, alphaBlendValue_);
+    } else if (ex & win::WS_EX_LAYERED) {
+        win::SetWindowLong(h, win::GWL_EXSTYLE, ex & ~win::WS_EX_LAYERED);
+    }
+}
+
+void TbsSkinForm::SetAlphaBlendValue(uint8_t value)
+{
+    if (value == alphaBlendValue_) return;
+    alphaBlendValue_ = value;
+    if (alphaBlend_ && ComponentState() == 0 && IsWin2000OrLater() && form_->HandleAllocated())
+        SetLayeredWindowAlpha(form_->Handle(), value);
+}
+
+// ---- helpers ----
+
+bool TbsSkinForm::IsMaximizedMDIChild() const
+{
+    return form_->GetFormStyle() == TFormStyle::fsMDIChild && windowState_ == TWindowState::wsMaximized;
+}
+
+bool TbsSkinForm::FormIsMainForm() const { return Application->MainForm == form_; }
+
+// No layered border component is attached yet: the frame is always drawn
+// on the form itself.
+bool TbsSkinForm::LayeredBorderApplies() const { return false; }
+bool TbsSkinForm::LayeredBorderFullBorder() const { return false; }
+
+win::SIZE TbsSkinForm::GetSmallIconSize() const
+{
+    int w = win::GetSystemMetrics(win::SM_CXSMICON);
+    if (w == 0) w = win::GetSystemMetrics(win::SM_CXSIZE);
+    int h = win::GetSystemMetrics(win::SM_CYSMICON);
+    if (h == 0) h = win::GetSystemMetrics(win::SM_CYSIZE);
+    return win::SIZE{w, h};
+}
+
+void TbsSkinForm::DrawSmallIcon(TCanvas* canvas, int x, int y)
+{
+    // The application's icon stands in: a small framed plate in the caption colours.
+    const win::SIZE s = GetSmallIconSize();
+    const win::HDC dc = canvas->GetHandle();
+    win::HBRUSH face = win::CreateSolidBrush(ColorToRGB(clBtnFace));
+    const win::RECT r{x, y, x + s.cx, y + s.cy};
+    win::FillRect(dc, &r, face);
+    win::DeleteObject(face);
+    DrawFrame3D(dc, r, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow));
+}
+
+void TbsSkinForm::StripSystemIcons()
+{
+    if (!form_->HandleAllocated()) return;
+    const win::HWND h = form_->Handle();
+    const win::LONG style = win::GetWindowLong(h, win::GWL_STYLE);
+    if (skinnableForm_ && (style & kSystemIcons)) win::SetWindowLong(h, win::GWL_STYLE, style & ~kSystemIcons);
+}
+
+win::POINT TbsSkinForm::MessagePoint(win::LPARAM lParam)
+{
+    win::POINT p{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
+    ScreenToFrame(p);
+    return p;
+}
+
+TbsActiveSkinObject* TbsSkinForm::FindObject(const std::string& idName) const
+{
+    for (auto& o : objects_)
+        if (o->IDName == idName) return o.get();
+    return nullptr;
+}
+
+// ---- skin change ----
+
+void TbsSkinForm::ClearObjects()
+{
+    hoverIndex_ = prevHoverIndex_ = capturedIndex_ = -1;
+    objects_.clear();
+}
+
+void TbsSkinForm::CreateSkinObjects()
+{
+    ClearObjects();
+    if (!skinData_) return;
+    for (const auto& d : skinData_->ObjectList) {
+        const TbsDataSkinObject* data = d.get();
+        if (dynamic_cast<const TbsDataSkinMainMenuItem*>(data) || dynamic_cast<const TbsDataSkinMenuItem*>(data) ||
+            dynamic_cast<const TbsDataSkinMainMenuBarButton*>(data))
+            continue;
+        if (dynamic_cast<const TbsDataSkinStdButton*>(data))
+            objects_.push_back(std::make_unique<TbsSkinStdButtonObject>(this, data));
+        else if (dynamic_cast<const TbsDataSkinButton*>(data))
+            objects_.push_back(std::make_unique<TbsSkinButtonObject>(this, data));
+        else if (dynamic_cast<const TbsDataSkinCaption*>(data))
+            objects_.push_back(std::make_unique<TbsSkinCaptionObject>(this, data));
+        else if (dynamic_cast<const TbsDataUserObject*>(data))
+            objects_.push_back(std::make_unique<TbsUserObject>(this, data));
+        // Animations come with the animation objects.
+    }
+}
+
+void TbsSkinForm::CreateDefaultButtons()
+{
+    ClearObjects();
+    const std::pair<const char*, TbsStdCommand> kButtons[] = {
+        {"closebutton", cmClose},   {"maxbutton", cmMaximize},  {"minbutton", cmMinimize},
+        {"rollupbutton", cmRollUp}, {"sysmenubutton", cmSysMenu}, {"traybutton", cmMinimizeToTray},
+    };
+    for (const auto& [name, command] : kButtons) {
+        auto b = std::make_unique<TbsSkinStdButtonObject>(this, nullptr);
+        b->IDName = name;
+        b->Command = command;
+        b->SkinRectInAPicture = true;
+        b->SkinRect = win::RECT{0, 0, 1, 1};
+        b->ObjectRect = b->SkinRect;
+        objects_.push_back(std::move(b));
+    }
+    UpdateObjectsVisibility();
+}
+
+void TbsSkinForm::UpdateObjectsVisibility()
+{
+    if (objects_.empty()) return;
+    auto apply = [](TbsActiveSkinObject* o, bool e) {
+        o->Enabled = e;
+        o->Visible = o->SkinRectInAPicture ? e : true;
+    };
+    for (auto& o : objects_) {
+        auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+        if (!b) continue;
+        if (HideCaptionButtons) {
+            apply(b, false);
+            continue;
+        }
+        switch (b->Command) {
+        case cmMaximize: apply(b, borderIcons_ & biMaximize); break;
+        case cmMinimize: apply(b, borderIcons_ & biMinimize); break;
+        case cmRollUp: apply(b, borderIcons_ & biRollUp); break;
+        case cmMinimizeToTray: apply(b, borderIcons_ & biMinimizeToTray); break;
+        case cmSysMenu: apply(b, (borderIcons_ & biSystemMenu) && !DisableSystemMenu); break;
+        case cmDefault: {
+            bool visible = false;
+            if (OnActivateCustomObject) OnActivateCustomObject(b->IDName, visible);
+            b->Visible = visible;
+            break;
+        }
+        case cmClose: break;
+        }
+    }
+    if (!HideCaptionButtons) {
+        const bool dialogIcons = borderIcons_ == 0 || borderIcons_ == biSystemMenu;
+        const bool hasDialogClose = FindObject("dialogclosebutton") != nullptr;
+        for (auto& o : objects_) {
+            auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+            if (!b) continue;
+            if (b->IDName == "dialogclosebutton") {
+                b->Enabled = b->Visible = dialogIcons && hasDialogClose;
+            } else if (b->Command == cmClose && dialogIcons && hasDialogClose) {
+                b->Enabled = b->Visible = false;
+            }
+        }
+    }
+    UpdateObjectHints();
+}
+
+void TbsSkinForm::UpdateObjectHints()
+{
+    if (!UseDefaultObjectHint || !skinData_) return;
+    TbsResourceStrData* strings = skinData_->GetResourceStrData();
+    for (auto& o : objects_) {
+        auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+        if (!b || b->Command == cmDefault) continue;
+        for (const auto& h : kHints)
+            if (h.command == b->Command) b->Hint = strings ? strings->LookupString(h.key) : h.text;
+        b->NormalHint = b->Hint;
+        b->RestoreHint = strings ? strings->LookupString("RESTORE_HINT") : "Restore";
+    }
+}
+
+void TbsSkinForm::ChangeSkinData()
+{
+    hoverIndex_ = prevHoverIndex_ = capturedIndex_ = -1;
+    skinFrameOn_ = skinData_ && !skinData_->Empty;
+    glowLayer_.Hide();
+    menuGlowLayer_.Hide();
+    if (skinFrameOn_ && skinnableForm_) {
+        CreateSkinObjects();
+        UpdateObjectsVisibility();
+    } else {
+        ClearObjects();
+        FrameWidth = form_->GetWidth();
+        FrameHeight = form_->GetHeight();
+        UpdateFormRegion(true);
+    }
+    StripSystemIcons();
+    const int minW = GetMinWidth(), minH = GetMinHeight();
+    if (form_->GetWidth() < minW && form_->GetHeight() < minH)
+        form_->SetBounds(form_->GetLeft(), form_->GetTop(), minW, minH);
+    else if (form_->GetHeight() < minH)
+        form_->SetHeight(minH);
+    else if (form_->GetWidth() < minW)
+        form_->SetWidth(minW);
+    else if (form_->HandleAllocated())
+        NudgeSize();
+    if (rolledUp_ && form_->GetHeight() != GetMinHeight()) form_->SetHeight(GetMinHeight());
+    FrameWidth = form_->GetWidth();
+    FrameHeight = form_->GetHeight();
+    if (skinFrameOn_) UpdateFrame(true);
+    // The client area depends on the frame: have the system ask for it again.
+    if (form_->HandleAllocated())
+        win::SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0,
+                          win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE |
+                              win::SWP_FRAMECHANGED);
+    form_->Invalidate();
+    RepaintFrame();
+    if (ClientWidth > 0 && ClientHeight > 0 && !rolledUp_) form_->SetClientSize(ClientWidth, ClientHeight);
+    UpdateCaptionActive(!IsMaximizedMDIChild());
+    hoverTimer_->SetEnabled(true);
+    if (OnChangeSkinData) OnChangeSkinData(this);
+}
+
+// ---- hover and the mouse on the frame ----
+
+void TbsSkinForm::UpdateHoverObject(int x, int y, bool inFrame)
+{
+    if (objects_.empty() || !formActive_ || inSizeMove_ || IsMaximizedMDIChild() ||
+        form_->GetBorderStyle() == TFormBorderStyle::bsNone || (LayeredBorderApplies() && LayeredBorderFullBorder()))
+        return;
+    prevHoverIndex_ = hoverIndex_;
+    int hit = -1;
+    const win::POINT p{x, y};
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        TbsActiveSkinObject* o = objects_[i].get();
+        if (o->Enabled && o->Visible && win::PtInRect(&o->ObjectRect, p) &&
+            o->HitTestMask(x - o->ObjectRect.left, y - o->ObjectRect.top)) {
+            hit = int(i);
+            break;
+        }
+    }
+    hoverIndex_ = inFrame ? hit : -1;
+    if (capturedIndex_ != -1 && hoverIndex_ != capturedIndex_) hoverIndex_ = -1;
+    if (hoverIndex_ >= int(objects_.size())) hoverIndex_ = -1;
+    if (hoverIndex_ == prevHoverIndex_) return;
+    if (prevHoverIndex_ >= 0 && prevHoverIndex_ < int(objects_.size())) {
+        TbsActiveSkinObject* o = objects_[size_t(prevHoverIndex_)].get();
+        if (o->Enabled && o->Visible) o->MouseLeave();
+    }
+    if (hoverIndex_ >= 0) {
+        TbsActiveSkinObject* o = objects_[size_t(hoverIndex_)].get();
+        if (o->Enabled && o->Visible) o->MouseEnter();
+    }
+}
+
+void TbsSkinForm::HoverTimerTick()
+{
+    if (!formActive_ || !form_->HandleAllocated()) return;
+    win::POINT cursor{};
+    win::GetCursorPos(&cursor);
+    if (win::WindowFromPoint(cursor) != form_->Handle()) {
+        hoverTimer_->SetEnabled(false);
+        UpdateHoverObject(-1, -1, false);
+        return;
+    }
+    if (inSizeMove_) {
+        hoverTimer_->SetEnabled(false);
+        return;
+    }
+    ScreenToFrame(cursor);
+    const win::RECT client = skinFrameOn_ ? FrameClientRect
+                                          : win::RECT{3, DefaultCaptionHeight() + 3, form_->GetWidth() - 3,
+                                                      form_->GetHeight() - 3};
+    if (!win::PtInRect(&client, cursor))
+        UpdateHoverObject(cursor.x, cursor.y, true);
+    else if (hoverIndex_ != -1)
+        UpdateHoverObject(-1, -1, true);
+}
+
+void TbsSkinForm::ObjectsMouseMove(int x, int y)
+{
+    const int i = capturedIndex_ != -1 ? capturedIndex_ : hoverIndex_;
+    if (i >= 0 && i < int(objects_.size())) objects_[size_t(i)]->MouseMove(x, y);
+}
+
+void TbsSkinForm::ObjectsMouseDown(TMouseButton button, int x, int y)
+{
+    if (hoverIndex_ < 0 || hoverIndex_ >= int(objects_.size())) return;
+    TbsActiveSkinObject* o = objects_[size_t(hoverIndex_)].get();
+    if (!dynamic_cast<TbsSkinCaptionObject*>(o)) win::SetCapture(form_->Handle());
+    capturedIndex_ = hoverIndex_;
+    o->MouseDown(x, y, button);
+}
+
+void TbsSkinForm::ObjectsMouseUp(TMouseButton button, int x, int y)
+{
+    if (capturedIndex_ < 0 || capturedIndex_ >= int(objects_.size())) return;
+    TbsActiveSkinObject* o = objects_[size_t(capturedIndex_)].get();
+    if (!dynamic_cast<TbsSkinCaptionObject*>(o) && win::GetCapture() == form_->Handle()) win::ReleaseCapture();
+    capturedIndex_ = -1;
+    // The object may close (and so free) the form: nothing of it is touched afterwards.
+    o->MouseUp(x, y, button);
+}
+
+void TbsSkinForm::ObjectsDblClick()
+{
+    if (hoverIndex_ >= 0 && hoverIndex_ < int(objects_.size())) objects_[size_t(hoverIndex_)]->DblClick();
+}
+
+void TbsSkinForm::ResetObjectStates()
+{
+    for (auto& o : objects_) {
+        if (dynamic_cast<TbsSkinCaptionObject*>(o.get())) continue;
+        o->Active = false;
+        o->MouseIn = false;
+        o->MorphFactor = 0;
+    }
+}
+
+void TbsSkinForm::MorphTimerTick()
+{
+    bool stepped = false;
+    for (auto& o : objects_)
+        if (o->CanMorph() && o->IsMorphing()) {
+            o->MorphStep();
+            stepped = true;
+        }
+    if (!stepped) morphTimer_->SetEnabled(false);
+}
+
+void TbsSkinForm::FrameAnimationTimerTick()
+{
+    bool moved = false;
+    for (auto& o : objects_) {
+        auto* c = dynamic_cast<TbsSkinCaptionObject*>(o.get());
+        if (!c || !c->CanAnimate()) continue;
+        if (c->AnimateTickCount < c->AnimateInterval) {
+            c->AnimateTickCount += 25;
+            moved = true;
+            continue;
+        }
+        if (c->Active && c->AnimateFrame <= c->FrameCount) {
+            ++c->AnimateFrame;
+        } else if (!c->Active && c->AnimateFrame > 0) {
+            --c->AnimateFrame;
+        } else {
+            continue;
+        }
+        RepaintObject(c);
+        c->AnimateTickCount = 25;
+        moved = true;
+    }
+    if (!moved) frameAnimationTimer_->SetEnabled(false);
+}
+
+// ---- event firers ----
+
+void TbsSkinForm::DoPaintEvent(const std::string& idName, TCanvas* canvas, const win::RECT& r)
+{
+    if (OnPaintEvent) OnPaintEvent(idName, canvas, r);
+}
+void TbsSkinForm::DoMouseUpEvent(const std::string& idName, int x, int y, const win::RECT& r, TMouseButton b)
+{
+    if (OnMouseUpEvent) OnMouseUpEvent(idName, x, y, r, b);
+}
+void TbsSkinForm::DoMouseDownEvent(const std::string& idName, int x, int y, const win::RECT& r, TMouseButton b)
+{
+    if (OnMouseDownEvent) OnMouseDownEvent(idName, x, y, r, b);
+}
+void TbsSkinForm::DoMouseMoveEvent(const std::string& idName, int x, int y, const win::RECT& r)
+{
+    if (OnMouseMoveEvent) OnMouseMoveEvent(idName, x, y, r);
+}
+void TbsSkinForm::DoMouseEnterEvent(const std::string& idName)
+{
+    if (OnMouseEnterEvent) OnMouseEnterEvent(idName);
+}
+void TbsSkinForm::DoMouseLeaveEvent(const std::string& idName)
+{
+    if (OnMouseLeaveEvent) OnMouseLeaveEvent(idName);
+}

@@ -1,0 +1,380 @@
+#pragma once
+// TbsSkinForm: the component that turns the form owning it into a skinned
+// window. It takes over the form's window procedure, computes and paints
+// the non-client frame from the skin of its TbsSkinData (or, with no skin
+// loaded, a fixed default look in system colours), lays the frame objects
+// (caption buttons, caption, user areas) over it, answers hit tests,
+// clips the window to the skin's mask and emulates minimise, maximise,
+// restore and roll-up itself.
+//
+// Frame coordinates: (0, 0) is the top-left corner of the form's window.
+//
+// Pieces that belong to other components are reached through hooks that
+// are empty until those components exist: the skin re-apply of the form's
+// skinned controls (OnBroadcastChangeSkinData / OnBroadcastBeforeChangeSkinData),
+// the status bar's size grip (OnSizeGripVisible), the layered border
+// (never applies while no border component is attached) and the skinned
+// menus (the system-menu button fires OnSystemMenu).
+//
+// The framework's forms have no border-icon set of their own: the
+// component strips WS_SYSMENU, WS_MINIMIZEBOX and WS_MAXIMIZEBOX from the
+// form's window so that the system adds no caption behaviour of its own.
+//
+// The form's own procedure is put back when the component is destroyed,
+// and the form's window is made again with its own frame.
+//
+// The fade-in on show sleeps a millisecond between its steps rather than
+// spinning, so it also ends under a virtual clock.
+//
+// The skin data is not a component: it must outlive the forms bound to it
+// (or be unbound with SetSkinData(nullptr) first).
+
+#include "platform/components/Bitmap.h"
+#include "platform/components/Component.h"
+#include "platform/components/Form.h"
+#include "platform/components/Graphics.h"
+#include "platform/components/Timer.h"
+#include "platform/win/Types.h"
+#include "skin/data/bsLayerManager.h"
+#include "skin/data/bsSkinData.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsActiveSkinObject.h"
+#include "skin/windows/bsQuickButtonItem.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TbsSkinCaptionObject;
+class TbsSkinStdButtonObject;
+
+enum TbsBorderIcon : uint8_t {
+    biSystemMenu = 1,
+    biMinimize = 2,
+    biMaximize = 4,
+    biRollUp = 8,
+    biMinimizeToTray = 16,
+};
+using TbsBorderIcons = uint8_t;
+
+enum class TbsPositionInMonitor { bspDefault, bspScreenCenter, bspDesktopCenter };
+enum class TbsClientInActiveEffect { bsieSemiTransparent, bsieBlur };
+
+// Messages of the frame protocol (numbers fixed: other programs send them).
+constexpr win::UINT BSM_SKINMENUCLOSED = 0x400 + 204;
+constexpr win::UINT BSM_MDICHILDMAXIMIZED = 0x400 + 207;
+constexpr win::UINT BSM_MDICHILDRESTORED = 0x400 + 208;
+constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = 0x400 + 260;
+constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
+constexpr win::UINT BSM_FRAMEKINDQUERY = 0xB1B2;
+constexpr win::UINT BSM_SUSPENDLAYEREDBORDER = 0xB1B3;
+constexpr win::UINT BSM_RESUMELAYEREDBORDER = 0xB1B4;
+constexpr win::UINT BSM_SKINPAINTQUERY = 0xB1C9;
+constexpr win::UINT BSM_PAINTFRAMETODC = 0xBC4B;
+constexpr win::LRESULT NativeFrameAnswer = 0x3234;
+constexpr win::LRESULT SkinFrameAnswer = 0x3235;
+constexpr win::LRESULT SkinPaintAnswer = 0x3233;
+constexpr win::LPARAM PaintToDCSignature = 0x41A2;
+// The main form's Tag while it is hidden in the tray.
+constexpr intptr_t RestoreFromTrayTag = -10000;
+// The frame's own parts: the system gives them no behaviour.
+constexpr win::LRESULT HTOBJECT = 19;
+
+class EbsSkinFormError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+using TbsCaptionPaintEvent = std::function<void(TCanvas* Cnvs, win::RECT R, bool AActive)>;
+using TbsMouseUpEvent =
+    std::function<void(const std::string& IDName, int X, int Y, win::RECT ObjectRect, TMouseButton Button)>;
+using TbsMouseDownEvent = TbsMouseUpEvent;
+using TbsMouseMoveEvent = std::function<void(const std::string& IDName, int X, int Y, win::RECT ObjectRect)>;
+using TbsMouseEnterEvent = std::function<void(const std::string& IDName)>;
+using TbsMouseLeaveEvent = TbsMouseEnterEvent;
+using TbsPaintEvent = std::function<void(const std::string& IDName, TCanvas* Canvas, win::RECT ObjectRect)>;
+using TbsActivateCustomObjectEvent = std::function<void(const std::string& IDName, bool& ObjectVisible)>;
+// Re-applies (or drops) the skin of the form's skinned controls bound to
+// skinData (nullptr: every skin); installed by the controls' library.
+using TbsSkinBroadcastHook = std::function<void(TbsSkinData* skinData, TWinControl* root)>;
+
+class TbsSkinForm : public TComponent, public IbsSkinMessageReceiver {
+public:
+    // owner must be a form (EbsSkinFormError otherwise).
+    explicit TbsSkinForm(TComponent* owner);
+    ~TbsSkinForm() override;
+    const char* ClassName() const override { return "TbsSkinForm"; }
+
+    // ---- properties ----
+    TWindowState GetWindowState() const { return windowState_; }
+    void SetWindowState(TWindowState value);
+    TbsSkinData* GetSkinData() const { return skinData_; }
+    void SetSkinData(TbsSkinData* value);
+    TbsSkinData* MenusSkinData = nullptr;
+    TbsBorderIcons GetBorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TbsBorderIcons value);
+    bool GetShowIcon() const { return showIcon_; }
+    void SetShowIcon(bool value);
+    TFont* DefCaptionFont() { return &defCaptionFont_; }
+    TFont* DefInActiveCaptionFont() { return &defInActiveCaptionFont_; }
+    void SetDefCaptionFont(const TFont& font);
+    void SetDefInActiveCaptionFont(const TFont& font);
+    bool GetAlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool value);
+    uint8_t GetAlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(uint8_t value);
+
+    bool DisableSystemMenu = false;
+    bool AlwaysResize = false;
+    TbsPositionInMonitor PositionInMonitor = TbsPositionInMonitor::bspDefault;
+    bool UseFormCursorInNCArea = false;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    bool HideCaptionButtons = false;
+    bool AlwaysMinimizeToTray = false;
+    bool MaximizeOnFullScreen = false;
+    bool AlphaBlendAnimation = false;
+    bool UseDefaultObjectHint = true;
+    int MinHeight = 0;
+    int MinWidth = 0;
+    int MaxHeight = 0;
+    int MaxWidth = 0;
+    bool Magnetic = false;
+    uint8_t MagneticSize = 5;
+    // Drawn centred on the client background (at 0, 0 when larger).
+    TBitmap* LogoBitMap() { return &logo_; }
+    void SetLogoBitMap(const TBitmap& value) { logo_.Assign(value); }
+    bool LogoBitMapTransparent = false;
+    // Quick buttons drawn at the caption's left, with images from
+    // QuickImageList; they exist only with both. A change repaints the frame
+    // through QuickButtonsChanged.
+    std::vector<TbsQuickButtonItem> QuickButtons;
+    IbsImageList* QuickImageList = nullptr;
+    bool QuickButtonsShowDivider = true;
+    void QuickButtonsChanged();
+    bool HasQuickButtons() const { return !QuickButtons.empty() && QuickImageList; }
+    // Width the quick buttons take at the caption's left (invisible ones too).
+    int QuickButtonsWidth() const;
+
+    // ---- events ----
+    TbsCaptionPaintEvent OnCaptionPaint;
+    TNotifyEvent OnChangeSkinData;
+    TNotifyEvent OnBeforeChangeSkinData;
+    TNotifyEvent OnAfterChangeSkinData;
+    TbsMouseUpEvent OnMouseUpEvent;
+    TbsMouseDownEvent OnMouseDownEvent;
+    TbsMouseMoveEvent OnMouseMoveEvent;
+    TbsMouseEnterEvent OnMouseEnterEvent;
+    TbsMouseLeaveEvent OnMouseLeaveEvent;
+    TbsPaintEvent OnPaintEvent;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeActivate;
+    TNotifyEvent OnChangeRollUpState;
+    TbsActivateCustomObjectEvent OnActivateCustomObject;
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
+    TNotifyEvent OnMaximize;
+    TNotifyEvent OnMinimizeToTray;
+    // Hooks to neighbouring components (see the header comment).
+    TbsSkinBroadcastHook OnBroadcastBeforeChangeSkinData;
+    TbsSkinBroadcastHook OnBroadcastChangeSkinData;
+    std::function<void(bool visible)> OnSizeGripVisible;
+    // The system-menu button was pressed: the menu opens below rect (screen).
+    std::function<void(win::RECT rect)> OnSystemMenu;
+
+    // ---- the form and its frame ----
+    TCustomForm* Form() const { return form_; }
+    std::vector<std::unique_ptr<TbsActiveSkinObject>>& ObjectList() { return objects_; }
+    TbsActiveSkinObject* FindObject(const std::string& idName) const;
+    bool SkinFrameOn() const { return skinFrameOn_; }
+    bool SkinnableForm() const { return skinnableForm_; }
+    bool FormActive() const { return formActive_; }
+    bool RolledUp() const { return rolledUp_; }
+    TWindowState EmulatedState() const { return emulatedState_; }
+    int HoverIndex() const { return hoverIndex_; }
+    int CapturedIndex() const { return capturedIndex_; }
+    win::RECT GetRestoreBounds() const { return restoreBounds_; }
+    TTimer* HoverTimer() { return hoverTimer_; }
+    TTimer* MorphTimer() { return morphTimer_; }
+    TTimer* FrameAnimationTimer() { return frameAnimationTimer_; }
+    TbsLayerManager* GlowLayer() { return &glowLayer_; }
+    TbsLayerManager* MenuGlowLayer() { return &menuGlowLayer_; }
+
+    // Frame geometry at the current size.
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    std::array<win::POINT, 4> FramePoints{}; // LT, RT, LB, RB
+    win::RECT FrameClientRect{};
+    win::RECT CaptionRowRect{};
+    win::RECT ButtonsRowRect{};
+    int ButtonsOffset = 0;
+    bool ButtonsInLeft = false;
+    win::RECT MaskRect{};
+    std::array<win::POINT, 4> HitTestPoints{};
+    win::RECT DefaultCaptionRect{};
+    win::HRGN FormRegion() const { return formRegion_; }
+
+    void CalcFrameMetrics();
+    void UpdateFrame(bool relayout);
+    void LayoutObjects();
+    win::RECT CalcObjectRect(win::RECT r) const;
+    void LayoutDefaultButtons();
+    win::RECT GetDefaultCaptionRect();
+    void ScreenToFrame(win::POINT& p);
+    win::LRESULT DefaultHitTest(win::POINT p);
+    win::LRESULT SkinHitTest(win::POINT p);
+    bool InCaptionDragArea(win::POINT p);
+    bool NearFrameEdge(win::POINT p);
+    bool PtInMask(win::POINT p);
+    void UpdateFormRegion(bool rebuild);
+    int GetMinWidth();
+    int GetMinHeight();
+    int GetMaxWidth();
+    int GetMaxHeight();
+    bool CanResizeForm() const;
+    int DefaultCaptionHeight() const;
+    int DefaultButtonSize() const;
+    // The proposed window rectangle becomes the client rectangle (WM_NCCALCSIZE).
+    win::LRESULT CalcNonClient(win::RECT& r);
+
+    // Skin change.
+    void ChangeSkinData();
+    void CreateSkinObjects();
+    void CreateDefaultButtons();
+    void ClearObjects();
+    void UpdateObjectsVisibility();
+    void UpdateObjectHints();
+
+    // Window state.
+    void ChangeWindowState(TWindowState value);
+    void MinimizeForm();
+    void MaximizeForm();
+    void RestoreForm();
+    void SetRollUpState(bool value);
+    void RollUp();
+    void RollDown();
+    void NudgeSize();
+    void MagneticDock(int& left, int& top, int width, int height);
+    void MinimizeToTray();
+
+    // Painting.
+    void PaintSkinFrame(win::HDC dc, bool useDC);
+    void PaintDefaultFrame(win::HDC dc, bool useDC);
+    void PaintDefaultClient(win::HDC dc);
+    void PaintClientFromFrame(win::HDC dc);
+    void PaintBGPicture(win::HDC dc);
+    void RepaintFrame();
+    void RepaintObject(TbsActiveSkinObject* object);
+    void UpdateCaptionActive(bool animate);
+    bool AutoRenderInactive() const;
+
+    // Placement and icon.
+    void PlaceInMonitor();
+    void GetMonitorPosition(int& left, int& top, int width, int height);
+    win::SIZE GetSmallIconSize() const;
+    void DrawSmallIcon(TCanvas* canvas, int x, int y);
+    bool LayeredBorderApplies() const;
+    bool LayeredBorderFullBorder() const;
+
+    // Hover tracking and the mouse on the frame.
+    void UpdateHoverObject(int x, int y, bool inFrame);
+    void HoverTimerTick();
+    void ObjectsMouseMove(int x, int y);
+    void ObjectsMouseDown(TMouseButton button, int x, int y);
+    void ObjectsMouseUp(TMouseButton button, int x, int y);
+    void ObjectsDblClick();
+    void ResetObjectStates();
+    void MorphTimerTick();
+    void FrameAnimationTimerTick();
+
+    // The object event firers.
+    void DoPaintEvent(const std::string& idName, TCanvas* canvas, const win::RECT& r);
+    void DoMouseUpEvent(const std::string& idName, int x, int y, const win::RECT& r, TMouseButton b);
+    void DoMouseDownEvent(const std::string& idName, int x, int y, const win::RECT& r, TMouseButton b);
+    void DoMouseMoveEvent(const std::string& idName, int x, int y, const win::RECT& r);
+    void DoMouseEnterEvent(const std::string& idName);
+    void DoMouseLeaveEvent(const std::string& idName);
+
+    // The form's window procedure while the component lives.
+    void FormWndProc(TMessage& message);
+
+    // IbsSkinMessageReceiver
+    std::string ReceiverClassName() const override;
+    win::HWND ReceiverHandle() override;
+    void ReceiveSkinMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) override;
+
+    void Loaded() override;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    bool FirstDispatch(TMessage& m);
+    void SecondDispatch(TMessage& m);
+    void WMSize(TMessage& m);
+    void WMNCActivate(TMessage& m);
+    void WMNCPaint();
+    void WMShowWindow(TMessage& m);
+    bool AlphaEffectOn() const;
+    void FadeIn();
+    void EraseBackground(win::HDC dc);
+    void SpreadClientPicture(win::HDC dc, win::HBITMAP picture, int w, int h, bool stretch, int stretchType);
+    void DrawLogo(win::HDC dc);
+    void SetRegion(win::HRGN region);
+    void StripSystemIcons();
+    bool IsMaximizedMDIChild() const;
+    bool Designing() const { return ComponentState() & csDesigning; }
+    bool LoadingOrDesigning() const { return ComponentState() & (csDesigning | csLoading); }
+    win::POINT MessagePoint(win::LPARAM lParam);
+    void SetFormBounds(int left, int top, int width, int height);
+    bool FormIsMainForm() const;
+
+    TCustomForm* form_ = nullptr;
+    TWndMethod oldWindowProc_;
+    TbsSkinData* skinData_ = nullptr;
+    TWindowState windowState_ = TWindowState::wsNormal;
+    TWindowState emulatedState_ = TWindowState::wsNormal;
+    TbsBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize | biRollUp;
+    bool showIcon_ = false;
+    bool alphaBlend_ = false;
+    uint8_t alphaBlendValue_ = 200;
+    TFont defCaptionFont_;
+    TFont defInActiveCaptionFont_;
+    TBitmap logo_;
+
+    bool skinnableForm_ = true;
+    bool skinFrameOn_ = false;
+    bool skinLoading_ = false;
+    bool formActive_ = false;
+    bool placementPending_ = true;
+    bool rolledUp_ = false;
+    bool rolledUpMaximized_ = false;
+    bool rollUpBeforeMaximize_ = false;
+    int rollDownHeight_ = 0;
+    bool inSizeMove_ = false;
+    bool sizedInLoop_ = false;
+    bool fullDrag_ = true;
+    std::array<bool, 4> docked_{}; // left, top, right, bottom
+    win::POINT dockCursor_{};
+    win::POINT lastWindowOrigin_{};
+    win::POINT restingPos_{};
+    win::RECT restoreBounds_{};
+    win::HRGN formRegion_ = 0;
+    std::array<std::unique_ptr<TbsBitmap>, 4> maskStrips_; // top, bottom, left, right
+    int hoverIndex_ = -1;
+    int prevHoverIndex_ = -1;
+    int capturedIndex_ = -1;
+    std::vector<std::unique_ptr<TbsActiveSkinObject>> objects_;
+    TTimer* hoverTimer_ = nullptr;
+    TTimer* morphTimer_ = nullptr;
+    TTimer* frameAnimationTimer_ = nullptr;
+    TbsLayerManager glowLayer_;
+    TbsLayerManager menuGlowLayer_;
+    bool registered_ = false;
+    bool layeredBorderSuspended_ = false;
+};
+
+// The first TbsSkinForm among component's components (nullptr when none).
+TbsSkinForm* GetSkinForm(TComponent* component);

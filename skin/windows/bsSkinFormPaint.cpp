@@ -1,0 +1,320 @@
+// Painting of TbsSkinForm: the skinned frame cut from the skin's form
+// picture, the default frame, the client backgrounds and the caption's
+// active state. Every frame is composed off-screen and copied at once.
+
+#include "platform/components/Bitmap.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/data/bsEffects.h"
+#include "skin/data/bsResourceStrData.h"
+#include "skin/data/bsSkinImage.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsSkinForm.h"
+
+namespace {
+
+// A canvas lent over a DC someone else owns.
+class TDCCanvas : public TCanvas {
+public:
+    explicit TDCCanvas(win::HDC dc) { SetHandle(dc); }
+    ~TDCCanvas() override { SetHandle(0); }
+};
+
+// A DC over the whole window, released when done.
+class TWindowDC {
+public:
+    TWindowDC(win::HWND h, win::HDC given) : h_(given ? 0 : h), dc_(given ? given : win::GetWindowDC(h)) {}
+    ~TWindowDC()
+    {
+        if (h_) win::ReleaseDC(h_, dc_);
+    }
+    TWindowDC(const TWindowDC&) = delete;
+    TWindowDC& operator=(const TWindowDC&) = delete;
+    win::HDC dc() const { return dc_; }
+
+private:
+    win::HWND h_;
+    win::HDC dc_;
+};
+
+void ApplyEffect(TbsEffectBmp& e, TbsInactiveFrameEffect effect)
+{
+    switch (effect) {
+    case ieBrightness: e.ChangeBrightness(0.5); break;
+    case ieDarkness: e.ChangeDarkness(0.3); break;
+    case ieGrayScale: e.GrayScale(); break;
+    case ieNoise: e.AddNoise(50); break;
+    case ieSplitBlur: e.SplitBlur(1); break;
+    case ieInvert: e.Invert(); break;
+    }
+}
+
+void FillSolid(win::HDC dc, const win::RECT& r, TColor color)
+{
+    win::HBRUSH b = win::CreateSolidBrush(ColorToRGB(color));
+    win::FillRect(dc, &r, b);
+    win::DeleteObject(b);
+}
+
+void Line(win::HDC dc, int x1, int y1, int x2, int y2, TColor color)
+{
+    win::HPEN pen = win::CreatePen(win::PS_SOLID, 1, ColorToRGB(color));
+    win::HGDIOBJ old = win::SelectObject(dc, pen);
+    win::MoveToEx(dc, x1, y1, nullptr);
+    win::LineTo(dc, x2, y2);
+    win::SelectObject(dc, old);
+    win::DeleteObject(pen);
+}
+
+} // namespace
+
+bool TbsSkinForm::AutoRenderInactive() const
+{
+    return skinData_ && !skinData_->Empty && skinData_->AutoRenderingInActiveImage;
+}
+
+void TbsSkinForm::PaintSkinFrame(win::HDC dc, bool useDC)
+{
+    if (!skinData_ || skinData_->Empty || !form_->HandleAllocated()) return;
+    if (FrameWidth == 0) FrameWidth = form_->GetWidth();
+    if (FrameHeight == 0) FrameHeight = form_->GetHeight();
+    if (FrameWidth < GetMinWidth() || FrameHeight < GetMinHeight()) return;
+    CalcFrameMetrics();
+    LayoutObjects();
+    const TbsSkinData& s = *skinData_;
+    const TbsSkinPicture& source = formActive_ || s.InactivePicture.Empty() ? s.Picture : s.InactivePicture;
+    if (!source.Handle()) return;
+    TbsBitmapDC src(source.Handle());
+    TbsBitmap left, top, right, bottom;
+    const TbsFramePoints points{s.LeftTopPoint, s.RightTopPoint, s.LeftBottomPoint, s.RightBottomPoint, s.ClientRect};
+    const TbsFramePoints now{FramePoints[0], FramePoints[1], FramePoints[2], FramePoints[3], FrameClientRect};
+    BuildFrameBorders(points, now, left, top, right, bottom, src,
+                      win::RECT{0, 0, source.Width(), source.Height()}, FrameWidth, FrameHeight, s.LeftStretch,
+                      s.TopStretch, s.RightStretch, s.BottomStretch);
+    for (auto& o : objects_) {
+        if (!o->Visible) continue;
+        if (o->ObjectRect.bottom > FrameClientRect.top && !bottom.Empty()) {
+            const win::RECT saved = o->ObjectRect;
+            win::OffsetRect(&o->ObjectRect, 0, -FrameClientRect.bottom);
+            TDCCanvas c(bottom.DC());
+            o->Draw(&c, false);
+            o->ObjectRect = saved;
+        } else if (!top.Empty()) {
+            TDCCanvas c(top.DC());
+            o->Draw(&c, false);
+        }
+    }
+    TWindowDC wdc(form_->Handle(), useDC ? dc : 0);
+    const int saved = win::SaveDC(wdc.dc());
+    if (FrameClientRect.top < FrameClientRect.bottom)
+        win::ExcludeClipRect(wdc.dc(), FrameClientRect.left, FrameClientRect.top, FrameClientRect.right,
+                             FrameClientRect.bottom);
+    const int th = top.Height();
+    const struct {
+        TbsBitmap* b;
+        int x, y;
+    } parts[4] = {{&top, 0, 0},
+                  {&left, 0, th},
+                  {&right, FrameWidth - right.Width(), th},
+                  {&bottom, 0, FrameHeight - bottom.Height()}};
+    for (const auto& p : parts) {
+        if (p.b->Empty()) continue;
+        if (formActive_ || !AutoRenderInactive()) {
+            win::BitBlt(wdc.dc(), p.x, p.y, p.b->Width(), p.b->Height(), p.b->DC(), 0, 0, win::SRCCOPY);
+        } else {
+            TbsEffectBmp e = TbsEffectBmp::CreateFromHandle(p.b->Handle());
+            ApplyEffect(e, s.InActiveEffect);
+            e.Draw(wdc.dc(), p.x, p.y);
+        }
+    }
+    win::RestoreDC(wdc.dc(), saved);
+}
+
+void TbsSkinForm::PaintDefaultFrame(win::HDC dc, bool useDC)
+{
+    if (skinData_ && skinData_->Loading) return;
+    if (!form_->HandleAllocated()) return;
+    if (FrameWidth == 0) FrameWidth = form_->GetWidth();
+    if (FrameHeight == 0) FrameHeight = form_->GetHeight();
+    const int ch = DefaultCaptionHeight();
+    const int bw = FrameWidth - 6;
+    if (bw <= 0) return;
+    if (objects_.empty() && !skinFrameOn_) CreateDefaultButtons();
+    LayoutDefaultButtons();
+    TBitmap cap;
+    cap.SetSize(bw, ch);
+    TCanvas* c = cap.Canvas();
+    const win::HDC cdc = c->GetHandle();
+    FillSolid(cdc, win::RECT{0, 0, bw, ch}, clBtnFace);
+    const int cl = DefaultCaptionRect.left - 3, cr = DefaultCaptionRect.right;
+    if (ch - 4 > 1) {
+        bool light = true;
+        for (int y = 2; y <= ch - 4; ++y, light = !light)
+            Line(cdc, cl + 2, y, cr - 6, y, light ? clBtnHighlight : clBtnShadow);
+    }
+    TFont* font = formActive_ ? &defCaptionFont_ : &defInActiveCaptionFont_;
+    c->Font()->Assign(*font);
+    if (skinData_ && skinData_->GetResourceStrData()) c->Font()->SetCharset(skinData_->GetResourceStrData()->CharSet);
+    std::string text = form_->GetCaption();
+    if (OnCaptionPaint) {
+        OnCaptionPaint(c, win::RECT{cl, 0, cr - 3, ch}, formActive_);
+    } else if (!text.empty()) {
+        const win::HDC tdc = c->GetHandle();
+        win::HGDIOBJ old = win::SelectObject(tdc, c->Font()->Handle());
+        FitTextToWidth(tdc, text, cr - cl);
+        win::SIZE sz{};
+        win::GetTextExtentPoint32(tdc, text, -1, &sz);
+        const int x = cl + (cr - cl) / 2 - (sz.cx + 5) / 2;
+        const int y = ch / 2 - sz.cy / 2;
+        win::RECT tr{x, y, x + sz.cx, y + sz.cy};
+        win::InflateRect(&tr, 2, 2);
+        FillSolid(tdc, tr, clBtnFace);
+        win::SetBkMode(tdc, win::TRANSPARENT);
+        win::SetTextColor(tdc, ColorToRGB(c->Font()->GetColor()));
+        win::TextOut(tdc, x, y, text);
+        win::SelectObject(tdc, old);
+    }
+    for (auto& o : objects_) {
+        if (!o->Visible) continue;
+        const win::RECT saved = o->ObjectRect;
+        win::OffsetRect(&o->ObjectRect, -3, -3);
+        o->Draw(c, true);
+        o->ObjectRect = saved;
+    }
+    TWindowDC wdc(form_->Handle(), useDC ? dc : 0);
+    const int saved = win::SaveDC(wdc.dc());
+    win::ExcludeClipRect(wdc.dc(), 3, ch + 3, FrameWidth - 3, FrameHeight - 3);
+    win::BitBlt(wdc.dc(), 3, 3, bw, ch, cdc, 0, 0, win::SRCCOPY);
+    win::RECT r{0, 0, FrameWidth, FrameHeight};
+    DrawFrame3D(wdc.dc(), r, ColorToRGB(cl3DLight), ColorToRGB(cl3DDkShadow));
+    win::InflateRect(&r, -1, -1);
+    DrawFrame3D(wdc.dc(), r, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow));
+    win::InflateRect(&r, -1, -1);
+    DrawFrame3D(wdc.dc(), r, ColorToRGB(clBtnFace), ColorToRGB(clBtnFace));
+    win::RestoreDC(wdc.dc(), saved);
+}
+
+void TbsSkinForm::DrawLogo(win::HDC dc)
+{
+    if (logo_.Empty()) return;
+    const int x = std::max(0, form_->ClientWidth() / 2 - logo_.GetWidth() / 2);
+    const int y = std::max(0, form_->ClientHeight() / 2 - logo_.GetHeight() / 2);
+    if (logo_.GetTransparent() != LogoBitMapTransparent) logo_.SetTransparent(LogoBitMapTransparent);
+    TDCCanvas c(dc);
+    c.Draw(x, y, &logo_);
+}
+
+void TbsSkinForm::PaintDefaultClient(win::HDC dc)
+{
+    if (!dc) return;
+    FillSolid(dc, form_->GetClientRect(), clBtnFace);
+    DrawLogo(dc);
+}
+
+void TbsSkinForm::SpreadClientPicture(win::HDC dc, win::HBITMAP picture, int w, int h, bool stretch, int stretchType)
+{
+    const int cw = form_->ClientWidth(), chh = form_->ClientHeight();
+    if (cw <= 0 || chh <= 0 || w <= 0 || h <= 0 || !picture) return;
+    TbsBitmapDC src(picture);
+    const win::HDC s = src.Ref().dc;
+    if (stretch) {
+        if (stretchType == 1) {
+            for (int i = 0; i <= FrameWidth / w; ++i)
+                win::StretchBlt(dc, i * w, 0, w, FrameHeight, s, 0, 0, w, h, win::SRCCOPY);
+        } else if (stretchType == 2) {
+            for (int i = 0; i <= FrameHeight / h; ++i)
+                win::StretchBlt(dc, 0, i * h, FrameWidth, h, s, 0, 0, w, h, win::SRCCOPY);
+        } else {
+            win::StretchBlt(dc, 0, 0, cw, chh, s, 0, 0, w, h, win::SRCCOPY);
+        }
+        return;
+    }
+    for (int j = 0; j <= chh / h; ++j)
+        for (int i = 0; i <= cw / w; ++i) win::BitBlt(dc, i * w, j * h, w, h, s, 0, 0, win::SRCCOPY);
+}
+
+void TbsSkinForm::PaintClientFromFrame(win::HDC dc)
+{
+    if (!dc || !skinData_ || skinData_->Empty) return;
+    const TbsSkinData& s = *skinData_;
+    if (IsNullRect(s.ClientRect) || !s.Picture.Handle()) {
+        FillSolid(dc, form_->GetClientRect(), clBtnFace);
+        return;
+    }
+    const int w = RectWidth(s.ClientRect), h = RectHeight(s.ClientRect);
+    TbsBitmap t;
+    t.SetSize(w, h);
+    {
+        TbsBitmapDC src(s.Picture.Handle());
+        win::BitBlt(t.DC(), 0, 0, w, h, src.Ref().dc, s.ClientRect.left, s.ClientRect.top, win::SRCCOPY);
+    }
+    SpreadClientPicture(dc, t.Handle(), w, h, s.StretchEffect, s.StretchType);
+    DrawLogo(dc);
+}
+
+void TbsSkinForm::PaintBGPicture(win::HDC dc)
+{
+    if (!dc || !skinData_ || skinData_->Empty) return;
+    const TbsSkinPicture* p = skinData_->GetActivePicture(skinData_->BGPictureIndex);
+    if (p) SpreadClientPicture(dc, p->Handle(), p->Width(), p->Height(), skinData_->StretchEffect, skinData_->StretchType);
+    DrawLogo(dc);
+}
+
+void TbsSkinForm::EraseBackground(win::HDC dc)
+{
+    if (!skinFrameOn_)
+        PaintDefaultClient(dc);
+    else if (skinData_->BGPictureIndex == -1)
+        PaintClientFromFrame(dc);
+    else
+        PaintBGPicture(dc);
+}
+
+void TbsSkinForm::RepaintFrame()
+{
+    if (form_->HandleAllocated()) win::SendMessage(form_->Handle(), win::WM_NCPAINT, 0, 0);
+}
+
+void TbsSkinForm::RepaintObject(TbsActiveSkinObject* object)
+{
+    if (!form_->HandleAllocated() || IsMaximizedMDIChild() || form_->GetBorderStyle() == TFormBorderStyle::bsNone)
+        return;
+    if (!skinFrameOn_) {
+        // The default look composes the caption band as a whole.
+        RepaintFrame();
+        return;
+    }
+    TWindowDC wdc(form_->Handle(), 0);
+    TDCCanvas c(wdc.dc());
+    object->Draw(&c, true);
+}
+
+void TbsSkinForm::UpdateCaptionActive(bool animate)
+{
+    const bool a = formActive_;
+    for (auto& o : objects_) {
+        auto* c = dynamic_cast<TbsSkinCaptionObject*>(o.get());
+        if (!c || c->Active == a) continue;
+        c->Active = a;
+        if (animate) {
+            if (c->CanAnimate()) {
+                c->AnimateTickCount = 25;
+                c->AnimateFrame = a ? 1 : (c->InActiveAnimation ? c->FrameCount : 0);
+                frameAnimationTimer_->SetEnabled(true);
+            }
+            RepaintFrame();
+            if (c->CanMorph()) morphTimer_->SetEnabled(true);
+        } else if (c->CanMorph()) {
+            c->MorphFactor = a ? 1.0 : 0.0;
+        }
+        break;
+    }
+    if (a) {
+        if (OnActivate) OnActivate(this);
+    } else if (OnDeActivate) {
+        OnDeActivate(this);
+    }
+}

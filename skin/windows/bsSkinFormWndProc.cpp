@@ -1,0 +1,405 @@
+// The window procedure TbsSkinForm installs on its form: the frame's
+// non-client protocol (margins, hit tests, painting, activation), the
+// mouse on the frame objects, size and move bookkeeping and the skin
+// messages. What it does not consume goes on to the form's own procedure.
+
+#include "platform/components/Application.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsSkinForm.h"
+
+namespace {
+// The display's size changed (the window layer does not name it yet).
+constexpr win::UINT kWmDisplayChange = 0x007E;
+} // namespace
+
+void TbsSkinForm::FormWndProc(TMessage& m)
+{
+    // The form (and this component with it) may be freed by what a message
+    // runs, e.g. a close button's command: keep only what is needed.
+    if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
+    SecondDispatch(m);
+}
+
+void TbsSkinForm::WMNCPaint()
+{
+    if (form_->GetBorderStyle() == TFormBorderStyle::bsNone || IsMaximizedMDIChild()) return;
+    if (skinFrameOn_)
+        PaintSkinFrame(0, false);
+    else if (!skinLoading_)
+        PaintDefaultFrame(0, false);
+}
+
+void TbsSkinForm::WMSize(TMessage& m)
+{
+    if (oldWindowProc_) oldWindowProc_(m);
+    // WM_SIZE comes before the framework reads the new bounds back: ask the window.
+    win::RECT r{};
+    win::GetWindowRect(form_->Handle(), &r);
+    FrameWidth = RectWidth(r);
+    FrameHeight = RectHeight(r);
+    docked_ = {};
+    if (!skinFrameOn_) {
+        if (skinnableForm_) {
+            UpdateFormRegion(true);
+            RepaintFrame();
+        }
+    } else if (skinnableForm_ && FrameWidth >= GetMinWidth() && FrameHeight >= GetMinHeight()) {
+        UpdateFrame(true);
+    }
+}
+
+void TbsSkinForm::WMNCActivate(TMessage& m)
+{
+    glowLayer_.Hide();
+    menuGlowLayer_.Hide();
+    formActive_ = m.WParam != 0;
+    if (!formActive_) UpdateHoverObject(-1, -1, false);
+    m.Result = 1;
+    if (!IsMaximizedMDIChild() && form_->GetBorderStyle() != TFormBorderStyle::bsNone) {
+        RepaintFrame();
+        UpdateCaptionActive(true);
+    } else {
+        UpdateCaptionActive(false);
+    }
+}
+
+bool TbsSkinForm::AlphaEffectOn() const
+{
+    return IsWin2000OrLater() &&
+           (alphaBlend_ || AlphaBlendAnimation || (skinData_ && skinData_->AnimationForAllWindows));
+}
+
+void TbsSkinForm::WMShowWindow(TMessage& m)
+{
+    if (m.WParam == 0) return;
+    if (skinData_ && skinData_->AnimationForAllWindows && alphaBlendValue_ == 0) alphaBlendValue_ = 255;
+    if (AlphaEffectOn()) {
+        const win::HWND h = form_->Handle();
+        const win::LONG ex = win::GetWindowLong(h, win::GWL_EXSTYLE);
+        if (!(ex & win::WS_EX_LAYERED)) win::SetWindowLong(h, win::GWL_EXSTYLE, ex | win::WS_EX_LAYERED);
+        SetLayeredWindowAlpha(h, 0);
+        win::SetTimer(h, 1, 1, nullptr);
+    }
+    if (!skinnableForm_) return;
+    if (placementPending_) {
+        if (PositionInMonitor == TbsPositionInMonitor::bspDefault) {
+            placementPending_ = false;
+        } else if (emulatedState_ == TWindowState::wsNormal) {
+            placementPending_ = false;
+            PlaceInMonitor();
+        }
+    }
+    StripSystemIcons();
+    NudgeSize();
+}
+
+void TbsSkinForm::FadeIn()
+{
+    if (!AlphaEffectOn()) return;
+    const win::HWND h = form_->Handle();
+    win::KillTimer(h, 1);
+    const bool animate = AlphaBlendAnimation || (skinData_ && skinData_->AnimationForAllWindows);
+    const int target = animate && !alphaBlend_ ? 255 : alphaBlendValue_;
+    if (animate) {
+        const int step = std::max(target / 15, 1);
+        Application->ProcessMessages();
+        int alpha = 0;
+        win::DWORD last = 0;
+        bool first = true;
+        // The fade holds the thread as the user sees it appear; it sleeps
+        // between steps instead of spinning.
+        while (alpha < target && win::IsWindow(h)) {
+            const win::DWORD now = win::GetTickCount();
+            if (first || now - last > 5) {
+                first = false;
+                last = now;
+                alpha = std::min(alpha + step, target);
+                SetLayeredWindowAlpha(h, uint8_t(alpha));
+            } else {
+                win::Sleep(1);
+            }
+        }
+    } else if (target != 255) {
+        SetLayeredWindowAlpha(h, uint8_t(target));
+    }
+    if (target == 255 && win::IsWindow(h)) {
+        const win::LONG ex = win::GetWindowLong(h, win::GWL_EXSTYLE);
+        if (ex & win::WS_EX_LAYERED) win::SetWindowLong(h, win::GWL_EXSTYLE, ex & ~win::WS_EX_LAYERED);
+    }
+}
+
+bool TbsSkinForm::FirstDispatch(TMessage& m)
+{
+    const bool skinnable = skinnableForm_;
+    switch (m.Msg) {
+    case win::WM_CREATE:
+        if (oldWindowProc_) oldWindowProc_(m);
+        StripSystemIcons();
+        return true;
+    case win::WM_DESTROY:
+        hoverTimer_->SetEnabled(false);
+        morphTimer_->SetEnabled(false);
+        frameAnimationTimer_->SetEnabled(false);
+        formRegion_ = 0; // the window deletes its region
+        return false;
+    case win::WM_SIZE:
+        if (inSizeMove_ && fullDrag_ && sizedInLoop_) return false;
+        WMSize(m);
+        return true;
+    case win::WM_ACTIVATE:
+        if (!skinnable) return false;
+        if (oldWindowProc_) oldWindowProc_(m);
+        RepaintFrame();
+        if (IsMaximizedMDIChild()) {
+            UpdateCaptionActive(false);
+        } else {
+            ResetObjectStates();
+            UpdateCaptionActive(true);
+        }
+        return true;
+    case win::WM_SETTEXT:
+        if (!skinnable) return false;
+        if (oldWindowProc_) oldWindowProc_(m);
+        if (form_->GetBorderStyle() != TFormBorderStyle::bsNone && !IsMaximizedMDIChild()) RepaintFrame();
+        return true;
+    case win::WM_ERASEBKGND:
+        if (form_->GetFormStyle() != TFormStyle::fsMDIForm) EraseBackground(static_cast<win::HDC>(m.WParam));
+        m.Result = 1;
+        return true;
+    case win::WM_SHOWWINDOW:
+        WMShowWindow(m);
+        return false;
+    case win::WM_TIMER:
+        if (m.WParam == 1) FadeIn();
+        return false;
+    case win::WM_SETCURSOR:
+        if (skinnable && UseFormCursorInNCArea) {
+            const win::LPARAM hit = m.LParam & 0xFFFF;
+            if (hit != win::HTCLIENT && !(hit >= win::HTLEFT && hit <= win::HTBOTTOMRIGHT))
+                m.LParam = (m.LParam & ~win::LPARAM(0xFFFF)) | win::HTCLIENT;
+        }
+        return false;
+    case win::WM_GETMINMAXINFO:
+        if (skinnable) {
+            auto* mmi = reinterpret_cast<win::MINMAXINFO*>(m.LParam);
+            mmi->ptMinTrackSize = win::POINT{GetMinWidth(), GetMinHeight()};
+            mmi->ptMaxTrackSize = win::POINT{GetMaxWidth(), GetMaxHeight()};
+        }
+        return false;
+    case win::WM_NCCALCSIZE:
+        if (!skinnable) return false;
+        if (m.LParam)
+            m.Result = CalcNonClient(m.WParam ? reinterpret_cast<win::NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]
+                                              : *reinterpret_cast<win::RECT*>(m.LParam));
+        return true;
+    case win::WM_NCHITTEST: {
+        if (!skinnable) return false;
+        const win::POINT p = MessagePoint(m.LParam);
+        m.Result = skinFrameOn_ ? SkinHitTest(p) : DefaultHitTest(p);
+        if (m.Result == HTOBJECT && !hoverTimer_->GetEnabled()) {
+            UpdateHoverObject(p.x, p.y, true);
+            hoverTimer_->SetEnabled(true);
+        }
+        return true;
+    }
+    case win::WM_NCPAINT:
+        if (!skinnable) return false;
+        WMNCPaint();
+        return true;
+    case win::WM_NCACTIVATE:
+        if (!skinnable) return false;
+        WMNCActivate(m);
+        return true;
+    case win::WM_MOVING:
+        if (!skinnable) return false;
+        if (auto* r = reinterpret_cast<win::RECT*>(m.LParam)) {
+            if (windowState_ == TWindowState::wsMaximized && form_->GetFormStyle() != TFormStyle::fsMDIChild) {
+                *r = form_->BoundsRect();
+            } else if (Magnetic) {
+                int left = r->left, top = r->top;
+                const int w = form_->GetWidth(), h = form_->GetHeight();
+                MagneticDock(left, top, w, h);
+                *r = win::RECT{left, top, left + w, top + h};
+            }
+        }
+        return false;
+    case win::WM_SIZING:
+        if (!inSizeMove_ || !fullDrag_) return false;
+        sizedInLoop_ = true;
+        docked_ = {};
+        if (oldWindowProc_) oldWindowProc_(m);
+        if (auto* r = reinterpret_cast<win::RECT*>(m.LParam)) {
+            FrameWidth = std::max(RectWidth(*r), GetMinWidth());
+            FrameHeight = std::max(RectHeight(*r), GetMinHeight());
+        }
+        if (!skinFrameOn_)
+            UpdateFormRegion(true);
+        else if (FrameWidth != form_->GetWidth() || FrameHeight != form_->GetHeight())
+            UpdateFrame(true);
+        return true;
+    case win::WM_ENTERSIZEMOVE:
+        if (!skinnable) return false;
+        win::GetCursorPos(&dockCursor_);
+        ResetObjectStates();
+        hoverTimer_->SetEnabled(false);
+        hoverIndex_ = capturedIndex_ = -1;
+        inSizeMove_ = true;
+        fullDrag_ = true;
+        return false;
+    case win::WM_EXITSIZEMOVE:
+        if (!skinnable) return false;
+        if (sizedInLoop_ && (form_->GetWidth() != FrameWidth || form_->GetHeight() != FrameHeight)) {
+            lastWindowOrigin_ = win::POINT{form_->GetLeft(), form_->GetTop()};
+            FrameWidth = form_->GetWidth();
+            FrameHeight = form_->GetHeight();
+            UpdateFrame(true);
+        }
+        sizedInLoop_ = inSizeMove_ = false;
+        hoverTimer_->SetEnabled(false);
+        hoverIndex_ = prevHoverIndex_ = capturedIndex_ = -1;
+        if (skinFrameOn_) RepaintFrame();
+        return false;
+    case win::WM_SYSCOMMAND:
+        if ((m.WParam & 0xFFF0) == win::SC_RESTORE && OnRestore) OnRestore(this);
+        return false;
+    case BSM_BEFORECHANGESKINDATA:
+        if (skinData_ && m.WParam == skinData_->MessageParam()) {
+            skinLoading_ = true;
+            skinFrameOn_ = false;
+            hoverTimer_->SetEnabled(false);
+            morphTimer_->SetEnabled(false);
+            frameAnimationTimer_->SetEnabled(false);
+            ClearObjects();
+            if (OnBroadcastBeforeChangeSkinData) OnBroadcastBeforeChangeSkinData(skinData_, form_);
+            if (OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
+        }
+        return false;
+    case BSM_CHANGESKINDATA:
+        skinLoading_ = false;
+        if (skinData_ && m.WParam == skinData_->MessageParam()) ChangeSkinData();
+        if (OnBroadcastChangeSkinData) {
+            TbsSkinData* sender = skinData_ && m.WParam == skinData_->MessageParam() ? skinData_ : nullptr;
+            OnBroadcastChangeSkinData(sender, form_);
+        }
+        return false;
+    case BSM_AFTERCHANGESKINDATA:
+        if (OnAfterChangeSkinData) OnAfterChangeSkinData(this);
+        return false;
+    case kWmDisplayChange:
+        if (form_->GetBorderStyle() != TFormBorderStyle::bsNone &&
+            (GetMaxWidth() < form_->GetWidth() || GetMaxHeight() < form_->GetHeight()))
+            NudgeSize();
+        return false;
+    case BSM_RESTOREFROMTRAY:
+        // The layered border that would be brought back with the form is not attached here.
+        if (form_->Tag == RestoreFromTrayTag) form_->Tag = 0;
+        return false;
+    case BSM_SUSPENDLAYEREDBORDER:
+        layeredBorderSuspended_ = true;
+        return false;
+    case BSM_RESUMELAYEREDBORDER:
+        layeredBorderSuspended_ = false;
+        return false;
+    case BSM_FRAMEKINDQUERY:
+        m.Result = !skinnable && IsVistaOrLater() ? NativeFrameAnswer : SkinFrameAnswer;
+        return true;
+    case BSM_SKINPAINTQUERY:
+        if (!skinnable) return false;
+        if (m.WParam != 0 && form_->GetBorderStyle() != TFormBorderStyle::bsNone && !IsMaximizedMDIChild()) {
+            if (skinFrameOn_)
+                PaintSkinFrame(static_cast<win::HDC>(m.WParam), true);
+            else
+                PaintDefaultFrame(static_cast<win::HDC>(m.WParam), true);
+            m.Result = SkinPaintAnswer;
+        }
+        return true;
+    case BSM_PAINTFRAMETODC:
+        if (!skinnable || m.LParam != PaintToDCSignature) return false;
+        if (m.WParam != 0 && form_->GetBorderStyle() != TFormBorderStyle::bsNone && !IsMaximizedMDIChild()) {
+            if (skinFrameOn_)
+                PaintSkinFrame(static_cast<win::HDC>(m.WParam), true);
+            else
+                PaintDefaultFrame(static_cast<win::HDC>(m.WParam), true);
+        }
+        m.Result = PaintToDCSignature;
+        return true;
+    default: return false;
+    }
+}
+
+void TbsSkinForm::SecondDispatch(TMessage& m)
+{
+    if (!skinnableForm_) return;
+    const auto button = [](win::UINT msg) {
+        return msg == win::WM_NCRBUTTONDOWN || msg == win::WM_NCRBUTTONUP || msg == win::WM_NCRBUTTONDBLCLK ||
+                       msg == win::WM_RBUTTONUP
+                   ? TMouseButton::mbRight
+                   : TMouseButton::mbLeft;
+    };
+    const bool caption = m.WParam == static_cast<win::WPARAM>(win::HTCAPTION);
+    switch (m.Msg) {
+    case win::WM_NCMOUSEMOVE: {
+        const win::POINT p = MessagePoint(m.LParam);
+        ObjectsMouseMove(p.x, p.y);
+        break;
+    }
+    case win::WM_NCLBUTTONDOWN: {
+        if (inSizeMove_) {
+            inSizeMove_ = false;
+            break;
+        }
+        const win::POINT p = MessagePoint(m.LParam);
+        UpdateHoverObject(p.x, p.y, true);
+        ObjectsMouseDown(TMouseButton::mbLeft, p.x, p.y);
+        if (caption) capturedIndex_ = -1;
+        break;
+    }
+    case win::WM_NCLBUTTONUP:
+    case win::WM_NCRBUTTONUP: {
+        const win::POINT p = MessagePoint(m.LParam);
+        ObjectsMouseUp(button(m.Msg), p.x, p.y);
+        break;
+    }
+    case win::WM_NCLBUTTONDBLCLK: {
+        const win::POINT p = MessagePoint(m.LParam);
+        UpdateHoverObject(p.x, p.y, true);
+        ObjectsMouseDown(TMouseButton::mbLeft, p.x, p.y);
+        ObjectsDblClick();
+        if (!caption) break;
+        capturedIndex_ = -1;
+        const bool minimized = form_->HandleAllocated() && win::IsIconic(form_->Handle());
+        if (CanResizeForm() && minimized)
+            SetWindowState(TWindowState::wsNormal);
+        else if (CanResizeForm() && windowState_ != TWindowState::wsMaximized && !rolledUp_ &&
+                 (borderIcons_ & biMaximize))
+            SetWindowState(TWindowState::wsMaximized);
+        else if (CanResizeForm() && windowState_ == TWindowState::wsMaximized && !rolledUpMaximized_)
+            SetWindowState(TWindowState::wsNormal);
+        else
+            SetRollUpState(!rolledUp_);
+        break;
+    }
+    case win::WM_NCRBUTTONDOWN:
+    case win::WM_NCRBUTTONDBLCLK: {
+        const win::POINT p = MessagePoint(m.LParam);
+        UpdateHoverObject(p.x, p.y, true);
+        ObjectsMouseDown(TMouseButton::mbRight, p.x, p.y);
+        if (!caption) break;
+        capturedIndex_ = -1;
+        if (m.Msg == win::WM_NCRBUTTONDOWN && !DisableSystemMenu && OnSystemMenu) {
+            win::POINT c{};
+            win::GetCursorPos(&c);
+            OnSystemMenu(win::RECT{c.x, c.y, c.x, c.y});
+        }
+        break;
+    }
+    case win::WM_LBUTTONUP:
+    case win::WM_RBUTTONUP: ObjectsMouseUp(button(m.Msg), -1, -1); break;
+    default: break;
+    }
+}

@@ -1,0 +1,944 @@
+// The skinned form frame on the headless display: margins, hit tests,
+// region, painting, caption buttons and window-state emulation, with the
+// program's default skin and without a skin.
+
+#include "platform/components/Form.h"
+#include "platform/win/Gdi.h"
+#include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsSkinData.h"
+#include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinStdButtonObject.h"
+
+#include "tests/platform/components/FormTestKit.h"
+
+#include <cstdlib>
+#include <memory>
+
+using namespace win;
+
+namespace {
+
+std::string SkinFile(const char* name)
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    return std::string(bin && *bin ? bin : "../bin") + "/SkinRes/Default/" + name;
+}
+
+// 0xAARRGGBB of the headless pictures from a TColor.
+uint32_t Argb(TColor c)
+{
+    const COLORREF v = ColorToRGB(c);
+    return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+uint32_t SkinPixel(const TbsSkinPicture& p, int x, int y) { return p.ScanLine(y)[x] | 0xFF000000u; }
+
+LPARAM ScreenParam(int x, int y) { return MAKELPARAM(x, y); }
+
+class SkinFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        form = new TForm(Application);
+        form->SetCaption("Skinned");
+        form->SetBounds(100, 100, 400, 300);
+        skf = new TbsSkinForm(form);
+    }
+
+    void LoadSkin()
+    {
+        stored = std::make_unique<TbsCompressedStoredSkin>();
+        stored->LoadFromCompressedFile(SkinFile("skin1.skn"));
+        skin = std::make_unique<TbsSkinData>();
+        ASSERT_TRUE(skin->LoadStoredSkin(*stored)) << skin->LastError;
+        skf->SetSkinData(skin.get());
+    }
+
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        skin.reset();
+        stored.reset();
+    }
+
+    void ShowForm()
+    {
+        form->Show();
+        Pump();
+        PaintAllNow();
+    }
+
+    LRESULT HitAt(int fx, int fy)
+    {
+        return SendMessage(form->Handle(), WM_NCHITTEST, 0, ScreenParam(form->GetLeft() + fx, form->GetTop() + fy));
+    }
+
+    TbsSkinStdButtonObject* Button(TbsStdCommand command)
+    {
+        for (auto& o : skf->ObjectList())
+            if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+                b && b->Command == command && b->Visible && !IsNullRect(b->ObjectRect))
+                return b;
+        return nullptr;
+    }
+
+    // Press and release at the centre of a frame object, as the user would.
+    void ClickObject(TbsActiveSkinObject* o)
+    {
+        const int x = form->GetLeft() + (o->ObjectRect.left + o->ObjectRect.right) / 2;
+        const int y = form->GetTop() + (o->ObjectRect.top + o->ObjectRect.bottom) / 2;
+        headless::MoveMouse(x, y);
+        Pump();
+        headless::MouseDown(x, y);
+        Pump();
+        headless::MouseUp(x, y);
+        Pump();
+    }
+
+    void RepaintFrameNow()
+    {
+        skf->RepaintFrame();
+        PaintAllNow();
+    }
+
+    uint32_t FramePixel(int x, int y)
+    {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        return img.At(x, y);
+    }
+
+    TForm* form = nullptr;
+    TbsSkinForm* skf = nullptr;
+    std::unique_ptr<TbsCompressedStoredSkin> stored;
+    std::unique_ptr<TbsSkinData> skin;
+};
+
+} // namespace
+
+TEST_F(SkinFormTest, OwnerMustBeAForm)
+{
+    TComponent owner(nullptr);
+    EXPECT_THROW(TbsSkinForm bad(&owner), EbsSkinFormError);
+    EXPECT_EQ(GetSkinForm(form), skf);
+    EXPECT_EQ(GetSkinForm(nullptr), nullptr);
+}
+
+TEST_F(SkinFormTest, DefaultLookMarginsAndHitTests)
+{
+    ShowForm();
+    // A 3-pixel frame and a 19-pixel caption band.
+    EXPECT_EQ(form->ClientWidth(), 400 - 6);
+    EXPECT_EQ(form->ClientHeight(), 300 - 6 - 19);
+    const struct {
+        int x, y;
+        LRESULT hit;
+    } cases[] = {
+        {1, 1, HTTOPLEFT},     {398, 1, HTTOPRIGHT},  {1, 298, HTBOTTOMLEFT}, {398, 298, HTBOTTOMRIGHT},
+        {1, 150, HTLEFT},      {200, 1, HTTOP},       {398, 150, HTRIGHT},    {200, 298, HTBOTTOM},
+        {150, 10, HTCAPTION},  {200, 150, HTCLIENT},  {390, 12, HTOBJECT},    // the close button
+    };
+    for (const auto& c : cases) EXPECT_EQ(HitAt(c.x, c.y), c.hit) << c.x << "," << c.y;
+    // Default track limits: 120 wide, caption plus frame high.
+    EXPECT_EQ(skf->GetMinWidth(), 120);
+    EXPECT_EQ(skf->GetMinHeight(), 25);
+    form->SetBorderStyle(TFormBorderStyle::bsToolWindow);
+    EXPECT_EQ(skf->GetMinHeight(), 21);
+}
+
+TEST_F(SkinFormTest, DefaultLookPaintsBevelStripesAndButtons)
+{
+    ShowForm();
+    EXPECT_EQ(FramePixel(0, 0), Argb(cl3DLight));
+    EXPECT_EQ(FramePixel(399, 299), Argb(cl3DDkShadow));
+    EXPECT_EQ(FramePixel(1, 1), Argb(clBtnHighlight));
+    EXPECT_EQ(FramePixel(398, 298), Argb(clBtnShadow));
+    EXPECT_EQ(FramePixel(2, 150), Argb(clBtnFace));
+    // Stripes in the caption band: first line light, then shadow (x near the
+    // left end, away from the centred caption text).
+    const int stripeX = skf->DefaultCaptionRect.left + 3;
+    EXPECT_EQ(FramePixel(stripeX, 3 + 2), Argb(clBtnHighlight));
+    EXPECT_EQ(FramePixel(stripeX, 3 + 3), Argb(clBtnShadow));
+    // Six default buttons; the close button packed against the right edge.
+    ASSERT_EQ(skf->ObjectList().size(), 6u);
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->ObjectRect, (RECT{400 - 3 - 17, 4, 400 - 3, 21}));
+    // The client is plain button face.
+    EXPECT_EQ(FramePixel(200, 150), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, DefaultButtonHoverShowsNavyFrame)
+{
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    const int x = form->GetLeft() + close->ObjectRect.left + 5;
+    const int y = form->GetTop() + close->ObjectRect.top + 5;
+    headless::MoveMouse(x, y);
+    Pump();
+    EXPECT_TRUE(close->MouseIn);
+    EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clNavy));
+    // Over a hovered button the frame edge is the button's, not a sizing edge.
+    EXPECT_EQ(HitAt(398, 5), HTOBJECT);
+    headless::MoveMouse(form->GetLeft() + 200, form->GetTop() + 150);
+    Pump();
+    clock->Advance(60);
+    Pump();
+    EXPECT_FALSE(close->MouseIn);
+    EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, SkinnedMarginsFollowTheSkinClientRect)
+{
+    LoadSkin();
+    ShowForm();
+    const TbsSkinData& s = *skin;
+    ASSERT_FALSE(s.Picture.Empty());
+    EXPECT_TRUE(skf->SkinFrameOn());
+    const int pw = s.Picture.Width(), ph = s.Picture.Height();
+    EXPECT_EQ(form->ClientWidth(), 400 - s.ClientRect.left - (pw - s.ClientRect.right));
+    EXPECT_EQ(form->ClientHeight(), 300 - s.ClientRect.top - (ph - s.ClientRect.bottom));
+    EXPECT_EQ(skf->FrameClientRect,
+              (RECT{s.ClientRect.left, s.ClientRect.top, s.ClientRect.right + 400 - pw, s.ClientRect.bottom + 300 - ph}));
+    // The caption drags, the client is client, the caption buttons are the frame's own.
+    TbsActiveSkinObject* caption = nullptr;
+    for (auto& o : skf->ObjectList())
+        if (dynamic_cast<TbsSkinCaptionObject*>(o.get())) caption = o.get();
+    ASSERT_NE(caption, nullptr);
+    const RECT cr = caption->ObjectRect;
+    EXPECT_EQ(HitAt((cr.left + cr.right) / 2, (cr.top + cr.bottom) / 2), HTCAPTION);
+    EXPECT_EQ(HitAt(200, 150), HTCLIENT);
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(HitAt(close->ObjectRect.left + 2, close->ObjectRect.top + RectHeight(close->ObjectRect) / 2), HTOBJECT);
+    // Buttons in the right half keep their distance from the right edge.
+    const int fromRight = 400 - close->ObjectRect.right;
+    form->SetWidth(500);
+    Pump();
+    EXPECT_EQ(500 - close->ObjectRect.right, fromRight);
+    // The skin's picture is the minimum width.
+    EXPECT_EQ(skf->GetMinWidth(), s.FormMinWidth > 0 ? s.FormMinWidth : pw);
+    skf->MinWidth = 720;
+    EXPECT_EQ(skf->GetMinWidth(), 720);
+}
+
+TEST_F(SkinFormTest, SkinnedEdgesHitTestAsSizingCodes)
+{
+    LoadSkin();
+    // Without a mask the window's own rectangle decides where the edges are.
+    skin->MaskPicture.Clear();
+    ShowForm();
+    const RECT c = skf->FrameClientRect;
+    // Just outside the client area, half-way along each side.
+    EXPECT_EQ(HitAt(c.left - 1, 150), c.left > 0 ? HTLEFT : HTCLIENT);
+    EXPECT_EQ(HitAt(c.right, 150), HTRIGHT);
+    EXPECT_EQ(HitAt(200, c.bottom), HTBOTTOM);
+    EXPECT_EQ(HitAt(399, 299), HTBOTTOMRIGHT);
+    // A maximised form cannot be resized.
+    skf->SetWindowState(TWindowState::wsMaximized);
+    Pump();
+    EXPECT_NE(HitAt(form->GetWidth() - 1, form->GetHeight() - 1), HTBOTTOMRIGHT);
+}
+
+TEST_F(SkinFormTest, WindowRegionComesFromTheMask)
+{
+    LoadSkin();
+    ShowForm();
+    const TbsSkinData& s = *skin;
+    if (s.MaskPicture.Empty()) {
+        EXPECT_NE(skf->FormRegion(), HRGN(0));
+        return;
+    }
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form->Handle(), r), 0);
+    // The region is the mask rectangle at the current size plus the black
+    // pixels of the mask's border strips.
+    const RECT m = skf->MaskRect;
+    EXPECT_EQ(m, (RECT{s.MaskRectArea.left, s.MaskRectArea.top, s.MaskRectArea.right + 400 - s.Picture.Width(),
+                       s.MaskRectArea.bottom + 300 - s.Picture.Height()}));
+    for (const POINT p : {POINT{0, 0}, POINT{399, 0}, POINT{0, 299}, POINT{399, 299}, POINT{200, 150}, POINT{200, 1}})
+        EXPECT_EQ(bool(PtInRegion(r, p.x, p.y)), skf->PtInMask(p)) << p.x << "," << p.y;
+    EXPECT_TRUE(PtInRegion(r, 200, 150));
+    DeleteObject(r);
+    // Outside the region the window shows nothing.
+    form->SetBounds(100, 100, 400, 300);
+    const Image img = headless::WindowImage(form->Handle());
+    for (const POINT p : {POINT{0, 0}, POINT{399, 0}})
+        if (!skf->PtInMask(p)) {
+            EXPECT_EQ(img.At(p.x, p.y) >> 24, 0u);
+        }
+}
+
+TEST_F(SkinFormTest, SkinnedFramePaintsTheSkinPicture)
+{
+    LoadSkin();
+    ShowForm();
+    const TbsSkinData& s = *skin;
+    ASSERT_TRUE(skf->FormActive());
+    const TbsSkinPicture& pic = s.Picture;
+    // The top-left corner is copied as it is; the bottom-right corner moves with the size.
+    const int pw = s.Picture.Width(), ph = s.Picture.Height();
+    const auto maskIn = [&](int x, int y) {
+        return s.MaskPicture.Empty() || (s.MaskPicture.ScanLine(y)[x] & 0xFFFFFF) == 0;
+    };
+    const int cx = s.ClientRect.left / 2, cy = s.ClientRect.top + 2;
+    if (maskIn(cx, cy)) {
+        EXPECT_EQ(FramePixel(cx, cy), SkinPixel(pic, cx, cy));
+    }
+    const int bx = pw - 1 - (pw - s.ClientRect.right) / 2, by = ph - 2;
+    if (maskIn(bx, by)) {
+        EXPECT_EQ(FramePixel(bx + 400 - pw, by + 300 - ph), SkinPixel(pic, bx, by));
+    }
+}
+
+TEST_F(SkinFormTest, ActivationRepaintsWithTheInactiveLook)
+{
+    LoadSkin();
+    int activates = 0, deactivates = 0;
+    skf->OnActivate = [&](TObject*) { ++activates; };
+    skf->OnDeActivate = [&](TObject*) { ++deactivates; };
+    ShowForm();
+    ASSERT_TRUE(skf->FormActive());
+    const TbsSkinData& s = *skin;
+    const int cx = s.ClientRect.left / 2, cy = s.ClientRect.top + 2;
+    const uint32_t activePixel = FramePixel(cx, cy);
+    auto* other = new TForm(Application);
+    other->SetBounds(700, 500, 200, 100);
+    other->Show();
+    Pump();
+    EXPECT_FALSE(skf->FormActive());
+    EXPECT_GT(deactivates, 0);
+    if (!s.InactivePicture.Empty()) {
+        EXPECT_EQ(FramePixel(cx, cy), SkinPixel(s.InactivePicture, cx, cy));
+    } else if (s.AutoRenderingInActiveImage) {
+        EXPECT_NE(FramePixel(cx, cy), activePixel);
+    } else {
+        EXPECT_EQ(FramePixel(cx, cy), activePixel);
+    }
+    const int before = activates;
+    form->SetFocus();
+    SetActiveWindow(form->Handle());
+    Pump();
+    EXPECT_TRUE(skf->FormActive());
+    EXPECT_GT(activates, before);
+    EXPECT_EQ(FramePixel(cx, cy), activePixel);
+}
+
+TEST_F(SkinFormTest, CaptionButtonsRunTheirCommands)
+{
+    LoadSkin();
+    ShowForm();
+    const RECT normal = form->BoundsRect();
+    int maximized = 0, restored = 0, rolled = 0;
+    skf->OnMaximize = [&](TObject*) { ++maximized; };
+    skf->OnRestore = [&](TObject*) { ++restored; };
+    skf->OnChangeRollUpState = [&](TObject*) { ++rolled; };
+
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(max, nullptr);
+    ClickObject(max);
+    EXPECT_EQ(maximized, 1);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1280, 770})); // the work area
+    // Dragging a maximised form by its caption leaves it in place.
+    RECT moving{50, 50, 50 + 1280, 50 + 770};
+    SendMessage(form->Handle(), WM_MOVING, 0, reinterpret_cast<LPARAM>(&moving));
+    EXPECT_EQ(moving, (RECT{0, 0, 1280, 770}));
+
+    ClickObject(Button(cmMaximize));
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), normal);
+
+    if (TbsSkinStdButtonObject* roll = Button(cmRollUp)) {
+        ClickObject(roll);
+        EXPECT_TRUE(skf->RolledUp());
+        EXPECT_EQ(form->GetHeight(), skf->GetMinHeight());
+        ClickObject(Button(cmRollUp));
+        EXPECT_FALSE(skf->RolledUp());
+        EXPECT_EQ(form->GetHeight(), 300);
+        EXPECT_EQ(rolled, 2);
+    }
+
+    TbsSkinStdButtonObject* min = Button(cmMinimize);
+    ASSERT_NE(min, nullptr);
+    ClickObject(min);
+    EXPECT_TRUE(IsIconic(form->Handle()));
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal); // a minimise is not recorded
+    SendMessage(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(form->Handle()));
+
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    std::vector<std::string> order;
+    skf->OnMouseUpEvent = [&](const std::string& id, int, int, RECT, TMouseButton) { order.push_back("up " + id); };
+    form->OnClose = [&](TObject*, TCloseAction&) { order.push_back("close"); };
+    ClickObject(close);
+    EXPECT_FALSE(form->GetVisible());
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[1], "close"); // the button's event runs while the form is still there
+}
+
+TEST_F(SkinFormTest, ReleaseOutsideAButtonRunsNothing)
+{
+    ShowForm();
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(max, nullptr);
+    const int x = form->GetLeft() + max->ObjectRect.left + 5, y = form->GetTop() + max->ObjectRect.top + 5;
+    headless::MoveMouse(x, y);
+    Pump();
+    headless::MouseDown(x, y);
+    Pump();
+    EXPECT_TRUE(max->Down);
+    headless::MoveMouse(form->GetLeft() + 200, form->GetTop() + 150);
+    Pump();
+    clock->Advance(60);
+    Pump();
+    headless::MouseUp(form->GetLeft() + 200, form->GetTop() + 150);
+    Pump();
+    EXPECT_FALSE(max->Down);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(GetCapture(), HWND(0));
+}
+
+TEST_F(SkinFormTest, WindowStateEmulation)
+{
+    ShowForm();
+    const RECT normal = form->BoundsRect();
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1280, 770}));
+    skf->SetWindowState(TWindowState::wsMaximized); // already so: nothing
+    EXPECT_EQ(skf->GetRestoreBounds(), normal);
+    skf->SetWindowState(TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), normal);
+    EXPECT_TRUE(IsNullRect(skf->GetRestoreBounds()));
+    // Without a visible taskbar one pixel stays free on every side.
+    SetScreenGeometryForTests(SIZE{1280, 800}, RECT{0, 0, 1280, 800});
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{1, 1, 1279, 799}));
+    skf->SetWindowState(TWindowState::wsNormal);
+    skf->MaximizeOnFullScreen = true;
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1280, 800}));
+    skf->SetWindowState(TWindowState::wsNormal);
+    // Roll-up needs its border icon.
+    skf->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    skf->SetRollUpState(true);
+    EXPECT_FALSE(skf->RolledUp());
+    skf->SetBorderIcons(biSystemMenu | biRollUp);
+    skf->SetRollUpState(true);
+    EXPECT_EQ(form->GetHeight(), 25);
+    skf->ClientHeight = 120;
+    skf->SetRollUpState(false);
+    EXPECT_EQ(form->ClientHeight(), 120);
+}
+
+TEST_F(SkinFormTest, MagneticDockSnapsAndFollowsTheCursor)
+{
+    ShowForm();
+    skf->Magnetic = true;
+    headless::MoveMouse(300, 300);
+    Pump();
+    int left = 4, top = 200;
+    skf->MagneticDock(left, top, 400, 300);
+    EXPECT_EQ(left, 0);
+    left = 3;
+    skf->MagneticDock(left, top, 400, 300); // still docked: stays at the edge
+    EXPECT_EQ(left, 0);
+    headless::MoveMouse(306, 300);
+    Pump();
+    left = 10;
+    skf->MagneticDock(left, top, 400, 300); // the cursor moved more than 5: follow it
+    EXPECT_EQ(left, 6);
+    left = 5;
+    skf->MagneticDock(left, top, 400, 300);
+    EXPECT_EQ(left, 5);
+}
+
+TEST_F(SkinFormTest, PrivateMessagesAnswer)
+{
+    ShowForm();
+    EXPECT_EQ(SendMessage(form->Handle(), BSM_FRAMEKINDQUERY, 0, 0), SkinFrameAnswer);
+    TbsBitmap b;
+    b.SetSize(400, 300);
+    EXPECT_EQ(SendMessage(form->Handle(), BSM_PAINTFRAMETODC, static_cast<WPARAM>(b.DC()), PaintToDCSignature),
+              PaintToDCSignature);
+    EXPECT_EQ(*b.GetPixelPtr(0, 0) | 0xFF000000u, Argb(cl3DLight));
+    EXPECT_NE(SendMessage(form->Handle(), BSM_PAINTFRAMETODC, static_cast<WPARAM>(b.DC()), 1), PaintToDCSignature);
+}
+
+TEST_F(SkinFormTest, DestroyingTheComponentGivesTheFormItsFrameBack)
+{
+    ShowForm();
+    delete skf;
+    skf = nullptr;
+    Pump();
+    EXPECT_LT(form->ClientHeight(), 300 - 6 - 19 + 1);
+    EXPECT_EQ(SendMessage(form->Handle(), BSM_FRAMEKINDQUERY, 0, 0), 0);
+}
+
+TEST_F(SkinFormTest, Screenshot)
+{
+    LoadSkin();
+    ShowForm();
+    const char* dir = std::getenv("QUENLO_SHOT_DIR");
+    if (dir) {
+        form->SetBounds(100, 100, 520, 360);
+        TbsSkinStdButtonObject* close = Button(cmClose);
+        ASSERT_NE(close, nullptr);
+        headless::MoveMouse(form->GetLeft() + close->ObjectRect.left + 4, form->GetTop() + close->ObjectRect.top + 4);
+        Pump();
+        for (int i = 0; i < 8; ++i) {
+            clock->Advance(25);
+            Pump();
+        }
+        PaintAllNow();
+        EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/skinform.png"));
+        skf->SetSkinData(nullptr);
+        Pump();
+        PaintAllNow();
+        EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/defaultform.png"));
+    }
+}
+
+TEST_F(SkinFormTest, StreamedStateAndAlphaBlendWaitForTheEndOfLoading)
+{
+    auto* f = new TForm(Application);
+    f->SetBounds(10, 10, 300, 200);
+    TbsSkinForm* c = nullptr;
+    {
+        TLayoutScope scope(f);
+        c = new TbsSkinForm(f);
+        c->SetWindowState(TWindowState::wsMaximized);
+        c->SetAlphaBlend(true);
+        EXPECT_EQ(f->BoundsRect(), (RECT{10, 10, 310, 210})); // only stored while loading
+        EXPECT_FALSE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    }
+    EXPECT_EQ(c->GetWindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(f->BoundsRect(), (RECT{0, 0, 1280, 770}));
+    // At run time the writer switches the layered style.
+    c->SetAlphaBlend(false);
+    c->SetAlphaBlend(true);
+    EXPECT_TRUE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    c->SetAlphaBlend(false);
+    EXPECT_FALSE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(SkinFormTest, DesktopCentreOnFirstShowAndOnFirstRestoreWhenShownMaximised)
+{
+    skf->PositionInMonitor = TbsPositionInMonitor::bspDesktopCenter;
+    form->SetBounds(5, 5, 401, 301);
+    ShowForm();
+    EXPECT_EQ(form->BoundsRect(), (RECT{440, 235, 841, 536})); // (1280 - 401) / 2, (770 - 301) / 2
+
+    auto* g = new TForm(Application);
+    g->SetBounds(5, 5, 300, 200);
+    auto* c = new TbsSkinForm(g);
+    c->PositionInMonitor = TbsPositionInMonitor::bspScreenCenter;
+    c->SetWindowState(TWindowState::wsMaximized);
+    g->Show();
+    Pump();
+    EXPECT_EQ(g->BoundsRect(), (RECT{0, 0, 1280, 770}));
+    c->SetWindowState(TWindowState::wsNormal);
+    EXPECT_EQ(g->BoundsRect(), (RECT{490, 300, 790, 500})); // centred on the whole screen
+}
+
+TEST_F(SkinFormTest, CaptionDoubleClickMaximisesOrRollsUp)
+{
+    LoadSkin();
+    ShowForm();
+    const LPARAM at = ScreenParam(form->GetLeft() + 120, form->GetTop() + 12);
+    ASSERT_EQ(SendMessage(form->Handle(), WM_NCHITTEST, 0, at), HTCAPTION);
+    SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    const LPARAM at2 = ScreenParam(form->GetLeft() + 120, form->GetTop() + 12);
+    SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at2);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    // Without the maximise icon the double click rolls the form up.
+    skf->SetBorderIcons(biSystemMenu | biRollUp);
+    SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+    EXPECT_TRUE(skf->RolledUp());
+    EXPECT_EQ(form->GetHeight(), skf->GetMinHeight());
+    // A right click on the caption asks for the system menu unless it is disabled.
+    int menus = 0;
+    skf->OnSystemMenu = [&](RECT) { ++menus; };
+    SendMessage(form->Handle(), WM_NCRBUTTONDOWN, HTCAPTION, at);
+    skf->DisableSystemMenu = true;
+    SendMessage(form->Handle(), WM_NCRBUTTONDOWN, HTCAPTION, at);
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(SkinFormTest, BorderIconsEnableTheButtons)
+{
+    LoadSkin();
+    ShowForm();
+    skf->SetBorderIcons(biSystemMenu | biMinimize);
+    for (auto& o : skf->ObjectList()) {
+        auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
+        if (!b) continue;
+        SCOPED_TRACE(b->IDName);
+        if (b->Command == cmMaximize || b->Command == cmRollUp) {
+            EXPECT_FALSE(b->Enabled);
+            // Part of the frame picture: stays, drawn disabled; with its own picture: gone.
+            EXPECT_EQ(b->Visible, !b->SkinRectInAPicture);
+        }
+        if (b->Command == cmMinimize) {
+            EXPECT_TRUE(b->Enabled);
+        }
+    }
+    skf->HideCaptionButtons = true;
+    skf->SetBorderIcons(biSystemMenu | biMinimize);
+    for (auto& o : skf->ObjectList())
+        if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get())) {
+            EXPECT_FALSE(b->Enabled) << b->IDName;
+        }
+}
+
+TEST_F(SkinFormTest, BorderlessFormHasNoFrame)
+{
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    LoadSkin();
+    ShowForm();
+    EXPECT_EQ(form->ClientWidth(), form->GetWidth());
+    EXPECT_EQ(form->ClientHeight(), form->GetHeight());
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(form->Handle(), r), 0);
+    DeleteObject(r);
+}
+
+TEST_F(SkinFormTest, LogoIsCentredOnTheClient)
+{
+    TBitmap logo;
+    logo.SetSize(20, 10);
+    logo.Canvas()->Brush()->SetColor(0x0000FF);
+    logo.Canvas()->FillRect(RECT{0, 0, 20, 10});
+    skf->SetLogoBitMap(logo);
+    ShowForm();
+    const int cx = 3 + form->ClientWidth() / 2, cy = 3 + 19 + form->ClientHeight() / 2;
+    EXPECT_EQ(FramePixel(cx, cy), 0xFFFF0000u);
+    EXPECT_EQ(FramePixel(cx - 12, cy), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, HoverMorphsStepByStepAndStops)
+{
+    LoadSkin();
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->CanMorph());
+    close->MouseEnter();
+    EXPECT_TRUE(skf->MorphTimer()->GetEnabled());
+    skf->MorphTimerTick();
+    skf->MorphTimerTick();
+    EXPECT_DOUBLE_EQ(close->MorphFactor, 0.4);
+    close->MouseLeave();
+    skf->MorphTimerTick();
+    EXPECT_NEAR(close->MorphFactor, 0.2, 1e-9);
+    skf->MorphTimerTick();
+    EXPECT_EQ(close->MorphFactor, 0.0);
+    skf->MorphTimerTick(); // nothing left to do
+    EXPECT_FALSE(skf->MorphTimer()->GetEnabled());
+    // Without skin effects the active face shows at once.
+    skin->EnableSkinEffects = false;
+    close->MouseEnter();
+    EXPECT_FALSE(close->CanMorph());
+    EXPECT_EQ(close->MorphFactor, 0.0);
+    close->MouseLeave();
+}
+
+TEST_F(SkinFormTest, ObjectMaskShapesTheHitArea)
+{
+    LoadSkin();
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->HitTestMask(3, 3)); // no mask: the whole rectangle
+    Image mask(4, 4, 0xFF000000u);
+    mask.At(1, 0) = 0xFF000001u; // almost black is outside
+    TbsSkinPicture picture;
+    picture.Assign(mask);
+    close->ObjectMaskPicture = &picture;
+    EXPECT_TRUE(close->HitTestMask(0, 0));
+    EXPECT_FALSE(close->HitTestMask(1, 0));
+    EXPECT_FALSE(close->HitTestMask(10, 10)); // beyond a smaller mask
+    close->ObjectMaskPicture = nullptr;
+}
+
+TEST_F(SkinFormTest, UserObjectsPaintThroughTheFormEvent)
+{
+    LoadSkin();
+    std::vector<std::pair<std::string, RECT>> painted;
+    skf->OnPaintEvent = [&](const std::string& id, TCanvas*, RECT r) { painted.emplace_back(id, r); };
+    ShowForm();
+    RepaintFrameNow();
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back().first, "logo");
+    EXPECT_EQ(painted.back().second, skf->FindObject("logo")->ObjectRect);
+}
+
+TEST_F(SkinFormTest, CaptionTextAreaFollowsTheCaptionWidth)
+{
+    LoadSkin();
+    ShowForm();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    const RECT tr = caption->CalcTextRect();
+    EXPECT_EQ(RectWidth(caption->ObjectRect) - tr.right, RectWidth(caption->SkinRect) - caption->TextRect.right);
+    form->SetWidth(600);
+    Pump();
+    const RECT wide = caption->CalcTextRect();
+    EXPECT_EQ(RectWidth(caption->ObjectRect) - wide.right, RectWidth(caption->SkinRect) - caption->TextRect.right);
+    EXPECT_EQ(RectWidth(wide) - RectWidth(tr), 200);
+    EXPECT_EQ(caption->CaptionText(), "Skinned");
+}
+
+TEST_F(SkinFormTest, FadeInEndsAtItsTarget)
+{
+    skf->AlphaBlendAnimation = true;
+    skf->SetAlphaBlend(true);
+    skf->SetAlphaBlendValue(200);
+    ShowForm();
+    clock->Advance(20);
+    Pump();
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 200);
+    EXPECT_TRUE(GetWindowLong(form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+
+    // Animation for all windows without a constant alpha ends opaque and unlayered.
+    auto* g = new TForm(Application);
+    g->SetBounds(10, 10, 300, 200);
+    auto* c = new TbsSkinForm(g);
+    LoadSkin();
+    skin->AnimationForAllWindows = true;
+    c->SetSkinData(skin.get());
+    g->Show();
+    Pump();
+    clock->Advance(20);
+    Pump();
+    EXPECT_FALSE(GetWindowLong(g->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(SkinFormTest, SkinLoadRebuildsTheFrameAndCallsTheControlHooks)
+{
+    LoadSkin();
+    ShowForm();
+    std::vector<std::string> log;
+    skf->OnBeforeChangeSkinData = [&](TObject*) { log.push_back("before"); };
+    skf->OnChangeSkinData = [&](TObject*) { log.push_back("change"); };
+    skf->OnAfterChangeSkinData = [&](TObject*) { log.push_back("after"); };
+    skf->OnBroadcastBeforeChangeSkinData = [&](TbsSkinData* s, TWinControl* root) {
+        EXPECT_EQ(s, skin.get());
+        EXPECT_EQ(root, form);
+        log.push_back("drop controls");
+    };
+    skf->OnBroadcastChangeSkinData = [&](TbsSkinData* s, TWinControl*) {
+        log.push_back(s == skin.get() ? "reapply own" : "reapply other");
+    };
+    ASSERT_TRUE(skin->LoadStoredSkin(*stored));
+    EXPECT_EQ(log, (std::vector<std::string>{"drop controls", "before", "change", "reapply own", "after"}));
+    EXPECT_TRUE(skf->SkinFrameOn());
+    EXPECT_NE(skf->FindObject("closebutton"), nullptr);
+
+    // Another skin data object's load re-applies only the others' controls.
+    log.clear();
+    TbsSkinData other;
+    ASSERT_TRUE(other.LoadStoredSkin(*stored));
+    EXPECT_EQ(log, (std::vector<std::string>{"reapply other", "after"}));
+    // Clearing the skin falls back to the default look.
+    skf->SetSkinData(nullptr);
+    EXPECT_FALSE(skf->SkinFrameOn());
+    Pump();
+    EXPECT_EQ(form->ClientHeight(), 300 - 6 - 19);
+}
+
+TEST_F(SkinFormTest, GlowFrameFollowsTheHoveredButton)
+{
+    LoadSkin();
+    ShowForm();
+    TbsActiveSkinObject* glow = skf->FindObject("glowbutton");
+    ASSERT_NE(glow, nullptr);
+    glow->MouseEnter();
+    ASSERT_TRUE(skf->GlowLayer()->Showing());
+    RECT r;
+    GetWindowRect(skf->GlowLayer()->LayerWindow(), &r);
+    const RECT s = glow->ObjectScreenRect();
+    EXPECT_EQ(r.left, s.left + 10); // the glow reaches -offset beyond the object
+    EXPECT_EQ(r.top, s.top + 8);
+    glow->MouseLeave();
+    EXPECT_FALSE(skf->GlowLayer()->Showing());
+    skin->ShowCaptionButtonGlowFrames = false;
+    glow->MouseEnter();
+    EXPECT_FALSE(skf->GlowLayer()->Showing());
+    glow->MouseLeave();
+}
+
+TEST_F(SkinFormTest, CaptionGlowSurroundsTheText)
+{
+    LoadSkin();
+    ShowForm();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    const RECT r = caption->ObjectRect;
+    // Pixels where red clearly leads.
+    auto reddish = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t p = img.At(x, y);
+                const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+                n += red > green + 40 && red > blue + 40;
+            }
+        return n;
+    };
+    EXPECT_EQ(reddish(), 0);
+    caption->GlowEffect = true;
+    caption->GlowSize = 3;
+    caption->GlowActiveColor = 0x0000FF; // red
+    RepaintFrameNow();
+    EXPECT_GT(reddish(), 0);
+}
+
+TEST_F(SkinFormTest, DraggingAnEdgeResizesWithinTheTrackLimits)
+{
+    LoadSkin();
+    skin->MaskPicture.Clear();
+    ShowForm();
+    MINMAXINFO mmi;
+    SendMessage(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, skf->GetMinWidth());
+    EXPECT_EQ(mmi.ptMinTrackSize.y, skf->GetMinHeight());
+    EXPECT_EQ(mmi.ptMaxTrackSize.x, 1280);
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 770);
+    const int x = form->GetLeft() + 399, y = form->GetTop() + 150;
+    ASSERT_EQ(SendMessage(form->Handle(), WM_NCHITTEST, 0, ScreenParam(x, y)), HTRIGHT);
+    headless::MoveMouse(x, y);
+    Pump();
+    headless::MouseDown(x, y);
+    headless::MoveMouse(x + 60, y);
+    headless::MouseUp(x + 60, y);
+    Pump();
+    EXPECT_EQ(form->GetWidth(), 460);
+    EXPECT_EQ(skf->FrameWidth, 460);
+    EXPECT_EQ(skf->FrameClientRect.right, skin->ClientRect.right + 460 - skin->Picture.Width());
+    // Never narrower than the skin allows.
+    const int x2 = form->GetLeft() + 459;
+    headless::MoveMouse(x2, y);
+    Pump();
+    headless::MouseDown(x2, y);
+    headless::MoveMouse(x2 - 400, y);
+    headless::MouseUp(x2 - 400, y);
+    Pump();
+    EXPECT_EQ(form->GetWidth(), skf->GetMinWidth());
+}
+
+TEST_F(SkinFormTest, RestoreFromTrayClearsOnlyTheTrayTag)
+{
+    ShowForm();
+    form->Tag = 5;
+    SendMessage(form->Handle(), BSM_RESTOREFROMTRAY, 0, 0);
+    EXPECT_EQ(form->Tag, 5);
+    form->Tag = RestoreFromTrayTag;
+    SendMessage(form->Handle(), BSM_RESTOREFROMTRAY, 0, 0);
+    EXPECT_EQ(form->Tag, 0);
+}
+
+TEST_F(SkinFormTest, TakesOverAFormThatAlreadyHasItsWindow)
+{
+    auto* g = new TForm(Application);
+    g->SetBounds(10, 10, 300, 200);
+    g->Show();
+    Pump();
+    const int nativeClientHeight = g->ClientHeight();
+    auto* c = new TbsSkinForm(g);
+    Pump();
+    EXPECT_EQ(g->ClientHeight(), 200 - 6 - 19);
+    EXPECT_NE(g->ClientHeight(), nativeClientHeight);
+    EXPECT_EQ(SendMessage(g->Handle(), BSM_FRAMEKINDQUERY, 0, 0), SkinFrameAnswer);
+    EXPECT_EQ(GetSkinForm(g), c);
+}
+
+namespace {
+// Square images of one colour each.
+class TSolidImages : public IbsImageList {
+public:
+    int GetWidth() const override { return 16; }
+    int GetHeight() const override { return 16; }
+    int GetCount() const override { return 2; }
+    void Draw(HDC dc, int x, int y, int index, bool) const override
+    {
+        HBRUSH b = CreateSolidBrush(index == 0 ? 0x0000FF : 0x00FF00);
+        const RECT r{x, y, x + 16, y + 16};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+};
+} // namespace
+
+TEST_F(SkinFormTest, QuickButtonsSitInTheCaptionAndClick)
+{
+    LoadSkin();
+    TSolidImages images;
+    int clicks[2] = {0, 0};
+    skf->QuickImageList = &images;
+    skf->QuickButtons.resize(2);
+    for (int i = 0; i < 2; ++i) {
+        skf->QuickButtons[size_t(i)].ImageIndex = i;
+        skf->QuickButtons[size_t(i)].OnClick = [&clicks, i](TObject*) { ++clicks[i]; };
+    }
+    ShowForm();
+    RepaintFrameNow();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    const RECT first = skf->QuickButtons[0].ItemRect, second = skf->QuickButtons[1].ItemRect;
+    EXPECT_EQ(RectWidth(first), 20);
+    EXPECT_EQ(second.left - first.left, 24);
+    EXPECT_EQ(FramePixel(first.left + 5, first.top + 5), 0xFFFF0000u);
+    EXPECT_EQ(FramePixel(second.left + 5, second.top + 5), 0xFF00FF00u);
+    // The buttons are no drag area; the caption text starts after them.
+    EXPECT_EQ(HitAt(second.left + 5, second.top + 5), HTOBJECT);
+    EXPECT_EQ(HitAt(caption->ObjectRect.left + 48 + 5, second.top + 5), HTCAPTION);
+    EXPECT_EQ(caption->CalcTextRect().left, caption->TextRect.left + 48);
+    // Press on the first and release on the second: the second clicks.
+    const int x1 = form->GetLeft() + first.left + 5, x2 = form->GetLeft() + second.left + 5;
+    const int y = form->GetTop() + first.top + 5;
+    headless::MoveMouse(x1, y);
+    Pump();
+    headless::MouseDown(x1, y);
+    Pump();
+    EXPECT_TRUE(skf->QuickButtons[0].Down);
+    headless::MoveMouse(x2, y);
+    Pump();
+    headless::MouseUp(x2, y);
+    Pump();
+    EXPECT_EQ(clicks[0], 0);
+    EXPECT_EQ(clicks[1], 1);
+    EXPECT_FALSE(skf->QuickButtons[0].Down);
+    // A disabled button is never hot.
+    skf->QuickButtons[0].Enabled = false;
+    caption->UpdateQuickButtonHover(first.left + 5, first.top + 5);
+    EXPECT_FALSE(skf->QuickButtons[0].Active);
+}
+
+TEST_F(SkinFormTest, DefaultRollUpButtonRollsTheFormUpAndDown)
+{
+    ShowForm();
+    TbsSkinStdButtonObject* roll = Button(cmRollUp);
+    ASSERT_NE(roll, nullptr);
+    ClickObject(roll);
+    EXPECT_TRUE(skf->RolledUp());
+    EXPECT_EQ(form->GetHeight(), 25);
+    EXPECT_EQ(HitAt(200, 10), HTCAPTION);
+    EXPECT_NE(HitAt(200, 1), HTTOP); // a rolled-up form is not sized
+    ClickObject(Button(cmRollUp));
+    EXPECT_FALSE(skf->RolledUp());
+    EXPECT_EQ(form->GetHeight(), 300);
+}
