@@ -163,6 +163,7 @@ std::string HtmlEscape(std::string_view AText)
 {
     // Only ASCII below 0x40 is touched, which is never the second byte of a
     // double-byte character.
+    if (AText.find_first_of("&<>\"") == std::string_view::npos) return std::string(AText);
     std::string out;
     out.reserve(AText.size());
     for (char c : AText) {
