@@ -16,6 +16,37 @@ namespace {
 
 size_t Count(std::string_view s, char c) { return size_t(std::count(s.begin(), s.end(), c)); }
 
+// The expansion written plainly: one pass for "\e" over the whole text, then
+// one for "\E" over the result, walking by characters. The routine under test
+// keeps its pictures out of the second pass; with a program folder free of
+// "\E" codes both must agree.
+std::string ReferencePass(std::string_view s, char letter, const std::string& folder)
+{
+    auto len = [&](size_t i) { return (uint8_t(s[i]) >= 0x81 && uint8_t(s[i]) <= 0xFE && i + 1 < s.size()) ? 2 : 1; };
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == letter) {
+            const std::string_view d = s.substr(i + 2, 3);
+            const bool digits = d.size() == 3 && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (digits && std::stoi(std::string(d)) > 100) {
+                out += "<img src=\"" + folder + "\\" + std::to_string(std::stoi(std::string(d)) - 100) + ".gif\">";
+                i += 5;
+                continue;
+            }
+            const size_t end = std::min(i + 5, s.size());
+            while (i < end) {
+                out.append(s.substr(i, len(i)));
+                i += len(i);
+            }
+            continue;
+        }
+        out.append(s.substr(i, len(i)));
+        i += len(i);
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -40,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Count(text, '\\') == 0 && html != text)
         std::abort();
     if (Count(html, '<') - Count(text, '<') > Count(text, '\\'))
+        std::abort();
+    if (html != ReferencePass(ReferencePass(text, 'e', "/nonexistent/\\Emotions"), 'E', "/nonexistent/\\VIPEmotions"))
         std::abort();
 
     const int32_t index = GetColorWordIndex(text);

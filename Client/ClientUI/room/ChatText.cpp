@@ -1,6 +1,7 @@
 #include "Client/ClientUI/room/ChatText.h"
 
 #include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/Debug.h"
 #include "Client/ClientUI/app/FilterWords.h"
 #include "platform/components/SysUtils.h"
 #include "platform/win/Encoding.h"
@@ -252,6 +253,21 @@ std::string ChatBodyFromHtml(std::string_view AOuterHtml)
     std::string text = ExtractChatText(AOuterHtml);
     if (Trim(text).empty()) return {};
     return text;
+}
+
+std::string GetChatTextFromHtml(std::string_view AOuterHtml)
+{
+    DebugLog("ReadChatInfo outerHtml:" + std::string(AOuterHtml));
+    std::string body = ChatBodyFromHtml(AOuterHtml);
+    if (body.empty()) DebugLog("ReadChatInfo Result:");
+    return body;
+}
+
+std::string ReadChatInfoFromHtml(std::string_view AOuterHtml, std::string_view AFontStyle)
+{
+    std::string wire = MakeChatWireText(AFontStyle, GetChatTextFromHtml(AOuterHtml));
+    if (!wire.empty()) DebugLog("ReadChatInfo Result:" + wire);
+    return wire;
 }
 
 int32_t GetColorWordIndex(std::string_view AText)

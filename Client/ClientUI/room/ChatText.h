@@ -66,6 +66,13 @@ std::string StripTags(std::string_view AText);
 std::string ExtractChatText(std::string_view AOuterHtml);
 // The same, "" when the result is blank: what the editor sends.
 std::string ChatBodyFromHtml(std::string_view AOuterHtml);
+// The editor's reading of its document (the editor empties itself): the body
+// as above, with the debug lines "ReadChatInfo outerHtml:" + the HTML and, for
+// an empty body, "ReadChatInfo Result:".
+std::string GetChatTextFromHtml(std::string_view AOuterHtml);
+// The same wrapped as wire text in the editor's style, with the debug line
+// "ReadChatInfo Result:" + the wire text when there is something to send.
+std::string ReadChatInfoFromHtml(std::string_view AOuterHtml, std::string_view AFontStyle);
 
 // ---- Incoming text and display lines ----
 

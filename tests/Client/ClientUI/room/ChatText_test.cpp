@@ -104,6 +104,14 @@ TEST(ChatWireText, BodyFromEditorHtml)
     for (const Case& c : cases) EXPECT_EQ(ChatBodyFromHtml(c.in), c.out) << c.in;
 }
 
+TEST(ChatWireText, ReadChatInfoWrapsTheBody)
+{
+    EXPECT_EQ(ReadChatInfoFromHtml("<BODY> &nbsp; </BODY>", kDefaultChatFontStyle), "");
+    EXPECT_EQ(ReadChatInfoFromHtml("<BODY>hi<IMG src=\"file:///a/emotions/1.gif\"></BODY>", "font:9pt x; color:#000000"),
+        "<FONT STYLE=\"font:9pt x; color:#000000\">hi\\e101</FONT>");
+    EXPECT_EQ(GetChatTextFromHtml("<BODY><P>a</P><P>b</P></BODY>"), "a");
+}
+
 TEST(ChatWireText, TextLengthCountsBlankResults)
 {
     EXPECT_EQ(ExtractChatText("<BODY><FONT> </FONT></BODY>"), " ");
