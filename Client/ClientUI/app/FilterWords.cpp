@@ -46,6 +46,9 @@ std::string FilterText(std::string_view AText, const TStrings& AWords)
         const std::string word = AWords.Strings(i);
         // A word of blanks alone would star every blank of every line.
         if (Trim(word).empty()) continue;
+        // Most words occur nowhere; a plain byte search settles that without
+        // rebuilding the text.
+        if (text.find(word) == std::string::npos) continue;
         text = ReplaceWord(text, word);
     }
     return text;
