@@ -193,10 +193,10 @@ std::string ChatFontStyle(TFontStyles AStyle, std::string_view AName, int ASize,
     for (char c : AName)
         if (c != '"' && c != '<' && c != '>' && c != '&') name += c;
     std::string s = "font:";
-    if (AStyle.Contains(fsBold)) s += "bold ";
-    if (AStyle.Contains(fsItalic)) s += "italic ";
+    if ((AStyle & fsBold)) s += "bold ";
+    if ((AStyle & fsItalic)) s += "italic ";
     s += std::to_string(ASize) + "pt " + name + "; color:" + ColorToHtml(AColor);
-    if (AStyle.Contains(fsUnderline)) s += "; text-decoration:underline";
+    if ((AStyle & fsUnderline)) s += "; text-decoration:underline";
     return s;
 }
 

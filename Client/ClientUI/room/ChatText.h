@@ -18,7 +18,7 @@
 // address back, so a click still reports "id:<id>:<nickname>" as typed.
 // Message bodies and notices are HTML by design and are passed through.
 
-#include "skin/data/bsSkinIni.h" // TFontStyles
+#include "platform/components/Graphics.h" // TFontStyles
 
 #include <cstdint>
 #include <string>

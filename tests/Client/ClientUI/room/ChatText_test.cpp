@@ -37,9 +37,7 @@ TEST(ChatWireText, ColorToHtmlReordersToRgb)
 
 TEST(ChatWireText, FontStyleText)
 {
-    TFontStyles none, bu, all;
-    bu.Include(fsBold).Include(fsUnderline);
-    all.Include(fsUnderline).Include(fsItalic).Include(fsBold).Include(fsStrikeOut);
+    const TFontStyles none = 0, bu = fsBold | fsUnderline, all = fsUnderline | fsItalic | fsBold | fsStrikeOut;
     EXPECT_EQ(ChatFontStyle(bu, "宋体", 12, 0x0000FF), "font:bold 12pt 宋体; color:#ff0000; text-decoration:underline");
     EXPECT_EQ(ChatFontStyle(none, "宋体", 10, 0), kDefaultChatFontStyle);
     EXPECT_EQ(ChatFontStyle(all, "Arial", 9, 0x00FF00),
