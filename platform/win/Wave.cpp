@@ -101,7 +101,8 @@ bool Step(Device& d, size_t bytes)
         generation = d.generation;
         const size_t len = h->dwBufferLength;
         offset = d.input ? h->dwBytesRecorded : h->reserved;
-        chunk = std::min(bytes, len - offset);
+        // A caller that shrank a queued buffer gets it back as it stands.
+        chunk = offset < len ? std::min(bytes, len - offset) : 0;
         const size_t align = std::max<size_t>(d.format.nBlockAlign, 1);
         if (chunk >= align) chunk -= chunk % align;
         d.scratch.resize(chunk);
@@ -470,11 +471,12 @@ void NullPump(unsigned ms)
                 std::lock_guard g(d->lock);
                 if (!d->running || d->queue.empty()) break;
                 head = d->queue.front();
-                left = head->dwBufferLength - (d->input ? head->dwBytesRecorded : head->reserved);
+                const size_t done = d->input ? head->dwBytesRecorded : head->reserved;
+                left = done < head->dwBufferLength ? head->dwBufferLength - done : 0;
             }
             const size_t take = std::min(budget, left);
             Step(*d, take);
-            budget = before - take;
+            budget = before - std::max<size_t>(take, 1);
         }
     }
 }

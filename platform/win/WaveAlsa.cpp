@@ -16,6 +16,7 @@ public:
     long Transfer(char* data, size_t bytes) override
     {
         const snd_pcm_uframes_t frames = bytes / align_;
+        if (frames == 0) return long(bytes); // less than a frame: nothing to move
         snd_pcm_sframes_t n = input_ ? snd_pcm_readi(pcm_, data, frames) : snd_pcm_writei(pcm_, data, frames);
         if (n < 0) {
             if (snd_pcm_recover(pcm_, int(n), 1) < 0) return -1;
