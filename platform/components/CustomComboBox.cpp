@@ -67,8 +67,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomControl(owner), ite
     height_ = 21;
     SetColor(clWindow);
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
-    SetStyle(TComboBoxStyle::csDropDownList); // makes the parts of the default style below
-    SetStyle(TComboBoxStyle::csDropDown);
+    SetStyle(TComboBoxStyle::csDropDown); // makes the edit part
 }
 
 TCustomComboBox::~TCustomComboBox()

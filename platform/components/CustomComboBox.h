@@ -85,7 +85,7 @@ private:
 
     std::unique_ptr<TStringList> items_;
     TEdit* edit_ = nullptr;
-    TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
+    TComboBoxStyle style_ = TComboBoxStyle::csDropDownList; // until the constructor makes the edit part
     int itemIndex_ = -1;
     int maxLength_ = 0;
     win::HWND popup_ = 0;

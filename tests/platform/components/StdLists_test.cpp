@@ -71,6 +71,17 @@ TEST_F(TListsTest, ListBoxItemsKeepObjectsAndSelectionByKeysAndClicks)
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(list->ItemAtPos(POINT{5, 90}, true), -1) << "below the rows";
 
+    for (int i = 0; i < 20; ++i) list->Items()->Add("more " + std::to_string(i));
+    list->SetTopIndex(5);
+    EXPECT_EQ(list->GetTopIndex(), 5);
+    list->SetExtendedSelect(false);
+    list->SetMultiSelect(false);
+    list->SetStyle(TListBoxStyle::lbOwnerDrawFixed); // a new window keeps the top row
+    EXPECT_EQ(list->GetTopIndex(), 5);
+    list->SetStyle(TListBoxStyle::lbStandard);
+    list->SetTopIndex(0);
+    while (list->Items()->Count() > 3) list->Items()->Delete(3);
+
     list->Items()->Delete(0);
     EXPECT_EQ(list->GetItemIndex(), -1);
     list->SetItemIndex(1);
