@@ -30,3 +30,9 @@ class TFrame;
 class TApplication;
 class TScreen;
 class TTimer;
+
+class TMenuItem;
+class TMenu;
+class TPopupMenu;
+class TMainMenu;
+class THintWindow;

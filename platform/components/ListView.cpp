@@ -1,0 +1,463 @@
+#include "platform/components/ListView.h"
+
+#include "platform/components/ControlCanvas.h"
+#include "platform/components/ImageList.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/controls/ImageList.h"
+
+#include <algorithm>
+
+using namespace win;
+
+// ---------------------------------------------------------------- TListColumn
+
+int TListColumn::Index() const
+{
+    const auto& c = view_->columns_;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void TListColumn::SetCaption(const std::string& caption)
+{
+    caption_ = caption;
+    Update();
+}
+
+int TListColumn::GetWidth() const
+{
+    if (view_->HandleAllocated())
+        return static_cast<int>(SendMessage(view_->Handle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Index()), 0));
+    return width_;
+}
+
+void TListColumn::SetWidth(int width)
+{
+    width_ = std::max(0, width);
+    Update();
+}
+
+void TListColumn::SetAlignment(TAlignment a)
+{
+    alignment_ = a;
+    Update();
+}
+
+void TListColumn::Update()
+{
+    if (!view_->HandleAllocated()) return;
+    std::string text = caption_;
+    LVCOLUMN c;
+    c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    c.pszText = text.data();
+    c.cx = width_;
+    c.fmt = alignment_ == TAlignment::taRightJustify ? LVCFMT_RIGHT
+            : alignment_ == TAlignment::taCenter     ? LVCFMT_CENTER
+                                                     : LVCFMT_LEFT;
+    SendMessage(view_->Handle(), LVM_SETCOLUMN, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&c));
+}
+
+// ---------------------------------------------------------------- TListItem
+
+TListItem::TListItem(TListView* view) : view_(view), subItems_(std::make_unique<TStringList>())
+{
+    subItems_->OnChange = [this](TObject*) { UpdateSubItems(); };
+}
+
+TListItem::~TListItem() = default;
+
+int TListItem::Index() const
+{
+    const auto& items = view_->items_;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void TListItem::SetCaption(const std::string& caption)
+{
+    caption_ = caption;
+    if (!view_->HandleAllocated()) return;
+    std::string text = caption;
+    LVITEM it;
+    it.iSubItem = 0;
+    it.pszText = text.data();
+    SendMessage(view_->Handle(), LVM_SETITEMTEXT, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&it));
+}
+
+void TListItem::UpdateSubItems()
+{
+    if (!view_->HandleAllocated()) return;
+    const int index = Index();
+    if (index < 0) return;
+    // Every column after the first: the sub-items there are, empty past them.
+    const int columns = std::max(view_->ColumnCount(), subItems_->Count() + 1);
+    for (int s = 1; s < columns; ++s) {
+        std::string text = s - 1 < subItems_->Count() ? subItems_->Strings(s - 1) : std::string();
+        LVITEM it;
+        it.iSubItem = s;
+        it.pszText = text.data();
+        SendMessage(view_->Handle(), LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&it));
+    }
+}
+
+void TListItem::SetImageIndex(int index)
+{
+    imageIndex_ = index;
+    if (view_->HandleAllocated()) InvalidateRect(view_->Handle(), nullptr, TRUE);
+}
+
+bool TListItem::GetSelected() const
+{
+    if (view_->HandleAllocated())
+        return SendMessage(view_->Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(Index()), LVIS_SELECTED) != 0;
+    return state_ & LVIS_SELECTED;
+}
+
+bool TListItem::GetFocused() const
+{
+    if (view_->HandleAllocated())
+        return SendMessage(view_->Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(Index()), LVIS_FOCUSED) != 0;
+    return state_ & LVIS_FOCUSED;
+}
+
+void TListItem::SetSelected(bool on) { SetState(LVIS_SELECTED, on); }
+void TListItem::SetFocused(bool on) { SetState(LVIS_FOCUSED, on); }
+
+void TListItem::SetState(UINT bit, bool on)
+{
+    if (!view_->HandleAllocated()) {
+        if (on && bit == LVIS_SELECTED && !view_->multiSelect_)
+            for (auto& other : view_->items_) other->state_ &= ~LVIS_SELECTED;
+        state_ = on ? (state_ | bit) : (state_ & ~bit);
+        return;
+    }
+    if (on && bit == LVIS_SELECTED && !view_->multiSelect_) {
+        LVITEM none;
+        none.stateMask = LVIS_SELECTED;
+        SendMessage(view_->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    }
+    LVITEM it;
+    it.state = on ? bit : 0;
+    it.stateMask = bit;
+    SendMessage(view_->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&it));
+}
+
+RECT TListItem::DisplayRect(int code) const
+{
+    RECT r{};
+    r.left = code;
+    if (view_->HandleAllocated())
+        SendMessage(view_->Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&r));
+    else
+        r = RECT{};
+    return r;
+}
+
+void TListItem::Delete() { view_->DeleteItem(Index()); }
+
+// ---------------------------------------------------------------- TListView
+
+TListView::TListView(TComponent* owner) : TWinControl(owner)
+{
+    ControlStyle = csDoubleClicks;
+    width_ = 250;
+    height_ = 150;
+    SetTabStop(true);
+    SetColor(clWindow);
+}
+
+TListView::~TListView()
+{
+    clearing_ = true; // the window's deletion notices name items already gone
+    DestroyHandle();
+    items_.clear();
+    if (imageRoom_) ImageList_Destroy(imageRoom_);
+}
+
+void TListView::CreateParams(TCreateParams& p)
+{
+    TWinControl::CreateParams(p);
+    CreateSubClass(p, "SysListView32");
+    p.Style |= WS_BORDER | LVS_SHOWSELALWAYS;
+    switch (viewStyle_) {
+    case TViewStyle::vsIcon: p.Style |= LVS_ICON; break;
+    case TViewStyle::vsSmallIcon: p.Style |= LVS_SMALLICON; break;
+    case TViewStyle::vsList: p.Style |= LVS_LIST; break;
+    case TViewStyle::vsReport: p.Style |= LVS_REPORT; break;
+    }
+    if (!multiSelect_) p.Style |= LVS_SINGLESEL;
+    if (!showHeaders_) p.Style |= LVS_NOCOLUMNHEADER;
+}
+
+void TListView::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    const HWND h = Handle();
+    UpdateExStyle();
+    UpdateImageRoom();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        std::string text = columns_[i]->caption_;
+        LVCOLUMN c;
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.pszText = text.data();
+        c.cx = columns_[i]->width_;
+        SendMessage(h, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&c));
+        columns_[i]->Update();
+    }
+    for (size_t i = 0; i < items_.size(); ++i) InsertIntoWindow(static_cast<int>(i));
+}
+
+void TListView::DestroyWnd()
+{
+    // What only the window knew comes back into the control.
+    for (auto& c : columns_) c->width_ = c->GetWidth();
+    for (auto& it : items_) {
+        it->state_ = 0;
+        if (it->GetSelected()) it->state_ |= LVIS_SELECTED;
+        if (it->GetFocused()) it->state_ |= LVIS_FOCUSED;
+    }
+    clearing_ = true;
+    TWinControl::DestroyWnd();
+    clearing_ = false;
+}
+
+void TListView::InsertIntoWindow(int index)
+{
+    TListItem* item = items_[static_cast<size_t>(index)].get();
+    std::string text = item->caption_;
+    LVITEM it;
+    it.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    it.iItem = index;
+    it.pszText = text.data();
+    it.lParam = reinterpret_cast<LPARAM>(item);
+    it.state = item->state_;
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(Handle(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    item->UpdateSubItems();
+}
+
+TListColumn* TListView::AddColumn()
+{
+    columns_.push_back(std::unique_ptr<TListColumn>(new TListColumn(this)));
+    TListColumn* c = columns_.back().get();
+    if (HandleAllocated()) {
+        LVCOLUMN lc;
+        lc.mask = LVCF_WIDTH;
+        lc.cx = c->width_;
+        SendMessage(Handle(), LVM_INSERTCOLUMN, columns_.size() - 1, reinterpret_cast<LPARAM>(&lc));
+    }
+    return c;
+}
+
+void TListView::DeleteColumn(int index)
+{
+    if (index < 0 || index >= ColumnCount()) return;
+    columns_.erase(columns_.begin() + index);
+    if (HandleAllocated()) SendMessage(Handle(), LVM_DELETECOLUMN, static_cast<WPARAM>(index), 0);
+}
+
+TListItem* TListView::InsertItem(int index)
+{
+    index = std::clamp(index, 0, ItemCount());
+    items_.insert(items_.begin() + index, std::unique_ptr<TListItem>(new TListItem(this)));
+    if (HandleAllocated()) InsertIntoWindow(index);
+    return items_[static_cast<size_t>(index)].get();
+}
+
+void TListView::DeleteItem(int index)
+{
+    if (index < 0 || index >= ItemCount()) return;
+    if (HandleAllocated()) {
+        clearing_ = true;
+        SendMessage(Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+        clearing_ = false;
+    }
+    items_.erase(items_.begin() + index);
+}
+
+void TListView::ClearItems()
+{
+    if (HandleAllocated()) {
+        clearing_ = true;
+        SendMessage(Handle(), LVM_DELETEALLITEMS, 0, 0);
+        clearing_ = false;
+    }
+    items_.clear();
+}
+
+TListItem* TListView::Selected() const
+{
+    for (auto& it : items_)
+        if (it->GetSelected()) return it.get();
+    return nullptr;
+}
+
+int TListView::SelCount() const
+{
+    if (HandleAllocated()) return static_cast<int>(SendMessage(const_cast<TListView*>(this)->Handle(), LVM_GETSELECTEDCOUNT, 0, 0));
+    return static_cast<int>(std::count_if(items_.begin(), items_.end(), [](auto& i) { return i->state_ & LVIS_SELECTED; }));
+}
+
+int TListView::GetItemIndex() const
+{
+    TListItem* s = Selected();
+    return s ? s->Index() : -1;
+}
+
+void TListView::SetItemIndex(int index)
+{
+    if (index >= 0 && index < ItemCount()) {
+        Item(index)->SetSelected(true);
+        Item(index)->SetFocused(true);
+    } else {
+        for (auto& it : items_) it->SetSelected(false);
+    }
+}
+
+TListItem* TListView::GetItemAt(int x, int y)
+{
+    LVHITTESTINFO hi;
+    hi.pt = POINT{x, y};
+    const int i = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+    return i >= 0 && i < ItemCount() ? Item(i) : nullptr;
+}
+
+int TListView::TopIndex() { return static_cast<int>(SendMessage(Handle(), LVM_GETTOPINDEX, 0, 0)); }
+
+void TListView::Scroll(int dx, int dy)
+{
+    SendMessage(Handle(), LVM_SCROLL, static_cast<WPARAM>(dx), static_cast<LPARAM>(dy));
+}
+
+void TListView::SetViewStyle(TViewStyle style)
+{
+    if (style == viewStyle_) return;
+    viewStyle_ = style;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetMultiSelect(bool on)
+{
+    if (on == multiSelect_) return;
+    multiSelect_ = on;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetShowColumnHeaders(bool on)
+{
+    if (on == showHeaders_) return;
+    showHeaders_ = on;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetRowSelect(bool on)
+{
+    rowSelect_ = on;
+    UpdateExStyle();
+}
+
+void TListView::SetGridLines(bool on)
+{
+    gridLines_ = on;
+    UpdateExStyle();
+}
+
+void TListView::UpdateExStyle()
+{
+    if (!HandleAllocated()) return;
+    const DWORD ex = (rowSelect_ ? LVS_EX_FULLROWSELECT : 0) | (gridLines_ ? LVS_EX_GRIDLINES : 0);
+    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, ex);
+}
+
+void TListView::SetSmallImages(TImageList* images)
+{
+    if (images == smallImages_) return;
+    if (smallImages_) smallImages_->RemoveFreeNotification(this);
+    smallImages_ = images;
+    if (images) images->FreeNotification(this);
+    UpdateImageRoom();
+}
+
+void TListView::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == smallImages_) {
+        smallImages_ = nullptr;
+        UpdateImageRoom();
+    }
+}
+
+void TListView::UpdateImageRoom()
+{
+    if (!HandleAllocated()) return;
+    HIMAGELIST room = 0;
+    if (smallImages_) room = ImageList_Create(smallImages_->GetWidth(), smallImages_->GetHeight(), ILC_COLOR32, 0, 1);
+    SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_SMALL), static_cast<LPARAM>(room));
+    if (imageRoom_) ImageList_Destroy(imageRoom_);
+    imageRoom_ = room;
+    Invalidate();
+}
+
+HWND TListView::HeaderHandle() { return static_cast<HWND>(SendMessage(Handle(), LVM_GETHEADER, 0, 0)); }
+
+void TListView::CNNotify(TMessage& m)
+{
+    const NMHDR* nm = reinterpret_cast<const NMHDR*>(m.LParam);
+    switch (nm->code) {
+    case LVN_ITEMCHANGED: {
+        const auto* lv = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
+        if (clearing_ || lv->iItem < 0 || lv->iItem >= ItemCount()) return;
+        if (((lv->uNewState ^ lv->uOldState) & LVIS_SELECTED) && OnSelectItem)
+            OnSelectItem(this, Item(lv->iItem), (lv->uNewState & LVIS_SELECTED) != 0);
+        return;
+    }
+    case LVN_COLUMNCLICK: {
+        const auto* lv = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
+        if (lv->iSubItem >= 0 && lv->iSubItem < ColumnCount() && OnColumnClick)
+            OnColumnClick(this, Column(lv->iSubItem));
+        return;
+    }
+    case NM_CLICK: Click(); return;
+    case NM_DBLCLK: DblClick(); return;
+    case NM_CUSTOMDRAW: {
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(m.LParam);
+        if (!smallImages_) {
+            m.Result = CDRF_DODEFAULT;
+            return;
+        }
+        switch (cd->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: m.Result = CDRF_NOTIFYITEMDRAW; return;
+        case CDDS_ITEMPREPAINT: m.Result = CDRF_NOTIFYPOSTPAINT; return;
+        case CDDS_ITEMPOSTPAINT: {
+            const int index = static_cast<int>(cd->nmcd.dwItemSpec);
+            if (index >= 0 && index < ItemCount() && Item(index)->imageIndex_ >= 0) {
+                RECT r{};
+                r.left = LVIR_ICON;
+                SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+                TCanvas canvas;
+                canvas.SetHandle(cd->nmcd.hdc);
+                smallImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - smallImages_->GetHeight()) / 2,
+                                   Item(index)->imageIndex_, GetEnabled());
+                canvas.SetHandle(0);
+            }
+            m.Result = CDRF_DODEFAULT;
+            return;
+        }
+        default: m.Result = CDRF_DODEFAULT; return;
+        }
+    }
+    default: break;
+    }
+    TWinControl::Dispatch(m);
+}
+
+void TListView::Dispatch(TMessage& m)
+{
+    if (m.Msg == CN_NOTIFY) {
+        CNNotify(m);
+        return;
+    }
+    TWinControl::Dispatch(m);
+}

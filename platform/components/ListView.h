@@ -1,0 +1,156 @@
+#pragma once
+// TListView over the "SysListView32" window in report view, with its
+// "SysHeader32" header: columns, items with sub-items, small images and
+// selection. Columns and items live in the control (they exist before the
+// window and survive RecreateWnd) and every change is mirrored into the
+// window at once; an item's lParam in the window is its TListItem.
+//
+// Images: the small images come from a TImageList, drawn by the control
+// over each row's icon place after the window drew the row (the window
+// keeps the place by an empty native list of the same size).
+//
+// Events: OnSelectItem for every selection change the window reports,
+// OnColumnClick for a click on a header section, OnClick / OnDblClick for
+// clicks on the rows. A column width dragged in the header is read back
+// from the window.
+
+#include "platform/components/Label.h" // TAlignment
+#include "platform/components/Strings.h"
+#include "platform/components/WinControl.h"
+
+#include <memory>
+#include <vector>
+
+class TListView;
+class TListItem;
+class TListColumn;
+
+enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
+
+class TListColumn {
+public:
+    std::string GetCaption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    int GetWidth() const;
+    void SetWidth(int width);
+    TAlignment GetAlignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    int Index() const;
+
+private:
+    friend class TListView;
+    explicit TListColumn(TListView* view) : view_(view) {}
+    void Update();
+    TListView* view_;
+    std::string caption_;
+    int width_ = 50;
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+class TListItem {
+public:
+    ~TListItem();
+    std::string GetCaption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    // Column 1 on; changes show at once.
+    TStrings* SubItems() { return subItems_.get(); }
+    int GetImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index);
+    void* Data = nullptr;
+    bool GetSelected() const;
+    void SetSelected(bool on);
+    bool GetFocused() const;
+    void SetFocused(bool on);
+    int Index() const;
+    TListView* ListView() const { return view_; }
+    win::RECT DisplayRect(int code) const; // win::LVIR_*
+    void Delete();
+
+private:
+    friend class TListView;
+    explicit TListItem(TListView* view);
+    void SetState(win::UINT bit, bool on);
+    void UpdateSubItems();
+    TListView* view_;
+    std::string caption_;
+    std::unique_ptr<TStringList> subItems_;
+    int imageIndex_ = -1;
+    win::UINT state_ = 0; // kept while there is no window
+};
+
+class TListView : public TWinControl {
+public:
+    explicit TListView(TComponent* owner);
+    ~TListView() override;
+    const char* ClassName() const override { return "TListView"; }
+
+    // ---- columns ----
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    TListColumn* Column(int index) const { return columns_.at(static_cast<size_t>(index)).get(); }
+    TListColumn* AddColumn();
+    void DeleteColumn(int index);
+
+    // ---- items ----
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    TListItem* Item(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    TListItem* AddItem() { return InsertItem(ItemCount()); }
+    TListItem* InsertItem(int index);
+    void DeleteItem(int index);
+    void ClearItems();
+    // The first selected item, or nullptr.
+    TListItem* Selected() const;
+    int SelCount() const;
+    int GetItemIndex() const;
+    void SetItemIndex(int index);
+    TListItem* GetItemAt(int x, int y);
+    int TopIndex();
+    void Scroll(int dx, int dy);
+
+    // ---- look ----
+    TViewStyle GetViewStyle() const { return viewStyle_; }
+    void SetViewStyle(TViewStyle style);
+    bool GetMultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool on);
+    bool GetRowSelect() const { return rowSelect_; }
+    void SetRowSelect(bool on);
+    bool GetGridLines() const { return gridLines_; }
+    void SetGridLines(bool on);
+    bool GetShowColumnHeaders() const { return showHeaders_; }
+    void SetShowColumnHeaders(bool on);
+    TImageList* GetSmallImages() const { return smallImages_; }
+    void SetSmallImages(TImageList* images);
+    // The header's window (made with the list view's).
+    win::HWND HeaderHandle();
+
+    TLVSelectItemEvent OnSelectItem;
+    TLVColumnClickEvent OnColumnClick;
+
+    void Dispatch(TMessage& message) override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend class TListItem;
+    friend class TListColumn;
+    void CNNotify(TMessage& m);
+    void InsertIntoWindow(int index);
+    void UpdateImageRoom();
+    void UpdateExStyle();
+
+    std::vector<std::unique_ptr<TListColumn>> columns_;
+    std::vector<std::unique_ptr<TListItem>> items_;
+    TViewStyle viewStyle_ = TViewStyle::vsReport;
+    bool multiSelect_ = false;
+    bool rowSelect_ = false;
+    bool gridLines_ = false;
+    bool showHeaders_ = true;
+    TImageList* smallImages_ = nullptr;
+    uintptr_t imageRoom_ = 0; // a win::HIMAGELIST
+    bool clearing_ = false;
+};

@@ -1,0 +1,167 @@
+// The gallery of standard controls on an X server (Xvfb): its screenshot
+// shows the form where the gallery puts it, with the controls' colours at
+// known places and, pixel for pixel, what the layer drew off screen.
+
+#include "platform/win/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Which(const char* tool)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
+    return {};
+}
+
+std::string Gallery()
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    std::string path = bin && *bin ? std::string(bin) + "/gallery" : std::string();
+    if (!path.empty() && Exists(path)) return path;
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    return dir.substr(0, dir.find_last_of('/')) + "/../bin/gallery";
+}
+
+// An Xvfb of our own; it picks a free display and names it through -displayfd.
+class XServer {
+public:
+    ~XServer() { Stop(); }
+    bool Start()
+    {
+        const std::string xvfb = Which("Xvfb");
+        if (xvfb.empty()) return false;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid_ < 0 || number.empty()) {
+            Stop();
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Ready {
+    std::string driver;
+    int cx = 0, cy = 0, wx = 0, wy = 0;
+};
+
+bool ReadReady(FILE* p, Ready& r)
+{
+    char line[256] = {};
+    if (!std::fgets(line, sizeof line, p)) return false;
+    char driver[32] = {};
+    if (std::sscanf(line, "ready %31s %d %d %d %d", driver, &r.cx, &r.cy, &r.wx, &r.wy) != 5) return false;
+    r.driver = driver;
+    return true;
+}
+
+win::Image Load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto pic = win::DecodePng(ss.str());
+    return pic.ok() ? pic.value() : win::Image{};
+}
+
+} // namespace
+
+TEST(Gallery, ScreenshotShowsEveryControlAsTheLayerDrewIt)
+{
+    const std::string gallery = Gallery();
+    if (!Exists(gallery)) GTEST_SKIP() << "gallery is not built at " << gallery;
+    const std::string import = Which("import");
+    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    XServer x;
+    if (!x.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+
+    // What the layer draws, off screen.
+    const std::string ref = "/tmp/quenlo_gallery_ref_" + std::to_string(getpid()) + ".png";
+    FILE* h = popen((gallery + " --png " + ref).c_str(), "r");
+    ASSERT_NE(h, nullptr);
+    Ready off;
+    ASSERT_TRUE(ReadReady(h, off));
+    ASSERT_EQ(pclose(h), 0);
+    const win::Image drawn = Load(ref);
+    unlink(ref.c_str());
+    ASSERT_EQ(drawn.width, 620);
+
+    // The same form on the X server.
+    const std::string cmd = "DISPLAY=" + x.Display() + " QUENLO_DRIVER=x11 " + gallery + " --exit-after 3000";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    Ready on;
+    ASSERT_TRUE(ReadReady(p, on));
+    EXPECT_EQ(on.driver, "x11");
+    usleep(400000);
+    const std::string shot = "/tmp/quenlo_gallery_" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(std::system((import + " -display " + x.Display() + " -window root " + shot).c_str()), 0);
+    pclose(p);
+    const win::Image screen = Load(shot);
+    if (const char* keep = std::getenv("QUENLO_KEEP_SHOT"); keep && *keep) std::rename(shot.c_str(), keep);
+    else unlink(shot.c_str());
+    ASSERT_EQ(screen.width, 800);
+
+    // Client coordinates on the screen and in the off-screen picture.
+    auto onScreen = [&](int x0, int y0) { return screen.At(on.cx + x0, on.cy + y0) & 0xFFFFFFu; };
+    auto offScreen = [&](int x0, int y0) { return drawn.At(off.cx - off.wx + x0, off.cy - off.wy + y0) & 0xFFFFFFu; };
+    EXPECT_EQ(onScreen(20, 352), 0x008080u) << "the teal panel";
+    EXPECT_EQ(onScreen(232, 20), 0xFFFFFFu) << "the edit's background";
+    EXPECT_EQ(onScreen(560, 245), 0x000080u) << "the list view's selected row, across the row";
+    EXPECT_EQ(onScreen(248, 400), onScreen(5, 5)) << "the form's face between the columns";
+    EXPECT_NE(onScreen(248, 400), 0xFFFFFFu);
+    const int probes[][2] = {{20, 352},  {232, 20},  {560, 245}, {30, 240},  {300, 30},  {300, 215},
+                             {140, 228}, {200, 170}, {16, 198},  {135, 198}, {100, 326}, {600, 380}};
+    for (const auto& pr : probes) EXPECT_EQ(onScreen(pr[0], pr[1]), offScreen(pr[0], pr[1])) << pr[0] << "," << pr[1];
+}
