@@ -126,7 +126,7 @@ void DrawForm(const TbsSkinData& skin, TbsBitmap& canvas, POINT at, const char* 
     if (!caption) return;
     const RECT cr = skin.CaptionRect;
     RECT r{at.x + cr.left, at.y + cr.top, at.x + w - (whole.right - cr.right), at.y + cr.bottom};
-    HFONT font = CreateFont(-caption->FontHeight, 0, 0, 0, caption->FontStyle.Contains(fsBold) ? FW_BOLD : 400, 0, 0, 0,
+    HFONT font = CreateFont(-caption->FontHeight, 0, 0, 0, (caption->FontStyle & fsBold) ? FW_BOLD : 400, 0, 0, 0,
                             DEFAULT_CHARSET, 0, 0, 0, 0, caption->FontName.c_str());
     HGDIOBJ old = SelectObject(canvas.DC(), font);
     SetBkMode(canvas.DC(), TRANSPARENT);

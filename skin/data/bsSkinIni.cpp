@@ -103,10 +103,10 @@ bool ReadSkinBoolean(const TCustomIniFile& ini, std::string_view section, std::s
 TFontStyles ReadSkinFontStyle(const TCustomIniFile& ini, std::string_view section, std::string_view key)
 {
     const std::string value = ValueOf(ini, section, key, "");
-    TFontStyles styles;
+    TFontStyles styles = 0;
     for (size_t i = 0; i < kFontStyleWords.size(); ++i)
         if (value.find(kFontStyleWords[i]) != std::string::npos)
-            styles.Include(TFontStyle(i));
+            styles = TFontStyles(styles | (1u << i));
     return styles;
 }
 
@@ -200,7 +200,7 @@ void WriteSkinFontStyle(TCustomIniFile& ini, std::string_view section, std::stri
 {
     std::string text;
     for (size_t i = 0; i < kFontStyleWords.size(); ++i) {
-        if (!value.Contains(TFontStyle(i)))
+        if (!(value & (1u << i)))
             continue;
         if (!text.empty())
             text += ',';

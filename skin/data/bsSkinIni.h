@@ -11,6 +11,7 @@
 // load. A point or rectangle with more numbers than it holds keeps the first
 // two or four and ignores the rest.
 
+#include "platform/components/Graphics.h"
 #include "platform/components/IniFiles.h"
 #include "platform/win/Types.h"
 
@@ -21,16 +22,9 @@
 
 class TStrings;
 
-// FIXME: TFontStyle and TAlignment belong to the framework's graphics and
-// control units; they live here until those exist.
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-// A set of TFontStyle: bit (1 << style).
-struct TFontStyles {
-    uint8_t bits = 0;
-    bool Contains(TFontStyle s) const { return (bits >> s) & 1u; }
-    TFontStyles& Include(TFontStyle s) { bits = uint8_t(bits | (1u << s)); return *this; }
-    friend bool operator==(TFontStyles, TFontStyles) = default;
-};
+// Font styles are the framework's (TFontStyles, a set of TFontStyle bits).
+// FIXME: TAlignment belongs to the framework's control unit, whose own is
+// scoped; the skin's lives here until the two are made one.
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 enum TbsStretchType : uint8_t { stFull, stHorz, stVert };

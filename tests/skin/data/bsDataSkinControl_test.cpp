@@ -111,7 +111,7 @@ TEST(SkinControlDescriptors, KeysAreReadInAnyLetterCaseWithTheirOwnSpelling)
     EXPECT_EQ(lb->ItemCheckRect, (win::RECT{5, 6, 7, 8}));
     EXPECT_EQ(lb->LeftTopPoint, (win::POINT{2, 3}));
     EXPECT_EQ(lb->StretchType, stVert);
-    EXPECT_TRUE(lb->FontStyle.Contains(fsBold));
+    EXPECT_TRUE((lb->FontStyle & fsBold) != 0);
 
     auto memo = Control<TbsDataSkinMemoControl>("memo", "[e]\nfontheight=11\nbgcolor=$FF00000F\nactivebgcolor=255\n");
     EXPECT_EQ(memo->FontHeight, 11);

@@ -129,7 +129,7 @@ TEST(SkinIni, WordKindsMatchExactlyAndFallBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or("<missing>"));
         auto ini = Value(c.value);
-        EXPECT_EQ(ReadSkinFontStyle(*ini, "s", "v").bits, c.styles);
+        EXPECT_EQ(ReadSkinFontStyle(*ini, "s", "v"), c.styles);
         EXPECT_EQ(ReadSkinAlignment(*ini, "s", "v"), c.alignment);
         EXPECT_EQ(ReadStretchType(*ini, "s", "v"), c.stretch);
         EXPECT_EQ(ReadMorphKind(*ini, "s", "v"), c.morph);
@@ -160,7 +160,7 @@ TEST(SkinIni, WritersRoundTripThroughReaders)
     WriteSkinRect(ini, "s", "n", win::RECT{-3, 0, 5, 6});
     WriteSkinPoint(ini, "s", "p", win::POINT{7, 8});
     WriteSkinBoolean(ini, "s", "b", true);
-    WriteSkinFontStyle(ini, "s", "f", TFontStyles{}.Include(fsStrikeOut).Include(fsBold));
+    WriteSkinFontStyle(ini, "s", "f", TFontStyles(fsStrikeOut | fsBold));
     WriteStretchType(ini, "s", "st", stHorz);
     WriteMorphKind(ini, "s", "mk", mkRightSlide);
     WriteSkinAlignment(ini, "s", "al", taRightJustify);
