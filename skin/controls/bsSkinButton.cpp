@@ -520,16 +520,22 @@ void TbsSkinButton::AnimationTick()
 
 void TbsSkinButton::StartRepeat()
 {
-    // The first tick only switches to the repeat interval.
-    Restart(repeatTimer_, this, 500, [this](TObject*) {
-        repeatTimer_->SetInterval(win::UINT(RepeatInterval > 0 ? RepeatInterval : 1));
-        repeatTimer_->SetOnTimer([this](TObject*) { RepeatTick(); });
-    });
+    repeatDelay_ = true;
+    Restart(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
 }
 
 void TbsSkinButton::StopRepeat() { Stop(repeatTimer_); }
 
-void TbsSkinButton::RepeatTick() { ButtonClick(); }
+void TbsSkinButton::RepeatTick()
+{
+    // The first tick only switches to the repeat interval.
+    if (repeatDelay_) {
+        repeatDelay_ = false;
+        repeatTimer_->SetInterval(win::UINT(RepeatInterval > 0 ? RepeatInterval : 1));
+        return;
+    }
+    ButtonClick();
+}
 
 // ---------------------------------------------------------------- glow
 

@@ -179,4 +179,5 @@ private:
     TTimer* morphTimer_ = nullptr;
     TTimer* animationTimer_ = nullptr;
     TTimer* repeatTimer_ = nullptr;
+    bool repeatDelay_ = false;
 };
