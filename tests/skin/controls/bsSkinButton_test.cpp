@@ -329,3 +329,50 @@ TEST_F(TbsSkinButtonTest, UnskinnedLookByState)
 }
 
 } // namespace
+
+namespace {
+
+// The program's own skin: the faces are cut from its picture (corners 1:1),
+// and a skin reload re-reads the element and repaints.
+TEST_F(TbsSkinButtonTest, DefaultSkinFacesAndReload)
+{
+    DefaultSkin def;
+    const int idx = def.data.IndexOfControl("button");
+    ASSERT_GE(idx, 0);
+    const auto* d = dynamic_cast<const TbsDataSkinButtonControl*>(def.data.ControlList[size_t(idx)].get());
+    ASSERT_NE(d, nullptr);
+    const TbsSkinPicture* pic = def.data.GetActivePicture(d->PictureIndex);
+    ASSERT_NE(pic, nullptr);
+    auto skinPx = [&](int x, int y) { return pic->ScanLine(y)[x] & 0xFFFFFFu; };
+
+    TForm* f = NewForm(260, 120);
+    auto* other = NewButton(f, 10, 70, 120, 30);
+    TbsSkinButton* b = NewButton(f, 10, 10, 120, 30);
+    def.data.EnableSkinEffects = false; // faces switch at once
+    for (auto* x : {b, other}) x->SetSkinData(&def.data);
+    b->SetCaption("OK");
+    other->SetCaption("Cancel");
+    f->Show();
+    other->SetFocus();
+    MoveTo(f, {250, 110});
+    win::Image img = Shot(f);
+    EXPECT_EQ(b->GetHeight(), 30) << "nine parts: any size";
+    EXPECT_EQ(Px(img, 10 + 1, 10 + 1), skinPx(d->SkinRect.left + 1, d->SkinRect.top + 1));
+    EXPECT_EQ(Px(img, 10 + 118, 10 + 28), skinPx(d->SkinRect.right - 2, d->SkinRect.bottom - 2));
+    win::headless::SaveWindowShot(f->Handle(), ::testing::TempDir() + "skin_buttons_idle.png");
+    Drag(b, {60, 15});
+    Press(b);
+    img = Shot(f);
+    EXPECT_EQ(Px(img, 10 + 1, 10 + 1), skinPx(d->DownSkinRect.left + 1, d->DownSkinRect.top + 1));
+    win::headless::SaveWindowShot(f->Handle(), ::testing::TempDir() + "skin_buttons_down.png");
+    Release(b);
+
+    // Reloading the same skin: the binding drops and comes back.
+    b->BeforeChangeSkinData();
+    EXPECT_EQ(b->SkinElementIndex, -1);
+    ASSERT_TRUE(def.data.LoadStoredSkin(def.stored));
+    b->ChangeSkinData();
+    EXPECT_EQ(b->SkinElementIndex, def.data.IndexOfControl("button"));
+}
+
+} // namespace
