@@ -9,6 +9,17 @@
 
 #include <algorithm>
 
+void PaintParentInto(TControl* control, win::HDC dc)
+{
+    TWinControl* p = control->Parent();
+    if (!p || !dc) return;
+    const int saved = win::SaveDC(dc);
+    win::SetWindowOrgEx(dc, control->GetLeft(), control->GetTop(), nullptr);
+    p->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), 0);
+    p->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+    win::RestoreDC(dc, saved);
+}
+
 TbsSkinCustomControl::TbsSkinCustomControl(TComponent* owner)
     : TbsSkinControl(owner), defaultFont_(std::make_unique<TFont>())
 {

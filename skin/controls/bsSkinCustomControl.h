@@ -18,6 +18,10 @@
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinGeometry.h"
 
+// The parent's picture under control, replayed into dc (erase, then paint
+// with its windowless children) with the control's top-left at (0, 0).
+void PaintParentInto(TControl* control, win::HDC dc);
+
 class TbsSkinCustomControl : public TbsSkinControl, public TbsSkinGeometry {
 public:
     explicit TbsSkinCustomControl(TComponent* owner);

@@ -4,6 +4,8 @@
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
 
+#include <algorithm>
+
 int32_t TbsSkinGeometry::GetResizeMode() const
 {
     if (IsNullRect(SkinRect)) return -1;
@@ -155,4 +157,25 @@ void CopyPictureArea(TbsBitmap& b, const TbsSkinPicture& picture, const win::REC
     TbsBitmapDC src(picture.Handle());
     b.SetSize(RectWidth(r), RectHeight(r));
     win::BitBlt(b.DC(), 0, 0, RectWidth(r), RectHeight(r), src.Ref().dc, r.left, r.top, win::SRCCOPY);
+}
+
+void DrawPictureAreaKeyed(TbsBitmap& dest, int x, int y, const TbsSkinPicture& picture, const win::RECT& r)
+{
+    if (IsNullRect(r) || dest.Empty()) return;
+    const win::RECT in{std::max(r.left, 0), std::max(r.top, 0), std::min<int>(r.right, picture.Width()),
+                       std::min<int>(r.bottom, picture.Height())};
+    if (IsNullRect(in)) return;
+    const uint32_t* last = picture.ScanLine(in.bottom - 1);
+    if (!last) return;
+    const uint32_t key = last[in.left] & 0xFFFFFFu;
+    for (int sy = in.top; sy < in.bottom; ++sy) {
+        const int dy = y + sy - r.top;
+        if (dy < 0 || dy >= dest.Height()) continue;
+        const uint32_t* row = picture.ScanLine(sy);
+        for (int sx = in.left; sx < in.right; ++sx) {
+            const int dx = x + sx - r.left;
+            if (dx < 0 || dx >= dest.Width() || (row[sx] & 0xFFFFFFu) == key) continue;
+            *dest.GetPixelPtr(dx, dy) = row[sx] | 0xFF000000u;
+        }
+    }
 }

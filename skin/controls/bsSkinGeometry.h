@@ -62,3 +62,7 @@ public:
 // Area r of a skin picture copied into b (b takes r's size); nothing when
 // the picture has no bitmap.
 void CopyPictureArea(TbsBitmap& b, const TbsSkinPicture& picture, const win::RECT& r);
+// Area r of a skin picture put on dest at (x, y), leaving out the pixels of
+// the area's bottom-left colour (the skins' way of marking a piece's
+// background). Written pixel by pixel, clipped to dest.
+void DrawPictureAreaKeyed(TbsBitmap& dest, int x, int y, const TbsSkinPicture& picture, const win::RECT& r);

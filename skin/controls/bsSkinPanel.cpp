@@ -315,13 +315,7 @@ void TbsSkinPanel::PaintTransparent()
     TbsBitmap b;
     b.SetSize(GetWidth(), GetHeight());
     // The parent's picture, replayed into the bitmap at this panel's place.
-    if (TWinControl* p = Parent()) {
-        const int saved = win::SaveDC(b.DC());
-        win::SetWindowOrgEx(b.DC(), GetLeft(), GetTop(), nullptr);
-        p->Perform(win::WM_ERASEBKGND, win::WPARAM(b.DC()), 0);
-        p->Perform(win::WM_PAINT, win::WPARAM(b.DC()), 0);
-        win::RestoreDC(b.DC(), saved);
-    }
+    PaintParentInto(this, b.DC());
     TCanvas* c = b.GetCanvas();
     c->Refresh();
     const TbsSkinData* data = SkinData();
@@ -385,18 +379,7 @@ int TbsSkinPanel::GetCaptionContentWidth(TCanvas* c)
 
 void TbsSkinPanel::DrawSkinPiece(int x, int y, TbsBitmap& dest, const win::RECT& r)
 {
-    if (!Picture || IsNullRect(r)) return;
-    TbsBitmap piece;
-    CopyPictureArea(piece, *Picture, r);
-    if (piece.Empty()) return;
-    const TbsColor key = *piece.GetPixelPtr(0, piece.Height() - 1) & 0xFFFFFF;
-    for (int j = 0; j < piece.Height(); ++j)
-        for (int i = 0; i < piece.Width(); ++i) {
-            TbsColor* p = piece.GetPixelPtr(i, j);
-            if ((*p & 0xFFFFFF) == key) *p = kbsTransparentKey;
-        }
-    piece.Transparent = true;
-    piece.DrawToDC(dest.DC(), x, y);
+    if (Picture) DrawPictureAreaKeyed(dest, x, y, *Picture, r);
 }
 
 void TbsSkinPanel::CreateControlDefaultImage(TbsBitmap& b)
