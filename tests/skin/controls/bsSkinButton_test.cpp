@@ -6,6 +6,7 @@
 #include "SkinControlKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/win/drivers/headless/Headless.h"
+#include "skin/data/bsLayerManager.h"
 
 #include <vector>
 
@@ -373,6 +374,38 @@ TEST_F(TbsSkinButtonTest, DefaultSkinFacesAndReload)
     ASSERT_TRUE(def.data.LoadStoredSkin(def.stored));
     b->ChangeSkinData();
     EXPECT_EQ(b->SkinElementIndex, def.data.IndexOfControl("button"));
+}
+
+} // namespace
+
+namespace {
+
+// With skin effects on, the program's skin gives the button a glow layer
+// while the mouse is over it and plays its frame animation once.
+TEST_F(TbsSkinButtonTest, GlowAndFrameAnimationFollowTheMouse)
+{
+    DefaultSkin def;
+    TForm* f = NewForm(260, 120);
+    TbsSkinButton* b = NewButton(f, 40, 40, 120, 30);
+    b->SetCanFocused(false);
+    b->SetSkinData(&def.data);
+    f->Show();
+    MoveTo(f, {250, 110});
+    ASSERT_TRUE(b->Animates());
+    Drag(b, {60, 15});
+    EXPECT_TRUE(b->GlowLayer->Showing());
+    EXPECT_TRUE(b->AnimationRunning());
+    Run(400);
+    EXPECT_FALSE(b->AnimationRunning()) << "the frames run out";
+    EXPECT_EQ(b->MorphKf, 1.0);
+    Drag(b, {200, 100});
+    EXPECT_FALSE(b->GlowLayer->Showing());
+    b->ChangeSkinData();
+    EXPECT_FALSE(b->AnimationRunning());
+
+    def.data.ShowButtonGlowFrames = false;
+    Drag(b, {60, 15});
+    EXPECT_FALSE(b->GlowLayer->Showing()) << "glow frames switched off";
 }
 
 } // namespace
