@@ -153,10 +153,18 @@ void TbsSkinGeometry::CalcObjectRect(const win::RECT& r, win::RECT& newR, int wi
 
 void CopyPictureArea(TbsBitmap& b, const TbsSkinPicture& picture, const win::RECT& r)
 {
-    if (IsNullRect(r) || !picture.Handle()) return;
-    TbsBitmapDC src(picture.Handle());
+    // Pixel by pixel: the picture's bitmap may be selected into a DC
+    // already, and a bitmap can be selected into one DC only.
+    if (IsNullRect(r)) return;
     b.SetSize(RectWidth(r), RectHeight(r));
-    win::BitBlt(b.DC(), 0, 0, RectWidth(r), RectHeight(r), src.Ref().dc, r.left, r.top, win::SRCCOPY);
+    for (int y = 0; y < b.Height(); ++y) {
+        const uint32_t* row = picture.ScanLine(r.top + y);
+        TbsColor* out = b.GetScanLine(y);
+        for (int x = 0; x < b.Width(); ++x) {
+            const int sx = r.left + x;
+            out[x] = row && sx >= 0 && sx < picture.Width() ? row[sx] : 0;
+        }
+    }
 }
 
 void DrawPictureAreaKeyed(TbsBitmap& dest, int x, int y, const TbsSkinPicture& picture, const win::RECT& r)

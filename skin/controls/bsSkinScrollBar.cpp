@@ -325,10 +325,10 @@ void TbsSkinScrollBar::CreateControlSkinImage(TbsBitmap& b)
             win::StretchBlt(b.DC(), part.R.left, part.R.top, RectWidth(part.R), RectHeight(part.R), src.Ref().dc,
                             from->left, from->top, RectWidth(*from), RectHeight(*from), win::SRCCOPY);
     }
-    if (GetEnabled()) DrawSkinThumb(b);
+    if (GetEnabled()) DrawSkinThumb(b, src);
 }
 
-void TbsSkinScrollBar::DrawSkinThumb(TbsBitmap& b)
+void TbsSkinScrollBar::DrawSkinThumb(TbsBitmap& b, const TbsPictureRef& src)
 {
     const Part& t = Parts[0];
     const bool focusedBar = canFocused_ && HandleAllocated() && Focused();
@@ -336,7 +336,6 @@ void TbsSkinScrollBar::DrawSkinThumb(TbsBitmap& b)
     const win::RECT& g = t.Down || focusedBar ? DownGlyphRect : t.MouseIn ? ActiveGlyphRect : GlyphRect;
     const int w = RectWidth(t.R), h = RectHeight(t.R);
     if (IsNullRect(r) || w <= 0 || h <= 0) return;
-    TbsBitmapDC src(Picture->Handle());
     TbsBitmap thumb;
     if (pageSize_ != 0 || ThumbMinPageSize != 0) {
         if (Vertical())
@@ -344,14 +343,16 @@ void TbsSkinScrollBar::DrawSkinThumb(TbsBitmap& b)
         else
             BuildHStripImage(ThumbOffset1, ThumbOffset2, thumb, src, r, w, h, ThumbStretchEffect);
     } else {
-        CopyPictureArea(thumb, *Picture, r);
+        thumb.SetSize(RectWidth(r), RectHeight(r));
+        win::BitBlt(thumb.DC(), 0, 0, RectWidth(r), RectHeight(r), src.dc, r.left, r.top, win::SRCCOPY);
     }
     if (thumb.Empty()) return;
     const int along = Vertical() ? RectHeight(g) : RectWidth(g);
     const int thumbAlong = Vertical() ? thumb.Height() : thumb.Width();
     if (!IsNullRect(g) && along < thumbAlong) {
         TbsBitmap glyph;
-        CopyPictureArea(glyph, *Picture, g);
+        glyph.SetSize(RectWidth(g), RectHeight(g));
+        win::BitBlt(glyph.DC(), 0, 0, RectWidth(g), RectHeight(g), src.dc, g.left, g.top, win::SRCCOPY);
         if (GlyphTransparent) {
             glyph.SetTransparentColor(ColorToBsColor(::ColorToRGB(GlyphTransparentColor)));
             glyph.Transparent = true;

@@ -113,7 +113,7 @@ private:
     void Timer();
     bool BeforeThumb(int x, int y) const;
     bool AfterThumb(int x, int y) const;
-    void DrawSkinThumb(TbsBitmap& b);
+    void DrawSkinThumb(TbsBitmap& b, const TbsPictureRef& src);
 
     TScrollBarKind kind_ = TScrollBarKind::sbHorizontal;
     int32_t min_ = 0, max_ = 100, position_ = 0, pageSize_ = 0;

@@ -126,6 +126,30 @@ TEST_F(TbsSkinPanelTest, TransparentPlainPanelShowsTheParentAndItsContent)
     EXPECT_EQ(Px(img, 20 + 5, 20 + 5), 0x0000FFu) << "the owner's content";
 }
 
+TEST_F(TbsSkinPanelTest, NinePartPanelIsPaintedInParts)
+{
+    CodedSkin skin;
+    skin.AddButton("panel");
+    TForm* f = NewForm();
+    TbsSkinPanel* p = NewPanel(f, {10, 10, 130, 90});
+    TbsSkinPanel* child = Child(p);
+    p->SetSkinData(&skin);
+    child->SetSkinData(&skin);
+    child->SetSkinDataName("none"); // plain, so the test reads the panel around it
+    child->SetVisible(false);
+    f->Show();
+    const win::Image img = Shot(f);
+    EXPECT_EQ(Px(img, 10, 10), Frame(0));
+    EXPECT_EQ(Px(img, 10 + 119, 10 + 79), Frame(0));
+    EXPECT_EQ(Px(img, 10 + 3, 10 + 40), Frame(0)) << "left border";
+    EXPECT_EQ(Px(img, 10 + 4, 10 + 40), Client(0)) << "client tile";
+    EXPECT_EQ(Px(img, 10 + 115, 10 + 75), Client(0));
+    EXPECT_EQ(Px(img, 10 + 116, 10 + 75), Frame(0));
+    child->SetVisible(true);
+    EXPECT_EQ(child->BoundsRect(), (RECT{kBorder, kBorder, 120 - kBorder, 80 - kBorder}))
+        << "children in the skin's client area";
+}
+
 TEST_F(TbsSkinPanelTest, StatusBarGripNarrowsTheAreaAndAnswersTheHitTest)
 {
     TForm* f = NewForm(300, 200);

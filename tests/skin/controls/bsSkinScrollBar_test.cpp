@@ -177,8 +177,16 @@ TEST_F(TbsSkinScrollBarTest, DefaultSkinBar)
     f->Show();
     EXPECT_NE(b->SkinElementIndex, -1);
     EXPECT_EQ(b->GetHeight(), 16) << "the element's thickness";
-    Shot(f);
+    const win::Image img = Shot(f);
     win::headless::SaveWindowShot(f->Handle(), ::testing::TempDir() + "skin_scrollbar.png");
+    // The thumb's middle comes from the middle of the thumb picture.
+    const RECT t = b->Parts[0].R;
+    const TbsSkinPicture* pic = def.data.GetActivePicture(0);
+    ASSERT_NE(pic, nullptr);
+    const RECT tr = b->ThumbRect;
+    EXPECT_EQ(Px(img, 10 + (t.left + t.right) / 2, 10 + (t.top + t.bottom) / 2),
+              pic->ScanLine((tr.top + tr.bottom) / 2)[(tr.left + tr.right) / 2] & 0xFFFFFFu);
+    EXPECT_EQ(t, (RECT{79, 0, 119, 16})) << "page 20 of 101 over a 200 track: 40 long";
 }
 
 } // namespace
