@@ -1,5 +1,7 @@
 #include "skin/data/bsBitmap.h"
 
+#include "platform/components/Canvas.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
@@ -157,7 +159,36 @@ const TAlphaBlendFunc AlphaBlendFunc = &win::AlphaBlend;
 
 // ---- TbsBitmap -------------------------------------------------------------
 
+// The canvas asks for the DC whenever it has none; Release hands the DC
+// back first, so the canvas never keeps tools selected into a deleted DC.
+class TbsBitmap::Canvas : public TCanvas {
+public:
+    explicit Canvas(TbsBitmap& owner) : owner_(owner) {}
+
+protected:
+    void CreateHandle() override
+    {
+        if (owner_.dc_) SetHandle(owner_.dc_);
+    }
+
+private:
+    TbsBitmap& owner_;
+};
+
 TbsBitmap::TbsBitmap() = default;
+
+TCanvas* TbsBitmap::GetCanvas()
+{
+    if (!canvas_) canvas_ = std::make_unique<Canvas>(*this);
+    return canvas_.get();
+}
+
+void TbsBitmap::Draw(TCanvas* canvas, int x, int y) const
+{
+    if (!canvas) return;
+    const win::HDC dc = canvas->GetHandle();
+    if (dc) DrawToDC(dc, x, y);
+}
 
 TbsBitmap::~TbsBitmap()
 {
@@ -170,6 +201,7 @@ TbsBitmap::~TbsBitmap()
 
 void TbsBitmap::Release()
 {
+    if (canvas_) canvas_->SetHandle(0);
     if (dc_) {
         if (oldBitmap_) win::SelectObject(dc_, oldBitmap_);
         win::DeleteDC(dc_);

@@ -24,9 +24,12 @@
 #include "platform/win/Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+class TCanvas;
 
 using TbsColor = uint32_t;
 using TArrayOfseColor = std::vector<TbsColor>;
@@ -117,8 +120,18 @@ public:
     void DrawToBitmap(TbsBitmap& dest, int x, int y) const;
     void DrawRectToBitmap(TbsBitmap& dest, int x, int y, const win::RECT& srcRect) const;
 
+    // A canvas over the bitmap's own DC, made on first use and kept; it
+    // follows the DC across SetSize. Drawing on it does nothing while the
+    // bitmap is empty.
+    TCanvas* GetCanvas();
+    // The whole bitmap at (x, y) on the canvas's DC in the bitmap's mode.
+    void Draw(TCanvas* canvas, int x, int y) const;
+
 private:
+    class Canvas;
     void Release();
+
+    std::unique_ptr<Canvas> canvas_;
 
     TbsColor* bits_ = nullptr;
     int width_ = 0;

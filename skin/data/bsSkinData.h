@@ -217,6 +217,9 @@ public:
     void SendSkinDataMessage(win::UINT msg);
     // A component this one refers to is going away.
     void Notification(TObject* component);
+    // Expires when the model is destroyed: controls holding the model are
+    // owned elsewhere and read it as nil from then on.
+    std::weak_ptr<bool> LifeToken() const { return alive_; }
 
     // The sender's identity in wParam of every skin message.
     win::WPARAM MessageParam() const { return messageParam_; }

@@ -1,5 +1,8 @@
 #include "skin/data/bsBitmap.h"
 
+#include "platform/components/Canvas.h"
+#include "platform/components/Graphics.h"
+
 #include "skin/data/SkinPictures.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +328,41 @@ TEST(AlphaFromMask, TruncatedMeanAndClampedSmallMask)
 TEST(ColorToBsColor, SwapsRedAndBlue)
 {
     EXPECT_EQ(ColorToBsColor(RGB(1, 2, 3)), 0xFF010203u);
+}
+
+} // namespace
+
+namespace {
+
+// The canvas draws on the bitmap's pixels, follows the DC across a resize,
+// and Draw puts the bitmap on another canvas in its own mode.
+TEST(TbsBitmapCanvas, DrawsOnThePixelsAndFollowsResize)
+{
+    TbsBitmap b;
+    TCanvas* c = b.GetCanvas();
+    c->Brush()->SetColor(clRed);
+    c->FillRect(win::RECT{0, 0, 4, 4}); // empty bitmap: nothing, no fault
+    b.SetSize(4, 3);
+    c->FillRect(win::RECT{1, 1, 3, 2});
+    EXPECT_EQ(*b.GetPixelPtr(1, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(*b.GetPixelPtr(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(*b.GetPixelPtr(3, 1) & 0xFFFFFF, 0u);
+    b.SetSize(6, 6);
+    EXPECT_EQ(b.GetCanvas(), c);
+    c->Brush()->SetColor(clBlue);
+    c->FillRect(win::RECT{5, 5, 6, 6});
+    EXPECT_EQ(*b.GetPixelPtr(5, 5) & 0xFFFFFF, 0x0000FFu);
+
+    TbsBitmap dest;
+    dest.SetSize(8, 8);
+    dest.FillRect(win::RECT{0, 0, 8, 8}, 0xFF00FF00u);
+    b.Transparent = true;
+    b.FillRect(win::RECT{0, 0, 6, 6}, kbsTransparentKey);
+    b.FillRect(win::RECT{2, 2, 3, 3}, 0xFF123456u);
+    b.Draw(dest.GetCanvas(), 1, 1);
+    EXPECT_EQ(*dest.GetPixelPtr(3, 3) & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(*dest.GetPixelPtr(2, 2) & 0xFFFFFF, 0x00FF00u); // keyed out
+    b.Draw(nullptr, 0, 0);
 }
 
 } // namespace

@@ -1,0 +1,183 @@
+#pragma once
+// TbsSkinButton: the skinned push button, and the rules the button family
+// shares.
+//
+// Faces: the element gives normal (SkinRect), active, down, focused and
+// disabled rectangles of one picture; Paint picks one by state and cuts it
+// to the button's size. With skin effects on, a change of the hot state
+// blends the normal and active faces over five 20 ms ticks (morph), a skin
+// frame animation may run through the cells of AnimateSkinRect, and a glow
+// picture is shown in a layered window around the button.
+//
+// Modes: a plain button clicks at a release over it; GroupIndex > 0 makes
+// radio-like siblings; CheckedMode toggles Down at each click (clicking at
+// the press that puts it down and at the release that raises it);
+// RepeatMode clicks first after 500 + RepeatInterval ms of holding and then
+// every RepeatInterval ms.
+//
+// Timers are created on first use and stopped, not freed, when done: a
+// tick may end its own timer, and a stopped timer is never called again.
+//
+// The button's OnClick is its own (it hides the control's): the framework's
+// click on release does not reach it; clicks come from ButtonClick only.
+
+#include "skin/controls/bsSkinCustomControl.h"
+#include "skin/data/bsSkinIni.h"
+#include "skin/data/bsUtils.h"
+
+#include <functional>
+#include <memory>
+
+class TbsLayerManager;
+
+// Posted by the button to itself so that the glow follows the mouse event.
+constexpr win::UINT BSM_SHOWGLOWLAYER = win::WM_USER + 290;
+constexpr win::UINT BSM_HIDEGLOWLAYER = win::WM_USER + 291;
+
+using TbsButtonPaintEvent = std::function<void(TObject* sender, TCanvas* canvas, win::RECT r, bool aDown,
+                                               bool aMouseIn, bool& drawDefault)>;
+
+class TbsSkinButton : public TbsSkinCustomControl {
+public:
+    explicit TbsSkinButton(TComponent* owner);
+    ~TbsSkinButton() override;
+    const char* ClassName() const override { return "TbsSkinButton"; }
+
+    // ---- published state ----
+    bool GetCheckedMode() const { return checkedMode_; }
+    void SetCheckedMode(bool value);
+    bool AlwaysShowLayeredFrame = false;
+    bool KeyboardClicks = true;
+    bool UseSkinFontColor = true;
+    bool UseSkinSize = true;
+    bool RepeatMode = false;
+    int32_t RepeatInterval = 100;
+    bool AllowAllUp = false;
+    bool GetDefault() const { return default_; }
+    void SetDefault(bool value);
+    bool Cancel = false;
+    int ModalResult = 0;
+    bool GetCanFocused() const { return canFocused_; }
+    void SetCanFocused(bool value);
+    bool GetDown() const { return down_; }
+    void SetDown(bool value);
+    int32_t GetGroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int32_t value);
+    TBitmap* Glyph() { return glyph_.get(); }
+    void SetGlyph(const TBitmap& value);
+    TbsNumGlyphs GetNumGlyphs() const { return numGlyphs_; }
+    void SetNumGlyphs(TbsNumGlyphs value);
+    int32_t GetMargin() const { return margin_; }
+    void SetMargin(int32_t value);
+    int32_t GetSpacing() const { return spacing_; }
+    void SetSpacing(int32_t value);
+    TbsButtonLayout GetLayout() const { return layout_; }
+    void SetLayout(TbsButtonLayout value);
+    const IbsImageList* ImageList = nullptr;
+    int32_t GetImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int32_t value);
+    TNotifyEvent OnClick;
+    TbsButtonPaintEvent OnPaint;
+
+    // ---- run-time state ----
+    bool JustChecked = false;
+    // Descendants set it while their menu is open.
+    bool HoldDown = false;
+    bool MouseIn = false;
+    bool MousePressed = false;
+    bool UpOnRelease = false;
+    bool DefaultActive = false;
+    bool ClicksDisabled = false;
+    double MorphKf = 0;
+    int32_t AnimationFrame = 0;
+    bool AnimationForward = true;
+    std::unique_ptr<TbsLayerManager> GlowLayer;
+
+    // ---- skin values (GetSkinData) ----
+    std::string FontName = "Arial";
+    TFontStyles FontStyle = 0;
+    int32_t FontHeight = 14;
+    TbsSkinColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
+    win::RECT ActiveSkinRect{}, DownSkinRect{}, DisabledSkinRect{}, FocusedSkinRect{};
+    bool Morphing = false;
+    TbsMorphKind MorphKind = mkDefault;
+    win::RECT AnimateSkinRect{};
+    int32_t FrameCount = 0, AnimateInterval = 25;
+    bool ShowFocus = false;
+    win::RECT MenuMarkerFlatRect{}, MenuMarkerRect{}, MenuMarkerActiveRect{}, MenuMarkerDownRect{};
+    TbsSkinColor MenuMarkerTransparentColor = 0;
+    int32_t GlowLayerPictureIndex = -1, GlowLayerMaskPictureIndex = -1;
+    int32_t GlowLayerOffsetLeft = 0, GlowLayerOffsetRight = 0, GlowLayerOffsetTop = 0, GlowLayerOffsetBottom = 0;
+    int32_t GlowLayerShowOffsetX = 0, GlowLayerShowOffsetY = 0, GlowLayerAlphaBlendValue = 255;
+
+    // ---- operations ----
+    virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);
+    virtual void ButtonClick();
+    // 1-based cell of the Glyph strip for a state.
+    int GetGlyphNumber(bool aDown, bool aMouseIn) const;
+
+    bool SkinEffectsEnabled() const;
+    bool CanMorph() const;
+    bool IsFocusedButton();
+    bool Hot() { return MouseIn || IsFocusedButton(); }
+    bool Animates() const;
+    bool MorphRunning() const;
+    bool AnimationRunning() const;
+    bool RepeatRunning() const;
+    void StartMorph();
+    void StopMorph();
+    void StartAnimation(bool forward);
+    void StopAnimation();
+    void StartRepeat();
+    void StopRepeat();
+    void ShowGlowLayer();
+    void HideGlowLayer();
+
+    void GetSkinData() override;
+    void CreateControlDefaultImage(TbsBitmap& b) override;
+    void CreateControlSkinImage(TbsBitmap&) override {}
+    void ChangeSkinData() override;
+    void BeforeChangeSkinData() override;
+    void CalcSize(int& w, int& h) override;
+    void Click() override;
+
+    void WndProc(TMessage& m) override;
+    void Dispatch(TMessage& m) override;
+
+protected:
+    void Paint() override;
+    void CreateWnd() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    void MorphOrRepaint();
+    void MorphTick();
+    void AnimationTick();
+    void RepeatTick();
+    bool Changes();
+    void DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,
+                     const TFont& font);
+    void CreateStretchedButtonImage(TbsBitmap& b, const win::RECT& r, win::RECT& content);
+    void CMMouseEnter(TMessage& m);
+    void CMMouseLeave(TMessage& m);
+    void CMFocusChanged(TMessage& m);
+    void CMDialogKey(TMessage& m);
+    void CMDialogChar(TMessage& m);
+
+    bool checkedMode_ = false;
+    bool default_ = false;
+    bool canFocused_ = true;
+    bool down_ = false;
+    int32_t groupIndex_ = 0;
+    std::unique_ptr<TBitmap> glyph_;
+    TbsNumGlyphs numGlyphs_ = 1;
+    int32_t margin_ = -1;
+    int32_t spacing_ = 1;
+    TbsButtonLayout layout_ = blGlyphLeft;
+    int32_t imageIndex_ = -1;
+    TTimer* morphTimer_ = nullptr;
+    TTimer* animationTimer_ = nullptr;
+    TTimer* repeatTimer_ = nullptr;
+    bool repeatDelay_ = false;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// TbsSkinControl: the windowed root of every skinned control.
+//
+// A control names its skin element in SkinDataName and holds the skin model
+// in SkinData. It keeps no pointer to the element's descriptor: the element
+// is looked up again by name (GetSkinData) whenever it is needed, and the
+// control is unskinned (SkinElementIndex -1) while the model is missing,
+// empty or lacks the name. Each paint builds the whole look in a fresh
+// off-screen bitmap (CreateControlDefaultImage unskinned, else
+// CreateControlSkinImage) and copies it in one draw, so the background is
+// never erased.
+//
+// The skin model is not a framework component, so the control cannot hear
+// its removal through Notification; it holds the model's life token
+// instead, and a model that has been destroyed reads as nil.
+
+#include "platform/components/CustomControl.h"
+#include "platform/win/Messages.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TbsSkinData;
+class TbsBitmap;
+
+// Sent by a container to its children when its own background changed.
+constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = win::WM_USER + 260;
+
+class TbsSkinControl : public TCustomControl {
+public:
+    explicit TbsSkinControl(TComponent* owner);
+    ~TbsSkinControl() override;
+    const char* ClassName() const override { return "TbsSkinControl"; }
+
+    // The skin model, nil when none was set or the one set is gone.
+    TbsSkinData* SkinData() const;
+    const std::string& SkinDataName() const { return skinDataName_; }
+
+    // Re-resolves the element: SkinElementIndex from the model.
+    virtual void GetSkinData();
+    // Stores only; the name takes effect at the next GetSkinData.
+    virtual void SetSkinDataName(const std::string& value);
+    // Stores, then ChangeSkinData unless value is nil, the skin is empty or
+    // the control is being designed.
+    virtual void SetSkinData(TbsSkinData* value);
+    virtual void CreateControlDefaultImage(TbsBitmap& b);
+    virtual void CreateControlSkinImage(TbsBitmap& b);
+    // Re-applies the skin: GetSkinData, then Repaint.
+    virtual void ChangeSkinData();
+    // A skin starts loading: drop the binding.
+    virtual void BeforeChangeSkinData();
+    virtual void SpareSkinHook() {}
+    virtual void ParentBackgroundChanged() {}
+
+    bool Designing() const { return (ComponentState() & csDesigning) != 0; }
+
+    bool InWMPaint = false;
+    win::HRGN ControlRegion = 0;
+    std::string HintTitle;
+    int32_t HintImageIndex = 0;
+    TImageList* HintImageList = nullptr;
+    int32_t SkinElementIndex = -1;
+
+    void Dispatch(TMessage& message) override;
+
+protected:
+    void Paint() override;
+
+private:
+    TbsSkinData* skinData_ = nullptr;
+    std::weak_ptr<bool> skinAlive_;
+    std::string skinDataName_;
+};
+
+// The skin model a control may use now: set, alive and not Empty.
+TbsSkinData* UsableSkin(TbsSkinData* data);

@@ -1,0 +1,263 @@
+#include "skin/controls/bsSkinCustomControl.h"
+
+#include "platform/components/Canvas.h"
+#include "platform/win/Window.h"
+#include "skin/data/bsBitmap.h"
+#include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinPicture.h"
+#include "skin/data/bsUtils.h"
+
+#include <algorithm>
+
+void PaintParentInto(TControl* control, win::HDC dc)
+{
+    TWinControl* p = control->Parent();
+    if (!p || !dc) return;
+    const int saved = win::SaveDC(dc);
+    win::SetWindowOrgEx(dc, control->GetLeft(), control->GetTop(), nullptr);
+    p->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), 0);
+    p->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+    win::RestoreDC(dc, saved);
+}
+
+TbsSkinCustomControl::TbsSkinCustomControl(TComponent* owner)
+    : TbsSkinControl(owner), defaultFont_(std::make_unique<TFont>())
+{
+    defaultFont_->SetName("Arial");
+    defaultFont_->SetHeight(14);
+    defaultFont_->SetStyle(0);
+    defaultFont_->OnChange = [this](TObject*) { DefaultFontChange(); };
+}
+
+TbsSkinCustomControl::~TbsSkinCustomControl()
+{
+    DestroyOwned();
+    // The region goes with the window.
+    ControlRegion = 0;
+    defaultFont_->OnChange = nullptr;
+}
+
+void TbsSkinCustomControl::SetDefaultWidth(int32_t value)
+{
+    defaultWidth_ = value;
+    if (SkinElementIndex == -1 && value > 0) SetWidth(value);
+}
+
+void TbsSkinCustomControl::SetDefaultHeight(int32_t value)
+{
+    defaultHeight_ = value;
+    if (SkinElementIndex == -1 && value > 0) SetHeight(value);
+}
+
+void TbsSkinCustomControl::SetDefaultFont(const TFont& value)
+{
+    defaultFont_->Assign(value);
+    DefaultFontChanged();
+}
+
+void TbsSkinCustomControl::DefaultFontChange()
+{
+    DefaultFontChanged();
+    if (SkinElementIndex == -1) Repaint();
+}
+
+void TbsSkinCustomControl::GetSkinData()
+{
+    TbsSkinControl::GetSkinData();
+    if (SkinElementIndex == -1) return;
+    TbsSkinData* data = SkinData();
+    const auto* d = dynamic_cast<const TbsDataSkinCustomControl*>(data->ControlList[SkinElementIndex].get());
+    if (!d) {
+        ResizeMode = 0;
+        Picture = nullptr;
+        MaskPicture = nullptr;
+        return;
+    }
+    CopyFrame(*d);
+    Picture = data->GetActivePicture(d->PictureIndex);
+    MaskPicture = data->GetActivePicture(d->MaskPictureIndex);
+    ResizeMode = GetResizeMode();
+}
+
+void TbsSkinCustomControl::CalcSize(int& w, int& h) { FitSize(w, h); }
+
+void TbsSkinCustomControl::CreateSkinControlImage(TbsBitmap& b, const TbsSkinPicture* source, const win::RECT& r)
+{
+    if (!source || !source->Handle()) return;
+    if (ResizeMode == 1 && DrawFrameInParts) return; // Paint draws it
+    TbsBitmapDC src(source->Handle());
+    CutImage(b, src, r, GetWidth(), GetHeight());
+}
+
+void TbsSkinCustomControl::CreateControlDefaultImage(TbsBitmap& b)
+{
+    TCanvas* c = b.GetCanvas();
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(win::RECT{0, 0, GetWidth(), GetHeight()});
+}
+
+void TbsSkinCustomControl::CreateControlSkinImage(TbsBitmap& b)
+{
+    // An element without a picture has nothing to cut: the plain look.
+    if (!Picture || !Picture->Handle())
+        CreateControlDefaultImage(b);
+    else
+        CreateSkinControlImage(b, Picture, SkinRect);
+}
+
+void TbsSkinCustomControl::CalcObjectRect(const win::RECT& r, win::RECT& newR)
+{
+    TbsSkinGeometry::CalcObjectRect(r, newR, GetWidth(), GetHeight());
+}
+
+void TbsSkinCustomControl::Paint()
+{
+    if (GetWidth() < 1 || GetHeight() < 1) return;
+    GetSkinData();
+    int w = GetWidth(), h = GetHeight();
+    if (SkinElementIndex != -1) CalcSize(w, h);
+    if (SkinElementIndex == -1 || !DrawFrameInParts || ResizeMode != 1 || !Picture || !Picture->Handle()) {
+        TbsSkinControl::Paint();
+        return;
+    }
+    PaintInParts();
+}
+
+void TbsSkinCustomControl::PaintInParts()
+{
+    const int w = GetWidth(), h = GetHeight();
+    TbsBitmapDC src(Picture->Handle());
+    TbsBitmap left, top, right, bottom;
+    BuildFrameBorders(OldPoints(), NewPoints(), left, top, right, bottom, src, SkinRect, w, h, LeftStretch, TopStretch,
+                      RightStretch, BottomStretch);
+    CreateControlSkinImage(top);
+    const win::HDC dc = Canvas()->GetHandle();
+    const int tw = RectWidth(SkinClientRect), th = RectHeight(SkinClientRect);
+    // An element without a client area has nothing to tile.
+    if (tw > 0 && th > 0 && !IsNullRect(NewClientRect)) {
+        TbsBitmap tile;
+        const win::RECT tr{SkinRect.left + SkinClientRect.left, SkinRect.top + SkinClientRect.top,
+                           SkinRect.left + SkinClientRect.right, SkinRect.top + SkinClientRect.bottom};
+        CopyPictureArea(tile, *Picture, tr);
+        const int saved = win::SaveDC(dc);
+        win::IntersectClipRect(dc, NewClientRect.left, NewClientRect.top, NewClientRect.right, NewClientRect.bottom);
+        const int cw = RectWidth(NewClientRect), ch = RectHeight(NewClientRect);
+        const int x0 = NewClientRect.left, y0 = NewClientRect.top;
+        if (!StretchEffect) {
+            for (int j = 0; j <= ch / th; ++j)
+                for (int i = 0; i <= cw / tw; ++i) tile.DrawToDC(dc, x0 + i * tw, y0 + j * th);
+        } else if (StretchType == stFull) {
+            win::StretchBlt(dc, x0, y0, cw, ch, tile.DC(), 0, 0, tw, th, win::SRCCOPY);
+        } else if (StretchType == stHorz) {
+            for (int i = 0; i <= cw / tw; ++i) win::StretchBlt(dc, x0 + i * tw, y0, tw, ch, tile.DC(), 0, 0, tw, th, win::SRCCOPY);
+        } else {
+            for (int j = 0; j <= ch / th; ++j) win::StretchBlt(dc, x0, y0 + j * th, cw, th, tile.DC(), 0, 0, tw, th, win::SRCCOPY);
+        }
+        win::RestoreDC(dc, saved);
+    }
+    top.DrawToDC(dc, 0, 0);
+    left.DrawToDC(dc, 0, top.Height());
+    right.DrawToDC(dc, w - right.Width(), top.Height());
+    bottom.DrawToDC(dc, 0, h - bottom.Height());
+}
+
+void TbsSkinCustomControl::SetBounds(int left, int top, int width, int height)
+{
+    GetSkinData();
+    const bool skinned = SkinElementIndex != -1;
+    const bool resized = width != GetWidth() || height != GetHeight();
+    if (skinned && resized) {
+        CalcSize(width, height);
+        if (ResizeMode == 0) NewClientRect = SkinClientRect;
+    }
+    TbsSkinControl::SetBounds(left, top, width, height);
+    if (skinned && resized) {
+        SetControlRegion();
+        Repaint();
+    }
+    if (skinned && StretchEffect) BroadcastParentBackgroundChanged();
+}
+
+void TbsSkinCustomControl::ChangeSkinData()
+{
+    GetSkinData();
+    bool sized = false;
+    if (SkinElementIndex == -1) {
+        if (defaultWidth_ > 0 && defaultWidth_ != GetWidth()) { SetWidth(defaultWidth_); sized = true; }
+        if (defaultHeight_ > 0 && defaultHeight_ != GetHeight()) { SetHeight(defaultHeight_); sized = true; }
+        SetControlRegion();
+        Repaint();
+        return;
+    }
+    int w = GetWidth(), h = GetHeight();
+    CalcSize(w, h);
+    if (w != GetWidth() || h != GetHeight()) {
+        SetBounds(GetLeft(), GetTop(), w, h);
+        sized = true;
+    }
+    if (!sized) {
+        SetControlRegion();
+        Repaint();
+    }
+}
+
+void TbsSkinCustomControl::SetControlRegion()
+{
+    if (!Parent()) return;
+    if (!MaskPicture || SkinElementIndex == -1) {
+        if (ControlRegion) {
+            win::SetWindowRgn(Handle(), 0, 1);
+            ControlRegion = 0;
+        }
+        return;
+    }
+    CreateControlRegion();
+}
+
+void TbsSkinCustomControl::CreateControlRegion()
+{
+    if (!MaskPicture || !MaskPicture->Handle()) return;
+    int w = GetWidth(), h = GetHeight();
+    CalcSize(w, h);
+    // The element's own mask, or its area of a mask laid out like the picture.
+    TbsBitmap cut;
+    const bool own = MaskPicture->Width() == RectWidth(SkinRect) && MaskPicture->Height() == RectHeight(SkinRect);
+    if (!own) CopyPictureArea(cut, *MaskPicture, SkinRect);
+    TbsBitmapDC whole(MaskPicture->Handle());
+    const TbsPictureRef mask = own ? whole.Ref() : TbsPictureRef(cut);
+    win::HRGN rgn = 0;
+    TbsFramePoints pts = OldPoints();
+    TbsFramePoints npts = NewPoints();
+    switch (ResizeMode) {
+    case 0: CreateRegionFromMask(rgn, mask); break;
+    case 1: BuildFrameRegion(rgn, pts, npts, mask, GetWidth(), GetHeight()); break;
+    case 2:
+        pts.LeftBottom = pts.LeftTop;
+        pts.RightBottom = pts.RightTop;
+        npts.LeftTop = npts.LeftBottom = LeftTopPoint;
+        npts.RightTop = npts.RightBottom = {GetWidth() + RightTopPoint.x - RectWidth(SkinRect), RightTopPoint.y};
+        BuildFrameRegion(rgn, pts, npts, mask, GetWidth(), GetHeight());
+        break;
+    case 3:
+        pts.RightTop = pts.LeftTop;
+        pts.RightBottom = pts.LeftBottom;
+        npts.LeftTop = npts.RightTop = LeftTopPoint;
+        npts.LeftBottom = npts.RightBottom = {LeftBottomPoint.x, GetHeight() + LeftBottomPoint.y - RectHeight(SkinRect)};
+        BuildFrameRegion(rgn, pts, npts, mask, GetWidth(), GetHeight());
+        break;
+    default: break;
+    }
+    win::SetWindowRgn(Handle(), rgn, 1);
+    ControlRegion = rgn;
+}
+
+void TbsSkinCustomControl::BroadcastParentBackgroundChanged()
+{
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (auto* wc = dynamic_cast<TWinControl*>(c))
+            win::SendMessage(wc->Handle(), BSM_PARENTBACKGROUNDCHANGED, 0, 0);
+        else
+            c->Perform(BSM_PARENTBACKGROUNDCHANGED, 0, 0);
+    }
+}
