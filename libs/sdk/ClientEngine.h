@@ -219,5 +219,8 @@ using TCreateDownLoadService = void (*)(IDownLoadService** AService);
 } // namespace sdk
 
 // Linked at load time: the program hands the engine library its application
-// object at start and nil at the end; after nil the library posts nothing.
+// object at start and nil at the end; after nil the library delivers nothing.
+// On this platform the application object is the program's host services,
+// sdk::HostApplication() (libs/sdk/HostApplication.h): the library's only way
+// into the program's UI thread.
 extern "C" void SetApplication(void* AApplication);

@@ -1,0 +1,30 @@
+#pragma once
+// The client's side of the engine protocol: the room server's byte stream cut
+// into messages, and the records it sends made safe to read in place.
+
+#include <string>
+#include <vector>
+
+#include "libs/sdk/ClientEngine.h"
+#include "libs/sdk/EngineProtocol.h"
+
+namespace enginehost {
+
+class ServerStream {
+public:
+    // Appends bytes and moves every whole message out. False when the stream
+    // broke the protocol (a frame too long, malformed, unknown, or of an
+    // operation): it cannot be trusted any further and must be closed.
+    bool Feed(const char* data, size_t len, std::vector<sdk::engine::Message>& out);
+    size_t Buffered() const { return in_.size(); }
+
+private:
+    std::string in_;
+};
+
+// A record from the network may carry any byte in a length field and leave
+// texts unterminated; these cut every text to its field.
+void SanitizeMyInfo(sdk::TMyUserRec& r);
+void SanitizeRoom(sdk::TRoomInfoRec& r, sdk::TRoomNoticesRec& n);
+
+} // namespace enginehost

@@ -1,0 +1,560 @@
+#include "platform/html/HtmlView.h"
+
+#include "platform/win/Clock.h"
+#include "platform/win/Encoding.h"
+#include "platform/win/Files.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Screen.h"
+#include "platform/win/controls/ScrollInfo.h"
+
+#include <algorithm>
+
+namespace html {
+
+using namespace win;
+
+namespace {
+
+constexpr UINT WM_HTML_COMPLETE = WM_USER + 0x3A1;
+constexpr uintptr_t kAnimTimer = 1;
+constexpr UINT kAnimPeriodMs = 30;
+constexpr int kLine = 20;
+
+std::string EscapeHtml(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string LowerAscii(std::string s)
+{
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// "x:" with a scheme of two or more letters ("C:" is a drive).
+std::string SchemeOf(const std::string& url)
+{
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon < 2) return {};
+    for (size_t i = 0; i < colon; ++i) {
+        char c = url[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) return {};
+    }
+    return LowerAscii(url.substr(0, colon));
+}
+
+// Pages are CP936 unless the server or the page itself says UTF-8.
+bool LooksUtf8(const std::string& contentType, const std::string& body)
+{
+    std::string ct = LowerAscii(contentType);
+    if (ct.find("charset=utf-8") != std::string::npos || ct.find("charset=utf8") != std::string::npos) return true;
+    if (ct.find("charset=") != std::string::npos) return false;
+    std::string head = LowerAscii(body.substr(0, 2048));
+    if (head.rfind("\xef\xbb\xbf", 0) == 0) return true;
+    return head.find("charset=utf-8") != std::string::npos || head.find("charset=\"utf-8\"") != std::string::npos;
+}
+
+} // namespace
+
+bool HtmlView::Register()
+{
+    WNDCLASS probe;
+    if (GetClassInfo(kClassName, &probe)) return true;
+    WNDCLASS wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &HtmlView::Proc;
+    wc.hCursor = IDC_ARROW;
+    wc.lpszClassName = kClassName;
+    return RegisterClass(wc) != 0;
+}
+
+HWND HtmlView::Create(HWND parent, const RECT& r, DWORD style, int id)
+{
+    if (!Register()) return 0;
+    return CreateWindowEx(0, kClassName, "", style, r.left, r.top, RectW(r), RectH(r), parent,
+                          static_cast<HMENU>(id), 0, nullptr);
+}
+
+HtmlView* HtmlView::FromHandle(HWND hwnd)
+{
+    if (!IsWindow(hwnd) || GetClassName(hwnd) != kClassName) return nullptr;
+    return reinterpret_cast<HtmlView*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+}
+
+HtmlView::HtmlView(HWND hwnd) : hwnd_(hwnd)
+{
+    doc_.onChange = [this] {
+        // Lines appended to a chat leave the reader's selection alone; any
+        // other change makes its places meaningless.
+        if (doc_.PendingChanges().full) {
+            selAll_ = false;
+            selA_ = selB_ = TextPos{};
+        }
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    };
+    images_.fetch = [this](const std::string& url) { FetchImage(url); };
+    container_.onAnchor = [this](const std::string& href) { clickedHref_ = href; };
+}
+
+HtmlView::~HtmlView()
+{
+    if (fetch_) fetch_->Cancel();
+    for (auto& f : imageFetches_) f->Cancel();
+    doc_.onChange = nullptr;
+}
+
+LRESULT HtmlView::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        auto* v = new HtmlView(hwnd);
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+        return DefWindowProc(hwnd, msg, wp, lp);
+    }
+    auto* v = reinterpret_cast<HtmlView*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (!v) return DefWindowProc(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
+        KillTimer(hwnd, kAnimTimer);
+        delete v;
+        return DefWindowProc(hwnd, msg, wp, lp);
+    }
+    return v->Handle(msg, wp, lp);
+}
+
+// ---- navigation -------------------------------------------------------------------
+
+void HtmlView::Navigate(const std::string& url)
+{
+    bool cancel = false;
+    if (OnBeforeNavigate2) OnBeforeNavigate2(url, cancel);
+    if (cancel || !IsWindow(hwnd_)) return;
+    Stop();
+    std::string u = url;
+    while (!u.empty() && (u.back() == ' ' || u.back() == '\r' || u.back() == '\n')) u.pop_back();
+    std::string scheme = SchemeOf(u);
+    // Script addresses never run, and a jump inside the page loads nothing.
+    if (scheme == "javascript" || scheme == "vbscript" || (!u.empty() && u[0] == '#')) return;
+    if (LowerAscii(u) == "about:blank" || u.empty()) {
+        ShowDocument("", false, "");
+        location_ = "about:blank";
+        PostComplete(location_);
+        return;
+    }
+    // Relative addresses resolve against the current page.
+    std::string target = (scheme.empty() && IsHttpUrl(base_)) ? ResolveUrl(AnsiToUtf8(u), base_) : u;
+    if (IsHttpUrl(target)) {
+        location_ = url;
+        uint32_t seq = ++navSeq_;
+        fetch_ = Fetch::Start(target, timeoutMs, [this, seq, target](const FetchResult& r) {
+            if (seq != navSeq_) return;
+            OnFetched(target, r);
+        });
+        return;
+    }
+    if (!scheme.empty() && scheme != "file") {
+        ShowError(u, "不支持的地址。");
+        location_ = url;
+        PostComplete(location_);
+        return;
+    }
+    std::string path = ResolveUrl(AnsiToUtf8(u), base_.empty() ? CurrentFolder() : base_);
+    auto bytes = ReadPageFile(Utf8ToAnsi(path), kMaxPageFileBytes);
+    if (!bytes) {
+        ShowError(u, "找不到文件。");
+    } else {
+        ShowDocument(*bytes, LooksUtf8("", *bytes), path);
+    }
+    location_ = url;
+    PostComplete(location_);
+}
+
+void HtmlView::Stop()
+{
+    if (fetch_) {
+        fetch_->Cancel();
+        fetch_.reset();
+        ++navSeq_;
+    }
+}
+
+void HtmlView::LoadFromString(std::string_view cp936)
+{
+    Stop();
+    ShowDocument(cp936, false, base_);
+}
+
+void HtmlView::OnFetched(const std::string& url, const FetchResult& r)
+{
+    fetch_.reset();
+    if (!r.ok) {
+        ShowError(url, r.error);
+    } else {
+        ShowDocument(r.body, LooksUtf8(r.contentType, r.body), url);
+    }
+    PostComplete(location_);
+}
+
+void HtmlView::ShowDocument(std::string_view text, bool utf8, const std::string& base)
+{
+    images_.Clear();
+    for (auto& f : imageFetches_) f->Cancel();
+    imageFetches_.clear();
+    base_ = base;
+    container_.baseUrl = base;
+    if (utf8) doc_.LoadUtf8(text);
+    else doc_.Load(text);
+    scrollY_ = scrollX_ = 0;
+    layout_.Invalidate();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void HtmlView::ShowError(const std::string& url, const std::string& reason)
+{
+    std::string page = "<html><body style=\"font-size:12px\"><p><b>无法显示该网页</b></p><p>" + EscapeHtml(url) +
+                       "</p><p>" + EscapeHtml(reason) + "</p></body></html>";
+    ShowDocument(page, false, "");
+}
+
+void HtmlView::PostComplete(const std::string& url)
+{
+    uint32_t seq = navSeq_;
+    completions_.emplace_back(seq, url);
+    PostMessage(hwnd_, WM_HTML_COMPLETE, 0, 0);
+}
+
+void HtmlView::FetchImage(const std::string& url)
+{
+    imageFetches_.push_back(Fetch::Start(url, timeoutMs, [this, url](const FetchResult& r) {
+        if (images_.Deliver(url, r.ok ? r.body : std::string())) {
+            layout_.Invalidate();
+            InvalidateRect(hwnd_, nullptr, FALSE);
+        }
+    }));
+}
+
+// ---- layout, painting, scrolling ------------------------------------------------------
+
+void HtmlView::SetDefaultFont(const std::string& face, int sizePx)
+{
+    container_.defaultFace = face;
+    container_.defaultSize = std::max(1, sizePx);
+    // Every segment's styles depend on the default font: build them afresh.
+    layout_.Reset();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void HtmlView::EnsureLayout()
+{
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    container_.clientWidth = RectW(rc);
+    container_.clientHeight = RectH(rc);
+    if (layout_.Sync(doc_, std::max<LONG>(1, RectW(rc)))) {
+        UpdateScrollBar();
+        UpdateTimer();
+    }
+}
+
+void HtmlView::UpdateScrollBar()
+{
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    int maxY = layout_.NoScroll() ? 0 : std::max(0, layout_.Height() - RectH(rc));
+    scrollY_ = std::clamp(scrollY_, 0, maxY);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = layout_.NoScroll() ? 0 : std::max(0, layout_.Height() - 1);
+    si.nPage = static_cast<UINT>(std::max<LONG>(0, RectH(rc)));
+    si.nPos = scrollY_;
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+}
+
+void HtmlView::ScrollTo(int y)
+{
+    EnsureLayout();
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    int maxY = layout_.NoScroll() ? 0 : std::max(0, layout_.Height() - RectH(rc));
+    y = std::clamp(y, 0, maxY);
+    if (y == scrollY_) return;
+    scrollY_ = y;
+    UpdateScrollBar();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+int HtmlView::ScrollTop()
+{
+    EnsureLayout();
+    return scrollY_;
+}
+
+void HtmlView::SetScrollTop(int y) { ScrollTo(y); }
+void HtmlView::ScrollToBottom() { ScrollTo(INT32_MAX / 2); }
+
+int HtmlView::ContentHeight()
+{
+    EnsureLayout();
+    return layout_.Height();
+}
+
+void HtmlView::PaintTo(HDC dc, const RECT& client)
+{
+    EnsureLayout();
+    layout_.Paint(dc, scrollX_, scrollY_, client);
+    if (selAll_) layout_.PaintSelection(dc, layout_.TextStart(), layout_.TextEnd(), scrollX_, scrollY_);
+    else if (!(selA_ == selB_)) layout_.PaintSelection(dc, selA_, selB_, scrollX_, scrollY_);
+}
+
+Node* HtmlView::ElementAtPoint(POINT client)
+{
+    EnsureLayout();
+    return layout_.ElementAt(doc_, client.x + scrollX_, client.y + scrollY_);
+}
+
+bool HtmlView::ContainsWindow(HWND h) const { return h != 0 && (h == hwnd_ || IsChild(hwnd_, h)); }
+
+POINT HtmlView::DocPoint(LPARAM lp) const { return POINT{GET_X_LPARAM(lp) + scrollX_, GET_Y_LPARAM(lp) + scrollY_}; }
+
+// ---- selection --------------------------------------------------------------------------
+
+void HtmlView::SelectAll()
+{
+    EnsureLayout();
+    selAll_ = true;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void HtmlView::ClearSelection()
+{
+    selAll_ = false;
+    selA_ = selB_ = TextPos{};
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool HtmlView::HasSelection() const
+{
+    return selAll_ ? !doc_.InnerText(doc_.Body()).empty() : !(selA_ == selB_);
+}
+
+std::string HtmlView::SelectionText()
+{
+    EnsureLayout();
+    // Select-all copies the body's text as the reader sees it.
+    if (selAll_) return doc_.InnerText(doc_.Body());
+    return Utf8ToAnsi(layout_.TextBetween(selA_, selB_));
+}
+
+bool HtmlView::CopyToClipboard()
+{
+    std::string text = SelectionText();
+    if (text.empty()) return false;
+    return SetClipboardText(text) != FALSE;
+}
+
+// ---- animation --------------------------------------------------------------------------
+
+void HtmlView::UpdateTimer()
+{
+    bool want = images_.HasAnimations() || !container_.Marquees().empty();
+    if (want && !timerOn_) SetTimer(hwnd_, kAnimTimer, kAnimPeriodMs, nullptr);
+    if (!want && timerOn_) KillTimer(hwnd_, kAnimTimer);
+    timerOn_ = want;
+}
+
+void HtmlView::Animate()
+{
+    uint32_t now = GetTickCount();
+    bool a = images_.Animate(now);
+    bool m = container_.AnimateMarquees(now);
+    if (a || m) InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateTimer();
+}
+
+// ---- messages ---------------------------------------------------------------------------
+
+LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        if (dc) PaintTo(dc, ps.rcPaint);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        EnsureLayout();
+        UpdateScrollBar();
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    case WM_TIMER:
+        if (wp == kAnimTimer) {
+            Animate();
+            return 0;
+        }
+        break;
+    case WM_HTML_COMPLETE: {
+        auto pending = std::move(completions_);
+        completions_.clear();
+        for (auto& [seq, url] : pending) {
+            if (seq != navSeq_) continue; // a later navigation took over
+            if (OnNavigateComplete2) OnNavigateComplete2(url);
+            if (!IsWindow(hwnd_)) return 0;
+            if (OnDocumentComplete) OnDocumentComplete(url);
+            if (!IsWindow(hwnd_)) return 0;
+        }
+        return 0;
+    }
+    case WM_VSCROLL: {
+        RECT rc;
+        GetClientRect(hwnd_, &rc);
+        int page = std::max<LONG>(kLine, RectH(rc) - kLine);
+        switch (LOWORD(wp)) {
+        case SB_LINEUP: ScrollTo(scrollY_ - kLine); break;
+        case SB_LINEDOWN: ScrollTo(scrollY_ + kLine); break;
+        case SB_PAGEUP: ScrollTo(scrollY_ - page); break;
+        case SB_PAGEDOWN: ScrollTo(scrollY_ + page); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollToBottom(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(static_cast<int16_t>(HIWORD(wp))); break;
+        default: break;
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        int delta = static_cast<int16_t>(HIWORD(wp));
+        ScrollTo(scrollY_ - delta * 3 * kLine / WHEEL_DELTA);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN: {
+        RECT rc;
+        GetClientRect(hwnd_, &rc);
+        bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        int page = std::max<LONG>(kLine, RectH(rc) - kLine);
+        switch (wp) {
+        case VK_UP: ScrollTo(scrollY_ - kLine); return 0;
+        case VK_DOWN: ScrollTo(scrollY_ + kLine); return 0;
+        case VK_PRIOR: ScrollTo(scrollY_ - page); return 0;
+        case VK_NEXT:
+        case VK_SPACE: ScrollTo(scrollY_ + page); return 0;
+        case VK_HOME: ScrollTo(0); return 0;
+        case VK_END: ScrollToBottom(); return 0;
+        default: break;
+        }
+        if (ctrl && wp == 'A') {
+            SelectAll();
+            return 0;
+        }
+        if (ctrl && (wp == 'C' || wp == VK_INSERT)) {
+            CopyToClipboard();
+            return 0;
+        }
+        return 0;
+    }
+    case WM_COPY:
+        CopyToClipboard();
+        return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd_);
+        EnsureLayout();
+        POINT p = DocPoint(lp);
+        pressed_ = true;
+        dragging_ = false;
+        downAt_ = p;
+        selAll_ = false;
+        selA_ = selB_ = layout_.HitText(p.x, p.y);
+        SetCapture(hwnd_);
+        if (layout_.MouseDown(p.x, p.y)) InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        EnsureLayout();
+        POINT p = DocPoint(lp);
+        if (pressed_) {
+            if (!dragging_ && (std::abs(p.x - downAt_.x) > 2 || std::abs(p.y - downAt_.y) > 2)) {
+                dragging_ = true;
+                layout_.MouseLeave(); // a drag is no click
+            }
+            if (dragging_) {
+                // Dragging past the edges scrolls the page along.
+                RECT rc;
+                GetClientRect(hwnd_, &rc);
+                int cy = GET_Y_LPARAM(lp);
+                if (cy < 0) ScrollTo(scrollY_ + cy);
+                else if (cy > rc.bottom) ScrollTo(scrollY_ + (cy - rc.bottom));
+                p = DocPoint(lp);
+                selB_ = layout_.HitText(p.x, p.y);
+                InvalidateRect(hwnd_, nullptr, FALSE);
+            }
+            return 0;
+        }
+        if (!tracking_) {
+            TRACKMOUSEEVENT tme;
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = hwnd_;
+            tracking_ = TrackMouseEvent(&tme) != FALSE;
+        }
+        if (layout_.MouseMove(p.x, p.y)) InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        if (!pressed_) return 0;
+        pressed_ = false;
+        ReleaseCapture();
+        POINT p = DocPoint(lp);
+        if (dragging_) {
+            dragging_ = false;
+            return 0;
+        }
+        clickedHref_.clear();
+        bool redraw = layout_.MouseUp(p.x, p.y);
+        if (redraw) InvalidateRect(hwnd_, nullptr, FALSE);
+        if (!clickedHref_.empty()) {
+            std::string href = Utf8ToAnsi(clickedHref_);
+            clickedHref_.clear();
+            // The layout call has returned: navigating may now replace the page.
+            Navigate(href);
+        }
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        pressed_ = dragging_ = false;
+        return 0;
+    case WM_MOUSELEAVE:
+        tracking_ = false;
+        if (!pressed_ && layout_.MouseMove(-1, -1)) InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(static_cast<uintptr_t>(lp)) == HTCLIENT) {
+            SetCursor(container_.cursor == "pointer" ? IDC_HAND : IDC_ARROW);
+            return TRUE;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        // No menu of our own: owners that want one hook the message first.
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd_, msg, wp, lp);
+}
+
+} // namespace html
