@@ -12,8 +12,7 @@ int main()
 #ifdef QUENLO_WITH_ENGINEHOST
     imports.SetApplication = &SetApplication;
 #else
-    // FIXME: the engine library is not built yet; link it (and so hand it the
-    // application object) once libs/EngineHost exists.
+    // FIXME: a build without libs/EngineHost runs without the engine library.
 #endif
     return RunMainBlock(imports);
 }

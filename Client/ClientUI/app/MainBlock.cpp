@@ -2,13 +2,15 @@
 
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/StartPlaceholder.h"
+#include "libs/sdk/HostApplication.h"
 #include "platform/components/Application.h"
 
 int RunMainBlock(const TProgramImports& AImports)
 {
     // A1. The units start; the last one hands the application to the engine
-    // library. OLE needs no start here.
-    if (AImports.SetApplication) AImports.SetApplication(Application);
+    // library: its ways into our UI thread, since the library carries its own
+    // copy of the platform layer. OLE needs no start here.
+    if (AImports.SetApplication) AImports.SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
     // A2.
     Application->Initialize();
     // A3. The context, before any window refers to it.

@@ -1,8 +1,8 @@
 #pragma once
 // The program's main block and its stop order.
 //
-// Start: the units start (the engine library is handed the application
-// object), the application is initialised, the data module is created
+// Start: the units start (the engine library is handed the application's
+// services, sdk::HostApplication()), the application is initialised, the data module is created
 // before any window, then the windows; the message loop runs with the first
 // window as the main one. Stop: the units end in reverse order (the engine
 // library gets nil first, then the context's text globals are cleared),
@@ -10,8 +10,6 @@
 // then the data module.
 //
 // No command-line argument is read.
-
-class TApplication;
 
 struct TProgramImports {
     // The engine library's SetApplication; null while the program is built

@@ -14,6 +14,7 @@
 #include "Client/ClientUI/app/SealList.h"
 #include "ProgramFolder.h"
 #include "libs/ResPack/ResPack.h"
+#include "libs/sdk/HostApplication.h"
 #include "platform/components/Button.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
@@ -176,7 +177,7 @@ std::string State()
 
 void RecordSetApplication(void* AApplication)
 {
-    gStop->events.push_back(std::string(AApplication == Application ? "SetApplication(app)" : "SetApplication(nil)") +
+    gStop->events.push_back(std::string(AApplication == sdk::HostApplication() ? "SetApplication(app)" : "SetApplication(nil)") +
                             ": " + State());
 }
 
