@@ -45,9 +45,10 @@ echo "Note: sign-in is not available in the program yet; it shows a notice windo
 
 status=0
 if [ -z "${DISPLAY:-}" ]; then
-  echo "No display: running under Xvfb. To look at it, take a screenshot from another shell, e.g."
-  echo "  import -display <the display xvfb-run picked> -window root /tmp/quenlo.png"
-  xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'echo "Xvfb display: $DISPLAY"; exec "$0"' "$bin/Quenlo" || status=$?
+  xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
+    echo "No display: running under Xvfb on $DISPLAY. To look at it, from another shell:"
+    echo "  XAUTHORITY=$XAUTHORITY import -display $DISPLAY -window root /tmp/quenlo.png"
+    exec "$0"' "$bin/Quenlo" || status=$?
 else
   "$bin/Quenlo" || status=$?
 fi
