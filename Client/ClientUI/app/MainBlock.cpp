@@ -11,7 +11,7 @@ int RunMainBlock(const TProgramImports& AImports)
     // library: its ways into our UI thread, since the library carries its own
     // copy of the platform layer. OLE needs no start here.
     if (AImports.SetApplication) AImports.SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
-    // A2.
+    // A2. The framework has no task-bar or modal-parent modes to choose.
     Application->Initialize();
     // A3. The context, before any window refers to it.
     new TgResModule(Application);
