@@ -52,17 +52,16 @@ void BM_LoadAllCatalogues(benchmark::State& state)
         TColorWordManager words;
         words.LoadFromDir(app + "ColorWord\\");
         TSealList seals;
-        win::HIMAGELIST sealImages = win::ImageList_Create(65, 32, win::ILC_COLOR32 | win::ILC_MASK, 0, 4);
-        seals.LoadFromDir(app, sealImages);
+        TImageList sealImages(nullptr);
+        sealImages.SetSize(65, 32);
+        seals.LoadFromDir(app, &sealImages);
         TStringList filter;
         LoadFilterWords(filter, app + "Filter.txt");
         TResDLL res(app + kResPackFileName);
-        win::HIMAGELIST levels = win::ImageList_Create(16, 16, win::ILC_COLOR32 | win::ILC_MASK, 0, 4);
+        TImageList levels(nullptr);
         res.LoadImageList(levels, "UserOrder", "BMP");
         benchmark::DoNotOptimize(gifts.GiftList.Count() + faces.EmotionList.Count() + words.WordList.Count() +
                                  seals.Count() + filter.Count());
-        win::ImageList_Destroy(levels);
-        win::ImageList_Destroy(sealImages);
     }
 }
 BENCHMARK(BM_LoadAllCatalogues)->Unit(benchmark::kMillisecond);

@@ -37,15 +37,12 @@ win::Image ReadGiftPicture(const std::string& AFile)
 
 std::string GiftPictureName(int16_t AGiftID) { return Format("%3d.bmp", int(AGiftID)); }
 
-TGiftInfoManager::TGiftInfoManager()
-    : GiftImages(win::ImageList_Create(kGiftImageSize, kGiftImageSize, win::ILC_COLOR32 | win::ILC_MASK, 0, 8))
+TGiftInfoManager::TGiftInfoManager() : GiftImages(std::make_unique<TImageList>(nullptr))
 {
+    GiftImages->SetSize(kGiftImageSize, kGiftImageSize);
 }
 
-TGiftInfoManager::~TGiftInfoManager()
-{
-    if (GiftImages) win::ImageList_Destroy(GiftImages);
-}
+TGiftInfoManager::~TGiftInfoManager() = default;
 
 TGiftCatalogue TGiftInfoManager::ReadCatalogue(std::string_view ADir, const std::atomic<bool>* AStop)
 {
@@ -96,7 +93,7 @@ void TGiftInfoManager::Adopt(TGiftCatalogue ACatalogue)
     for (TGiftCatalogue::Gift& gift : ACatalogue.gifts) {
         records_.push_back(std::make_unique<TGiftInfo>(gift.info));
         GiftList.AddObject(gift.key, records_.back().get());
-        if (GiftImages) AddOneImage(GiftImages, gift.picture);
+        AddOneImage(*GiftImages, gift.picture);
     }
 }
 

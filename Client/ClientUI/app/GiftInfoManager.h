@@ -9,7 +9,7 @@
 #include "platform/components/Strings.h"
 #include "platform/components/Thread.h"
 #include "platform/win/Image.h"
-#include "platform/win/controls/ImageList.h"
+#include "platform/components/ImageList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -79,8 +79,8 @@ public:
 
     // "id" text as written -> PGiftInfo, file order.
     TStringList GiftList;
-    // 30 x 30 pictures, one per gift in GiftList order.
-    win::HIMAGELIST GiftImages = 0;
+    // 30 x 30 pictures, one per gift in GiftList order; the manager's own.
+    std::unique_ptr<TImageList> GiftImages;
     int16_t DefaultGiftID = 0;
     int32_t DefaultGiftCount = 1;
 

@@ -2,7 +2,7 @@
 
 #include "platform/win/Bmp.h"
 #include "platform/win/Files.h"
-#include "platform/win/Gdi.h"
+#include "platform/components/Bitmap.h"
 #include "platform/win/Jpeg.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ bool TResDLL::LoadGIF(win::GifAnimation& AGif, std::string_view AName, std::stri
     return true;
 }
 
-void TResDLL::LoadImageList(win::HIMAGELIST AList, std::string_view AName, std::string_view AType)
+void TResDLL::LoadImageList(TImageList& AList, std::string_view AName, std::string_view AType)
 {
     win::Image picture; // empty when the load fails: adds nothing
     LoadBMP(picture, AName, AType);
@@ -106,40 +106,29 @@ std::vector<TImageCell> CutImageCells(const win::Image& APicture, int W, int H)
 
 namespace {
 
-int AddCell(win::HIMAGELIST AList, const win::Image& cell, const uint32_t* transparent)
+int AddCell(TImageList& AList, const win::Image& cell, const uint32_t* transparent)
 {
-    uint32_t* bits = nullptr;
-    win::HBITMAP bmp = win::CreateDIBSection32(cell.width, cell.height, &bits);
-    if (!bmp || !bits) return -1;
-    std::memcpy(bits, cell.pixels.data(), cell.pixels.size() * sizeof(uint32_t));
-    int index;
-    if (transparent) {
-        const uint32_t t = *transparent;
-        const win::COLORREF key = ((t >> 16) & 0xFF) | (t & 0xFF00) | ((t & 0xFF) << 16);
-        index = win::ImageList_AddMasked(AList, bmp, key);
-    } else {
-        index = win::ImageList_Add(AList, bmp, 0);
-    }
-    win::DeleteObject(bmp);
-    return index;
+    TBitmap bmp;
+    bmp.Assign(cell);
+    if (!transparent) return AList.Add(&bmp, nullptr);
+    const uint32_t t = *transparent; // 0xAARRGGBB to the framework's 0x00BBGGRR
+    const TColor key = TColor(((t >> 16) & 0xFF) | (t & 0xFF00) | ((t & 0xFF) << 16));
+    return AList.AddMasked(&bmp, key);
 }
 
 } // namespace
 
-int AddImageCells(win::HIMAGELIST AList, const win::Image& APicture)
+int AddImageCells(TImageList& AList, const win::Image& APicture)
 {
-    int w = 0, h = 0;
-    if (!win::ImageList_GetIconSize(AList, &w, &h)) return 0;
     int added = 0;
-    for (const TImageCell& cell : CutImageCells(APicture, w, h))
+    for (const TImageCell& cell : CutImageCells(APicture, AList.GetWidth(), AList.GetHeight()))
         if (AddCell(AList, cell.image, &cell.transparent) >= 0) ++added;
     return added;
 }
 
-int AddOneImage(win::HIMAGELIST AList, const win::Image& APicture)
+int AddOneImage(TImageList& AList, const win::Image& APicture)
 {
-    int w = 0, h = 0;
-    if (!win::ImageList_GetIconSize(AList, &w, &h)) return -1;
+    const int w = AList.GetWidth(), h = AList.GetHeight();
     win::Image cell(w, h, 0);
     for (int y = 0; y < std::min(h, APicture.height); ++y)
         for (int x = 0; x < std::min(w, APicture.width); ++x)

@@ -4,14 +4,14 @@
 // it is not open yet, so a pack placed there later is picked up.
 //
 // Pictures come back as the layer's decoded pictures; the image-list loader
-// appends to a layer image list (HIMAGELIST).
+// appends to a framework image list (the data module's lists).
 
 #include "libs/ResPack/ResPack.h"
+#include "platform/components/ImageList.h"
 #include "platform/components/Streams.h"
 #include "platform/components/SysUtils.h"
 #include "platform/win/Gif.h"
 #include "platform/win/Image.h"
-#include "platform/win/controls/ImageList.h"
 
 #include <memory>
 #include <string>
@@ -52,7 +52,7 @@ public:
     bool LoadGIF(win::GifAnimation& AGif, std::string_view AName, std::string_view AType);
 
     // Appends the cells of a bitmap resource to the list (see AddImageCells).
-    void LoadImageList(win::HIMAGELIST AList, std::string_view AName, std::string_view AType);
+    void LoadImageList(TImageList& AList, std::string_view AName, std::string_view AType);
 
 private:
     std::string fileName_;
@@ -72,9 +72,9 @@ std::vector<TImageCell> CutImageCells(const win::Image& APicture, int W, int H);
 
 // Appends the cells to the list (of the list's size), each with its
 // transparent colour; returns how many were added.
-int AddImageCells(win::HIMAGELIST AList, const win::Image& APicture);
+int AddImageCells(TImageList& AList, const win::Image& APicture);
 
 // Appends one picture to the list as one image: it is cut or padded to the
 // list's size so that it always takes exactly one index. Returns its index,
 // -1 on failure.
-int AddOneImage(win::HIMAGELIST AList, const win::Image& APicture);
+int AddOneImage(TImageList& AList, const win::Image& APicture);

@@ -21,7 +21,7 @@ void TSealList::Clear()
     TStringList::Clear();
 }
 
-int TSealList::LoadFromDir(std::string_view AAppPath, win::HIMAGELIST AImages)
+int TSealList::LoadFromDir(std::string_view AAppPath, TImageList* AImages)
 {
     if (Count() > 0) return Count();
     const std::string app(AAppPath);
@@ -60,7 +60,7 @@ int TSealList::LoadFromDir(std::string_view AAppPath, win::HIMAGELIST AImages)
         } else {
             WriteLog("seal picture missing: " + bmpFile);
         }
-        if (AImages) AddOneImage(AImages, picture);
+        if (AImages) AddOneImage(*AImages, picture);
     }
     return Count();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The seal catalogue: "Seal\seal.ini" under the program folder, one section
 // per seal, with a 65 x 32 bitmap per seal ("%.3d.bmp") for the seal list's
-// images and a 45 x 22 PNG ("%.3d.png") loaded when a seal is first shown.
+// images (the data module's imgSeal) and a 45 x 22 PNG ("%.3d.png") loaded when a seal is first shown.
 
 #include "platform/components/Strings.h"
-#include "platform/win/controls/ImageList.h"
+#include "platform/components/Forward.h"
 #include "libs/sdk/ShortString.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     // 1..5 is skipped and logged. Each seal's bitmap is appended to AImages
     // (a blank one when the file is missing, so image index = seal index).
     // Returns the number of seals.
-    int LoadFromDir(std::string_view AAppPath, win::HIMAGELIST AImages);
+    int LoadFromDir(std::string_view AAppPath, TImageList* AImages);
 
     PSealRec FindSeal(int32_t AKey) const;
     // The seal's PNG on first use: appended to APngs and PngIndex set; a seal

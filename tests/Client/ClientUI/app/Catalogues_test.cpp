@@ -63,10 +63,9 @@ std::string Bmp(int w, int h, uint32_t fill = 0xFF336699u)
 }
 
 struct ImageList {
-    explicit ImageList(int w, int h) : h(win::ImageList_Create(w, h, win::ILC_COLOR32 | win::ILC_MASK, 0, 4)) {}
-    ~ImageList() { win::ImageList_Destroy(h); }
-    int Count() const { return win::ImageList_GetImageCount(h); }
-    win::HIMAGELIST h;
+    explicit ImageList(int w, int ht) { h.SetSize(w, ht); }
+    int Count() const { return h.Count(); }
+    TImageList h{nullptr};
 };
 
 } // namespace
@@ -192,7 +191,7 @@ TEST(Gifts, LoadsRecordsAndKeepsPictureIndexesEqualToGiftIndexes)
     EXPECT_EQ(odd->GiftType, 0);
     EXPECT_EQ(odd->Simple, 0);
     // Gift 101 has no picture file: a blank stands in, so indexes stay paired.
-    EXPECT_EQ(win::ImageList_GetImageCount(gifts.GiftImages), 4);
+    EXPECT_EQ(gifts.GiftImages->Count(), 4);
 }
 
 TEST(Gifts, TopGiftsDefaultGiftAndUnits)
@@ -389,7 +388,7 @@ TEST(Seals, KeysAndPictureNames)
     dir.Write("Seal/105.png", win::EncodePng(win::Image(45, 22, 0xFF00FF00u)));
     TSealList seals;
     ImageList images(65, 32);
-    EXPECT_EQ(seals.LoadFromDir(dir.Path(), images.h), 3);
+    EXPECT_EQ(seals.LoadFromDir(dir.Path(), &images.h), 3);
     ASSERT_EQ(seals.Count(), 3);
     EXPECT_EQ(seals.Strings(0), "2105");
     const PSealRec praise = seals.FindSeal(2105);
@@ -416,17 +415,17 @@ TEST(Seals, KeysAndPictureNames)
 
     // Filled: a second room reads nothing.
     dir.Write("Seal/seal.ini", "[Count]\r\nCount=0\r\n");
-    EXPECT_EQ(seals.LoadFromDir(dir.Path(), images.h), 3);
+    EXPECT_EQ(seals.LoadFromDir(dir.Path(), &images.h), 3);
 }
 
 TEST(Seals, MissingIniIsReadAgainByTheNextRoom)
 {
     TempFolder dir;
     TSealList seals;
-    EXPECT_EQ(seals.LoadFromDir(dir.Path(), 0), 0);
+    EXPECT_EQ(seals.LoadFromDir(dir.Path(), nullptr), 0);
     dir.Write("Seal/seal.ini", "[Count]\r\nCount=1\r\n[1]\r\nID=101\r\nType=1\r\n");
-    EXPECT_EQ(seals.LoadFromDir(dir.Path(), 0), 1);
+    EXPECT_EQ(seals.LoadFromDir(dir.Path(), nullptr), 1);
     dir.Write("Seal/seal.ini", "[Count]\r\nCount=2000000000\r\n");
     TSealList huge;
-    EXPECT_EQ(huge.LoadFromDir(dir.Path(), 0), 0); // capped, and no section is there
+    EXPECT_EQ(huge.LoadFromDir(dir.Path(), nullptr), 0); // capped, and no section is there
 }

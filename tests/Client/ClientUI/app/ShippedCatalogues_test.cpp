@@ -60,7 +60,7 @@ TEST_F(Shipped, GiftsHaveThreeDigitIdsAndOnePicturePerGift)
         EXPECT_EQ(picture->height, kGiftImageSize);
     }
     EXPECT_EQ(categories, (std::set<int>{1, 2, 3, 4, 5, 6})); // the gift panel's six tabs
-    EXPECT_EQ(win::ImageList_GetImageCount(gifts.GiftImages), gifts.GiftList.Count());
+    EXPECT_EQ(gifts.GiftImages->Count(), gifts.GiftList.Count());
     EXPECT_NE(gifts.GetDefaultGiftID(), 0);
 }
 
@@ -113,10 +113,10 @@ TEST_F(Shipped, ColouredWordsAreNumberedInOrderAndTheirPicturesExist)
 TEST_F(Shipped, SealsHaveBothPictures)
 {
     TSealList seals;
-    win::HIMAGELIST images = win::ImageList_Create(65, 32, win::ILC_COLOR32 | win::ILC_MASK, 0, 4);
-    ASSERT_GE(seals.LoadFromDir(app, images), 5);
-    EXPECT_EQ(win::ImageList_GetImageCount(images), seals.Count());
-    win::ImageList_Destroy(images);
+    TImageList images(nullptr);
+    images.SetSize(65, 32);
+    ASSERT_GE(seals.LoadFromDir(app, &images), 5);
+    EXPECT_EQ(images.Count(), seals.Count());
     std::set<int> types;
     TbsPngImageList pngs;
     for (int i = 0; i < seals.Count(); ++i) {
@@ -145,10 +145,9 @@ TEST_F(Shipped, ResourcePackHoldsEveryNamedResource)
 {
     TResDLL res(app + kResPackFileName);
     ASSERT_TRUE(res.Loaded());
-    win::HIMAGELIST list = win::ImageList_Create(16, 16, win::ILC_COLOR32 | win::ILC_MASK, 0, 4);
+    TImageList list(nullptr);
     res.LoadImageList(list, "UserOrder", "BMP");
-    EXPECT_EQ(win::ImageList_GetImageCount(list), 104); // row icons 47 .. 150
-    win::ImageList_Destroy(list);
+    EXPECT_EQ(list.Count(), 104); // row icons 47 .. 150
     struct Gif {
         const char* name;
         int w, h;

@@ -1,0 +1,192 @@
+#include "Client/ClientUI/app/ResModule.h"
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/ColorWordManager.h"
+#include "Client/ClientUI/app/EmotionManager.h"
+#include "Client/ClientUI/app/FilterWords.h"
+#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/SealList.h"
+#include "platform/components/Application.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/ImageList.h"
+#include "platform/win/Files.h"
+
+#include <algorithm>
+#include <functional>
+
+TgResModule* gResModule = nullptr;
+
+std::unique_ptr<TResDLL> gResDLL;
+std::unique_ptr<TEmotionManager> gEmotionManager;
+std::unique_ptr<TGiftInfoManager> gGiftInfoManager;
+std::unique_ptr<TColorWordManager> gColorWordManager;
+std::unique_ptr<TStringList> gFilterWords;
+std::unique_ptr<TSealList> gSealList;
+std::string gAppPath;
+std::string gConfigFile;
+std::string gRoomFont;
+std::string gNotifyFont;
+std::string gLabaFont;
+std::string gLoginAccount;
+int16_t gNetLine = 0;
+
+void FinalizeResModule()
+{
+    gAppPath.clear();
+    gConfigFile.clear();
+    gRoomFont.clear();
+    gNotifyFont.clear();
+    gLabaFont.clear();
+    gLoginAccount.clear();
+}
+
+namespace {
+
+// The layout's pictures: plain rounded tiles, one hue per index, on a
+// transparent key colour, so that every index the windows use exists.
+constexpr uint32_t kKey = 0xFFFF00FFu; // magenta, 0xAARRGGBB
+
+win::Image LayoutTile(int index, int w, int h)
+{
+    static const uint32_t hues[] = {0xFF3C78C8u, 0xFFE6503Cu, 0xFF50C85Au, 0xFFE6B432u, 0xFF8C5AC8u,
+                                    0xFF32B4C8u, 0xFFC85A96u, 0xFF787878u};
+    win::Image img(w, h, kKey);
+    const uint32_t fill = hues[index % 8];
+    const int r = std::max(1, std::min(w, h) / 4);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            // Cut the corners so the tiles read as icons, not blocks.
+            const int dx = x < r ? r - x : (x >= w - r ? x - (w - r - 1) : 0);
+            const int dy = y < r ? r - y : (y >= h - r ? y - (h - r - 1) : 0);
+            if (dx * dx + dy * dy > r * r) continue;
+            img.At(x, y) = fill;
+        }
+    // A darker band per index so neighbours differ even with the same hue.
+    const int band = (index / 8) % std::max(1, h - 2);
+    for (int x = 1; x < w - 1; ++x)
+        if (img.At(x, 1 + band) != kKey) img.At(x, 1 + band) = 0xFF202020u;
+    return img;
+}
+
+TImageList* NewImageList(TComponent* AOwner, const char* AName, int W, int H, int ACount)
+{
+    auto* list = new TImageList(AOwner);
+    list->SetName(AName);
+    list->SetSize(W, H);
+    const TColor key = TColor(((kKey >> 16) & 0xFF) | (kKey & 0xFF00) | ((kKey & 0xFF) << 16));
+    for (int i = 0; i < ACount; ++i) {
+        TBitmap bmp;
+        bmp.Assign(LayoutTile(i, W, H));
+        list->AddMasked(&bmp, key);
+    }
+    return list;
+}
+
+// One creation step: a failure is handed to the application's exception
+// handler (the daily log) and the next step runs.
+void Step(TObject* ASender, const std::function<void()>& AStep)
+{
+    try {
+        AStep();
+    } catch (...) {
+        Application->HandleException(ASender);
+    }
+}
+
+} // namespace
+
+TgResModule::TgResModule(TComponent* AOwner) : TComponent(AOwner)
+{
+    SetName("gResModule");
+    BuildLayout();
+    gResModule = this;
+    DataModuleCreate(this);
+}
+
+TgResModule::~TgResModule()
+{
+    // The owned image lists must still be there while the context goes.
+    DataModuleDestroy(this);
+    if (gResModule == this) gResModule = nullptr;
+    DestroyOwned();
+}
+
+void TgResModule::BuildLayout()
+{
+    imgLstControl = NewImageList(this, "imgLstControl", 16, 16, kLayoutControlImages);
+    imgLstUserLevel = NewImageList(this, "imgLstUserLevel", 16, 16, kLayoutUserLevelImages);
+    FaceList = NewImageList(this, "FaceList", 40, 40, kLayoutFaceImages);
+    FaceList->BkColor = TColor(kFaceListBkColor);
+    imgLstMicro = NewImageList(this, "imgLstMicro", 16, 16, kLayoutMicroImages);
+    imgShortCut = NewImageList(this, "imgShortCut", 20, 20, kLayoutShortCutImages);
+    PngSeal.SetPngWidth(45);
+    PngSeal.SetPngHeight(22);
+    imgSeal = NewImageList(this, "imgSeal", 65, 32, 0);
+    // Both skin objects keep their defaults and name their stored skin; the
+    // layout's stored skins are empty, so naming them loads nothing.
+    skinData1 = NewSkinData(storedSkin1);
+    skinData2 = NewSkinData(storedSkin2);
+    imgLstNavigation = NewImageList(this, "imgLstNavigation", 42, 41, kLayoutNavigationImages);
+
+    // The manager badge of the user list.
+    win::Image badge(16, 16, 0);
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x) badge.At(x, y) = (x + y) % 5 == 0 ? 0xFFFFFFFFu : 0xFFE6503Cu;
+    pngUserList.PngImages.Add().PngImage().AssignImage(badge);
+}
+
+void TgResModule::DataModuleCreate(TObject* Sender)
+{
+    // 1. Every later failure goes to the daily log; the skin library's load
+    // failures too.
+    Application->OnException = &TgResModule::appEventException;
+    SetSkinLogToDailyLog(true);
+    // 2. The program folder.
+    gAppPath = win::ExeFolder();
+    // 3. The resource pack; a missing one reads as empty.
+    Step(Sender, [] { gResDLL = std::make_unique<TResDLL>(gAppPath + kResPackFileName); });
+    // 4. The skins, each only when its file is there.
+    Step(Sender, [this] { LoadSkinFile(gAppPath + kSkin1FileName, storedSkin1, *skinData1); });
+    Step(Sender, [this] { LoadSkinFile(gAppPath + kSkin2FileName, storedSkin2, *skinData2); });
+    // 5. The catalogues, empty.
+    Step(Sender, [] {
+        gEmotionManager = std::make_unique<TEmotionManager>();
+        gGiftInfoManager = std::make_unique<TGiftInfoManager>();
+        gColorWordManager = std::make_unique<TColorWordManager>();
+    });
+    // 6. The chat word filter; a missing file gives an empty list.
+    Step(Sender, [] {
+        gFilterWords = std::make_unique<TStringList>();
+        LoadFilterWords(*gFilterWords, gAppPath + kFilterFileName);
+    });
+    // 7. The seals are read by the first room.
+    Step(Sender, [] { gSealList = std::make_unique<TSealList>(); });
+    // 8. The user-level icons of the pack after the layout's.
+    Step(Sender, [this] {
+        if (gResDLL) gResDLL->LoadImageList(*imgLstUserLevel, "UserOrder", "BMP");
+    });
+    // 9.
+    gNetLine = 0;
+}
+
+void TgResModule::DataModuleDestroy(TObject*)
+{
+    if (destroyed_) return;
+    destroyed_ = true;
+    gResDLL.reset();
+    if (gSealList) {
+        // The records go first, the first entry each time, then the list.
+        while (gSealList->Count() > 0) {
+            delete static_cast<PSealRec>(gSealList->Objects(0));
+            gSealList->Delete(0);
+        }
+        gSealList.reset();
+    }
+    gEmotionManager.reset();
+    gGiftInfoManager.reset();
+    // The skin objects go with the module: nothing may log through it then.
+    SetSkinLogToDailyLog(false);
+}
+
+void TgResModule::appEventException(TObject*, const Exception& E) { WriteLog(E.Message); }

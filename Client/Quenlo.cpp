@@ -1,0 +1,11 @@
+// Quenlo: the chat client's executable.
+
+#include "Client/ClientUI/app/MainBlock.h"
+#include "libs/sdk/ClientEngine.h" // SetApplication, linked at load time
+
+int main()
+{
+    TProgramImports imports;
+    imports.SetApplication = &SetApplication;
+    return RunMainBlock(imports);
+}
