@@ -74,6 +74,9 @@ protected:
     virtual void Changed();
 };
 
+// Text alignment, shared by the framework's controls and the skin library.
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t; // a set of TFontStyle bits
 enum class TFontPitch { fpDefault, fpVariable, fpFixed };

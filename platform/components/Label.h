@@ -6,7 +6,6 @@
 
 #include "platform/components/GraphicControl.h"
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 
 class TLabel : public TGraphicControl {

@@ -23,10 +23,8 @@
 class TStrings;
 
 // Font styles are the framework's set (TFontStyles, bits fsBold 1, fsItalic 2,
-// fsUnderline 4, fsStrikeOut 8: the order of the skin's style words).
-// FIXME: TAlignment belongs to the framework's control units; it lives here
-// until the framework's own can be shared with the skin.
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// fsUnderline 4, fsStrikeOut 8: the order of the skin's style words) and so is
+// TAlignment.
 
 enum TbsStretchType : uint8_t { stFull, stHorz, stVert };
 enum TbsMorphKind : uint8_t { mkDefault, mkGradient, mkLeftGradient, mkRightGradient, mkLeftSlide, mkRightSlide, mkPush };
