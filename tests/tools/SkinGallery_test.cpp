@@ -7,89 +7,24 @@
 #include "skin/data/bsSkinData.h"
 #include "tools/skingallery.h"
 
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace g = skingallery;
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string Which(const char* tool)
-{
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
-    return {};
-}
-
 std::string BinDir()
 {
     const char* bin = std::getenv("QUENLO_BIN_DIR");
     return bin && *bin ? bin : "../bin";
 }
-
-// An Xvfb of our own; it picks a free display and names it through -displayfd.
-class XServer {
-public:
-    ~XServer() { Stop(); }
-    bool Start()
-    {
-        const std::string xvfb = Which("Xvfb");
-        if (xvfb.empty()) return false;
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid_ < 0 || number.empty()) {
-            Stop();
-            return false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Skin {
     TbsCompressedStoredSkin stored;
@@ -112,10 +47,9 @@ struct Skin {
 TEST(SkinGallery, ScreenShowsTheSkinsPieces)
 {
     const std::string gallery = BinDir() + "/skingallery";
-    if (!Exists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
-    const std::string import = Which("import");
-    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
-    XServer server;
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    testx::XvfbServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
 
     const std::string cmd = "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --exit-after 2500";
@@ -125,16 +59,8 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
     ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
     EXPECT_EQ(std::string(line), "ready x11\n");
     usleep(300000);
-    const std::string shot = "/tmp/quenlo_skingallery_" + std::to_string(getpid()) + ".png";
-    ASSERT_EQ(std::system((import + " -display " + server.Display() + " -window root " + shot).c_str()), 0);
+    const win::Image img = server.Screenshot();
     pclose(p);
-    std::ifstream in(shot, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    unlink(shot.c_str());
-    auto pic = win::DecodePng(ss.str());
-    ASSERT_TRUE(pic.ok());
-    const win::Image& img = pic.value();
     ASSERT_EQ(img.width, g::kWidth);
     ASSERT_EQ(img.height, g::kHeight);
     auto at = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };

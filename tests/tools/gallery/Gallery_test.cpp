@@ -4,92 +4,31 @@
 
 #include "platform/win/Png.h"
 
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string Which(const char* tool)
-{
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
-    return {};
-}
+using testx::FileExists;
 
 std::string Gallery()
 {
     const char* bin = std::getenv("QUENLO_BIN_DIR");
     std::string path = bin && *bin ? std::string(bin) + "/gallery" : std::string();
-    if (!path.empty() && Exists(path)) return path;
+    if (!path.empty() && FileExists(path)) return path;
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
     return dir.substr(0, dir.find_last_of('/')) + "/../bin/gallery";
 }
-
-// An Xvfb of our own; it picks a free display and names it through -displayfd.
-class XServer {
-public:
-    ~XServer() { Stop(); }
-    bool Start()
-    {
-        const std::string xvfb = Which("Xvfb");
-        if (xvfb.empty()) return false;
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid_ < 0 || number.empty()) {
-            Stop();
-            return false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Ready {
     std::string driver;
@@ -120,10 +59,9 @@ win::Image Load(const std::string& path)
 TEST(Gallery, ScreenshotShowsEveryControlAsTheLayerDrewIt)
 {
     const std::string gallery = Gallery();
-    if (!Exists(gallery)) GTEST_SKIP() << "gallery is not built at " << gallery;
-    const std::string import = Which("import");
-    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
-    XServer x;
+    if (!FileExists(gallery)) GTEST_SKIP() << "gallery is not built at " << gallery;
+    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    testx::XvfbServer x;
     if (!x.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
 
     // What the layer draws, off screen.
@@ -145,12 +83,8 @@ TEST(Gallery, ScreenshotShowsEveryControlAsTheLayerDrewIt)
     ASSERT_TRUE(ReadReady(p, on));
     EXPECT_EQ(on.driver, "x11");
     usleep(400000);
-    const std::string shot = "/tmp/quenlo_gallery_" + std::to_string(getpid()) + ".png";
-    ASSERT_EQ(std::system((import + " -display " + x.Display() + " -window root " + shot).c_str()), 0);
+    const win::Image screen = x.Screenshot();
     pclose(p);
-    const win::Image screen = Load(shot);
-    if (const char* keep = std::getenv("QUENLO_KEEP_SHOT"); keep && *keep) std::rename(shot.c_str(), keep);
-    else unlink(shot.c_str());
     ASSERT_EQ(screen.width, 800);
 
     // Client coordinates on the screen and in the off-screen picture.

@@ -5,6 +5,8 @@
 #include "platform/win/Png.h"
 
 // gtest first: Xlib's macros (None, Bool) would break its templates.
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -12,28 +14,13 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string Which(const char* tool)
-{
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
-    return {};
-}
+using testx::FileExists;
 
 // A child process that is killed and reaped when the object goes.
 class Child {
@@ -62,35 +49,6 @@ public:
         return -1;
     }
 };
-
-// Xvfb on a display number of its own choosing (-displayfd): test programs
-// run in parallel, so probing for a free number would race.
-bool StartXvfb(Child& server, std::string& display)
-{
-    const std::string xvfb = Which("Xvfb");
-    if (xvfb.empty()) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    server.pid = fork();
-    if (server.pid == 0) {
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const std::string fd = std::to_string(fds[1]);
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (server.pid < 0 || number.empty()) return false;
-    display = ":" + number;
-    return true;
-}
 
 // The top-level window named `name`, or 0.
 ::Window FindWindow(Display* d, const std::string& name)
@@ -124,12 +82,11 @@ std::string ProgramFolder()
 TEST(QuenloSmoke, StartsShowsItsMainWindowAndEndsWhenItIsClosed)
 {
     const std::string program = ProgramFolder() + "Quenlo";
-    if (!Exists(program)) GTEST_SKIP() << "Quenlo is not built at " << program;
-    const std::string import = Which("import");
-    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
-    Child server;
-    std::string display;
-    if (!StartXvfb(server, display)) GTEST_SKIP() << "Xvfb does not start";
+    if (!FileExists(program)) GTEST_SKIP() << "Quenlo is not built at " << program;
+    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    testx::XvfbServer server;
+    if (!server.Start()) GTEST_SKIP() << "Xvfb does not start";
+    const std::string display = server.Display();
 
     Child quenlo;
     quenlo.pid = fork();
@@ -159,15 +116,8 @@ TEST(QuenloSmoke, StartsShowsItsMainWindowAndEndsWhenItIsClosed)
     EXPECT_NEAR(y + a.height / 2, 300, 2);
     usleep(300000); // the first paint
 
-    // Kept beside the test program for a person to look at.
-    const std::string shot = "quenlo_smoke.png";
-    ASSERT_EQ(std::system((import + " -display " + display + " -window root " + shot).c_str()), 0);
-    std::ifstream in(shot, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto pic = win::DecodePng(ss.str());
-    ASSERT_TRUE(pic.ok());
-    const win::Image& img = pic.value();
+    // QUENLO_KEEP_SHOT=<file.png> keeps the screenshot for a person to look at.
+    const win::Image img = server.Screenshot();
     ASSERT_EQ(img.width, 800);
     auto rgb = [&](int px, int py) { return img.At(px, py) & 0xFFFFFFu; };
     EXPECT_EQ(rgb(5, 5), 0x000000u); // the bare screen

@@ -10,6 +10,8 @@
 #include "platform/win/Window.h"
 
 // gtest first: Xlib's macros (None, Bool) would break its templates.
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -18,11 +20,8 @@
 #include <X11/extensions/shape.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,69 +31,9 @@ namespace {
 
 using namespace win;
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
+using testx::FileExists;
 
-std::string Which(const char* tool)
-{
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (Exists(std::string(dir) + tool)) return std::string(dir) + tool;
-    return {};
-}
-
-// One Xvfb for the suite. Test processes run in parallel, so the server picks
-// its own free display number and reports it through -displayfd; probing for a
-// free number ourselves races with the other processes.
-class XServer {
-public:
-    bool Start()
-    {
-        std::string xvfb = Which("Xvfb");
-        if (xvfb.empty()) return false;
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid_ < 0 || number.empty()) {
-            Stop();
-            return false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-XServer* g_server = nullptr;
+testx::XvfbServer* g_server = nullptr;
 
 LRESULT PaintRedProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
@@ -120,7 +59,7 @@ class X11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        g_server = new XServer;
+        g_server = new testx::XvfbServer;
         if (!g_server->Start()) {
             delete g_server;
             g_server = nullptr;
@@ -273,16 +212,15 @@ TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
     // The program folder: from the environment, else beside the tests folder.
     const char* bin = std::getenv("QUENLO_BIN_DIR");
     std::string demo = bin && *bin ? std::string(bin) + "/windemo" : std::string();
-    if (demo.empty() || !Exists(demo)) {
+    if (demo.empty() || !FileExists(demo)) {
         char self[4096] = {};
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
         dir = dir.substr(0, dir.find_last_of('/'));
         demo = dir + "/../bin/windemo";
     }
-    if (!Exists(demo)) GTEST_SKIP() << "windemo is not built at " << demo;
-    std::string import = Which("import");
-    if (import.empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    if (!FileExists(demo)) GTEST_SKIP() << "windemo is not built at " << demo;
+    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
     std::string cmd = "DISPLAY=" + g_server->Display() + " QUENLO_DRIVER=x11 " + demo + " --exit-after 3000";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -290,18 +228,9 @@ TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
     ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
     EXPECT_EQ(std::string(line), "ready x11\n");
     usleep(300000);
-    std::string shot = "/tmp/quenlo_windemo_" + std::to_string(getpid()) + ".png";
-    std::string grab = import + " -display " + g_server->Display() + " -window root " + shot;
-    ASSERT_EQ(std::system(grab.c_str()), 0);
+    const Image img = g_server->Screenshot();
     // Esc is not needed: the demo ends on its own.
     pclose(p);
-    std::ifstream in(shot, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    unlink(shot.c_str());
-    auto pic = DecodePng(ss.str());
-    ASSERT_TRUE(pic.ok());
-    const Image& img = pic.value();
     ASSERT_EQ(img.width, 800);
     auto rgb = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };
     EXPECT_EQ(rgb(300, 350), 0x2878C8u);  // the body (40, 120, 200)

@@ -1,0 +1,109 @@
+#pragma once
+// Tests that need a real X server start an Xvfb of their own. Test programs
+// run in parallel, so the server picks a free display number itself and
+// names it through -displayfd; probing for a free number ourselves races
+// with the other processes. Screenshots go through the X server (ImageMagick's
+// import), so they show what another X client sees.
+
+#include "platform/win/Png.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testx {
+
+inline bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The tool's full path, or "" when it is not installed.
+inline std::string FindTool(const char* tool)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (FileExists(std::string(dir) + tool)) return std::string(dir) + tool;
+    return {};
+}
+
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    ~XvfbServer() { Stop(); }
+
+    // False when Xvfb is not installed or does not come up.
+    bool Start()
+    {
+        const std::string xvfb = FindTool("Xvfb");
+        if (xvfb.empty()) return false;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid_ < 0 || number.empty()) {
+            Stop();
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    const std::string& Display() const { return display_; }
+
+    // The whole screen as the X server shows it; an empty picture when import
+    // is missing or fails. With QUENLO_KEEP_SHOT set, the PNG is kept there.
+    win::Image Screenshot() const
+    {
+        const std::string import = FindTool("import");
+        if (import.empty()) return {};
+        const std::string shot = "/tmp/quenlo_shot_" + std::to_string(getpid()) + ".png";
+        if (std::system((import + " -display " + display_ + " -window root " + shot).c_str()) != 0) return {};
+        std::ifstream in(shot, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (const char* keep = std::getenv("QUENLO_KEEP_SHOT"); keep && *keep)
+            std::rename(shot.c_str(), keep);
+        else
+            unlink(shot.c_str());
+        auto pic = win::DecodePng(ss.str());
+        return pic.ok() ? pic.value() : win::Image{};
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace testx
