@@ -329,6 +329,8 @@ HtmlView::PageState HtmlView::TakeState()
 {
     PageState s;
     if (fetch_) s.pending = location_;
+    for (auto& [seq, url] : completions_)
+        if (seq == navSeq_) s.completions.push_back(url);
     Stop();
     for (auto& f : imageFetches_) f->Cancel();
     imageFetches_.clear();
@@ -368,6 +370,7 @@ void HtmlView::RestoreState(PageState&& s)
     layout_.Reset();
     ScrollTo(s.scrollY);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    for (auto& url : s.completions) PostComplete(url);
 }
 
 POINT HtmlView::DocPoint(LPARAM lp) const { return POINT{GET_X_LPARAM(lp) + scrollX_, GET_Y_LPARAM(lp) + scrollY_}; }

@@ -104,6 +104,7 @@ public:
         std::string location = "about:blank";
         std::string base;
         std::string pending; // an address still being fetched
+        std::vector<std::string> completions; // completion events not yet raised
         int scrollY = 0;
     };
     // Stops any fetch and leaves this view on a blank page.

@@ -94,7 +94,9 @@ TEST_F(THtmlViewTest, TheDocumentAndAddressSurviveANewWindow)
                                          "<a href=\"rm:agree_5\">AB</a>")));
     const std::string url = "file://" + dir.Path() + "page.htm";
     view->Navigate(url);
+    view->RecreateWnd(); // before the completions were raised: they still come
     Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"before:" + url, "nav:" + url, "doc:" + url}));
     html::Node* top = view->Document().GetElementById("top");
     ASSERT_NE(top, nullptr);
     view->Document().InsertBeforeEnd(view->Document().Body(), "<b>尾</b>");
