@@ -3,11 +3,13 @@
 // is printed; links to other schemes ("room:…") are printed and cancelled.
 //   htmlview <page> [--exit-after ms] [--shot file.png]
 // --shot saves the window (headless display) once the page is complete.
+// The page sits on a form as THtmlView, as the client's windows place it.
 
-#include "platform/html/HtmlView.h"
-#include "platform/win/Driver.h"
+#include "platform/components/Application.h"
+#include "platform/components/Form.h"
+#include "platform/components/Timer.h"
+#include "platform/html/WebBrowser.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
 
 #include <cstdio>
@@ -15,33 +17,7 @@
 #include <cstring>
 #include <string>
 
-using namespace win;
-
 namespace {
-
-HWND g_view = 0;
-constexpr uintptr_t kQuitId = 1;
-
-LRESULT MainProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    switch (m) {
-    case WM_SIZE:
-        if (g_view) {
-            RECT rc;
-            GetClientRect(h, &rc);
-            MoveWindow(g_view, 0, 0, RectW(rc), RectH(rc), TRUE);
-        }
-        return 0;
-    case WM_TIMER:
-        if (w == kQuitId) PostQuitMessage(0);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(h, m, w, l);
-    }
-}
 
 bool Followable(const std::string& url)
 {
@@ -65,35 +41,36 @@ int main(int argc, char** argv)
         else page = argv[i];
     }
 
-    WNDCLASS wc;
-    wc.lpfnWndProc = MainProc;
-    wc.lpszClassName = "QuenloHtmlViewer";
-    RegisterClass(wc);
-    HWND main = CreateWindowEx(0, "QuenloHtmlViewer", "htmlview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 80, 60,
-                               800, 600, 0, 0, 0, nullptr);
-    if (!main) return 1;
-    RECT rc;
-    GetClientRect(main, &rc);
-    g_view = html::HtmlView::Create(main, rc);
-    auto* view = html::HtmlView::FromHandle(g_view);
-    if (!view) return 1;
-    view->OnBeforeNavigate2 = [](const std::string& url, bool& cancel) {
+    Application->Initialize();
+    auto* form = Application->CreateForm<TForm>();
+    form->SetCaption("htmlview");
+    form->SetBounds(80, 60, 800, 600);
+    auto* view = new THtmlView(form);
+    view->SetParent(form);
+    view->SetAlign(TAlign::alClient);
+    view->OnBeforeNavigate2 = [](TObject*, const std::string& url, bool& cancel) {
         std::printf("navigate %s\n", url.c_str());
         std::fflush(stdout);
         cancel = !Followable(url);
     };
-    view->OnDocumentComplete = [&](const std::string& url) {
+    view->OnDocumentComplete = [&](TObject*, const std::string& url) {
         std::printf("complete %s\n", url.c_str());
         std::fflush(stdout);
-        SetWindowText(main, "htmlview - " + url);
+        form->SetCaption("htmlview - " + url);
         if (!shot.empty()) {
-            PaintAllNow();
-            if (headless::Active()) headless::SaveWindowShot(main, shot);
+            win::PaintAllNow();
+            if (win::headless::Active()) win::headless::SaveWindowShot(form->Handle(), shot);
         }
     };
-    ShowWindow(main, SW_SHOW);
-    SetFocus(g_view);
-    if (exitAfter > 0) SetTimer(main, kQuitId, static_cast<UINT>(exitAfter), nullptr);
+    if (exitAfter > 0) {
+        auto* quit = new TTimer(form);
+        quit->SetInterval(static_cast<win::UINT>(exitAfter));
+        quit->SetOnTimer([](TObject*) { Application->Terminate(); });
+        quit->SetEnabled(true);
+    }
+    form->Show();
+    view->SetFocus();
     view->Navigate(page);
-    return RunMessageLoop();
+    Application->Run();
+    return 0;
 }

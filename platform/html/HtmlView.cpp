@@ -325,6 +325,54 @@ Node* HtmlView::ElementAtPoint(POINT client)
 
 bool HtmlView::ContainsWindow(HWND h) const { return h != 0 && (h == hwnd_ || IsChild(hwnd_, h)); }
 
+HtmlView::PageState HtmlView::TakeState()
+{
+    PageState s;
+    if (fetch_) s.pending = location_;
+    for (auto& [seq, url] : completions_)
+        if (seq == navSeq_) s.completions.push_back(url);
+    Stop();
+    for (auto& f : imageFetches_) f->Cancel();
+    imageFetches_.clear();
+    completions_.clear();
+    auto onChange = std::move(doc_.onChange);
+    s.doc = std::move(doc_);
+    s.doc.onChange = nullptr;
+    doc_ = Document();
+    doc_.onChange = std::move(onChange);
+    s.location = location_;
+    s.base = base_;
+    s.scrollY = scrollY_;
+    location_ = "about:blank";
+    base_.clear();
+    container_.baseUrl.clear();
+    images_.Clear();
+    scrollY_ = scrollX_ = 0;
+    selAll_ = false;
+    selA_ = selB_ = TextPos{};
+    layout_.Reset();
+    return s;
+}
+
+void HtmlView::RestoreState(PageState&& s)
+{
+    Stop();
+    images_.Clear();
+    auto onChange = std::move(doc_.onChange);
+    doc_ = std::move(s.doc);
+    doc_.onChange = std::move(onChange);
+    location_ = s.location;
+    base_ = s.base;
+    container_.baseUrl = s.base;
+    scrollX_ = scrollY_ = 0;
+    selAll_ = false;
+    selA_ = selB_ = TextPos{};
+    layout_.Reset();
+    ScrollTo(s.scrollY);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    for (auto& url : s.completions) PostComplete(url);
+}
+
 POINT HtmlView::DocPoint(LPARAM lp) const { return POINT{GET_X_LPARAM(lp) + scrollX_, GET_Y_LPARAM(lp) + scrollY_}; }
 
 // ---- selection --------------------------------------------------------------------------

@@ -96,6 +96,21 @@ public:
     // "The window lies inside this browser."
     bool ContainsWindow(win::HWND h) const;
 
+    // The page a view hands on to the window made next for the same owner
+    // (a control whose window is re-made keeps its page). The nodes move
+    // with the document, so pointers into it stay good.
+    struct PageState {
+        Document doc;
+        std::string location = "about:blank";
+        std::string base;
+        std::string pending; // an address still being fetched
+        std::vector<std::string> completions; // completion events not yet raised
+        int scrollY = 0;
+    };
+    // Stops any fetch and leaves this view on a blank page.
+    PageState TakeState();
+    void RestoreState(PageState&& state);
+
     // Window procedure of the class.
     static win::LRESULT Proc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
 

@@ -1,0 +1,185 @@
+// THtmlView on a form on the headless display, with the fixed-metric test
+// font (20 px: one-byte characters are 10 px wide solid boxes, lines 20 px).
+#include "platform/html/WebBrowser.h"
+
+#include "platform/components/Form.h"
+#include "platform/win/Files.h"
+#include "platform/win/Font.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/drivers/headless/Headless.h"
+
+#include "platform/components/FormTestKit.h"
+#include "platform/win/TempDir.h"
+
+using namespace win;
+
+namespace {
+
+constexpr const char* kStyle = "<style>body{margin:0;font-family:QuenloTest;font-size:20px}</style>";
+
+std::string PageText(const std::string& body)
+{
+    return "<html><head>" + std::string(kStyle) + "</head><body>" + body + "</body></html>";
+}
+
+class THtmlViewTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        form = new TForm(Application);
+        form->SetBorderStyle(TFormBorderStyle::bsNone);
+        form->SetBoundsRect(RECT{0, 0, 300, 200});
+        view = new THtmlView(form);
+        view->SetParent(form);
+        view->SetAlign(TAlign::alClient);
+        view->SetDefaultFont(kTestFontFace, 20);
+        view->OnBeforeNavigate2 = [this](TObject* sender, const std::string& url, bool& cancel) {
+            EXPECT_EQ(sender, view);
+            events.push_back("before:" + url);
+            cancel = cancelNavigation;
+        };
+        view->OnNavigateComplete2 = [this](TObject* sender, const std::string& url) {
+            EXPECT_EQ(sender, view);
+            events.push_back("nav:" + url);
+        };
+        view->OnDocumentComplete = [this](TObject*, const std::string& url) { events.push_back("doc:" + url); };
+        form->Show();
+        Pump();
+    }
+
+    uint32_t Pixel(int x, int y)
+    {
+        PaintAllNow();
+        return headless::WindowImage(form->Handle()).At(x, y) & 0xFFFFFF;
+    }
+    std::string BodyText() { return view->Document().InnerText(view->Document().Body()); }
+
+    TForm* form = nullptr;
+    THtmlView* view = nullptr;
+    std::vector<std::string> events;
+    bool cancelNavigation = false;
+};
+
+TEST_F(THtmlViewTest, AnAlignedViewShowsAPageAndLinkClicksAskFirst)
+{
+    EXPECT_EQ(view->BoundsRect(), (RECT{0, 0, 300, 200}));
+    view->LoadFromString(PageText("<div style=\"background:#ff0000;height:10px\"></div>"
+                                  "<a href=\"id:1234:昵称\">AB</a> <a href=\"about:blank\">CD</a>"));
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(Pixel(5, 20), 0x0000FFu); // the first link
+    EXPECT_TRUE(events.empty());        // a page from text is no navigation
+
+    // Cancelled: the exact address was asked about, and the page stays.
+    cancelNavigation = true;
+    Click(view, POINT{5, 20});
+    EXPECT_EQ(events, std::vector<std::string>{"before:id:1234:昵称"});
+    EXPECT_EQ(BodyText(), "AB CD");
+    EXPECT_EQ(view->LocationURL(), "about:blank");
+
+    // Allowed: the navigation goes on and both completions follow, posted.
+    cancelNavigation = false;
+    events.clear();
+    Click(view, POINT{35, 20});
+    EXPECT_EQ(events, (std::vector<std::string>{"before:about:blank", "nav:about:blank", "doc:about:blank"}));
+    EXPECT_EQ(BodyText(), "");
+    EXPECT_FALSE(view->Busy());
+}
+
+TEST_F(THtmlViewTest, TheDocumentAndAddressSurviveANewWindow)
+{
+    testutil::TempDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir / "page.htm",
+                                PageText("<p id=\"top\" style=\"margin:0;height:300px;background:#00ff00\">上</p>"
+                                         "<a href=\"rm:agree_5\">AB</a>")));
+    const std::string url = "file://" + dir.Path() + "page.htm";
+    view->Navigate(url);
+    view->RecreateWnd(); // before the completions were raised: they still come
+    Pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"before:" + url, "nav:" + url, "doc:" + url}));
+    html::Node* top = view->Document().GetElementById("top");
+    ASSERT_NE(top, nullptr);
+    view->Document().InsertBeforeEnd(view->Document().Body(), "<b>尾</b>");
+    view->ScrollToBottom();
+    const int scrolled = view->ScrollTop();
+    ASSERT_GT(scrolled, 0);
+
+    const HWND before = view->Handle();
+    view->RecreateWnd();
+    EXPECT_NE(view->Handle(), before);
+    EXPECT_EQ(view->LocationURL(), url);
+    EXPECT_EQ(view->Document().GetElementById("top"), top); // the same nodes, not a copy
+    EXPECT_EQ(BodyText(), "上\r\nAB尾");
+    EXPECT_EQ(view->ScrollTop(), scrolled);
+    EXPECT_EQ(Pixel(150, 10), 0x00FF00u); // laid out and painted by the new window
+
+    // The form's window re-made around it, and the new window still asks before navigating.
+    form->RecreateWnd();
+    Pump();
+    EXPECT_EQ(view->LocationURL(), url);
+    EXPECT_EQ(view->Document().GetElementById("top"), top);
+    events.clear();
+    cancelNavigation = true;
+    const int linkY = 300 - view->ScrollTop() + 5;
+    Click(view, POINT{5, linkY});
+    EXPECT_EQ(events, std::vector<std::string>{"before:rm:agree_5"});
+}
+
+TEST_F(THtmlViewTest, ResizingTheFormLaysThePageOutAgain)
+{
+    view->LoadFromString(PageText("<div style=\"text-align:right;color:#ff0000\">XX</div>"));
+    EXPECT_EQ(Pixel(295, 10), 0xFF0000u);
+    EXPECT_EQ(Pixel(5, 10), 0xFFFFFFu);
+
+    form->SetBounds(0, 0, 400, 200);
+    Pump();
+    EXPECT_EQ(view->BoundsRect(), (RECT{0, 0, 400, 200}));
+    EXPECT_EQ(Pixel(295, 10), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(395, 10), 0xFF0000u);
+}
+
+TEST_F(THtmlViewTest, TheMessageFilterFindsTheBrowsersWindows)
+{
+    std::vector<bool> inside;
+    Application->OnMessage = [&](MSG& msg, bool&) {
+        if (msg.message == WM_LBUTTONDOWN) inside.push_back(view->ContainsWindow(msg.hwnd));
+    };
+    auto* other = new TForm(Application);
+    other->SetBorderStyle(TFormBorderStyle::bsNone);
+    other->SetBoundsRect(RECT{400, 0, 500, 100});
+    other->Show();
+    Pump();
+    Click(view, POINT{50, 50});
+    Click(other, POINT{50, 50});
+    EXPECT_EQ(inside, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(view->ContainsWindow(form->Handle()));
+    EXPECT_FALSE(view->ContainsWindow(0));
+
+    THtmlView loose(nullptr); // no window yet: nothing lies inside it
+    EXPECT_FALSE(loose.ContainsWindow(view->Handle()));
+}
+
+TEST_F(THtmlViewTest, ContextMenusOnlyThroughTheOwner)
+{
+    int parentHeard = 0;
+    TWndMethod formProc = form->WindowProc;
+    form->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_CONTEXTMENU) ++parentHeard;
+        formProc(m);
+    };
+    SendMessage(view->Handle(), WM_CONTEXTMENU, view->Handle(), MAKELPARAM(30, 40));
+    EXPECT_EQ(parentHeard, 0); // nobody shows a menu
+
+    std::vector<POINT> asked;
+    view->OnContextMenu = [&](TObject*, POINT at, bool& handled) {
+        asked.push_back(at);
+        handled = true;
+    };
+    SendMessage(view->Handle(), WM_CONTEXTMENU, view->Handle(), MAKELPARAM(30, 40));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (POINT{30, 40}));
+    EXPECT_EQ(parentHeard, 0);
+    form->WindowProc = formProc;
+}
+
+} // namespace
