@@ -4,6 +4,8 @@
 #include "platform/components/WinControl.h"
 #include "platform/win/Screen.h"
 
+#include <algorithm>
+
 using namespace win;
 
 TApplication* Application = new TApplication();
@@ -21,17 +23,75 @@ void TApplication::HookMessages()
 void TApplication::ResetForTests()
 {
     terminated_ = false;
+    hooks_.clear();
+    ShowHint = true;
+    HintPause = 500;
+    HintShortPause = 50;
+    HintHidePause = 2500;
+    OnShowHint = nullptr;
+    HintWindowClass = nullptr;
     modalLevel_ = 0;
     MainForm = nullptr;
 }
 
+int TApplication::AddMessageHook(TMessageHook hook)
+{
+    hooks_.push_back(Hook{nextHookId_, std::move(hook)});
+    return nextHookId_++;
+}
+
+void TApplication::RemoveMessageHook(int id)
+{
+    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+bool TApplication::RunHooks(MSG& msg)
+{
+    // A hook may add or remove hooks (its own loop ending): ids taken now,
+    // each looked up again before it runs.
+    std::vector<int> ids;
+    ids.reserve(hooks_.size());
+    for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it) ids.push_back(it->id);
+    for (int id : ids) {
+        auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
+        if (it == hooks_.end()) continue;
+        const TMessageHook hook = it->hook; // alive while it runs, even if removed
+        if (hook(msg)) return true;
+    }
+    return false;
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == hints_) hints_ = nullptr;
+}
+
+void TApplication::CancelHint()
+{
+    if (hints_) hints_->CancelHint();
+}
+
+THintWindow* TApplication::ShownHint() { return hints_ ? hints_->ShownHint() : nullptr; }
+
+TControl* TApplication::HintControl() const { return hints_ ? hints_->HintControl() : nullptr; }
+
 bool TApplication::Filter(MSG& msg)
 {
     try {
+        if (RunHooks(msg)) return true;
         bool handled = false;
         if (OnMessage) OnMessage(msg, handled);
         if (handled) return true;
-        if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
+        const bool mouse = msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST;
+        if (mouse || msg.message == WM_MOUSELEAVE) {
+            if (!hints_) {
+                hints_ = new TApplicationHints(this);
+                hints_->FreeNotification(this);
+            }
+            hints_->MouseMessage(msg);
+        }
+        if (mouse) {
             SetMouseControl(FindControlAtScreen(msg.pt));
             if (msg.message == WM_MOUSEMOVE && FindControl(msg.hwnd)) {
                 // Hear when the pointer leaves the window for a place with no window of ours.

@@ -10,16 +10,28 @@
 // loop goes on; EAbort is silent. Characters go through the accelerator
 // step (CN_CHAR / CN_SYSCHAR), except the second byte of a double-byte
 // character, which is never an accelerator even when it looks like a letter.
+//
+// Nested loops (menus, drags) that must see messages before anyone else
+// add a hook (AddMessageHook): hooks run newest first, before OnMessage,
+// and one that returns true takes the message. They stay until removed, so
+// every loop that runs inside keeps them.
+//
+// Hints: ShowHint, the pauses, OnShowHint and HintWindowClass are the
+// application's; the timing is TApplicationHints', fed by the mouse
+// messages that pass the filter.
 
+#include "platform/components/ApplicationHints.h"
 #include "platform/components/Component.h"
 #include "platform/components/Form.h"
 #include "platform/win/Window.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using TMessageEvent = std::function<void(win::MSG& Msg, bool& Handled)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+using TMessageHook = std::function<bool(win::MSG& Msg)>;
 
 class TApplication : public TComponent {
 public:
@@ -56,8 +68,24 @@ public:
     // Installs the application's filter in the window layer (done by every
     // form window that is made).
     void HookMessages();
-    // For tests: forgets termination.
+    // Returns the hook's id for RemoveMessageHook.
+    int AddMessageHook(TMessageHook hook);
+    void RemoveMessageHook(int id);
+    // For tests: forgets termination, the message hooks and the hint settings.
     void ResetForTests();
+
+    bool ShowHint = true;
+    int HintPause = 500;
+    int HintShortPause = 50;
+    int HintHidePause = 2500;
+    TShowHintEvent OnShowHint;
+    // Makes the hint window (a plain THintWindow unless replaced).
+    THintWindowFactory HintWindowClass;
+    void CancelHint();
+    // The window of the hint on screen, or nullptr.
+    THintWindow* ShownHint();
+    // The control whose hint is pending or showing, or nullptr.
+    TControl* HintControl() const;
 
     TCustomForm* MainForm = nullptr;
     bool ShowMainForm = true;
@@ -67,8 +95,19 @@ public:
     TNotifyEvent OnModalBegin;
     TNotifyEvent OnModalEnd;
 
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
+    struct Hook {
+        int id;
+        TMessageHook hook;
+    };
     bool Filter(win::MSG& msg);
+    bool RunHooks(win::MSG& msg);
+    TApplicationHints* hints_ = nullptr;
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
     void TrackMouse();
     bool terminated_ = false;
     bool afterLead_ = false; // the last character was the lead byte of a double-byte one

@@ -1,17 +1,16 @@
 #include "platform/components/ApplicationHints.h"
 
+#include "platform/components/Application.h"
 #include "platform/components/Control.h"
 #include "platform/components/Timer.h"
-#include "platform/win/Clock.h"
+#include "platform/components/WinControl.h"
 #include "platform/win/Screen.h"
-#include "platform/win/Window.h"
+
+#include <algorithm>
 
 using namespace win;
 
-TApplicationHints* ApplicationHints = nullptr;
-
 namespace {
-constexpr UINT kPollMs = 25;
 
 // The control whose hint applies at c: c or its nearest parent with a hint.
 TControl* HintOwner(TControl* c)
@@ -19,18 +18,31 @@ TControl* HintOwner(TControl* c)
     while (c && c->Hint.empty()) c = c->Parent();
     return c;
 }
+
+bool IsButtonDown(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
-TApplicationHints::TApplicationHints(TComponent* owner) : TComponent(owner), timer_(new TTimer(this))
+TApplicationHints::TApplicationHints(TApplication* application)
+    : TComponent(application), application_(application), timer_(new TTimer(this))
 {
-    timer_->SetInterval(kPollMs);
-    timer_->SetOnTimer([this](TObject*) { Tick(); });
-    ApplicationHints = this;
+    timer_->SetEnabled(false);
+    timer_->SetOnTimer([this](TObject*) { Timeout(); });
 }
 
 TApplicationHints::~TApplicationHints()
 {
-    if (ApplicationHints == this) ApplicationHints = nullptr;
     if (control_) control_->RemoveFreeNotification(this);
     control_ = nullptr;
 }
@@ -42,6 +54,7 @@ void TApplicationHints::Notification(TComponent* component, TOperation operation
     if (component == control_) {
         control_ = nullptr;
         HideHint();
+        timer_->SetEnabled(false);
     }
     if (component == window_) window_ = nullptr;
 }
@@ -51,6 +64,7 @@ THintWindow* TApplicationHints::ShownHint() { return shown_ ? window_ : nullptr;
 void TApplicationHints::CancelHint()
 {
     HideHint();
+    timer_->SetEnabled(false);
     done_ = true;
 }
 
@@ -58,6 +72,21 @@ void TApplicationHints::HideHint()
 {
     if (shown_ && window_ && window_->HandleAllocated()) ShowWindow(window_->Handle(), SW_HIDE);
     shown_ = false;
+}
+
+void TApplicationHints::Arm(int ms)
+{
+    timer_->SetEnabled(false);
+    timer_->SetInterval(static_cast<UINT>(std::max(ms, 1)));
+    timer_->SetEnabled(true);
+}
+
+void TApplicationHints::MouseMessage(const MSG& msg)
+{
+    POINT at = msg.pt;
+    if (msg.message == WM_MOUSELEAVE) GetCursorPos(&at);
+    Track(HintOwner(FindControlAtScreen(at)));
+    if (IsButtonDown(msg.message) && (shown_ || control_)) CancelHint();
 }
 
 void TApplicationHints::Track(TControl* control)
@@ -68,25 +97,21 @@ void TApplicationHints::Track(TControl* control)
     if (control_) control_->RemoveFreeNotification(this);
     control_ = control;
     if (control_) control_->FreeNotification(this);
-    since_ = GetTickCount();
     done_ = false;
+    if (control_) Arm(wasShowing_ ? application_->HintShortPause : application_->HintPause);
+    else timer_->SetEnabled(false);
 }
 
-void TApplicationHints::Tick()
+void TApplicationHints::Timeout()
 {
-    Track(HintOwner(MouseControl()));
-    const DWORD now = GetTickCount();
-    if ((GetKeyState(VK_LBUTTON) | GetKeyState(VK_RBUTTON) | GetKeyState(VK_MBUTTON)) & 0x8000) {
-        if (shown_ || control_) CancelHint();
-        return;
-    }
+    timer_->SetEnabled(false);
     if (shown_) {
-        if (now - shownAt_ >= static_cast<DWORD>(HintHidePause)) CancelHint();
+        CancelHint(); // HintHidePause is over
         return;
     }
-    if (!control_ || done_ || !ShowHint || !control_->ShowHint) return;
-    const DWORD pause = static_cast<DWORD>(wasShowing_ ? HintShortPause : HintPause);
-    if (now - since_ >= pause) ShowFor(control_);
+    if (!control_ || done_ || !application_->ShowHint || !control_->ShowHint) return;
+    ShowFor(control_);
+    if (shown_) Arm(application_->HintHidePause);
 }
 
 void TApplicationHints::ShowFor(TControl* control)
@@ -101,15 +126,14 @@ void TApplicationHints::ShowFor(TControl* control)
     info.HintPos = POINT{cursor.x, cursor.y + 20};
     if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0) return;
     bool canShow = !info.HintStr.empty();
-    if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+    if (application_->OnShowHint) application_->OnShowHint(info.HintStr, canShow, info);
     if (!canShow || info.HintStr.empty()) return;
     if (!window_) {
-        window_ = HintWindowClass ? HintWindowClass(this) : new THintWindow(this);
+        window_ = application_->HintWindowClass ? application_->HintWindowClass(this) : new THintWindow(this);
         window_->FreeNotification(this);
     }
     RECT r = window_->CalcHintRect(info.HintMaxWidth, info.HintStr);
     OffsetRect(&r, info.HintPos.x, info.HintPos.y);
     window_->ActivateHint(r, info.HintStr);
     shown_ = true;
-    shownAt_ = GetTickCount();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// TApplicationHints: the application's hint timing. Made once, usually
-// owned by Application (ApplicationHints points at it while it lives); it
-// watches the control under the pointer on a short timer of the layer's
-// clock.
+// TApplicationHints: the engine behind the application's hints (the
+// settings are TApplication's: ShowHint, HintPause, ...). The application
+// makes one when the first mouse message passes its filter and hands it
+// every mouse message; a one-shot timer of the layer's clock waits out the
+// pauses, so nothing runs while the pointer is away from hinted controls.
 //
 // The hint of the control under the pointer (or of the nearest parent that
 // has one) shows when ShowHint is on for both the application and that
@@ -17,11 +18,12 @@
 
 #include "platform/components/Component.h"
 #include "platform/components/HintWindow.h"
+#include "platform/win/Window.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
+class TApplication;
 class TTimer;
 
 struct THintInfo {
@@ -35,20 +37,13 @@ using THintWindowFactory = std::function<THintWindow*(TComponent* owner)>;
 
 class TApplicationHints : public TComponent {
 public:
-    explicit TApplicationHints(TComponent* owner);
+    explicit TApplicationHints(TApplication* application);
     ~TApplicationHints() override;
     const char* ClassName() const override { return "TApplicationHints"; }
 
-    bool ShowHint = true;
-    int HintPause = 500;
-    int HintShortPause = 50;
-    int HintHidePause = 2500;
-    TShowHintEvent OnShowHint;
-    // Makes the hint window (a plain THintWindow unless replaced).
-    THintWindowFactory HintWindowClass;
-
+    // A mouse message (or WM_MOUSELEAVE) that reached the application.
+    void MouseMessage(const win::MSG& msg);
     void CancelHint();
-    // The window of the hint on screen, or nullptr.
     THintWindow* ShownHint();
     TControl* HintControl() const { return control_; }
 
@@ -56,19 +51,17 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    void Tick();
+    void Timeout();
+    void Arm(int ms);
     void Track(TControl* control);
     void ShowFor(TControl* control);
     void HideHint();
 
+    TApplication* application_;
     TTimer* timer_;
     THintWindow* window_ = nullptr;
     TControl* control_ = nullptr;
-    win::DWORD since_ = 0;
-    win::DWORD shownAt_ = 0;
     bool shown_ = false;
     bool done_ = false;      // shown (or cancelled) for this control already
     bool wasShowing_ = false; // a hint showed when the pointer moved on
 };
-
-extern TApplicationHints* ApplicationHints;

@@ -1,6 +1,7 @@
 #include "platform/components/Form.h"
 
 #include "platform/components/Application.h"
+#include "platform/components/MainMenu.h"
 #include "platform/components/Screen.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
@@ -87,20 +88,30 @@ void TCustomForm::CreateParams(TCreateParams& p)
     DWORD style = WS_CLIPCHILDREN;
     switch (borderStyle_) {
     case TFormBorderStyle::bsNone: style |= WS_POPUP; break;
-    case TFormBorderStyle::bsSingle: style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX; break;
-    case TFormBorderStyle::bsSizeable: style |= WS_OVERLAPPEDWINDOW; break;
+    case TFormBorderStyle::bsSingle: style |= WS_CAPTION; break;
+    case TFormBorderStyle::bsSizeable: style |= WS_CAPTION | WS_THICKFRAME; break;
     case TFormBorderStyle::bsDialog:
-        style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        style |= WS_POPUP | WS_CAPTION;
         p.ExStyle |= WS_EX_DLGMODALFRAME;
         break;
     case TFormBorderStyle::bsToolWindow:
-        style |= WS_CAPTION | WS_SYSMENU;
+        style |= WS_CAPTION;
         p.ExStyle |= WS_EX_TOOLWINDOW;
         break;
     case TFormBorderStyle::bsSizeToolWin:
-        style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+        style |= WS_CAPTION | WS_THICKFRAME;
         p.ExStyle |= WS_EX_TOOLWINDOW;
         break;
+    }
+    if (borderStyle_ != TFormBorderStyle::bsNone && borderIcons_.Contains(TBorderIcon::biSystemMenu)) {
+        style |= WS_SYSMENU;
+        if (borderStyle_ == TFormBorderStyle::bsSingle || borderStyle_ == TFormBorderStyle::bsSizeable) {
+            if (borderIcons_.Contains(TBorderIcon::biMinimize)) style |= WS_MINIMIZEBOX;
+            if (borderIcons_.Contains(TBorderIcon::biMaximize)) style |= WS_MAXIMIZEBOX;
+        }
+        if (borderIcons_.Contains(TBorderIcon::biHelp) &&
+            (borderStyle_ == TFormBorderStyle::bsDialog || !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))))
+            p.ExStyle |= WS_EX_CONTEXTHELP;
     }
     if (!GetEnabled()) style |= WS_DISABLED;
     if (GetVisible()) style |= WS_VISIBLE; // a shown form whose window is made again
@@ -126,6 +137,37 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle style)
     if (style == borderStyle_) return;
     borderStyle_ = style;
     RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons)
+{
+    if (icons == borderIcons_) return;
+    borderIcons_ = icons;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu)
+{
+    if (menu == menu_) return;
+    if (menu_) menu_->RemoveFreeNotification(this);
+    menu_ = menu;
+    if (menu_) menu_->FreeNotification(this);
+}
+
+void TCustomForm::SetWindowMenu(TMenuItem* item)
+{
+    if (item == windowMenu_) return;
+    if (windowMenu_) windowMenu_->RemoveFreeNotification(this);
+    windowMenu_ = item;
+    if (windowMenu_) windowMenu_->FreeNotification(this);
+}
+
+bool TCustomForm::IsShortCut(TWMKey& message)
+{
+    bool handled = false;
+    if (OnShortCut) OnShortCut(message, handled);
+    if (!handled && menu_) handled = menu_->IsShortCut(message);
+    return handled;
 }
 
 void TCustomForm::SetFormStyle(TFormStyle style)
@@ -275,7 +317,11 @@ void TCustomForm::ControlDestroyed(TControl* control)
 
 void TCustomForm::Notification(TComponent* component, TOperation op)
 {
-    if (op == TOperation::opRemove) ControlDestroyed(dynamic_cast<TControl*>(component));
+    if (op == TOperation::opRemove) {
+        ControlDestroyed(dynamic_cast<TControl*>(component));
+        if (component == menu_) menu_ = nullptr;
+        if (component == windowMenu_) windowMenu_ = nullptr;
+    }
     TScrollingWinControl::Notification(component, op);
 }
 

@@ -19,9 +19,20 @@
 // Keys: Tab and Shift+Tab move the focus in tab order, the arrows to the
 // next control of the same parent; Enter and Esc go to the controls
 // (CM_DIALOGKEY broadcast), where the default and cancel buttons take them.
+// Before any of that a key press is offered as a shortcut: OnShortCut first,
+// then the items of the form's Menu (their ShortCut runs their OnClick);
+// a shortcut taken goes no further.
+//
+// BorderIcons picks the caption's buttons within what the border style
+// allows: minimise and maximise need the system menu and a single or
+// sizeable border; help shows on a dialog, or when neither minimise nor
+// maximise is there.
 
 #include "platform/components/ControlCanvas.h"
 #include "platform/components/ScrollingWinControl.h"
+
+#include <cstdint>
+#include <initializer_list>
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
@@ -43,6 +54,27 @@ constexpr TModalResult mrAll = 8;
 constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 
+// Scoped: skins name their own caption buttons alike.
+enum class TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+class TBorderIcons {
+public:
+    constexpr TBorderIcons() = default;
+    constexpr TBorderIcons(std::initializer_list<TBorderIcon> icons)
+    {
+        for (TBorderIcon i : icons) bits_ |= Bit(i);
+    }
+    constexpr bool Contains(TBorderIcon icon) const { return (bits_ & Bit(icon)) != 0; }
+    constexpr bool operator==(const TBorderIcons&) const = default;
+
+private:
+    static constexpr uint8_t Bit(TBorderIcon i) { return static_cast<uint8_t>(1u << static_cast<unsigned>(i)); }
+    uint8_t bits_ = 0;
+};
+
+class TMainMenu;
+class TMenuItem;
+
+using TShortCutEvent = std::function<void(TWMKey& Msg, bool& Handled)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -55,6 +87,8 @@ public:
     TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle style);
     TPosition Position = TPosition::poDesigned;
+    TBorderIcons GetBorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons icons);
     TFormStyle GetFormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle style);
     TWindowState GetWindowState();
@@ -79,6 +113,14 @@ public:
     void SendCancelMode(TControl* sender);
     void ControlDestroyed(TControl* control);
 
+    TMainMenu* GetMenu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+    // The item under which an MDI parent would list its children; only kept.
+    TMenuItem* GetWindowMenu() const { return windowMenu_; }
+    void SetWindowMenu(TMenuItem* item);
+    // OnShortCut, then the Menu's items; true when the key was taken.
+    virtual bool IsShortCut(TWMKey& message);
+
     win::RECT GetClientRect() override;
     TCanvas* Canvas() { return &canvas_; }
     void DoCreate();
@@ -92,6 +134,7 @@ public:
     TNotifyEvent OnPaint;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    TShortCutEvent OnShortCut;
 
     void Dispatch(TMessage& message) override;
     void Loaded() override;
@@ -115,7 +158,10 @@ private:
     void CloseModal();
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TBorderIcons borderIcons_{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
     TFormStyle formStyle_ = TFormStyle::fsNormal;
+    TMainMenu* menu_ = nullptr;
+    TMenuItem* windowMenu_ = nullptr;
     TWindowState pendingState_ = TWindowState::wsNormal;
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusedControl_ = nullptr;

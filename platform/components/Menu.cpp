@@ -1,5 +1,6 @@
 #include "platform/components/Menu.h"
 
+#include "platform/components/Control.h"
 #include "platform/components/ImageList.h"
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr))
@@ -32,4 +33,9 @@ bool TMenu::IsShortCut(win::WORD key, uint8_t shift)
     if (!item) return false;
     item->Click();
     return true;
+}
+
+bool TMenu::IsShortCut(TWMKey& message)
+{
+    return IsShortCut(message.CharCode, KeyboardShiftState());
 }

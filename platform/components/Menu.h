@@ -3,6 +3,7 @@
 // the menu, the images drawn beside the items, and shortcut dispatch.
 
 #include "platform/components/MenuItem.h"
+#include "platform/components/Messages.h"
 
 class TMenu : public TComponent {
 public:
@@ -15,6 +16,8 @@ public:
     void SetImages(TImageList* images);
     // Clicks the item with this key and shift state; true when there was one.
     bool IsShortCut(win::WORD key, uint8_t shift);
+    // The same for a key message, with the keyboard's shift state now.
+    bool IsShortCut(TWMKey& message);
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;

@@ -15,6 +15,14 @@ struct TMessage {
     win::LRESULT Result = 0;
 };
 
+// A key message as shortcut handlers see it.
+struct TWMKey {
+    win::UINT Msg = 0;
+    win::WORD CharCode = 0; // the virtual key
+    win::LPARAM KeyData = 0;
+    win::LRESULT Result = 0;
+};
+
 constexpr win::UINT CM_BASE = 0xB000;
 constexpr win::UINT CM_ACTIVATE = CM_BASE + 0;
 constexpr win::UINT CM_DEACTIVATE = CM_BASE + 1;

@@ -1,5 +1,6 @@
 #include "platform/components/PopupMenu.h"
 
+#include "platform/components/Application.h"
 #include "platform/components/Control.h"
 #include "platform/components/MenuWindow.h"
 #include "platform/win/Window.h"
@@ -11,6 +12,7 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
 TPopupMenu::~TPopupMenu()
 {
     if (alive_) *alive_ = false;
+    if (hook_) Application->RemoveMessageHook(hook_);
     CloseLevelsAfter(-1);
 }
 
@@ -33,31 +35,24 @@ void TPopupMenu::PopupItems(TMenuItem* parent, int x, int y)
     chosen_ = nullptr;
     if (GetCapture()) ReleaseCapture();
     OpenLevel(parent, x, y);
-    const MessageFilter mine = [this](MSG& m) { return Filter(m); };
-    MessageFilter previous = SetMessageFilter(nullptr);
-    MessageFilter outer = [this, previous](MSG& m) {
-        if (Filter(m)) return true;
-        return previous ? previous(m) : false;
-    };
-    SetMessageFilter(outer);
+    Application->HookMessages();
+    hook_ = Application->AddMessageHook([this](MSG& m) { return Filter(m); });
+    const int hook = hook_;
     try {
-        // Whoever runs ProcessMessages inside the loop puts the application's filter back: ours goes on again.
-        RunModalLoop([&] {
-            if (!alive) return true;
-            SetMessageFilter(outer);
-            return !open_;
-        });
+        RunModalLoop([&] { return !alive || !open_; });
     } catch (...) {
-        SetMessageFilter(previous);
+        Application->RemoveMessageHook(hook);
         if (alive) {
+            hook_ = 0;
             alive_ = nullptr;
             CloseLevelsAfter(-1);
             open_ = false;
         }
         throw;
     }
-    SetMessageFilter(previous);
+    Application->RemoveMessageHook(hook);
     if (!alive) return; // freed inside its own loop
+    hook_ = 0;
     alive_ = nullptr;
     CloseLevelsAfter(-1);
     open_ = false;

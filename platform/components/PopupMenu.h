@@ -4,8 +4,8 @@
 // the menu windows are gone, so the handler may open dialogs or free the
 // menu's owner).
 //
-// While open, the menu sees every key and mouse message first (the
-// application filter is wrapped for the loop and restored after):
+// While open, the menu sees every key and mouse message first (through an
+// application message hook, removed when the loop ends):
 //  - Up / Down move the hot item over enabled and disabled items (not
 //    separators), wrapping; Right or Enter opens a submenu; Left or Esc
 //    closes the innermost submenu (Esc on the first level closes the menu);
@@ -60,5 +60,6 @@ private:
     std::vector<TMenuWindow*> levels_;
     bool open_ = false;
     TMenuItem* chosen_ = nullptr;
+    int hook_ = 0;           // the message hook while the loop runs
     bool* alive_ = nullptr; // cleared when the menu is freed inside its own loop
 };

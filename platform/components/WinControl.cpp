@@ -648,6 +648,13 @@ void TWinControl::DoExit()
 void TWinControl::CNKeyDown(TMessage& m)
 {
     m.Result = 1;
+    if (TCustomForm* form = GetParentForm(this)) {
+        TWMKey key;
+        key.Msg = m.Msg - CN_BASE;
+        key.CharCode = static_cast<WORD>(m.WParam);
+        key.KeyData = m.LParam;
+        if (form->IsShortCut(key)) return;
+    }
     const UINT key = static_cast<UINT>(m.WParam);
     LRESULT mask = 0;
     switch (key) {

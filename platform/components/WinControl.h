@@ -19,7 +19,9 @@
 // (CN_SYSCHAR) the form is always asked. A handled one goes no further.
 //
 // Keyboard, in the order the application runs it for a key press:
-// CN_KEYDOWN to the focused control checks Tab, the arrows, Enter and Esc:
+// CN_KEYDOWN to the focused control first offers the key to its form as a
+// shortcut (TCustomForm::IsShortCut; taken keys go no further), then checks
+// Tab, the arrows, Enter and Esc:
 // unless the control takes the key (CM_WANTSPECIALKEY, or WM_GETDLGCODE
 // with DLGC_WANTTAB / DLGC_WANTARROWS / DLGC_WANTALLKEYS), its form gets
 // CM_DIALOGKEY, and a form that handles it consumes the key (no WM_CHAR).

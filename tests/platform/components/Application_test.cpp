@@ -80,6 +80,42 @@ TEST_F(TApplicationTest, OnMessageSeesQueuedMessagesFirst)
     EXPECT_EQ(keyDowns, 1);
 }
 
+TEST_F(TApplicationTest, MessageHooksRunNewestFirstBeforeOnMessageAndOutliveEachMessage)
+{
+    auto* f = new TForm(Application);
+    f->Show();
+    Pump();
+    std::vector<std::string> log;
+    auto keys = [&](const char* who, WPARAM take) {
+        return [&log, who, take](MSG& m) {
+            if (m.message != WM_KEYDOWN) return false;
+            log.push_back(std::string(who) + char(m.wParam));
+            return m.wParam == take;
+        };
+    };
+    Application->OnMessage = [&](MSG& m, bool&) {
+        if (m.message == WM_KEYDOWN) log.push_back("app" + std::string(1, char(m.wParam)));
+    };
+    const int outer = Application->AddMessageHook(keys("outer", 'A'));
+    int inner = 0;
+    inner = Application->AddMessageHook([&](MSG& m) {
+        if (m.message != WM_KEYDOWN) return false;
+        log.push_back("inner" + std::string(1, char(m.wParam)));
+        if (m.wParam == 'C') Application->RemoveMessageHook(inner); // a loop ending inside its own hook
+        return m.wParam == 'B';
+    });
+    Key('A');
+    Key('B');
+    Key('C');
+    Key('D');
+    EXPECT_EQ(log, (std::vector<std::string>{"innerA", "outerA", "innerB", "innerC", "outerC", "appC", "outerD",
+                                             "appD"}));
+    Application->RemoveMessageHook(outer);
+    log.clear();
+    Key('A');
+    EXPECT_EQ(log, (std::vector<std::string>{"appA"}));
+}
+
 TEST_F(TApplicationTest, TimersFollowTheVirtualClock)
 {
     TTimer t(nullptr);

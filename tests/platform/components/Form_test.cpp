@@ -236,3 +236,37 @@ TEST_F(TFormTest, StylesReachTheWindow)
     f->SetWindowState(TWindowState::wsNormal);
     EXPECT_EQ(f->GetWindowState(), TWindowState::wsNormal);
 }
+
+TEST_F(TFormTest, BorderIconsPickTheCaptionButtonsTheBorderAllows)
+{
+    using enum TBorderIcon;
+    struct Case {
+        TFormBorderStyle border;
+        TBorderIcons icons;
+        DWORD style;   // of WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+        bool help;
+    };
+    const DWORD all = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const Case cases[] = {
+        {TFormBorderStyle::bsSizeable, {biSystemMenu, biMinimize, biMaximize}, all, false},
+        {TFormBorderStyle::bsSizeable, {biSystemMenu, biMinimize}, WS_SYSMENU | WS_MINIMIZEBOX, false},
+        {TFormBorderStyle::bsSingle, {biMinimize, biMaximize, biHelp}, 0, false}, // no system menu, no buttons
+        {TFormBorderStyle::bsSingle, {biSystemMenu, biHelp}, WS_SYSMENU, true},
+        {TFormBorderStyle::bsSingle, {biSystemMenu, biMaximize, biHelp}, WS_SYSMENU | WS_MAXIMIZEBOX, false},
+        {TFormBorderStyle::bsDialog, {biSystemMenu, biMinimize, biMaximize, biHelp}, WS_SYSMENU, true},
+        {TFormBorderStyle::bsToolWindow, {biSystemMenu, biMinimize}, WS_SYSMENU, false},
+        {TFormBorderStyle::bsNone, {biSystemMenu, biMinimize, biMaximize}, 0, false},
+    };
+    auto* f = new TForm(Application);
+    f->Show();
+    for (const Case& c : cases) {
+        f->SetBorderStyle(c.border);
+        f->SetBorderIcons(c.icons);
+        EXPECT_TRUE(f->GetBorderIcons() == c.icons);
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLong(f->Handle(), GWL_STYLE)) & all, c.style)
+            << static_cast<int>(c.border);
+        EXPECT_EQ((GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0, c.help)
+            << static_cast<int>(c.border);
+        EXPECT_TRUE(IsWindowVisible(f->Handle()));
+    }
+}

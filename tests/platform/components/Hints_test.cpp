@@ -1,6 +1,6 @@
 // Hint timing on the layer's clock: the pause before a hint shows, the
 // short pause between controls, hiding, and the application's say.
-#include "platform/components/ApplicationHints.h"
+#include "platform/components/Application.h"
 #include "platform/components/Button.h"
 #include "platform/components/Form.h"
 #include "platform/components/Panel.h"
@@ -16,11 +16,10 @@ protected:
     TForm* form = nullptr;
     TButton* save = nullptr;
     TButton* load = nullptr;
-    TApplicationHints* hints = nullptr;
+    TApplication* hints = Application;
     void SetUp() override
     {
         FormTest::SetUp();
-        hints = new TApplicationHints(Application);
         form = new TForm(Application);
         form->SetBounds(0, 0, 300, 200);
         save = new TButton(form);

@@ -225,3 +225,64 @@ TEST_F(TMenuTest, MainMenuDropsDownATopItem)
     EXPECT_EQ(clicked, (std::vector<std::string>{"&Save", "Help"}));
     (void)help;
 }
+
+TEST_F(TMenuTest, FormShortcutsGoToOnShortCutThenTheFormsMenu)
+{
+    auto* main = new TMainMenu(form);
+    TMenuItem* file = Item(main->Items(), "&File");
+    TMenuItem* save = Item(file, "&Save");
+    save->ShortCut = scCtrl | 'S';
+    auto* edit = new TButton(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 80, 25);
+    int keyDowns = 0;
+    edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++keyDowns; };
+    std::vector<WORD> seen;
+    bool take = false;
+    form->OnShortCut = [&](TWMKey& msg, bool& handled) {
+        seen.push_back(msg.CharCode);
+        handled = take && msg.CharCode == 'S';
+    };
+    form->Show();
+    edit->SetFocus();
+    Pump();
+    auto ctrlS = [&] {
+        headless::KeyDown(VK_CONTROL);
+        headless::Key('S');
+        headless::KeyUp(VK_CONTROL);
+        Pump();
+    };
+
+    ctrlS(); // no menu yet: the key reaches the control
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(keyDowns, 2) << "Ctrl and S";
+    form->SetMenu(main);
+    keyDowns = 0;
+    seen.clear();
+    ctrlS();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"&Save"}));
+    EXPECT_EQ(seen, (std::vector<WORD>{VK_CONTROL, 'S'})) << "OnShortCut sees every key press first";
+    EXPECT_EQ(keyDowns, 1) << "the taken shortcut goes no further";
+
+    take = true; // OnShortCut takes it: the menu is not asked
+    ctrlS();
+    EXPECT_EQ(clicked.size(), 1u);
+    take = false;
+
+    // The form focused itself, without controls in the way.
+    edit->SetVisible(false);
+    SetFocus(form->Handle());
+    Pump();
+    ctrlS();
+    EXPECT_EQ(clicked.size(), 2u);
+
+    // Menus freed elsewhere are forgotten.
+    form->SetWindowMenu(file);
+    EXPECT_EQ(form->GetWindowMenu(), file);
+    delete file;
+    EXPECT_EQ(form->GetWindowMenu(), nullptr);
+    delete main;
+    EXPECT_EQ(form->GetMenu(), nullptr);
+    ctrlS();
+    EXPECT_EQ(clicked.size(), 2u);
+}
