@@ -279,6 +279,8 @@ Image ControlsSheet()
                     Disc(img, b.x0 + 7.5, b.y0 + 7.5, 2.8, mark);
             }
         }
+    // The framed boxes' face: plain background from x 268, right of the grip,
+    // since their check pictures let the face through where they are keyed.
     Fill(img, {256, 134, 400, 150}, kWindow);
     // The status bar's size grip, 12 x 12 on the magenta key, drawn over the
     // bar's bottom-right corner whatever the bar's size.
