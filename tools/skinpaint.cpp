@@ -279,6 +279,8 @@ Image ControlsSheet()
                     Disc(img, b.x0 + 7.5, b.y0 + 7.5, 2.8, mark);
             }
         }
+    // The framed boxes' face: plain background from x 268, right of the grip,
+    // since their check pictures let the face through where they are keyed.
     Fill(img, {256, 134, 400, 150}, kWindow);
     // The status bar's size grip, 12 x 12 on the magenta key, drawn over the
     // bar's bottom-right corner whatever the bar's size.
@@ -308,6 +310,15 @@ Image ControlsSheet()
     HGradient(img, {144, 150, 160, 166}, Mix(kWindow, kBorder, 0.15), kWindow);
     VGradient(img, {304, 150, 320, 166}, Mix(kWindow, kBorder, 0.15), kWindow);
     Fill(img, {320, 150, 336, 166}, kWindow);
+    // x 336: a whole horizontal bar at rest, 48 x 16 (left button, track, right
+    // button), then the corner square shared with a vertical bar. The bars cut
+    // their normal buttons from here; only the hot and pressed ones are separate.
+    ButtonFace(img, {336, 150, 352, 166}, Face::Normal, 2);
+    ArrowGlyph(img, {336, 150, 352, 166}, Arrow::Left, kText);
+    VGradient(img, {352, 150, 368, 166}, Mix(kWindow, kBorder, 0.15), kWindow);
+    ButtonFace(img, {368, 150, 384, 166}, Face::Normal, 2);
+    ArrowGlyph(img, {368, 150, 384, 166}, Arrow::Right, kText);
+    Fill(img, {384, 150, 400, 166}, kWindow);
     // y 166: gauge track and bar (120 x 20), track bar groove (120 x 20) and thumbs (12 x 20).
     RoundFace(img, {0, 166, 120, 186}, 3, kBorder, Mix(kWindow, kBorder, 0.2), kWhite);
     RoundFace(img, {120, 166, 240, 186}, 3, kAccentDark, Mix(kAccent, kWhite, 0.45), kAccent);
@@ -315,7 +326,8 @@ Image ControlsSheet()
     RoundFace(img, {242, 174, 358, 178}, 2, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
     ButtonFace(img, {360, 166, 372, 186}, Face::Normal, 3);
     ButtonFace(img, {372, 166, 384, 186}, Face::Hot, 3);
-    // y 186: vertical pieces: vgauge track and bar, vertical groove and thumbs, splitters, list box frame.
+    // y 186: vertical pieces: vgauge track and bar, vertical groove and thumbs, splitters, list box frame,
+    // vertical scroll bar.
     RoundFace(img, {0, 186, 20, 266}, 3, kBorder, Mix(kWindow, kBorder, 0.2), kWhite);
     RoundFace(img, {20, 186, 40, 266}, 3, kAccentDark, Mix(kAccent, kWhite, 0.45), kAccent);
     Fill(img, {40, 186, 60, 266}, kWindow);
@@ -331,6 +343,12 @@ Image ControlsSheet()
     for (int i = 0; i < 4; ++i)
         Disc(img, 229, 190.5 + 4 * i, 0.9, kBorder);
     RoundFace(img, {240, 186, 340, 266}, 2, Mix(kBorder, kWhite, 0.15), kWhite, kWhite);
+    // x 344: a whole vertical bar at rest, 16 x 48 (top button, track, bottom button).
+    ButtonFace(img, {344, 186, 360, 202}, Face::Normal, 2);
+    ArrowGlyph(img, {344, 186, 360, 202}, Arrow::Up, kText);
+    HGradient(img, {344, 202, 360, 218}, Mix(kWindow, kBorder, 0.15), kWindow);
+    ButtonFace(img, {344, 218, 360, 234}, Face::Normal, 2);
+    ArrowGlyph(img, {344, 218, 360, 234}, Arrow::Down, kText);
     // y 266: list items (normal, hot, focused) 100 x 20; header buttons 33 x 20.
     Fill(img, {0, 266, 100, 286}, kWhite);
     RoundFace(img, {100, 266, 200, 286}, 2, Mix(kHotBorder, kWhite, 0.4), kHotTop, kHotBottom);

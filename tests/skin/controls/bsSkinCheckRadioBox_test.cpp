@@ -174,4 +174,74 @@ TEST_F(TbsSkinCheckRadioBoxTest, DefaultSkinBoxes)
     win::headless::SaveWindowShot(f->Handle(), ::testing::TempDir() + "skin_boxes.png");
 }
 
+
+// Framed boxes of the shipped skin: in every state the state's picture sits
+// whole in the check area, and the key colour of the picture never shows.
+TEST_F(TbsSkinCheckRadioBoxTest, DefaultSkinFramedBoxesInEveryState)
+{
+    DefaultSkin def;
+    TForm* f = NewForm(300, 200);
+    const TbsSkinPicture* pic = def.data.GetActivePicture(0);
+    ASSERT_NE(pic, nullptr);
+    using S = TCheckBoxState;
+    struct Case {
+        S state;
+        bool enabled;
+        win::RECT TbsSkinCheckRadioBox::*image;
+    } cases[] = {
+        {S::cbUnchecked, true, &TbsSkinCheckRadioBox::UnCheckImageRect},
+        {S::cbChecked, true, &TbsSkinCheckRadioBox::CheckImageRect},
+        {S::cbGrayed, true, &TbsSkinCheckRadioBox::GrayedCheckImageRect},
+        {S::cbUnchecked, false, &TbsSkinCheckRadioBox::UnEnabledUnCheckImageRect},
+        {S::cbChecked, false, &TbsSkinCheckRadioBox::UnEnabledCheckImageRect},
+    };
+    for (bool radio : {false, true}) {
+        std::vector<TbsSkinCheckRadioBox*> boxes;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            if (radio && cases[i].state == S::cbGrayed) {
+                boxes.push_back(nullptr);
+                continue;
+            }
+            TbsSkinCheckRadioBox* b = NewBox(f, 10 + int(i % 2) * 140, 10 + int(i / 2) * 30, radio);
+            b->SetCaption("Framed");
+            b->SetSkinDataName(radio ? "radiobox" : "checkbox");
+            b->GroupIndex = int(i) + 1; // each its own group: two radio boxes stay checked
+            b->SetFlat(false);
+            b->SetAllowGrayed(true);
+            b->SetState(cases[i].state);
+            b->SetEnabled(cases[i].enabled);
+            b->SetSkinData(&def.data);
+            boxes.push_back(b);
+        }
+        f->Show();
+        MoveTo(f, {295, 195});
+        const win::Image img = Shot(f);
+        win::headless::SaveWindowShot(f->Handle(),
+                                      ::testing::TempDir() + (radio ? "skin_radioboxes.png" : "skin_checkboxes.png"));
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            TbsSkinCheckRadioBox* b = boxes[i];
+            if (!b) continue;
+            int magenta = 0;
+            for (int y = 0; y < b->GetHeight(); ++y)
+                for (int x = 0; x < b->GetWidth(); ++x)
+                    magenta += Px(img, b->GetLeft() + x, b->GetTop() + y) == 0xFF00FFu;
+            EXPECT_EQ(magenta, 0) << (radio ? "radio " : "check ") << i;
+            // Every pixel of the state's picture but its key lands in the check area.
+            const win::RECT r = b->*cases[i].image;
+            ASSERT_FALSE(IsNullRect(r));
+            const uint32_t key = pic->ScanLine(r.bottom - 1)[r.left] & 0xFFFFFFu;
+            int wrong = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const uint32_t want = pic->ScanLine(y)[x] & 0xFFFFFFu;
+                    if (want == key) continue;
+                    wrong += Px(img, b->GetLeft() + b->NewCheckImageRect.left + x - r.left,
+                                b->GetTop() + b->NewCheckImageRect.top + y - r.top) != want;
+                }
+            EXPECT_EQ(wrong, 0) << (radio ? "radio " : "check ") << i;
+        }
+        for (auto* b : boxes) delete b;
+    }
+}
+
 } // namespace

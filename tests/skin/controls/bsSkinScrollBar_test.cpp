@@ -186,7 +186,78 @@ TEST_F(TbsSkinScrollBarTest, DefaultSkinBar)
     const RECT tr = b->ThumbRect;
     EXPECT_EQ(Px(img, 10 + (t.left + t.right) / 2, 10 + (t.top + t.bottom) / 2),
               pic->ScanLine((tr.top + tr.bottom) / 2)[(tr.left + tr.right) / 2] & 0xFFFFFFu);
-    EXPECT_EQ(t, (RECT{79, 0, 119, 16})) << "page 20 of 101 over a 200 track: 40 long";
+    EXPECT_EQ(t, (RECT{83, 0, 115, 16})) << "page 20 of 101 over the 168 between the buttons: 33, halved to 16";
+}
+
+
+// The shipped skin's bars show both arrow buttons, each face of every state
+// cut whole from the picture: the normal face from the element's own picture,
+// the hot and pressed ones from their state rectangles.
+TEST_F(TbsSkinScrollBarTest, DefaultSkinArrowButtonsInEveryState)
+{
+    DefaultSkin def;
+    TForm* f = NewForm(260, 260);
+    TbsSkinScrollBar* h = NewBar(f, {10, 10, 210, 26});
+    TbsSkinScrollBar* v = NewBar(f, {230, 10, 246, 210});
+    v->SetKind(TScrollBarKind::sbVertical);
+    v->SetSkinDataName("vscrollbar");
+    TbsSkinScrollBar* both = NewBar(f, {10, 40, 210, 56});
+    for (auto* b : {h, v, both}) {
+        b->SetRange(0, 100, TbsScrollPageSize{20}, TbsScrollPosition{40});
+        b->SetSkinData(&def.data);
+    }
+    both->SetBoth(true);
+    f->Show();
+    MoveTo(f, {255, 255});
+    const TbsSkinPicture* pic = def.data.GetActivePicture(0);
+    ASSERT_NE(pic, nullptr);
+    auto dark = [](uint32_t c) { return ((c >> 16) & 0xFF) < 110 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110; };
+    for (auto* b : {h, v, both}) {
+        ASSERT_NE(b->SkinElementIndex, -1);
+        b->CalcRects();
+        const RECT up = b->Parts[1].R, down = b->Parts[2].R;
+        for (const RECT& r : {up, down}) {
+            ASSERT_FALSE(IsNullRect(r)) << b->SkinDataName();
+            ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= b->GetWidth() && r.bottom <= b->GetHeight())
+                << b->SkinDataName() << ": a button off the bar";
+        }
+        // The down button at the start; the up button as far from the end as in the picture
+        // (which leaves the corner square free in Both mode).
+        EXPECT_EQ(down.left, 0);
+        EXPECT_EQ(down.top, 0);
+        if (b == v)
+            EXPECT_EQ(b->GetHeight() - up.bottom, RectHeight(b->SkinRect) - b->UpButtonRect.bottom);
+        else
+            EXPECT_EQ(b->GetWidth() - up.right, RectWidth(b->SkinRect) - b->UpButtonRect.right);
+        EXPECT_GT(b == v ? up.top - down.bottom : up.left - down.right, 100) << "the track lies between";
+        for (int state = 0; state < 3; ++state) {
+            for (int i = 1; i <= 2; ++i) {
+                b->Parts[i].MouseIn = state > 0;
+                b->Parts[i].Down = state == 2;
+            }
+            b->Repaint();
+            const win::Image img = Shot(f);
+            if (b == h)
+                win::headless::SaveWindowShot(f->Handle(),
+                                              ::testing::TempDir() + "skin_scrollbar_" + std::to_string(state) + ".png");
+            for (int i = 1; i <= 2; ++i) {
+                const RECT on = b->Parts[i].R;
+                const RECT design = i == 1 ? b->UpButtonRect : b->DownButtonRect;
+                const RECT from = state == 0 ? RECT{b->SkinRect.left + design.left, b->SkinRect.top + design.top, 0, 0}
+                                  : state == 1 ? (i == 1 ? b->ActiveUpButtonRect : b->ActiveDownButtonRect)
+                                               : (i == 1 ? b->DownUpButtonRect : b->DownDownButtonRect);
+                int wrong = 0, ink = 0;
+                for (int y = 0; y < RectHeight(on); ++y)
+                    for (int x = 0; x < RectWidth(on); ++x) {
+                        const uint32_t got = Px(img, b->GetLeft() + on.left + x, b->GetTop() + on.top + y);
+                        wrong += got != (pic->ScanLine(from.top + y)[from.left + x] & 0xFFFFFFu);
+                        ink += dark(got);
+                    }
+                EXPECT_EQ(wrong, 0) << b->SkinDataName() << " button " << i << " state " << state;
+                EXPECT_GT(ink, 4) << b->SkinDataName() << " button " << i << " state " << state << ": no arrow";
+            }
+        }
+    }
 }
 
 } // namespace
