@@ -13,18 +13,16 @@ TbsGraphicSkinControl::TbsGraphicSkinControl(TComponent* owner) : TGraphicContro
 
 TbsGraphicSkinControl::~TbsGraphicSkinControl() { DestroyOwned(); }
 
-TbsSkinData* TbsGraphicSkinControl::SkinData() const { return skinAlive_.expired() ? nullptr : skinData_; }
+TbsSkinData* TbsGraphicSkinControl::SkinData() const { return binding_.Data(); }
 
 void TbsGraphicSkinControl::GetSkinData()
 {
-    TbsSkinData* data = UsableSkin(SkinData());
-    SkinElementIndex = data ? data->IndexOfControl(SkinDataName) : -1;
+    SkinElementIndex = binding_.IndexOf(SkinDataName);
 }
 
 void TbsGraphicSkinControl::SetSkinData(TbsSkinData* value)
 {
-    skinData_ = value;
-    skinAlive_ = value ? value->LifeToken() : std::weak_ptr<bool>();
+    binding_.Set(value);
     if (value && !value->Empty && !Designing()) ChangeSkinData();
 }
 
@@ -43,23 +41,16 @@ void TbsGraphicSkinControl::Paint()
 {
     if (GetWidth() <= 0 || GetHeight() <= 0) return;
     GetSkinData();
-    TbsBitmap b;
-    b.SetSize(GetWidth(), GetHeight());
-    if (SkinElementIndex == -1)
-        CreateControlDefaultImage(b);
-    else
-        CreateControlSkinImage(b);
-    b.Draw(Canvas(), 0, 0);
+    PaintSkinImage(Canvas(), GetWidth(), GetHeight(), SkinElementIndex != -1,
+                   [this](TbsBitmap& b) { CreateControlDefaultImage(b); },
+                   [this](TbsBitmap& b) { CreateControlSkinImage(b); });
 }
 
 // ---------------------------------------------------------------- resizable
 
 TbsGraphicSkinCustomControl::TbsGraphicSkinCustomControl(TComponent* owner)
-    : TbsGraphicSkinControl(owner), defaultFont_(std::make_unique<TFont>())
+    : TbsGraphicSkinControl(owner), defaultFont_(MakeDefaultSkinFont())
 {
-    defaultFont_->SetName("Arial");
-    defaultFont_->SetHeight(14);
-    defaultFont_->SetStyle(0);
     defaultFont_->OnChange = [this](TObject*) { DefaultFontChange(); };
 }
 
@@ -97,16 +88,7 @@ void TbsGraphicSkinCustomControl::GetSkinData()
 {
     TbsGraphicSkinControl::GetSkinData();
     if (SkinElementIndex == -1) return;
-    TbsSkinData* data = SkinData();
-    const auto* d = dynamic_cast<const TbsDataSkinCustomControl*>(data->ControlList[SkinElementIndex].get());
-    if (!d) {
-        ResizeMode = 0;
-        Picture = nullptr;
-        return;
-    }
-    CopyFrame(*d);
-    Picture = data->GetActivePicture(d->PictureIndex);
-    ResizeMode = GetResizeMode();
+    BindFrame(*this, SkinData(), SkinElementIndex);
 }
 
 void TbsGraphicSkinCustomControl::CalcSize(int& w, int& h) { FitSize(w, h); }
@@ -121,9 +103,7 @@ void TbsGraphicSkinCustomControl::CreateSkinControlImage(TbsBitmap& b, const Tbs
 
 void TbsGraphicSkinCustomControl::CreateControlDefaultImage(TbsBitmap& b)
 {
-    TCanvas* c = b.GetCanvas();
-    c->Brush()->SetColor(clBtnFace);
-    c->FillRect(win::RECT{0, 0, GetWidth(), GetHeight()});
+    FillDefaultImage(b, GetWidth(), GetHeight());
 }
 
 void TbsGraphicSkinCustomControl::CreateControlSkinImage(TbsBitmap& b)

@@ -5,6 +5,7 @@
 // window region, piecewise painting or the parent-background broadcast.
 
 #include "platform/components/GraphicControl.h"
+#include "skin/controls/bsSkinBinding.h"
 #include "skin/controls/bsSkinGeometry.h"
 
 #include <cstdint>
@@ -41,8 +42,7 @@ protected:
     void Paint() override;
 
 private:
-    TbsSkinData* skinData_ = nullptr;
-    std::weak_ptr<bool> skinAlive_;
+    TbsSkinBinding binding_;
 };
 
 class TbsGraphicSkinCustomControl : public TbsGraphicSkinControl, public TbsSkinGeometry {

@@ -33,19 +33,6 @@ void Stop(TTimer* t)
     if (t) t->SetEnabled(false);
 }
 
-// A framework bitmap as the glyph routines read it.
-TbsPictureRef GlyphRef(TBitmap& glyph)
-{
-    TbsPictureRef ref;
-    if (glyph.Empty()) return ref;
-    ref.dc = glyph.Canvas()->GetHandle();
-    ref.width = glyph.GetWidth();
-    ref.height = glyph.GetHeight();
-    ref.bits = glyph.ScanLine(0);
-    ref.stride = glyph.GetWidth();
-    return ref;
-}
-
 } // namespace
 
 TbsSkinButton::TbsSkinButton(TComponent* owner)
@@ -764,20 +751,9 @@ void TbsSkinButton::WndProc(TMessage& m)
                 ButtonClick();
             }
             break;
-        case win::WM_LBUTTONDOWN:
-        case win::WM_LBUTTONDBLCLK:
-            if (!Designing() && HandleAllocated() && !Focused()) {
-                ClicksDisabled = true;
-                if (CanFocus()) SetFocus();
-                ClicksDisabled = false;
-                if (!Focused()) return;
-            }
-            break;
-        case CN_COMMAND:
-            if (ClicksDisabled) return;
-            break;
         default: break;
         }
+        if (FocusOnClick(*this, Designing(), ClicksDisabled, m)) return;
     }
     TbsSkinCustomControl::WndProc(m);
 }

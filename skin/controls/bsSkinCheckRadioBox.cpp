@@ -487,20 +487,9 @@ void TbsSkinCheckRadioBox::WndProc(TMessage& m)
         case win::WM_KEYUP:
             if (m.WParam == win::VK_SPACE && HandleAllocated() && Focused()) Toggle();
             break;
-        case win::WM_LBUTTONDOWN:
-        case win::WM_LBUTTONDBLCLK:
-            if (!Designing() && HandleAllocated() && !Focused()) {
-                ClicksDisabled = true;
-                if (CanFocus()) SetFocus();
-                ClicksDisabled = false;
-                if (!Focused()) return;
-            }
-            break;
-        case CN_COMMAND:
-            if (ClicksDisabled) return;
-            break;
         default: break;
         }
+        if (FocusOnClick(*this, Designing(), ClicksDisabled, m)) return;
     }
     TbsSkinCustomControl::WndProc(m);
 }

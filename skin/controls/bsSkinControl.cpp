@@ -9,20 +9,18 @@ TbsSkinControl::TbsSkinControl(TComponent* owner) : TCustomControl(owner) {}
 
 TbsSkinControl::~TbsSkinControl() { DestroyOwned(); }
 
-TbsSkinData* TbsSkinControl::SkinData() const { return skinAlive_.expired() ? nullptr : skinData_; }
+TbsSkinData* TbsSkinControl::SkinData() const { return binding_.Data(); }
 
 void TbsSkinControl::GetSkinData()
 {
-    TbsSkinData* data = UsableSkin(SkinData());
-    SkinElementIndex = data ? data->IndexOfControl(skinDataName_) : -1;
+    SkinElementIndex = binding_.IndexOf(skinDataName_);
 }
 
 void TbsSkinControl::SetSkinDataName(const std::string& value) { skinDataName_ = value; }
 
 void TbsSkinControl::SetSkinData(TbsSkinData* value)
 {
-    skinData_ = value;
-    skinAlive_ = value ? value->LifeToken() : std::weak_ptr<bool>();
+    binding_.Set(value);
     if (value && !value->Empty && !Designing()) ChangeSkinData();
 }
 
@@ -41,13 +39,9 @@ void TbsSkinControl::Paint()
 {
     if (GetWidth() <= 0 || GetHeight() <= 0) return;
     GetSkinData();
-    TbsBitmap b;
-    b.SetSize(GetWidth(), GetHeight());
-    if (SkinElementIndex == -1)
-        CreateControlDefaultImage(b);
-    else
-        CreateControlSkinImage(b);
-    b.Draw(Canvas(), 0, 0);
+    PaintSkinImage(Canvas(), GetWidth(), GetHeight(), SkinElementIndex != -1,
+                   [this](TbsBitmap& b) { CreateControlDefaultImage(b); },
+                   [this](TbsBitmap& b) { CreateControlSkinImage(b); });
 }
 
 void TbsSkinControl::Dispatch(TMessage& m)

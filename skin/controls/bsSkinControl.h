@@ -16,6 +16,7 @@
 
 #include "platform/components/CustomControl.h"
 #include "platform/win/Messages.h"
+#include "skin/controls/bsSkinBinding.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,8 +69,7 @@ protected:
     void Paint() override;
 
 private:
-    TbsSkinData* skinData_ = nullptr;
-    std::weak_ptr<bool> skinAlive_;
+    TbsSkinBinding binding_;
     std::string skinDataName_;
 };
 

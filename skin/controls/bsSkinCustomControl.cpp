@@ -21,11 +21,8 @@ void PaintParentInto(TControl* control, win::HDC dc)
 }
 
 TbsSkinCustomControl::TbsSkinCustomControl(TComponent* owner)
-    : TbsSkinControl(owner), defaultFont_(std::make_unique<TFont>())
+    : TbsSkinControl(owner), defaultFont_(MakeDefaultSkinFont())
 {
-    defaultFont_->SetName("Arial");
-    defaultFont_->SetHeight(14);
-    defaultFont_->SetStyle(0);
     defaultFont_->OnChange = [this](TObject*) { DefaultFontChange(); };
 }
 
@@ -66,17 +63,8 @@ void TbsSkinCustomControl::GetSkinData()
     TbsSkinControl::GetSkinData();
     if (SkinElementIndex == -1) return;
     TbsSkinData* data = SkinData();
-    const auto* d = dynamic_cast<const TbsDataSkinCustomControl*>(data->ControlList[SkinElementIndex].get());
-    if (!d) {
-        ResizeMode = 0;
-        Picture = nullptr;
-        MaskPicture = nullptr;
-        return;
-    }
-    CopyFrame(*d);
-    Picture = data->GetActivePicture(d->PictureIndex);
-    MaskPicture = data->GetActivePicture(d->MaskPictureIndex);
-    ResizeMode = GetResizeMode();
+    const TbsDataSkinCustomControl* d = BindFrame(*this, data, SkinElementIndex);
+    MaskPicture = d ? data->GetActivePicture(d->MaskPictureIndex) : nullptr;
 }
 
 void TbsSkinCustomControl::CalcSize(int& w, int& h) { FitSize(w, h); }
@@ -91,9 +79,7 @@ void TbsSkinCustomControl::CreateSkinControlImage(TbsBitmap& b, const TbsSkinPic
 
 void TbsSkinCustomControl::CreateControlDefaultImage(TbsBitmap& b)
 {
-    TCanvas* c = b.GetCanvas();
-    c->Brush()->SetColor(clBtnFace);
-    c->FillRect(win::RECT{0, 0, GetWidth(), GetHeight()});
+    FillDefaultImage(b, GetWidth(), GetHeight());
 }
 
 void TbsSkinCustomControl::CreateControlSkinImage(TbsBitmap& b)

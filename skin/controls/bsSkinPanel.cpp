@@ -23,18 +23,6 @@ void Frame3D(TCanvas* c, win::RECT& r, TColor topLeft, TColor bottomRight)
     r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
 
-TbsPictureRef GlyphRef(TBitmap& glyph)
-{
-    TbsPictureRef ref;
-    if (glyph.Empty()) return ref;
-    ref.dc = glyph.Canvas()->GetHandle();
-    ref.width = glyph.GetWidth();
-    ref.height = glyph.GetHeight();
-    ref.bits = glyph.ScanLine(0);
-    ref.stride = glyph.GetWidth();
-    return ref;
-}
-
 } // namespace
 
 TbsSkinPanel::TbsSkinPanel(TComponent* owner) : TbsSkinCustomControl(owner), glyph_(std::make_unique<TBitmap>())

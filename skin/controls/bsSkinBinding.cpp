@@ -1,0 +1,94 @@
+#include "skin/controls/bsSkinBinding.h"
+
+#include "platform/components/Bitmap.h"
+#include "platform/components/Canvas.h"
+#include "platform/components/WinControl.h"
+#include "skin/controls/bsSkinControl.h"
+#include "skin/controls/bsSkinGeometry.h"
+#include "skin/data/bsBitmap.h"
+#include "skin/data/bsSkinData.h"
+
+void TbsSkinBinding::Set(TbsSkinData* value)
+{
+    data_ = value;
+    alive_ = value ? value->LifeToken() : std::weak_ptr<bool>();
+}
+
+int32_t TbsSkinBinding::IndexOf(const std::string& name) const
+{
+    TbsSkinData* data = UsableSkin(Data());
+    return data ? data->IndexOfControl(name) : -1;
+}
+
+void PaintSkinImage(TCanvas* canvas, int width, int height, bool skinned,
+                    const std::function<void(TbsBitmap&)>& makeDefault,
+                    const std::function<void(TbsBitmap&)>& makeSkin)
+{
+    if (width <= 0 || height <= 0) return;
+    TbsBitmap b;
+    b.SetSize(width, height);
+    if (skinned)
+        makeSkin(b);
+    else
+        makeDefault(b);
+    b.Draw(canvas, 0, 0);
+}
+
+std::unique_ptr<TFont> MakeDefaultSkinFont()
+{
+    auto f = std::make_unique<TFont>();
+    f->SetName("Arial");
+    f->SetHeight(14);
+    f->SetStyle(0);
+    return f;
+}
+
+void FillDefaultImage(TbsBitmap& b, int width, int height)
+{
+    TCanvas* c = b.GetCanvas();
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(win::RECT{0, 0, width, height});
+}
+
+const TbsDataSkinCustomControl* BindFrame(TbsSkinGeometry& g, TbsSkinData* data, int32_t index)
+{
+    const auto* d = dynamic_cast<const TbsDataSkinCustomControl*>(data->ControlList[index].get());
+    if (!d) {
+        g.ResizeMode = 0;
+        g.Picture = nullptr;
+        return nullptr;
+    }
+    g.CopyFrame(*d);
+    g.Picture = data->GetActivePicture(d->PictureIndex);
+    g.ResizeMode = g.GetResizeMode();
+    return d;
+}
+
+bool FocusOnClick(TWinControl& control, bool designing, bool& clicksDisabled, const TMessage& m)
+{
+    switch (m.Msg) {
+    case win::WM_LBUTTONDOWN:
+    case win::WM_LBUTTONDBLCLK:
+        if (!designing && control.HandleAllocated() && !control.Focused()) {
+            clicksDisabled = true;
+            if (control.CanFocus()) control.SetFocus();
+            clicksDisabled = false;
+            if (!control.Focused()) return true;
+        }
+        return false;
+    case CN_COMMAND: return clicksDisabled;
+    default: return false;
+    }
+}
+
+TbsPictureRef GlyphRef(TBitmap& glyph)
+{
+    TbsPictureRef ref;
+    if (glyph.Empty()) return ref;
+    ref.dc = glyph.Canvas()->GetHandle();
+    ref.width = glyph.GetWidth();
+    ref.height = glyph.GetHeight();
+    ref.bits = glyph.ScanLine(0);
+    ref.stride = glyph.GetWidth();
+    return ref;
+}
