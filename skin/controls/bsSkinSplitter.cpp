@@ -89,7 +89,7 @@ void TbsSkinSplitter::Paint()
         // The gripper piece is copied out of the picture, then laid centred.
         BuildAreaImage(RECT{0, 0, RectW(g), RectH(g)}, RECT{0, 0, RectW(g), RectH(g)}, grip, stFull, true, RectH(g),
                        RectW(g), g, src);
-        if (element_.GripperTransparent) grip.SetTransparentColor(TbsColor(element_.GripperTransparentColor));
+        if (element_.GripperTransparent) grip.SetTransparentColor(ColorToBsColor(::ColorToRGB(element_.GripperTransparentColor)));
         grip.DrawToBitmap(b, b.Width() / 2 - grip.Width() / 2, b.Height() / 2 - grip.Height() / 2);
     }
     b.Draw(c, 0, 0);

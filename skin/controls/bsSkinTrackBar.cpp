@@ -183,7 +183,7 @@ void TbsSkinTrackBar::CreateControlSkinImage(TbsBitmap& b)
     t.SetSize(RectW(thumb_), RectH(thumb_));
     const RECT whole{0, 0, RectW(thumb_), RectH(thumb_)};
     BuildAreaImage(RECT{0, 0, RectW(src), RectH(src)}, whole, t, stFull, true, RectH(thumb_), RectW(thumb_), src, pic);
-    if (buttonTransparent_) t.SetTransparentColor(TbsColor(ColorToRGB(buttonTransparentColor_)));
+    if (buttonTransparent_) t.SetTransparentColor(ColorToBsColor(::ColorToRGB(buttonTransparentColor_)));
     t.DrawToBitmap(b, thumb_.left, thumb_.top);
 }
 
