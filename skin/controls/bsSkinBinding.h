@@ -5,6 +5,7 @@
 // frame, and the focus-on-click rule of the focusable skinned controls.
 
 #include "platform/components/Messages.h"
+#include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinImage.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <string>
 
-class TbsSkinData;
 class TbsBitmap;
 class TbsSkinGeometry;
 class TbsDataSkinCustomControl;
@@ -23,13 +23,31 @@ class TWinControl;
 
 // A control's hold on its skin model. The model is not a framework
 // component, so its removal is heard through its life token: a model that
-// has been destroyed reads as nil.
+// has been destroyed reads as nil. Controls not built on the skinned bases
+// (the std label, the splitter, the bevel) also keep their element's name
+// and index here.
 class TbsSkinBinding {
 public:
+    TbsSkinBinding() = default;
+    explicit TbsSkinBinding(std::string name) : Name(std::move(name)) {}
+
     TbsSkinData* Data() const { return alive_.expired() ? nullptr : data_; }
     void Set(TbsSkinData* value);
     // The element's index in the usable model, -1 when there is none.
     int32_t IndexOf(const std::string& name) const;
+    // Looks Name up again into Index.
+    int32_t Resolve() { return Index = IndexOf(Name); }
+    // The element at Index as a D, nil while unskinned or of another class.
+    template <class D>
+    const D* Element() const
+    {
+        TbsSkinData* d = Data();
+        if (!d || Index < 0 || size_t(Index) >= d->ControlList.size()) return nullptr;
+        return dynamic_cast<const D*>(d->ControlList[size_t(Index)].get());
+    }
+
+    std::string Name;
+    int32_t Index = -1;
 
 private:
     TbsSkinData* data_ = nullptr;
@@ -57,3 +75,12 @@ bool FocusOnClick(TWinControl& control, bool designing, bool& clicksDisabled, co
 
 // A framework bitmap as the glyph routines read it.
 TbsPictureRef GlyphRef(TBitmap& glyph);
+
+// What the skinned form's broadcast calls, after every skin change, on a
+// control that is not built on the skinned bases when its model is the form's.
+class IbsSkinReapplicable {
+public:
+    virtual ~IbsSkinReapplicable() = default;
+    virtual TbsSkinData* SkinData() const = 0;
+    virtual void ChangeSkinData() = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// TbsSkinSplitter: a bar between a control aligned to one side and the rest
+// of its parent. Dragging it resizes that neighbour live, never below
+// MinSize and never leaving the parent's remaining controls less than
+// MinSize. Skinned it paints the "vsplitter" (left or right aligned) or
+// "hsplitter" (top or bottom) strip with a centred gripper and takes the
+// strip's thickness; transparent, it paints nothing and keeps DefaultSize.
+
+#include "platform/components/GraphicControl.h"
+#include "skin/controls/bsSkinBinding.h"
+#include "skin/data/bsDataSkinControl.h"
+
+class TbsSkinSplitter : public TGraphicControl, public IbsSkinReapplicable {
+public:
+    explicit TbsSkinSplitter(TComponent* owner);
+    const char* ClassName() const override { return "TbsSkinSplitter"; }
+
+    int MinSize = 30;
+    bool GetTransparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    // Thickness while unskinned or transparent.
+    int DefaultSize = 10;
+    TNotifyEvent OnMoved;
+
+    TbsSkinData* SkinData() const override { return skin_.Data(); }
+    void SetSkinData(TbsSkinData* value);
+    const std::string& SkinDataName() const { return skin_.Name; }
+    void SetSkinDataName(const std::string& v) { skin_.Name = v; }
+    // Re-reads the element and sets the thickness from it or DefaultSize.
+    void ChangeSkinData() override;
+    bool Skinned() const { return skin_.Index >= 0; }
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    bool Horizontal() const { return GetAlign() == TAlign::alTop || GetAlign() == TAlign::alBottom; }
+    void GetSkinData();
+    TControl* FindNeighbour() const;
+
+    TbsSkinBinding skin_{"vsplitter"};
+    bool transparent_ = false;
+    TbsDataSkinSplitterControl element_{"vsplitter"};
+    const TbsSkinPicture* picture_ = nullptr;
+    TControl* neighbour_ = nullptr;
+    int downPos_ = 0;    // press position in the parent, along the drag
+    int startSize_ = 0;  // the neighbour's size at the press
+    int maxSize_ = 0;
+};

@@ -1,0 +1,131 @@
+// Gauges: range and clamping, the fill geometry, the percentage text, the
+// paint hook, and the skinned fill with its fixed ends.
+
+#include "skin/controls/bsSkinGauge.h"
+
+#include "SkinControlKit.h"
+#include "platform/win/Png.h"
+
+using namespace skinctl;
+
+namespace {
+
+class TbsSkinGaugeTest : public SkinControlTest {
+protected:
+    TbsSkinGauge* NewGauge(TForm* f)
+    {
+        auto* g = new TbsSkinGauge(f);
+        g->SetParent(f);
+        g->SetBounds(10, 10, 100, 20);
+        return g;
+    }
+};
+
+TEST_F(TbsSkinGaugeTest, FillGeometryAndPercentage)
+{
+    TForm* f = NewForm();
+    TbsSkinGauge* g = NewGauge(f);
+    struct Case {
+        int min, max, value;
+        bool vertical;
+        win::RECT fill; // of the area (0, 0, 101, 40)
+        const char* text;
+    } cases[] = {
+        {0, 100, 50, false, {0, 0, 50, 40}, "50%"},
+        {0, 99, 33, false, {0, 0, 33, 40}, "33%"}, // truncated, never rounded up
+        {0, 100, 100, false, {0, 0, 101, 40}, "100%"},
+        {5, 5, 5, false, {0, 0, 0, 40}, "0%"},
+        {0, 100, 25, true, {0, 30, 101, 40}, "25%"}, // fills upward
+    };
+    for (const auto& c : cases) {
+        g->SetMinValue(-1000);
+        g->SetMaxValue(c.max);
+        g->SetMinValue(c.min);
+        g->SetValue(c.value);
+        g->SetVertical(c.vertical);
+        g->SetShowPercent(true);
+        EXPECT_EQ(g->GetProgressRect({0, 0, 101, 40}, g->GetValue()), c.fill) << c.value;
+        EXPECT_EQ(g->ProgressLabel(g->GetValue()), c.text) << c.value;
+    }
+    g->SetVertical(false);
+    g->SetShowProgressText(true);
+    g->SetProgressText("Loading ");
+    EXPECT_EQ(g->ProgressLabel(g->GetValue()), "Loading 25%");
+    g->SetMinValue(0);
+    g->SetMaxValue(100);
+    g->SetValue(500);
+    EXPECT_EQ(g->GetValue(), 100);
+    g->SetValue(-5);
+    EXPECT_EQ(g->GetValue(), 0);
+    delete f;
+}
+
+TEST_F(TbsSkinGaugeTest, UnskinnedFillAndPaintHook)
+{
+    TForm* f = NewForm();
+    TbsSkinGauge* g = NewGauge(f);
+    g->SetValue(50);
+    f->Show();
+    win::Image img = Shot(f);
+    win::SavePng(img, "skin_gauge_plain.png");
+    EXPECT_EQ(Px(img, 10 + 20, 10 + 10), 0xB6BDD2u); // filled
+    EXPECT_NE(Px(img, 10 + 80, 10 + 10), 0xB6BDD2u); // empty half
+    int hooked = 0;
+    g->OnGaugePaint = [&](TCanvas* c, win::RECT area, win::RECT fill) {
+        ++hooked;
+        EXPECT_EQ(area, (win::RECT{1, 1, 99, 19}));
+        EXPECT_EQ(fill, (win::RECT{1, 1, 50, 19}));
+        c->Brush()->SetColor(clRed);
+        c->FillRect(fill);
+    };
+    g->Invalidate();
+    img = Shot(f);
+    EXPECT_GE(hooked, 1);
+    EXPECT_EQ(Px(img, 10 + 20, 10 + 10), 0xFF0000u);
+    delete f;
+}
+
+TEST_F(TbsSkinGaugeTest, SkinnedFillKeepsItsEnds)
+{
+    CodedSkin skin;
+    auto d = std::make_unique<TbsDataSkinGaugeControl>("gauge");
+    d->PictureIndex = 0;
+    d->SkinRect = {0, 0, kFaceW, kFaceH};
+    d->LeftTopPoint = {kBorder, kBorder};
+    d->RightTopPoint = {kFaceW - kBorder, kBorder};
+    d->LeftBottomPoint = {kBorder, kFaceH - kBorder};
+    d->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
+    d->ProgressArea = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    d->ProgressRect = {kFaceW, kBorder, 2 * kFaceW, kFaceH - kBorder}; // face 1 across its middle rows
+    d->BeginOffset = kBorder;
+    d->EndOffset = kBorder;
+    skin.Add(std::move(d));
+    TForm* f = NewForm();
+    TbsSkinGauge* g = NewGauge(f);
+    g->SetSkinData(&skin);
+    g->SetValue(50); // area 4 .. 96 of the 100-wide control: fill 4 .. 50
+    f->Show();
+    const win::Image img = Shot(f);
+    win::SavePng(img, "skin_gauge_coded.png");
+    EXPECT_EQ(Px(img, 10 + 5, 10 + 10), Frame(1));   // left end piece
+    EXPECT_EQ(Px(img, 10 + 20, 10 + 10), Client(1)); // middle
+    EXPECT_EQ(Px(img, 10 + 48, 10 + 10), Frame(1));  // right end piece at the fill's end
+    EXPECT_EQ(Px(img, 10 + 70, 10 + 10), Client(0)); // the control's own picture
+    delete f;
+}
+
+TEST_F(TbsSkinGaugeTest, ProgramSkinLook)
+{
+    DefaultSkin def;
+    TForm* f = NewForm();
+    TbsSkinGauge* g = NewGauge(f);
+    g->SetShowPercent(true);
+    g->SetValue(40);
+    g->SetSkinData(&def.data);
+    EXPECT_NE(g->SkinElementIndex, -1);
+    f->Show();
+    win::SavePng(Shot(f), "skin_gauge_default.png");
+    delete f;
+}
+
+} // namespace
