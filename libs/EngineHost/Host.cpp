@@ -26,7 +26,7 @@ void RunPosted(void* ctx, int32_t run)
 
 void SetHost(const sdk::THostApplication* host)
 {
-    if (host && host->Size < sizeof(sdk::THostApplication))
+    if (host && host->Size < sdk::kHostApplicationBaseSize)
         host = nullptr; // an older program: nothing we could call safely
     g_host.store(host);
 }

@@ -4,7 +4,8 @@
 // connection (non-blocking, under a time-out), frames the received bytes into
 // whole login packets by the size of their MsgID, and writes what Send
 // queued. Everything the sink hears is posted to the program's UI thread
-// through the poster the program handed over (SetSocketHostServices).
+// through the program's table (SetHostApplication). A call the program drops
+// unrun still frees its event and its reference to the socket.
 //
 // Generations keep old news away: Connect and Close start a new generation on
 // the UI thread, and an event posted by an earlier one is dropped when it
@@ -34,7 +35,7 @@
 
 #include "libs/sdk/ClientSocket.h"
 #include "libs/sdk/LoginPackets.h"
-#include "libs/sdk/SocketHost.h"
+#include "libs/sdk/HostApplication.h"
 
 namespace {
 
@@ -43,13 +44,35 @@ constexpr uint32_t kDefaultConnectTimeoutMs = 10000;
 // caller's mistake, not a packet.
 constexpr int32_t kMaxSendLength = 64 * 1024;
 
-std::mutex gServicesLock;
-sdk::TSocketHostServices gServices{};
+// What the socket needs of the program's table, copied when it is handed
+// over: the program may hand a table on its stack.
+struct TServices {
+    void (*PostCall)(void (*fn)(void* ctx, int32_t run), void* ctx) = nullptr;
+    void (*Log)(const char* text) = nullptr;
+    uint32_t ConnectTimeoutMs = 0;
+};
 
-sdk::TSocketHostServices Services()
+std::mutex gServicesLock;
+TServices gServices{};
+
+TServices Services()
 {
     std::lock_guard<std::mutex> lock(gServicesLock);
     return gServices;
+}
+
+// An older program sends a shorter table: its later fields are left at none.
+TServices ServicesOf(const sdk::THostApplication* host)
+{
+    TServices s;
+    if (!host || host->Size < sdk::kHostApplicationBaseSize)
+        return s;
+    s.PostCall = host->PostCall;
+    if (host->Size >= offsetof(sdk::THostApplication, Log) + sizeof host->Log)
+        s.Log = host->Log;
+    if (host->Size >= offsetof(sdk::THostApplication, ConnectTimeoutMs) + sizeof host->ConnectTimeoutMs)
+        s.ConnectTimeoutMs = host->ConnectTimeoutMs;
+    return s;
 }
 
 enum class EventKind { Connect, Receive, Close };
@@ -66,7 +89,7 @@ struct TEvent {
 
 class TLinkSocket final : public sdk::IClientSocket {
 public:
-    explicit TLinkSocket(const sdk::TSocketHostServices& services) : services_(services)
+    explicit TLinkSocket(const TServices& services) : services_(services)
     {
         if (services_.ConnectTimeoutMs == 0)
             services_.ConnectTimeoutMs = kDefaultConnectTimeoutMs;
@@ -155,11 +178,12 @@ public:
     }
 
     // UI thread: hands one event to the sink unless its connection is gone.
-    static void Deliver(void* ctx)
+    // A dropped call (run 0: the program's queue went away first) only frees.
+    static void Deliver(void* ctx, int32_t run)
     {
         TEvent* ev = static_cast<TEvent*>(ctx);
         TLinkSocket* self = ev->socket;
-        if (ev->generation == self->generation_ && self->sink_) {
+        if (run && ev->generation == self->generation_ && self->sink_) {
             // The sink may drop its reference to us, or set another sink,
             // while it runs: hold both across the call.
             sdk::IClientSocketSink* sink = self->sink_;
@@ -200,7 +224,7 @@ private:
     void Post(EventKind kind, uint64_t generation, int32_t error, std::string packet)
     {
         AddRef();
-        services_.Post(&TLinkSocket::Deliver, new TEvent{this, generation, kind, error, std::move(packet)});
+        services_.PostCall(&TLinkSocket::Deliver, new TEvent{this, generation, kind, error, std::move(packet)});
     }
 
     void Wake()
@@ -377,7 +401,7 @@ private:
     }
 
     std::atomic<int32_t> refs_{0};
-    sdk::TSocketHostServices services_;
+    TServices services_;
     // UI thread only.
     sdk::IClientSocketSink* sink_ = nullptr;
     uint64_t generation_ = 0;
@@ -394,16 +418,17 @@ private:
 
 extern "C" {
 
-__attribute__((visibility("default"))) void SetSocketHostServices(const sdk::TSocketHostServices* services)
+__attribute__((visibility("default"))) void SetHostApplication(const sdk::THostApplication* AApplication)
 {
+    const TServices services = ServicesOf(AApplication);
     std::lock_guard<std::mutex> lock(gServicesLock);
-    gServices = services ? *services : sdk::TSocketHostServices{};
+    gServices = services;
 }
 
 __attribute__((visibility("default"))) sdk::IClientSocket* CreateClientSocket()
 {
-    const sdk::TSocketHostServices services = Services();
-    if (!services.Post) {
+    const TServices services = Services();
+    if (!services.PostCall) {
         std::fprintf(stderr, "LinkHost: no UI-thread poster was handed over; no socket made\n");
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "libs/sdk/HostApplication.h"
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "platform/win/Synchronize.h"
@@ -43,10 +45,25 @@ int32_t PostMessageImpl(uint32_t hwnd, uint32_t msg, uintptr_t wParam, intptr_t 
     return win::PostMessage(static_cast<win::HWND>(hwnd), msg, wParam, lParam) ? 1 : 0;
 }
 
-const THostApplication kHost{sizeof(THostApplication), PostCallImpl, SendMessageImpl, PostMessageImpl};
+std::atomic<void (*)(const char*)> gLog{nullptr};
+
+// The table's slot stays fixed; the program's log behind it is set later.
+void LogImpl(const char* text)
+{
+    if (!text)
+        return;
+    if (auto log = gLog.load())
+        log(text);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
+const THostApplication kHost{sizeof(THostApplication), PostCallImpl, SendMessageImpl, PostMessageImpl, LogImpl, 0};
 
 } // namespace
 
 const THostApplication* HostApplication() { return &kHost; }
+
+void SetHostLog(void (*ALog)(const char* text)) { gLog.store(ALog); }
 
 } // namespace sdk

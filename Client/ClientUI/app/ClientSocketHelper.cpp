@@ -1,16 +1,10 @@
 #include "Client/ClientUI/app/ClientSocketHelper.h"
 
 #include "Client/ClientUI/app/APIUtils.h"
-#include "libs/sdk/SocketHost.h"
+#include "libs/sdk/HostApplication.h"
 #include "platform/win/Files.h"
-#include "platform/win/Synchronize.h"
 
 namespace {
-
-void PostToUiThread(void (*fn)(void*), void* ctx)
-{
-    win::PostCall([fn, ctx] { fn(ctx); });
-}
 
 void LogFromLibrary(const char* text) { WriteLog(text); }
 
@@ -29,12 +23,12 @@ bool TClientSocketHelper::CreateInstance()
     FLibHandle = win::LoadLibrary(FLibraryPath);
     if (!FLibHandle)
         return false;
-    // The library posts its callbacks into our UI queue: hand it the way
-    // there before it makes a socket.
-    if (auto setServices =
-            reinterpret_cast<sdk::TSetSocketHostServices>(win::GetProcAddress(FLibHandle, "SetSocketHostServices"))) {
-        const sdk::TSocketHostServices services{&PostToUiThread, &LogFromLibrary, 0};
-        setServices(&services);
+    // The library posts its callbacks into our UI queue and logs into our
+    // log: hand it the program's table before it makes a socket.
+    if (auto setHost =
+            reinterpret_cast<sdk::TSetHostApplication>(win::GetProcAddress(FLibHandle, "SetHostApplication"))) {
+        sdk::SetHostLog(&LogFromLibrary);
+        setHost(sdk::HostApplication());
     }
     auto create = reinterpret_cast<sdk::TCreateClientSocket>(win::GetProcAddress(FLibHandle, "CreateClientSocket"));
     if (!create)

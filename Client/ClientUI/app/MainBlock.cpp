@@ -1,5 +1,6 @@
 #include "Client/ClientUI/app/MainBlock.h"
 
+#include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/StartPlaceholder.h"
 #include "libs/sdk/HostApplication.h"
@@ -9,7 +10,9 @@ int RunMainBlock(const TProgramImports& AImports)
 {
     // A1. The units start; the last one hands the application to the engine
     // library: its ways into our UI thread, since the library carries its own
-    // copy of the platform layer. OLE needs no start here.
+    // copy of the platform layer, and writes into our log through it. OLE
+    // needs no start here.
+    sdk::SetHostLog([](const char* text) { WriteLog(text); });
     if (AImports.SetApplication) AImports.SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
     // A2. The framework has no task-bar or modal-parent modes to choose.
     Application->Initialize();

@@ -39,7 +39,7 @@ intptr_t SendMessageImpl(uint32_t hwnd, uint32_t msg, uintptr_t, intptr_t lParam
 }
 int32_t PostMessageImpl(uint32_t, uint32_t, uintptr_t, intptr_t) { return 0; }
 const sdk::THostApplication kRecordingHost{sizeof(sdk::THostApplication), PostCallImpl, SendMessageImpl,
-                                           PostMessageImpl};
+                                           PostMessageImpl, nullptr, 0};
 
 class DownLoadService : public ::testing::Test {
 protected:

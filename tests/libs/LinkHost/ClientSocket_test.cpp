@@ -7,12 +7,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "libs/LinkHost/ScriptedPeer.h"
 #include "libs/sdk/ClientSocket.h"
 #include "libs/sdk/LoginPackets.h"
-#include "libs/sdk/SocketHost.h"
+#include "libs/sdk/HostApplication.h"
 #include "platform/win/DynLib.h"
 #include "platform/win/Synchronize.h"
 #include "server/DemoServer.h"
@@ -28,10 +29,6 @@ namespace {
 std::mutex gLogLock;
 std::vector<std::string> gLog;
 
-void PostToUi(void (*fn)(void*), void* ctx)
-{
-    win::PostCall([fn, ctx] { fn(ctx); });
-}
 void LogLine(const char* text)
 {
     std::lock_guard<std::mutex> lock(gLogLock);
@@ -114,9 +111,9 @@ protected:
         win::SetUiThread();
         lib = win::LoadLibrary(std::string(std::getenv("QUENLO_BIN_DIR")) + "/libLinkHost.so");
         ASSERT_NE(lib, nullptr) << "libLinkHost.so not in the program folder";
-        setServices = reinterpret_cast<sdk::TSetSocketHostServices>(win::GetProcAddress(lib, "SetSocketHostServices"));
+        setHost = reinterpret_cast<sdk::TSetHostApplication>(win::GetProcAddress(lib, "SetHostApplication"));
         create = reinterpret_cast<sdk::TCreateClientSocket>(win::GetProcAddress(lib, "CreateClientSocket"));
-        ASSERT_NE(setServices, nullptr);
+        ASSERT_NE(setHost, nullptr);
         ASSERT_NE(create, nullptr);
     }
     static void TearDownTestSuite() { win::FreeLibrary(lib); }
@@ -126,10 +123,20 @@ protected:
         Connect(300);
         TakeLog();
     }
-    void Connect(uint32_t connectTimeoutMs)
+    // The program's table, with the test's log and time-out.
+    static sdk::THostApplication Host(uint32_t connectTimeoutMs)
     {
-        const sdk::TSocketHostServices s{&PostToUi, &LogLine, connectTimeoutMs};
-        setServices(&s);
+        sdk::THostApplication h = *sdk::HostApplication();
+        h.Log = &LogLine;
+        h.ConnectTimeoutMs = connectTimeoutMs;
+        return h;
+    }
+    void Connect(uint32_t connectTimeoutMs) { Connect(Host(connectTimeoutMs)); }
+    void Connect(const sdk::THostApplication& host)
+    {
+        if (socket)
+            socket->Release();
+        setHost(&host); // copied: the table may go now
         socket = create();
         ASSERT_NE(socket, nullptr);
         socket->AddRef();
@@ -158,7 +165,7 @@ protected:
     }
 
     static inline win::HMODULE lib = nullptr;
-    static inline sdk::TSetSocketHostServices setServices = nullptr;
+    static inline sdk::TSetHostApplication setHost = nullptr;
     static inline sdk::TCreateClientSocket create = nullptr;
     RecordingSink sink;
     sdk::IClientSocket* socket = nullptr;
@@ -349,6 +356,61 @@ TEST_F(LinkSocket, TheSinkMayReleaseTheSocketInsideItsCallback)
     ASSERT_TRUE(WaitEvents(2));
     EXPECT_FALSE(WaitEvents(3, 100ms)) << "the second packet belongs to a closed connection";
     EXPECT_TRUE(ScriptedPeer::WaitClosed(fd));
+}
+
+// A program whose queue goes away drops the calls still in it: each dropped
+// event must still free itself and its hold on the socket, without a word to
+// the sink.
+std::mutex gHeldLock;
+std::vector<std::pair<void (*)(void*, int32_t), void*>> gHeld;
+void HoldCall(void (*fn)(void*, int32_t), void* ctx)
+{
+    std::lock_guard<std::mutex> lock(gHeldLock);
+    gHeld.emplace_back(fn, ctx);
+}
+
+TEST_F(LinkSocket, DroppedCallsFreeTheirEventAndTheSocket)
+{
+    sdk::THostApplication host = Host(300);
+    host.PostCall = &HoldCall;
+    Connect(host);
+    ScriptedPeer peer;
+    socket->Connect("127.0.0.1", peer.Port());
+    const int fd = peer.Accept();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(ScriptedPeer::Write(fd, LoginPacket(0x1114, 30)));
+    ASSERT_TRUE(win::WaitWhileSynchronizing(
+        [] {
+            std::lock_guard<std::mutex> lock(gHeldLock);
+            return gHeld.size() >= 2;
+        },
+        3s));
+    socket->Close(0);
+    socket->Release();
+    socket = nullptr;
+    EXPECT_EQ(sink.refs, 2) << "the held events keep the socket";
+    for (auto [fn, ctx] : std::exchange(gHeld, {}))
+        fn(ctx, 0);
+    EXPECT_EQ(sink.refs, 1) << "the last dropped event frees the socket";
+    EXPECT_TRUE(sink.events.empty());
+}
+
+// A table from an older program ends before the log and the time-out: the
+// library must not read past it.
+TEST_F(LinkSocket, AShortTableLeavesTheLaterFieldsUnread)
+{
+    sdk::THostApplication host = Host(300);
+    host.Size = sdk::kHostApplicationBaseSize;
+    Connect(host);
+    socket->Send("x", 1);
+    EXPECT_TRUE(TakeLog().empty()) << "the log lies beyond the table";
+
+    sdk::THostApplication none = Host(300);
+    none.PostCall = nullptr;
+    setHost(&none);
+    EXPECT_EQ(create(), nullptr) << "no way to the UI thread, no socket";
+    setHost(nullptr);
+    EXPECT_EQ(create(), nullptr);
 }
 
 } // namespace
