@@ -7,6 +7,7 @@
 
 #include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/app/MD5.h"
+#include "platform/components/SysUtils.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Files.h"
 #include "platform/win/Ini.h"
@@ -28,16 +29,6 @@ constexpr const char* kBadVersion = "版本号得到错误";
 constexpr int32_t kMaxServerCount = 100;
 // The shared face list holds avatars 0..38.
 constexpr int kFaceCount = 39;
-
-std::string Trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // A decimal integer (optional sign, digits only) within 32 bits.
 std::optional<int32_t> ParseDecimal(std::string_view s)
