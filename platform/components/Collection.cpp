@@ -37,6 +37,16 @@ void TCollection::Clear()
     Changed(nullptr);
 }
 
+void TCollection::Delete(int Index)
+{
+    Items(Index); // range check
+    // Moved out first, so the item's destructor sees the collection without it.
+    auto item = std::move(items_[size_t(Index)]);
+    items_.erase(items_.begin() + Index);
+    item.reset();
+    Changed(nullptr);
+}
+
 TCollectionItem* TCollection::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())

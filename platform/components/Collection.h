@@ -43,6 +43,8 @@ public:
 
     TCollectionItem* Add();
     void Clear();
+    // Frees the item at Index; a bad index raises EListError.
+    void Delete(int Index);
     int Count() const { return int(items_.size()); }
     // A bad index raises EListError "List index out of bounds (%d)".
     TCollectionItem* Items(int Index) const;
