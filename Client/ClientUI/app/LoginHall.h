@@ -3,6 +3,7 @@
 // the login server and the one-login-per-account mutex.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class ILoginHall {
@@ -14,6 +15,9 @@ public:
     // on this machine; the mutex is then held until ReleaseLoginMutex.
     virtual bool CheckSingleLogin(std::string_view AAccount) = 0;
     virtual void ReleaseLoginMutex() = 0;
+    // The service's web address, ending in "/" (its pages: the banner, the
+    // registration and password pages).
+    virtual std::string WebURL() = 0;
 
 protected:
     ~ILoginHall() = default;
