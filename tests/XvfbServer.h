@@ -35,7 +35,8 @@ inline std::string FindTool(const char* tool)
 
 class XvfbServer {
 public:
-    XvfbServer() = default;
+    // AScreen: width x height x depth of screen 0.
+    explicit XvfbServer(std::string AScreen = "800x600x24") : screen_(std::move(AScreen)) {}
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
     ~XvfbServer() { Stop(); }
@@ -54,7 +55,7 @@ public:
             dup2(devnull, 1);
             dup2(devnull, 2);
             const std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten",
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-br", "-nolisten",
                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -102,6 +103,7 @@ public:
     }
 
 private:
+    std::string screen_;
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -1,0 +1,109 @@
+// Start-up of the program to its login window on the screen, beside the
+// same for a bare X program that maps one window. Both run under an Xvfb of
+// their own; the time runs from fork to the window's MapNotify as another
+// client sees it. The program is started from its built program folder.
+
+#include "tests/XvfbServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <ctime>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// <chrono> cannot be compiled with the GBK execution charset (its "µs").
+double Now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+testx::XvfbServer& Server()
+{
+    static testx::XvfbServer server;
+    static const bool started = server.Start();
+    (void)started;
+    return server;
+}
+
+std::string WindowName(Display* d, Window w)
+{
+    XTextProperty tp{};
+    std::string name;
+    if (XGetWMName(d, w, &tp) && tp.value) {
+        name.assign(reinterpret_cast<const char*>(tp.value), tp.nitems);
+        XFree(tp.value);
+    }
+    return name;
+}
+
+// Starts AProgram and returns the seconds until a top-level window named
+// AName is mapped; negative when it never is (10 s).
+double TimeToWindow(const std::string& AProgram, const std::string& AName)
+{
+    // One connection for the whole run: Xvfb resets when its last client
+    // leaves, and refuses connections meanwhile.
+    static Display* const d = XOpenDisplay(Server().Display().c_str());
+    if (!d) return -1;
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    const double start = Now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", Server().Display().c_str(), 1);
+        setenv("QUENLO_DRIVER", "x11", 1);
+        execl(AProgram.c_str(), AProgram.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double seconds = -1;
+    while (seconds < 0 && Now() - start < 10) {
+        if (!XPending(d)) {
+            usleep(200);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == MapNotify && WindowName(d, e.xmap.window) == AName)
+            seconds = Now() - start;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    XSync(d, True); // drop what the killed program's windows left
+    return seconds;
+}
+
+void Measure(benchmark::State& state, const std::string& AProgram, const std::string& AName)
+{
+    if (Server().Display().empty()) {
+        state.SkipWithError("Xvfb does not start");
+        return;
+    }
+    for (auto _ : state) {
+        const double s = TimeToWindow(AProgram, AName);
+        if (s < 0) {
+            state.SkipWithError(("no window named " + AName + " from " + AProgram).c_str());
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+
+void BM_BareX11Window(benchmark::State& state) { Measure(state, QUENLO_BENCH_TOOLS_DIR "/bare_window", "bare"); }
+// The login window's caption, as the X11 driver names the window (UTF-8).
+void BM_QuenloToLoginWindow(benchmark::State& state)
+{
+    Measure(state, QUENLO_BENCH_BIN_DIR "/Quenlo", "\xe7\x94\xa8\xe6\x88\xb7\xe7\x99\xbb\xe5\xbd\x95");
+}
+
+} // namespace
+
+BENCHMARK(BM_BareX11Window)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuenloToLoginWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
