@@ -1,0 +1,115 @@
+// The login window's layout: 412 x 283 client area, the banner across the
+// top, the login line, account and password rows, the two check boxes and
+// the three buttons. The skinned combo boxes and password edit are the
+// framework's plain ones under the same names.
+
+#include "Client/ClientUI/app/LoginForm.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/forms/LoginLayout.h"
+#include "platform/components/ComboBox.h"
+#include "platform/components/Edit.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/html/WebBrowser.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinExCtrls.h"
+
+namespace {
+
+TbsSkinData* LoginSkin() { return gResModule ? gResModule->skinData1.get() : nullptr; }
+
+template <class T>
+T* Place(TfrmLogin* AForm, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
+{
+    T* c = new T(AForm);
+    c->SetName(AName);
+    c->SetParent(AForm);
+    c->SetBounds(ALeft, ATop, AWidth, AHeight);
+    return c;
+}
+
+TLabel* RowLabel(TfrmLogin* AForm, const char* AName, int ATop, const char* ACaption)
+{
+    TLabel* l = Place<TLabel>(AForm, AName, 52, ATop + 4, 84, 14);
+    l->SetAlignment(TAlignment::taRightJustify);
+    l->SetTransparent(true);
+    l->SetCaption(ACaption);
+    return l;
+}
+
+TbsSkinButton* Button(TfrmLogin* AForm, const char* AName, int ALeft, const char* ACaption)
+{
+    auto* b = Place<TbsSkinButton>(AForm, AName, ALeft, 228, 100, 27);
+    b->SetSkinData(LoginSkin());
+    b->SetCaption(ACaption);
+    return b;
+}
+
+TbsSkinCheckRadioBox* CheckBox(TfrmLogin* AForm, const char* AName, int ALeft, const char* ACaption)
+{
+    auto* c = Place<TbsSkinCheckRadioBox>(AForm, AName, ALeft, 184, 84, 20);
+    c->SetSkinData(LoginSkin());
+    c->SetCaption(ACaption);
+    return c;
+}
+
+} // namespace
+
+void TfrmLogin::BuildLayout()
+{
+    SetName("frmLogin");
+    SetCaption("用户登录");
+    SetBorderStyle(TFormBorderStyle::bsSingle);
+    SetBorderIcons({TBorderIcon::biSystemMenu, TBorderIcon::biMinimize});
+    SetClientSize(412, 283);
+    Position = TPosition::poScreenCenter;
+    Font()->SetName("宋体");
+    Font()->SetSize(9);
+
+    imgLoginbar = Place<TImage>(this, "imgLoginbar", 0, 0, 412, 65);
+    wbLoginBar = Place<THtmlView>(this, "wbLoginBar", 0, 0, 1, 1);
+    wbLoginBar->SetVisible(false);
+    wbLoginBar->OnNavigateComplete2 = [this](TObject* s, const std::string& u) { wbLoginBarNavigateComplete2(s, u); };
+
+    lbServers = RowLabel(this, "lbServers", 84, "：选择区域");
+    cbbServers = Place<TComboBox>(this, "cbbServers", 140, 84, 170, 21);
+    cbbServers->SetStyle(TComboBoxStyle::csDropDownList);
+    cbbServers->OnChange = [this](TObject* s) { cbbServersChange(s); };
+
+    lbUserID = RowLabel(this, "lbUserID", 116, "：用户名");
+    cbbUserID = Place<TComboBox>(this, "cbbUserID", 140, 116, 170, 21);
+    cbbUserID->OnChange = [this](TObject* s) { cbbUserIDChange(s); };
+    // The typed characters reach the edit part of the box, not the box.
+    cbbUserID->OnKeyPress = [this](TObject* s, char& k) { cbbUserIDKeyPress(s, k); };
+    cbbUserID->EditControl()->OnKeyPress = cbbUserID->OnKeyPress;
+
+    lbPassword = RowLabel(this, "lbPassword", 148, "：登录密码");
+    edtPassword = Place<TEdit>(this, "edtPassword", 140, 148, 170, 21);
+    edtPassword->SetPasswordChar('*');
+    edtPassword->OnKeyPress = [this](TObject* s, char& k) { edtPasswordKeyPress(s, k); };
+
+    lbFindPwd = Place<TbsSkinLinkLabel>(this, "lbFindPwd", 318, 152, 60, 14);
+    lbFindPwd->SetSkinData(LoginSkin());
+    lbFindPwd->SetTransparent(true);
+    lbFindPwd->SetCaption("密码找回");
+    lbFindPwd->OnClick = [this](TObject* s) { lbFindPwdClick(s); };
+
+    ckAutoLogin = CheckBox(this, "ckAutoLogin", 140, "自动登录");
+    ckNotepwd = CheckBox(this, "ckNotepwd", 230, "记住密码");
+
+    btnVisitorLogin = Button(this, "btnVisitorLogin", 40, "游客登录");
+    btnVisitorLogin->OnClick = [this](TObject* s) { btnVisitorLoginClick(s); };
+    btnLogin = Button(this, "btnLogin", 156, "登      录");
+    btnLogin->OnClick = [this](TObject* s) { btnLoginClick(s); };
+    btnLogin->OnKeyPress = [this](TObject* s, char& k) { btnLoginKeyPress(s, k); };
+    btnRegist = Button(this, "btnRegist", 272, "注册新帐号");
+    btnRegist->OnClick = [this](TObject* s) { btnRegistClick(s); };
+
+    SKF = NewSkinFrame(this);
+    SetLoginFrame(SKF, [this](const std::string& id, bool& visible) { SKFActivateCustomObject(id, visible); });
+
+    SetActiveControl(cbbUserID->EditControl());
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+}

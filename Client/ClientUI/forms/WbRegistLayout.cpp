@@ -1,0 +1,44 @@
+// The registration window's layout (the browser filling a 562 x 449
+// dialog), and the skinned frames of both sign-in windows.
+
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/app/WbRegistForm.h"
+#include "Client/ClientUI/forms/LoginLayout.h"
+#include "platform/html/WebBrowser.h"
+#include "skin/windows/bsSkinForm.h"
+
+TbsSkinForm* NewSkinFrame(TCustomForm* AForm)
+{
+    auto* frame = new TbsSkinForm(AForm);
+    frame->SetName("SKF");
+    frame->SetSkinData(gResModule ? gResModule->skinData1.get() : nullptr);
+    return frame;
+}
+
+void SetLoginFrame(TbsSkinForm* ASKF, TSkinObjectEvent AOnActivateCustomObject)
+{
+    ASKF->SetBorderIcons(biSystemMenu | biMinimize);
+    ASKF->SetShowIcon(false);
+    ASKF->OnActivateCustomObject = std::move(AOnActivateCustomObject);
+}
+
+void TfrmWbRegist::BuildLayout()
+{
+    SetName("frmWbRegist");
+    SetCaption("用户注册");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetClientSize(562, 449);
+    Position = TPosition::poScreenCenter;
+    Font()->SetName("宋体");
+    Font()->SetSize(9);
+
+    wbRgst = new THtmlView(this);
+    wbRgst->SetName("wbRgst");
+    wbRgst->SetParent(this);
+    wbRgst->SetAlign(TAlign::alClient);
+
+    SKF = NewSkinFrame(this);
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
