@@ -390,6 +390,10 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
 
 TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
 {
+    // Files that "Users\..\Config.dat" and "Users\.\Config.dat" would name.
+    const std::string outside = "[user]\nisp=0\n";
+    pf.Write("Config.dat", outside);
+    pf.Write("Users/Config.dat", outside);
     Make();
     for (const char* acc : {"..", ".", "a\\..\\..\\x", "../x", "c:x"}) {
         SCOPED_TRACE(acc);
@@ -400,11 +404,12 @@ TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
         login->cbbUserIDChange(login->cbbUserID);
         EXPECT_EQ(Ini("lastlogin.dat", "lastuser", "userid"), acc);
     }
-    EXPECT_FALSE(win::FileExists(pf.Path() + "Config.dat"));
+    EXPECT_EQ(ReadWholeFile(pf.Path() + "Config.dat"), outside);
+    EXPECT_EQ(ReadWholeFile(pf.Path() + "Users/Config.dat"), outside);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pf.Path()).parent_path().parent_path() / "x"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pf.Path() + "Users"),
                             std::filesystem::directory_iterator{}),
-              0);
+              1);
     EXPECT_EQ(TfrmLogin::ConfigFileOf("乗"), pf.Path() + "Users\\乗\\Config.dat"); // trail byte 0x5C
 }
 
