@@ -274,12 +274,16 @@ TEST_F(LoginFormTest, LoginButtonStartsTheLoginOnceAndGoesBusy)
     EXPECT_TRUE(login->edtPassword->Focused());
 
     // Any key on the focused login button logs in, once.
-    login->edtPassword->SetText("pw");
-    login->btnLogin->SetFocus();
-    Pump();
-    win::headless::Type("a");
-    Pump();
-    EXPECT_EQ(hall.connects, (std::vector<uint16_t>{1, 1}));
+    for (const win::UINT key : {win::UINT('A'), win::VK_RETURN, win::VK_SPACE}) {
+        SCOPED_TRACE(key);
+        hall.connects.clear();
+        login->SetBusy(false);
+        login->edtPassword->SetText("pw");
+        login->btnLogin->SetFocus();
+        Pump();
+        Key(key);
+        EXPECT_EQ(hall.connects, std::vector<uint16_t>{1});
+    }
 }
 
 // ---------------------------------------------------------------- accounts on disk
@@ -529,6 +533,7 @@ TEST_F(LoginFormTest, RegistrationWindowHandsTheNewAccountOverAndFreesItself)
         EXPECT_EQ(seen->ClientWidth(), 562);
         EXPECT_EQ(seen->ClientHeight(), 449);
         EXPECT_EQ(seen->PageURL(), hall.web + "SoftReg.jsp?RegisterType=0&PromotionID=42");
+        EXPECT_EQ(seen->wbRgst->LocationURL(), seen->PageURL());
         seen->wbRgst->LoadFromString("<span id=\"Account\">newbie</span><span id=\"LogonPassword\">np</span>");
         seen->Close();
     }});
