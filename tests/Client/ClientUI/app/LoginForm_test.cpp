@@ -5,6 +5,7 @@
 #include "Client/ClientUI/app/AES.h"
 #include "Client/ClientUI/app/DownloadForm.h"
 #include "Client/ClientUI/app/LoginForm.h"
+#include "Client/ClientUI/app/ResDLL.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/WbRegistForm.h"
 #include "platform/components/ComboBox.h"
@@ -120,7 +121,12 @@ protected:
 TEST_F(LoginFormTest, LayoutAndStartState)
 {
     pf.Write("registry.ini", "[Software\\ZaruZode]\nNetType=1\n");
+    ASSERT_TRUE(pf.CopyShipped("ResPack.dll"));
+    gResDLL = std::make_unique<TResDLL>(pf.Path() + "ResPack.dll");
     Make();
+    gResDLL.reset();
+    EXPECT_EQ(login->imgLoginbar->Picture()->GetWidth(), 412);
+    EXPECT_EQ(login->imgLoginbar->Picture()->GetHeight(), 65);
     EXPECT_EQ(login->GetCaption(), "用户登录");
     EXPECT_EQ(login->ClientWidth(), 412);
     EXPECT_EQ(login->ClientHeight(), 283);
