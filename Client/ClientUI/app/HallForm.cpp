@@ -474,8 +474,8 @@ void TfrmHall::OpenRoom(int32_t ARoomID)
     frmLoginHint->Show();
     Application->ProcessMessages();
     if (!HasRoomWindowFactory()) {
-        frmLoginHint->Hide();
         MessageBox(kRoomsNotAvailable, "提示", MB_ICONINFORMATION);
+        frmLoginHint->Hide();
         return;
     }
     IRoomWindow* room = CreateRoomWindow(this);
