@@ -462,4 +462,55 @@ TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
     EXPECT_EQ(hall->edtSearch->Tag, 0);
 }
 
+TEST_F(HallTest, TrayIconAndItsMenu)
+{
+    TfrmHall* hall = MakeHall();
+    Application->MainForm = hall;
+    EXPECT_EQ(hall->CoolTrayIconHall->PopupMenu, hall->bsSkinPopupMenu1);
+    hall->Show();
+    hall->CoolTrayIconHall->OnMinimizeToTray(hall->CoolTrayIconHall);
+    EXPECT_EQ(hall->GetWindowState(), TWindowState::wsMinimized);
+
+    hall->CoolTrayIconHall->HideMainForm();
+    hall->NOpen->Click();
+    EXPECT_TRUE(hall->GetVisible());
+    hall->CoolTrayIconHall->HideMainForm();
+    hall->CoolTrayIconHall->OnClick(hall->CoolTrayIconHall);
+    EXPECT_TRUE(hall->GetVisible());
+
+    hall->NExit->Click();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// The login window only hears from the exchange once it is set.
+TEST_F(HallTest, ExchangeReachesTheLoginWindowOnceSet)
+{
+    struct Login : ILoginWindow {
+        std::string AccountText() override { return "10001"; }
+        std::string PasswordText() override { return "pw"; }
+        void ShowLoginError(const std::string& AText) override { errors.push_back(AText); }
+        bool LoginFinished(int) override { return true; }
+        bool AskYesNo(const std::string&, const std::string&) override { return false; }
+        void HideLoginWindow() override {}
+        void OpenUpdate() override {}
+        std::vector<std::string> errors;
+    } login;
+    TfrmHall* hall = MakeHall();
+    EXPECT_EQ(hall->WebURL(), "http://127.0.0.1:9/");
+    hall->ConnectLoginServer(0); // no socket library: nobody to tell yet
+    hall->SetLoginWindow(&login);
+    hall->ConnectLoginServer(0);
+    EXPECT_EQ(login.errors, std::vector<std::string>{"连接服务器失败！"});
+    EXPECT_TRUE(hall->CheckSingleLogin("hall-test-account"));
+    hall->ReleaseLoginMutex();
+    hall->SetLoginWindow(nullptr);
+}
+
+TEST_F(HallTest, DamagedInstallIsReportedAtCreation)
+{
+    WriteFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
+    MakeHall();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:安装文件被损坏，请重新下载安装！"});
+}
+
 } // namespace
