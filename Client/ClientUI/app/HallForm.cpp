@@ -210,7 +210,23 @@ void TfrmHall::CreateParams(TCreateParams& params)
     params.ExStyle |= win::WS_EX_APPWINDOW;
 }
 
-void TfrmHall::SetLoginWindow(ILoginWindow* ALogin) { FLoginLink.Target = ALogin; }
+void TfrmHall::SetLoginWindow(ILoginWindow* ALogin)
+{
+    if (auto* old = dynamic_cast<TComponent*>(FLoginLink.Target))
+        old->RemoveFreeNotification(this);
+    FLoginLink.Target = ALogin;
+    // A login window freed before the hall must not be called afterwards.
+    if (auto* login = dynamic_cast<TComponent*>(ALogin))
+        login->FreeNotification(this);
+}
+
+void TfrmHall::Notification(TComponent* AComponent, TOperation AOperation)
+{
+    TForm::Notification(AComponent, AOperation);
+    if (AOperation == TOperation::opRemove && FLoginLink.Target &&
+        dynamic_cast<TComponent*>(FLoginLink.Target) == AComponent)
+        FLoginLink.Target = nullptr;
+}
 
 bool TfrmHall::ReadDirectRoomEntry()
 {
@@ -323,9 +339,12 @@ IRoomWindow* TfrmHall::FindRoom(int32_t ARoomID) const
 
 void TfrmHall::RestoreMainWindow()
 {
+    TCustomForm* main = Application->MainForm;
     CoolTrayIconHall->ShowMainForm();
-    if (Application->MainForm && Application->MainForm->HandleAllocated())
-        win::SetForegroundWindow(Application->MainForm->Handle());
+    if (main && main->GetWindowState() == TWindowState::wsMinimized)
+        main->SetWindowState(TWindowState::wsNormal);
+    if (main && main->HandleAllocated())
+        win::SetForegroundWindow(main->Handle());
 }
 
 void TfrmHall::CoolTrayIconHallDblClick(TObject*) { RestoreMainWindow(); }

@@ -178,6 +178,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void Notification(TComponent* AComponent, TOperation AOperation) override;
 
 private:
     // Hands the exchange's calls on to the login window once it is set.

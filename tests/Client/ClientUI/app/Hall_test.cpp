@@ -474,6 +474,7 @@ TEST_F(HallTest, TrayIconAndItsMenu)
     hall->CoolTrayIconHall->HideMainForm();
     hall->NOpen->Click();
     EXPECT_TRUE(hall->GetVisible());
+    EXPECT_NE(hall->GetWindowState(), TWindowState::wsMinimized);
     hall->CoolTrayIconHall->HideMainForm();
     hall->CoolTrayIconHall->OnClick(hall->CoolTrayIconHall);
     EXPECT_TRUE(hall->GetVisible());
@@ -504,6 +505,15 @@ TEST_F(HallTest, ExchangeReachesTheLoginWindowOnceSet)
     EXPECT_TRUE(hall->CheckSingleLogin("hall-test-account"));
     hall->ReleaseLoginMutex();
     hall->SetLoginWindow(nullptr);
+
+    // A login window that is a component is forgotten when it is freed.
+    struct LoginForm : TForm, Login {
+        using TForm::TForm;
+    };
+    auto* form = new LoginForm(nullptr);
+    hall->SetLoginWindow(form);
+    delete form;
+    hall->ConnectLoginServer(0);
 }
 
 TEST_F(HallTest, DamagedInstallIsReportedAtCreation)
