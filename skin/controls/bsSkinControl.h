@@ -17,6 +17,7 @@
 #include "platform/components/CustomControl.h"
 #include "platform/win/Messages.h"
 #include "skin/controls/bsSkinBinding.h"
+#include "skin/data/bsSkinData.h" // BSM_PARENTBACKGROUNDCHANGED
 
 #include <cstdint>
 #include <memory>
@@ -24,9 +25,6 @@
 
 class TbsSkinData;
 class TbsBitmap;
-
-// Sent by a container to its children when its own background changed.
-constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = win::WM_USER + 260;
 
 class TbsSkinControl : public TCustomControl {
 public:

@@ -1,0 +1,534 @@
+#include "Client/ClientUI/app/HallForm.h"
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/ExitMsgForm.h"
+#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/HideLogonForm.h"
+#include "Client/ClientUI/app/LoginHintForm.h"
+#include "Client/ClientUI/app/NavigateManager.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Application.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/Button.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/Edit.h"
+#include "platform/components/Image.h"
+#include "platform/components/ImageList.h"
+#include "platform/components/Label.h"
+#include "platform/components/Screen.h"
+#include "platform/components/Strings.h"
+#include "platform/components/SysUtils.h"
+#include "platform/html/WebBrowser.h"
+#include "skin/controls/bsSkinExCtrls.h"
+#include "platform/win/Files.h"
+#include "platform/win/Ini.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/windows/bsSkinForm.h"
+
+#include <cstdio>
+
+TfrmHall* frmHall = nullptr;
+
+namespace {
+
+constexpr const char* kLimitMember = "不能进入更多的房间了！\n\r如需进入更多房间，请购买会员.";
+constexpr const char* kLimitLevel = "不能进入更多的房间了！请提升您的用户等级.";
+constexpr const char* kRoomNotCreated = "重要组件丢失，创建房间失败，请重新安装软件！";
+constexpr const char* kDefaultDebugRoomIP = "127.0.0.1";
+constexpr const char* kDefaultDebugRoomID = "1002";
+// Each room server gets this long before the room tries the next.
+constexpr uint32_t kReconnectPerServerMs = 8000;
+constexpr int32_t kRoomPortBase = 30000;
+
+// Query values travel as CP936 bytes, each one that is not plainly safe
+// written as %XX.
+std::string PercentEncode(std::string_view AText)
+{
+    std::string out;
+    for (const char ch : AText) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += ch;
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string ProgramFolder()
+{
+    return gAppPath.empty() ? win::ExeFolder() : gAppPath;
+}
+
+} // namespace
+
+void THallTrayIcon::DoMinimizeToTray()
+{
+    TbsTrayIcon::DoMinimizeToTray();
+    if (OnMinimizeToTray)
+        OnMinimizeToTray(this);
+}
+
+std::optional<std::vector<std::string>> RoomLinkFields(std::string_view AURL)
+{
+    const size_t colon = AURL.find(':');
+    if (colon == std::string_view::npos || AURL.substr(0, colon) != "room")
+        return std::nullopt;
+    TStringList fields;
+    fields.SetCommaText(AURL.substr(colon + 1));
+    std::vector<std::string> out;
+    for (int i = 0; i < fields.Count(); ++i)
+        out.push_back(fields.Strings(i));
+    return out;
+}
+
+int RoomLimit(int ARole, int ALevel)
+{
+    switch (ARole & 0xFF) {
+    case 60: case 70: case 100: case 200: case 235: case 255:
+        return -1;
+    default:
+        break;
+    }
+    switch (ALevel) {
+    case 1010: case 1020: case 2010: case 2011: case 2012:
+        return 2;
+    case 1030: case 1040:
+        return 3;
+    case 2025:
+        return -1;
+    default:
+        break;
+    }
+    if (ALevel >= 2013 && ALevel <= 2023)
+        return 3;
+    if (ALevel >= 1050 && ALevel <= 1060)
+        return -1;
+    return 1;
+}
+
+bool IsPrivilegedUser(int ARole, int ALevel)
+{
+    return ARole == 70 || ARole == 235 || ARole == 255 || (ARole == 10 && ALevel >= 1050);
+}
+
+std::string RoomSearchURL(const std::string& AWebURL, std::string_view AText, int32_t AUserID,
+                          const std::string& APasswordMD5)
+{
+    return AWebURL + "roomListNew.jsp?roomFind=" + PercentEncode(AText) + "&UserID=" + std::to_string(AUserID) +
+           "&UserPass=" + APasswordMD5;
+}
+
+// ---- the login window link ----
+
+std::string TfrmHall::TLoginWindowLink::AccountText() { return Target ? Target->AccountText() : std::string(); }
+std::string TfrmHall::TLoginWindowLink::PasswordText() { return Target ? Target->PasswordText() : std::string(); }
+void TfrmHall::TLoginWindowLink::ShowLoginError(const std::string& AText)
+{
+    if (Target)
+        Target->ShowLoginError(AText);
+    else
+        WriteLog("Login: " + AText);
+}
+// Without a login window there is nobody to log in: refuse.
+bool TfrmHall::TLoginWindowLink::LoginFinished(int AResult) { return Target && Target->LoginFinished(AResult); }
+bool TfrmHall::TLoginWindowLink::AskYesNo(const std::string& AText, const std::string& ACaption)
+{
+    return Target && Target->AskYesNo(AText, ACaption);
+}
+void TfrmHall::TLoginWindowLink::HideLoginWindow()
+{
+    if (Target)
+        Target->HideLoginWindow();
+}
+void TfrmHall::TLoginWindowLink::OpenUpdate()
+{
+    if (Target)
+        Target->OpenUpdate();
+}
+
+// ---- creation and destruction ----
+
+TfrmHall::TfrmHall(TComponent* AOwner) : TfrmHall(AOwner, ProgramFolder(), {}) {}
+
+TfrmHall::TfrmHall(TComponent* AOwner, std::string AAppFolder, std::string ASocketLibrary)
+    : TForm(AOwner), FAppFolder(std::move(AAppFolder))
+{
+    frmHall = this;
+    FExchange = std::make_unique<TLoginExchange>(FLoginLink, *this, FAppFolder, std::move(ASocketLibrary));
+    {
+        TLayoutScope scope(this);
+        BuildHallLayout(*this);
+    }
+    FormCreate();
+}
+
+TfrmHall::~TfrmHall()
+{
+    // The loader is short; waiting for it keeps the catalogue from being
+    // freed under it.
+    delete FGiftLoader;
+    FGiftLoader = nullptr;
+    FNavigate.reset();
+    ReleaseLoginMutex();
+    FExchange->Shutdown();
+    if (frmHall == this)
+        frmHall = nullptr;
+}
+
+void TfrmHall::FormCreate()
+{
+    LoggedIn = false;
+    HiddenEntry = false;
+    RememberHidden = false;
+    // Reads the server list (with the "install damaged" box) and sets up the
+    // socket.
+    FExchange->Start();
+    if (ReadDirectRoomEntry()) {
+        edtRoomID->SetVisible(true);
+        btnInRoom->SetVisible(true);
+        btnDebug->SetVisible(true);
+    }
+    FNavigate = std::make_unique<TNavigateManager>(lstNavigate, lbCount, FExchange->WebURL() + "getLeftList.jsp");
+    if (gGiftInfoManager)
+        FGiftLoader = TThread::Create<TGiftLoaderThread>(*gGiftInfoManager, FAppFolder + "GiftItem\\");
+    // FIXME: the emoticon picker is made here once it exists.
+    SetBounds(0, 0, GetWidth(), GetHeight());
+}
+
+void TfrmHall::CreateParams(TCreateParams& params)
+{
+    TForm::CreateParams(params);
+    // Its own task-bar button: a top-level window of the desktop.
+    params.WndParent = 0;
+    params.Style |= win::WS_SYSMENU | win::WS_MINIMIZEBOX;
+    params.ExStyle |= win::WS_EX_APPWINDOW;
+}
+
+void TfrmHall::SetLoginWindow(ILoginWindow* ALogin)
+{
+    if (auto* old = dynamic_cast<TComponent*>(FLoginLink.Target))
+        old->RemoveFreeNotification(this);
+    FLoginLink.Target = ALogin;
+    // A login window freed before the hall must not be called afterwards.
+    if (auto* login = dynamic_cast<TComponent*>(ALogin))
+        login->FreeNotification(this);
+}
+
+void TfrmHall::Notification(TComponent* AComponent, TOperation AOperation)
+{
+    TForm::Notification(AComponent, AOperation);
+    if (AOperation == TOperation::opRemove && FLoginLink.Target &&
+        dynamic_cast<TComponent*>(FLoginLink.Target) == AComponent)
+        FLoginLink.Target = nullptr;
+}
+
+bool TfrmHall::ReadDirectRoomEntry()
+{
+    const auto bytes = win::ReadFileBytes(FAppFolder + kDirectEntryFile);
+    if (!bytes)
+        return false;
+    const win::IniDocument ini = win::IniDocument::Parse(*bytes);
+    DebugRoomIP = ini.ReadString("Room", "IP", kDefaultDebugRoomIP);
+    edtRoomID->SetText(ini.ReadString("Room", "RoomID", kDefaultDebugRoomID));
+    return true;
+}
+
+// ---- IHallWindow ----
+
+void TfrmHall::ShowError(const std::string& AText, const std::string& ACaption)
+{
+    MessageBox(AText, ACaption, MB_ICONERROR);
+}
+
+void TfrmHall::NavigateHall(const std::string& AURL) { wbHall->Navigate(AURL); }
+
+void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
+{
+    LoggedIn = true;
+    UserID = FExchange->UserID();
+    Role = FExchange->Role();
+    Level = FExchange->Level();
+    gNetLine = FExchange->NetLine();
+    gConfigFile = FExchange->ConfigFile();
+    SetCaption(AView.Caption);
+    // The avatar of the shared face list; no face leaves the picture empty.
+    if (AView.FaceIndex >= 0 && gResModule && gResModule->FaceList &&
+        AView.FaceIndex < gResModule->FaceList->Count()) {
+        auto head = std::make_unique<TBitmap>();
+        head->SetSize(imgHead->GetWidth(), imgHead->GetHeight());
+        head->Canvas()->Brush()->SetColor(clWhite);
+        head->Canvas()->FillRect(win::RECT{0, 0, imgHead->GetWidth(), imgHead->GetHeight()});
+        gResModule->FaceList->Draw(head->Canvas(), 0, 0, AView.FaceIndex);
+        imgHead->Picture()->SetGraphic(std::move(head));
+    } else {
+        imgHead->Picture()->Clear();
+    }
+    lbName->SetCaption(AView.NameText);
+    lbLevel->SetCaption(AView.LevelText);
+    lbGoldScore->SetCaption(AView.GoldText);
+    lbGiftScore->SetCaption(AView.PointsText);
+}
+
+void TfrmHall::CloseHall() { Close(); }
+
+// ---- ILoginHall ----
+
+void TfrmHall::ConnectLoginServer(uint16_t ALogin) { FExchange->ConnectLoginServer(ALogin); }
+bool TfrmHall::CheckSingleLogin(std::string_view AAccount) { return FExchange->CheckSingleLogin(AAccount); }
+void TfrmHall::ReleaseLoginMutex() { FExchange->ReleaseLoginMutex(); }
+std::string TfrmHall::WebURL() { return FExchange->WebURL(); }
+
+// ---- showing, activation, closing ----
+
+void TfrmHall::FormShow(TObject*)
+{
+    Application->Title = GetCaption();
+    if (!FShownOnce) {
+        FShownOnce = true;
+        FNavigate->Start();
+        if (!frmLoginHint)
+            new TfrmLoginHint(this);
+    }
+    SetSearchHint();
+}
+
+void TfrmHall::FormActivate(TObject*) { SKF->SetWindowState(TWindowState::wsMaximized); }
+
+void TfrmHall::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (!LoggedIn)
+        return;
+    if (!frmExitMsg)
+        new TfrmExitMsg(this);
+    CanClose = frmExitMsg->ShowModal() == mrOk;
+}
+
+void TfrmHall::FormClose(TObject*, TCloseAction&) { CloseAllRooms(); }
+
+void TfrmHall::SKFMinimize(TObject*) {}
+
+void TfrmHall::CloseAllRooms()
+{
+    // Collected first: a room may leave the screen's list while it closes.
+    for (IRoomWindow* room : OpenRooms())
+        room->RoomForm()->Close();
+}
+
+std::vector<IRoomWindow*> TfrmHall::OpenRooms() const
+{
+    std::vector<IRoomWindow*> rooms;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* room = dynamic_cast<IRoomWindow*>(Screen->Forms(i)))
+            rooms.push_back(room);
+    return rooms;
+}
+
+IRoomWindow* TfrmHall::FindRoom(int32_t ARoomID) const
+{
+    for (IRoomWindow* room : OpenRooms())
+        if (room->RoomID() == ARoomID)
+            return room;
+    return nullptr;
+}
+
+void TfrmHall::RestoreMainWindow()
+{
+    TCustomForm* main = Application->MainForm;
+    CoolTrayIconHall->ShowMainForm();
+    if (main && main->GetWindowState() == TWindowState::wsMinimized)
+        main->SetWindowState(TWindowState::wsNormal);
+    if (main && main->HandleAllocated())
+        win::SetForegroundWindow(main->Handle());
+}
+
+void TfrmHall::CoolTrayIconHallDblClick(TObject*) { RestoreMainWindow(); }
+void TfrmHall::CoolTrayIconHallMinimizeToTray(TObject*) { SKF->SetWindowState(TWindowState::wsMinimized); }
+void TfrmHall::NOpenClick(TObject*) { RestoreMainWindow(); }
+void TfrmHall::NExitClick(TObject*) { Close(); }
+
+// ---- tool buttons, navigation list and search ----
+
+void TfrmHall::btnHomePageClick(TObject*) { OpenURL(FExchange->WebURL()); }
+void TfrmHall::btnHTClick(TObject*) { OpenURL(FExchange->WebURL() + "console/system/jsp/login.jsp"); }
+void TfrmHall::btnExchangeClick(TObject*) { OpenURL(FExchange->WebURL() + "console/system/jsp/Babylogin.jsp"); }
+void TfrmHall::btnHelpClick(TObject*) { OpenURL(FExchange->WebURL() + "help.jsp"); }
+
+void TfrmHall::lstNavigateClick(TObject*)
+{
+    win::POINT p{};
+    win::GetCursorPos(&p);
+    p = lstNavigate->ScreenToClient(p);
+    const std::string url = FNavigate->ItemClickURL(p.x, p.y, UserID, FExchange->PasswordMD5());
+    if (!url.empty())
+        wbHall->Navigate(url);
+}
+
+void TfrmHall::SetSearchHint()
+{
+    edtSearch->SetText(kSearchHint);
+    edtSearch->Font()->SetColor(static_cast<TColor>(0x999999));
+    edtSearch->Tag = 0;
+}
+
+void TfrmHall::edtSearchEnter(TObject*)
+{
+    if (edtSearch->GetText() == kSearchHint)
+        edtSearch->SetText("");
+    edtSearch->Font()->SetColor(clBlack);
+    edtSearch->Tag = 1;
+}
+
+void TfrmHall::edtSearchExit(TObject*)
+{
+    if (edtSearch->GetText().empty())
+        SetSearchHint();
+}
+
+void TfrmHall::edtSearchKeyPress(TObject* Sender, char& Key)
+{
+    if (Key != '\r')
+        return;
+    Key = 0;
+    btnSearchClick(Sender);
+}
+
+void TfrmHall::btnSearchClick(TObject*)
+{
+    if (edtSearch->Tag != 1)
+        return;
+    wbHall->Navigate(RoomSearchURL(FExchange->WebURL(), edtSearch->GetText(), UserID, FExchange->PasswordMD5()));
+}
+
+// ---- room entry ----
+
+bool TfrmHall::CanOpenRoom()
+{
+    const int limit = RoomLimit(Role, Level);
+    return limit < 0 || static_cast<int>(OpenRooms().size()) < limit;
+}
+
+bool TfrmHall::AskHiddenEntry()
+{
+    if (RememberHidden)
+        return true;
+    if (!frmHideLogon)
+        new TfrmHideLogon(this);
+    frmHideLogon->CheckBox1->SetChecked(false);
+    if (frmHideLogon->ShowModal() != mrOk)
+        return false;
+    if (frmHideLogon->CheckBox1->GetChecked())
+        RememberHidden = true;
+    return true;
+}
+
+void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Cancel)
+{
+    RoomPassword.clear();
+    const auto fields = RoomLinkFields(URL);
+    if (!fields)
+        return;
+    Cancel = true;
+    const int32_t roomID = fields->empty() ? 0 : StrToIntDef((*fields)[0], 0);
+    if (roomID <= 0)
+        return;
+    // Field 3 is read below: a shorter link enters nothing and asks nothing.
+    if (fields->size() < 4) {
+        WriteLog("Room link without its password field ignored: " + URL);
+        return;
+    }
+    if (IRoomWindow* open = FindRoom(roomID)) {
+        TCustomForm* form = open->RoomForm();
+        if (form->GetWindowState() == TWindowState::wsMinimized)
+            form->SetWindowState(TWindowState::wsNormal);
+        form->Show();
+        form->BringToFront();
+        if (form->HandleAllocated())
+            win::SetForegroundWindow(form->Handle());
+        return;
+    }
+    if (!CanOpenRoom()) {
+        MessageBox(Role == 1 ? kLimitMember : kLimitLevel, "提示", MB_ICONINFORMATION);
+        return;
+    }
+    const bool privileged = IsPrivilegedUser(Role, Level);
+    HiddenEntry = false;
+    if (fields->size() >= 5)
+        HiddenEntry = (*fields)[4] == "1";
+    else if (privileged)
+        HiddenEntry = AskHiddenEntry();
+    std::string password;
+    if ((*fields)[3] == "1" && !privileged) {
+        password = InputBox("请输入房间密码", "密码", "");
+        if (password.empty())
+            return;
+    }
+    RoomPassword = password;
+    OpenRoom(roomID);
+}
+
+void TfrmHall::HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector<uint32_t>& AServers)
+{
+    ARoom.SetOnMyGift([this](TGiftStatistic* AStatistic) { ShowMyGift(AStatistic); });
+    for (const uint32_t ip : AServers)
+        ARoom.AddRoomServer(ip);
+    ARoom.SetReconnectInterval(static_cast<uint32_t>(AServers.size()) * kReconnectPerServerMs);
+    // The port wraps for rooms above 35535, as the room server computes it.
+    ARoom.EnterRoom(ARoomID, UserID, RoomPassword, FExchange->PasswordMD5(),
+                    static_cast<uint16_t>(ARoomID + kRoomPortBase), HiddenEntry);
+}
+
+void TfrmHall::OpenRoom(int32_t ARoomID)
+{
+    if (FindRoom(ARoomID) || !CanOpenRoom())
+        return;
+    if (!frmLoginHint)
+        new TfrmLoginHint(this);
+    SetEnabled(false);
+    frmLoginHint->Show();
+    Application->ProcessMessages();
+    if (!HasRoomWindowFactory()) {
+        MessageBox(kRoomsNotAvailable, "提示", MB_ICONINFORMATION);
+        frmLoginHint->Hide();
+        return;
+    }
+    IRoomWindow* room = CreateRoomWindow(this);
+    if (!room) {
+        MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
+        frmLoginHint->Hide();
+        return;
+    }
+    frmLoginHint->WatchRoom(room->RoomForm());
+    std::vector<uint32_t> servers;
+    for (const sdk::TRoomServerRec& rec : FExchange->RoomServers())
+        servers.push_back(rec.IP);
+    HandToRoom(*room, ARoomID, servers);
+}
+
+void TfrmHall::btnInRoomClick(TObject*)
+{
+    const int32_t roomID = StrToIntDef(edtRoomID->GetText(), 0);
+    if (!HasRoomWindowFactory()) {
+        MessageBox(kRoomsNotAvailable, "提示", MB_ICONINFORMATION);
+        return;
+    }
+    IRoomWindow* room = CreateRoomWindow(this);
+    if (!room) {
+        MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
+        return;
+    }
+    HandToRoom(*room, roomID, {HostToIP(DebugRoomIP)});
+}
+
+void TfrmHall::btnDebugClick(TObject*) { WriteLog("The debug window is not part of this build"); }
+
+void TfrmHall::ShowMyGift(TGiftStatistic*)
+{
+    // FIXME: the gift tally window follows with the room window.
+    WriteLog("A room's gift tally arrived; its window is not built yet");
+}

@@ -1,0 +1,116 @@
+#include "Client/ClientUI/app/LoginHintForm.h"
+
+#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/components/Timer.h"
+
+TfrmLoginHint* frmLoginHint = nullptr;
+
+TfrmLoginHint::TfrmLoginHint(TComponent* AOwner) : TForm(AOwner)
+{
+    {
+        TLayoutScope scope(this);
+        SetName("frmLoginHint");
+        SetBorderStyle(TFormBorderStyle::bsNone);
+        SetClientSize(266, 87);
+        Position = TPosition::poOwnerFormCenter;
+        Font()->SetName("宋体");
+        Font()->SetSize(9);
+        OnShow = [this](TObject* s) { FormShow(s); };
+        OnHide = [this](TObject* s) { FormHide(s); };
+
+        imgBack = new TImage(this);
+        imgBack->SetName("imgBack");
+        imgBack->SetParent(this);
+        imgBack->SetAlign(TAlign::alClient);
+
+        Label1 = new TLabel(this);
+        Label1->SetName("Label1");
+        Label1->SetParent(this);
+        Label1->SetBounds(20, 37, 226, 12);
+        Label1->SetAlignment(TAlignment::taCenter);
+        Label1->SetTransparent(true);
+
+        tmrTimeOver = new TTimer(this);
+        tmrTimeOver->SetName("tmrTimeOver");
+        tmrTimeOver->SetEnabled(false);
+        tmrTimeOver->SetInterval(kRoomEntryTimeoutMs);
+        tmrTimeOver->SetOnTimer([this](TObject* s) { tmrTimeOverTimer(s); });
+    }
+    frmLoginHint = this;
+}
+
+TfrmLoginHint::~TfrmLoginHint()
+{
+    if (frmLoginHint == this)
+        frmLoginHint = nullptr;
+}
+
+void TfrmLoginHint::SetHintText(const std::string& AText)
+{
+    Label1->SetCaption(AText);
+    Update();
+}
+
+void TfrmLoginHint::WatchRoom(TCustomForm* ARoom)
+{
+    ForgetRoom();
+    FRoom = ARoom;
+    if (FRoom)
+        FRoom->FreeNotification(this);
+    tmrTimeOver->SetEnabled(false);
+    tmrTimeOver->SetEnabled(true);
+}
+
+void TfrmLoginHint::ForgetRoom()
+{
+    if (FRoom)
+        FRoom->RemoveFreeNotification(this);
+    FRoom = nullptr;
+}
+
+void TfrmLoginHint::FormShow(TObject*)
+{
+    if (gResDLL) {
+        if (auto stream = gResDLL->GetResStream("loginhint", "JPG"))
+            imgBack->Picture()->LoadFromStream(*stream);
+    }
+    SetHintText("正在创建房间...");
+}
+
+void TfrmLoginHint::FormHide(TObject*)
+{
+    if (auto* owner = dynamic_cast<TWinControl*>(Owner()))
+        owner->SetEnabled(true);
+    tmrTimeOver->SetEnabled(false);
+    ForgetRoom();
+}
+
+void TfrmLoginHint::tmrTimeOverTimer(TObject*)
+{
+    tmrTimeOver->SetEnabled(false);
+    if (!FRoom)
+        return;
+    MessageBox("与服务器连接失败！", "提示", MB_ICONERROR);
+    // The box ran messages: the room may have gone meanwhile.
+    if (TCustomForm* room = FRoom) {
+        ForgetRoom();
+        room->Close();
+    }
+    Hide();
+}
+
+void TfrmLoginHint::Notification(TComponent* AComponent, TOperation AOperation)
+{
+    TForm::Notification(AComponent, AOperation);
+    if (AOperation == TOperation::opRemove && AComponent == FRoom) {
+        FRoom = nullptr;
+        if (GetVisible())
+            Hide();
+        else
+            tmrTimeOver->SetEnabled(false);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the hall needs of a room window, and the one place that makes room
+// windows. The room window implements IRoomWindow; the program sets the
+// factory once at start. With no factory set the hall has no way to enter a
+// room and says so instead of opening anything.
+//
+// A room window is a form owned by the hall; it is found again among the
+// screen's forms (a form that is an IRoomWindow counts as an open room) and
+// closed through its form.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TComponent;
+class TCustomForm;
+class TGiftStatistic;
+
+// A closed room's gift tally, handed back to the hall.
+using TMyGiftEvent = std::function<void(TGiftStatistic* AStatistic)>;
+
+class IRoomWindow {
+public:
+    virtual TCustomForm* RoomForm() = 0;
+    // The room number of its login information (0 before EnterRoom).
+    virtual int32_t RoomID() const = 0;
+    virtual void SetOnMyGift(TMyGiftEvent AEvent) = 0;
+    // One room server (IPv4 address in network byte order), in list order.
+    virtual void AddRoomServer(uint32_t AIP) = 0;
+    // The interval of the room's reconnect timer.
+    virtual void SetReconnectInterval(uint32_t AMs) = 0;
+    virtual void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
+                           const std::string& APasswordMD5, uint16_t APort, bool AHidden) = 0;
+
+protected:
+    ~IRoomWindow() = default;
+};
+
+// Makes a room window owned by AOwner; nullptr when it cannot be made.
+using TRoomWindowFactory = std::function<IRoomWindow*(TComponent* AOwner)>;
+
+void SetRoomWindowFactory(TRoomWindowFactory AFactory);
+bool HasRoomWindowFactory();
+// nullptr when no factory is set or the factory failed.
+IRoomWindow* CreateRoomWindow(TComponent* AOwner);

@@ -1,0 +1,526 @@
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/ExitMsgForm.h"
+#include "Client/ClientUI/app/HallForm.h"
+#include "Client/ClientUI/app/HideLogonForm.h"
+#include "Client/ClientUI/app/LoginHintForm.h"
+#include "Client/ClientUI/app/ProgramFolder.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Button.h"
+#include "platform/components/Edit.h"
+#include "platform/components/Label.h"
+#include "platform/components/Timer.h"
+#include "platform/components/FormTestKit.h"
+#include "platform/html/WebBrowser.h"
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A room window that only records what the hall hands it.
+class TFakeRoom : public TForm, public IRoomWindow {
+public:
+    explicit TFakeRoom(TComponent* AOwner) : TForm(AOwner)
+    {
+        OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+    }
+    TCustomForm* RoomForm() override { return this; }
+    int32_t RoomID() const override { return roomID; }
+    void SetOnMyGift(TMyGiftEvent AEvent) override { hasGiftEvent = static_cast<bool>(AEvent); }
+    void AddRoomServer(uint32_t AIP) override { servers.push_back(AIP); }
+    void SetReconnectInterval(uint32_t AMs) override { reconnectMs = AMs; }
+    void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword, const std::string&,
+                   uint16_t APort, bool AHidden) override
+    {
+        roomID = ARoomID;
+        userID = AUserID;
+        password = ARoomPassword;
+        port = APort;
+        hidden = AHidden;
+    }
+
+    int32_t roomID = 0;
+    int32_t userID = 0;
+    std::string password;
+    uint16_t port = 0;
+    bool hidden = false;
+    bool hasGiftEvent = false;
+    std::vector<uint32_t> servers;
+    uint32_t reconnectMs = 0;
+};
+
+class HallTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        WriteFile("loginsl.dat", "[server]\r\nServerCount=1\r\nServer1=127.0.0.1\r\nServerPort=7400\r\n"
+                                 "[Other]\r\nWebURL=http://127.0.0.1:9/\r\n");
+        SetRoomWindowFactory([](TComponent* owner) -> IRoomWindow* { return new TFakeRoom(owner); });
+        SetDialogHook([this](TDialogRequest& r) {
+            dialogs.push_back(r.Kind + ":" + r.Caption + ":" + r.Text);
+            if (r.Kind == "InputBox") {
+                r.Value = inputAnswer;
+                return inputAnswer.empty() ? mrCancel : mrOk;
+            }
+            return mrOk;
+        });
+    }
+    void TearDown() override
+    {
+        SetRoomWindowFactory(nullptr);
+        FormTest::TearDown();
+    }
+
+    void WriteFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder.Path() + name, std::ios::binary) << text;
+    }
+
+    TfrmHall* MakeHall(uint16_t role = 1, uint16_t level = 1000)
+    {
+        auto* hall = new TfrmHall(Application, folder.Path(), folder.Path() + "no-socket-library.so");
+        hall->UserID = 10001;
+        hall->Role = role;
+        hall->Level = level;
+        return hall;
+    }
+
+    // Follows a link the way a click on the page does; true when the view
+    // was left to navigate.
+    bool FollowLink(TfrmHall* hall, const std::string& url)
+    {
+        bool cancel = false;
+        hall->wbHallBeforeNavigate2(hall->wbHall, url, cancel);
+        return !cancel;
+    }
+
+    static std::vector<TFakeRoom*> Rooms(TfrmHall* hall)
+    {
+        std::vector<TFakeRoom*> rooms;
+        for (IRoomWindow* r : hall->OpenRooms())
+            rooms.push_back(static_cast<TFakeRoom*>(r));
+        return rooms;
+    }
+
+    // Answers the hidden-entry question when it shows.
+    void AnswerHidden(TModalResult result, bool remember)
+    {
+        Script({[=, this] {
+            hiddenAsked = true;
+            frmHideLogon->CheckBox1->SetChecked(remember);
+            frmHideLogon->ModalResult = result;
+        }});
+    }
+
+    ProgramFolder folder;
+    std::vector<std::string> dialogs;
+    std::string inputAnswer;
+    bool hiddenAsked = false;
+};
+
+TEST(HallRules, RoomLimitByLevelThenRole)
+{
+    struct Case {
+        int role, level, limit;
+    };
+    const Case cases[] = {
+        {1, 1000, 1},  {1, 1010, 2},  {1, 1020, 2},  {1, 2012, 2},  {1, 1030, 3},  {1, 1040, 3},
+        {1, 2013, 3},  {1, 2023, 3},  {1, 2024, 1},  {1, 2025, -1}, {1, 1050, -1}, {1, 1060, -1},
+        {1, 1061, 1},  {60, 1000, -1}, {70, 0, -1},  {100, 1000, -1}, {200, 2024, -1}, {235, 0, -1},
+        {255, 0, -1},  {10, 1000, 1}, {0x164, 1000, -1}, // 0x164: low byte 100
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoomLimit(c.role, c.level), c.limit) << "role " << c.role << " level " << c.level;
+}
+
+TEST(HallRules, PrivilegedUsers)
+{
+    struct Case {
+        int role, level;
+        bool privileged;
+    };
+    const Case cases[] = {{70, 0, true},     {235, 0, true},   {255, 0, true},   {10, 1050, true},
+                          {10, 2025, true},  {10, 1040, false}, {100, 2025, false}, {1, 1050, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPrivilegedUser(c.role, c.level), c.privileged) << "role " << c.role << " level " << c.level;
+}
+
+TEST(HallRules, RoomLinkFields)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(RoomLinkFields("room:1002,0,0,1"), (V{"1002", "0", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:1002, 0,0,1"), (V{"1002", "0", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:1002 0 0 1"), (V{"1002", "0", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:1002,,0,1"), (V{"1002", "", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:"), V{});
+    EXPECT_EQ(RoomLinkFields("Room:1002,0,0,0"), std::nullopt);
+    EXPECT_EQ(RoomLinkFields("http://host/room:1"), std::nullopt);
+    EXPECT_EQ(RoomLinkFields("room1002"), std::nullopt);
+}
+
+TEST(HallRules, SearchAddressEncodesTheText)
+{
+    EXPECT_EQ(RoomSearchURL("http://h/", "a&b #1", 7, "md5"),
+              "http://h/roomListNew.jsp?roomFind=a%26b%20%231&UserID=7&UserPass=md5");
+    EXPECT_EQ(RoomSearchURL("http://h/", "\xB4\xF3", 7, "m"), "http://h/roomListNew.jsp?roomFind=%B4%F3&UserID=7&UserPass=m");
+}
+
+TEST_F(HallTest, RoomLinksByUserKind)
+{
+    struct Case {
+        const char* link;
+        uint16_t role, level;
+        std::string input;      // the password typed ("" cancels)
+        bool answerHidden;      // the hidden question is answered "是"
+        bool asksPassword, asksHidden, enters;
+        std::string password;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"room:1002,0,0,0", 1, 1000, "", false, false, false, true, "", false},
+        {"room:1002,0,0,1", 1, 1000, "secret", false, true, false, true, "secret", false},
+        {"room:1002,0,0,1", 1, 1000, "", false, true, false, false, "", false},
+        {"room:1002,0,0,0,1", 1, 1000, "", false, false, false, true, "", true},
+        {"room:1002,0,0,1,0", 1, 1000, "pw", false, true, false, true, "pw", false},
+        {"room:1002,0,0,1", 255, 0, "", true, false, true, true, "", true},
+        {"room:1002,0,0,0", 10, 1050, "", false, false, true, true, "", false},
+        {"room:1002,0,0,1,0", 70, 0, "", true, false, false, true, "", false},
+        {"room:1002,0,0,0,1", 235, 0, "", false, false, false, true, "", true},
+        {"room:0,0,0,0", 255, 0, "", true, false, false, false, "", false},
+        {"room:x,0,0,0", 255, 0, "", true, false, false, false, "", false},
+        {"room:-5,0,0,0", 1, 1000, "", true, false, false, false, "", false},
+        {"room:1002", 255, 0, "", true, false, false, false, "", false},
+        {"room:1002,0,0", 1, 1000, "", true, false, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " role " + std::to_string(c.role));
+        TfrmHall* hall = MakeHall(c.role, c.level);
+        dialogs.clear();
+        inputAnswer = c.input;
+        hiddenAsked = false;
+        AnswerHidden(c.answerHidden ? mrOk : mrNo, false);
+        EXPECT_FALSE(FollowLink(hall, c.link));
+        win::SetIdleHook(nullptr);
+        Pump();
+        EXPECT_EQ(hiddenAsked, c.asksHidden);
+        const bool askedPassword = !dialogs.empty() && dialogs[0] == "InputBox:请输入房间密码:密码";
+        EXPECT_EQ(askedPassword, c.asksPassword);
+        const auto rooms = Rooms(hall);
+        ASSERT_EQ(rooms.size(), c.enters ? 1u : 0u);
+        if (c.enters) {
+            EXPECT_EQ(rooms[0]->roomID, 1002);
+            EXPECT_EQ(rooms[0]->userID, 10001);
+            EXPECT_EQ(rooms[0]->port, 31002);
+            EXPECT_EQ(rooms[0]->password, c.password);
+            EXPECT_EQ(rooms[0]->hidden, c.hidden);
+            EXPECT_TRUE(rooms[0]->hasGiftEvent);
+            EXPECT_EQ(frmLoginHint->WatchedRoom(), rooms[0]);
+            EXPECT_FALSE(hall->GetEnabled());
+        }
+        delete hall;
+    }
+}
+
+TEST_F(HallTest, OtherSchemesNavigateAndClearThePassword)
+{
+    TfrmHall* hall = MakeHall();
+    hall->RoomPassword = "old";
+    EXPECT_TRUE(FollowLink(hall, "http://127.0.0.1:9/right.jsp"));
+    EXPECT_TRUE(hall->RoomPassword.empty());
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(HallTest, RememberedHiddenEntryAsksNoMore)
+{
+    TfrmHall* hall = MakeHall(255, 0);
+    AnswerHidden(mrOk, true);
+    FollowLink(hall, "room:1002,0,0,0");
+    win::SetIdleHook(nullptr);
+    EXPECT_TRUE(hall->RememberHidden);
+    hiddenAsked = false;
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_FALSE(hiddenAsked);
+    ASSERT_EQ(Rooms(hall).size(), 2u);
+    EXPECT_TRUE(Rooms(hall)[1]->hidden);
+}
+
+TEST_F(HallTest, OpenRoomLimitMessagesAndRoleOverride)
+{
+    TfrmHall* hall = MakeHall(1, 1000);
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    dialogs.clear();
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！\n\r如需进入更多房间，请购买会员."});
+
+    dialogs.clear();
+    hall->Role = 2;
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！请提升您的用户等级."});
+
+    dialogs.clear();
+    hall->Role = 100;
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Rooms(hall).size(), 2u);
+}
+
+TEST_F(HallTest, LinkToAnOpenRoomBringsItForward)
+{
+    TfrmHall* hall = MakeHall(1, 1000);
+    FollowLink(hall, "room:1002,0,0,0");
+    TFakeRoom* room = Rooms(hall).at(0);
+    room->SetWindowState(TWindowState::wsMinimized);
+    room->Show();
+    dialogs.clear();
+    inputAnswer = "never";
+    FollowLink(hall, "room:1002,0,0,1");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(room->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_TRUE(room->GetVisible());
+}
+
+TEST_F(HallTest, RoomServersAndReconnectIntervalGoToTheRoom)
+{
+    WriteFile(kDirectEntryFile, "[Room]\r\nIP=10.1.2.3\r\n");
+    TfrmHall* hall = MakeHall();
+    EXPECT_TRUE(hall->edtRoomID->GetVisible());
+    EXPECT_TRUE(hall->btnInRoom->GetVisible());
+    EXPECT_TRUE(hall->btnDebug->GetVisible());
+    EXPECT_EQ(hall->DebugRoomIP, "10.1.2.3");
+    EXPECT_EQ(hall->edtRoomID->GetText(), "1002");
+    // The direct entry ignores the limit and the progress window.
+    hall->btnInRoomClick(nullptr);
+    hall->btnInRoomClick(nullptr);
+    const auto rooms = Rooms(hall);
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[1]->servers, std::vector<uint32_t>{HostToIP("10.1.2.3")});
+    EXPECT_EQ(rooms[1]->reconnectMs, 8000u);
+    EXPECT_EQ(rooms[1]->port, 31002);
+    EXPECT_TRUE(hall->GetEnabled());
+}
+
+TEST_F(HallTest, NoDirectEntryWithoutItsFile)
+{
+    TfrmHall* hall = MakeHall();
+    EXPECT_FALSE(hall->edtRoomID->GetVisible());
+    EXPECT_FALSE(hall->btnInRoom->GetVisible());
+}
+
+TEST_F(HallTest, ProgressWindowTimesOutAfter15Seconds)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_TRUE(frmLoginHint->GetVisible());
+    EXPECT_EQ(frmLoginHint->Label1->GetCaption(), "正在创建房间...");
+    dialogs.clear();
+    clock->Advance(kRoomEntryTimeoutMs - 100);
+    Pump();
+    EXPECT_EQ(dialogs, std::vector<std::string>{});
+    clock->Advance(200);
+    Pump();
+    Pump();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:与服务器连接失败！"});
+    EXPECT_TRUE(Rooms(hall).empty());
+    EXPECT_FALSE(frmLoginHint->GetVisible());
+    EXPECT_TRUE(hall->GetEnabled());
+}
+
+TEST_F(HallTest, EnteredRoomStopsTheTimeOut)
+{
+    TfrmHall* hall = MakeHall();
+    FollowLink(hall, "room:1002,0,0,0");
+    frmLoginHint->Hide(); // what the room does once entered
+    EXPECT_TRUE(hall->GetEnabled());
+    EXPECT_EQ(frmLoginHint->WatchedRoom(), nullptr);
+    dialogs.clear();
+    clock->Advance(2 * kRoomEntryTimeoutMs);
+    Pump();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+}
+
+TEST_F(HallTest, RoomGoneBeforeEntryIsForgotten)
+{
+    TfrmHall* hall = MakeHall();
+    FollowLink(hall, "room:1002,0,0,0");
+    delete Rooms(hall).at(0);
+    EXPECT_EQ(frmLoginHint->WatchedRoom(), nullptr);
+    EXPECT_FALSE(frmLoginHint->GetVisible());
+    EXPECT_TRUE(hall->GetEnabled());
+    dialogs.clear();
+    clock->Advance(2 * kRoomEntryTimeoutMs);
+    Pump();
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(HallTest, RoomWindowThatCannotBeMade)
+{
+    TfrmHall* hall = MakeHall();
+    SetRoomWindowFactory([](TComponent*) -> IRoomWindow* { return nullptr; });
+    FollowLink(hall, "room:1002,0,0,0");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:重要组件丢失，创建房间失败，请重新安装软件！"});
+    EXPECT_TRUE(hall->GetEnabled());
+    EXPECT_FALSE(frmLoginHint->GetVisible());
+
+    dialogs.clear();
+    SetRoomWindowFactory(nullptr);
+    FollowLink(hall, "room:1002,0,0,0");
+    EXPECT_EQ(dialogs, std::vector<std::string>{std::string("MessageBox:提示:") + kRoomsNotAvailable});
+    EXPECT_TRUE(hall->GetEnabled());
+}
+
+TEST_F(HallTest, ExitQuestionOnlyAfterLogin)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    EXPECT_TRUE(hall->CloseQuery());
+    EXPECT_EQ(frmExitMsg, nullptr);
+
+    hall->LoggedIn = true;
+    std::string question;
+    int labelLeft = -1;
+    Script({[&] {
+        question = frmExitMsg->lbExit->GetCaption();
+        labelLeft = frmExitMsg->lbExit->GetLeft();
+        frmExitMsg->btnCancel->Click();
+    }});
+    EXPECT_FALSE(hall->CloseQuery());
+    EXPECT_EQ(question, kExitQuestion);
+    frmExitMsg->Canvas()->Font()->Assign(*frmExitMsg->lbExit->Font());
+    EXPECT_EQ(labelLeft, (frmExitMsg->ClientWidth() - frmExitMsg->Canvas()->TextWidth(kExitQuestion)) / 2);
+
+    Script({[&] { frmExitMsg->btnOK->Click(); }});
+    EXPECT_TRUE(hall->CloseQuery());
+}
+
+TEST_F(HallTest, CloseAllRoomsClosesEveryRoom)
+{
+    TfrmHall* hall = MakeHall(100, 0);
+    FollowLink(hall, "room:1002,0,0,0");
+    FollowLink(hall, "room:1003,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 2u);
+    hall->CloseAllRooms();
+    Pump();
+    EXPECT_TRUE(Rooms(hall).empty());
+}
+
+TEST_F(HallTest, ShowLoggedInFillsTheTopStrip)
+{
+    TfrmHall* hall = MakeHall();
+    THallLoginView view;
+    view.Caption = "大厅(小明)";
+    view.FaceIndex = -1;
+    view.GoldText = "120";
+    view.PointsText = "35";
+    view.NameText = "小明(10001)";
+    view.LevelText = "会员";
+    hall->ShowLoggedIn(view);
+    EXPECT_TRUE(hall->LoggedIn);
+    EXPECT_EQ(hall->GetCaption(), "大厅(小明)");
+    EXPECT_EQ(hall->lbName->GetCaption(), "小明(10001)");
+    EXPECT_EQ(hall->lbLevel->GetCaption(), "会员");
+    EXPECT_EQ(hall->lbGoldScore->GetCaption(), "120");
+    EXPECT_EQ(hall->lbGiftScore->GetCaption(), "35");
+    hall->Show();
+    EXPECT_EQ(Application->Title, "大厅(小明)");
+}
+
+TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
+{
+    TfrmHall* hall = MakeHall();
+    std::vector<std::string> pages;
+    hall->wbHall->OnBeforeNavigate2 = [&](TObject*, const std::string& url, bool& cancel) {
+        pages.push_back(url);
+        cancel = true;
+    };
+    hall->Show();
+    EXPECT_EQ(hall->edtSearch->GetText(), kSearchHint);
+    hall->btnSearchClick(nullptr);
+    char enter = '\r';
+    hall->edtSearchKeyPress(hall->edtSearch, enter);
+    EXPECT_TRUE(pages.empty());
+
+    hall->edtSearchEnter(hall->edtSearch);
+    EXPECT_EQ(hall->edtSearch->GetText(), "");
+    hall->edtSearch->SetText("1002");
+    enter = '\r';
+    hall->edtSearchKeyPress(hall->edtSearch, enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(pages, std::vector<std::string>{"http://127.0.0.1:9/roomListNew.jsp?roomFind=1002&UserID=10001&UserPass="});
+
+    hall->edtSearch->SetText("");
+    hall->edtSearchExit(hall->edtSearch);
+    EXPECT_EQ(hall->edtSearch->GetText(), kSearchHint);
+    EXPECT_EQ(hall->edtSearch->Tag, 0);
+}
+
+TEST_F(HallTest, TrayIconAndItsMenu)
+{
+    TfrmHall* hall = MakeHall();
+    Application->MainForm = hall;
+    EXPECT_EQ(hall->CoolTrayIconHall->PopupMenu, hall->bsSkinPopupMenu1);
+    hall->Show();
+    hall->CoolTrayIconHall->OnMinimizeToTray(hall->CoolTrayIconHall);
+    EXPECT_EQ(hall->GetWindowState(), TWindowState::wsMinimized);
+
+    hall->CoolTrayIconHall->HideMainForm();
+    hall->NOpen->Click();
+    EXPECT_TRUE(hall->GetVisible());
+    EXPECT_NE(hall->GetWindowState(), TWindowState::wsMinimized);
+    hall->CoolTrayIconHall->HideMainForm();
+    hall->CoolTrayIconHall->OnClick(hall->CoolTrayIconHall);
+    EXPECT_TRUE(hall->GetVisible());
+
+    hall->NExit->Click();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// The login window only hears from the exchange once it is set.
+TEST_F(HallTest, ExchangeReachesTheLoginWindowOnceSet)
+{
+    struct Login : ILoginWindow {
+        std::string AccountText() override { return "10001"; }
+        std::string PasswordText() override { return "pw"; }
+        void ShowLoginError(const std::string& AText) override { errors.push_back(AText); }
+        bool LoginFinished(int) override { return true; }
+        bool AskYesNo(const std::string&, const std::string&) override { return false; }
+        void HideLoginWindow() override {}
+        void OpenUpdate() override {}
+        std::vector<std::string> errors;
+    } login;
+    TfrmHall* hall = MakeHall();
+    EXPECT_EQ(hall->WebURL(), "http://127.0.0.1:9/");
+    hall->ConnectLoginServer(0); // no socket library: nobody to tell yet
+    hall->SetLoginWindow(&login);
+    hall->ConnectLoginServer(0);
+    EXPECT_EQ(login.errors, std::vector<std::string>{"连接服务器失败！"});
+    EXPECT_TRUE(hall->CheckSingleLogin("hall-test-account"));
+    hall->ReleaseLoginMutex();
+    hall->SetLoginWindow(nullptr);
+
+    // A login window that is a component is forgotten when it is freed.
+    struct LoginForm : TForm, Login {
+        using TForm::TForm;
+    };
+    auto* form = new LoginForm(nullptr);
+    hall->SetLoginWindow(form);
+    delete form;
+    hall->ConnectLoginServer(0);
+}
+
+TEST_F(HallTest, DamagedInstallIsReportedAtCreation)
+{
+    WriteFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
+    MakeHall();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:安装文件被损坏，请重新下载安装！"});
+}
+
+} // namespace
