@@ -46,6 +46,13 @@ win::Image CellImage(TImageList* list, int index)
     return out;
 }
 
+// True when the icon a handler ran for was freed by it.
+bool Gone(const std::weak_ptr<TbsTrayIcon*>& alive)
+{
+    auto p = alive.lock();
+    return !p || !*p;
+}
+
 } // namespace
 
 TbsTrayIcon::TbsTrayIcon(TComponent* AOwner) : TComponent(AOwner), FAlive(std::make_shared<TbsTrayIcon*>(this))
@@ -294,7 +301,7 @@ void TbsTrayIcon::HandleCallback(win::LPARAM What)
         FClickTimer->SetEnabled(true);
         std::weak_ptr<TbsTrayIcon*> alive = FAlive;
         MouseDown(TMouseButton::mbLeft, shift | ssLeft, p.x, p.y);
-        if (alive.expired() || !*alive.lock()) return;
+        if (Gone(alive)) return;
         FClickStart = true;
         if (PopupByLeftButton) PopupAtCursor();
         break;
@@ -308,7 +315,7 @@ void TbsTrayIcon::HandleCallback(win::LPARAM What)
                 FClickStart = false;
                 FClickReady = false;
                 Click();
-                if (alive.expired() || !*alive.lock()) return;
+                if (Gone(alive)) return;
             }
         }
         FClickStart = false;
@@ -323,7 +330,7 @@ void TbsTrayIcon::HandleCallback(win::LPARAM What)
     case win::WM_RBUTTONDOWN: {
         std::weak_ptr<TbsTrayIcon*> alive = FAlive;
         MouseDown(TMouseButton::mbRight, shift | ssRight, p.x, p.y);
-        if (alive.expired() || !*alive.lock()) return;
+        if (Gone(alive)) return;
         PopupAtCursor();
         break;
     }
@@ -355,7 +362,7 @@ void TbsTrayIcon::AnimateTick(TObject*)
     TakeListIcon(FIconIndex);
     std::weak_ptr<TbsTrayIcon*> alive = FAlive;
     Cycle();
-    if (alive.expired() || !*alive.lock()) return;
+    if (Gone(alive)) return;
     UpdateTrayIcon();
     const int count = ListCount();
     FIconIndex = count > 0 && FIconIndex < count - 1 ? FIconIndex + 1 : 0;
@@ -373,7 +380,7 @@ void TbsTrayIcon::PopupAtCursor()
     // The menu runs its own loop: the icon or its owner may be gone after it.
     std::weak_ptr<TbsTrayIcon*> alive = FAlive;
     PopupMenu->Popup(p.x, p.y);
-    if (alive.expired() || !*alive.lock()) return;
+    if (Gone(alive)) return;
     if ((owner = WindowedOwner()) != nullptr && owner->HandleAllocated())
         win::PostMessage(owner->Handle(), win::WM_NULL, 0, 0);
 }
@@ -409,12 +416,18 @@ void TbsTrayIcon::UnhookParent()
 
 void TbsTrayIcon::HookParentProc(TMessage& Message)
 {
+    const TWndMethod old = FOldOwnerProc;
     // This layer has no application window: the owner's minimise stands in
-    // for it.
-    if (Message.Msg == win::WM_SIZE && Message.WParam == win::SIZE_MINIMIZED && MinimizeToTray) DoMinimizeToTray();
-    else if (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1 && Message.LParam == 0 && FHookedOwner &&
-             FHookedOwner->HandleAllocated())
+    // for it. Going to the tray may minimise the form again (a frame that
+    // minimises itself): that second notice is not a new request.
+    if (Message.Msg == win::WM_SIZE && Message.WParam == win::SIZE_MINIMIZED && MinimizeToTray && !FMinimizing) {
+        FMinimizing = true;
+        std::weak_ptr<TbsTrayIcon*> alive = FAlive;
+        DoMinimizeToTray();
+        if (!Gone(alive)) FMinimizing = false;
+    } else if (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1 && Message.LParam == 0 && FHookedOwner &&
+               FHookedOwner->HandleAllocated()) {
         win::SetForegroundWindow(FHookedOwner->Handle());
-    TWndMethod old = FOldOwnerProc;
+    }
     if (old) old(Message);
 }

@@ -119,6 +119,7 @@ private:
     bool FClickStart = false;
     bool FClickReady = false;
     bool FIsDblClick = false;
+    bool FMinimizing = false;
     TWinControl* FHookedOwner = nullptr;
     TWndMethod FOldOwnerProc;
 };

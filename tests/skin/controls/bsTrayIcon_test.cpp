@@ -267,6 +267,32 @@ TEST_F(TrayIconTest, MinimisingHidesTheMainFormAndShowMainFormBringsItBack)
     EXPECT_TRUE(form->GetVisible());
 }
 
+// A tray icon whose owner minimises itself once more on the way to the tray.
+class ReminimisingTray : public TbsTrayIcon {
+public:
+    using TbsTrayIcon::TbsTrayIcon;
+    int Calls = 0;
+
+protected:
+    void DoMinimizeToTray() override
+    {
+        ++Calls;
+        TbsTrayIcon::DoMinimizeToTray();
+        win::SendMessage(static_cast<TForm*>(Owner())->Handle(), win::WM_SIZE, win::SIZE_MINIMIZED, 0);
+    }
+};
+
+TEST_F(TrayIconTest, MinimisingAgainOnTheWayToTheTrayIsNoNewRequest)
+{
+    delete tray;
+    auto* again = new ReminimisingTray(form);
+    form->Show();
+    win::SendMessage(form->Handle(), win::WM_SIZE, win::SIZE_MINIMIZED, 0);
+    EXPECT_EQ(again->Calls, 1);
+    win::SendMessage(form->Handle(), win::WM_SIZE, win::SIZE_MINIMIZED, 0);
+    EXPECT_EQ(again->Calls, 2) << "a later minimise is a new request";
+}
+
 TEST_F(TrayIconTest, ARestartedTrayGetsTheVisibleIconBack)
 {
     auto* hidden = new TbsTrayIcon(form);
