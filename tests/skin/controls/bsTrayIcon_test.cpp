@@ -163,12 +163,20 @@ TEST_F(TrayIconTest, ClicksWaitForTheDoubleClickTime)
         EXPECT_EQ(log, c.want) << c.name;
     }
 
+    int balloons = 0;
+    tray->OnBalloonHintClick = [&](TObject*) { ++balloons; };
+    win::headless::TrayBalloonClick(tray->Handle(), 1);
+    Pump();
+    EXPECT_EQ(balloons, 1);
+
     log.clear();
     tray->Enabled = false;
+    win::headless::TrayBalloonClick(tray->Handle(), 1);
     Press(true);
     Press(false);
     Wait(dbl);
     EXPECT_TRUE(log.empty()) << "a disabled icon reports nothing";
+    EXPECT_EQ(balloons, 1);
 }
 
 TEST_F(TrayIconTest, IconIndexAndAnimationFollowTheList)
@@ -291,6 +299,27 @@ TEST_F(TrayIconTest, MinimisingAgainOnTheWayToTheTrayIsNoNewRequest)
     EXPECT_EQ(again->Calls, 1);
     win::SendMessage(form->Handle(), win::WM_SIZE, win::SIZE_MINIMIZED, 0);
     EXPECT_EQ(again->Calls, 2) << "a later minimise is a new request";
+}
+
+TEST_F(TrayIconTest, LoadingShowsTheIconAndMinimizedOnStartKeepsTheMainFormHidden)
+{
+    delete tray;
+    TbsTrayIcon* loaded = nullptr;
+    {
+        TLayoutScope scope(form);
+        loaded = new TbsTrayIcon(form);
+        loaded->SetHint("start");
+        loaded->MinimizedOnStart = true;
+        loaded->MinimizeToTray = false;
+        EXPECT_TRUE(win::headless::TrayIcons().empty());
+    }
+    const bool showMain = Application->ShowMainForm;
+    Application->ShowMainForm = true;
+    EXPECT_FALSE(showMain);
+    EXPECT_TRUE(loaded->MinimizeToTray);
+    EXPECT_TRUE(loaded->IconVisible());
+    ASSERT_EQ(win::headless::TrayIcons().size(), 1u);
+    EXPECT_EQ(win::headless::TrayIcons()[0].tip, "start");
 }
 
 TEST_F(TrayIconTest, ARestartedTrayGetsTheVisibleIconBack)
