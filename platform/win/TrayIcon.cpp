@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <utility>
 
 namespace win {
@@ -34,8 +33,8 @@ struct Entry {
 
 using Key = std::pair<HWND, UINT>;
 
+// UI thread only: back ends reach it through posted calls.
 struct Tray {
-    std::mutex mutex; // the table and the click state: back ends post from their threads
     std::map<Key, Entry> icons;
     std::map<std::string, TrayBackendFactory> factories;
     std::unique_ptr<TrayBackend> backend;
@@ -92,15 +91,8 @@ UINT ButtonDownMessage(MouseButton b)
 // Posts the callback message of an icon; nothing for an icon not shown.
 void PostToOwner(HWND hwnd, UINT id, LPARAM what)
 {
-    UINT callback = 0;
-    {
-        Tray& t = T();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        auto it = t.icons.find(Key{hwnd, id});
-        if (it == t.icons.end()) return;
-        callback = it->second.callback;
-    }
-    if (callback) PostMessage(hwnd, callback, id, what);
+    auto it = T().icons.find(Key{hwnd, id});
+    if (it != T().icons.end() && it->second.callback) PostMessage(hwnd, it->second.callback, id, what);
 }
 
 // The pointer is over the tray, not over a window of ours: the layer learns
@@ -110,6 +102,28 @@ void MovePointer(POINT screen)
     POINT now;
     GetCursorPos(&now);
     if (!(now == screen)) InjectMouseMove(screen);
+}
+
+// A press or release at time, on the UI thread.
+void DeliverButton(HWND hwnd, UINT id, MouseButton button, bool down, POINT screen, DWORD time)
+{
+    Tray& t = T();
+    MovePointer(screen);
+    const UINT msg = ButtonDownMessage(button);
+    if (!down) {
+        PostToOwner(hwnd, id, static_cast<LPARAM>(msg + 1));
+        return;
+    }
+    const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    const bool dbl = !t.lastWasDouble && t.lastDownMsg == msg && t.lastDownIcon == Key{hwnd, id} &&
+                     static_cast<DWORD>(time - t.lastDownTime) <= GetDoubleClickTime() &&
+                     std::abs(screen.x - t.lastDownPt.x) <= cx && std::abs(screen.y - t.lastDownPt.y) <= cy;
+    t.lastWasDouble = dbl;
+    t.lastDownMsg = msg;
+    t.lastDownIcon = Key{hwnd, id};
+    t.lastDownTime = time;
+    t.lastDownPt = screen;
+    PostToOwner(hwnd, id, static_cast<LPARAM>(dbl ? msg + 2 : msg)); // xBUTTONDBLCLK
 }
 
 } // namespace
@@ -136,46 +150,32 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA& data)
 {
     Tray& t = T();
     const Key key{data.hWnd, data.uID};
+    auto it = t.icons.find(key);
     switch (message) {
     case NIM_ADD: {
-        if (!IsWindow(data.hWnd)) return FALSE;
+        if (!IsWindow(data.hWnd) || it != t.icons.end()) return FALSE;
         Entry e;
         e.state.hwnd = data.hWnd;
         e.state.id = data.uID;
         Apply(e, data);
-        {
-            std::lock_guard<std::mutex> lock(t.mutex);
-            if (t.icons.count(key)) return FALSE;
-        }
         if (!Backend().Add(e.state)) {
             if (!t.toldMissing)
                 std::fprintf(stderr, "Quenlo: the desktop shows no notification area; tray icons stay hidden\n");
             t.toldMissing = true;
             return FALSE;
         }
-        std::lock_guard<std::mutex> lock(t.mutex);
         t.icons[key] = std::move(e);
         return TRUE;
     }
-    case NIM_MODIFY: {
-        TrayIconState state;
-        {
-            std::lock_guard<std::mutex> lock(t.mutex);
-            auto it = t.icons.find(key);
-            if (it == t.icons.end()) return FALSE;
-            Apply(it->second, data);
-            state = it->second.state;
-        }
-        return Backend().Modify(state) ? TRUE : FALSE;
-    }
-    case NIM_DELETE: {
-        {
-            std::lock_guard<std::mutex> lock(t.mutex);
-            if (!t.icons.erase(key)) return FALSE;
-        }
+    case NIM_MODIFY:
+        if (it == t.icons.end()) return FALSE;
+        Apply(it->second, data);
+        return Backend().Modify(it->second.state) ? TRUE : FALSE;
+    case NIM_DELETE:
+        if (it == t.icons.end()) return FALSE;
+        t.icons.erase(it);
         Backend().Delete(data.hWnd, data.uID);
         return TRUE;
-    }
     default: return FALSE;
     }
 }
@@ -194,50 +194,33 @@ bool UseTrayBackend(std::string_view name)
     return true;
 }
 
+// Input is handled on the UI thread, in order, so that the window layer
+// (screen metrics, the driver) is only ever touched there; the time is the
+// input's own.
 void NotifyTrayMouseMove(HWND hwnd, UINT id, POINT screen)
 {
-    MovePointer(screen);
-    PostToOwner(hwnd, id, WM_MOUSEMOVE);
+    PostCall([=] {
+        MovePointer(screen);
+        PostToOwner(hwnd, id, WM_MOUSEMOVE);
+    });
 }
 
 void NotifyTrayMouseButton(HWND hwnd, UINT id, MouseButton button, bool down, POINT screen)
 {
-    MovePointer(screen);
-    UINT msg = ButtonDownMessage(button);
-    if (!down) {
-        PostToOwner(hwnd, id, static_cast<LPARAM>(msg + 1));
-        return;
-    }
-    UINT what = msg;
-    {
-        Tray& t = T();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        const DWORD now = GetTickCount();
-        const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        const bool dbl = !t.lastWasDouble && t.lastDownMsg == msg && t.lastDownIcon == Key{hwnd, id} &&
-                         static_cast<DWORD>(now - t.lastDownTime) <= GetDoubleClickTime() &&
-                         std::abs(screen.x - t.lastDownPt.x) <= cx && std::abs(screen.y - t.lastDownPt.y) <= cy;
-        if (dbl) what = msg + 2; // xBUTTONDBLCLK
-        t.lastWasDouble = dbl;
-        t.lastDownMsg = msg;
-        t.lastDownIcon = Key{hwnd, id};
-        t.lastDownTime = now;
-        t.lastDownPt = screen;
-    }
-    PostToOwner(hwnd, id, static_cast<LPARAM>(what));
+    const DWORD time = GetTickCount();
+    PostCall([=] { DeliverButton(hwnd, id, button, down, screen, time); });
 }
 
-void NotifyTrayBalloonClick(HWND hwnd, UINT id) { PostToOwner(hwnd, id, NIN_BALLOONUSERCLICK); }
+void NotifyTrayBalloonClick(HWND hwnd, UINT id)
+{
+    PostCall([=] { PostToOwner(hwnd, id, NIN_BALLOONUSERCLICK); });
+}
 
 void NotifyTrayCreated()
 {
     PostCall([] {
-        Tray& t = T();
-        {
-            std::lock_guard<std::mutex> lock(t.mutex);
-            t.icons.clear();
-        }
-        t.toldMissing = false;
+        T().icons.clear();
+        T().toldMissing = false;
         EnumWindows(
             [](HWND h, LPARAM) -> BOOL {
                 PostMessage(h, TaskbarCreatedMessage(), 0, 0);
@@ -250,13 +233,10 @@ void NotifyTrayCreated()
 void ResetTrayForTests()
 {
     Tray& t = T();
-    {
-        std::lock_guard<std::mutex> lock(t.mutex);
-        t.icons.clear();
-        t.lastDownIcon = Key{0, 0};
-        t.lastDownMsg = 0;
-        t.lastWasDouble = false;
-    }
+    t.icons.clear();
+    t.lastDownIcon = Key{0, 0};
+    t.lastDownMsg = 0;
+    t.lastWasDouble = false;
     t.backend.reset();
     t.backendChosen = false;
     t.forced.clear();

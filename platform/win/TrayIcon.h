@@ -82,7 +82,8 @@ void RegisterTrayBackend(const char* driverName, TrayBackendFactory factory);
 // (tests); "" returns to the driver's. False for an unknown name.
 bool UseTrayBackend(std::string_view name);
 
-// From back ends, any thread: input on an icon (screen coordinates).
+// From back ends, any thread: input on an icon (screen coordinates). It is
+// handled on the UI thread, in order, when its message loop next turns.
 void NotifyTrayMouseMove(HWND hwnd, UINT id, POINT screen);
 void NotifyTrayMouseButton(HWND hwnd, UINT id, MouseButton button, bool down, POINT screen);
 void NotifyTrayBalloonClick(HWND hwnd, UINT id);

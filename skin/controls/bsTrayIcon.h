@@ -9,6 +9,10 @@
 // Input arrives at a hidden window of its own as BSM_TRAYICONCALLBACK. When
 // the desktop shows no tray the icon is simply absent; when a tray appears
 // later a visible icon is added again.
+//
+// The icon goes into the tray when its layout is loaded (Loaded, at the end
+// of a TLayoutScope) or when SetIconVisible(true) is called; one created in
+// code outside a layout shows only after that call.
 
 #include "platform/components/Component.h"
 #include "platform/components/Control.h"
