@@ -1,7 +1,8 @@
 // The X tray under Xvfb with a small stand-in tray manager: no manager, no
 // icon; a manager that appears tells the windows; an added icon asks to be
-// docked and carries its embedding info; a press on it comes back as the
-// owner's callback message; deleting it destroys its window.
+// docked and carries its embedding info and picture; a press on it comes
+// back as the owner's callback message; a manager that takes over gets the
+// icon anew; deleting it destroys its window.
 
 #include "platform/win/Screen.h"
 #include "platform/win/Synchronize.h"
@@ -96,17 +97,18 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
     XMapWindow(m, tray);
     const Atom sel = XInternAtom(m, "_NET_SYSTEM_TRAY_S0", False);
     XSetSelectionOwner(m, sel, tray, CurrentTime);
-    XEvent ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = root;
-    ev.xclient.message_type = XInternAtom(m, "MANAGER", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = CurrentTime;
-    ev.xclient.data.l[1] = static_cast<long>(sel);
-    ev.xclient.data.l[2] = static_cast<long>(tray);
-    XSendEvent(m, root, False, StructureNotifyMask, &ev);
+    XEvent announce;
+    std::memset(&announce, 0, sizeof announce);
+    announce.xclient.type = ClientMessage;
+    announce.xclient.window = root;
+    announce.xclient.message_type = XInternAtom(m, "MANAGER", False);
+    announce.xclient.format = 32;
+    announce.xclient.data.l[0] = CurrentTime;
+    announce.xclient.data.l[1] = static_cast<long>(sel);
+    announce.xclient.data.l[2] = static_cast<long>(tray);
+    XSendEvent(m, root, False, StructureNotifyMask, &announce);
     XFlush(m);
+    XEvent ev;
     ASSERT_TRUE(PumpUntil([] { return !g_got.empty(); })) << "the windows hear of the new tray";
     EXPECT_EQ(g_got[0].first, TaskbarCreatedMessage());
 
@@ -157,9 +159,32 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
     EXPECT_EQ(p.x, 30);
     EXPECT_EQ(p.y, 12);
 
-    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, d));
+    // Another manager takes over: the docked window goes, the windows are
+    // told, and the icon docks with the new one.
+    const ::Window tray2 = XCreateSimpleWindow(m, root, 0, 40, 100, 30, 0, 0, 0);
+    XSelectInput(m, tray2, SubstructureNotifyMask);
+    XMapWindow(m, tray2);
+    XSetSelectionOwner(m, sel, tray2, CurrentTime);
+    announce.xclient.data.l[2] = static_cast<long>(tray2);
+    XSendEvent(m, root, False, StructureNotifyMask, &announce);
+    XFlush(m);
     EXPECT_TRUE(NextEvent(m, &ev, [&](const XEvent& e) {
         return e.type == DestroyNotify && e.xdestroywindow.window == icon;
+    })) << "the window docked in the old tray goes";
+    g_got.clear();
+    ASSERT_TRUE(PumpUntil([] { return !g_got.empty(); }));
+    EXPECT_EQ(g_got[0].first, TaskbarCreatedMessage());
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, d)) << "the icon can be added again";
+    ASSERT_TRUE(NextEvent(m, &ev, [&](const XEvent& e) {
+        return e.type == ClientMessage && e.xclient.message_type == opcode && e.xclient.window == tray2;
+    }));
+    const ::Window icon2 = static_cast<::Window>(ev.xclient.data.l[2]);
+    XReparentWindow(m, icon2, tray2, 0, 0);
+    XSync(m, False);
+
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, d));
+    EXPECT_TRUE(NextEvent(m, &ev, [&](const XEvent& e) {
+        return e.type == DestroyNotify && e.xdestroywindow.window == icon2;
     })) << "the icon's window goes";
 
     XCloseDisplay(m);
