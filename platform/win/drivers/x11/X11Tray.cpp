@@ -6,6 +6,9 @@
 // MANAGER message on the root window) counts as a new tray: the windows are
 // told and add their icons again.
 //
+// Trays of this kind have no tips, so the tip shows in a small window of our
+// own while the pointer rests on the icon.
+//
 // The tray keeps a display connection and a thread of its own, so it works
 // whatever the display driver is and never touches the driver's connection;
 // the UI thread only queues requests for it.
@@ -19,6 +22,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +44,16 @@ namespace {
 constexpr long kRequestDock = 0;
 constexpr long kXembedMapped = 1;
 constexpr int kDefaultSize = 22;
+constexpr int kTipDelayMs = 500;
+constexpr unsigned long kTipBackground = 0xFFFFE1; // pale yellow, as hints are
+
+// Real milliseconds (not the layer's clock, which tests may stop).
+long long MonotonicMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // X errors on our connection (a manager that went away mid-request) are
 // expected; others go to whoever handled them before.
@@ -94,6 +108,9 @@ public:
         }
         if (dpy_) {
             for (auto& [key, icon] : icons_) DestroyIcon(icon);
+            if (tipWin_) XDestroyWindow(dpy_, tipWin_);
+            if (tipGc_) XFreeGC(dpy_, tipGc_);
+            if (fontSet_) XFreeFontSet(dpy_, fontSet_);
             XCloseDisplay(dpy_);
             g_trayDisplay = nullptr;
         }
@@ -183,7 +200,8 @@ private:
             fds[0].events = POLLIN;
             fds[1].fd = pipe_[0];
             fds[1].events = POLLIN;
-            poll(fds, 2, -1);
+            poll(fds, 2, TipWait());
+            if (tipPending_ && MonotonicMs() >= tipDue_) ShowTip();
             char drain[64];
             while (read(pipe_[0], drain, sizeof drain) > 0) {
             }
@@ -207,6 +225,7 @@ private:
             break;
         case NIM_DELETE:
             if (it == icons_.end()) return;
+            if (tipFor_ == key) HideTip();
             DestroyIcon(it->second);
             icons_.erase(it);
             break;
@@ -242,7 +261,8 @@ private:
         icon.state = std::move(state);
         XSetWindowAttributes a;
         std::memset(&a, 0, sizeof a);
-        a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+        a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       EnterWindowMask | LeaveWindowMask;
         unsigned long mask = CWEventMask | CWBorderPixel;
         Visual* visual = CopyFromParent;
         int depth = CopyFromParent;
@@ -356,6 +376,77 @@ private:
         XDestroyImage(xi);
     }
 
+    // Milliseconds until the pending tip is due; -1 without one.
+    int TipWait() const
+    {
+        if (!tipPending_) return -1;
+        return static_cast<int>(std::max<long long>(0, tipDue_ - MonotonicMs()));
+    }
+
+    void ShowTip()
+    {
+        tipPending_ = false;
+        auto it = icons_.find(tipFor_);
+        if (it == icons_.end() || it->second.state.tip.empty()) return;
+        tipText_ = AnsiToUtf8(it->second.state.tip);
+        if (!fontSet_) {
+            char** missing = nullptr;
+            int count = 0;
+            char* def = nullptr;
+            fontSet_ = XCreateFontSet(dpy_, "-*-*-medium-r-normal--12-*-*-*-*-*-*-*,*", &missing, &count, &def);
+            if (missing) XFreeStringList(missing);
+        }
+        int w = 8, h = 18, ascent = 13;
+        if (fontSet_) {
+            XRectangle ink, logical;
+            Xutf8TextExtents(fontSet_, tipText_.data(), static_cast<int>(tipText_.size()), &ink, &logical);
+            w = logical.width + 8;
+            h = logical.height + 6;
+            ascent = -logical.y + 3;
+        }
+        const int sw = DisplayWidth(dpy_, screen_), sh = DisplayHeight(dpy_, screen_);
+        int x = std::min(tipAt_.x, sw - w);
+        int y = tipAt_.y + 20;
+        if (y + h > sh) y = tipAt_.y - h - 4; // a tray at the bottom: above the pointer
+        x = std::max(0, x);
+        y = std::max(0, y);
+        if (!tipWin_) {
+            XSetWindowAttributes a;
+            std::memset(&a, 0, sizeof a);
+            a.override_redirect = True;
+            a.background_pixel = kTipBackground;
+            a.border_pixel = BlackPixel(dpy_, screen_);
+            a.event_mask = ExposureMask;
+            tipWin_ = XCreateWindow(dpy_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 1,
+                                    CopyFromParent, InputOutput, CopyFromParent,
+                                    CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &a);
+            tipGc_ = XCreateGC(dpy_, tipWin_, 0, nullptr);
+            XSetForeground(dpy_, tipGc_, BlackPixel(dpy_, screen_));
+        }
+        tipAscent_ = ascent;
+        auto* bytes = reinterpret_cast<const unsigned char*>(tipText_.data());
+        XChangeProperty(dpy_, tipWin_, netWmName_, utf8_, 8, PropModeReplace, bytes, static_cast<int>(tipText_.size()));
+        XMoveResizeWindow(dpy_, tipWin_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XMapRaised(dpy_, tipWin_);
+        PaintTip();
+    }
+
+    void PaintTip()
+    {
+        if (!tipWin_) return;
+        XClearWindow(dpy_, tipWin_);
+        if (fontSet_)
+            Xutf8DrawString(dpy_, tipWin_, fontSet_, tipGc_, 4, tipAscent_, tipText_.data(),
+                            static_cast<int>(tipText_.size()));
+    }
+
+    void HideTip()
+    {
+        tipPending_ = false;
+        tipFor_ = Key{0, 0};
+        if (tipWin_) XUnmapWindow(dpy_, tipWin_);
+    }
+
     Icon* IconOf(::Window xid)
     {
         for (auto& [key, icon] : icons_)
@@ -365,6 +456,7 @@ private:
 
     void DropIcons()
     {
+        HideTip();
         for (auto& [key, icon] : icons_) DestroyIcon(icon);
         icons_.clear();
     }
@@ -385,6 +477,10 @@ private:
             if (manager_) NotifyTrayCreated();
             return;
         }
+        if (tipWin_ && e.xany.window == tipWin_) {
+            if (e.type == Expose && e.xexpose.count == 0) PaintTip();
+            return;
+        }
         Icon* icon = IconOf(e.xany.window);
         if (!icon) return;
         const HWND hwnd = icon->state.hwnd;
@@ -400,9 +496,22 @@ private:
                 Paint(*icon);
             }
             break;
-        case MotionNotify: NotifyTrayMouseMove(hwnd, id, POINT{e.xmotion.x_root, e.xmotion.y_root}); break;
+        case EnterNotify:
+            if (!icon->state.tip.empty()) {
+                tipPending_ = true;
+                tipFor_ = Key{hwnd, id};
+                tipAt_ = POINT{e.xcrossing.x_root, e.xcrossing.y_root};
+                tipDue_ = MonotonicMs() + kTipDelayMs;
+            }
+            break;
+        case LeaveNotify: HideTip(); break;
+        case MotionNotify:
+            tipAt_ = POINT{e.xmotion.x_root, e.xmotion.y_root};
+            NotifyTrayMouseMove(hwnd, id, tipAt_);
+            break;
         case ButtonPress:
         case ButtonRelease: {
+            HideTip();
             const POINT p{e.xbutton.x_root, e.xbutton.y_root};
             const bool down = e.type == ButtonPress;
             switch (e.xbutton.button) {
@@ -428,7 +537,16 @@ private:
     std::mutex m_; // the requests and whether a manager runs
     std::deque<Request> requests_;
     bool hasManager_ = false;
-    std::map<Key, Icon> icons_; // the tray thread's alone
+    std::map<Key, Icon> icons_; // the tray thread's alone, as is the tip below
+    ::Window tipWin_ = 0;
+    GC tipGc_ = nullptr;
+    XFontSet fontSet_ = nullptr;
+    std::string tipText_; // UTF-8
+    int tipAscent_ = 0;
+    bool tipPending_ = false;
+    Key tipFor_{0, 0};
+    POINT tipAt_;
+    long long tipDue_ = 0;
 };
 
 struct Registrar {

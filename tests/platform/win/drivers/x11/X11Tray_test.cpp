@@ -1,8 +1,8 @@
 // The X tray under Xvfb with a small stand-in tray manager: no manager, no
 // icon; a manager that appears tells the windows; an added icon asks to be
-// docked and carries its embedding info and picture; a press on it comes
-// back as the owner's callback message; a manager that takes over gets the
-// icon anew; deleting it destroys its window.
+// docked and carries its embedding info and picture; resting on it shows
+// the tip; a press on it comes back as the owner's callback message; a
+// manager that takes over gets the icon anew; deleting it destroys its window.
 
 #include "platform/win/Screen.h"
 #include "platform/win/Synchronize.h"
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,29 +40,103 @@ LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProc(h, m, w, l);
 }
 
-// Runs the UI side until done() or three seconds pass.
-bool PumpUntil(const std::function<bool()>& done)
+// Polls done() every 10 ms for up to three seconds.
+bool Eventually(const std::function<bool()>& done)
 {
     for (int i = 0; i < 300; ++i) {
-        CheckSynchronize();
-        PumpMessages();
         if (done()) return true;
         usleep(10000);
     }
     return false;
 }
 
+// Runs the UI side until done().
+bool PumpUntil(const std::function<bool()>& done)
+{
+    return Eventually([&] {
+        CheckSynchronize();
+        PumpMessages();
+        return done();
+    });
+}
+
 // Waits for an X event the predicate accepts, on the manager's connection.
 bool NextEvent(Display* d, XEvent* e, const std::function<bool(const XEvent&)>& want)
 {
-    for (int i = 0; i < 300; ++i) {
+    return Eventually([&] {
         while (XPending(d)) {
             XNextEvent(d, e);
             if (want(*e)) return true;
         }
-        usleep(10000);
+        return false;
+    });
+}
+
+// A viewable override-redirect top-level window named text (a tip).
+bool TipShown(Display* d, const std::string& text)
+{
+    ::Window r, p, *kids = nullptr;
+    unsigned int n = 0;
+    bool shown = false;
+    XQueryTree(d, DefaultRootWindow(d), &r, &p, &kids, &n);
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    for (unsigned int i = 0; i < n && !shown; ++i) {
+        XWindowAttributes wa;
+        XTextProperty tp;
+        if (!XGetWindowAttributes(d, kids[i], &wa) || wa.map_state != IsViewable || !wa.override_redirect) continue;
+        if (XGetTextProperty(d, kids[i], &tp, name) && tp.value) {
+            shown = std::string(reinterpret_cast<char*>(tp.value), tp.nitems) == text;
+            XFree(tp.value);
+        }
     }
-    return false;
+    if (kids) XFree(kids);
+    return shown;
+}
+
+// The stand-in manager: owns the selection with window tray and says so.
+void Announce(Display* m, ::Window tray)
+{
+    const ::Window root = DefaultRootWindow(m);
+    const Atom sel = XInternAtom(m, "_NET_SYSTEM_TRAY_S0", False);
+    XSelectInput(m, tray, SubstructureNotifyMask);
+    XMapWindow(m, tray);
+    XSetSelectionOwner(m, sel, tray, CurrentTime);
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = root;
+    e.xclient.message_type = XInternAtom(m, "MANAGER", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(sel);
+    e.xclient.data.l[2] = static_cast<long>(tray);
+    XSendEvent(m, root, False, StructureNotifyMask, &e);
+    XFlush(m);
+}
+
+// Pointer input (a press or crossing) on the icon at (30, 12) of the screen.
+void Pointer(Display* m, ::Window icon, int type, long mask)
+{
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    if (type == ButtonPress) {
+        e.xbutton.window = icon;
+        e.xbutton.root = DefaultRootWindow(m);
+        e.xbutton.x_root = 30;
+        e.xbutton.y_root = 12;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+    } else {
+        e.xcrossing.window = icon;
+        e.xcrossing.root = DefaultRootWindow(m);
+        e.xcrossing.x_root = 30;
+        e.xcrossing.y_root = 12;
+        e.xcrossing.mode = NotifyNormal;
+        e.xcrossing.same_screen = True;
+    }
+    e.type = type;
+    XSendEvent(m, icon, False, mask, &e);
+    XFlush(m);
 }
 
 TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
@@ -88,32 +163,17 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
     d.szTip = "tip";
     EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, d)) << "no tray manager runs yet";
 
-    // The stand-in manager takes the selection and announces itself.
     Display* m = XOpenDisplay(server.Display().c_str());
     ASSERT_NE(m, nullptr);
     const ::Window root = DefaultRootWindow(m);
     const ::Window tray = XCreateSimpleWindow(m, root, 0, 0, 100, 30, 0, 0, 0);
-    XSelectInput(m, tray, SubstructureNotifyMask);
-    XMapWindow(m, tray);
-    const Atom sel = XInternAtom(m, "_NET_SYSTEM_TRAY_S0", False);
-    XSetSelectionOwner(m, sel, tray, CurrentTime);
-    XEvent announce;
-    std::memset(&announce, 0, sizeof announce);
-    announce.xclient.type = ClientMessage;
-    announce.xclient.window = root;
-    announce.xclient.message_type = XInternAtom(m, "MANAGER", False);
-    announce.xclient.format = 32;
-    announce.xclient.data.l[0] = CurrentTime;
-    announce.xclient.data.l[1] = static_cast<long>(sel);
-    announce.xclient.data.l[2] = static_cast<long>(tray);
-    XSendEvent(m, root, False, StructureNotifyMask, &announce);
-    XFlush(m);
-    XEvent ev;
+    Announce(m, tray);
     ASSERT_TRUE(PumpUntil([] { return !g_got.empty(); })) << "the windows hear of the new tray";
     EXPECT_EQ(g_got[0].first, TaskbarCreatedMessage());
 
     ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, d));
     const Atom opcode = XInternAtom(m, "_NET_SYSTEM_TRAY_OPCODE", False);
+    XEvent ev;
     ASSERT_TRUE(NextEvent(m, &ev, [&](const XEvent& e) {
         return e.type == ClientMessage && e.xclient.message_type == opcode && e.xclient.data.l[1] == 0;
     })) << "the icon asks to be docked";
@@ -132,25 +192,22 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
     XReparentWindow(m, icon, tray, 10, 4);
     XMapWindow(m, icon);
     XSync(m, False);
-    bool red = false;
-    for (int i = 0; i < 300 && !red; ++i) {
+    EXPECT_TRUE(Eventually([&] {
+        bool red = false;
         if (XImage* xi = XGetImage(m, icon, 11, 11, 1, 1, AllPlanes, ZPixmap)) {
             red = (XGetPixel(xi, 0, 0) & 0xFFFFFF) == 0xFF0000;
             XDestroyImage(xi);
         }
-        if (!red) usleep(10000);
-    }
-    EXPECT_TRUE(red) << "the picture is painted into the docked window";
-    std::memset(&ev, 0, sizeof ev);
-    ev.xbutton.type = ButtonPress;
-    ev.xbutton.window = icon;
-    ev.xbutton.root = root;
-    ev.xbutton.x_root = 30;
-    ev.xbutton.y_root = 12;
-    ev.xbutton.button = Button1;
-    ev.xbutton.same_screen = True;
-    XSendEvent(m, icon, False, ButtonPressMask, &ev);
-    XFlush(m);
+        return red;
+    })) << "the picture is painted into the docked window";
+
+    // Resting on the icon shows the tip in a window of its own; leaving hides it.
+    Pointer(m, icon, EnterNotify, EnterWindowMask);
+    EXPECT_TRUE(Eventually([&] { return TipShown(m, "tip"); })) << "the tip shows";
+    Pointer(m, icon, LeaveNotify, LeaveWindowMask);
+    EXPECT_TRUE(Eventually([&] { return !TipShown(m, "tip"); })) << "the tip goes";
+
+    Pointer(m, icon, ButtonPress, ButtonPressMask);
     g_got.clear();
     ASSERT_TRUE(PumpUntil([] { return !g_got.empty(); })) << "the press comes back";
     EXPECT_EQ(g_got[0], (std::pair<UINT, LPARAM>{kCallback, WM_LBUTTONDOWN}));
@@ -162,16 +219,11 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
     // Another manager takes over: the docked window goes, the windows are
     // told, and the icon docks with the new one.
     const ::Window tray2 = XCreateSimpleWindow(m, root, 0, 40, 100, 30, 0, 0, 0);
-    XSelectInput(m, tray2, SubstructureNotifyMask);
-    XMapWindow(m, tray2);
-    XSetSelectionOwner(m, sel, tray2, CurrentTime);
-    announce.xclient.data.l[2] = static_cast<long>(tray2);
-    XSendEvent(m, root, False, StructureNotifyMask, &announce);
-    XFlush(m);
+    g_got.clear();
+    Announce(m, tray2);
     EXPECT_TRUE(NextEvent(m, &ev, [&](const XEvent& e) {
         return e.type == DestroyNotify && e.xdestroywindow.window == icon;
     })) << "the window docked in the old tray goes";
-    g_got.clear();
     ASSERT_TRUE(PumpUntil([] { return !g_got.empty(); }));
     EXPECT_EQ(g_got[0].first, TaskbarCreatedMessage());
     ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, d)) << "the icon can be added again";
