@@ -240,10 +240,16 @@ TEST_F(TrayIconTest, RightPressPopsTheMenuUpAtThePointer)
     EXPECT_EQ(popups, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"downR@1200,790"}));
 
-    menu->AutoPopup = false;
     Press(false, win::MouseButton::Right);
+    tray->PopupByLeftButton = true;
+    Script({[&] { menu->CloseMenu(); }});
+    Press(true);
+    EXPECT_EQ(popups, 2) << "the left button opens it too";
+
+    menu->AutoPopup = false;
+    Press(false);
     Press(true, win::MouseButton::Right);
-    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(popups, 2);
     delete menu;
     EXPECT_EQ(tray->PopupMenu, nullptr);
 }
