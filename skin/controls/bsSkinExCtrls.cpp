@@ -526,7 +526,8 @@ void TbsSkinOfficeListBox::SetItemIndex(int V)
     SelectIndex(V);
     if (V < 0 || Designing()) return;
     std::weak_ptr<bool> alive = FAlive;
-    if (auto* item = FItems->GetItem(V); item->OnClick) item->OnClick(this);
+    // Copied: the handler may delete the item.
+    if (const TNotifyEvent onClick = FItems->GetItem(V)->OnClick) onClick(this);
     if (alive.expired() || !*FAlive) return;
     if (OnItemClick) OnItemClick(this);
 }
@@ -550,42 +551,32 @@ void TbsSkinOfficeListBox::SelectPrevious()
         }
 }
 
-void TbsSkinOfficeListBox::PageUp()
+void TbsSkinOfficeListBox::PageWalk(int Step)
 {
-    if (FItemIndex < 1) return;
     CalcItemRects();
     const int n = std::max(1, RectHeight(FViewRect) / std::max(1, ItemHeight));
     int target = -1;
     bool passedHeader = false;
-    for (int j = std::min(FItemIndex, FItems->Count()) - 1, steps = 0; j >= 0 && steps < n; --j, ++steps) {
+    int j = Step < 0 ? std::min(FItemIndex, FItems->Count()) - 1 : std::max(0, FItemIndex + 1);
+    for (int steps = 0; j >= 0 && j < FItems->Count() && steps < n; j += Step, ++steps) {
         if (FItems->GetItem(j)->Header()) {
             passedHeader = true;
             continue;
         }
         if (!Selectable(j)) continue;
         target = j;
+        // Past a header the first item of the next group is the page's end.
         if (passedHeader) break;
     }
     if (target >= 0) SetItemIndex(target);
 }
 
-void TbsSkinOfficeListBox::PageDown()
+void TbsSkinOfficeListBox::PageUp()
 {
-    CalcItemRects();
-    const int n = std::max(1, RectHeight(FViewRect) / std::max(1, ItemHeight));
-    int target = -1;
-    bool passedHeader = false;
-    for (int j = std::max(0, FItemIndex + 1), steps = 0; j < FItems->Count() && steps < n; ++j, ++steps) {
-        if (FItems->GetItem(j)->Header()) {
-            passedHeader = true;
-            continue;
-        }
-        if (!Selectable(j)) continue;
-        target = j;
-        if (passedHeader) break;
-    }
-    if (target >= 0) SetItemIndex(target);
+    if (FItemIndex >= 1) PageWalk(-1);
 }
+
+void TbsSkinOfficeListBox::PageDown() { PageWalk(1); }
 
 void TbsSkinOfficeListBox::ToggleChecked(int I)
 {

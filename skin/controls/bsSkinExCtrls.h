@@ -195,6 +195,7 @@ protected:
 private:
     bool Skinned() const { return SkinElementIndex != -1; }
     bool Selectable(int I) const;
+    void PageWalk(int Step);
     void MarkActive(int I);
     void CreateScrollBar();
     void FreeScrollBar();
