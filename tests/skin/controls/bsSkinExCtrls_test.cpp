@@ -10,6 +10,7 @@
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ bool HasColour(const win::Image& img, RECT r, uint32_t rgb)
         for (int x = r.left; x < r.right; ++x)
             if ((img.At(x, y) & 0xFFFFFFu) == rgb) return true;
     return false;
+}
+
+// The longest run of non-white pixels along a row of r.
+int LongestInkRun(const win::Image& img, RECT r)
+{
+    int best = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int run = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            run = (img.At(x, y) & 0xFFFFFFu) != 0xFFFFFFu ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
 }
 
 // Records what would have been opened.
@@ -487,11 +502,15 @@ TEST_F(LinkTest, HotColourUnderlineAndDisabledLook)
     EXPECT_TRUE(HasColour(img, RECT{text.left, text.top, text.right + 1, text.bottom + 1}, Rgb(0x00CCCC)));
     EXPECT_FALSE(HasColour(img, text, Rgb(0x00AA00)));
 
-    // Without underline the bottom line of the text area carries no ink.
+    // The underline is the one row of ink as wide as the text.
     l->SetEnabled(true);
     l->SetSkinData(nullptr);
+    MoveTo(form, {150, 50});
+    EXPECT_GE(LongestInkRun(Shot(form), text), l->GetWidth() - 4);
     l->SetUseUnderLine(false);
+    EXPECT_LT(LongestInkRun(Shot(form), text), l->GetWidth() / 2);
     l->GlowEffect = true;
+    MoveTo(l, {3, 3});
     (void)Shot(form);
 }
 
