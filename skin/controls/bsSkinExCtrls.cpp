@@ -274,6 +274,7 @@ void TbsSkinOfficeListBox::SetItemHeight(int AValue)
 {
     if (AValue == ItemHeight) return;
     ItemHeight = AValue;
+    if (FScrollBar) FScrollBar->SmallChange = AValue;
     UpdateScrollBar();
     Invalidate();
 }

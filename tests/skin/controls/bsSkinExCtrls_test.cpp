@@ -206,6 +206,56 @@ TEST_F(OfficeTest, SkinnedViewWithUnevenMarginsShowsTheLastRowWhole)
     (void)Shot(form); // draws with an element of the wrong class for the items: nothing, no crash
 }
 
+// Rows cut from a coded skin: plain rows from face 0, the current row from
+// face 1 (face 3 while the list has the focus), headers from face 2.
+TEST_F(OfficeTest, SkinnedRowsAreCutFromTheirFaces)
+{
+    CodedSkin skin;
+    auto d = std::make_unique<TbsDataSkinListBox>("listbox");
+    d->PictureIndex = 0;
+    d->SkinRect = {0, 0, kFaceW, kFaceH};
+    d->LeftTopPoint = {kBorder, kBorder};
+    d->RightTopPoint = {kFaceW - kBorder, kBorder};
+    d->LeftBottomPoint = {kBorder, kFaceH - kBorder};
+    d->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
+    d->ClientRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    d->ItemRect = {0, 0, kFaceW, kFaceH};
+    d->ActiveItemRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
+    d->FocusItemRect = {3 * kFaceW, 0, 4 * kFaceW, kFaceH};
+    d->ItemTextRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    skin.Add(std::move(d));
+    auto h = std::make_unique<TbsDataSkinLabelControl>("menuheader");
+    h->PictureIndex = 0;
+    h->SkinRect = {2 * kFaceW, 0, 3 * kFaceW, kFaceH};
+    h->ClientRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    skin.Add(std::move(h));
+    auto e = std::make_unique<TbsDataSkinEditControl>("edit");
+    e->DisabledFontColor = 0x123456;
+    skin.Add(std::move(e));
+
+    NewList("Hab", 200);
+    list->SetSkinData(&skin);
+    EXPECT_EQ(list->DisabledFontColor(), TColor(0x123456));
+    list->SelectIndex(1);
+    list->CalcItemRects();
+    EXPECT_EQ(list->ViewRect(), (RECT{kBorder, kBorder, 200 - kBorder, 200 - kBorder}));
+    auto mid = [&](int i) { return (list->Items()->GetItem(i)->ItemRect.top + list->Items()->GetItem(i)->ItemRect.bottom) / 2; };
+    win::Image img = Shot(form);
+    EXPECT_EQ(Px(img, 2, 100), Frame(0)) << "the list's own frame";
+    EXPECT_EQ(Px(img, 180, mid(0)), Client(2)) << "header";
+    EXPECT_EQ(Px(img, 180, mid(1)), Client(1)) << "current row";
+    EXPECT_EQ(Px(img, 180, mid(2)), Client(0)) << "plain row";
+    Focus();
+    img = Shot(form);
+    EXPECT_EQ(Px(img, 180, mid(1)), Client(3)) << "current row of the focused list";
+
+    // A skin without an edit element: the disabled text takes the shadow colour.
+    CodedSkin bare;
+    bare.SkinColors.CBtnShadow = 0x0A0B0C;
+    list->SetSkinData(&bare);
+    EXPECT_EQ(list->DisabledFontColor(), TColor(0x0A0B0C));
+}
+
 TEST_F(OfficeTest, ArrowAndPageKeysSkipHeadersAndDisabledItems)
 {
     // 0 H, 1 a, 2 x, 3 H, 4 c, 5 d
