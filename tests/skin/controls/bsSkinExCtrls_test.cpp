@@ -147,6 +147,26 @@ TEST_F(OfficeTest, ScrollBarComesAndGoesWithTheRowsHeight)
     EXPECT_EQ(list->Items()->GetItem(0)->ItemRect.top, 2);
 }
 
+TEST_F(OfficeTest, BarFreedWhileItsThumbIsHeld)
+{
+    NewList(kTall, 304, 50, 20);
+    TbsSkinScrollBar* bar = list->ScrollBar();
+    ASSERT_NE(bar, nullptr);
+    bar->CalcRects();
+    const RECT thumb = bar->Parts[0].R;
+    const win::POINT s = At(bar, {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
+    win::headless::MoveMouse(s.x, s.y);
+    win::headless::MouseDown(s.x, s.y);
+    Pump();
+    while (list->Items()->Count() > 3) list->Items()->Delete(0);
+    EXPECT_EQ(list->ScrollBar(), nullptr);
+    win::headless::MoveMouse(s.x, s.y + 40);
+    Pump();
+    win::headless::MouseUp(s.x, s.y + 40);
+    Pump();
+    EXPECT_EQ(list->TopOffset(), 0);
+}
+
 TEST_F(OfficeTest, ScrollIntoViewAndWheelKeepBarAndRowsTogether)
 {
     NewList(kTall, 304, 50, 20);
