@@ -30,6 +30,7 @@
 class TbsSkinScrollBar;
 class TbsDataSkinListBox;
 class TbsDataSkinCheckListBox;
+class TbsDataSkinStdLabelControl;
 
 class TbsSkinLinkLabel : public TbsSkinStdLabel {
 public:
@@ -52,7 +53,7 @@ protected:
     void DoDrawText(win::RECT& R, win::UINT Flags) override;
 
 private:
-    void SelectLinkFont(TCanvas* C, const class TbsDataSkinStdLabelControl* D);
+    void SelectLinkFont(TCanvas* C, const TbsDataSkinStdLabelControl* D);
     bool FUseUnderLine = true;
     bool FHot = false;
 };

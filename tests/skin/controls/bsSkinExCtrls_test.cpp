@@ -445,6 +445,37 @@ TEST_F(OfficeTest, PlainLookDrawsEveryKindOfRow)
     (void)Shot(form);
 }
 
+TEST_F(OfficeTest, OwnerDrawnRowsGetTheirRectangles)
+{
+    NewList("Habaaaaaaaaa", 100);
+    std::vector<std::pair<int, RECT>> drawn;
+    list->OnDrawItem = [&](TCanvas*, int i, const RECT& r) { drawn.emplace_back(i, r); };
+    list->Invalidate();
+    (void)Shot(form);
+    // Only rows in view, headers not: the view ends at 98, row 3 starts at 82.
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].first, 1);
+    EXPECT_EQ(drawn[0].second, list->Items()->GetItem(1)->ItemRect);
+    EXPECT_EQ(drawn[2].first, 3);
+
+    // Skinned: the current row is composed apart, in a bitmap of its own.
+    DefaultSkin def;
+    list->SetSkinDataName("listbox_hall");
+    list->SetSkinData(&def.data);
+    list->SelectIndex(2);
+    drawn.clear();
+    (void)Shot(form);
+    list->CalcItemRects();
+    const RECT row = list->Items()->GetItem(2)->ItemRect;
+    bool sawCurrent = false;
+    for (const auto& [i, r] : drawn)
+        if (i == 2) {
+            sawCurrent = true;
+            EXPECT_EQ(r, (RECT{0, 0, row.right - row.left, row.bottom - row.top}));
+        }
+    EXPECT_TRUE(sawCurrent);
+}
+
 TEST_F(OfficeTest, ProgramSkinDrawsTheHallList)
 {
     DefaultSkin def;
