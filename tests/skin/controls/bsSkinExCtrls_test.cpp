@@ -47,6 +47,21 @@ int LongestInkRun(const win::Image& img, RECT r)
     return best;
 }
 
+// A "listbox" element on face 0 of the coded picture whose frame is top
+// pixels thick at the top and bottom pixels at the bottom (2 at the sides).
+std::unique_ptr<TbsDataSkinListBox> CodedListBox(int top, int bottom)
+{
+    auto d = std::make_unique<TbsDataSkinListBox>("listbox");
+    d->PictureIndex = 0;
+    d->SkinRect = {0, 0, kFaceW, kFaceH};
+    d->LeftTopPoint = {2, top};
+    d->RightTopPoint = {kFaceW - 2, top};
+    d->LeftBottomPoint = {2, kFaceH - bottom};
+    d->RightBottomPoint = {kFaceW - 2, kFaceH - bottom};
+    d->ClientRect = {2, top, kFaceW - 2, kFaceH - bottom};
+    return d;
+}
+
 // Records what would have been opened.
 struct ShellLog {
     std::vector<std::string> opened;
@@ -205,15 +220,7 @@ TEST_F(OfficeTest, ScrollIntoViewAndWheelKeepBarAndRowsTogether)
 TEST_F(OfficeTest, SkinnedViewWithUnevenMarginsShowsTheLastRowWhole)
 {
     CodedSkin skin;
-    auto d = std::make_unique<TbsDataSkinListBox>("listbox");
-    d->PictureIndex = 0;
-    d->SkinRect = {0, 0, kFaceW, kFaceH};
-    d->LeftTopPoint = {2, 2};
-    d->RightTopPoint = {kFaceW - 2, 2};
-    d->LeftBottomPoint = {2, kFaceH - 8};
-    d->RightBottomPoint = {kFaceW - 2, kFaceH - 8};
-    d->ClientRect = {2, 2, kFaceW - 2, kFaceH - 8};
-    skin.Add(std::move(d));
+    skin.Add(CodedListBox(2, 8));
     NewList(kTall, 308, 50, 20);
     list->SetSkinData(&skin);
     list->CalcItemRects();
@@ -223,7 +230,7 @@ TEST_F(OfficeTest, SkinnedViewWithUnevenMarginsShowsTheLastRowWhole)
     list->CalcItemRects();
     EXPECT_EQ(list->Items()->GetItem(12)->ItemRect.bottom, 300);
     EXPECT_EQ(list->ScrollBar()->GetPosition(), list->TopOffset());
-    (void)Shot(form); // draws with an element of the wrong class for the items: nothing, no crash
+    (void)Shot(form); // rows of an element without item pictures: text only
 }
 
 // Rows cut from a coded skin: plain rows from face 0, the current row from
@@ -231,14 +238,7 @@ TEST_F(OfficeTest, SkinnedViewWithUnevenMarginsShowsTheLastRowWhole)
 TEST_F(OfficeTest, SkinnedRowsAreCutFromTheirFaces)
 {
     CodedSkin skin;
-    auto d = std::make_unique<TbsDataSkinListBox>("listbox");
-    d->PictureIndex = 0;
-    d->SkinRect = {0, 0, kFaceW, kFaceH};
-    d->LeftTopPoint = {kBorder, kBorder};
-    d->RightTopPoint = {kFaceW - kBorder, kBorder};
-    d->LeftBottomPoint = {kBorder, kFaceH - kBorder};
-    d->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
-    d->ClientRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    auto d = CodedListBox(kBorder, kBorder);
     d->ItemRect = {0, 0, kFaceW, kFaceH};
     d->ActiveItemRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
     d->FocusItemRect = {3 * kFaceW, 0, 4 * kFaceW, kFaceH};
@@ -258,10 +258,10 @@ TEST_F(OfficeTest, SkinnedRowsAreCutFromTheirFaces)
     EXPECT_EQ(list->DisabledFontColor(), TColor(0x123456));
     list->SelectIndex(1);
     list->CalcItemRects();
-    EXPECT_EQ(list->ViewRect(), (RECT{kBorder, kBorder, 200 - kBorder, 200 - kBorder}));
+    EXPECT_EQ(list->ViewRect(), (RECT{2, kBorder, 198, 200 - kBorder}));
     auto mid = [&](int i) { return (list->Items()->GetItem(i)->ItemRect.top + list->Items()->GetItem(i)->ItemRect.bottom) / 2; };
     win::Image img = Shot(form);
-    EXPECT_EQ(Px(img, 2, 100), Frame(0)) << "the list's own frame";
+    EXPECT_EQ(Px(img, 1, 100), Frame(0)) << "the list's own frame";
     EXPECT_EQ(Px(img, 180, mid(0)), Client(2)) << "header";
     EXPECT_EQ(Px(img, 180, mid(1)), Client(1)) << "current row";
     EXPECT_EQ(Px(img, 180, mid(2)), Client(0)) << "plain row";
