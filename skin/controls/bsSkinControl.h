@@ -25,9 +25,6 @@
 class TbsSkinData;
 class TbsBitmap;
 
-// Sent by a container to its children when its own background changed.
-constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = win::WM_USER + 260;
-
 class TbsSkinControl : public TCustomControl {
 public:
     explicit TbsSkinControl(TComponent* owner);

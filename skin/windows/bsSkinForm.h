@@ -66,7 +66,6 @@ enum class TbsClientInActiveEffect { bsieSemiTransparent, bsieBlur };
 constexpr win::UINT BSM_SKINMENUCLOSED = 0x400 + 204;
 constexpr win::UINT BSM_MDICHILDMAXIMIZED = 0x400 + 207;
 constexpr win::UINT BSM_MDICHILDRESTORED = 0x400 + 208;
-constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = 0x400 + 260;
 constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
 constexpr win::UINT BSM_FRAMEKINDQUERY = 0xB1B2;
 constexpr win::UINT BSM_SUSPENDLAYEREDBORDER = 0xB1B3;
