@@ -14,12 +14,13 @@
 
 namespace {
 
-TLabel* AddLabel(TfrmDownload* F, const char* AName, int ALeft, int ATop, const std::string& ACaption)
+// Sized as laid out: a label sizes itself to its text only after loading.
+TLabel* AddLabel(TfrmDownload* F, const char* AName, int ALeft, int ATop, int AWidth, const std::string& ACaption)
 {
     auto* l = new TLabel(F);
     l->SetName(AName);
     l->SetParent(F);
-    l->SetBounds(ALeft, ATop, 0, 0);
+    l->SetBounds(ALeft, ATop, AWidth, 15);
     l->SetTransparent(true);
     l->SetCaption(ACaption);
     return l;
@@ -59,14 +60,14 @@ void BuildDownloadLayout(TfrmDownload* F)
     F->imgDownLoad->SetAlign(TAlign::alClient);
 
     // Headings, and below each its figure.
-    F->lbl1 = AddLabel(F, "lbl1", 140, 8, "任务名");
-    F->lbl2 = AddLabel(F, "lbl2", 190, 8, "大小(KB)");
-    F->lbl3 = AddLabel(F, "lbl3", 250, 8, "进度");
-    F->lbl4 = AddLabel(F, "lbl4", 340, 8, "速度(KB/S)");
-    F->lbl5 = AddLabel(F, "lbl5", 140, 26, "聊天室");
-    F->lblSize = AddLabel(F, "lblSize", 190, 26, "0");
-    F->lblProgress = AddLabel(F, "lblProgress", 250, 26, "");
-    F->lblSpeed = AddLabel(F, "lblSpeed", 340, 26, "0");
+    F->lbl1 = AddLabel(F, "lbl1", 140, 8, 48, "任务名");
+    F->lbl2 = AddLabel(F, "lbl2", 190, 8, 56, "大小(KB)");
+    F->lbl3 = AddLabel(F, "lbl3", 250, 8, 40, "进度");
+    F->lbl4 = AddLabel(F, "lbl4", 340, 8, 66, "速度(KB/S)");
+    F->lbl5 = AddLabel(F, "lbl5", 140, 26, 48, "聊天室");
+    F->lblSize = AddLabel(F, "lblSize", 190, 26, 56, "0");
+    F->lblProgress = AddLabel(F, "lblProgress", 250, 26, 84, "");
+    F->lblSpeed = AddLabel(F, "lblSpeed", 340, 26, 66, "0");
 
     F->Gauge = new TbsSkinGauge(F);
     F->Gauge->SetName("Gauge");

@@ -7,11 +7,15 @@
 #include "Client/ClientUI/app/LoginHall.h"
 #include "Client/ClientUI/app/ProgramFolder.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "libs/sdk/ClientEngine.h"
+#include "libs/sdk/HostApplication.h"
 #include "platform/components/Button.h"
 #include "platform/components/FormTestKit.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Shell.h"
+#include "platform/win/Synchronize.h"
+#include "server/DemoServer.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinGauge.h"
 
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +34,8 @@ public:
     void ConnectLoginServer(uint16_t) override {}
     bool CheckSingleLogin(std::string_view) override { return true; }
     void ReleaseLoginMutex() override {}
-    std::string WebURL() override { return "http://updates.test/"; }
+    std::string WebURL() override { return url; }
+    std::string url = "http://updates.test/";
 };
 
 class DownloadFormTest : public FormTest {
@@ -128,7 +134,13 @@ TEST_F(DownloadFormTest, LayoutStateAndTheTaskGivenToTheService)
     EXPECT_EQ(f->ClientHeight(), 150);
     const std::pair<TLabel*, const char*> labels[] = {
         {f->lbl1, "任务名"}, {f->lbl2, "大小(KB)"}, {f->lbl3, "进度"}, {f->lbl4, "速度(KB/S)"}, {f->lbl5, "聊天室"}};
-    for (auto [l, text] : labels) EXPECT_EQ(l->GetCaption(), text);
+    for (auto [l, text] : labels) {
+        EXPECT_EQ(l->GetCaption(), text);
+        // Laid out while loading, when a label does not size itself to its text.
+        EXPECT_GT(l->GetWidth(), 0) << text;
+        EXPECT_GT(l->GetHeight(), 0) << text;
+        EXPECT_LE(l->GetLeft() + l->GetWidth(), 418) << text;
+    }
     EXPECT_EQ(f->btn1->GetCaption(), "取消更新");
     EXPECT_EQ(f->btn2->GetCaption(), "全部取消");
     EXPECT_EQ(f->Gauge->GetMaxValue(), 100);
@@ -281,4 +293,35 @@ TEST_F(DownloadFormTest, MissingLibraryStartsNoDownload)
     f->Close();
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(f->GetVisible());
+}
+
+TEST_F(DownloadFormTest, RealServiceFetchesTheInstallerFromTheDemoServiceAndRunsIt)
+{
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    static_cast<TFakeHall*>(Application->MainForm)->url = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
+    // The engine library the program is linked with, and its way into this thread.
+    win::SetExeFolderForTests(std::getenv("QUENLO_BIN_DIR"));
+    SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
+
+    auto* f = new TfrmDownload(Application);
+    f->Show();
+    for (int i = 0; i < 2000 && !f->Finished() && asked.empty(); ++i) { // 10 s at most
+        Pump();
+        win::CheckSynchronize();
+        usleep(5000);
+    }
+    EXPECT_TRUE(f->Finished());
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0].Text);
+    EXPECT_EQ(f->lblSize->GetCaption(), "200");
+    EXPECT_EQ(f->Gauge->GetValue(), 100);
+    EXPECT_EQ(f->ModalResult, mrOk);
+    EXPECT_EQ(opened, (std::vector<std::string>{folder.Path() + "update.exe"}));
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() + "update.exe"), 200000u);
+    delete f; // removes the finished task and unloads the library
+    SetApplication(nullptr);
+    srv.Stop();
 }
