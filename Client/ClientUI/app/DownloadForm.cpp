@@ -118,6 +118,8 @@ void TfrmDownload::FormShow(TObject*)
 {
     if (Gauge->CanFocus())
         Gauge->SetFocus();
+    if (FTaskAdded)
+        return; // shown again while its download runs: one task is enough
     FFinished = false;
     FTotalSize = FReceived = FSpeedBase = 0;
     sdk::IDownLoadService* service = Service();

@@ -156,6 +156,10 @@ TEST_F(DownloadFormTest, LayoutStateAndTheTaskGivenToTheService)
     EXPECT_EQ(f->TaskID(), 101);
     EXPECT_EQ(f->UpdateFile(), folder.Path() + "update.exe");
     EXPECT_FALSE(f->Finished());
+    f->Hide();
+    f->Show();
+    Pump();
+    EXPECT_EQ(Calls(), "") << "shown again, the running task is not started twice";
     delete f;
     EXPECT_EQ(Calls(), "Release 1\nunload\n");
 }
