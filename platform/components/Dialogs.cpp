@@ -39,8 +39,10 @@ struct Choice {
 };
 
 // Runs one dialog: text, optional edit, buttons; returns the modal result.
-TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModalResult cancel, bool edit)
+TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModalResult cancel, bool edit,
+                 size_t defIndex = 0)
 {
+    if (defIndex >= choices.size()) defIndex = 0;
     if (req.Caption.empty()) req.Caption = Application->Title;
     auto form = std::make_unique<TForm>(nullptr);
     TLabel* text;
@@ -76,7 +78,7 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
         b->SetCaption(c.caption);
         b->SetBounds(x, y, 75, 25);
         b->ModalResult = c.result;
-        b->SetDefault(&c == &choices.front());
+        b->SetDefault(&c == &choices[defIndex]);
         b->Cancel = c.result == cancel;
         req.Buttons.push_back(c.caption);
         x += 83;
@@ -129,7 +131,7 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     // Esc answers Cancel where there is one, else the only button.
     TModalResult cancel = choices.size() == 1 ? choices.front().result : mrCancel;
     if ((flags & 0xF) == MB_YESNO) cancel = mrNone;
-    return Run(req, choices, cancel, false);
+    return Run(req, choices, cancel, false, (flags >> 8) & 0xF);
 }
 
 TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons)

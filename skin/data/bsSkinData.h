@@ -47,7 +47,8 @@ constexpr win::UINT BSM_BEFORECHANGESKINDATA = 1024 + 201;
 constexpr win::UINT BSM_CHANGESKINDATA = 1024 + 202;
 constexpr win::UINT BSM_AFTERCHANGESKINDATA = 1024 + 203;
 constexpr win::UINT BSM_RESOURCESTRDATACHANGED = 1024 + 250;
-// Sent by a container to its children when its own background changed.
+// Sent by a container (a skinned control or frame) to its children when its
+// own background changed.
 constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = 1024 + 260;
 constexpr win::UINT BSM_SKINNABLEFORMCHANGED = 1024 + 270;
 constexpr win::UINT BSM_SHOWLAYEREDBORDERSCHANGED = 1024 + 403;

@@ -1,6 +1,7 @@
 // A stand-in of the engine library for the bridge tests. It notes its
 // loading and unloading, every engine or service it makes and what is done to
-// them, one line each, in the file named by QUENLO_FAKE_ENGINE_LOG. With
+// them (the download service's tasks too), one line each, in the file named
+// by QUENLO_FAKE_ENGINE_LOG. With
 // QUENLO_FAKE_ENGINE_NIL set its factories give nil; built with
 // QUENLO_FAKE_NO_FACTORY it has no factories at all.
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/DownLoadService.h"
+#include "libs/sdk/ShortString.h"
 
 namespace {
 
@@ -102,8 +104,13 @@ public:
         return left;
     }
     void Unused1() override {}
-    int32_t AddTask(sdk::TDownloadTaskRec) override { return id_; }
-    void RemoveTask(int32_t) override {}
+    int32_t AddTask(sdk::TDownloadTaskRec ATask) override
+    {
+        Note("AddTask " + std::to_string(ATask.Handle) + " " + sdk::ReadZText(ATask.FileName) + " " +
+             sdk::ReadZText(ATask.SaveDir) + " " + sdk::ReadZText(ATask.URL));
+        return 100 + id_;
+    }
+    void RemoveTask(int32_t ATaskID) override { Note("RemoveTask " + std::to_string(ATaskID)); }
 
 private:
     int id_;
