@@ -179,6 +179,67 @@ std::string NavigateClickURL(std::string_view APageURL, std::string_view AURL, i
     return url;
 }
 
+namespace {
+
+// The handler of "response": the total and the categories of its argument.
+void ReadNavigateList(json_object* AObject, TNavigatePage& APage)
+{
+    if (json_object* total = Field(AObject, "total")) APage.Total = TextValue(total);
+    json_object* area = Field(AObject, "area");
+    if (json_object_get_type(area) != json_type_array) return;
+    const size_t n = json_object_array_length(area);
+    for (size_t i = 0; i < n; ++i) {
+        json_object* element = json_object_array_get_idx(area, i);
+        if (json_object_get_type(element) != json_type_object) {
+            ++APage.Skipped;
+            continue;
+        }
+        const auto itemID = WholeNumber(Field(element, "itemid"));
+        const auto kindID = WholeNumber(Field(element, "kindid"));
+        const auto imgID = WholeNumber(Field(element, "imgid"));
+        const auto count = WholeNumber(Field(element, "count"));
+        const auto name = TextValue(Field(element, "name"));
+        const auto url = TextValue(Field(element, "url"));
+        if (!itemID || !kindID || !imgID || !count || !name || !url) {
+            ++APage.Skipped;
+            continue;
+        }
+        // A repeated id keeps its first element.
+        if (std::any_of(APage.Items.begin(), APage.Items.end(), [&](const auto& r) { return r->ItemID == *itemID; }))
+            continue;
+        auto rec = std::make_unique<TNavigateItemRec>();
+        rec->ItemID = *itemID;
+        rec->Name = CutAtCharacter(*name, TNavigateManager::kMaxNameBytes);
+        rec->KindID = *kindID;
+        rec->ImgID = *imgID;
+        rec->Count = *count;
+        rec->URL = *url;
+        APage.Items.push_back(std::move(rec));
+    }
+}
+
+} // namespace
+
+bool ParseNavigatePage(std::string_view ABody, TNavigatePage& APage)
+{
+    APage = TNavigatePage();
+    if (ABody.size() > TThrdHTTP::kMaxBody) return false;
+    std::string text = Trim(ABody);
+    if (!text.empty() && text.back() == ';') text = TrimRight(text.substr(0, text.size() - 1));
+    constexpr std::string_view head = "response(";
+    if (text.size() < head.size() + 1 || text.compare(0, head.size(), head) != 0 || text.back() != ')')
+        return false;
+    const std::string inner = Trim(std::string_view(text).substr(head.size(), text.size() - head.size() - 1));
+    bool badUtf8 = false;
+    TJsonPtr root = ParseJson(inner, &badUtf8);
+    // A page in the service's own code page: GBK trail bytes may be "",
+    // so it is converted before the parser sees it.
+    if (!root && badUtf8) root = ParseJson(win::AnsiToUtf8(inner), &badUtf8);
+    if (!root || json_object_get_type(root.get()) != json_type_object) return false;
+    ReadNavigateList(root.get(), APage);
+    return true;
+}
+
 TNavigateManager::TNavigateManager(TbsSkinOfficeListBox* AList, TLabel* ACount, std::string APageURL)
     : FList(AList), FCount(ACount), FPageURL(std::move(APageURL)), FRefreshTimer(std::make_unique<TTimer>(nullptr))
 {
@@ -232,64 +293,12 @@ void TNavigateManager::ResultReceived(const std::string& ABody, bool ASuccess)
 bool TNavigateManager::ParseResponse(std::string_view ABody)
 {
     FIncomingItems.clear();
-    if (ABody.size() > TThrdHTTP::kMaxBody) return false;
-    std::string text = Trim(ABody);
-    if (!text.empty() && text.back() == ';') text = TrimRight(text.substr(0, text.size() - 1));
-    constexpr std::string_view head = "response(";
-    if (text.size() < head.size() + 1 || text.compare(0, head.size(), head) != 0 || text.back() != ')')
-        return false;
-    const std::string inner = Trim(std::string_view(text).substr(head.size(), text.size() - head.size() - 1));
-    bool badUtf8 = false;
-    TJsonPtr root = ParseJson(inner, &badUtf8);
-    // A page in the service's own code page: GBK trail bytes may be "\",
-    // so it is converted before the parser sees it.
-    if (!root && badUtf8) root = ParseJson(win::AnsiToUtf8(inner), &badUtf8);
-    if (!root || json_object_get_type(root.get()) != json_type_object) return false;
-    ReadNavigateList(root.get());
+    TNavigatePage page;
+    if (!ParseNavigatePage(ABody, page)) return false;
+    if (page.Total && FCount) FCount->SetCaption(*page.Total);
+    if (page.Skipped > 0) WriteLog("Navigation list: " + IntToStr(page.Skipped) + " malformed categories skipped");
+    FIncomingItems = std::move(page.Items);
     return true;
-}
-
-void TNavigateManager::ReadNavigateList(json_object* AObject)
-{
-    json_object* object = AObject;
-    if (json_object* total = Field(object, "total")) {
-        const std::optional<std::string> text = TextValue(total);
-        if (text && FCount) FCount->SetCaption(*text);
-    }
-    json_object* area = Field(object, "area");
-    if (json_object_get_type(area) != json_type_array) return;
-    const size_t n = json_object_array_length(area);
-    int skipped = 0;
-    for (size_t i = 0; i < n; ++i) {
-        json_object* element = json_object_array_get_idx(area, i);
-        if (json_object_get_type(element) != json_type_object) {
-            ++skipped;
-            continue;
-        }
-        const auto itemID = WholeNumber(Field(element, "itemid"));
-        const auto kindID = WholeNumber(Field(element, "kindid"));
-        const auto imgID = WholeNumber(Field(element, "imgid"));
-        const auto count = WholeNumber(Field(element, "count"));
-        const auto name = TextValue(Field(element, "name"));
-        const auto url = TextValue(Field(element, "url"));
-        if (!itemID || !kindID || !imgID || !count || !name || !url) {
-            ++skipped;
-            continue;
-        }
-        // A repeated id keeps its first element.
-        if (std::any_of(FIncomingItems.begin(), FIncomingItems.end(),
-                        [&](const auto& r) { return r->ItemID == *itemID; }))
-            continue;
-        auto rec = std::make_unique<TNavigateItemRec>();
-        rec->ItemID = *itemID;
-        rec->Name = CutAtCharacter(*name, kMaxNameBytes);
-        rec->KindID = *kindID;
-        rec->ImgID = *imgID;
-        rec->Count = *count;
-        rec->URL = *url;
-        FIncomingItems.push_back(std::move(rec));
-    }
-    if (skipped > 0) WriteLog("Navigation list: " + IntToStr(skipped) + " malformed categories skipped");
 }
 
 void TNavigateManager::MergeItems()

@@ -26,11 +26,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct json_object;
 class TbsSkinOfficeListBox;
 class TbsSkinOfficeItem;
 class TLabel;
@@ -46,6 +46,17 @@ struct TNavigateItemRec {
     std::string URL;
     TbsSkinOfficeItem* ListItem = nullptr;
 };
+
+// What a navigation page says: the total online ("total" as text, absent
+// when the page has none or it is not text), the categories in page order,
+// and how many elements were skipped as malformed.
+struct TNavigatePage {
+    std::optional<std::string> Total;
+    std::vector<std::unique_ptr<TNavigateItemRec>> Items;
+    int Skipped = 0;
+};
+// False when ABody is not a call of "response" with one JSON object.
+bool ParseNavigatePage(std::string_view ABody, TNavigatePage& APage);
 
 // AURL of a category made absolute against the navigation page's address.
 std::string ResolveNavigateURL(std::string_view APageURL, std::string_view AURL);
@@ -91,7 +102,6 @@ public:
     static constexpr size_t kMaxNameBytes = 50;
 
 private:
-    void ReadNavigateList(json_object* AObject);
     void UpdateItem(const TNavigateItemRec& ANew, TNavigateItemRec& AOld, TbsSkinOfficeItem& AItem);
     void Request();
 
