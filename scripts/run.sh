@@ -41,7 +41,7 @@ if ! kill -0 "$server" 2>/dev/null; then
 fi
 echo "Demo service running (login and web ports from $bin/loginsl.dat)."
 echo "Demo account: ${account:-see $accounts}"
-echo "Note: sign-in is not available in the program yet; it shows a notice window. Close it to stop."
+echo "Sign in with it in the login window; closing the hall (or cancelling the login) stops both."
 
 status=0
 if [ -z "${DISPLAY:-}" ]; then

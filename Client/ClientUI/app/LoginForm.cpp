@@ -64,6 +64,9 @@ std::string UsersFolder() { return gAppPath + "Users"; }
 
 TfrmLogin::TfrmLogin(TComponent* AOwner, ILoginHall& AHall) : TForm(AOwner), FHall(AHall)
 {
+    // The global names the window while it is being made, as for the hall:
+    // its creation may already run queued work that reads it.
+    frmLogin = this;
     TLayoutScope scope(this);
     BuildLayout();
 }

@@ -1,8 +1,9 @@
 #include "Client/ClientUI/app/MainBlock.h"
 
 #include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/HallForm.h"
+#include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/StartPlaceholder.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/components/Application.h"
 
@@ -18,11 +19,16 @@ int RunMainBlock(const TProgramImports& AImports)
     Application->Initialize();
     // A3. The context, before any window refers to it.
     new TgResModule(Application);
-    // A4 to A7. FIXME: the hall (main window), the login window shown modally
-    // before the loop, and the quick-gift window are not built yet; until then
-    // a plain main window says that sign-in is not available.
-    Application->CreateForm<TfrmStartPlaceholder>();
-    Application->Run();
+    // A4. The hall: the first window created, so the main one. Its creation
+    // reads the server list and starts the gift loader.
+    frmHall = Application->CreateForm<TfrmHall>();
+    // A5. The login window talks to the hall's login exchange.
+    frmLogin = new TfrmLogin(Application, *frmHall);
+    frmHall->SetLoginWindow(frmLogin);
+    // A6. The quick-gift window comes with the gift windows.
+    // A7, A8. Only a made login runs the loop; otherwise the hall, though
+    // created, is never shown.
+    if (frmLogin->ShowModal() == mrOk) Application->Run();
 
     // S2. The units end in reverse order.
     if (AImports.SetApplication) AImports.SetApplication(nullptr);
@@ -30,5 +36,7 @@ int RunMainBlock(const TProgramImports& AImports)
     // S3. The windows, newest first, then the data module (S4).
     Application->DestroyComponents();
     Application->MainForm = nullptr;
+    frmLogin = nullptr;
+    frmHall = nullptr;
     return 0;
 }

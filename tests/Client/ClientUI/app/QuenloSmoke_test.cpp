@@ -1,6 +1,8 @@
-// The built program under Xvfb: it starts from its program folder, maps its
-// main window, shows it as the X server sees it (screenshot with import),
-// and ends with exit code 0 when the display asks the window to close.
+// The built program under Xvfb against the built demo service, as a user
+// meets it: it starts from a program folder of its own, shows the login
+// window, is signed in by synthetic key presses (xdotool), shows the hall,
+// which the X server's screenshot shows filled, and ends with exit code 0
+// once the exit question is confirmed.
 
 #include "platform/win/Png.h"
 
@@ -14,13 +16,23 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using testx::FileExists;
+
+// The X11 driver names windows in UTF-8; plain literals here are in the
+// program's own code page.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // A child process that is killed and reaped when the object goes.
 class Child {
@@ -50,20 +62,56 @@ public:
     }
 };
 
-// The top-level window named `name`, or 0.
-::Window FindWindow(Display* d, const std::string& name)
+// Runs argv with DISPLAY set; the child's pid (stdout and stderr to
+// /dev/null when quiet).
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, const std::string& cwd = {},
+            bool quiet = false)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        setenv("QUENLO_DRIVER", "x11", 1);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (quiet) {
+            FILE* null = std::fopen("/dev/null", "w");
+            if (null) {
+                dup2(fileno(null), 1);
+                dup2(fileno(null), 2);
+            }
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int RunTool(const std::vector<std::string>& argv, const std::string& display)
+{
+    const pid_t pid = Spawn(argv, display, {}, true);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The viewable top-level window whose title starts with `prefix`, or 0.
+::Window FindWindow(Display* d, const std::string& prefix, std::string* title = nullptr)
 {
     ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
     unsigned n = 0;
     if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
     for (unsigned i = 0; i < n && !found; ++i) {
-        // The title may be UTF-8 text, which XFetchName refuses: read it raw.
+        // The title is UTF-8 text, which XFetchName refuses: read it raw.
         XTextProperty tp{};
         XWindowAttributes a;
         if (XGetWMName(d, children[i], &tp) && tp.value) {
-            const std::string title(reinterpret_cast<const char*>(tp.value), tp.nitems);
-            if (title == name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+            const std::string t(reinterpret_cast<const char*>(tp.value), tp.nitems);
+            if (t.rfind(prefix, 0) == 0 && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
                 found = children[i];
+                if (title) *title = t;
+            }
             XFree(tp.value);
         }
     }
@@ -71,74 +119,159 @@ public:
     return found;
 }
 
-std::string ProgramFolder()
+::Window WaitWindow(Display* d, const std::string& prefix, int timeoutMs, std::string* title = nullptr)
 {
-    const char* bin = std::getenv("QUENLO_BIN_DIR");
-    return bin ? std::string(bin) + "/" : std::string();
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (::Window w = FindWindow(d, prefix, title)) return w;
+        usleep(50000);
+    }
+    return 0;
 }
+
+std::map<std::string, std::string> ReadPortFile(const std::string& path, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        std::ifstream in(path);
+        std::map<std::string, std::string> ports;
+        std::string line;
+        while (std::getline(in, line))
+            if (auto eq = line.find('='); eq != std::string::npos) ports[line.substr(0, eq)] = line.substr(eq + 1);
+        if (ports.count("login") && ports.count("http")) return ports;
+        usleep(50000);
+    }
+    return {};
+}
+
+// A program folder of its own, so the account files of the sign-in land in
+// a temporary place: the executable and the libraries it loads from its own
+// folder are copied (the program finds its folder through its own path);
+// the read-only data is linked.
+class TempProgramFolder {
+public:
+    explicit TempProgramFolder(const fs::path& bin)
+    {
+        std::string tmpl = (fs::temp_directory_path() / "quenlo-smoke-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        path_ = tmpl;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(bin, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Quenlo" || name.rfind("lib", 0) == 0)
+                fs::copy_file(entry.path(), path_ / name, ec);
+            else if (name != "loginsl.dat" && name != "Users" && name != "Log" && name != "lastlogin.dat")
+                fs::create_symlink(entry.path(), path_ / name, ec);
+        }
+    }
+    ~TempProgramFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 } // namespace
 
-TEST(QuenloSmoke, StartsShowsItsMainWindowAndEndsWhenItIsClosed)
+TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
 {
-    const std::string program = ProgramFolder() + "Quenlo";
-    if (!FileExists(program)) GTEST_SKIP() << "Quenlo is not built at " << program;
+    const char* binEnv = std::getenv("QUENLO_BIN_DIR");
+    const fs::path bin = binEnv ? binEnv : "";
+    if (!FileExists((bin / "Quenlo").string()) || !FileExists((bin / "quenlo-server").string()))
+        GTEST_SKIP() << "Quenlo or quenlo-server is not built in " << bin;
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
     if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
-    testx::XvfbServer server;
-    if (!server.Start()) GTEST_SKIP() << "Xvfb does not start";
-    const std::string display = server.Display();
 
-    Child quenlo;
-    quenlo.pid = fork();
-    if (quenlo.pid == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("QUENLO_DRIVER", "x11", 1);
-        execl(program.c_str(), "Quenlo", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(quenlo.pid, 0);
+    TempProgramFolder folder(bin);
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string portFile = (folder.Path() / "ports.txt").string();
+    Child service;
+    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
+                         "--port-file", portFile, "--bot-interval", "0"},
+                        {}, {}, true);
+    const auto ports = ReadPortFile(portFile, 10000);
+    ASSERT_FALSE(ports.empty()) << "the demo service did not start";
+    std::ofstream((folder.Path() / "loginsl.dat").string())
+        << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
+        << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
 
+    testx::XvfbServer screen("1280x800x24");
+    if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
+    const std::string display = screen.Display();
     Display* d = XOpenDisplay(display.c_str());
     ASSERT_NE(d, nullptr);
-    ::Window w = 0;
-    for (int i = 0; i < 500 && !w; ++i) {
-        w = FindWindow(d, "Quenlo");
-        if (!w) usleep(20000);
-    }
-    ASSERT_NE(w, 0u) << "no window named Quenlo was mapped";
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
-    int x = 0, y = 0;
-    ::Window child;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    // Centred on the 800 x 600 screen.
-    EXPECT_NEAR(x + a.width / 2, 400, 2);
-    EXPECT_NEAR(y + a.height / 2, 300, 2);
-    usleep(300000); // the first paint
+
+    Child quenlo;
+    quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display);
+    ASSERT_GT(quenlo.pid, 0);
+
+    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
+    ASSERT_NE(login, 0u) << "the login window was not mapped";
+    usleep(300000); // its first paint and focus
+    const std::string id = std::to_string(login);
+    // The account box has the focus when the window opens; Tab goes to the
+    // password, Enter presses the default login button.
+    ASSERT_EQ(RunTool({xdotool, "windowfocus", "--sync", id}, display), 0);
+    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "10001"}, display), 0);
+    ASSERT_EQ(RunTool({xdotool, "key", "Tab"}, display), 0);
+    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "demo123"}, display), 0);
+    ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
+
+    std::string title;
+    const ::Window hall = WaitWindow(d, Utf8(u8"大厅("), 20000, &title);
+    ASSERT_NE(hall, 0u) << "the hall was not shown after signing in";
+    EXPECT_EQ(title, Utf8(u8"大厅(演示用户)"));
+    EXPECT_EQ(FindWindow(d, Utf8(u8"用户登录")), 0u) << "the login window is still shown";
+    // The room list page and the navigation list arrive over HTTP.
+    usleep(1500000);
 
     // QUENLO_KEEP_SHOT=<file.png> keeps the screenshot for a person to look at.
-    const win::Image img = server.Screenshot();
-    ASSERT_EQ(img.width, 800);
+    const win::Image img = screen.Screenshot();
+    ASSERT_EQ(img.width, 1280);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(d, hall, &a));
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(d, hall, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    // Maximised over the whole screen by its skin frame (the X border
+    // aside), so the spots below are screen positions.
+    EXPECT_LE(x, 1);
+    EXPECT_LE(y, 1);
+    EXPECT_GE(a.width, 1278);
     auto rgb = [&](int px, int py) { return img.At(px, py) & 0xFFFFFFu; };
-    EXPECT_EQ(rgb(5, 5), 0x000000u); // the bare screen
-    // The form's white client area below its texts, left of the button.
-    EXPECT_EQ(rgb(x + a.width / 4, y + a.height - 20), 0xFFFFFFu);
-    // Some text is drawn: dark pixels on the title line.
+    const struct {
+        const char* what;
+        int px, py;
+        uint32_t colour;
+    } spots[] = {
+        {"the caption bar of the skin", 640, 14, 0x415876},
+        {"the avatar of face 1", 30, 60, 0xE6503C},
+        {"the first category's picture", 38, 155, 0x3C78C8},
+        {"the second category's picture", 38, 185, 0xE6503C},
+        {"the room list page's background", 700, 500, 0xFFFFFF},
+    };
+    for (const auto& s : spots) EXPECT_EQ(rgb(s.px, s.py), s.colour) << s.what;
+    // The page's welcome line and room table are drawn: dark text pixels.
     int dark = 0;
-    for (int px = x + 10; px < x + a.width - 10; ++px)
-        for (int py = y + 20; py < y + 60; ++py)
-            if ((rgb(px, py) & 0xFF) < 0x40) ++dark;
-    EXPECT_GT(dark, 20);
+    for (int px = 210; px < 400; ++px)
+        for (int py = 125; py < 235; ++py)
+            if ((rgb(px, py) & 0xFF) < 0x60) ++dark;
+    EXPECT_GT(dark, 300) << "no text on the room list page";
 
-    // The display's close request ends the program.
+    // The display's close request asks the exit question; Enter confirms.
     XEvent c{};
     c.xclient.type = ClientMessage;
-    c.xclient.window = w;
+    c.xclient.window = hall;
     c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
     c.xclient.format = 32;
     c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, w, False, NoEventMask, &c);
+    XSendEvent(d, hall, False, NoEventMask, &c);
     XSync(d, False);
+    usleep(500000);
+    ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
     EXPECT_EQ(quenlo.WaitExit(10000), 0);
     XCloseDisplay(d);
 }

@@ -5,7 +5,8 @@
 
 #include "Client/ClientUI/app/MainBlock.h"
 #include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/StartPlaceholder.h"
+#include "Client/ClientUI/app/HallForm.h"
+#include "Client/ClientUI/app/LoginForm.h"
 
 #include "Client/ClientUI/app/ColorWordManager.h"
 #include "Client/ClientUI/app/EmotionManager.h"
@@ -169,6 +170,10 @@ struct StopRecord {
 };
 StopRecord* gStop = nullptr;
 
+// The hall reads its server list at creation; without one it says the
+// installation is damaged.
+constexpr const char* kServerList = "[server]\r\nServerCount=1\r\nServer1=127.0.0.1\r\n";
+
 std::string State()
 {
     return std::string(gResModule ? "module" : "no module") + ", " + std::to_string(Screen->FormCount()) + " forms, " +
@@ -183,21 +188,21 @@ void RecordSetApplication(void* AApplication)
 
 } // namespace
 
-TEST_F(ResModuleTest, MainBlockStartsTheContextFirstAndStopsInReverse)
+TEST_F(ResModuleTest, ACancelledLoginEndsTheProgramWithoutShowingTheHall)
 {
     ProgramFolder dir;
+    dir.Write("loginsl.dat", kServerList);
     StopRecord record;
     gStop = &record;
-    TfrmStartPlaceholder* shown = nullptr;
     Script({[&] {
-        shown = dynamic_cast<TfrmStartPlaceholder*>(Application->MainForm);
-        ASSERT_NE(shown, nullptr);
-        record.events.push_back("running: " + State());
-        EXPECT_TRUE(shown->Showing());
-        EXPECT_EQ(shown->GetText(), "Quenlo");
-        EXPECT_NE(shown->lblNotice->GetText().find("Sign-in is not available yet."), std::string::npos);
-        shown->OnDestroy = [&](TObject*) { record.events.push_back("window freed: " + State()); };
-        Click(shown->btnClose);
+        ASSERT_NE(frmHall, nullptr);
+        ASSERT_NE(frmLogin, nullptr);
+        EXPECT_EQ(Application->MainForm, frmHall) << "the first window created is the main one";
+        EXPECT_TRUE(frmLogin->Showing());
+        EXPECT_FALSE(frmHall->Showing());
+        record.events.push_back("login shown: " + State());
+        frmHall->OnDestroy = [&](TObject*) { record.events.push_back("hall freed: " + State()); };
+        frmLogin->ModalResult = mrCancel;
     }});
     TProgramImports imports;
     imports.SetApplication = &RecordSetApplication;
@@ -205,13 +210,15 @@ TEST_F(ResModuleTest, MainBlockStartsTheContextFirstAndStopsInReverse)
     gStop = nullptr;
     EXPECT_EQ(record.events, (std::vector<std::string>{
                                  "SetApplication(app): no module, 0 forms, no path",
-                                 "running: module, 1 forms, path",
-                                 "SetApplication(nil): module, 1 forms, path",
-                                 "window freed: module, 1 forms, no path",
+                                 "login shown: module, 2 forms, path",
+                                 "SetApplication(nil): module, 2 forms, path",
+                                 "hall freed: module, 1 forms, no path",
                              }));
     // The data module went last, with its share of the context.
     EXPECT_EQ(gResModule, nullptr);
     EXPECT_FALSE(gSealList);
+    EXPECT_EQ(frmHall, nullptr);
+    EXPECT_EQ(frmLogin, nullptr);
     EXPECT_EQ(Screen->FormCount(), 0);
     EXPECT_EQ(Application->ComponentCount(), 0);
 }
@@ -219,7 +226,8 @@ TEST_F(ResModuleTest, MainBlockStartsTheContextFirstAndStopsInReverse)
 TEST_F(ResModuleTest, MainBlockRunsWithoutTheEngineLibrary)
 {
     ProgramFolder dir;
-    Script({[&] { Application->MainForm->Close(); }});
+    dir.Write("loginsl.dat", kServerList);
+    Script({[&] { frmLogin->ModalResult = mrCancel; }});
     EXPECT_EQ(RunMainBlock(TProgramImports{}), 0);
     EXPECT_EQ(gResModule, nullptr);
 }
