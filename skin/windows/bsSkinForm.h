@@ -332,6 +332,9 @@ private:
 
     TCustomForm* form_ = nullptr;
     TWndMethod oldWindowProc_;
+    // Expires with this object, so that the form's procedure can tell when a
+    // message it passed on freed the form (and this component with it).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     TbsSkinData* skinData_ = nullptr;
     TWindowState windowState_ = TWindowState::wsNormal;
     TWindowState emulatedState_ = TWindowState::wsNormal;

@@ -20,8 +20,11 @@ constexpr win::UINT kWmDisplayChange = 0x007E;
 void TbsSkinForm::FormWndProc(TMessage& m)
 {
     // The form (and this component with it) may be freed by what a message
-    // runs, e.g. a close button's command: keep only what is needed.
+    // runs, e.g. a close button's command or a released form's CM_RELEASE:
+    // nothing of this object is touched after that.
+    const std::weak_ptr<bool> alive = alive_;
     if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
+    if (alive.expired()) return;
     SecondDispatch(m);
 }
 

@@ -212,20 +212,23 @@ void TfrmHall::CreateParams(TCreateParams& params)
 
 void TfrmHall::SetLoginWindow(ILoginWindow* ALogin)
 {
-    if (auto* old = dynamic_cast<TComponent*>(FLoginLink.Target))
-        old->RemoveFreeNotification(this);
+    if (FLoginComponent)
+        FLoginComponent->RemoveFreeNotification(this);
     FLoginLink.Target = ALogin;
     // A login window freed before the hall must not be called afterwards.
-    if (auto* login = dynamic_cast<TComponent*>(ALogin))
-        login->FreeNotification(this);
+    // Kept as a component now: it cannot be cast once its destruction began.
+    FLoginComponent = dynamic_cast<TComponent*>(ALogin);
+    if (FLoginComponent)
+        FLoginComponent->FreeNotification(this);
 }
 
 void TfrmHall::Notification(TComponent* AComponent, TOperation AOperation)
 {
     TForm::Notification(AComponent, AOperation);
-    if (AOperation == TOperation::opRemove && FLoginLink.Target &&
-        dynamic_cast<TComponent*>(FLoginLink.Target) == AComponent)
+    if (AOperation == TOperation::opRemove && AComponent && AComponent == FLoginComponent) {
+        FLoginComponent = nullptr;
         FLoginLink.Target = nullptr;
+    }
 }
 
 bool TfrmHall::ReadDirectRoomEntry()

@@ -202,6 +202,7 @@ private:
 
     std::string FAppFolder;
     TLoginWindowLink FLoginLink;
+    TComponent* FLoginComponent = nullptr;
     std::unique_ptr<TLoginExchange> FExchange;
     std::unique_ptr<TNavigateManager> FNavigate;
     TGiftLoaderThread* FGiftLoader = nullptr;

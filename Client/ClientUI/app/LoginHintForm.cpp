@@ -30,8 +30,9 @@ TfrmLoginHint::TfrmLoginHint(TComponent* AOwner) : TForm(AOwner)
         Label1 = new TLabel(this);
         Label1->SetName("Label1");
         Label1->SetParent(this);
-        Label1->SetBounds(20, 37, 226, 12);
-        Label1->SetAlignment(TAlignment::taCenter);
+        // Right of the door in the background picture.
+        Label1->SetAutoSize(false);
+        Label1->SetBounds(78, 37, 176, 14);
         Label1->SetTransparent(true);
 
         tmrTimeOver = new TTimer(this);

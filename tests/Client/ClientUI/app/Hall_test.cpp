@@ -224,6 +224,15 @@ TEST_F(HallTest, RoomLinksByUserKind)
     }
 }
 
+TEST_F(HallTest, TheHallsViewHandsRoomLinksToTheHall)
+{
+    TfrmHall* hall = MakeHall();
+    hall->wbHall->Navigate("room:1002,0,0,0");
+    Pump();
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->roomID, 1002);
+}
+
 TEST_F(HallTest, OtherSchemesNavigateAndClearThePassword)
 {
     TfrmHall* hall = MakeHall();
@@ -448,7 +457,9 @@ TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
     hall->edtSearchKeyPress(hall->edtSearch, enter);
     EXPECT_TRUE(pages.empty());
 
-    hall->edtSearchEnter(hall->edtSearch);
+    hall->edtSearch->SetFocus();
+    Pump();
+    EXPECT_EQ(hall->edtSearch->Tag, 1);
     EXPECT_EQ(hall->edtSearch->GetText(), "");
     hall->edtSearch->SetText("1002");
     enter = '\r';

@@ -519,8 +519,10 @@ TEST_F(LoginFormTest, PageFieldsAndLoginWith)
         login->SetInputsEnabled(false);
         login->cbbUserID->SetText("before");
         login->LoginWith(c.account, c.password);
-        EXPECT_TRUE(InputsEnabled() || !hall.connects.empty());
         const bool both = *c.account && *c.password;
+        // Enabled again; a login started keeps its own three inputs busy.
+        EXPECT_EQ(InputsEnabled(), !both);
+        EXPECT_TRUE(login->btnRegist->GetEnabled() && login->btnVisitorLogin->GetEnabled());
         EXPECT_EQ(hall.connects.size(), both ? 1u : 0u);
         EXPECT_EQ(login->AccountText(), both ? c.account : "before");
     }
