@@ -241,6 +241,9 @@ void TbsTrayIcon::MouseMove(TShiftState Shift, int X, int Y)
 
 void TbsTrayIcon::DoMinimizeToTray()
 {
+    // The icon is the only way back to a hidden main form: where the desktop
+    // shows no tray the form stays minimised instead of vanishing.
+    if (!UpdateTrayIcon() && !AddTrayIcon()) return;
     HideMainForm();
     SetIconVisible(true);
 }
@@ -251,7 +254,12 @@ void TbsTrayIcon::ShowMainForm()
 {
     TCustomForm* main = Application ? Application->MainForm : nullptr;
     if (!WindowedOwner() || !main) return;
+    // A form shown while still minimised reports that minimise again: not a
+    // new request to go to the tray.
+    const bool wasMinimizing = FMinimizing;
+    FMinimizing = true;
     main->SetVisible(true);
+    FMinimizing = wasMinimizing;
     if (main->GetWindowState() == TWindowState::wsMinimized) main->SetWindowState(TWindowState::wsNormal);
     main->Tag = RestoreFromTrayTag;
     win::PostMessage(main->Handle(), BSM_RESTOREFROMTRAY, 0, 0);

@@ -281,6 +281,29 @@ TEST_F(TrayIconTest, MinimisingHidesTheMainFormAndShowMainFormBringsItBack)
     EXPECT_TRUE(form->GetVisible());
 }
 
+// Hidden with no icon to click, the main form would be lost for the rest of
+// the run.
+TEST_F(TrayIconTest, WithoutATrayMinimisingLeavesTheMainFormMinimised)
+{
+    form->Show();
+    Pump();
+    win::headless::SetTrayPresent(false);
+    tray->SetIconVisible(false);
+    win::SendMessage(form->Handle(), win::WM_SIZE, win::SIZE_MINIMIZED, 0);
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_NE(form->Tag, RestoreFromTrayTag);
+    EXPECT_TRUE(win::headless::TrayIcons().empty());
+
+    // Minimised and hidden to a tray, it comes back restored and stays.
+    win::headless::SetTrayPresent(true);
+    form->SetWindowState(TWindowState::wsMinimized);
+    EXPECT_FALSE(form->GetVisible());
+    tray->ShowMainForm();
+    Pump();
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_EQ(form->GetWindowState(), TWindowState::wsNormal);
+}
+
 // A tray icon whose owner minimises itself once more on the way to the tray.
 class ReminimisingTray : public TbsTrayIcon {
 public:

@@ -479,10 +479,11 @@ TEST_F(HallTest, TrayIconAndItsMenu)
     Application->MainForm = hall;
     EXPECT_EQ(hall->CoolTrayIconHall->PopupMenu, hall->bsSkinPopupMenu1);
     hall->Show();
+    // Minimising goes to the tray: the hall hides behind its icon.
     hall->CoolTrayIconHall->OnMinimizeToTray(hall->CoolTrayIconHall);
-    EXPECT_EQ(hall->GetWindowState(), TWindowState::wsMinimized);
+    EXPECT_FALSE(hall->GetVisible());
+    EXPECT_TRUE(hall->CoolTrayIconHall->IconVisible());
 
-    hall->CoolTrayIconHall->HideMainForm();
     hall->NOpen->Click();
     EXPECT_TRUE(hall->GetVisible());
     EXPECT_NE(hall->GetWindowState(), TWindowState::wsMinimized);
