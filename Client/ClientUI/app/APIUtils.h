@@ -60,6 +60,9 @@ std::string CutDBCSText(std::string_view AText, int AMaxLen);
 
 // Opens an address or file with the desktop's handler; fire and forget.
 void OpenURL(std::string_view AURL);
+// A query value for a service address: its bytes as they are, each one but
+// letters, digits and "-_.~" written as %XX.
+std::string PercentEncode(std::string_view AText);
 
 // Pixels of the mouse cursor below its hot spot, to place hints under it.
 // Our cursors all have the same shape, so this is a fixed value.

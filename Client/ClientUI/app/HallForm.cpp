@@ -41,25 +41,6 @@ constexpr const char* kDefaultDebugRoomID = "1002";
 constexpr uint32_t kReconnectPerServerMs = 8000;
 constexpr int32_t kRoomPortBase = 30000;
 
-// Query values travel as CP936 bytes, each one that is not plainly safe
-// written as %XX.
-std::string PercentEncode(std::string_view AText)
-{
-    std::string out;
-    for (const char ch : AText) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += ch;
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 std::string ProgramFolder()
 {
     return gAppPath.empty() ? win::ExeFolder() : gAppPath;
