@@ -669,8 +669,6 @@ Image Background()
 // the word drawn in, so each element has a picture of its own, cut to the
 // size the hall gives the button (no stretching blurs the words).
 
-uint32_t Paint(Rgb c, int a = 255) { return Argb(c, a); }
-
 // The colour of the hall's top strip at row y: its 85-pixel panel stretches
 // the 24-row panel face, keeping two rows at the top and at the bottom.
 Rgb HallTopShade(int y)
@@ -692,62 +690,62 @@ using HallIcon = void (*)(paint::Canvas&);
 
 void HomeIcon(paint::Canvas& c)
 {
-    c.Polygon({{4, 50}, {50, 8}, {96, 50}, {84, 50}, {50, 20}, {16, 50}}, paint::Solid(Paint(kAccentDark)));
+    c.Polygon({{4, 50}, {50, 8}, {96, 50}, {84, 50}, {50, 20}, {16, 50}}, paint::Solid(Argb(kAccentDark)));
     c.Polygon({{20, 48}, {50, 22}, {80, 48}, {80, 92}, {20, 92}},
-              paint::VGrad(Paint(Mix(kAccent, kWhite, 0.55)), Paint(kAccent), 22, 92));
-    c.RoundRect(42, 62, 58, 92, 3, paint::Solid(Paint(kWhite)));
-    c.Rect(66, 12, 78, 32, paint::Solid(Paint(kAccentDark)));
+              paint::VGrad(Argb(Mix(kAccent, kWhite, 0.55)), Argb(kAccent), 22, 92));
+    c.RoundRect(42, 62, 58, 92, 3, paint::Solid(Argb(kWhite)));
+    c.Rect(66, 12, 78, 32, paint::Solid(Argb(kAccentDark)));
 }
 
 void ConsoleIcon(paint::Canvas& c)
 {
-    c.RoundRect(4, 10, 96, 74, 8, paint::Solid(Paint(kAccentDark)));
-    c.Rect(11, 17, 89, 67, paint::VGrad(Paint(Mix(kAccent, kWhite, 0.75)), Paint(Mix(kAccent, kWhite, 0.35)), 17, 67));
+    c.RoundRect(4, 10, 96, 74, 8, paint::Solid(Argb(kAccentDark)));
+    c.Rect(11, 17, 89, 67, paint::VGrad(Argb(Mix(kAccent, kWhite, 0.75)), Argb(Mix(kAccent, kWhite, 0.35)), 17, 67));
     const double bars[] = {30, 44, 22, 52};
     for (int i = 0; i < 4; ++i)
-        c.Rect(20 + i * 17, 62 - bars[i], 31 + i * 17, 62, paint::Solid(Paint(i == 3 ? kGold : kAccent)));
-    c.Polygon({{40, 74}, {60, 74}, {64, 88}, {36, 88}}, paint::Solid(Paint(kAccentDark)));
-    c.RoundRect(24, 86, 76, 94, 3, paint::Solid(Paint(kAccentDark)));
+        c.Rect(20 + i * 17, 62 - bars[i], 31 + i * 17, 62, paint::Solid(Argb(i == 3 ? kGold : kAccent)));
+    c.Polygon({{40, 74}, {60, 74}, {64, 88}, {36, 88}}, paint::Solid(Argb(kAccentDark)));
+    c.RoundRect(24, 86, 76, 94, 3, paint::Solid(Argb(kAccentDark)));
 }
 
 // Swap arrows: points one way, gold the other.
 void ExchangeIcon(paint::Canvas& c)
 {
-    c.Line(10, 32, 72, 32, 12, paint::Solid(Paint(kAccent)));
-    c.Polygon({{66, 10}, {94, 32}, {66, 54}}, paint::Solid(Paint(kAccent)));
-    c.Line(28, 70, 90, 70, 12, paint::Solid(Paint(kGold)));
-    c.Polygon({{34, 48}, {6, 70}, {34, 92}}, paint::Solid(Paint(kGold)));
+    c.Line(10, 32, 72, 32, 12, paint::Solid(Argb(kAccent)));
+    c.Polygon({{66, 10}, {94, 32}, {66, 54}}, paint::Solid(Argb(kAccent)));
+    c.Line(28, 70, 90, 70, 12, paint::Solid(Argb(kGold)));
+    c.Polygon({{34, 48}, {6, 70}, {34, 92}}, paint::Solid(Argb(kGold)));
 }
 
 void AddGoldIcon(paint::Canvas& c)
 {
-    c.Circle(42, 58, 38, paint::Solid(Paint(kGoldDark)));
-    c.Circle(42, 58, 32, paint::RGrad(Paint(Mix(kGold, kWhite, 0.6)), Paint(kGold), 32, 46, 40));
-    c.Ring(42, 58, 24, 3, paint::Solid(Paint(kGoldDark)));
-    c.Star(42, 58, 15, 6, 5, paint::Solid(Paint(kGoldDark)));
-    c.Circle(76, 24, 22, paint::Solid(Paint(kWhite)));
-    c.Circle(76, 24, 19, paint::Solid(Paint(kAccent)));
-    c.Line(64, 24, 88, 24, 7, paint::Solid(Paint(kWhite)));
-    c.Line(76, 12, 76, 36, 7, paint::Solid(Paint(kWhite)));
+    c.Circle(42, 58, 38, paint::Solid(Argb(kGoldDark)));
+    c.Circle(42, 58, 32, paint::RGrad(Argb(Mix(kGold, kWhite, 0.6)), Argb(kGold), 32, 46, 40));
+    c.Ring(42, 58, 24, 3, paint::Solid(Argb(kGoldDark)));
+    c.Star(42, 58, 15, 6, 5, paint::Solid(Argb(kGoldDark)));
+    c.Circle(76, 24, 22, paint::Solid(Argb(kWhite)));
+    c.Circle(76, 24, 19, paint::Solid(Argb(kAccent)));
+    c.Line(64, 24, 88, 24, 7, paint::Solid(Argb(kWhite)));
+    c.Line(76, 12, 76, 36, 7, paint::Solid(Argb(kWhite)));
 }
 
 void HelpIcon(paint::Canvas& c)
 {
-    c.Circle(50, 50, 46, paint::Solid(Paint(kAccentDark)));
-    c.Circle(50, 50, 41, paint::RGrad(Paint(Mix(kAccent, kWhite, 0.5)), Paint(kAccent), 38, 34, 50));
-    c.Arc(50, 38, 15, 170, 405, 10, paint::Solid(Paint(kWhite)));
-    c.Line(60, 49, 50, 57, 10, paint::Solid(Paint(kWhite)));
-    c.Line(50, 57, 50, 63, 10, paint::Solid(Paint(kWhite)));
-    c.Circle(50, 78, 6.5, paint::Solid(Paint(kWhite)));
+    c.Circle(50, 50, 46, paint::Solid(Argb(kAccentDark)));
+    c.Circle(50, 50, 41, paint::RGrad(Argb(Mix(kAccent, kWhite, 0.5)), Argb(kAccent), 38, 34, 50));
+    c.Arc(50, 38, 15, 170, 405, 10, paint::Solid(Argb(kWhite)));
+    c.Line(60, 49, 50, 57, 10, paint::Solid(Argb(kWhite)));
+    c.Line(50, 57, 50, 63, 10, paint::Solid(Argb(kWhite)));
+    c.Circle(50, 78, 6.5, paint::Solid(Argb(kWhite)));
 }
 
 void VipIcon(paint::Canvas& c) { paint::Icon("vip")(c); }
 
 void MagnifierIcon(paint::Canvas& c)
 {
-    c.Circle(40, 40, 26, paint::Solid(Paint(Mix(kAccent, kWhite, 0.8))));
-    c.Ring(40, 40, 26, 12, paint::Solid(Paint(kAccentDark)));
-    c.Line(60, 60, 88, 88, 16, paint::Solid(Paint(kAccentDark)));
+    c.Circle(40, 40, 26, paint::Solid(Argb(Mix(kAccent, kWhite, 0.8))));
+    c.Ring(40, 40, 26, 12, paint::Solid(Argb(kAccentDark)));
+    c.Line(60, 60, 88, 88, 16, paint::Solid(Argb(kAccentDark)));
 }
 
 enum class HallState { Normal, Hot, Down, Disabled };
@@ -811,14 +809,14 @@ void HallButtonCell(Image& sheet, Box b, const HallButton& btn, HallState s)
         // Icon above, the word below, both centred.
         const int icon = 30;
         PutIcon(sheet, IconPicture(btn.icon, icon), b.x0 + (b.W() - icon) / 2 + push, b.y0 + 8 + push, faded);
-        paint::Text(sheet, b.x0 + b.W() / 2 + push, b.y0 + 43 + push, label, 12, Paint(ink), false, true);
+        paint::Text(sheet, b.x0 + b.W() / 2 + push, b.y0 + 43 + push, label, 12, Argb(ink), false, true);
     } else {
         // Icon at the left, the word beside it, the pair centred.
         const int icon = b.H() - 8;
         const int gap = 3, textWidth = 24;
         const int x = b.x0 + (b.W() - icon - gap - textWidth) / 2 + push;
         PutIcon(sheet, IconPicture(btn.icon, icon), x, b.y0 + 4 + push, faded);
-        paint::Text(sheet, x + icon + gap, b.y0 + (b.H() - 12) / 2 - 1 + push, label, 12, Paint(ink));
+        paint::Text(sheet, x + icon + gap, b.y0 + (b.H() - 12) / 2 - 1 + push, label, 12, Argb(ink));
     }
 }
 
