@@ -4,7 +4,11 @@
 // rectangle drawn here has its twin there: the layout constants below are
 // the ones the inis use.
 
+#include "tools/catpaint_draw.h"
+#include "tools/catpaint_icons.h"
+
 #include "platform/win/Bmp.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Image.h"
 
 #include <algorithm>
@@ -58,6 +62,11 @@ const Rgb kWhite{255, 255, 255};
 const Rgb kCaptionTop{78, 104, 136};
 const Rgb kCaptionBottom{50, 70, 96};
 const Rgb kFrame{44, 62, 85};
+const Rgb kDisabledText{150, 159, 168};
+const Rgb kGold{236, 176, 40};
+const Rgb kGoldDark{170, 112, 16};
+// The top of a panel's face; the hall's top strip stretches this face.
+const Rgb kPanelTop = Mix(kFaceTop, kWindow, 0.3);
 
 // ---------------------------------------------------------------- drawing
 
@@ -250,7 +259,7 @@ Image ControlsSheet()
     FrameBox(img, {0, 70, 100, 134}, Mix(kBorder, kWhite, 0.35));
     Fill(img, {100, 70, 200, 134}, kWindow);
     RoundFace(img, {100, 78, 200, 134}, 3, Mix(kBorder, kWhite, 0.2), kWindow, kWindow);
-    VGradient(img, {200, 70, 300, 94}, Mix(kFaceTop, kWindow, 0.3), kFaceBottom);
+    VGradient(img, {200, 70, 300, 94}, kPanelTop, kFaceBottom);
     Fill(img, {200, 70, 300, 71}, Mix(kBorder, kWhite, 0.3));
     Fill(img, {300, 70, 400, 134}, kWindow);
     VGradient(img, {300, 70, 400, 92}, kCaptionTop, kCaptionBottom);
@@ -654,6 +663,184 @@ Image Background()
     return img;
 }
 
+// ---------------------------------------------------------------- the hall's buttons
+
+// The hall's top strip shows its tool buttons as pictures with the icon and
+// the word drawn in, so each element has a picture of its own, cut to the
+// size the hall gives the button (no stretching blurs the words).
+
+// The colour of the hall's top strip at row y: its 85-pixel panel stretches
+// the 24-row panel face, keeping two rows at the top and at the bottom.
+Rgb HallTopShade(int y)
+{
+    constexpr int kStripHeight = 85, kFaceRows = 24, kFixed = 2;
+    int row;
+    if (y < kFixed)
+        row = y;
+    else if (y >= kStripHeight - kFixed)
+        row = kFaceRows - (kStripHeight - y);
+    else
+        row = kFixed + (y - kFixed) * (kFaceRows - 2 * kFixed) / (kStripHeight - 2 * kFixed);
+    if (row == 0)
+        return Mix(kBorder, kWhite, 0.3);
+    return Mix(kPanelTop, kFaceBottom, double(row) / (kFaceRows - 1));
+}
+
+using HallIcon = void (*)(paint::Canvas&);
+
+void HomeIcon(paint::Canvas& c)
+{
+    c.Polygon({{4, 50}, {50, 8}, {96, 50}, {84, 50}, {50, 20}, {16, 50}}, paint::Solid(Argb(kAccentDark)));
+    c.Polygon({{20, 48}, {50, 22}, {80, 48}, {80, 92}, {20, 92}},
+              paint::VGrad(Argb(Mix(kAccent, kWhite, 0.55)), Argb(kAccent), 22, 92));
+    c.RoundRect(42, 62, 58, 92, 3, paint::Solid(Argb(kWhite)));
+    c.Rect(66, 12, 78, 32, paint::Solid(Argb(kAccentDark)));
+}
+
+void ConsoleIcon(paint::Canvas& c)
+{
+    c.RoundRect(4, 10, 96, 74, 8, paint::Solid(Argb(kAccentDark)));
+    c.Rect(11, 17, 89, 67, paint::VGrad(Argb(Mix(kAccent, kWhite, 0.75)), Argb(Mix(kAccent, kWhite, 0.35)), 17, 67));
+    const double bars[] = {30, 44, 22, 52};
+    for (int i = 0; i < 4; ++i)
+        c.Rect(20 + i * 17, 62 - bars[i], 31 + i * 17, 62, paint::Solid(Argb(i == 3 ? kGold : kAccent)));
+    c.Polygon({{40, 74}, {60, 74}, {64, 88}, {36, 88}}, paint::Solid(Argb(kAccentDark)));
+    c.RoundRect(24, 86, 76, 94, 3, paint::Solid(Argb(kAccentDark)));
+}
+
+// Swap arrows: points one way, gold the other.
+void ExchangeIcon(paint::Canvas& c)
+{
+    c.Line(10, 32, 72, 32, 12, paint::Solid(Argb(kAccent)));
+    c.Polygon({{66, 10}, {94, 32}, {66, 54}}, paint::Solid(Argb(kAccent)));
+    c.Line(28, 70, 90, 70, 12, paint::Solid(Argb(kGold)));
+    c.Polygon({{34, 48}, {6, 70}, {34, 92}}, paint::Solid(Argb(kGold)));
+}
+
+void AddGoldIcon(paint::Canvas& c)
+{
+    c.Circle(42, 58, 38, paint::Solid(Argb(kGoldDark)));
+    c.Circle(42, 58, 32, paint::RGrad(Argb(Mix(kGold, kWhite, 0.6)), Argb(kGold), 32, 46, 40));
+    c.Ring(42, 58, 24, 3, paint::Solid(Argb(kGoldDark)));
+    c.Star(42, 58, 15, 6, 5, paint::Solid(Argb(kGoldDark)));
+    c.Circle(76, 24, 22, paint::Solid(Argb(kWhite)));
+    c.Circle(76, 24, 19, paint::Solid(Argb(kAccent)));
+    c.Line(64, 24, 88, 24, 7, paint::Solid(Argb(kWhite)));
+    c.Line(76, 12, 76, 36, 7, paint::Solid(Argb(kWhite)));
+}
+
+void HelpIcon(paint::Canvas& c)
+{
+    c.Circle(50, 50, 46, paint::Solid(Argb(kAccentDark)));
+    c.Circle(50, 50, 41, paint::RGrad(Argb(Mix(kAccent, kWhite, 0.5)), Argb(kAccent), 38, 34, 50));
+    c.Arc(50, 38, 15, 170, 405, 10, paint::Solid(Argb(kWhite)));
+    c.Line(60, 49, 50, 57, 10, paint::Solid(Argb(kWhite)));
+    c.Line(50, 57, 50, 63, 10, paint::Solid(Argb(kWhite)));
+    c.Circle(50, 78, 6.5, paint::Solid(Argb(kWhite)));
+}
+
+void VipIcon(paint::Canvas& c) { paint::Icon("vip")(c); }
+
+void MagnifierIcon(paint::Canvas& c)
+{
+    c.Circle(40, 40, 26, paint::Solid(Argb(Mix(kAccent, kWhite, 0.8))));
+    c.Ring(40, 40, 26, 12, paint::Solid(Argb(kAccentDark)));
+    c.Line(60, 60, 88, 88, 16, paint::Solid(Argb(kAccentDark)));
+}
+
+enum class HallState { Normal, Hot, Down, Disabled };
+const HallState kHallStates[] = {HallState::Normal, HallState::Hot, HallState::Down, HallState::Disabled};
+
+struct HallButton {
+    const char16_t* label;
+    HallIcon icon;
+    int width, height;
+    int stripY;       // where the hall's top strip shows it
+    bool flatAtRest;  // big tool buttons lie flat on the strip until hovered
+};
+
+// The icon drawn on its own, so that the disabled face can fade it.
+Image IconPicture(HallIcon icon, int size)
+{
+    Image img(size, size, 0x00000000u);
+    img.hasAlpha = true;
+    paint::Canvas c(img);
+    icon(c);
+    return img;
+}
+
+void PutIcon(Image& sheet, const Image& icon, int x, int y, bool faded)
+{
+    for (int iy = 0; iy < icon.height; ++iy)
+        for (int ix = 0; ix < icon.width; ++ix) {
+            const uint32_t p = icon.At(ix, iy);
+            Rgb c = Of(p);
+            if (faded) {
+                const int grey = (c.r * 30 + c.g * 59 + c.b * 11) / 100;
+                c = Mix({grey, grey, grey}, kWindow, 0.5);
+            }
+            Blend(sheet, x + ix, y + iy, c, (p >> 24) / 255.0);
+        }
+}
+
+// One state of a button into the cell b of the sheet.
+void HallButtonCell(Image& sheet, Box b, const HallButton& btn, HallState s)
+{
+    for (int y = b.y0; y < b.y1; ++y)
+        Fill(sheet, {b.x0, y, b.x1, y + 1}, HallTopShade(btn.stripY + y - b.y0));
+    const int radius = btn.flatAtRest ? 4 : 3;
+    switch (s) {
+    case HallState::Normal:
+        if (!btn.flatAtRest)
+            ButtonFace(sheet, b, Face::Normal, radius);
+        break;
+    case HallState::Hot: ButtonFace(sheet, b, Face::Hot, radius); break;
+    case HallState::Down: ButtonFace(sheet, b, Face::Down, radius); break;
+    case HallState::Disabled:
+        if (!btn.flatAtRest)
+            ButtonFace(sheet, b, Face::Disabled, radius);
+        break;
+    }
+    const int push = s == HallState::Down ? 1 : 0;
+    const bool faded = s == HallState::Disabled;
+    const Rgb ink = faded ? kDisabledText : s == HallState::Normal ? kText : kAccentDark;
+    const std::string label = win::WideToAnsi(btn.label);
+    if (btn.flatAtRest) {
+        // Icon above, the word below, both centred.
+        const int icon = 30;
+        PutIcon(sheet, IconPicture(btn.icon, icon), b.x0 + (b.W() - icon) / 2 + push, b.y0 + 8 + push, faded);
+        paint::Text(sheet, b.x0 + b.W() / 2 + push, b.y0 + 43 + push, label, 12, Argb(ink), false, true);
+    } else {
+        // Icon at the left, the word beside it, the pair centred.
+        const int icon = b.H() - 8;
+        const int gap = 3, textWidth = 24;
+        const int x = b.x0 + (b.W() - icon - gap - textWidth) / 2 + push;
+        PutIcon(sheet, IconPicture(btn.icon, icon), x, b.y0 + 4 + push, faded);
+        paint::Text(sheet, x + icon + gap, b.y0 + (b.H() - 12) / 2 - 1 + push, label, 12, Argb(ink));
+    }
+}
+
+// hallbuttons.bmp: a row per button, its states side by side (normal, hot,
+// down, disabled): the five 64 x 64 tool buttons from y 0, the 60 x 22 VIP
+// button at y 320, the 50 x 24 search button at y 342.
+Image HallButtons()
+{
+    const HallButton buttons[] = {
+        {u"首页", HomeIcon, 64, 64, 10, true},     {u"后台", ConsoleIcon, 64, 64, 10, true},
+        {u"兑换", ExchangeIcon, 64, 64, 10, true}, {u"充值", AddGoldIcon, 64, 64, 10, true},
+        {u"帮助", HelpIcon, 64, 64, 10, true},     {u"会员", VipIcon, 60, 22, 10, false},
+        {u"搜索", MagnifierIcon, 50, 24, 50, false},
+    };
+    Image img(256, 366, Argb(kWindow));
+    int y = 0;
+    for (const HallButton& btn : buttons) {
+        for (int i = 0; i < 4; ++i)
+            HallButtonCell(img, {i * btn.width, y, (i + 1) * btn.width, y + btn.height}, btn, kHallStates[i]);
+        y += btn.height;
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -692,6 +879,7 @@ int main(int argc, char** argv)
     Save(dir, "menu.bmp", MenuPicture());
     Save(dir, "background.bmp", Background());
     Save(dir, "captionbuttons.bmp", buttons1);
+    Save(dir, "hallbuttons.bmp", HallButtons());
 
     // Skin 2: the room window's frame.
     const Image buttons2 = CaptionButtons(kTheme2);

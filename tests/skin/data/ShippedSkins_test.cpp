@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -53,7 +54,8 @@ const std::pair<const char*, const char*> kControls[] = {
     {"panel_hall_top", "panel"}, {"panel_room_left", "panel"}, {"panel_room_left_bottom", "panel"},
     {"panel_user", "panel"}, {"panel_userlist_search", "panel"}, {"conterpanelbg", "panel"},
     {"expanel_av", "expanel"}, {"toolbutton_close", "button"}, {"toolbutton_hall_vip", "button"},
-    {"toolbutton_hall_tool1", "button"}, {"toolbutton_hall_tool5", "button"}, {"toolbutton_font_tool1", "button"},
+    {"toolbutton_hall_tool1", "button"}, {"toolbutton_hall_tool2", "button"}, {"toolbutton_hall_tool3", "button"},
+    {"toolbutton_hall_tool4", "button"}, {"toolbutton_hall_tool5", "button"}, {"toolbutton_font_tool1", "button"},
     {"toolbutton_font_tool2", "button"}, {"toolbutton_font_tool3", "button"}, {"toolbutton_font_tool4", "button"},
     {"toolbutton_control_tool5", "button"}, {"toobutton_hall_search", "button"}, {"button_volumesend", "button"},
     {"button_volumerece", "button"}, {"listbox_hall", "listbox"}, {"edit_hall_search", "edit"},
@@ -135,6 +137,66 @@ TEST(ShippedSkins, DefaultSkinHoldsEveryElementTheProgramNeeds)
     EXPECT_NE(d.GetActivePicture(d.HintWindow.WindowPictureIndex), nullptr);
     EXPECT_NE(d.GetActivePicture(d.BGPictureIndex), nullptr);
     EXPECT_NE(d.SkinColors.CBtnFace, SystemColor(15));
+}
+
+// The hall's captionless buttons and the size the hall gives each: their words
+// and icons are in the pictures, which must not be stretched.
+struct HallButton {
+    const char* name;
+    int width, height;
+};
+const HallButton kHallButtons[] = {
+    {"toolbutton_hall_vip", 60, 22},   {"toolbutton_hall_tool1", 64, 64}, {"toolbutton_hall_tool2", 64, 64},
+    {"toolbutton_hall_tool3", 64, 64}, {"toolbutton_hall_tool4", 64, 64}, {"toolbutton_hall_tool5", 64, 64},
+    {"toobutton_hall_search", 50, 24},
+};
+
+// Pixels of an area, row by row.
+std::vector<uint32_t> Pixels(const TbsSkinPicture& p, const win::RECT& r)
+{
+    std::vector<uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.push_back(p.ScanLine(y)[x] & 0xFFFFFFu);
+    return out;
+}
+
+bool HasInk(const std::vector<uint32_t>& pixels)
+{
+    for (uint32_t c : pixels)
+        if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 110)
+            return true;
+    return false;
+}
+
+TEST(ShippedSkins, HallButtonsHaveTheirOwnPicturesInFourStates)
+{
+    LoadedSkin skin("skin1.skn");
+    const TbsSkinData& d = skin.data;
+    std::vector<std::vector<uint32_t>> faces;
+    for (const HallButton& hb : kHallButtons) {
+        SCOPED_TRACE(hb.name);
+        const int32_t i = d.IndexOfControl(hb.name);
+        ASSERT_GE(i, 0);
+        const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(d.ControlList[size_t(i)].get());
+        ASSERT_NE(b, nullptr);
+        const TbsSkinPicture* picture = d.GetActivePicture(b->PictureIndex);
+        ASSERT_NE(picture, nullptr);
+        std::vector<std::vector<uint32_t>> states;
+        for (const win::RECT* r : {&b->SkinRect, &b->ActiveSkinRect, &b->DownSkinRect, &b->DisabledSkinRect}) {
+            ASSERT_TRUE(Inside(*r, picture));
+            EXPECT_EQ(r->right - r->left, hb.width);
+            EXPECT_EQ(r->bottom - r->top, hb.height);
+            states.push_back(Pixels(*picture, *r));
+        }
+        for (size_t a = 0; a < states.size(); ++a)
+            for (size_t c = a + 1; c < states.size(); ++c)
+                EXPECT_NE(states[a], states[c]) << "states " << a << " and " << c << " look alike";
+        EXPECT_TRUE(HasInk(states[0])) << "no word or icon on the face";
+        for (const auto& other : faces)
+            EXPECT_NE(states[0], other) << "shares its picture with another hall button";
+        faces.push_back(states[0]);
+    }
 }
 
 TEST(ShippedSkins, RoomFrameSkinIsAFrameOfItsOwnColours)
