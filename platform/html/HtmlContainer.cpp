@@ -70,7 +70,7 @@ table[border] td, table[border] th { border: 1px inset #808080; }
 table[border] { border: 1px outset #808080; }
 marquee { display: block; white-space: nowrap; }
 input, select, textarea, button { display: inline-block; }
-input { border: 1px inset #808080; width: 150px; height: 18px; background-color: #ffffff; }
+input { border: 1px inset #808080; width: 150px; height: 18px; padding: 0 2px; background-color: #ffffff; }
 input[type=hidden] { display: none; }
 button, input[type=submit] { border: 1px outset #c0c0c0; background-color: #d4d0c8; padding: 1px 6px;
      width: auto; height: auto; white-space: nowrap; }

@@ -204,6 +204,49 @@ void InputElement::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::po
     }
 }
 
+int InputElement::BulletWidth(HFONT font, const litehtml::font_metrics& fm) const
+{
+    int w = TextExtentOf(font, u"\u25CF").cx;
+    return w > 0 ? w : std::max(4, fm.height / 2);
+}
+
+int InputElement::XOf(const std::string& value, size_t offset, HFONT font, int bullet) const
+{
+    offset = std::min(offset, value.size());
+    if (kind_ != ControlKind::Password)
+        return TextExtentOf(font, Utf8ToWide(std::string_view(value).substr(0, offset))).cx;
+    int n = 0;
+    for (size_t i = 0; i < offset; i = NextChar(value, i)) ++n;
+    return n * bullet;
+}
+
+int InputElement::Shift(const std::string& value, HFONT font, int bullet) const
+{
+    if (serial_ == 0 || focus_.serial != serial_) return 0;
+    int caretX = XOf(value, focus_.caret, font, bullet);
+    int room = std::max(1, m_pos.width - 1);
+    return caretX > room ? caretX - room : 0;
+}
+
+size_t InputElement::OffsetAt(int x)
+{
+    litehtml::font_metrics fm;
+    auto font = static_cast<HFONT>(get_font(&fm));
+    const std::string value = get_attr("value", "");
+    int bullet = BulletWidth(font, fm);
+    x += Shift(value, font, bullet);
+    // Whole characters: the nearer edge wins.
+    int prev = 0;
+    for (size_t off = 0; off < value.size();) {
+        size_t next = NextChar(value, off);
+        int nx = XOf(value, next, font, bullet);
+        if (x < (prev + nx) / 2) return off;
+        prev = nx;
+        off = next;
+    }
+    return value.size();
+}
+
 void InputElement::DrawField(litehtml::uint_ptr hdc, int x, int y)
 {
     HDC dc = static_cast<HDC>(hdc);
@@ -213,60 +256,40 @@ void InputElement::DrawField(litehtml::uint_ptr hdc, int x, int y)
     COLORREF ink = RGB(c.red, c.green, c.blue);
     const RECT box{x + m_pos.x, y + m_pos.y, x + m_pos.right(), y + m_pos.bottom()};
     const std::string value = get_attr("value", "");
-    const bool focused = Focused();
-    const size_t caret = std::min(focus_.caret, value.size());
-
-    // Password characters are drawn as bullets one bullet-glyph wide.
     const bool password = kind_ == ControlKind::Password;
-    int bullet = 0;
-    std::u16string text;
-    int caretX = 0;
-    if (password) {
-        bullet = TextExtentOf(font, u"\u25CF").cx;
-        if (bullet <= 0) bullet = std::max(4, fm.height / 2);
-        size_t count = 0, before = 0;
-        for (size_t i = 0; i < value.size(); i = NextChar(value, i)) {
-            if (i < caret) ++before;
-            ++count;
-        }
-        text.assign(count, u'\u25CF');
-        caretX = static_cast<int>(before) * bullet;
-    } else {
-        text = Utf8ToWide(value);
-        caretX = TextExtentOf(font, Utf8ToWide(std::string_view(value).substr(0, caret))).cx;
-    }
-    // Keep the caret inside the box: the text slides left when it would not be.
-    int room = std::max<LONG>(1, RectW(box) - 1);
-    int shift = focused && caretX > room ? caretX - room : 0;
-    int left = box.left - shift;
-    int top = box.top + (RectH(box) - fm.height) / 2;
+    const int bullet = BulletWidth(font, fm);
+    const int left = box.left - Shift(value, font, bullet);
+    const int top = box.top + (RectH(box) - fm.height) / 2;
 
     int saved = SaveDC(dc);
     IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     if (password) {
-        int d = std::max(3, std::min(bullet, fm.ascent) / 2);
+        // Round bullets, one bullet glyph wide each: the text never shows.
+        int d = std::max(3, std::min(fm.ascent / 2, bullet - 1));
         HBRUSH brush = CreateSolidBrush(ink);
         HPEN pen = CreatePen(PS_SOLID, 1, ink);
         HGDIOBJ oldBrush = SelectObject(dc, brush);
         HGDIOBJ oldPen = SelectObject(dc, pen);
         int cy = top + fm.height / 2;
-        for (size_t i = 0; i < text.size(); ++i) {
-            int cx = left + static_cast<int>(i) * bullet + bullet / 2;
+        int n = 0;
+        for (size_t i = 0; i < value.size(); i = NextChar(value, i), ++n) {
+            int cx = left + n * bullet + bullet / 2;
             Ellipse(dc, cx - d / 2, cy - d / 2, cx - d / 2 + d, cy - d / 2 + d);
         }
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);
         DeleteObject(brush);
         DeleteObject(pen);
-    } else if (!text.empty()) {
+    } else if (!value.empty()) {
         SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ink);
         SetTextAlign(dc, TA_LEFT | TA_TOP);
-        TextOutW(dc, left, top, text);
+        TextOutW(dc, left, top, Utf8ToWide(value));
     }
-    if (focused) {
-        RECT bar{left + caretX, top, left + caretX + 1, top + fm.height};
+    if (Focused()) {
+        int caretX = left + XOf(value, focus_.caret, font, bullet);
+        RECT bar{caretX, top, caretX + 1, top + fm.height};
         InvertRect(dc, &bar);
     }
     RestoreDC(dc, saved);

@@ -20,6 +20,7 @@
 // caption and a focus rectangle when focused.
 
 #include "platform/html/Dom.h"
+#include "platform/win/Types.h"
 
 #include <litehtml/litehtml.h>
 
@@ -70,10 +71,18 @@ public:
     InputElement(const std::shared_ptr<litehtml::document>& doc, const FieldFocus& focus);
     void parse_attributes() override;
     void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
+    uint32_t Serial() const { return serial_; }
+    // The caret place nearest to x (pixels from the content box's left), for a click.
+    size_t OffsetAt(int x);
 
 private:
     void DrawField(litehtml::uint_ptr hdc, int x, int y);
     bool Focused() const;
+    int BulletWidth(win::HFONT font, const litehtml::font_metrics& fm) const;
+    // x of a byte offset of the value from the text's left edge.
+    int XOf(const std::string& value, size_t offset, win::HFONT font, int bullet) const;
+    // How far the focused field's text slides left to show the caret.
+    int Shift(const std::string& value, win::HFONT font, int bullet) const;
     const FieldFocus& focus_;
     ControlKind kind_ = ControlKind::Text;
     uint32_t serial_ = 0;

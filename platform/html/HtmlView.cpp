@@ -701,7 +701,13 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
         // control; on text it does nothing more.
         if (msg == WM_LBUTTONDBLCLK && !IsEditable(kind) && kind != ControlKind::Submit) return 0;
         if (IsEditable(kind) || kind == ControlKind::Submit) {
+            // The caret goes where the click was (measured before the focus moves the text).
+            size_t caret = SIZE_MAX;
+            int left = 0;
+            if (IsEditable(kind))
+                if (InputElement* in = layout_.FindInput(control->serial, &left)) caret = in->OffsetAt(p.x - left);
             FocusControl(control);
+            if (caret != SIZE_MAX) container_.field.caret = caret;
             pressedControl_ = control->serial;
             SetCapture(hwnd_);
             return 0;

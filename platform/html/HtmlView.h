@@ -28,9 +28,9 @@
 // scroll="no" does not scroll. Selection: a drag over text selects it;
 // Ctrl+A selects all, Ctrl+C copies.
 //
-// Forms (HtmlForm.h): a click focuses a text or password field (the caret
-// goes to the end), Tab and Shift+Tab move round the page's fields and
-// submit buttons, typed characters (double-byte ones as their two bytes)
+// Forms (HtmlForm.h): a click focuses a text or password field with the
+// caret at the character edge nearest the click (Tab: at the end), Tab and
+// Shift+Tab move round the page's fields and submit buttons, typed characters (double-byte ones as their two bytes)
 // and Backspace, Delete, Left, Right, Home and End edit the focused field.
 // A click on a submit button, Enter in a field or Enter or Space on a
 // focused button submits the form: its action (resolved against the page)

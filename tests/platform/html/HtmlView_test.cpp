@@ -653,27 +653,37 @@ TEST_F(ViewTest, SubmitButtonsAndTheFormsAddress)
 
 TEST_F(ViewTest, FieldsDrawTheirValueBulletsAndCaret)
 {
-    // The hidden input takes no room: the password field starts at the left.
+    // Content boxes start at x = 3 (border and padding). The hidden input
+    // takes no room: the password field starts at the left.
     Page("<input type=\"hidden\" value=\"WWWW\"><input type=\"password\" value=\"ab\">");
     // Bullets (8 px rounds centred in 20 px cells), not the letters' boxes.
-    EXPECT_EQ(Pixel(11, 10), 0x000000u);
-    EXPECT_EQ(Pixel(31, 10), 0x000000u);
-    EXPECT_EQ(Pixel(3, 3), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(51, 10), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(13, 10), 0x000000u);
+    EXPECT_EQ(Pixel(33, 10), 0x000000u);
+    EXPECT_EQ(Pixel(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(53, 10), 0xFFFFFFu);
 
-    Page("<input value=\"ab\"><input type=\"submit\">");
-    EXPECT_EQ(Pixel(3, 3), 0x000000u);
-    EXPECT_EQ(Pixel(21, 10), 0xFFFFFFu);
+    Page("<input name=\"a\" value=\"ab\"><input type=\"submit\">");
+    EXPECT_EQ(Pixel(5, 5), 0x000000u);
+    EXPECT_EQ(Pixel(23, 10), 0xFFFFFFu);
     // Focused, the caret stands after the text.
     headless::Click(100, 10);
     PumpMessages();
-    EXPECT_EQ(Pixel(21, 10), 0x000000u);
-    EXPECT_EQ(Pixel(22, 10), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(23, 10), 0x000000u);
+    EXPECT_EQ(Pixel(24, 10), 0xFFFFFFu);
+    // A click puts it at the nearer character edge.
+    headless::Click(10, 10);
+    PumpMessages();
+    EXPECT_EQ(Pixel(13, 10), 0x000000u);
+    headless::Type("X");
+    PumpMessages();
+    auto& d = view->GetDocument();
+    EXPECT_EQ(d.GetAttribute(d.GetElementByName("a"), "value"), "aXb");
     // A long value slides left to keep the caret in the box.
+    headless::Key(VK_END);
     headless::Type(std::string(30, 'x'));
     PumpMessages();
-    EXPECT_EQ(Pixel(150, 10), 0x000000u);
-    EXPECT_EQ(Pixel(3, 3), 0x000000u);
+    EXPECT_EQ(Pixel(152, 10), 0x000000u);
+    EXPECT_EQ(Pixel(5, 5), 0x000000u);
 }
 
 } // namespace
