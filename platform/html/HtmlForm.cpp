@@ -1,5 +1,7 @@
 #include "platform/html/HtmlForm.h"
 
+#include "platform/html/HtmlContainer.h"
+
 #include "platform/win/Encoding.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Text.h"
@@ -15,14 +17,6 @@ namespace html {
 using namespace win;
 
 namespace {
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string Trimmed(std::string_view s)
 {
@@ -64,7 +58,7 @@ const std::string& DefaultSubmitCaption()
 
 ControlKind InputKind(std::string_view typeIn)
 {
-    std::string type = LowerAscii(Trimmed(typeIn));
+    std::string type = AnsiLowerCase(Trimmed(typeIn));
     if (type == "password") return ControlKind::Password;
     if (type == "hidden") return ControlKind::Hidden;
     if (type == "submit") return ControlKind::Submit;
@@ -80,7 +74,7 @@ ControlKind KindOf(const Node* n)
     if (n->tag == "input") return InputKind(AttrOf(n, "type"));
     if (n->tag == "button") {
         const std::string* type = n->Attr("type");
-        return !type || LowerAscii(Trimmed(*type)) == "submit" ? ControlKind::Submit : ControlKind::None;
+        return !type || AnsiLowerCase(Trimmed(*type)) == "submit" ? ControlKind::Submit : ControlKind::None;
     }
     return ControlKind::None;
 }
@@ -137,6 +131,18 @@ std::string FormEncode(std::string_view utf8Text, bool utf8)
         }
     }
     return out;
+}
+
+std::string FormAction(const Node* form, const std::string& base)
+{
+    std::string action = Trimmed(AttrOf(form, "action"));
+    // No action: the page itself.
+    if (action.empty()) action = base;
+    else if (IsHttpUrl(base)) action = ResolveUrl(action, base);
+    // The form's query replaces any the address had.
+    size_t cut = action.find_first_of("?#");
+    if (cut != std::string::npos) action.resize(cut);
+    return action;
 }
 
 std::string FormQuery(const Node* form, const Node* submitter, bool utf8)

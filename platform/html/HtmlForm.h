@@ -50,6 +50,9 @@ std::vector<Node*> FocusableControls(Document& doc);
 // The form's first submit control, or nullptr.
 Node* DefaultSubmitter(Node* form);
 
+// The address a form goes to (UTF-8, without query): its action resolved
+// against base (the page's address), or base itself when it has none.
+std::string FormAction(const Node* form, const std::string& base);
 // name=value&... for the form; submitter may be nullptr. utf8: the page's encoding.
 std::string FormQuery(const Node* form, const Node* submitter, bool utf8);
 // One value as the query carries it; text is UTF-8.

@@ -460,18 +460,7 @@ bool HtmlView::Submit(Node* control)
     const std::string* method = form->Attr("method");
     if (method && !method->empty() && !AnsiSameText(*method, "get")) return false;
     Node* submitter = KindOf(control) == ControlKind::Submit ? control : DefaultSubmitter(form);
-    const std::string* actionAttr = form->Attr("action");
-    std::string action = actionAttr ? *actionAttr : std::string();
-    while (!action.empty() && (action.back() == ' ' || action.back() == '\t' || action.back() == '\r' || action.back() == '\n'))
-        action.pop_back();
-    while (!action.empty() && (action[0] == ' ' || action[0] == '\t' || action[0] == '\r' || action[0] == '\n'))
-        action.erase(0, 1);
-    // No action: the page itself.
-    if (action.empty()) action = base_;
-    else if (IsHttpUrl(base_)) action = ResolveUrl(action, base_);
-    // The form's query replaces any the address had.
-    size_t cut = action.find_first_of("?#");
-    if (cut != std::string::npos) action.resize(cut);
+    std::string action = FormAction(form, base_);
     if (action.empty()) return false;
     std::string url = Utf8ToAnsi(action) + "?" + FormQuery(form, submitter, pageUtf8_);
     Navigate(url);
