@@ -160,6 +160,13 @@ std::string FormQuery(const Node* form, const Node* submitter, bool utf8)
     return out;
 }
 
+size_t CharStart(const std::string& s, size_t pos)
+{
+    pos = std::min(pos, s.size());
+    while (pos > 0 && pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos;
+    return pos;
+}
+
 size_t PrevChar(const std::string& s, size_t pos)
 {
     pos = std::min(pos, s.size());
@@ -218,7 +225,7 @@ int InputElement::BulletWidth(HFONT font, const litehtml::font_metrics& fm) cons
 
 int InputElement::XOf(const std::string& value, size_t offset, HFONT font, int bullet) const
 {
-    offset = std::min(offset, value.size());
+    offset = CharStart(value, offset);
     if (kind_ != ControlKind::Password)
         return TextExtentOf(font, Utf8ToWide(std::string_view(value).substr(0, offset))).cx;
     int n = 0;

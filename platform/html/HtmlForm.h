@@ -58,7 +58,10 @@ std::string FormQuery(const Node* form, const Node* submitter, bool utf8);
 // One value as the query carries it; text is UTF-8.
 std::string FormEncode(std::string_view utf8Text, bool utf8);
 
-// Caret steps over whole UTF-8 characters.
+// Caret steps over whole UTF-8 characters. CharStart: the start of the
+// character at pos (a value set from outside may leave a kept caret inside
+// one), at most the end.
+size_t CharStart(const std::string& s, size_t pos);
 size_t PrevChar(const std::string& s, size_t pos);
 size_t NextChar(const std::string& s, size_t pos);
 

@@ -507,7 +507,7 @@ bool HtmlView::FieldKey(Node* control, WPARAM vk)
     if (!IsEditable(k)) return false;
     const std::string* v = control->Attr("value");
     std::string value = v ? *v : std::string();
-    size_t caret = std::min(container_.field.caret, value.size());
+    size_t caret = CharStart(value, container_.field.caret);
     switch (vk) {
     case VK_LEFT: caret = PrevChar(value, caret); break;
     case VK_RIGHT: caret = NextChar(value, caret); break;
@@ -531,7 +531,7 @@ void HtmlView::FieldChar(Node* field, unsigned ch)
     ch &= 0xFF;
     const std::string* v = field->Attr("value");
     std::string value = v ? *v : std::string();
-    size_t caret = std::min(container_.field.caret, value.size());
+    size_t caret = CharStart(value, container_.field.caret);
     std::string ins;
     if (pendingLead_ >= 0) {
         char pair[2] = {static_cast<char>(pendingLead_), static_cast<char>(ch)};

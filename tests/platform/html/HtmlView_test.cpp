@@ -610,6 +610,13 @@ TEST_F(ViewTest, FieldsEditAtTheCaretAndTabGoesRound)
     PumpMessages();
     EXPECT_EQ(view->FocusedControl(), nullptr);
     EXPECT_EQ(value(a), "Xb 中");
+
+    // A value set from outside never leaves the caret inside a character.
+    view->FocusControl(a);
+    d.SetAttribute(a, "value", "a中文");
+    headless::Type("x");
+    PumpMessages();
+    EXPECT_EQ(value(a), "a中x文");
 }
 
 TEST_F(ViewTest, SubmitButtonsAndTheFormsAddress)
