@@ -654,12 +654,17 @@ bool Document::HasAttribute(const Node* n, std::string_view name) const { return
 
 void Document::SetAttribute(Node* n, std::string_view name, std::string_view cp936)
 {
+    SetAttributeUtf8(n, name, win::AnsiToUtf8(cp936));
+}
+
+void Document::SetAttributeUtf8(Node* n, std::string_view name, std::string_view utf8)
+{
     if (!n || !n->IsElement() || name.empty()) return;
     for (char c : name)
         if (c == '"' || c == '\'' || c == '>' || c == '/' || c == '=' || c == '<' ||
             static_cast<unsigned char>(c) <= ' ')
             return;
-    std::string v = win::AnsiToUtf8(cp936);
+    std::string v(utf8);
     for (auto& a : n->attrs)
         if (SameName(a.first, name)) {
             a.second = std::move(v);

@@ -83,6 +83,9 @@ public:
     std::string GetAttribute(const Node* n, std::string_view name) const;
     bool HasAttribute(const Node* n, std::string_view name) const;
     void SetAttribute(Node* n, std::string_view name, std::string_view cp936);
+    // The same with the value in UTF-8 (text typed into a field, which need
+    // not fit CP936).
+    void SetAttributeUtf8(Node* n, std::string_view name, std::string_view utf8);
     void RemoveAttribute(Node* n, std::string_view name);
 
     // insertAdjacentHTML("beforeEnd") on n.

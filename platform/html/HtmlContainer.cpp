@@ -70,8 +70,10 @@ table[border] td, table[border] th { border: 1px inset #808080; }
 table[border] { border: 1px outset #808080; }
 marquee { display: block; white-space: nowrap; }
 input, select, textarea, button { display: inline-block; }
-input { border: 1px inset #808080; width: 150px; height: 18px; }
-button { border: 1px outset #c0c0c0; background-color: #d4d0c8; padding: 1px 6px; }
+input { border: 1px inset #808080; width: 150px; height: 18px; padding: 0 2px; background-color: #ffffff; }
+input[type=hidden] { display: none; }
+button, input[type=submit] { border: 1px outset #c0c0c0; background-color: #d4d0c8; padding: 1px 6px;
+     width: auto; height: auto; white-space: nowrap; }
 )css";
 
 // ---- addresses ---------------------------------------------------------------
@@ -613,6 +615,7 @@ std::shared_ptr<litehtml::element> Container::create_element(const litehtml::tch
                                                              const litehtml::string_map&,
                                                              const std::shared_ptr<litehtml::document>& doc)
 {
+    if (tag && AnsiSameText(tag, "input")) return std::make_shared<InputElement>(doc, field);
     if (tag && AnsiSameText(tag, "marquee")) {
         auto m = std::make_shared<MarqueeElement>(doc);
         marquees_.push_back(m);

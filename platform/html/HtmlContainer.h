@@ -11,9 +11,13 @@
 // view provides, everything else is a file path in the system's form ("\"
 // or "/", doubled separators, any letter case; "file:" addresses too).
 //
+// <input> is an element of our own too (HtmlForm.h): a field drawing its
+// value and caret, or a button showing its caption.
+//
 // <marquee> is an element of our own (litehtml ignores the tag): its content
 // lies on one line and is drawn shifted by an offset the view's timer moves.
 
+#include "platform/html/HtmlForm.h"
 #include "platform/win/Image.h"
 #include "platform/win/Types.h"
 
@@ -104,6 +108,9 @@ public:
     std::string caption;
     int clientWidth = 800;
     int clientHeight = 600;
+
+    // The focused form field, drawn with its caret.
+    FieldFocus field;
 
     // Set by on_anchor_click: the href as written (UTF-8).
     std::function<void(const std::string& href)> onAnchor;

@@ -277,6 +277,24 @@ Node* Layout::ElementAt(Document& doc, int x, int y)
     return nullptr;
 }
 
+InputElement* Layout::FindInput(uint32_t serial, int* contentLeft) const
+{
+    for (const Segment& s : segs_) {
+        if (!s.doc || !s.doc->root()) continue;
+        std::vector<litehtml::element::ptr> stack{s.doc->root()};
+        while (!stack.empty()) {
+            auto el = stack.back();
+            stack.pop_back();
+            if (auto* in = dynamic_cast<InputElement*>(el.get()); in && in->Serial() == serial) {
+                *contentLeft = el->get_placement().x;
+                return in;
+            }
+            for (size_t i = 0; i < el->get_children_count(); ++i) stack.push_back(el->get_child(static_cast<int>(i)));
+        }
+    }
+    return nullptr;
+}
+
 bool Layout::MouseDown(int x, int y)
 {
     int si = SegmentAt(y);

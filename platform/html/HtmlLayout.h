@@ -70,6 +70,9 @@ public:
 
     // The innermost element of our DOM at a document point, or nullptr.
     Node* ElementAt(Document& doc, int x, int y);
+    // The laid-out field of an element serial and its content box's left
+    // (document coordinates); nullptr when there is none.
+    InputElement* FindInput(uint32_t serial, int* contentLeft) const;
     // Mouse for links (document coordinates); true when something must redraw.
     bool MouseDown(int x, int y);
     bool MouseUp(int x, int y);

@@ -1,5 +1,7 @@
 #include "platform/html/HtmlView.h"
 
+#include "platform/html/HtmlForm.h"
+
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
@@ -211,7 +213,10 @@ void HtmlView::ShowDocument(std::string_view text, bool utf8, const std::string&
     for (auto& f : imageFetches_) f->Cancel();
     imageFetches_.clear();
     base_ = base;
+    pageUtf8_ = utf8;
     container_.baseUrl = base;
+    container_.field = FieldFocus{};
+    pendingLead_ = -1;
     if (utf8) doc_.LoadUtf8(text);
     else doc_.Load(text);
     scrollY_ = scrollX_ = 0;
@@ -312,6 +317,7 @@ int HtmlView::ContentHeight()
 void HtmlView::PaintTo(HDC dc, const RECT& client)
 {
     EnsureLayout();
+    container_.field.active = GetFocus() == hwnd_;
     layout_.Paint(dc, scrollX_, scrollY_, client);
     if (selAll_) layout_.PaintSelection(dc, layout_.TextStart(), layout_.TextEnd(), scrollX_, scrollY_);
     else if (!(selA_ == selB_)) layout_.PaintSelection(dc, selA_, selB_, scrollX_, scrollY_);
@@ -342,10 +348,13 @@ HtmlView::PageState HtmlView::TakeState()
     doc_.onChange = std::move(onChange);
     s.location = location_;
     s.base = base_;
+    s.utf8 = pageUtf8_;
     s.scrollY = scrollY_;
     location_ = "about:blank";
     base_.clear();
+    pageUtf8_ = false;
     container_.baseUrl.clear();
+    container_.field = FieldFocus{};
     images_.Clear();
     scrollY_ = scrollX_ = 0;
     selAll_ = false;
@@ -363,7 +372,9 @@ void HtmlView::RestoreState(PageState&& s)
     doc_.onChange = std::move(onChange);
     location_ = s.location;
     base_ = s.base;
+    pageUtf8_ = s.utf8;
     container_.baseUrl = s.base;
+    container_.field = FieldFocus{};
     scrollX_ = scrollY_ = 0;
     selAll_ = false;
     selA_ = selB_ = TextPos{};
@@ -409,6 +420,142 @@ bool HtmlView::CopyToClipboard()
     std::string text = SelectionText();
     if (text.empty()) return false;
     return SetClipboardText(text) != FALSE;
+}
+
+// ---- form fields ------------------------------------------------------------------------
+
+Node* HtmlView::FocusedControl()
+{
+    FieldFocus& f = container_.field;
+    Node* n = f.serial ? doc_.FindBySerial(f.serial) : nullptr;
+    ControlKind k = KindOf(n);
+    if (!IsEditable(k) && k != ControlKind::Submit) {
+        // Gone with a change of the page, or no longer a control.
+        f.serial = 0;
+        return nullptr;
+    }
+    return n;
+}
+
+void HtmlView::FocusControl(Node* control)
+{
+    ControlKind k = KindOf(control);
+    FieldFocus& f = container_.field;
+    pendingLead_ = -1;
+    if (IsEditable(k) || k == ControlKind::Submit) {
+        f.serial = control->serial;
+        const std::string* v = control->Attr("value");
+        f.caret = v ? v->size() : 0;
+        if (GetFocus() != hwnd_) SetFocus(hwnd_);
+    } else {
+        f.serial = 0;
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool HtmlView::Submit(Node* control)
+{
+    Node* form = FormOf(control);
+    if (!form) return false;
+    const std::string* method = form->Attr("method");
+    if (method && !method->empty() && !AnsiSameText(*method, "get")) return false;
+    Node* submitter = KindOf(control) == ControlKind::Submit ? control : DefaultSubmitter(form);
+    std::string action = FormAction(form, base_);
+    if (action.empty()) return false;
+    std::string url = Utf8ToAnsi(action) + "?" + FormQuery(form, submitter, pageUtf8_);
+    Navigate(url);
+    return true;
+}
+
+void HtmlView::EditField(Node* field, const std::string& value, size_t caret)
+{
+    container_.field.caret = caret;
+    doc_.SetAttributeUtf8(field, "value", value);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void HtmlView::MoveFocus(bool back)
+{
+    std::vector<Node*> all = FocusableControls(doc_);
+    if (all.empty()) return;
+    Node* cur = FocusedControl();
+    auto it = std::find(all.begin(), all.end(), cur);
+    size_t n = all.size();
+    size_t next;
+    if (it == all.end()) next = back ? n - 1 : 0;
+    else next = (static_cast<size_t>(it - all.begin()) + (back ? n - 1 : 1)) % n;
+    FocusControl(all[next]);
+}
+
+// True when the key was the control's.
+bool HtmlView::FieldKey(Node* control, WPARAM vk)
+{
+    ControlKind k = KindOf(control);
+    switch (vk) {
+    case VK_TAB:
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
+        return true;
+    case VK_RETURN:
+        Submit(control);
+        return true;
+    case VK_SPACE:
+        // A field takes its blank as a character; a button is pressed.
+        if (k == ControlKind::Submit) Submit(control);
+        return true;
+    default: break;
+    }
+    if (!IsEditable(k)) return false;
+    const std::string* v = control->Attr("value");
+    std::string value = v ? *v : std::string();
+    size_t caret = CharStart(value, container_.field.caret);
+    switch (vk) {
+    case VK_LEFT: caret = PrevChar(value, caret); break;
+    case VK_RIGHT: caret = NextChar(value, caret); break;
+    case VK_HOME: caret = 0; break;
+    case VK_END: caret = value.size(); break;
+    case VK_DELETE:
+        if (caret < value.size()) {
+            value.erase(caret, NextChar(value, caret) - caret);
+            EditField(control, value, caret);
+        }
+        return true;
+    default: return false;
+    }
+    container_.field.caret = caret;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return true;
+}
+
+void HtmlView::FieldChar(Node* field, unsigned ch)
+{
+    ch &= 0xFF;
+    const std::string* v = field->Attr("value");
+    std::string value = v ? *v : std::string();
+    size_t caret = CharStart(value, container_.field.caret);
+    std::string ins;
+    if (pendingLead_ >= 0) {
+        char pair[2] = {static_cast<char>(pendingLead_), static_cast<char>(ch)};
+        pendingLead_ = -1;
+        if (ch >= 0x40 && ch <= 0xFE && ch != 0x7F) ins = AnsiToUtf8(std::string_view(pair, 2));
+    }
+    if (ins.empty()) {
+        if (ch == 8) {
+            if (caret > 0) {
+                size_t from = PrevChar(value, caret);
+                value.erase(from, caret - from);
+                EditField(field, value, from);
+            }
+            return;
+        }
+        if (ch < 32 || ch == 127) return;
+        if (IsDBCSLeadByte(static_cast<unsigned char>(ch))) {
+            pendingLead_ = static_cast<int>(ch);
+            return;
+        }
+        ins = AnsiToUtf8(std::string(1, static_cast<char>(ch)));
+    }
+    value.insert(caret, ins);
+    EditField(field, value, caret + ins.size());
 }
 
 // ---- animation --------------------------------------------------------------------------
@@ -490,8 +637,21 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // Tab moves between the page's fields once one has the focus.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (FocusedControl() ? DLGC_WANTTAB : 0);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The focused field's caret shows only while the view has the focus.
+        if (container_.field.serial) InvalidateRect(hwnd_, nullptr, FALSE);
+        break;
+    case WM_CHAR:
+        if (Node* f = FocusedControl(); f && IsEditable(KindOf(f))) {
+            FieldChar(f, static_cast<unsigned>(wp));
+            return 0;
+        }
+        break;
     case WM_KEYDOWN: {
+        if (Node* f = FocusedControl(); f && FieldKey(f, wp)) return 0;
         RECT rc;
         GetClientRect(hwnd_, &rc);
         bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -519,10 +679,29 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
     case WM_COPY:
         CopyToClipboard();
         return 0;
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd_);
         EnsureLayout();
         POINT p = DocPoint(lp);
+        Node* control = ControlOf(layout_.ElementAt(doc_, p.x, p.y));
+        ControlKind kind = KindOf(control);
+        // The second press of a double click is a press of its own for a
+        // control; on text it does nothing more.
+        if (msg == WM_LBUTTONDBLCLK && !IsEditable(kind) && kind != ControlKind::Submit) return 0;
+        if (IsEditable(kind) || kind == ControlKind::Submit) {
+            // The caret goes where the click was (measured before the focus moves the text).
+            size_t caret = SIZE_MAX;
+            int left = 0;
+            if (IsEditable(kind))
+                if (InputElement* in = layout_.FindInput(control->serial, &left)) caret = in->OffsetAt(p.x - left);
+            FocusControl(control);
+            if (caret != SIZE_MAX) container_.field.caret = caret;
+            pressedControl_ = control->serial;
+            SetCapture(hwnd_);
+            return 0;
+        }
+        FocusControl(nullptr);
         pressed_ = true;
         dragging_ = false;
         downAt_ = p;
@@ -564,6 +743,16 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_LBUTTONUP: {
+        if (uint32_t down = pressedControl_) {
+            pressedControl_ = 0;
+            ReleaseCapture();
+            EnsureLayout();
+            // A button is clicked when the press ends over it.
+            POINT p = DocPoint(lp);
+            Node* control = ControlOf(layout_.ElementAt(doc_, p.x, p.y));
+            if (control && control->serial == down && KindOf(control) == ControlKind::Submit) Submit(control);
+            return 0;
+        }
         if (!pressed_) return 0;
         pressed_ = false;
         ReleaseCapture();
@@ -585,6 +774,7 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_CAPTURECHANGED:
         pressed_ = dragging_ = false;
+        pressedControl_ = 0;
         return 0;
     case WM_MOUSELEAVE:
         tracking_ = false;

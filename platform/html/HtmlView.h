@@ -27,6 +27,17 @@
 // Page Up/Down, Home/End) move it. A body with overflow hidden or
 // scroll="no" does not scroll. Selection: a drag over text selects it;
 // Ctrl+A selects all, Ctrl+C copies.
+//
+// Forms (HtmlForm.h): a click focuses a text or password field with the
+// caret at the character edge nearest the click (Tab: at the end), Tab and
+// Shift+Tab move round the page's fields and submit buttons, typed characters (double-byte ones as their two bytes)
+// and Backspace, Delete, Left, Right, Home and End edit the focused field.
+// A click on a submit button, Enter in a field or Enter or Space on a
+// focused button submits the form: its action (resolved against the page)
+// with the query of its controls is navigated to like a link, so
+// OnBeforeNavigate2 sees the whole address. Only GET forms are sent: a form
+// of any other method would need its data in a request body, which this
+// view does not send, and putting it in the address instead would expose it.
 
 #include "platform/html/Dom.h"
 #include "platform/html/HtmlContainer.h"
@@ -77,6 +88,16 @@ public:
     // The font for text without one of its own (CP936 face, pixels).
     void SetDefaultFont(const std::string& face, int sizePx);
 
+    // ---- form fields ----
+    // The focused field or submit button, or nullptr.
+    Node* FocusedControl();
+    // Focuses a field (caret at the end of its value) or submit button and
+    // the view; anything else (nullptr) leaves no field focused.
+    void FocusControl(Node* control);
+    // Submits the form around control (a field: with the form's first
+    // submit button). False when nothing was sent: no GET form, no address.
+    bool Submit(Node* control);
+
     // ---- scrolling ----
     int ScrollTop();
     void SetScrollTop(int y);
@@ -103,6 +124,7 @@ public:
         Document doc;
         std::string location = "about:blank";
         std::string base;
+        bool utf8 = false; // the page came as UTF-8
         std::string pending; // an address still being fetched
         std::vector<std::string> completions; // completion events not yet raised
         int scrollY = 0;
@@ -130,6 +152,10 @@ private:
     void Animate();
     void UpdateTimer();
     win::POINT DocPoint(win::LPARAM lp) const;
+    bool FieldKey(Node* control, win::WPARAM vk);
+    void FieldChar(Node* field, unsigned ch);
+    void EditField(Node* field, const std::string& value, size_t caret);
+    void MoveFocus(bool back);
 
     win::HWND hwnd_ = 0;
     ImageStore images_;
@@ -138,6 +164,7 @@ private:
     Document doc_;
     std::string location_ = "about:blank";
     std::string base_;
+    bool pageUtf8_ = false;
     std::shared_ptr<Fetch> fetch_;
     std::vector<std::shared_ptr<Fetch>> imageFetches_;
     uint32_t navSeq_ = 0;
@@ -153,6 +180,10 @@ private:
     bool tracking_ = false;
     win::POINT downAt_;
     std::string clickedHref_;
+    // Forms: the lead byte of a double-byte character being typed, the
+    // submit button under a press.
+    int pendingLead_ = -1;
+    uint32_t pressedControl_ = 0;
 };
 
 } // namespace html

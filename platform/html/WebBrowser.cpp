@@ -65,6 +65,11 @@ void THtmlView::Dispatch(TMessage& m)
         m.Result = 0;
         return;
     }
+    if (m.Msg == CM_WANTSPECIALKEY && m.WParam == VK_RETURN && view_ && view_->FocusedControl()) {
+        // Enter in a page's field submits its form, not the dialog.
+        m.Result = 1;
+        return;
+    }
     if (m.Msg == WM_NCDESTROY && view_) {
         // However the window goes, its page stays for the next one.
         saved_ = std::make_unique<html::HtmlView::PageState>(view_->TakeState());

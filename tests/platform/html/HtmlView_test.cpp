@@ -484,4 +484,213 @@ TEST_F(ViewTest, TheObjectLivesAndDiesWithItsWindow)
     EXPECT_EQ(HtmlView::FromHandle(hwnd), nullptr);
 }
 
+// ---- forms ----
+
+// The registration page's form; fields on lines of their own.
+constexpr const char* kRegForm =
+    "<form action=\"SoftReg.jsp\" method=\"get\"><input type=\"hidden\" name=\"RegisterType\" value=\"0\">"
+    "<input name=\"NewAccount\"><br><input type=\"password\" name=\"NewPassword\"><br>"
+    "<input name=\"NickName\"><br><input type=\"submit\" value=\"注册\"></form>";
+
+// Keys with Shift held.
+void ShiftKey(UINT vk)
+{
+    InjectKey(VK_SHIFT, true);
+    headless::Key(vk);
+    InjectKey(VK_SHIFT, false);
+}
+
+TEST_F(ViewTest, TypedFieldsSubmitAsAQueryInThePagesEncoding)
+{
+    struct Case {
+        bool utf8Page;
+        const char* account;
+        const char* password;
+        const char* nick;
+        const char* query;
+    };
+    const Case cases[] = {
+        {false, "", "", "", "RegisterType=0&NewAccount=&NewPassword=&NickName="},
+        {false, "newbie", "pw", "张三", "RegisterType=0&NewAccount=newbie&NewPassword=pw&NickName=%D5%C5%C8%FD"},
+        {true, "newbie", "pw", "张三", "RegisterType=0&NewAccount=newbie&NewPassword=pw&NickName=%E5%BC%A0%E4%B8%89"},
+        {true, "a_1.x", "a&b=c+d e%", "~!/?#", "RegisterType=0&NewAccount=a_1.x&NewPassword=a%26b%3Dc%2Bd+e%25"
+                                               "&NickName=%7E%21%2F%3F%23"},
+    };
+    testutil::TempDir dir;
+    std::string seen;
+    view->OnBeforeNavigate2 = [&](const std::string& url, bool& cancel) {
+        seen = url;
+        cancel = true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        if (c.utf8Page) {
+            ASSERT_TRUE(WriteFileAtomic(dir / "reg.htm", "<meta charset=\"utf-8\">" + AnsiToUtf8(kStyle) +
+                                                             AnsiToUtf8(kRegForm)));
+            view->OnBeforeNavigate2 = nullptr;
+            view->Navigate(dir / "reg.htm");
+            view->OnBeforeNavigate2 = [&](const std::string& url, bool& cancel) {
+                seen = url;
+                cancel = true;
+            };
+        } else {
+            Page(kRegForm);
+        }
+        seen.clear();
+        // Into the first field, then on with Tab; Enter sends.
+        headless::Click(10, 10);
+        headless::Type(c.account);
+        headless::Key(VK_TAB);
+        headless::Type(c.password);
+        headless::Key(VK_TAB);
+        headless::Type(c.nick);
+        headless::Key(VK_RETURN);
+        PumpMessages();
+        EXPECT_EQ(seen, std::string("SoftReg.jsp?") + c.query);
+        auto& d = view->GetDocument();
+        EXPECT_EQ(d.GetAttribute(d.GetElementByName("NickName"), "value"), c.nick);
+    }
+}
+
+TEST_F(ViewTest, FieldsEditAtTheCaretAndTabGoesRound)
+{
+    Page("<form action=\"go\"><input name=\"a\"><input name=\"b\"><input type=\"submit\" name=\"s\" value=\"OK\"></form>");
+    auto& d = view->GetDocument();
+    html::Node* a = d.GetElementByName("a");
+    html::Node* b = d.GetElementByName("b");
+    html::Node* s = d.GetElementByName("s");
+    auto value = [&](html::Node* n) { return d.GetAttribute(n, "value"); };
+
+    headless::Click(10, 10);
+    PumpMessages();
+    EXPECT_EQ(view->FocusedControl(), a);
+    headless::Type("ab");
+    headless::Key(VK_LEFT);
+    headless::Type("X");
+    PumpMessages();
+    EXPECT_EQ(value(a), "aXb");
+    headless::Key(VK_HOME);
+    headless::Key(VK_DELETE);
+    headless::Key(VK_END);
+    headless::Type("中文");
+    headless::Key(VK_BACK);
+    headless::Key(VK_LEFT);
+    headless::Type(" ");
+    PumpMessages();
+    // Whole characters go.
+    EXPECT_EQ(value(a), "Xb 中");
+
+    // Tab: a, b, the button, round to a; Shift+Tab back.
+    std::vector<html::Node*> order;
+    for (int i = 0; i < 4; ++i) {
+        headless::Key(VK_TAB);
+        PumpMessages();
+        order.push_back(view->FocusedControl());
+    }
+    EXPECT_EQ(order, (std::vector<html::Node*>{b, s, a, b}));
+    ShiftKey(VK_TAB);
+    ShiftKey(VK_TAB);
+    PumpMessages();
+    EXPECT_EQ(view->FocusedControl(), s);
+
+    // Space on the button sends the form with the button's own name.
+    std::string seen;
+    view->OnBeforeNavigate2 = [&](const std::string& url, bool& cancel) {
+        seen = url;
+        cancel = true;
+    };
+    d.SetAttribute(b, "value", "设定");
+    headless::Key(VK_SPACE);
+    PumpMessages();
+    EXPECT_EQ(seen, "go?a=Xb+%D6%D0&b=%C9%E8%B6%A8&s=OK");
+
+    // A click beside the fields leaves none focused; typing changes nothing.
+    headless::Click(150, 150);
+    headless::Type("zz");
+    PumpMessages();
+    EXPECT_EQ(view->FocusedControl(), nullptr);
+    EXPECT_EQ(value(a), "Xb 中");
+
+    // A value set from outside never leaves the caret inside a character.
+    view->FocusControl(a);
+    d.SetAttribute(a, "value", "a中文");
+    headless::Type("x");
+    PumpMessages();
+    EXPECT_EQ(value(a), "a中x文");
+}
+
+TEST_F(ViewTest, SubmitButtonsAndTheFormsAddress)
+{
+    Page("<form action=\" http://h/dir/p?old=1#f \"><input type=\"submit\" name=\"go\" value=\"Go now\">"
+         "<input name=\"k\" value=\"v\"></form>"
+         "<form action=\"b\"><input id=\"k2\" name=\"k\" value=\"v\"><button name=\"n\" value=\"1\">"
+         "<b id=\"bold\">按钮</b></button></form>"
+         "<form action=\"q\" method=\"post\"><input name=\"x\" value=\"1\"></form><input name=\"free\">");
+    std::vector<std::string> seen;
+    view->OnBeforeNavigate2 = [&](const std::string& url, bool& cancel) {
+        seen.push_back(url);
+        cancel = true;
+    };
+    auto& d = view->GetDocument();
+    // A press that ends off the button is no click.
+    headless::MouseDown(5, 5);
+    headless::MouseUp(5, 150);
+    PumpMessages();
+    EXPECT_TRUE(seen.empty());
+    headless::Click(5, 5);
+    PumpMessages();
+    // The address's own query and fragment give way to the form's.
+    EXPECT_EQ(seen, std::vector<std::string>{"http://h/dir/p?go=Go+now&k=v"});
+
+    seen.clear();
+    // A <button> (its content included) submits; Enter in a field sends the
+    // form's first button along.
+    EXPECT_TRUE(view->Submit(d.GetElementById("bold")));
+    view->FocusControl(d.GetElementById("k2"));
+    headless::Key(VK_RETURN);
+    PumpMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"b?k=v&n=1", "b?k=v&n=1"}));
+
+    // Nothing goes for a POST form or a field outside any form.
+    seen.clear();
+    EXPECT_FALSE(view->Submit(d.GetElementByName("x")));
+    EXPECT_FALSE(view->Submit(d.GetElementByName("free")));
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ViewTest, FieldsDrawTheirValueBulletsAndCaret)
+{
+    // Content boxes start at x = 3 (border and padding). The hidden input
+    // takes no room: the password field starts at the left.
+    Page("<input type=\"hidden\" value=\"WWWW\"><input type=\"password\" value=\"ab\">");
+    // Bullets (8 px rounds centred in 20 px cells), not the letters' boxes.
+    EXPECT_EQ(Pixel(13, 10), 0x000000u);
+    EXPECT_EQ(Pixel(33, 10), 0x000000u);
+    EXPECT_EQ(Pixel(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(53, 10), 0xFFFFFFu);
+
+    Page("<input name=\"a\" value=\"ab\"><input type=\"submit\">");
+    EXPECT_EQ(Pixel(5, 5), 0x000000u);
+    EXPECT_EQ(Pixel(23, 10), 0xFFFFFFu);
+    // Focused, the caret stands after the text.
+    headless::Click(100, 10);
+    PumpMessages();
+    EXPECT_EQ(Pixel(23, 10), 0x000000u);
+    EXPECT_EQ(Pixel(24, 10), 0xFFFFFFu);
+    // A click puts it at the nearer character edge.
+    headless::Click(10, 10);
+    PumpMessages();
+    EXPECT_EQ(Pixel(13, 10), 0x000000u);
+    headless::Type("X");
+    PumpMessages();
+    auto& d = view->GetDocument();
+    EXPECT_EQ(d.GetAttribute(d.GetElementByName("a"), "value"), "aXb");
+    // A long value slides left to keep the caret in the box.
+    headless::Key(VK_END);
+    headless::Type(std::string(30, 'x'));
+    PumpMessages();
+    EXPECT_EQ(Pixel(152, 10), 0x000000u);
+    EXPECT_EQ(Pixel(5, 5), 0x000000u);
+}
+
 } // namespace

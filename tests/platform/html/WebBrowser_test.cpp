@@ -2,6 +2,7 @@
 // font (20 px: one-byte characters are 10 px wide solid boxes, lines 20 px).
 #include "platform/html/WebBrowser.h"
 
+#include "platform/components/Button.h"
 #include "platform/components/Form.h"
 #include "platform/win/Files.h"
 #include "platform/win/Font.h"
@@ -180,6 +181,30 @@ TEST_F(THtmlViewTest, ContextMenusOnlyThroughTheOwner)
     EXPECT_EQ(asked[0], (POINT{30, 40}));
     EXPECT_EQ(parentHeard, 0);
     form->WindowProc = formProc;
+}
+
+TEST_F(THtmlViewTest, TabAndEnterInAPageFieldStayWithThePage)
+{
+    auto* ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetBounds(250, 170, 40, 20);
+    ok->SetDefault(true);
+    int clicks = 0;
+    ok->OnClick = [&](TObject*) { ++clicks; };
+    cancelNavigation = true;
+    view->LoadFromString(PageText("<form action=\"go\"><input name=\"a\"><br><input name=\"b\"></form>"));
+    Click(view, {10, 10});
+    headless::Type("x");
+    Key(VK_TAB);
+    headless::Type("y");
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks, 0);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "before:go?a=x&b=y");
+    // Off the fields, Enter is the form's again.
+    Click(view, {200, 120});
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
