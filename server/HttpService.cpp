@@ -240,20 +240,28 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     std::string form =
         "<form action=\"SoftReg.jsp\" method=\"get\"><input type=\"hidden\" name=\"RegisterType\" value=\"0\">"
         "<input type=\"hidden\" name=\"PromotionID\" value=\"" + promo + "\">"
+        // The page leaves as UTF-8, so a browser sends its fields in UTF-8;
+        // this field says so (other clients send the service's own code page).
+        "<input type=\"hidden\" name=\"Charset\" value=\"utf-8\">"
         "帐号：<input name=\"NewAccount\"><br>密码：<input type=\"password\" name=\"NewPassword\"><br>"
         "昵称：<input name=\"NickName\"><br><input type=\"submit\" value=\"注册\"></form>";
     if (!req.Query.count("newaccount"))
         return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
-    const std::string name = Param(req, "NewAccount");
-    const std::string pwd = Param(req, "NewPassword");
-    Account* a = accounts_.Register(name, pwd, Param(req, "NickName"));
+    const bool utf8 = Lower(Param(req, "Charset")) == "utf-8";
+    const auto field = [&](std::string_view key) {
+        const std::string v = Param(req, key);
+        return utf8 ? win::Utf8ToAnsi(v) : v;
+    };
+    const std::string name = field("NewAccount");
+    const std::string pwd = field("NewPassword");
+    Account* a = accounts_.Register(name, pwd, field("NickName"));
     if (!a)
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +
                                      form)};
     return {200, "text/html; charset=UTF-8",
             Page("注册成功", "<p>注册成功！</p><span id=\"Account\">" + Html(a->Name) + "</span><span id=\"LogonPassword\">" +
-                                 Html(pwd) + "</span>")};
+                                 Html(pwd) + "</span><span id=\"NickName\">" + Html(a->NickName) + "</span>")};
 }
 
 HttpResponse HttpService::Handle(const HttpRequest& req)

@@ -74,6 +74,10 @@ TEST_F(HttpServer, RegistrationMakesAnAccountThatLogsIn)
     const std::string r = Body(Get("/SoftReg.jsp?RegisterType=0&NewAccount=carol&NewPassword=p%26w&NickName=%C4%E3"));
     EXPECT_NE(r.find("<span id=\"Account\">carol</span>"), std::string::npos) << r;
     EXPECT_NE(r.find("<span id=\"LogonPassword\">p&amp;w</span>"), std::string::npos) << r;
+    // Fields of the service's own form come in UTF-8 and are stored in its
+    // code page: the nickname reads back as typed.
+    const std::string u = Body(Get("/SoftReg.jsp?RegisterType=0&Charset=UTF-8&NewAccount=dave&NewPassword=pw&NickName=%E4%BD%A0"));
+    EXPECT_NE(u.find("<span id=\"NickName\">\xE4\xBD\xA0</span>"), std::string::npos) << u;
     // The same name again is refused.
     EXPECT_NE(Body(Get("/SoftReg.jsp?RegisterType=0&NewAccount=CAROL&NewPassword=x")).find("id=\"error\""),
               std::string::npos);

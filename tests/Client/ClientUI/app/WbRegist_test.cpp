@@ -93,9 +93,13 @@ TEST_F(WbRegistTest, ANewAccountIsRegisteredThroughThePageAndHandedBack)
     ASSERT_TRUE(button);
     Click(regist->wbRgst, *button);
     ASSERT_TRUE(PumpUntil([&] { return doc.GetElementById("LogonPassword") != nullptr; }));
-    EXPECT_NE(regist->wbRgst->LocationURL().find("SoftReg.jsp?RegisterType=0&PromotionID=0&NewAccount=fresh_1&"
-                                                 "NewPassword=s3cret+pw&NickName="),
+    EXPECT_NE(regist->wbRgst->LocationURL().find("SoftReg.jsp?RegisterType=0&PromotionID=0&Charset=utf-8&"
+                                                 "NewAccount=fresh_1&NewPassword=s3cret+pw&NickName="),
               std::string::npos);
+    // The nickname typed in Chinese reaches the service as typed.
+    const html::Node* nick = doc.GetElementById("NickName");
+    ASSERT_NE(nick, nullptr);
+    EXPECT_EQ(doc.InnerText(nick), "新人");
 
     regist->Close();
     Pump();
