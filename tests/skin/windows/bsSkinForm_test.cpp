@@ -49,10 +49,10 @@ protected:
         skf = new TbsSkinForm(form);
     }
 
-    void LoadSkin()
+    void LoadSkin(const char* file = "skin1.skn")
     {
         stored = std::make_unique<TbsCompressedStoredSkin>();
-        stored->LoadFromCompressedFile(SkinFile("skin1.skn"));
+        stored->LoadFromCompressedFile(SkinFile(file));
         skin = std::make_unique<TbsSkinData>();
         ASSERT_TRUE(skin->LoadStoredSkin(*stored)) << skin->LastError;
         skf->SetSkinData(skin.get());
@@ -598,6 +598,25 @@ TEST_F(SkinFormTest, BorderIconsEnableTheButtons)
         if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get())) {
             EXPECT_FALSE(b->Enabled) << b->IDName;
         }
+}
+
+// Both shipped frames have rounded top corners: the window region leaves
+// the corner pixels out, so nothing of the picture shows there.
+TEST_F(SkinFormTest, ShippedFramesCutTheirRoundedCorners)
+{
+    for (const char* file : {"skin1.skn", "skin2.skn"}) {
+        SCOPED_TRACE(file);
+        LoadSkin(file);
+        ShowForm();
+        HRGN r = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(form->Handle(), r), 0);
+        EXPECT_FALSE(PtInRegion(r, 0, 0));
+        EXPECT_FALSE(PtInRegion(r, 399, 0));
+        for (const POINT p : {POINT{4, 0}, POINT{0, 4}, POINT{395, 0}, POINT{0, 299}, POINT{399, 299}, POINT{200, 150}})
+            EXPECT_TRUE(PtInRegion(r, p.x, p.y)) << p.x << "," << p.y;
+        DeleteObject(r);
+        skf->SetSkinData(nullptr);
+    }
 }
 
 // The caption shows the buttons the window's border icons and custom
