@@ -430,16 +430,10 @@ Image FormPicture(const FrameTheme& t, bool active)
     Fill(img, {1, 1, 319, 2}, Mix(top, kWhite, 0.25)); // a light line along the top
     Fill(img, {4, 28, 316, 156}, t.client);
     Fill(img, {4, 28, 316, 29}, Mix(frame, t.client, 0.5));
-    // Rounded top corners: the corner pixels take the mask's outside colour.
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            if (RoundDistance({0, 0, 320, 160}, 4, x + 0.5, y + 0.5) > 0) {
-                img.At(x, y) = 0xFF000000u | 0xFF00FF;
-                img.At(319 - x, y) = 0xFF000000u | 0xFF00FF;
-            }
-    // The application icon: a small speech bubble.
-    RoundFace(img, {8, 7, 24, 19}, 3, t.glyph, t.glyph, Mix(t.glyph, top, 0.2));
-    Line(img, 12, 18, 11, 22, 1.5, t.glyph);
+    // The mask cuts the rounded top corners away; should a window show them
+    // anyway they are in the frame's colour, never a key colour.
+    // The caption carries no glyphs: the caption buttons and the icon are
+    // drawn by the frame only where the window has them.
     return img;
 }
 
@@ -509,18 +503,6 @@ Image CaptionButtons(const FrameTheme& t)
         }
     }
     return img;
-}
-
-// Draws the normal caption buttons onto the form picture where the frame
-// objects' SkinRect expects them: close at x 286, max 260, min 234, y 4.
-void PutCaptionButtons(Image& form, const Image& buttons, int column)
-{
-    const int rows[] = {0, 1, 3};
-    const int xs[] = {286, 260, 234};
-    for (int i = 0; i < 3; ++i)
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 26; ++x)
-                form.At(xs[i] + x, 4 + y) = buttons.At(column * 26 + x, rows[i] * 20 + y);
 }
 
 // A layered border: a soft 32-bit shadow 10 pixels wide around a 320 x 160
@@ -853,10 +835,8 @@ int main(int argc, char** argv)
 
     // Skin 1: everything.
     const Image buttons1 = CaptionButtons(kTheme1);
-    Image form1 = FormPicture(kTheme1, true);
-    Image inactive1 = FormPicture(kTheme1, false);
-    PutCaptionButtons(form1, buttons1, 0);
-    PutCaptionButtons(inactive1, buttons1, 3);
+    const Image form1 = FormPicture(kTheme1, true);
+    const Image inactive1 = FormPicture(kTheme1, false);
     Save(dir, "form.bmp", form1);
     Save(dir, "forminactive.bmp", inactive1);
     Save(dir, "formmask.bmp", FormMask());
@@ -883,10 +863,8 @@ int main(int argc, char** argv)
 
     // Skin 2: the room window's frame.
     const Image buttons2 = CaptionButtons(kTheme2);
-    Image form2 = FormPicture(kTheme2, true);
-    Image inactive2 = FormPicture(kTheme2, false);
-    PutCaptionButtons(form2, buttons2, 0);
-    PutCaptionButtons(inactive2, buttons2, 3);
+    const Image form2 = FormPicture(kTheme2, true);
+    const Image inactive2 = FormPicture(kTheme2, false);
     Save(dir, "room_form.bmp", form2);
     Save(dir, "room_forminactive.bmp", inactive2);
     Save(dir, "room_captionbuttons.bmp", buttons2);

@@ -282,7 +282,18 @@ void TbsSkinForm::UpdateObjectsVisibility()
         o->Enabled = e;
         o->Visible = o->SkinRectInAPicture ? e : true;
     };
+    // A frame button with no command of its own is the window's custom
+    // object: it shows only where the window asks for it.
+    auto askWindow = [this](TbsActiveSkinObject* o) {
+        bool visible = false;
+        if (OnActivateCustomObject) OnActivateCustomObject(o->IDName, visible);
+        o->Visible = visible;
+    };
     for (auto& o : objects_) {
+        if (dynamic_cast<TbsSkinButtonObject*>(o.get()) && !dynamic_cast<TbsSkinStdButtonObject*>(o.get())) {
+            askWindow(o.get());
+            continue;
+        }
         auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
         if (!b) continue;
         if (HideCaptionButtons) {
@@ -295,12 +306,7 @@ void TbsSkinForm::UpdateObjectsVisibility()
         case cmRollUp: apply(b, borderIcons_ & biRollUp); break;
         case cmMinimizeToTray: apply(b, borderIcons_ & biMinimizeToTray); break;
         case cmSysMenu: apply(b, (borderIcons_ & biSystemMenu) && !DisableSystemMenu); break;
-        case cmDefault: {
-            bool visible = false;
-            if (OnActivateCustomObject) OnActivateCustomObject(b->IDName, visible);
-            b->Visible = visible;
-            break;
-        }
+        case cmDefault: askWindow(b); break;
         case cmClose: break;
         }
     }

@@ -97,6 +97,9 @@ void TbsSkinForm::WMShowWindow(TMessage& m)
             PlaceInMonitor();
         }
     }
+    // Windows bind their custom-object handler after choosing the skin: ask
+    // them again now that they are complete.
+    UpdateObjectsVisibility();
     StripSystemIcons();
     NudgeSize();
 }

@@ -76,7 +76,7 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
         const TbsSkinPicture& mask = s->data.MaskPicture;
         const int W = form.Width(), H = form.Height(), w = g::kFormSize.cx, h = g::kFormSize.cy;
         struct Corner { int sx, sy, dx, dy; };
-        const Corner corners[] = {{12, 12, 12, 12}, {W - 12, 14, w - 12, 14}, {3, H - 3, 3, h - 3},
+        const Corner corners[] = {{12, 26, 12, 26}, {W - 12, 14, w - 12, 14}, {3, H - 3, 3, h - 3},
                                   {W - 3, H - 3, w - 3, h - 3}};
         for (const Corner& c : corners) {
             SCOPED_TRACE(testing::Message() << (s == &skin1 ? "skin1" : "skin2") << " at " << c.sx << "," << c.sy);
@@ -84,8 +84,8 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
             EXPECT_EQ(at(o.x + c.dx, o.y + c.dy), s->Pixel(&form, c.sx, c.sy));
         }
     }
-    // Skin 2 is told apart by its caption band.
-    EXPECT_NE(at(g::kForm1.x + 12, g::kForm1.y + 12), at(g::kForm2.x + 12, g::kForm2.y + 12));
+    // Skin 2 is told apart by its caption band (below the caption text).
+    EXPECT_NE(at(g::kForm1.x + 12, g::kForm1.y + 26), at(g::kForm2.x + 12, g::kForm2.y + 26));
 
     // Strips: the fixed ends of each face.
     const auto* button = skin1.Control<TbsDataSkinButtonControl>("button");

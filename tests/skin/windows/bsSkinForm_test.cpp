@@ -13,6 +13,7 @@
 
 #include "tests/platform/components/FormTestKit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -48,10 +49,10 @@ protected:
         skf = new TbsSkinForm(form);
     }
 
-    void LoadSkin()
+    void LoadSkin(const char* file = "skin1.skn")
     {
         stored = std::make_unique<TbsCompressedStoredSkin>();
-        stored->LoadFromCompressedFile(SkinFile("skin1.skn"));
+        stored->LoadFromCompressedFile(SkinFile(file));
         skin = std::make_unique<TbsSkinData>();
         ASSERT_TRUE(skin->LoadStoredSkin(*stored)) << skin->LastError;
         skf->SetSkinData(skin.get());
@@ -597,6 +598,106 @@ TEST_F(SkinFormTest, BorderIconsEnableTheButtons)
         if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get())) {
             EXPECT_FALSE(b->Enabled) << b->IDName;
         }
+}
+
+// Both shipped frames have rounded top corners: the window region leaves
+// the corner pixels out, so nothing of the picture shows there.
+TEST_F(SkinFormTest, ShippedFramesCutTheirRoundedCorners)
+{
+    for (const char* file : {"skin1.skn", "skin2.skn"}) {
+        SCOPED_TRACE(file);
+        LoadSkin(file);
+        ShowForm();
+        HRGN r = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetWindowRgn(form->Handle(), r), 0);
+        EXPECT_FALSE(PtInRegion(r, 0, 0));
+        EXPECT_FALSE(PtInRegion(r, 399, 0));
+        for (const POINT p : {POINT{4, 0}, POINT{0, 4}, POINT{395, 0}, POINT{0, 299}, POINT{399, 299}, POINT{200, 150}})
+            EXPECT_TRUE(PtInRegion(r, p.x, p.y)) << p.x << "," << p.y;
+        DeleteObject(r);
+        skf->SetSkinData(nullptr);
+    }
+}
+
+// The caption shows the buttons the window's border icons and custom
+// objects call for, each once, active and inactive; nothing else of the
+// skin's buttons shows through and no key colour reaches the screen.
+TEST_F(SkinFormTest, CaptionDrawsExactlyTheButtonsOfTheBorderIcons)
+{
+    LoadSkin();
+    skf->SetShowIcon(false);
+    std::vector<std::string> asked;
+    skf->OnActivateCustomObject = [&](const std::string& id, bool& visible) {
+        asked.push_back(id);
+        if (id == "minimizebutton") visible = true;
+    };
+    ShowForm();
+    ASSERT_TRUE(skf->FormActive());
+    EXPECT_TRUE(std::count(asked.begin(), asked.end(), "minimizebutton"));
+    EXPECT_TRUE(skf->FindObject("minimizebutton")->Visible);
+    EXPECT_FALSE(skf->FindObject("glowbutton")->Visible); // nobody asked for it
+
+    // How often a button's face appears whole in the caption band.
+    auto facesShown = [&](const char* id, bool active) {
+        const TbsActiveSkinObject* o = skf->FindObject(id);
+        EXPECT_NE(o, nullptr) << id;
+        if (!o) return -1;
+        const TbsSkinPicture* pic = active ? (o->SkinRectInAPicture ? o->ObjectPicture : o->Picture) : o->ObjectPicture;
+        const RECT r = active ? o->SkinRect : o->InActiveSkinRect;
+        EXPECT_TRUE(pic && !IsNullRect(r)) << id;
+        if (!pic || IsNullRect(r)) return -1;
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        const int w = RectWidth(r), h = RectHeight(r);
+        int n = 0;
+        for (int y = 0; y + h <= skf->FrameClientRect.top; ++y)
+            for (int x = 0; x + w <= img.width; ++x) {
+                bool same = true;
+                for (int j = 0; j < h && same; ++j)
+                    for (int i = 0; i < w && same; ++i)
+                        same = img.At(x + i, y + j) == SkinPixel(*pic, r.left + i, r.top + j);
+                n += same;
+            }
+        return n;
+    };
+    auto keyPixels = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) n += img.At(x, y) == 0xFFFF00FFu;
+        return n;
+    };
+    struct Case {
+        TbsBorderIcons icons;
+        bool disableSystemMenu;
+        int sysMenu, min, max, close;
+    };
+    const Case cases[] = {
+        {biSystemMenu | biMinimize, false, 1, 1, 0, 1},              // the sign-in window
+        {biSystemMenu | biMinimize | biMaximize, true, 0, 1, 1, 1}, // the hall
+    };
+    TForm* other = nullptr;
+    for (const bool active : {true, false}) {
+        if (!active) {
+            other = new TForm(Application);
+            other->SetBounds(700, 500, 200, 100);
+            other->Show();
+            Pump();
+            ASSERT_FALSE(skf->FormActive());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "active " << active << ", icons " << int(c.icons));
+            skf->DisableSystemMenu = c.disableSystemMenu;
+            skf->SetBorderIcons(c.icons);
+            Pump();
+            EXPECT_EQ(facesShown("sysmenubutton", active), c.sysMenu);
+            EXPECT_EQ(facesShown("minbutton", active), c.min);
+            EXPECT_EQ(facesShown("maxbutton", active), c.max);
+            EXPECT_EQ(facesShown("closebutton", active), c.close);
+            EXPECT_EQ(keyPixels(), 0);
+        }
+    }
 }
 
 TEST_F(SkinFormTest, BorderlessFormHasNoFrame)
