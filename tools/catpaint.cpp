@@ -461,7 +461,7 @@ Image LoginBar()
         c.Circle(x, y, r, Solid(WithAlpha(Rgb(255, 255, 255), 30)));
     c.View(18, 9, 46);
     Camera(c, Rgb(255, 255, 255));
-    Text(img, 76, 12, "Dravik 视频聊天", 22, Rgb(255, 255, 255), true);
+    Text(img, 76, 12, "Quenlo 视频聊天", 22, Rgb(255, 255, 255), true);
     Text(img, 78, 40, "面对面 聊天更精彩", 12, Rgb(210, 228, 255));
     return img;
 }
