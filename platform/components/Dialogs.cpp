@@ -181,6 +181,11 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
         // A long line wraps instead of making a box wider than the screen.
         text->SetWidth(maxTextW);
         text->SetWordWrap(true);
+        if (text->GetWidth() > maxTextW) {
+            // One word wider than that: it is cut rather than the box leaving the screen.
+            text->SetAutoSize(false);
+            text->SetWidth(maxTextW);
+        }
     }
     if (icon && text->GetHeight() < TDialogIcon::kSize)
         text->SetTop(12 + (TDialogIcon::kSize - text->GetHeight()) / 2);
