@@ -37,6 +37,23 @@ int DarkPixels(TCustomForm* form, TControl* c)
     return dark;
 }
 
+// Light (title) pixels in the caption bar, above the client area.
+int TitlePixels(TCustomForm* form)
+{
+    const Image img = headless::WindowImage(form->Handle());
+    POINT client{0, 0};
+    ClientToScreen(form->Handle(), &client);
+    RECT window;
+    GetWindowRect(form->Handle(), &window);
+    int n = 0;
+    for (int y = 0; y < client.y - window.top && y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t p = img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)];
+            if (((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) ++n;
+        }
+    return n;
+}
+
 } // namespace
 
 class DialogsTest : public FormTest {};
@@ -82,6 +99,7 @@ TEST_F(DialogsTest, MessageBoxShowsItsTextAndIconCentredOverTheWindowItInterrupt
             EXPECT_LE(box->GetWidth(), 1280 * 5 / 8 + 40) << "a long line wraps";
             PaintAllNow();
             EXPECT_GT(DarkPixels(box, text), 20) << "the text is drawn";
+            EXPECT_GT(TitlePixels(box), 20) << "the caption bar shows the title";
             if (TControl* icon = FindByClass(box, "TDialogIcon")) {
                 EXPECT_LE(icon->GetLeft() + icon->GetWidth(), text->GetLeft()) << "the icon is left of the text";
             }
