@@ -232,6 +232,9 @@ public:
         if ((wantOverride != w.overrideRedirect || wantArgb != w.argb) && !w.mapped) {
             Destroy(w); // the kind of window changes: make it again
             Create(w);
+            // The windows it owns named the old one.
+            for (auto& [h, o] : wins_)
+                if (o.info.owner == info.hwnd && o.xid) SetOwner(o);
         }
         if (!(old.rect == info.rect) || !w.mapped)
             XMoveResizeWindow(dpy_, w.xid, info.rect.left, info.rect.top,
