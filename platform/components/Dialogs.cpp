@@ -172,7 +172,7 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
             box->SetText(req.Value);
         }
     }
-    // The label takes the size of its text only outside the layout scope.
+    // The text is measured below: the label sizes itself to it here.
     const int textLeft = icon ? 12 + TDialogIcon::kSize + 12 : 12;
     text->SetBounds(textLeft, 12, 0, 0);
     text->SetText(req.Text);
