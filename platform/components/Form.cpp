@@ -394,10 +394,17 @@ TModalResult TCustomForm::ShowModal()
         disabled.push_back(f->Handle());
         EnableWindow(f->Handle(), FALSE);
     }
+    // While it runs, a form of no owner is owned by the window it interrupts,
+    // so it stays above that window (and the display can say so to a window
+    // manager).
+    const bool borrowOwner =
+        previous && previous != Handle() && GetWindowLongPtr(Handle(), GWLP_HWNDPARENT) == 0;
+    if (borrowOwner) SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, static_cast<LONG_PTR>(previous));
     modal_ = true;
     ModalResult = mrNone;
     Application->ModalStarted();
     auto restore = [&] {
+        if (borrowOwner && HandleAllocated()) SetWindowLongPtr(Handle(), GWLP_HWNDPARENT, 0);
         for (HWND h : disabled)
             if (IsWindow(h)) EnableWindow(h, TRUE);
         modal_ = false;

@@ -38,6 +38,12 @@ void TLabel::AdjustBounds()
     SetBounds(left, top_, RectW(r), RectH(r));
 }
 
+void TLabel::Loaded()
+{
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
 void TLabel::SetAutoSize(bool on)
 {
     if (on == autoSize_) return;

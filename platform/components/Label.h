@@ -29,6 +29,7 @@ public:
 
 protected:
     void Paint() override;
+    void Loaded() override;
     void AdjustBounds();
     win::UINT DrawFlags() const;
 

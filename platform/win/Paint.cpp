@@ -7,6 +7,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Region.h"
 #include "platform/win/Screen.h"
+#include "platform/win/Text.h"
 #include "platform/win/WindowImpl.h"
 
 #include <algorithm>
@@ -445,6 +446,17 @@ void DefPaintFrame(HWND hwnd)
         RECT cap{b, b, RectW(w->rect) - b, w->client.top};
         bool active = WS().active == hwnd;
         FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        // The title, since without a window manager nothing else shows it.
+        if (!w->text.empty()) {
+            RECT text = cap;
+            text.left += 4;
+            text.right -= 4;
+            HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+            SetBkMode(dc, TRANSPARENT);
+            DrawText(dc, w->text, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            SelectObject(dc, oldFont);
+        }
     }
     ReleaseDC(hwnd, dc);
 }

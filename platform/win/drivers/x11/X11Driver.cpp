@@ -232,6 +232,9 @@ public:
         if ((wantOverride != w.overrideRedirect || wantArgb != w.argb) && !w.mapped) {
             Destroy(w); // the kind of window changes: make it again
             Create(w);
+            // The windows it owns named the old one.
+            for (auto& [h, o] : wins_)
+                if (o.info.owner == info.hwnd && o.xid) SetOwner(o);
         }
         if (!(old.rect == info.rect) || !w.mapped)
             XMoveResizeWindow(dpy_, w.xid, info.rect.left, info.rect.top,
@@ -240,8 +243,12 @@ public:
         if (info.title != w.title) SetTitle(w);
         if (info.owner != old.owner) SetOwner(w);
         if (info.visible && !w.mapped) {
+            // The layer placed the window before showing it; without a window
+            // manager nothing else would lift it over what was raised since
+            // it was made.
             XMapWindow(dpy_, w.xid);
             w.mapped = true;
+            Restack(!order_.empty() && order_.front() == info.hwnd);
         } else if (!info.visible && w.mapped) {
             XUnmapWindow(dpy_, w.xid);
             w.mapped = false;
@@ -260,13 +267,9 @@ public:
 
     void ZOrderChanged(const std::vector<HWND>& topFirst) override
     {
-        std::vector<::Window> stack;
-        for (HWND h : topFirst) {
-            auto it = wins_.find(h);
-            if (it != wins_.end() && it->second.mapped) stack.push_back(it->second.xid);
-        }
-        if (stack.size() > 1) XRestackWindows(dpy_, stack.data(), static_cast<int>(stack.size()));
-        else if (stack.size() == 1) XRaiseWindow(dpy_, stack[0]);
+        const bool newTop = order_.empty() || topFirst.empty() || order_.front() != topFirst.front();
+        order_ = topFirst;
+        Restack(newTop);
         XFlush(dpy_);
     }
 
@@ -396,6 +399,42 @@ public:
 private:
     bool Compositing() { return XGetSelectionOwner(dpy_, cmOwner_) != None; }
 
+    // Stacks the mapped windows as the layer orders them, raising the top one
+    // over every other client when raiseTop. Windows of ours already in that
+    // order are left alone, so repeated notices cause no exposures.
+    void Restack(bool raiseTop)
+    {
+        std::vector<::Window> want;
+        for (HWND h : order_)
+            if (auto it = wins_.find(h); it != wins_.end() && it->second.mapped) want.push_back(it->second.xid);
+        if (want.empty()) return;
+        if (raiseTop) XRaiseWindow(dpy_, want.front());
+        if (want.size() < 2 || StackedAs(want)) return;
+        for (size_t i = 1; i < want.size(); ++i) {
+            XWindowChanges c;
+            std::memset(&c, 0, sizeof c);
+            c.sibling = want[i - 1];
+            c.stack_mode = Below;
+            // Under a reparenting window manager the windows are no siblings:
+            // this call then asks the manager instead of failing.
+            XReconfigureWMWindow(dpy_, want[i], screen_, CWSibling | CWStackMode, &c);
+        }
+    }
+
+    // True when the root's children hold `topFirst` in that order (windows of
+    // other clients may lie between them).
+    bool StackedAs(const std::vector<::Window>& topFirst)
+    {
+        ::Window rootRet = 0, parentRet = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy_, root_, &rootRet, &parentRet, &kids, &n)) return false;
+        std::vector<::Window> seen; // bottom first
+        for (unsigned i = 0; i < n; ++i)
+            if (std::find(topFirst.begin(), topFirst.end(), kids[i]) != topFirst.end()) seen.push_back(kids[i]);
+        if (kids) XFree(kids);
+        return std::equal(seen.rbegin(), seen.rend(), topFirst.begin(), topFirst.end());
+    }
+
     void Poll(int timeoutMs)
     {
         pollfd fds[2];
@@ -483,10 +522,13 @@ private:
         XChangeProperty(dpy_, w.xid, XA_WM_NAME, utf8_, 8, PropModeReplace, bytes, n);
     }
 
+    // The owner as WM_TRANSIENT_FOR, so a window manager keeps dialogs above
+    // the window they belong to; a window without one loses the hint.
     void SetOwner(XWin& w)
     {
         auto it = wins_.find(w.info.owner);
         if (it != wins_.end() && it->second.xid) XSetTransientForHint(dpy_, w.xid, it->second.xid);
+        else XDeleteProperty(dpy_, w.xid, XA_WM_TRANSIENT_FOR);
     }
 
     void SetShape(XWin& w, const FrameImage& f)
@@ -667,6 +709,7 @@ private:
          clipProp_ = 0, cmOwner_ = 0, opacity_ = 0, workArea_ = 0, windowType_ = 0, typeUtility_ = 0,
          typeNormal_ = 0;
     std::map<HWND, XWin> wins_;
+    std::vector<HWND> order_; // the layer's top-level windows, topmost first
     std::map<::Window, HWND> byX_;
     std::map<HCURSOR, Cursor> cursors_;
     std::string clip_;
