@@ -428,21 +428,23 @@ win::Image UserLevel(int AIndex)
     static const Tone tones[] = {kSlate, kBlue, kGold, kRose};
     const Tone& t = tones[tier % 4];
     Layer L(16, 16);
-    const double grow = 0.25 * step;
+    const double grow = 0.2 * step;
+    // The badge keeps clear of the bottom rows, where the steps go.
     switch (tier / 4 % 3) {
     case 0:
-        Shape(L, Star(8, 8.6, 6 + grow, 2.6 + grow / 2, 5), t, 1, 15);
+        Shape(L, Star(8, 7.4, 5.2 + grow, 2.3 + grow / 2, 5), t, 1, 13);
         break;
     case 1:
-        Shape(L, Polygon({{8, 1.2 - grow}, {14.5 + grow, 7}, {8, 15}, {1.5 - grow, 7}}), t, 1, 15);
-        L.Fill(Polygon({{8, 2.6}, {11.5, 7}, {4.5, 7}}), kWhite, 0.4);
+        Shape(L, Polygon({{8, 1}, {14.5 + grow, 6.8}, {8, 12.6}, {1.5 - grow, 6.8}}), t, 1, 13);
+        L.Fill(Polygon({{8, 2.4}, {11.5, 6.4}, {4.5, 6.4}}), kWhite, 0.4);
         break;
     default:
-        Shape(L, Polygon({{2, 13.5}, {1.5, 4.5}, {5, 8}, {8, 2.5}, {11, 8}, {14.5, 4.5}, {14, 13.5}}), t, 2, 14);
+        Shape(L, Polygon({{2, 12}, {1.5 - grow, 3}, {5, 6.5}, {8, 1.5}, {11, 6.5}, {14.5 + grow, 3}, {14, 12}}), t, 2,
+              12);
         break;
     }
-    // One dot per step inside the tier.
-    for (unsigned i = 0; i < step; ++i) L.Fill(Circle(3.5 + i * 3, 14.6, 0.9), t.edge);
+    // One pip per step inside the tier, centred under the badge.
+    for (unsigned i = 0; i < step; ++i) L.Fill(Circle(8 - 1.6 * (step - 1) + 3.2 * i, 14.6, 1), t.edge);
     return L.Flatten(kWhite);
 }
 
