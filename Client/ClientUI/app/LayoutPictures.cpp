@@ -220,6 +220,20 @@ public:
         return img;
     }
 
+    // The picture with its own straight alpha, for lists that blend.
+    win::Image WithAlpha() const
+    {
+        win::Image img(w_, h_, 0);
+        img.hasAlpha = true;
+        for (size_t i = 0; i < px_.size(); ++i) {
+            const Px& p = px_[i];
+            if (p.a <= 0) continue;
+            img.pixels[i] = (uint32_t(std::lround(p.a * 255)) << 24) | (uint32_t(std::lround(p.c[0])) << 16) |
+                            (uint32_t(std::lround(p.c[1])) << 8) | uint32_t(std::lround(p.c[2]));
+        }
+        return img;
+    }
+
 private:
     struct Px {
         double c[3] = {0, 0, 0};
@@ -550,6 +564,14 @@ win::Image Control(int AIndex)
         break;
     }
     return L.Flatten(kWhite);
+}
+
+win::Image ManagerBadge()
+{
+    Layer L(16, 16);
+    Shape(L, Polygon({{2, 2}, {14, 2}, {14, 8}, {8, 14.5}, {2, 8}}), kBlue, 2, 14);
+    Shape(L, Star(8, 7.3, 4.2, 1.8, 5), kGold, 3, 11);
+    return L.WithAlpha();
 }
 
 } // namespace layoutpic

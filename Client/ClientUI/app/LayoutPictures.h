@@ -24,5 +24,7 @@ win::Image UserLevel(int AIndex);  // 16 x 16 badges, growing with the index
 win::Image Micro(int AIndex);      // 16 x 16 microphone states
 win::Image ShortCut(int AIndex);   // 20 x 20
 win::Image Control(int AIndex);    // 16 x 16
+// The user list's manager badge, 16 x 16, with its own alpha (no key).
+win::Image ManagerBadge();
 
 } // namespace layoutpic

@@ -108,10 +108,7 @@ void TgResModule::BuildLayout()
                                     layoutpic::Navigation);
 
     // The manager badge of the user list.
-    win::Image badge(16, 16, 0);
-    for (int y = 2; y < 14; ++y)
-        for (int x = 2; x < 14; ++x) badge.At(x, y) = (x + y) % 5 == 0 ? 0xFFFFFFFFu : 0xFFE6503Cu;
-    pngUserList.PngImages.Add().PngImage().AssignImage(badge);
+    pngUserList.PngImages.Add().PngImage().AssignImage(layoutpic::ManagerBadge());
 }
 
 void TgResModule::DataModuleCreate(TObject* Sender)

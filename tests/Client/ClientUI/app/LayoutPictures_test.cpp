@@ -91,3 +91,17 @@ TEST(LayoutPictures, AnyIndexGivesAPictureOfTheListsSize)
         EXPECT_EQ(layoutpic::Control(i).width, 16) << i;
     }
 }
+
+TEST(LayoutPictures, TheManagerBadgeCarriesItsOwnAlpha)
+{
+    const win::Image b = layoutpic::ManagerBadge();
+    ASSERT_EQ(b.width, 16);
+    ASSERT_EQ(b.height, 16);
+    EXPECT_TRUE(b.hasAlpha);
+    EXPECT_EQ(b.At(0, 15) >> 24, 0u);     // outside the shield
+    EXPECT_EQ(b.At(8, 7) >> 24, 0xFFu);   // the star
+    EXPECT_EQ(b.At(4, 4) >> 24, 0xFFu);   // the shield
+    int partial = 0;
+    for (uint32_t p : b.pixels) partial += (p >> 24) > 0 && (p >> 24) < 0xFF;
+    EXPECT_GT(partial, 10) << "hard edges";
+}
