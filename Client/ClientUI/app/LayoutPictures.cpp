@@ -526,43 +526,30 @@ win::Image Control(int AIndex)
     // The room's small buttons: play, pause, stop, sound, mute, camera,
     // close, minimise, up, down.
     const unsigned n = Wrap(AIndex) % 10;
-    Layer L(16, 16);
     const Tone& t = kBlue;
-    switch (n) {
-    case 0:
-        Shape(L, Polygon({{4, 2.5}, {13.5, 8}, {4, 13.5}}), t, 2, 14);
-        break;
-    case 1:
-        Shape(L, Union(Box(3.5, 2.5, 6.8, 13.5, 0.8), Box(9.2, 2.5, 12.5, 13.5, 0.8)), t, 2, 14);
-        break;
-    case 2:
-        Shape(L, Box(3, 3, 13, 13, 1.5), t, 3, 13);
-        break;
-    case 3:
-    case 4: {
-        Shape(L, Polygon({{2, 6}, {5, 6}, {9, 2.5}, {9, 13.5}, {5, 10}, {2, 10}}), kSlate, 2, 14);
-        if (n == 3)
-            L.Fill(Inter(Ring(Circle(9, 8, 4.5), 1.3), Box(10.5, 2, 16, 14)), t.bottom);
-        else
-            L.Fill(Union(Segment(10.5, 5.5, 14.5, 10.5, 1.4), Segment(14.5, 5.5, 10.5, 10.5, 1.4)), kRose.bottom);
-        break;
-    }
-    case 5:
-        Shape(L, Union(Box(1.5, 4, 11, 12.5, 1.5), Polygon({{10.5, 8.2}, {14.5, 5}, {14.5, 11.5}})), kSlate, 4, 13);
-        break;
-    case 6:
-        Shape(L, Union(Segment(4, 4, 12, 12, 2.2), Segment(12, 4, 4, 12, 2.2)), kRose, 3, 13);
-        break;
-    case 7:
-        Shape(L, Box(3, 10, 13, 12.5, 0.8), t, 10, 13);
-        break;
-    case 8:
-        Shape(L, Polygon({{8, 3.5}, {13.5, 11}, {2.5, 11}}), t, 3, 11);
-        break;
-    default:
-        Shape(L, Polygon({{2.5, 5}, {13.5, 5}, {8, 12.5}}), t, 5, 13);
-        break;
-    }
+    const Sdf speaker = Polygon({{2, 6}, {5, 6}, {9, 2.5}, {9, 13.5}, {5, 10}, {2, 10}});
+    const struct {
+        Sdf shape;
+        const Tone& tone;
+        double y0, y1;
+    } glyphs[] = {
+        {Polygon({{4, 2.5}, {13.5, 8}, {4, 13.5}}), t, 2, 14},
+        {Union(Box(3.5, 2.5, 6.8, 13.5, 0.8), Box(9.2, 2.5, 12.5, 13.5, 0.8)), t, 2, 14},
+        {Box(3, 3, 13, 13, 1.5), t, 3, 13},
+        {speaker, kSlate, 2, 14},
+        {speaker, kSlate, 2, 14},
+        {Union(Box(1.5, 4, 11, 12.5, 1.5), Polygon({{10.5, 8.2}, {14.5, 5}, {14.5, 11.5}})), kSlate, 4, 13},
+        {Union(Segment(4, 4, 12, 12, 2.2), Segment(12, 4, 4, 12, 2.2)), kRose, 3, 13},
+        {Box(3, 10, 13, 12.5, 0.8), t, 10, 13},
+        {Polygon({{8, 3.5}, {13.5, 11}, {2.5, 11}}), t, 3, 11},
+        {Polygon({{2.5, 5}, {13.5, 5}, {8, 12.5}}), t, 5, 13},
+    };
+    Layer L(16, 16);
+    Shape(L, glyphs[n].shape, glyphs[n].tone, glyphs[n].y0, glyphs[n].y1);
+    if (n == 3) // sound: a wave
+        L.Fill(Inter(Ring(Circle(9, 8, 4.5), 1.3), Box(10.5, 2, 16, 14)), t.bottom);
+    else if (n == 4) // mute: a cross
+        L.Fill(Union(Segment(10.5, 5.5, 14.5, 10.5, 1.4), Segment(14.5, 5.5, 10.5, 10.5, 1.4)), kRose.bottom);
     return L.Flatten(kWhite);
 }
 
