@@ -5,6 +5,7 @@
 #include "Client/ClientUI/app/EmotionManager.h"
 #include "Client/ClientUI/app/FilterWords.h"
 #include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/LayoutPictures.h"
 #include "Client/ClientUI/app/ResDLL.h"
 #include "Client/ClientUI/app/SealList.h"
 #include "platform/components/Application.h"
@@ -43,41 +44,17 @@ void FinalizeResModule()
 
 namespace {
 
-// The layout's pictures: plain rounded tiles, one hue per index, on a
-// transparent key colour, so that every index the windows use exists.
-constexpr uint32_t kKey = 0xFFFF00FFu; // magenta, 0xAARRGGBB
-
-win::Image LayoutTile(int index, int w, int h)
-{
-    static const uint32_t hues[] = {0xFF3C78C8u, 0xFFE6503Cu, 0xFF50C85Au, 0xFFE6B432u, 0xFF8C5AC8u,
-                                    0xFF32B4C8u, 0xFFC85A96u, 0xFF787878u};
-    win::Image img(w, h, kKey);
-    const uint32_t fill = hues[index % 8];
-    const int r = std::max(1, std::min(w, h) / 4);
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x) {
-            // Cut the corners so the tiles read as icons, not blocks.
-            const int dx = x < r ? r - x : (x >= w - r ? x - (w - r - 1) : 0);
-            const int dy = y < r ? r - y : (y >= h - r ? y - (h - r - 1) : 0);
-            if (dx * dx + dy * dy > r * r) continue;
-            img.At(x, y) = fill;
-        }
-    // A darker band per index so neighbours differ even with the same hue.
-    const int band = (index / 8) % std::max(1, h - 2);
-    for (int x = 1; x < w - 1; ++x)
-        if (img.At(x, 1 + band) != kKey) img.At(x, 1 + band) = 0xFF202020u;
-    return img;
-}
-
-TImageList* NewImageList(TComponent* AOwner, const char* AName, int W, int H, int ACount)
+TImageList* NewImageList(TComponent* AOwner, const char* AName, int W, int H, int ACount,
+                         win::Image (*APicture)(int) = nullptr)
 {
     auto* list = new TImageList(AOwner);
     list->SetName(AName);
     list->SetSize(W, H);
+    constexpr uint32_t kKey = layoutpic::kKey;
     const TColor key = TColor(((kKey >> 16) & 0xFF) | (kKey & 0xFF00) | ((kKey & 0xFF) << 16));
     for (int i = 0; i < ACount; ++i) {
         TBitmap bmp;
-        bmp.Assign(LayoutTile(i, W, H));
+        bmp.Assign(APicture(i));
         list->AddMasked(&bmp, key);
     }
     return list;
@@ -114,12 +91,12 @@ TgResModule::~TgResModule()
 
 void TgResModule::BuildLayout()
 {
-    imgLstControl = NewImageList(this, "imgLstControl", 16, 16, kLayoutControlImages);
-    imgLstUserLevel = NewImageList(this, "imgLstUserLevel", 16, 16, kLayoutUserLevelImages);
-    FaceList = NewImageList(this, "FaceList", 40, 40, kLayoutFaceImages);
+    imgLstControl = NewImageList(this, "imgLstControl", 16, 16, kLayoutControlImages, layoutpic::Control);
+    imgLstUserLevel = NewImageList(this, "imgLstUserLevel", 16, 16, kLayoutUserLevelImages, layoutpic::UserLevel);
+    FaceList = NewImageList(this, "FaceList", 40, 40, kLayoutFaceImages, layoutpic::Face);
     FaceList->BkColor = TColor(kFaceListBkColor);
-    imgLstMicro = NewImageList(this, "imgLstMicro", 16, 16, kLayoutMicroImages);
-    imgShortCut = NewImageList(this, "imgShortCut", 20, 20, kLayoutShortCutImages);
+    imgLstMicro = NewImageList(this, "imgLstMicro", 16, 16, kLayoutMicroImages, layoutpic::Micro);
+    imgShortCut = NewImageList(this, "imgShortCut", 20, 20, kLayoutShortCutImages, layoutpic::ShortCut);
     PngSeal.SetPngWidth(45);
     PngSeal.SetPngHeight(22);
     imgSeal = NewImageList(this, "imgSeal", 65, 32, 0);
@@ -127,13 +104,11 @@ void TgResModule::BuildLayout()
     // layout's stored skins are empty, so naming them loads nothing.
     skinData1 = NewSkinData(storedSkin1);
     skinData2 = NewSkinData(storedSkin2);
-    imgLstNavigation = NewImageList(this, "imgLstNavigation", 42, 41, kLayoutNavigationImages);
+    imgLstNavigation = NewImageList(this, "imgLstNavigation", 42, 41, kLayoutNavigationImages,
+                                    layoutpic::Navigation);
 
     // The manager badge of the user list.
-    win::Image badge(16, 16, 0);
-    for (int y = 2; y < 14; ++y)
-        for (int x = 2; x < 14; ++x) badge.At(x, y) = (x + y) % 5 == 0 ? 0xFFFFFFFFu : 0xFFE6503Cu;
-    pngUserList.PngImages.Add().PngImage().AssignImage(badge);
+    pngUserList.PngImages.Add().PngImage().AssignImage(layoutpic::ManagerBadge());
 }
 
 void TgResModule::DataModuleCreate(TObject* Sender)

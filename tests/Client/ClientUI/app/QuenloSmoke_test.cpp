@@ -248,9 +248,9 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
         uint32_t colour;
     } spots[] = {
         {"the caption bar of the skin", 640, 14, 0x415876},
-        {"the avatar of face 1", 30, 60, 0xE6503C},
-        {"the first category's picture", 38, 155, 0x3C78C8},
-        {"the second category's picture", 38, 185, 0xE6503C},
+        {"the forehead of face 1", 37, 58, 0xF0C8A0},
+        {"the blue chat bubble of the first category", 38, 155, 0x5084CC},
+        {"the beam of the second category's notes", 43, 175, 0x689CE0},
         {"the room list page's background", 700, 500, 0xFFFFFF},
     };
     for (const auto& s : spots) EXPECT_EQ(rgb(s.px, s.py), s.colour) << s.what;
