@@ -152,6 +152,8 @@ void BuildHallLayout(TfrmHall& F)
     F.lstNavigate->SetSkinData(HallSkin());
     if (gResModule)
         F.lstNavigate->Images = gResModule->imgLstNavigation;
+    // Rows as tall as the category pictures (42 x 41) with a little air.
+    F.lstNavigate->SetItemHeight(46);
     F.lstNavigate->OnClick = [&F](TObject* s) { F.lstNavigateClick(s); };
     F.Label2 = PlaceLabel(F, leftPanel, "Label2", 8, leftHeight - 18, "当前在线：");
     F.Label2->SetAnchors(akLeft | akBottom);

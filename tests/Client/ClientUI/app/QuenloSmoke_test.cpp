@@ -249,8 +249,8 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     } spots[] = {
         {"the caption bar of the skin", 640, 14, 0x415876},
         {"the forehead of face 1", 37, 58, 0xF0C8A0},
-        {"the blue chat bubble of the first category", 38, 155, 0x5084CC},
-        {"the beam of the second category's notes", 43, 175, 0x689CE0},
+        {"the blue chat bubble of the first category", 38, 162, 0x5386CE},
+        {"the beam of the second category's notes", 43, 199, 0x689CE0},
         {"the room list page's background", 700, 500, 0xFFFFFF},
     };
     for (const auto& s : spots) EXPECT_EQ(rgb(s.px, s.py), s.colour) << s.what;
