@@ -377,6 +377,7 @@ public:
                     req.append(buf, static_cast<size_t>(n));
                 }
                 requests_.push_back(req.substr(0, req.find("\r\n")));
+                while (hold_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 send(c, response_.data(), response_.size(), MSG_NOSIGNAL);
                 close(c);
             }
@@ -399,6 +400,7 @@ public:
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::vector<std::string> requests_;
+    std::atomic<bool> hold_{false}; // the response waits while set
 
 private:
     std::string response_;
@@ -469,8 +471,11 @@ TEST_F(ViewTest, PicturesOfAPageLoadOverHttp)
 {
     Image pic(10, 10, 0xFF00FF00u);
     TinyServer server(HttpResponse("200 OK", "image/png", EncodePng(pic)));
+    // The page shows before its picture arrives.
+    server.hold_ = true;
     Page("<img src=\"" + server.Url("/pic.png") + "\">");
     EXPECT_EQ(Pixel(5, 12), 0xFFFFFFu);
+    server.hold_ = false;
     ASSERT_TRUE(PumpUntil([&] { return Pixel(5, 12) == 0x00FF00u; }));
     EXPECT_EQ(server.requests_.at(0), "GET /pic.png HTTP/1.1");
 }
