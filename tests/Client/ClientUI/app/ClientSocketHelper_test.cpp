@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,7 +18,8 @@ class SocketBridge : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        log = ::testing::TempDir() + "fake_linkhost.log";
+        // One log per process: ctest runs the cases of this fixture side by side.
+        log = ::testing::TempDir() + "fake_linkhost_" + std::to_string(getpid()) + ".log";
         std::remove(log.c_str());
         setenv("FAKE_LINKHOST_LOG", log.c_str(), 1);
         unsetenv("FAKE_LINKHOST_NIL");
