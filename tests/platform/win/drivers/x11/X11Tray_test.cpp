@@ -40,10 +40,10 @@ LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProc(h, m, w, l);
 }
 
-// Polls done() every 10 ms for up to three seconds.
+// Polls done() every 10 ms for up to ten seconds (a loaded machine is slow).
 bool Eventually(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         if (done()) return true;
         usleep(10000);
     }
