@@ -295,6 +295,9 @@ void TbsSkinPanel::Paint()
         TbsSkinCustomControl::Paint();
         return;
     }
+    // Stretched into the client area only, the picture leaves the ring
+    // around it bare (black on screen): the element's own frame fills it.
+    if (StretchEffect && StretchType == stFull) TbsSkinCustomControl::Paint();
     PaintTile(dc, *bg, win::RECT{0, 0, bg->Width(), bg->Height()}, NewClientRect);
 }
 

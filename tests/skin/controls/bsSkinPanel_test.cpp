@@ -197,4 +197,36 @@ TEST_F(TbsSkinPanelTest, DefaultSkinPanelAndStatusBar)
     win::headless::SaveWindowShot(f->Handle(), ::testing::TempDir() + "skin_panels.png");
 }
 
+// The hall's left panel stretches a background picture into its client area;
+// the 2-pixel ring around it must show the element's frame, not bare black.
+TEST_F(TbsSkinPanelTest, BackgroundPicturePanelKeepsTheFrameAroundIt)
+{
+    DefaultSkin def;
+    TForm* f = NewForm(240, 320);
+    TbsSkinPanel* p = NewPanel(f, {10, 10, 210, 310});
+    p->SetSkinData(&def.data);
+    p->SetSkinDataName("panel_hall_left");
+    f->Show();
+    ASSERT_NE(p->SkinElementIndex, -1);
+    const win::Image img = Shot(f);
+    ASSERT_NE(p->BGPictureIndex, -1) << "the case under test: a background picture";
+    ASSERT_NE(p->Picture, nullptr);
+    const win::Image face = p->Picture->ToImage();
+    // The element's border colour, from the middle of its picture's left edge.
+    const uint32_t border = face.At(p->SkinRect.left, (p->SkinRect.top + p->SkinRect.bottom) / 2) & 0xFFFFFFu;
+    ASSERT_NE(border, 0u);
+    const int w = 200, h = 300;
+    for (int x = 0; x < w; x += 7)
+        for (int y : {0, 1, h - 2, h - 1}) ASSERT_NE(Px(img, 10 + x, 10 + y), 0u) << x << "," << y;
+    for (int y = 0; y < h; y += 7)
+        for (int x : {0, 1, w - 2, w - 1}) ASSERT_NE(Px(img, 10 + x, 10 + y), 0u) << x << "," << y;
+    EXPECT_EQ(Px(img, 10, 10 + h / 2), border) << "left edge";
+    EXPECT_EQ(Px(img, 10 + w - 1, 10 + h / 2), border) << "right edge";
+    EXPECT_EQ(Px(img, 10 + w / 2, 10), border) << "top edge";
+    const TbsSkinPicture* bg = def.data.GetActivePicture(p->BGPictureIndex);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(Px(img, 10 + 2, 10 + 2), bg->ToImage().At(0, 0) & 0xFFFFFFu) << "the picture starts inside the ring";
+    delete f;
+}
+
 } // namespace
