@@ -59,9 +59,13 @@ Paint VGrad(uint32_t top, uint32_t bottom, double y0, double y1)
     return [=](double, double y) { return Mix(top, bottom, (y - y0) / (y1 - y0)); };
 }
 
+// Lengths here are of a few pixels: no need for hypot's care against
+// overflow, which costs a good share of the start-up.
+inline double Len(double x, double y) { return std::sqrt(x * x + y * y); }
+
 Sdf Circle(double cx, double cy, double r)
 {
-    return [=](double x, double y) { return std::hypot(x - cx, y - cy) - r; };
+    return [=](double x, double y) { return Len(x - cx, y - cy) - r; };
 }
 
 Sdf Ellipse(double cx, double cy, double rx, double ry, double angleDeg = 0)
@@ -70,7 +74,7 @@ Sdf Ellipse(double cx, double cy, double rx, double ry, double angleDeg = 0)
     return [=](double x, double y) {
         const double u = (x - cx) * c + (y - cy) * s, v = -(x - cx) * s + (y - cy) * c;
         // First-order distance: the implicit value over its gradient.
-        const double k0 = std::hypot(u / rx, v / ry), k1 = std::hypot(u / (rx * rx), v / (ry * ry));
+        const double k0 = Len(u / rx, v / ry), k1 = Len(u / (rx * rx), v / (ry * ry));
         return k1 == 0 ? -std::min(rx, ry) : k0 * (k0 - 1) / k1;
     };
 }
@@ -80,7 +84,7 @@ Sdf Box(double x0, double y0, double x1, double y1, double r = 0)
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2 - r, hy = (y1 - y0) / 2 - r;
     return [=](double x, double y) {
         const double qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
-        return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+        return Len(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
     };
 }
 
@@ -90,7 +94,7 @@ Sdf Segment(double ax, double ay, double bx, double by, double w)
     return [=](double x, double y) {
         const double px = x - ax, py = y - ay, ex = bx - ax, ey = by - ay;
         const double h = std::clamp((px * ex + py * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-        return std::hypot(px - ex * h, py - ey * h) - w / 2;
+        return Len(px - ex * h, py - ey * h) - w / 2;
     };
 }
 
@@ -180,8 +184,23 @@ public:
 
     void Fill(const Sdf& shape, const Paint& paint, double opacity = 1)
     {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
+        // Shapes cover a small part of the picture: a block whose centre
+        // lies well outside the shape is skipped whole. The distances are
+        // about one per pixel, so a block's half diagonal plus a generous
+        // margin keeps every touched pixel.
+        constexpr int kBlock = 4;
+        constexpr double kSkip = kBlock * 0.7072 + 2.5;
+        for (int by = 0; by < h_; by += kBlock)
+            for (int bx = 0; bx < w_; bx += kBlock) {
+                const int ex = std::min(bx + kBlock, w_), ey = std::min(by + kBlock, h_);
+                if (shape((bx + ex) / 2.0, (by + ey) / 2.0) > kSkip) continue;
+                FillBlock(shape, paint, opacity, bx, by, ex, ey);
+            }
+    }
+    void FillBlock(const Sdf& shape, const Paint& paint, double opacity, int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
                 const double cx = x + 0.5, cy = y + 0.5;
                 const double a = std::clamp(0.5 - shape(cx, cy), 0.0, 1.0) * opacity;
                 if (a <= 0) continue;
