@@ -306,6 +306,10 @@ bool TfrmLogin::LoginFinished(int AResult)
     if (AResult == 0) {
         const std::string account = AccountText();
         if (!FHall.CheckSingleLogin(account)) {
+            // A refused login: a visitor's mode must not carry over to the
+            // next account signed in from this window, which would then be
+            // saved as a visitor's and vanish from the list.
+            LoginMode = 3;
             FHall.ReleaseLoginMutex();
             ErrorBox("该用户号已经在本机上登录了！", "提示");
             SetBusy(false);

@@ -472,6 +472,24 @@ TEST_F(LoginFormTest, LoginOutcomes)
     }
 }
 
+// A visitor login refused on this machine, then an ordinary one: the
+// ordinary account is not saved as a visitor's.
+TEST_F(LoginFormTest, ARefusedVisitorLoginDoesNotMarkTheNextAccount)
+{
+    Shown();
+    login->LoginMode = 2;
+    hall.allow = false;
+    login->cbbUserID->SetText("visitor9");
+    EXPECT_FALSE(login->LoginFinished(0));
+    EXPECT_EQ(login->LoginMode, 3);
+    hall.allow = true;
+    login->cbbUserID->SetText("carol");
+    login->edtPassword->SetText("pw");
+    EXPECT_TRUE(login->LoginFinished(0));
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "<none>");
+    delete login;
+}
+
 TEST_F(LoginFormTest, UpdateWindowIsMadeOnceAndGoesWithTheLoginWindow)
 {
     Shown();
