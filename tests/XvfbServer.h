@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -107,5 +108,14 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// A running server, or null when Xvfb is not installed or does not come up
+// (suites that share one server start it this way).
+inline std::unique_ptr<XvfbServer> StartXvfb(std::string AScreen = "800x600x24")
+{
+    auto server = std::make_unique<XvfbServer>(std::move(AScreen));
+    if (!server->Start()) server.reset();
+    return server;
+}
 
 } // namespace testx

@@ -17,29 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
 
-testx::XvfbServer* g_server = nullptr;
+std::unique_ptr<testx::XvfbServer> g_server;
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 class X11Dialogs : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_server = new testx::XvfbServer;
-        if (!g_server->Start()) {
-            delete g_server;
-            g_server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_server;
-        g_server = nullptr;
-    }
+    static void SetUpTestSuite() { g_server = testx::StartXvfb(); }
+    static void TearDownTestSuite() { g_server.reset(); }
     void SetUp() override
     {
         if (!g_server) GTEST_SKIP() << "Xvfb is not installed (or would not start): no X server to test against";

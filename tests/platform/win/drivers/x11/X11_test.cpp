@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,7 +34,7 @@ using namespace win;
 
 using testx::FileExists;
 
-testx::XvfbServer* g_server = nullptr;
+std::unique_ptr<testx::XvfbServer> g_server;
 
 LRESULT PaintRedProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
@@ -57,20 +58,8 @@ LRESULT PaintRedProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 class X11 : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_server = new testx::XvfbServer;
-        if (!g_server->Start()) {
-            delete g_server;
-            g_server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (g_server) g_server->Stop();
-        delete g_server;
-        g_server = nullptr;
-    }
+    static void SetUpTestSuite() { g_server = testx::StartXvfb(); }
+    static void TearDownTestSuite() { g_server.reset(); }
     void SetUp() override
     {
         if (!g_server) GTEST_SKIP() << "Xvfb is not installed (or would not start): no X server to test against";
