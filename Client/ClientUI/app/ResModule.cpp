@@ -18,6 +18,8 @@
 
 TgResModule* gResModule = nullptr;
 
+TbsSkinData* ModuleSkin1() { return gResModule ? gResModule->skinData1.get() : nullptr; }
+
 std::unique_ptr<TResDLL> gResDLL;
 std::unique_ptr<TEmotionManager> gEmotionManager;
 std::unique_ptr<TGiftInfoManager> gGiftInfoManager;

@@ -105,6 +105,9 @@ private:
 };
 
 extern TgResModule* gResModule;
+// The data module's first skin, which every skinned window but the room's
+// frame draws with; none while there is no data module.
+TbsSkinData* ModuleSkin1();
 
 extern std::unique_ptr<TResDLL> gResDLL;
 extern std::unique_ptr<TEmotionManager> gEmotionManager;

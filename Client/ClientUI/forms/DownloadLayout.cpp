@@ -41,7 +41,7 @@ TbsSkinButton* AddButton(TfrmDownload* F, const char* AName, int ALeft, const ch
 
 void BuildDownloadLayout(TfrmDownload* F)
 {
-    TbsSkinData* skin = gResModule ? gResModule->skinData1.get() : nullptr;
+    TbsSkinData* skin = ModuleSkin1();
     TLayoutScope scope(F);
     F->SetName("frmDownload");
     F->SetCaption("软件更新");

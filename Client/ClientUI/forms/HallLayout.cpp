@@ -18,8 +18,6 @@
 
 namespace {
 
-TbsSkinData* HallSkin() { return gResModule ? gResModule->skinData1.get() : nullptr; }
-
 template <class T>
 T* Place(TfrmHall& F, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
 {
@@ -44,7 +42,7 @@ TbsSkinButton* PlaceSkinButton(TfrmHall& F, TWinControl* AParent, const char* AN
 {
     auto* b = Place<TbsSkinButton>(F, AParent, AName, ALeft, ATop, AWidth, AHeight);
     b->SetSkinDataName(ASkinName);
-    b->SetSkinData(HallSkin());
+    b->SetSkinData(ModuleSkin1());
     return b;
 }
 
@@ -54,7 +52,7 @@ TbsSkinPanel* PlacePanel(TfrmHall& F, const char* AName, const char* ASkinName, 
     p->SetName(AName);
     p->SetParent(&F);
     p->SetSkinDataName(ASkinName);
-    p->SetSkinData(HallSkin());
+    p->SetSkinData(ModuleSkin1());
     p->SetCaption("");
     if (AAlign == TAlign::alTop)
         p->SetHeight(ASize);
@@ -149,7 +147,7 @@ void BuildHallLayout(TfrmHall& F)
     F.lstNavigate = Place<TbsSkinOfficeListBox>(F, leftPanel, "lstNavigate", 0, 24, kLeftWidth, leftHeight - 48);
     F.lstNavigate->SetAnchors(akLeft | akTop | akRight | akBottom);
     F.lstNavigate->SetSkinDataName("listbox_hall");
-    F.lstNavigate->SetSkinData(HallSkin());
+    F.lstNavigate->SetSkinData(ModuleSkin1());
     if (gResModule)
         F.lstNavigate->Images = gResModule->imgLstNavigation;
     // Rows as tall as the category pictures (42 x 41) with a little air.
@@ -178,7 +176,7 @@ void BuildHallLayout(TfrmHall& F)
     F.SKF->MinWidth = 720;
     F.SKF->MinHeight = 480;
     F.SKF->OnMinimize = [&F](TObject* s) { F.SKFMinimize(s); };
-    F.SKF->SetSkinData(HallSkin());
+    F.SKF->SetSkinData(ModuleSkin1());
 
     // The tray icon and its menu.
     F.bsSkinPopupMenu1 = new TPopupMenu(&F);

@@ -14,10 +14,17 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinExCtrls.h"
+#include "skin/windows/bsSkinForm.h"
+
+TbsSkinForm* NewSkinFrame(TCustomForm* AForm)
+{
+    auto* frame = new TbsSkinForm(AForm);
+    frame->SetName("SKF");
+    frame->SetSkinData(ModuleSkin1());
+    return frame;
+}
 
 namespace {
-
-TbsSkinData* LoginSkin() { return gResModule ? gResModule->skinData1.get() : nullptr; }
 
 template <class T>
 T* Place(TfrmLogin* AForm, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
@@ -41,7 +48,7 @@ TLabel* RowLabel(TfrmLogin* AForm, const char* AName, int ATop, const char* ACap
 TbsSkinButton* Button(TfrmLogin* AForm, const char* AName, int ALeft, const char* ACaption)
 {
     auto* b = Place<TbsSkinButton>(AForm, AName, ALeft, 228, 100, 27);
-    b->SetSkinData(LoginSkin());
+    b->SetSkinData(ModuleSkin1());
     b->SetCaption(ACaption);
     return b;
 }
@@ -49,7 +56,7 @@ TbsSkinButton* Button(TfrmLogin* AForm, const char* AName, int ALeft, const char
 TbsSkinCheckRadioBox* CheckBox(TfrmLogin* AForm, const char* AName, int ALeft, const char* ACaption)
 {
     auto* c = Place<TbsSkinCheckRadioBox>(AForm, AName, ALeft, 184, 84, 20);
-    c->SetSkinData(LoginSkin());
+    c->SetSkinData(ModuleSkin1());
     c->SetCaption(ACaption);
     return c;
 }
@@ -90,7 +97,7 @@ void TfrmLogin::BuildLayout()
     edtPassword->OnKeyPress = [this](TObject* s, char& k) { edtPasswordKeyPress(s, k); };
 
     lbFindPwd = Place<TbsSkinLinkLabel>(this, "lbFindPwd", 318, 152, 60, 14);
-    lbFindPwd->SetSkinData(LoginSkin());
+    lbFindPwd->SetSkinData(ModuleSkin1());
     lbFindPwd->SetTransparent(true);
     lbFindPwd->SetCaption("密码找回");
     lbFindPwd->OnClick = [this](TObject* s) { lbFindPwdClick(s); };
@@ -107,7 +114,10 @@ void TfrmLogin::BuildLayout()
     btnRegist->OnClick = [this](TObject* s) { btnRegistClick(s); };
 
     SKF = NewSkinFrame(this);
-    SetLoginFrame(SKF, [this](const std::string& id, bool& visible) { SKFActivateCustomObject(id, visible); });
+    // System menu and minimise only, no icon; the skin's custom objects ask.
+    SKF->SetBorderIcons(biSystemMenu | biMinimize);
+    SKF->SetShowIcon(false);
+    SKF->OnActivateCustomObject = [this](const std::string& id, bool& visible) { SKFActivateCustomObject(id, visible); };
 
     SetActiveControl(cbbUserID->EditControl());
     OnCreate = [this](TObject* s) { FormCreate(s); };

@@ -1,26 +1,10 @@
-// The registration window's layout (the browser filling a 562 x 449
-// dialog), and the skinned frames of both sign-in windows.
+// The registration window's layout: the browser filling a 562 x 449 dialog.
 
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/WbRegistForm.h"
 #include "Client/ClientUI/forms/LoginLayout.h"
 #include "platform/html/WebBrowser.h"
 #include "skin/windows/bsSkinForm.h"
-
-TbsSkinForm* NewSkinFrame(TCustomForm* AForm)
-{
-    auto* frame = new TbsSkinForm(AForm);
-    frame->SetName("SKF");
-    frame->SetSkinData(gResModule ? gResModule->skinData1.get() : nullptr);
-    return frame;
-}
-
-void SetLoginFrame(TbsSkinForm* ASKF, TSkinObjectEvent AOnActivateCustomObject)
-{
-    ASKF->SetBorderIcons(biSystemMenu | biMinimize);
-    ASKF->SetShowIcon(false);
-    ASKF->OnActivateCustomObject = std::move(AOnActivateCustomObject);
-}
 
 void TfrmWbRegist::BuildLayout()
 {
