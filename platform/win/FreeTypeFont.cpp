@@ -29,6 +29,17 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENLO_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENLO_LSAN 1
+#endif
+#endif
+#ifdef QUENLO_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace win {
 namespace {
 
@@ -97,6 +108,18 @@ bool SameFamily(const char* a, const std::string& b)
     return AnsiSameText(a, b); // ASCII letters only, which is all our families use
 }
 
+// fontconfig reads its configuration once and frees it at exit. Until then
+// it holds what it built only through its own mapped memory, which a leak
+// check made while the program runs (a fuzzer's, between inputs) does not
+// scan: that one-time state is kept out of such checks.
+bool InitFontconfig()
+{
+#ifdef QUENLO_LSAN
+    __lsan::ScopedDisabler oneTimeState;
+#endif
+    return FcInit() == FcTrue && std::atexit([] { FcFini(); }) == 0;
+}
+
 // The installed face best matching the first available family of the list;
 // nullopt when none of them is installed (unless anyFamily).
 std::optional<FaceFile> MatchFamilies(const std::vector<std::string>& families, bool bold, bool italic,
@@ -104,7 +127,7 @@ std::optional<FaceFile> MatchFamilies(const std::vector<std::string>& families, 
 {
     std::lock_guard g(fcLock);
     // fontconfig's own state is released at exit so leak checks stay quiet.
-    static bool ready = FcInit() == FcTrue && std::atexit([] { FcFini(); }) == 0;
+    static bool ready = InitFontconfig();
     if (!ready)
         return std::nullopt;
     FcPattern* pat = FcPatternCreate();
