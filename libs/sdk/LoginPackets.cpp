@@ -7,7 +7,7 @@ namespace sdk {
 size_t LoginPacketSize(uint32_t msgId)
 {
     switch (msgId) {
-#define QUENLO_LOGIN_SIZE_CASE(id, rec, size) \
+#define QUENLO_LOGIN_SIZE_CASE(id, name, rec, size) \
     case id:                                  \
         return size;
         QUENLO_LOGIN_PACKETS(QUENLO_LOGIN_SIZE_CASE)

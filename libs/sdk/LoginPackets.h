@@ -20,18 +20,17 @@ static_assert(std::endian::native == std::endian::little, "the packed records ar
 
 constexpr uint32_t kLoginPacketTag = 0x1112;
 
-// MsgID, record, size: listed once.
-#define QUENLO_LOGIN_PACKETS(X)                        \
-    X(0x1113, TVersionRequestPacket, 18)               \
-    X(0x1114, TVersionReplyPacket, 30)                 \
-    X(0x111F, TLoginRequestPacket, 100)                \
-    X(0x1120, TLoginReplyPacket, 648)
+// MsgID, its name, record, size: listed once.
+#define QUENLO_LOGIN_PACKETS(X)                                  \
+    X(0x1113, lmVersionRequest, TVersionRequestPacket, 18)       \
+    X(0x1114, lmVersionReply, TVersionReplyPacket, 30)           \
+    X(0x111F, lmLoginRequest, TLoginRequestPacket, 100)          \
+    X(0x1120, lmLoginReply, TLoginReplyPacket, 648)
 
 enum TLoginMsgID : uint32_t {
-    lmVersionRequest = 0x1113,
-    lmVersionReply = 0x1114,
-    lmLoginRequest = 0x111F,
-    lmLoginReply = 0x1120,
+#define QUENLO_LOGIN_MSG_ID(id, name, rec, size) name = id,
+    QUENLO_LOGIN_PACKETS(QUENLO_LOGIN_MSG_ID)
+#undef QUENLO_LOGIN_MSG_ID
 };
 
 #pragma pack(push, 1)
@@ -116,7 +115,7 @@ static_assert(offsetof(TLoginReplyPacket, Star) == 224);
 static_assert(offsetof(TLoginReplyPacket, NetLine) == 226);
 static_assert(offsetof(TLoginReplyPacket, Servers) == 228);
 static_assert(sizeof(TRoomServerRec) == 6);
-#define QUENLO_CHECK_LOGIN_SIZE(id, rec, size) static_assert(sizeof(rec) == (size));
+#define QUENLO_CHECK_LOGIN_SIZE(id, name, rec, size) static_assert(sizeof(rec) == (size));
 QUENLO_LOGIN_PACKETS(QUENLO_CHECK_LOGIN_SIZE)
 #undef QUENLO_CHECK_LOGIN_SIZE
 

@@ -135,7 +135,7 @@ TEST_F(TbsSkinBevelTest, ProgramSkinBevelAndLabelLook)
     dis->SetEnabled(false);
     dis->SetSkinData(&def.data);
     const win::Image img = Shown(f);
-    win::SavePng(img, "skin_bevel_label.png");
+    win::SavePng(img, ::testing::TempDir() + "skin_bevel_label.png");
     EXPECT_GE(l->GetWidth(), 20);
     delete f;
 }

@@ -67,7 +67,7 @@ TEST_F(TbsSkinGaugeTest, UnskinnedFillAndPaintHook)
     g->SetValue(50);
     f->Show();
     win::Image img = Shot(f);
-    win::SavePng(img, "skin_gauge_plain.png");
+    win::SavePng(img, ::testing::TempDir() + "skin_gauge_plain.png");
     EXPECT_EQ(Px(img, 10 + 20, 10 + 10), 0xB6BDD2u); // filled
     EXPECT_NE(Px(img, 10 + 80, 10 + 10), 0xB6BDD2u); // empty half
     int hooked = 0;
@@ -106,7 +106,7 @@ TEST_F(TbsSkinGaugeTest, SkinnedFillKeepsItsEnds)
     g->SetValue(50); // area 4 .. 96 of the 100-wide control: fill 4 .. 50
     f->Show();
     const win::Image img = Shot(f);
-    win::SavePng(img, "skin_gauge_coded.png");
+    win::SavePng(img, ::testing::TempDir() + "skin_gauge_coded.png");
     EXPECT_EQ(Px(img, 10 + 5, 10 + 10), Frame(1));   // left end piece
     EXPECT_EQ(Px(img, 10 + 20, 10 + 10), Client(1)); // middle
     EXPECT_EQ(Px(img, 10 + 48, 10 + 10), Frame(1));  // right end piece at the fill's end
@@ -124,7 +124,7 @@ TEST_F(TbsSkinGaugeTest, ProgramSkinLook)
     g->SetSkinData(&def.data);
     EXPECT_NE(g->SkinElementIndex, -1);
     f->Show();
-    win::SavePng(Shot(f), "skin_gauge_default.png");
+    win::SavePng(Shot(f), ::testing::TempDir() + "skin_gauge_default.png");
     delete f;
 }
 

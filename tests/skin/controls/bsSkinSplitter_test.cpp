@@ -87,7 +87,7 @@ TEST_F(TbsSkinSplitterTest, SkinnedStripAndTransparentLook)
     Layout l = Make(TAlign::alLeft);
     l.s->SetSkinData(&skin);
     win::Image img = Shot(l.f);
-    win::SavePng(img, "skin_splitter.png");
+    win::SavePng(img, ::testing::TempDir() + "skin_splitter.png");
     EXPECT_EQ(Px(img, 80 + 3, 1), Frame(0));        // top end of the strip
     EXPECT_EQ(Px(img, 80 + 3, 50), Frame(0));       // left frame columns
     EXPECT_EQ(Px(img, 80 + 4, 50), Client(0));      // tiled middle
@@ -147,11 +147,11 @@ TEST_F(TbsSkinSplitterTest, ProgramSkinSplitters)
     Layout v = Make(TAlign::alLeft);
     v.s->SetSkinData(&def.data);
     EXPECT_TRUE(v.s->Skinned());
-    win::SavePng(Shot(v.f), "skin_vsplitter_default.png");
+    win::SavePng(Shot(v.f), ::testing::TempDir() + "skin_vsplitter_default.png");
     Layout h = Make(TAlign::alTop);
     h.s->SetSkinData(&def.data);
     EXPECT_TRUE(h.s->Skinned());
-    win::SavePng(Shot(h.f), "skin_hsplitter_default.png");
+    win::SavePng(Shot(h.f), ::testing::TempDir() + "skin_hsplitter_default.png");
     delete v.f;
     delete h.f;
 }

@@ -131,13 +131,13 @@ TEST_F(TbsSkinTrackBarTest, KeysAndWheelStepByOneWhenFocusable)
 TEST_F(TbsSkinTrackBarTest, SkinnedLooks)
 {
     t->SetValue(30);
-    win::SavePng(Shot(f), "skin_trackbar_plain.png");
+    win::SavePng(Shot(f), ::testing::TempDir() + "skin_trackbar_plain.png");
     EXPECT_EQ(Px(Shot(f), 10 + 30, 10 + 10), Rgb(clBtnFace));
     DefaultSkin def;
     t->SetSkinData(&def.data);
     EXPECT_NE(t->SkinElementIndex, -1);
     const win::Image img = Shot(f);
-    win::SavePng(img, "skin_trackbar_default.png");
+    win::SavePng(img, ::testing::TempDir() + "skin_trackbar_default.png");
     EXPECT_NE(Px(img, 10 + 50, 10 + 10), 0xFFFFFFu);
     t->SetSkinData(nullptr);
 }
