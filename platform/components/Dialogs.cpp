@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace win;
 
@@ -26,13 +27,14 @@ class TDialogEdit : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TDialogEdit"; }
+    bool Masked = false; // a password: shown as stars, never copied out
 
 protected:
     void CreateParams(TCreateParams& p) override
     {
         TWinControl::CreateParams(p);
         CreateSubClass(p, "EDIT");
-        p.Style |= ES_AUTOHSCROLL | WS_BORDER;
+        p.Style |= ES_AUTOHSCROLL | WS_BORDER | (Masked ? ES_PASSWORD : 0);
     }
 };
 
@@ -143,8 +145,9 @@ void PlaceOver(TForm* form, HWND owner)
 }
 
 // Runs one dialog: icon, text, optional edit, buttons; returns the modal result.
-TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModalResult cancel, bool edit,
-                 size_t defIndex = 0, TDialogIconKind iconKind = TDialogIconKind::None)
+TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModalResult cancel,
+                 std::optional<TInputEcho> edit, size_t defIndex = 0,
+                 TDialogIconKind iconKind = TDialogIconKind::None)
 {
     if (defIndex >= choices.size()) defIndex = 0;
     if (req.Caption.empty()) req.Caption = Application->Title;
@@ -167,6 +170,7 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
         text->SetParent(form.get());
         if (edit) {
             box = new TDialogEdit(form.get());
+            box->Masked = *edit == TInputEcho::Masked;
             box->SetParent(form.get());
             box->SetTabStop(true);
             box->SetText(req.Value);
@@ -198,20 +202,24 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
         y += 34;
     }
     int x = (width - buttonsW) / 2;
+    TButton* defButton = nullptr;
     for (const Choice& c : choices) {
         auto* b = new TButton(form.get());
         b->SetParent(form.get());
         b->SetCaption(c.caption);
         b->SetBounds(x, y, 75, 25);
         b->ModalResult = c.result;
+        b->SetTabStop(true);
         b->SetDefault(&c == &choices[defIndex]);
+        if (b->GetDefault()) defButton = b;
         b->Cancel = c.result == cancel;
         req.Buttons.push_back(c.caption);
         x += 83;
     }
     form->SetClientSize(width, y + 37);
     PlaceOver(form.get(), owner);
-    if (box) form->SetActiveControl(box);
+    // The focus mark sits on the button Enter answers.
+    form->SetActiveControl(box ? static_cast<TWinControl*>(box) : defButton);
     req.Form = form.get();
     bool asked = false;
     form->OnActivate = [&](TObject*) {
@@ -227,15 +235,24 @@ TModalResult Run(TDialogRequest& req, const std::vector<Choice>& choices, TModal
     return result;
 }
 
+// The captions a Chinese system gives its own boxes.
+constexpr Choice kOk{"确定", mrOk};
+constexpr Choice kCancel{"取消", mrCancel};
+constexpr Choice kYes{"是(&Y)", mrYes};
+constexpr Choice kNo{"否(&N)", mrNo};
+constexpr Choice kAbort{"中止(&A)", mrAbort};
+constexpr Choice kRetry{"重试(&R)", mrRetry};
+constexpr Choice kIgnore{"忽略(&I)", mrIgnore};
+
 std::vector<Choice> ChoicesOf(unsigned flags)
 {
     switch (flags & 0xF) {
-    case MB_OKCANCEL: return {{"OK", mrOk}, {"Cancel", mrCancel}};
-    case MB_ABORTRETRYIGNORE: return {{"&Abort", mrAbort}, {"&Retry", mrRetry}, {"&Ignore", mrIgnore}};
-    case MB_YESNOCANCEL: return {{"&Yes", mrYes}, {"&No", mrNo}, {"Cancel", mrCancel}};
-    case MB_YESNO: return {{"&Yes", mrYes}, {"&No", mrNo}};
-    case MB_RETRYCANCEL: return {{"&Retry", mrRetry}, {"Cancel", mrCancel}};
-    default: return {{"OK", mrOk}};
+    case MB_OKCANCEL: return {kOk, kCancel};
+    case MB_ABORTRETRYIGNORE: return {kAbort, kRetry, kIgnore};
+    case MB_YESNOCANCEL: return {kYes, kNo, kCancel};
+    case MB_YESNO: return {kYes, kNo};
+    case MB_RETRYCANCEL: return {kRetry, kCancel};
+    default: return {kOk};
     }
 }
 
@@ -258,45 +275,44 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     // Esc answers Cancel where there is one, else the only button.
     TModalResult cancel = choices.size() == 1 ? choices.front().result : mrCancel;
     if ((flags & 0xF) == MB_YESNO) cancel = mrNone;
-    return Run(req, choices, cancel, false, (flags >> 8) & 0xF, IconOfFlags(flags));
+    return Run(req, choices, cancel, std::nullopt, (flags >> 8) & 0xF, IconOfFlags(flags));
 }
 
 TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    static const char* const kTitles[] = {"Warning", "Error", "Information", "Confirm", ""};
+    static const char* const kTitles[] = {"警告", "错误", "信息", "确认", ""};
     TDialogRequest req;
     req.Kind = "MessageDlg";
     req.Caption = kTitles[static_cast<int>(type)];
     req.Text = msg;
     static const std::pair<TMsgDlgBtn, Choice> kButtons[] = {
-        {mbYes, {"&Yes", mrYes}},       {mbNo, {"&No", mrNo}},          {mbOK, {"OK", mrOk}},
-        {mbCancel, {"Cancel", mrCancel}}, {mbAbort, {"&Abort", mrAbort}}, {mbRetry, {"&Retry", mrRetry}},
-        {mbIgnore, {"&Ignore", mrIgnore}}};
+        {mbYes, kYes},       {mbNo, kNo},       {mbOK, kOk},          {mbCancel, kCancel},
+        {mbAbort, kAbort},   {mbRetry, kRetry}, {mbIgnore, kIgnore}};
     std::vector<Choice> choices;
     for (auto& [bit, choice] : kButtons)
         if (buttons & bit) choices.push_back(choice);
-    if (choices.empty()) choices.push_back({"OK", mrOk});
+    if (choices.empty()) choices.push_back(kOk);
     const TModalResult cancel = (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : choices.back().result;
     static const TDialogIconKind kIcons[] = {TDialogIconKind::Warning, TDialogIconKind::Error,
                                              TDialogIconKind::Information, TDialogIconKind::Question,
                                              TDialogIconKind::None};
-    return Run(req, choices, cancel, false, 0, kIcons[static_cast<int>(type)]);
+    return Run(req, choices, cancel, std::nullopt, 0, kIcons[static_cast<int>(type)]);
 }
 
-bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value, TInputEcho echo)
 {
     TDialogRequest req;
     req.Kind = "InputBox";
     req.Caption = caption;
     req.Text = prompt;
     req.Value = value;
-    if (Run(req, {{"OK", mrOk}, {"Cancel", mrCancel}}, mrCancel, true) != mrOk) return false;
+    if (Run(req, {kOk, kCancel}, mrCancel, echo, 0) != mrOk) return false;
     value = req.Value;
     return true;
 }
 
-std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def)
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def, TInputEcho echo)
 {
     std::string value = def;
-    return InputQuery(caption, prompt, value) ? value : def;
+    return InputQuery(caption, prompt, value, echo) ? value : def;
 }

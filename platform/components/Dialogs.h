@@ -55,7 +55,11 @@ TDialogHook SetDialogHook(TDialogHook hook);
 // Caption empty: the application's title.
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons);
+// How an input box shows what is typed: Masked for a password.
+enum class TInputEcho { Plain, Masked };
 // The text entered, or `def` when cancelled.
-std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def);
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def,
+                     TInputEcho echo = TInputEcho::Plain);
 // True and the text in value when confirmed.
-bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value,
+                TInputEcho echo = TInputEcho::Plain);

@@ -98,6 +98,8 @@ std::string CurrentDriverName();
 // sees the windows as they are then.
 enum class MouseButton { Left, Right, Middle };
 void InjectMouseMove(POINT screen);
+// The pointer went to a window that is not ours (another program, the desktop).
+void InjectMouseLeave();
 void InjectMouseButton(MouseButton button, bool down, POINT screen);
 // delta: multiples of WHEEL_DELTA, positive away from the user.
 void InjectMouseWheel(int delta, POINT screen);

@@ -104,11 +104,27 @@ void UpdateTracking(HWND target, bool client)
     }
 }
 
+// A raw WM_MOUSEMOVE with this wParam: the pointer left every window of ours.
+constexpr WPARAM kPointerLeft = 0x504C;
+
 bool CookMouse(MSG& m)
 {
     auto& ws = WS();
     POINT pt = m.pt;
     UINT base = m.message;
+    if (base == WM_MOUSEMOVE && m.wParam == kPointerLeft) {
+        // A captured drag goes on outside the window; only a free pointer leaves.
+        if (!ws.capture || !GetWnd(ws.capture)) {
+            // The pointer is over a window the layer does not know: as far as our windows
+            // can tell, it is nowhere on the screen (unless it has moved on since).
+            const POINT now = LoadCursorPos();
+            if (now.x == pt.x && now.y == pt.y) StoreCursorPos(POINT{-32000, -32000});
+            UpdateTracking(0, false);
+            ws.mouseWindow = 0;
+            ws.mouseHit = HTNOWHERE;
+        }
+        return false;
+    }
     if (UINT vk = ButtonVk(base)) SetKey(ws.keys, vk, IsButtonDown(base));
 
     if (base == WM_MOUSEWHEEL) {
@@ -288,6 +304,11 @@ void InjectMouseMove(POINT screen)
 {
     StoreCursorPos(screen);
     PostRaw(WM_MOUSEMOVE, 0, 0, screen);
+}
+
+void InjectMouseLeave()
+{
+    PostRaw(WM_MOUSEMOVE, kPointerLeft, 0, LoadCursorPos());
 }
 
 void InjectMouseButton(MouseButton button, bool down, POINT screen)

@@ -448,7 +448,7 @@ void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Can
         HiddenEntry = AskHiddenEntry();
     std::string password;
     if ((*fields)[3] == "1" && !privileged) {
-        password = InputBox("请输入房间密码", "密码", "");
+        password = InputBox("请输入房间密码", "密码", "", TInputEcho::Masked);
         if (password.empty())
             return;
     }

@@ -157,9 +157,9 @@ TEST_F(TApplicationTest, DialogsAreAnsweredThroughTheHook)
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].Caption, "Quenlo") << "an empty caption is the title";
     EXPECT_EQ(seen[0].Text, "删除好友?");
-    EXPECT_EQ(seen[0].Buttons, (std::vector<std::string>{"&Yes", "&No"}));
+    EXPECT_EQ(seen[0].Buttons, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
     EXPECT_EQ(seen[1].Value, "guest");
-    EXPECT_EQ(seen[2].Caption, "Information");
+    EXPECT_EQ(seen[2].Caption, "信息");
 
     // Left open by the hook, the dialog takes keys: Esc cancels the input box.
     SetDialogHook([](TDialogRequest&) { return mrNone; });

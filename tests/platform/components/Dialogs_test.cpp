@@ -3,7 +3,10 @@
 // by Enter, Esc or a click.
 #include "platform/components/Button.h"
 #include "platform/components/Form.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/Label.h"
+#include "platform/win/Screen.h"
+#include "platform/win/controls/Controls.h"
 
 #include "FormTestKit.h"
 
@@ -206,4 +209,81 @@ TEST_F(DialogsTest, AModalFormIsOwnedByTheWindowItInterruptsOnlyWhileItRuns)
     EXPECT_EQ(ownerWhileModal, hall->Handle());
     EXPECT_EQ(topWhileModal, dialog->Handle());
     EXPECT_EQ(GetWindow(dialog->Handle(), GW_OWNER), 0u) << "hidden again, it belongs to nobody";
+}
+
+TEST_F(DialogsTest, ButtonsSpeakChineseAndTheFocusMarkIsOnTheDefaultButton)
+{
+    const struct {
+        unsigned flags;
+        std::vector<std::string> buttons;
+        std::string focused;
+    } cases[] = {
+        {MB_OK, {"确定"}, "确定"},
+        {MB_OKCANCEL, {"确定", "取消"}, "确定"},
+        {MB_YESNO | MB_DEFBUTTON2, {"是(&Y)", "否(&N)"}, "否(&N)"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {"是(&Y)", "否(&N)", "取消"}, "取消"},
+        {MB_ABORTRETRYIGNORE, {"中止(&A)", "重试(&R)", "忽略(&I)"}, "中止(&A)"},
+        {MB_RETRYCANCEL, {"重试(&R)", "取消"}, "重试(&R)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::string focused;
+        TCustomForm* box = nullptr;
+        SetDialogHook([&](TDialogRequest& r) {
+            EXPECT_EQ(r.Buttons, c.buttons);
+            box = r.Form;
+            return mrNone;
+        });
+        Script({[&] {
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < box->ComponentCount(); ++i)
+                if (auto* b = dynamic_cast<TButton*>(box->Components(i)); b && b->HandleAllocated() &&
+                                                                          GetFocus() == b->Handle())
+                    focused = b->GetCaption();
+            Key(VK_RETURN);
+        }});
+        const int answered = MessageBox("继续吗?", "Quenlo", c.flags);
+        SetIdleHook(nullptr);
+        EXPECT_EQ(focused, c.focused) << "Enter answers the button that shows the focus";
+        EXPECT_NE(answered, 0);
+    }
+    std::string title;
+    SetDialogHook([&](TDialogRequest& r) {
+        title = r.Caption;
+        return mrOk;
+    });
+    MessageDlg("删除?", TMsgDlgType::mtConfirmation, mbYes | mbNo);
+    EXPECT_EQ(title, "确认");
+}
+
+TEST_F(DialogsTest, APasswordInputBoxShowsStarsAndNeverCopiesTheText)
+{
+    SetClipboardText("before");
+    HWND edit = 0;
+    SetDialogHook([&](TDialogRequest& r) {
+        for (int i = 0; i < r.Form->ComponentCount(); ++i)
+            if (auto* w = dynamic_cast<TWinControl*>(r.Form->Components(i)); w && w->ClassName() == std::string("TDialogEdit"))
+                edit = w->Handle();
+        return mrNone;
+    });
+    Script({[&] {
+                ASSERT_NE(edit, 0u);
+                for (char ch : std::string("abc")) SendMessage(edit, WM_CHAR, static_cast<WPARAM>(ch), 0);
+                EXPECT_EQ(SendMessage(edit, EM_GETPASSWORDCHAR, 0, 0), '*');
+                SendMessage(edit, EM_SETSEL, 0, -1);
+                SendMessage(edit, WM_COPY, 0, 0);
+                Key(VK_RETURN);
+            }});
+    EXPECT_EQ(InputBox("请输入房间密码", "密码", "", TInputEcho::Masked), "abc");
+    SetIdleHook(nullptr);
+    EXPECT_EQ(GetClipboardText(), "before");
+
+    // A plain input box still shows what is typed.
+    Script({[&] {
+        EXPECT_EQ(SendMessage(edit, EM_GETPASSWORDCHAR, 0, 0), 0);
+        Key(VK_RETURN);
+    }});
+    edit = 0;
+    EXPECT_EQ(InputBox("房间", "名称", "大厅"), "大厅");
+    SetIdleHook(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "SkinControlKit.h"
 #include "platform/components/Bitmap.h"
+#include "platform/win/Driver.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/data/bsLayerManager.h"
 
@@ -85,6 +86,26 @@ TEST_F(TbsSkinButtonTest, FaceFollowsMouseFocusAndState)
     b->SetGroupIndex(1);
     b->SetDown(true);
     EXPECT_EQ(Face(f, b), 2) << "a grouped button stays down without the mouse";
+}
+
+TEST_F(TbsSkinButtonTest, HotFaceEndsWhenThePointerLeavesForAnotherProgram)
+{
+    skin.AddButton("button");
+    TForm* f = NewForm();
+    TbsSkinButton* b = NewButton(f, 10, 10);
+    TbsSkinButton* other = NewButton(f, 10, 100);
+    b->SetSkinData(&skin);
+    other->SetSkinData(&skin);
+    f->Show();
+    other->SetFocus();
+    Drag(b, {50, 15});
+    ASSERT_EQ(Face(f, b), 1) << "hot";
+    // Straight from the button to a window that is not ours: no move lands outside it.
+    win::InjectMouseLeave();
+    Pump();
+    EXPECT_EQ(Face(f, b), 0) << "the hot face does not stick";
+    Drag(b, {50, 15});
+    EXPECT_EQ(Face(f, b), 1) << "hot again when the pointer comes back";
 }
 
 TEST_F(TbsSkinButtonTest, ReleaseOutsideDoesNotClick)

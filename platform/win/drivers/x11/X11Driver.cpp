@@ -578,6 +578,11 @@ private:
         HWND h = hit == byX_.end() ? 0 : hit->second;
         switch (e.type) {
         case MotionNotify: InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}); break;
+        case LeaveNotify:
+            // Hot faces and glows end when the pointer leaves for another program; a move into
+            // another of our windows follows with its own motion.
+            if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior) InjectMouseLeave();
+            break;
         case ButtonPress:
         case ButtonRelease: {
             POINT p{e.xbutton.x_root, e.xbutton.y_root};

@@ -243,8 +243,8 @@ TEST_F(DownloadFormTest, ClosingAsksFirstNoKeepsYesRemovesTheTask)
     for (const TDialogRequest& r : asked) {
         EXPECT_EQ(r.Text, kQuestion);
         EXPECT_EQ(r.Caption, "提示");
-        EXPECT_EQ(r.Buttons, (std::vector<std::string>{"&Yes", "&No"}));
-        EXPECT_EQ(r.Value, "&No") << "No is the default button";
+        EXPECT_EQ(r.Buttons, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
+        EXPECT_EQ(r.Value, "否(&N)") << "No is the default button";
     }
     EXPECT_EQ(Calls(), "RemoveTask 101\n");
     EXPECT_TRUE(opened.empty());
