@@ -65,6 +65,10 @@ public:
     virtual void ZOrderChanged(const std::vector<HWND>&) {}
     virtual void Present(HWND, const FrameImage&) {}
 
+    // Whether translucent (per-pixel alpha) windows are blended with what lies
+    // under them; where not, they would show as opaque shapes.
+    virtual bool BlendsTranslucentWindows() { return true; }
+
     virtual void SetCursorShape(HCURSOR) {}
     virtual void WarpPointer(POINT) {}
     virtual void Beep() {}

@@ -41,6 +41,8 @@ SIZE ScreenSize()
     return CurrentDriver().ScreenSize();
 }
 
+bool CanBlendTranslucentWindows() { return CurrentDriver().BlendsTranslucentWindows(); }
+
 RECT WorkArea()
 {
     {

@@ -68,6 +68,9 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT winIni);
 void SetScreenGeometryForTests(SIZE screen, RECT workArea);
 SIZE ScreenSize();
 RECT WorkArea();
+// False where the display would show a translucent window as an opaque shape
+// (an X server with no compositing manager): soft glows are better left out there.
+bool CanBlendTranslucentWindows();
 
 BOOL GetCursorPos(POINT* pt);
 // Moves the pointer; the next mouse event comes from there.

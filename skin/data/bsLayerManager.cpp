@@ -2,6 +2,7 @@
 
 #include "skin/data/bsUtils.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ win::LRESULT TbsLayerManager::WindowProc(win::HWND hwnd, win::UINT msg, win::WPA
 
 void TbsLayerManager::Show(int x, int y, int alphaBlendValue, const TbsPictureRef& mask, const TbsPictureRef& bitmap)
 {
-    if (!IsWin2000OrLater()) return;
+    // A display that cannot blend would show the soft picture as an opaque block.
+    if (!IsWin2000OrLater() || !win::CanBlendTranslucentWindows()) return;
     if (window_) Hide();
     showing_ = true;
     RegisterLayerClass(&TbsLayerManager::WindowProc);

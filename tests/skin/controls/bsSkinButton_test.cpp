@@ -416,6 +416,16 @@ TEST_F(TbsSkinButtonTest, GlowAndFrameAnimationFollowTheMouse)
     Drag(b, {60, 15});
     EXPECT_TRUE(b->GlowLayer->Showing());
     EXPECT_TRUE(b->AnimationRunning());
+    {
+        // The glow picture has a 10 x 8 margin around the face: it sits around the button.
+        win::RECT glow;
+        ASSERT_TRUE(win::GetWindowRect(b->GlowLayer->LayerWindow(), &glow));
+        const win::POINT origin = b->ClientToScreen(win::POINT{0, 0});
+        EXPECT_EQ(glow.left, origin.x - 10);
+        EXPECT_EQ(glow.top, origin.y - 8);
+        EXPECT_EQ(glow.right, origin.x + b->GetWidth() + 10);
+        EXPECT_EQ(glow.bottom, origin.y + b->GetHeight() + 8);
+    }
     Run(400);
     EXPECT_FALSE(b->AnimationRunning()) << "the frames run out";
     EXPECT_EQ(b->MorphKf, 1.0);
@@ -427,6 +437,14 @@ TEST_F(TbsSkinButtonTest, GlowAndFrameAnimationFollowTheMouse)
     def.data.ShowButtonGlowFrames = false;
     Drag(b, {60, 15});
     EXPECT_FALSE(b->GlowLayer->Showing()) << "glow frames switched off";
+
+    def.data.ShowButtonGlowFrames = true;
+    Drag(b, {200, 100});
+    win::headless::SetBlendsTranslucentWindows(false);
+    Drag(b, {60, 15});
+    EXPECT_FALSE(b->GlowLayer->Showing()) << "a display that cannot blend gets no opaque ring";
+    EXPECT_EQ(b->GlowLayer->LayerWindow(), 0u);
+    win::headless::SetBlendsTranslucentWindows(true);
 }
 
 } // namespace

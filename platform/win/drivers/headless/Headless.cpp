@@ -96,6 +96,9 @@ public:
         cv_.notify_all();
     }
 
+    bool BlendsTranslucentWindows() override { return blends_; }
+    bool blends_ = true;
+
     void SetScreen(SIZE s, RECT work)
     {
         std::lock_guard<std::mutex> lock(m_);
@@ -199,6 +202,11 @@ bool Active() { return Current() != nullptr; }
 void SetScreen(SIZE size, RECT workArea)
 {
     if (auto* d = Current()) d->SetScreen(size, workArea);
+}
+
+void SetBlendsTranslucentWindows(bool blends)
+{
+    if (auto* d = Current()) d->blends_ = blends;
 }
 
 Image Desktop()

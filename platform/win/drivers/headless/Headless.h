@@ -19,6 +19,8 @@ bool Active();
 
 // The screen and work area (the work area leaves a 30-pixel panel at the bottom by default).
 void SetScreen(SIZE size, RECT workArea);
+// Plays a display that cannot blend translucent windows (it can by default).
+void SetBlendsTranslucentWindows(bool blends);
 
 // The composed desktop (opaque pixels, 0xFFRRGGBB). Empty when not active.
 Image Desktop();

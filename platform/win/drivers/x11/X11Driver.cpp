@@ -398,6 +398,7 @@ public:
 
 private:
     bool Compositing() { return XGetSelectionOwner(dpy_, cmOwner_) != None; }
+    bool BlendsTranslucentWindows() override { return argbVisual_ && Compositing(); }
 
     // Stacks the mapped windows as the layer orders them, raising the top one
     // over every other client when raiseTop. Windows of ours already in that
