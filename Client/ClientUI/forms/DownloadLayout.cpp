@@ -93,5 +93,7 @@ void BuildDownloadLayout(TfrmDownload* F)
     F->SKF->SetName("SKF");
     F->SKF->SetBorderIcons(biSystemMenu | biMinimize);
     F->SKF->SetShowIcon(false);
+    F->SKF->ClientWidth = F->ClientWidth();
+    F->SKF->ClientHeight = F->ClientHeight();
     F->SKF->SetSkinData(skin);
 }

@@ -175,6 +175,8 @@ void BuildHallLayout(TfrmHall& F)
     F.SKF->DisableSystemMenu = true;
     F.SKF->MinWidth = 720;
     F.SKF->MinHeight = 480;
+    F.SKF->ClientWidth = kClientWidth;
+    F.SKF->ClientHeight = kClientHeight;
     F.SKF->OnMinimize = [&F](TObject* s) { F.SKFMinimize(s); };
     F.SKF->SetSkinData(ModuleSkin1());
 

@@ -20,6 +20,9 @@ TbsSkinForm* NewSkinFrame(TCustomForm* AForm)
 {
     auto* frame = new TbsSkinForm(AForm);
     frame->SetName("SKF");
+    // The layout's client area stays as laid out, whatever the skin's borders.
+    frame->ClientWidth = AForm->ClientWidth();
+    frame->ClientHeight = AForm->ClientHeight();
     frame->SetSkinData(ModuleSkin1());
     return frame;
 }
