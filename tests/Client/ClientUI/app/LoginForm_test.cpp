@@ -405,7 +405,8 @@ TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
     pf.Write("Config.dat", outside);
     pf.Write("Users/Config.dat", outside);
     Make();
-    for (const char* acc : {"..", ".", "a\\..\\..\\x", "../x", "c:x"}) {
+    // A name nobody else keeps in the temporary folder, two levels up.
+    for (const char* acc : {"..", ".", "a\\..\\..\\quenlo-escaped", "../quenlo-escaped", "c:x"}) {
         SCOPED_TRACE(acc);
         login->cbbUserID->SetText(acc);
         login->edtPassword->SetText("pw");
@@ -416,7 +417,7 @@ TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
     }
     EXPECT_EQ(ReadWholeFile(pf.Path() + "Config.dat"), outside);
     EXPECT_EQ(ReadWholeFile(pf.Path() + "Users/Config.dat"), outside);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pf.Path()).parent_path().parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pf.Path()).parent_path().parent_path() / "quenlo-escaped"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pf.Path() + "Users"),
                             std::filesystem::directory_iterator{}),
               1);
