@@ -1,0 +1,251 @@
+// The AV control wrapper against a control that records its calls: the
+// calls and their arguments, failing statuses turned into errors, the events
+// and the pictures drawn.
+#include "Client/ClientUI/av/AVEngine.h"
+
+#include "platform/components/Form.h"
+#include "platform/win/Encoding.h"
+
+#include "platform/components/FormTestKit.h"
+
+#include <map>
+
+using namespace win;
+
+namespace {
+
+struct FakeControl : sdk::IAVEngine {
+    std::vector<std::string> calls;
+    std::map<std::string, sdk::HRESULT> status; // by call name; S_OK when missing
+    int queries = 0;
+    int refs = 1;
+    uint8_t snapshotOk = 1;
+
+    sdk::HRESULT Result(const std::string& call)
+    {
+        auto it = status.find(call.substr(0, call.find('(')));
+        return it == status.end() ? sdk::S_OK : it->second;
+    }
+    sdk::HRESULT Record(std::string call)
+    {
+        calls.push_back(call);
+        return Result(call);
+    }
+    sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override
+    {
+        ++queries;
+        if (!(iid == sdk::IID_IAVEngine))
+            return sdk::E_NOINTERFACE;
+        ++refs;
+        *obj = static_cast<sdk::IAVEngine*>(this);
+        return sdk::S_OK;
+    }
+    int32_t AddRef() override { return ++refs; }
+    int32_t Release() override { return --refs; }
+    sdk::HRESULT GetTypeInfoCount(uint32_t*) override { return sdk::E_FAIL; }
+    sdk::HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return sdk::E_FAIL; }
+    sdk::HRESULT GetIDsOfNames(const sdk::GUID&, const char16_t**, uint32_t, uint32_t, int32_t*) override
+    {
+        return sdk::E_FAIL;
+    }
+    sdk::HRESULT Invoke(int32_t, const sdk::GUID&, uint32_t, uint16_t, void*, void*, void*, uint32_t*) override
+    {
+        return sdk::E_FAIL;
+    }
+    sdk::HRESULT Start(const char16_t* ip, uint16_t port, int32_t param, uint8_t local) override
+    {
+        return Record("Start(" + win::WideToAnsi(ip) + "," + std::to_string(port) + "," + std::to_string(param) +
+                      "," + std::to_string(local) + ")");
+    }
+    sdk::HRESULT Stop() override { return Record("Stop"); }
+    sdk::HRESULT SetParamA(int32_t v) override { return Record("SetParamA(" + std::to_string(v) + ")"); }
+    sdk::HRESULT SetParamB(int32_t v) override { return Record("SetParamB(" + std::to_string(v) + ")"); }
+    sdk::HRESULT Unused5() override { return Record("Unused5"); }
+    sdk::HRESULT Unused6() override { return Record("Unused6"); }
+    sdk::HRESULT Unused7() override { return Record("Unused7"); }
+    sdk::HRESULT EnableVideo(int32_t on) override { return Record("EnableVideo(" + std::to_string(on) + ")"); }
+    sdk::HRESULT EnableAudio(int32_t on) override { return Record("EnableAudio(" + std::to_string(on) + ")"); }
+    sdk::HRESULT Zoom() override { return Record("Zoom"); }
+    sdk::HRESULT SaveSnapshot(const char16_t* path, uint8_t* ok) override
+    {
+        *ok = snapshotOk;
+        return Record("SaveSnapshot(" + win::WideToAnsi(path) + ")");
+    }
+};
+
+class AVEngineTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        TAVEngine::ControlFactory = [this](sdk::IAVEngineSite* site, sdk::IInterface** out) {
+            ++created;
+            this->site = site;
+            if (Failed(createStatus))
+                return createStatus;
+            *out = &fake;
+            return sdk::S_OK;
+        };
+        form = new TForm(Application);
+        form->SetBounds(100, 100, 200, 150);
+        av = new TAVEngine(form);
+        av->SetParent(form);
+        av->SetBounds(10, 10, 40, 30);
+        form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        TAVEngine::ControlFactory = nullptr;
+        FormTest::TearDown();
+    }
+    static bool Failed(sdk::HRESULT hr) { return hr < 0; }
+    uint32_t Pixel(int x, int y) // in the wrapper's client coordinates
+    {
+        const Image img = headless::WindowImage(form->Handle());
+        RECT window;
+        GetWindowRect(form->Handle(), &window);
+        const POINT at = av->ClientToScreen(POINT{x, y});
+        return img.At(at.x - window.left, at.y - window.top) & 0xFFFFFF;
+    }
+
+    FakeControl fake;
+    sdk::HRESULT createStatus = sdk::S_OK;
+    int created = 0;
+    sdk::IAVEngineSite* site = nullptr;
+    TForm* form = nullptr;
+    TAVEngine* av = nullptr;
+};
+
+TEST_F(AVEngineTest, CallsReachTheControlInOrderThroughOneInterfaceAskedForOnce)
+{
+    EXPECT_EQ(created, 0); // nothing is made before the first call
+    av->SetParamA(2500);
+    av->SetParamB(2500);
+    av->Start(u"127.0.0.1", 40001, 100, 1);
+    av->EnableAudio(0);
+    av->EnableVideo(1);
+    av->Zoom();
+    EXPECT_TRUE(av->SaveSnapshot(u"C:\\snap\\1.bmp"));
+    fake.snapshotOk = 0;
+    EXPECT_FALSE(av->SaveSnapshot(u"x.bmp"));
+    fake.snapshotOk = 2; // only 1 means saved
+    EXPECT_FALSE(av->SaveSnapshot(u"x.bmp"));
+    av->Stop();
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)", "Start(127.0.0.1,40001,100,1)",
+                                                    "EnableAudio(0)", "EnableVideo(1)", "Zoom",
+                                                    "SaveSnapshot(C:\\snap\\1.bmp)", "SaveSnapshot(x.bmp)",
+                                                    "SaveSnapshot(x.bmp)", "Stop"}));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(fake.queries, 1);
+    // Freeing the wrapper gives back every reference it took.
+    delete av;
+    EXPECT_EQ(fake.refs, 0);
+}
+
+TEST_F(AVEngineTest, AFailingStatusBecomesAnErrorNamingTheCallAndStatus)
+{
+    struct Case {
+        const char* call;
+        sdk::HRESULT status;
+        std::function<void()> run;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Start", sdk::E_INVALIDARG, [&] { av->Start(u"1.2.3.4", 1, 100, 0); }, "参数不正确"},
+        {"Stop", sdk::E_FAIL, [&] { av->Stop(); }, "未指定的错误"},
+        {"SetParamA", static_cast<sdk::HRESULT>(0x8007000Eu), [&] { av->SetParamA(2500); }, "$8007000E"},
+        {"SetParamB", sdk::E_FAIL, [&] { av->SetParamB(2500); }, "SetParamB"},
+        {"EnableVideo", sdk::E_FAIL, [&] { av->EnableVideo(0); }, "EnableVideo"},
+        {"EnableAudio", sdk::E_POINTER, [&] { av->EnableAudio(1); }, "无效指针"},
+        {"Zoom", sdk::E_FAIL, [&] { av->Zoom(); }, "Zoom"},
+        {"SaveSnapshot", sdk::E_FAIL, [&] { av->SaveSnapshot(u"a.bmp"); }, "SaveSnapshot"},
+    };
+    for (const Case& c : cases) {
+        fake.status = {{c.call, c.status}};
+        try {
+            c.run();
+            ADD_FAILURE() << c.call << " raised nothing";
+        } catch (const EOleSysError& e) {
+            EXPECT_EQ(e.ErrorCode, c.status) << c.call;
+            EXPECT_NE(e.Message.find(c.text), std::string::npos) << c.call << ": " << e.Message;
+            EXPECT_NE(e.Message.find(std::string("IAVEngine.") + c.call), std::string::npos) << e.Message;
+        }
+    }
+    // S_FALSE and other success statuses are no error.
+    fake.status = {{"Zoom", sdk::S_FALSE}};
+    EXPECT_NO_THROW(av->Zoom());
+}
+
+TEST_F(AVEngineTest, AControlThatCannotBeMadeRaisesAndIsTriedAgainNextTime)
+{
+    createStatus = REGDB_E_CLASSNOTREG;
+    try {
+        av->Stop();
+        ADD_FAILURE() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_EQ(e.ErrorCode, REGDB_E_CLASSNOTREG);
+        EXPECT_NE(e.Message.find("没有注册类"), std::string::npos);
+    }
+    createStatus = sdk::S_OK;
+    av->Stop();
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(fake.calls, std::vector<std::string>{"Stop"});
+}
+
+TEST_F(AVEngineTest, EventsReachTheirHandlersWithTheSenderAndVolume)
+{
+    av->Stop(); // makes the control, so its site is known
+    ASSERT_TRUE(site);
+    uint32_t volume = 120;
+    site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr); // no handlers: nothing happens
+    site->FireEvent(sdk::DISPID_AV_VOLUMEOUT, &volume);
+    std::vector<std::string> seen;
+    av->OnVideoOut = [&](TObject* s) { seen.push_back(s == av ? "video out" : "wrong sender"); };
+    av->OnVolumeOut = [&](TObject* s, uint32_t& v) {
+        seen.push_back((s == av ? "volume " : "wrong sender ") + std::to_string(v));
+        v = 7; // an out parameter: the handler's value goes back to the control
+    };
+    site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
+    site->FireEvent(sdk::DISPID_AV_VOLUMEOUT, &volume);
+    site->FireEvent(999, &volume); // unknown events are ignored
+    site->FireEvent(sdk::DISPID_AV_VOLUMEOUT, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"video out", "volume 120"}));
+    EXPECT_EQ(volume, 7u);
+}
+
+TEST_F(AVEngineTest, PicturesAreDrawnIntoTheControlAndCaptionAndSizeAreTold)
+{
+    av->PatternCaption = "12345\nTester";
+    av->Stop();
+    ASSERT_TRUE(site);
+    char buf[8];
+    EXPECT_EQ(site->GetCaption(buf, sizeof buf), 8); // cut to the buffer
+    EXPECT_EQ(std::string(buf, 8), "12345\nTe");
+    int32_t w = 0, h = 0;
+    site->GetViewSize(&w, &h);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 30);
+
+    Pump();
+    EXPECT_EQ(Pixel(20, 15), 0x000000u); // black until a picture comes
+    std::vector<uint32_t> red(40 * 30, 0xFFFF0000u);
+    site->Present(red.data(), 40, 30);
+    Pump();
+    EXPECT_TRUE(av->HasPicture());
+    EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(Pixel(39, 29), 0xFF0000u);
+    // A picture of an older, smaller size leaves the rest black.
+    std::vector<uint32_t> green(20 * 30, 0xFF00FF00u);
+    site->Present(green.data(), 20, 30);
+    Pump();
+    EXPECT_EQ(Pixel(5, 5), 0x00FF00u);
+    EXPECT_EQ(Pixel(30, 5), 0x000000u);
+    // Nonsense sizes are ignored.
+    site->Present(red.data(), -1, 30);
+    site->Present(nullptr, 40, 30);
+    Pump();
+    EXPECT_EQ(Pixel(5, 5), 0x00FF00u);
+}
+
+} // namespace
