@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "libs/AVEngine/AVControl.h"
+#include "tests/libs/AVEngine/AVTestHost.h"
 #include "libs/AVEngine/StreamReceiver.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "libs/sdk/MediaWire.h"
@@ -22,38 +23,12 @@
 
 namespace {
 
-using Datagram = std::vector<uint8_t>;
+using avtest::Datagram;
 
 // Three seconds of the test pattern as datagrams, frame by frame.
 const std::vector<std::vector<Datagram>>& Stream()
 {
-    static const auto frames = [] {
-        std::vector<std::vector<Datagram>> out;
-        av::Vp8Encoder enc;
-        enc.Open(av::kPatternWidth, av::kPatternHeight, 15, 300);
-        std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
-        av::Picture pic;
-        for (uint32_t f = 0; f < 45; ++f) {
-            av::DrawTestPattern(px.data(), f, {"12345", "Bench"});
-            av::BgraToPicture(px.data(), av::kPatternWidth, av::kPatternHeight, pic);
-            std::string coded;
-            bool key = false;
-            enc.Encode(pic, f == 0, coded, key);
-            const size_t n = (coded.size() + sdk::kMaxMediaPayload - 1) / sdk::kMaxMediaPayload;
-            std::vector<Datagram> frags;
-            for (size_t i = 0; i < n; ++i) {
-                const auto h = sdk::MakeMediaHeader(sdk::TMediaKind::Video, f, 0, key ? sdk::kMediaKeyFrame : 0,
-                                                    uint16_t(i), uint16_t(n));
-                const size_t len = std::min(sdk::kMaxMediaPayload, coded.size() - i * sdk::kMaxMediaPayload);
-                Datagram d(sizeof h + len);
-                std::memcpy(d.data(), &h, sizeof h);
-                std::memcpy(d.data() + sizeof h, coded.data() + i * sdk::kMaxMediaPayload, len);
-                frags.push_back(std::move(d));
-            }
-            out.push_back(std::move(frags));
-        }
-        return out;
-    }();
+    static const auto frames = avtest::CodedPattern(45, sdk::kMaxMediaPayload);
     return frames;
 }
 
@@ -97,42 +72,6 @@ void BM_DecodeAndDraw13Streams(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeAndDraw13Streams)->Unit(benchmark::kMillisecond);
 
-struct Queue {
-    std::mutex lock;
-    std::deque<std::pair<void (*)(void*, int32_t), void*>> calls;
-    static Queue& Get()
-    {
-        static Queue q;
-        return q;
-    }
-    static void Post(void (*fn)(void*, int32_t), void* ctx)
-    {
-        std::lock_guard g(Get().lock);
-        Get().calls.push_back({fn, ctx});
-    }
-    void Pump(int32_t run)
-    {
-        for (;;) {
-            std::pair<void (*)(void*, int32_t), void*> c;
-            {
-                std::lock_guard g(lock);
-                if (calls.empty())
-                    return;
-                c = calls.front();
-                calls.pop_front();
-            }
-            c.first(c.second, run);
-        }
-    }
-};
-
-struct NullSite : sdk::IAVEngineSite {
-    void FireEvent(int32_t, uint32_t*) override {}
-    void GetViewSize(int32_t* w, int32_t* h) override { *w = 185, *h = 173; }
-    void Present(const uint32_t*, int32_t, int32_t) override {}
-    int32_t GetCaption(char*, int32_t) override { return 0; }
-};
-
 // One sender and one receiver through the relay; each iteration is one
 // second of the stream.
 void BM_EndToEndThroughRelay(benchmark::State& state)
@@ -142,10 +81,11 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
     server::MediaRelay relay;
     relay.Start();
     const uint16_t port = relay.OpenStream(1);
-    const sdk::THostApplication app{sizeof app, &Queue::Post, nullptr, nullptr, nullptr, 0};
-    NullSite site;
-    auto* sender = new av::TAVControl(app, &site);
-    auto* receiver = new av::TAVControl(app, &site);
+    avtest::Site site;
+    site.width = 185;
+    site.height = 173;
+    auto* sender = new av::TAVControl(*avtest::UiQueue::App(), &site);
+    auto* receiver = new av::TAVControl(*avtest::UiQueue::App(), &site);
     receiver->Start(u"127.0.0.1", port, 100, 0);
     sender->Start(u"127.0.0.1", port, 100, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -157,7 +97,7 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            Queue::Get().Pump(1);
+            avtest::UiQueue::Get().Pump();
             latencySum += receiver->Session().GetStats().lastLatencyMs;
             ++samples;
         }
@@ -168,7 +108,7 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
     state.counters["fps"] = double(receiver->Session().GetStats().pictures - pictures0) / wall;
     sender->Release();
     receiver->Release();
-    Queue::Get().Pump(0);
+    avtest::UiQueue::Get().Pump(0);
 }
 BENCHMARK(BM_EndToEndThroughRelay)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,14 +4,19 @@
 // drew and fired.
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "libs/AVEngine/MediaCodecs.h"
+#include "libs/AVEngine/TestPattern.h"
 #include "libs/sdk/AVEngine.h"
+#include "libs/sdk/MediaWire.h"
 
 namespace avtest {
 
@@ -113,6 +118,45 @@ inline bool Near(uint32_t a, uint32_t b, int tol)
         if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > tol)
             return false;
     return true;
+}
+
+using Datagram = std::vector<uint8_t>;
+
+inline Datagram MakeDatagram(sdk::TMediaKind kind, uint32_t seq, std::string_view payload, uint8_t flags = 0,
+                             uint16_t index = 0, uint16_t count = 1)
+{
+    const sdk::TMediaHeader h = sdk::MakeMediaHeader(kind, seq, 0, flags, index, count);
+    Datagram d(sizeof h + payload.size());
+    std::memcpy(d.data(), &h, sizeof h);
+    std::memcpy(d.data() + sizeof h, payload.data(), payload.size());
+    return d;
+}
+
+// `count` frames of the test pattern, the first a key frame, each cut into
+// datagrams of at most `part` payload bytes.
+inline std::vector<std::vector<Datagram>> CodedPattern(uint32_t count, size_t part)
+{
+    std::vector<std::vector<Datagram>> frames;
+    av::Vp8Encoder enc;
+    if (!enc.Open(av::kPatternWidth, av::kPatternHeight, 15, 300))
+        return frames;
+    std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
+    av::Picture pic;
+    for (uint32_t f = 0; f < count; ++f) {
+        av::DrawTestPattern(px.data(), f, {"12345", "Tester"});
+        av::BgraToPicture(px.data(), av::kPatternWidth, av::kPatternHeight, pic);
+        std::string out;
+        bool key = false;
+        if (!enc.Encode(pic, f == 0, out, key) || key != (f == 0))
+            return {};
+        const size_t n = (out.size() + part - 1) / part;
+        std::vector<Datagram> frags;
+        for (size_t i = 0; i < n; ++i)
+            frags.push_back(MakeDatagram(sdk::TMediaKind::Video, f, std::string_view(out).substr(i * part, part),
+                                         key ? sdk::kMediaKeyFrame : 0, uint16_t(i), uint16_t(n)));
+        frames.push_back(std::move(frags));
+    }
+    return frames;
 }
 
 } // namespace avtest

@@ -5,52 +5,27 @@
 #include <algorithm>
 #include <random>
 
+#include "AVTestHost.h"
 #include "libs/AVEngine/StreamReceiver.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "libs/sdk/MediaWire.h"
 
 namespace {
 
-using Datagram = std::vector<uint8_t>;
+using avtest::Datagram;
 
 Datagram Make(sdk::TMediaKind kind, uint32_t seq, const std::string& payload, uint8_t flags = 0, uint16_t index = 0,
               uint16_t count = 1)
 {
-    const sdk::TMediaHeader h = sdk::MakeMediaHeader(kind, seq, 0, flags, index, count);
-    Datagram d(sizeof h + payload.size());
-    std::memcpy(d.data(), &h, sizeof h);
-    std::memcpy(d.data() + sizeof h, payload.data(), payload.size());
-    return d;
+    return avtest::MakeDatagram(kind, seq, payload, flags, index, count);
 }
 
-// Frames of the test pattern, coded and cut into small fragments so every
-// frame has several.
+// Frames of the test pattern cut into small fragments, so every frame has several.
 struct Coded {
     std::vector<std::vector<Datagram>> frames;
     static const Coded& Get()
     {
-        static const Coded c = [] {
-            Coded c;
-            av::Vp8Encoder enc;
-            EXPECT_TRUE(enc.Open(av::kPatternWidth, av::kPatternHeight, 15, 300));
-            std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
-            av::Picture pic;
-            for (uint32_t f = 0; f < 6; ++f) {
-                av::DrawTestPattern(px.data(), f, {"1", "a"});
-                av::BgraToPicture(px.data(), av::kPatternWidth, av::kPatternHeight, pic);
-                std::string out;
-                bool key = false;
-                EXPECT_TRUE(enc.Encode(pic, f == 0, out, key));
-                EXPECT_EQ(key, f == 0);
-                const size_t part = 200, n = (out.size() + part - 1) / part;
-                std::vector<Datagram> frags;
-                for (size_t i = 0; i < n; ++i)
-                    frags.push_back(Make(sdk::TMediaKind::Video, f, out.substr(i * part, part),
-                                         key ? sdk::kMediaKeyFrame : 0, uint16_t(i), uint16_t(n)));
-                c.frames.push_back(frags);
-            }
-            return c;
-        }();
+        static const Coded c{avtest::CodedPattern(6, 200)};
         return c;
     }
 };
@@ -74,6 +49,7 @@ struct Seen {
 TEST(StreamReceiver, FramesComeBackFromFragmentsInAnyOrderOnceEach)
 {
     const Coded& c = Coded::Get();
+    ASSERT_EQ(c.frames.size(), 6u);
     ASSERT_GT(c.frames[0].size(), 2u);
     av::StreamReceiver r;
     Seen seen;

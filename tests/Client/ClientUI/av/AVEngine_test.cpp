@@ -8,7 +8,7 @@
 
 #include "platform/components/FormTestKit.h"
 
-#include "FakeAVControl.h"
+#include "AVTestKit.h"
 
 #include <map>
 
@@ -43,14 +43,7 @@ protected:
         FormTest::TearDown();
     }
     static bool Failed(sdk::HRESULT hr) { return hr < 0; }
-    uint32_t Pixel(int x, int y) // in the wrapper's client coordinates
-    {
-        const Image img = headless::WindowImage(form->Handle());
-        RECT window;
-        GetWindowRect(form->Handle(), &window);
-        const POINT at = av->ClientToScreen(POINT{x, y});
-        return img.At(at.x - window.left, at.y - window.top) & 0xFFFFFF;
-    }
+    uint32_t Pixel(int x, int y) { return PixelAt(form, av, x, y); }
 
     FakeControl fake;
     sdk::HRESULT createStatus = sdk::S_OK;

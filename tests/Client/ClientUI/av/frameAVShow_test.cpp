@@ -15,7 +15,7 @@
 
 #include "platform/components/FormTestKit.h"
 
-#include "FakeAVControl.h"
+#include "AVTestKit.h"
 
 #include <filesystem>
 
@@ -72,14 +72,7 @@ protected:
         site->Present(px.data(), w, h);
         site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
     }
-    uint32_t Pixel(int x, int y) // frame coordinates
-    {
-        const Image img = headless::WindowImage(form->Handle());
-        RECT window;
-        GetWindowRect(form->Handle(), &window);
-        const POINT at = frame->ClientToScreen(POINT{x, y});
-        return img.At(at.x - window.left, at.y - window.top) & 0xFFFFFF;
-    }
+    uint32_t Pixel(int x, int y) { return PixelAt(form, frame, x, y); }
 
     FakeControl fake;
     sdk::IAVEngineSite* site = nullptr;

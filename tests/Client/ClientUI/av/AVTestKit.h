@@ -1,8 +1,12 @@
 #pragma once
-// An AV control that records its calls (name and arguments) and answers
-// with the statuses a test sets.
+// For tests of the AV control's users: a control that records its calls
+// (name and arguments) and answers with the statuses a test sets, and the
+// colour a control shows at a point.
 #include "libs/sdk/AVEngine.h"
+#include "platform/components/Form.h"
 #include "platform/win/Encoding.h"
+#include "platform/win/Window.h"
+#include "platform/win/drivers/headless/Headless.h"
 
 #include <map>
 #include <string>
@@ -67,3 +71,13 @@ struct FakeControl : sdk::IAVEngine {
     }
 };
 
+
+// The colour (0xRRGGBB) the form presented at point (x, y) of control c.
+inline uint32_t PixelAt(TCustomForm* form, TControl* c, int x, int y)
+{
+    const win::Image img = win::headless::WindowImage(form->Handle());
+    win::RECT window;
+    win::GetWindowRect(form->Handle(), &window);
+    const win::POINT at = c->ClientToScreen(win::POINT{x, y});
+    return img.At(at.x - window.left, at.y - window.top) & 0xFFFFFF;
+}
