@@ -1,9 +1,9 @@
-// avdemo: the own stream (left) sent through an in-process media relay and
-// received by a second control (right), both from libAVEngine.so as the
-// client loads it. The caption shows the volume each control reports.
+// avdemo: the own stream (left frame) sent through an in-process media relay
+// and received by a second, floating frame (right), both controls from
+// libAVEngine.so as the client loads it.
 //   avdemo [--exit-after ms]
 
-#include "Client/ClientUI/av/AVEngine.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Timer.h"
@@ -31,30 +31,19 @@ int main(int argc, char** argv)
     Application->Initialize();
     auto* form = Application->CreateForm<TForm>();
     form->SetCaption("avdemo");
-    form->SetBounds(60, 60, 420, 230);
-    auto* own = new TAVEngine(form);
+    form->SetBounds(60, 60, 410, 240);
+    auto* own = new TframeAVShow(form);
     own->SetParent(form);
-    own->SetBounds(10, 10, 190, 174);
-    own->PatternCaption = "12345\nDemo User";
-    auto* other = new TAVEngine(form);
+    own->SetBounds(10, 10, 185, 195);
+    auto* other = new TframeAVShow(form);
     other->SetParent(form);
-    other->SetBounds(215, 10, 185, 173);
-    uint32_t ownVolume = 0, otherVolume = 0;
-    auto caption = [&] {
-        form->SetCaption("avdemo  own " + std::to_string(ownVolume) + "  received " + std::to_string(otherVolume));
-    };
-    own->OnVolumeOut = [&](TObject*, uint32_t& v) { ownVolume = v; caption(); };
-    other->OnVolumeOut = [&](TObject*, uint32_t& v) { otherVolume = v; caption(); };
-    other->OnVideoOut = [](TObject*) { std::printf("first picture received\n"); std::fflush(stdout); };
+    other->SetBounds(205, 10, 185, 195);
+    other->MakeFloating();
+    other->OnCloseVideo = [](int32_t id) { std::printf("close %d\n", id); std::fflush(stdout); };
     form->Show();
     try {
-        for (TAVEngine* c : {own, other}) {
-            c->SetParamA(2500);
-            c->SetParamB(2500);
-        }
-        other->Start(u"127.0.0.1", port, 100, 0);
-        own->Start(u"127.0.0.1", port, 100, 1);
-        own->EnableAudio(0);
+        other->Start(false, 12345, "Demo User", 3, u"127.0.0.1", port, 100, 0);
+        own->Start(true, 12345, "Demo User", 1, u"127.0.0.1", port, 100, 1);
     } catch (const Exception& e) {
         std::fprintf(stderr, "avdemo: %s\n", e.Message.c_str());
         return 1;

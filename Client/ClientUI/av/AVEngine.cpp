@@ -130,6 +130,23 @@ void TAVEngine::Present(const uint32_t* APixels, int32_t AWidth, int32_t AHeight
     pictureW_ = AWidth;
     pictureH_ = AHeight;
     Invalidate();
+    // The window layer does not clip a child against the siblings above it
+    // (tool buttons lying on the picture): those are drawn again after it.
+    TWinControl* parent = Parent();
+    if (!parent)
+        return;
+    bool above = false;
+    const win::RECT mine = BoundsRect();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        win::RECT overlap;
+        const win::RECT theirs = c->BoundsRect();
+        if (c == this)
+            above = true;
+        else if (above && c->GetVisible() && dynamic_cast<TWinControl*>(c) &&
+                 win::IntersectRect(&overlap, &mine, &theirs))
+            c->Invalidate();
+    }
 }
 
 int32_t TAVEngine::GetCaption(char* ABuffer, int32_t ASize)

@@ -98,13 +98,14 @@ void TframeAVShow::BuildLayout()
     pnlVideo->SetParent(this);
     pnlVideo->SetAlign(TAlign::alClient);
     pnlVideo->SetBevelOuter(TPanelBevel::bvNone);
-    pnlVideo->Brush()->SetColor(0x000000);
+    pnlVideo->SetColor(0x000000); // behind a missing placeholder picture
 
     pnlLine = new TPanel(this);
     pnlLine->SetParent(pnlVideo);
     pnlLine->SetAlign(TAlign::alBottom);
     pnlLine->SetHeight(22);
     pnlLine->SetBevelOuter(TPanelBevel::bvNone);
+    pnlLine->SetColor(clBtnFace);
     lbName = new TLabel(this);
     lbName->SetParent(pnlLine);
     lbName->SetBounds(4, 4, 100, 14);

@@ -137,6 +137,11 @@ TEST_F(FrameTest, AnotherMembersStreamPlaysItsSoundAndShowsTheControlAtTheFirstP
     EXPECT_TRUE(frame->avngn->GetVisible());
     EXPECT_FALSE(frame->imgFlash->GetVisible());
     EXPECT_EQ(Pixel(100, 100), 0xFF0000u);
+    // The toolbar stays above the picture, also as new pictures come.
+    Picture(0xFFFF0000u);
+    Pump();
+    for (TControl* b : {(TControl*)frame->btnZoomIn, (TControl*)frame->btnCaptureVideo})
+        EXPECT_NE(Pixel(b->GetLeft() + 4, b->GetTop() + 4), 0xFF0000u) << b->ClassName();
     uint32_t volume = 150;
     site->FireEvent(sdk::DISPID_AV_VOLUMEOUT, &volume);
     EXPECT_EQ(frame->GaugeVolume->GetValue(), 150);
