@@ -12,7 +12,9 @@
 
 #include "libs/sdk/MediaWire.h"
 #include "server/MediaRelay.h"
+#include "TestClient.h"
 #include "libs/sdk/EngineProtocol.h"
+#include "server/DemoServer.h"
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
 
@@ -191,6 +193,42 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     EXPECT_TRUE(closed.empty());
     rooms.OnMessage(2, Message(DropMic{}));
     EXPECT_EQ(closed, std::vector<int32_t>{2});
+}
+
+TEST(MediaRelay, TheDemoServiceRelaysAMicHoldersStreamAtThePortItHandsOut)
+{
+    using namespace sdk::engine;
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    const uint16_t roomPort = srv.RoomPorts().at(0);
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(alice.Enter(roomPort, 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Enter(roomPort, 1001, 10002, "pw2"));
+    ASSERT_TRUE(bob.Send(TakeMic{1}));
+    auto mine = bob.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
+    auto theirs = alice.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(mine->IsSelf, 1);
+    EXPECT_EQ(theirs->Port, mine->Port);
+    ASSERT_NE(mine->Port, roomPort);
+
+    Peer holder(mine->Port), viewer(theirs->Port);
+    holder.Send(sdk::TMediaKind::Publish);
+    viewer.Send(sdk::TMediaKind::Hello);
+    Settle();
+    holder.Send(sdk::TMediaKind::Video, 1, 500);
+    EXPECT_EQ(viewer.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 1}}));
+
+    // Off the mic, the stream's port forwards nothing more.
+    ASSERT_TRUE(bob.Send(DropMic{}));
+    ASSERT_TRUE(alice.WaitFor<OnCloseVideo>([](const OnCloseVideo& v) { return v.UserID == 10002; }));
+    Settle();
+    holder.Send(sdk::TMediaKind::Video, 2, 500);
+    EXPECT_TRUE(viewer.Receive(100).empty());
 }
 
 } // namespace

@@ -73,6 +73,18 @@ TEST_F(AVLoopback, TheSentPatternAndToneReachTheOtherControl)
         EXPECT_TRUE(avtest::Near(recvSite.At(x, y), av::kPatternBars[b], 40))
             << "bar " << b << std::hex << " got " << recvSite.At(x, y);
     }
+    // Zoomed, the middle half fills the view: the third bar is at the left.
+    ASSERT_EQ(receiver->Zoom(), sdk::S_OK);
+    int seen = recvSite.presents;
+    ASSERT_TRUE(PumpUntil([&] { return recvSite.presents > seen + 1; }));
+    EXPECT_TRUE(avtest::Near(recvSite.At(5, 10), av::kPatternBars[2], 40)) << std::hex << recvSite.At(5, 10);
+    // Video off: nothing more is drawn.
+    ASSERT_EQ(receiver->EnableVideo(0), sdk::S_OK);
+    PumpUntil([] { return false; }, 150);
+    seen = recvSite.presents;
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(recvSite.presents, seen);
+
     // The tone (a quarter of full scale) is heard.
     ASSERT_TRUE(PumpUntil([&] { return recvSite.LastVolume() > 40; }));
     EXPECT_LE(recvSite.LastVolume(), 300u);
