@@ -8,17 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <thread>
 
-#include "libs/sdk/MediaWire.h"
-#include "server/MediaRelay.h"
 #include "TestClient.h"
 #include "libs/sdk/EngineProtocol.h"
-#include "server/DemoServer.h"
+#include "libs/sdk/MediaWire.h"
 #include "server/AccountStore.h"
+#include "server/DemoServer.h"
+#include "server/MediaRelay.h"
 #include "server/RoomService.h"
-
-#include <map>
 
 namespace {
 
