@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <cstdlib>
@@ -32,7 +33,7 @@ bool Camera::Open(int width, int height)
 
 bool Camera::OpenDevice(const char* path, int width, int height)
 {
-    const int fd = v4l2_open(path, O_RDWR | O_CLOEXEC);
+    const int fd = v4l2_open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     v4l2_capability cap{};
@@ -67,6 +68,10 @@ bool Camera::OpenDevice(const char* path, int width, int height)
 bool Camera::Read(Picture& out)
 {
     if (fd_ < 0)
+        return false;
+    // Never blocks long: a stalled camera must not hold up the stream's stop.
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0)
         return false;
     const ssize_t n = v4l2_read(fd_, buf_.data(), buf_.size());
     if (n < ssize_t(buf_.size()))

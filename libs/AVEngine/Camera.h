@@ -14,7 +14,7 @@ public:
     ~Camera();
     // Opens a camera for pictures near width x height; false when none serves.
     bool Open(int width, int height);
-    // Blocks until the next picture; false when the camera failed.
+    // The next picture, waiting at most 200 ms; false when none came.
     bool Read(Picture& out);
     bool IsOpen() const { return fd_ >= 0; }
 
