@@ -56,8 +56,12 @@ bool Camera::OpenDevice(const char* path, int width, int height)
     width_ = int(fmt.fmt.pix.width);
     height_ = int(fmt.fmt.pix.height);
     buf_.resize(size_t(width_) * size_t(height_) * 3 / 2);
+    // A device that lists but delivers nothing within a second is no camera.
     Picture probe;
-    if (!Read(probe)) { // a device that lists but never delivers is no camera
+    bool delivers = false;
+    for (int i = 0; i < 5 && !delivers; ++i)
+        delivers = Read(probe);
+    if (!delivers) {
         v4l2_close(fd_);
         fd_ = -1;
         return false;
