@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kFps = 15;
 constexpr int kVideoKbps = 300;
-constexpr size_t kMaxQueuedSound = kAudioRate * 3 / 10; // 300 ms; older sound is dropped
 constexpr int kHelloEveryMs = 1000;
 constexpr int kKeyRequestGapMs = 300;
 
@@ -74,7 +73,6 @@ bool MediaSession::Start(const SessionConfig& config)
     {
         std::lock_guard g(lock_);
         hasPicture_ = false;
-        sound_.clear();
         levelPeak_ = 0;
         stats_ = {};
     }
@@ -85,8 +83,10 @@ bool MediaSession::Start(const SessionConfig& config)
         threads_.emplace_back([this] { SendLoop(); });
         threads_.emplace_back([this] { CaptureSoundLoop(); });
     } else {
+        sound_ = std::make_shared<SoundSource>();
+        sound_->SetMuted(!audio_);
+        SoundMixer::Get().Add(sound_);
         threads_.emplace_back([this] { ReceiveLoop(); });
-        threads_.emplace_back([this] { PlayLoop(); });
     }
     return true;
 }
@@ -102,6 +102,8 @@ void MediaSession::Stop()
     for (std::thread& t : threads_)
         t.join();
     threads_.clear();
+    if (!cfg_.local)
+        SoundMixer::Get().Remove(sound_);
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
@@ -184,7 +186,7 @@ void MediaSession::Tick(int64_t now)
     uint32_t level;
     {
         std::lock_guard g(lock_);
-        level = levelPeak_;
+        level = cfg_.local ? levelPeak_ : sound_->TakePeak();
         levelPeak_ = 0;
     }
     if (OnLevel)
@@ -322,11 +324,9 @@ void MediaSession::ReceiveLoop()
         NewPicture(pic);
     };
     receiver.OnSound = [&](const int16_t* pcm, size_t count) {
+        sound_->Push(pcm, count);
         std::lock_guard g(lock_);
         ++stats_.sounds;
-        sound_.insert(sound_.end(), pcm, pcm + count);
-        if (sound_.size() > kMaxQueuedSound)
-            sound_.erase(sound_.begin(), sound_.end() - kMaxQueuedSound);
     };
     receiver.OnNeedKey = [&] { keyWanted_ = true; };
     uint8_t packet[sdk::kMaxMediaDatagram + 1];
@@ -354,33 +354,6 @@ void MediaSession::ReceiveLoop()
                 break;
             receiver.Feed(packet, size_t(n));
         }
-    }
-}
-
-void MediaSession::PlayLoop()
-{
-    auto out = win::mm::OpenWaveStream(false, win::WAVE_MAPPER, SoundFormat());
-    int16_t pcm[kAudioFrame];
-    // A little sound is kept in hand against uneven arrival.
-    bool buffering = true;
-    while (running_) {
-        {
-            std::lock_guard g(lock_);
-            if (buffering && sound_.size() >= size_t(kAudioFrame) * 2)
-                buffering = false;
-            if (!buffering && sound_.size() >= size_t(kAudioFrame)) {
-                std::copy_n(sound_.begin(), kAudioFrame, pcm);
-                sound_.erase(sound_.begin(), sound_.begin() + kAudioFrame);
-            } else {
-                std::fill(pcm, pcm + kAudioFrame, int16_t(0));
-                buffering = true;
-            }
-            if (!audio_)
-                std::fill(pcm, pcm + kAudioFrame, int16_t(0));
-            levelPeak_ = std::max(levelPeak_, SoundLevel(pcm, kAudioFrame));
-        }
-        if (!out || out->Transfer(reinterpret_cast<char*>(pcm), sizeof pcm) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

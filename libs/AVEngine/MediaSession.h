@@ -5,7 +5,8 @@
 // 15 a second, coded with VP8; sound from the wave-in device in 20 ms Opus
 // packets; both sent to the relay's port. Another member's stream: a Hello
 // to that port every second, and what comes back decoded; the picture kept
-// for the view, the sound played through the wave-out device.
+// for the view, the sound mixed with the other streams' and played through
+// the wave-out device.
 //
 // Either way the session keeps the current picture drawn at the view's size
 // and calls back (from its own threads) when there is a new one, and every
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "libs/AVEngine/MediaCodecs.h"
+#include "libs/AVEngine/SoundMixer.h"
 
 namespace av {
 
@@ -43,7 +45,11 @@ public:
     void Stop();
 
     void EnableVideo(bool on) { video_ = on; }
-    void EnableAudio(bool on) { audio_ = on; }
+    void EnableAudio(bool on)
+    {
+        audio_ = on;
+        sound_->SetMuted(!on);
+    }
     void ToggleZoom() { zoom_ = !zoom_; }
     void SetViewSize(int width, int height);
 
@@ -62,7 +68,6 @@ private:
     void SendLoop();
     void CaptureSoundLoop();
     void ReceiveLoop();
-    void PlayLoop();
     void NewPicture(const PlaneView& pic);
     void Send(const void* data, size_t size);
     void Tick(int64_t now);
@@ -78,7 +83,7 @@ private:
     std::vector<uint32_t> view_;
     int viewW_ = 0, viewH_ = 0;
     int wantW_ = 320, wantH_ = 240;
-    std::vector<int16_t> sound_; // waiting to be played
+    std::shared_ptr<SoundSource> sound_ = std::make_shared<SoundSource>(); // another member's, to the mixer
     uint32_t levelPeak_ = 0;
     int64_t nextLevel_ = 0;
     Stats stats_;

@@ -85,13 +85,21 @@ TEST_F(AVLoopback, TheSentPatternAndToneReachTheOtherControl)
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(recvSite.presents, seen);
 
-    // The tone (a quarter of full scale) is heard.
-    ASSERT_TRUE(PumpUntil([&] { return recvSite.LastVolume() > 40; }));
+    // The tone (a quarter of full scale) is heard, by a second receiver as
+    // well: both streams go through the one mixed output.
+    Site secondSite;
+    auto second = Make(secondSite);
+    ASSERT_EQ(second->Start(u"127.0.0.1", port, 100, 0), sdk::S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return recvSite.LastVolume() > 40 && secondSite.LastVolume() > 40; }));
     EXPECT_LE(recvSite.LastVolume(), 300u);
 
-    // Sound off: what the user hears, and so the level, falls to nothing.
+    // Sound off: what the user hears of that stream, and so its level, falls
+    // to nothing; the other stream is still heard.
     receiver->EnableAudio(0);
     EXPECT_TRUE(PumpUntil([&] { return recvSite.LastVolume() == 0; }));
+    PumpUntil([] { return false; }, 150);
+    EXPECT_GT(secondSite.LastVolume(), 40u);
+    second.Reset();
     // The own stream shows itself as well.
     EXPECT_EQ(sendSite.videoOut, 1);
     EXPECT_TRUE(avtest::Near(sendSite.At(5, 5), av::kPatternBars[0], 20));
