@@ -31,18 +31,6 @@ constexpr int kVideoKbps = 300;
 constexpr int kHelloEveryMs = 1000;
 constexpr int kKeyRequestGapMs = 300;
 
-win::WAVEFORMATEX SoundFormat()
-{
-    win::WAVEFORMATEX f{};
-    f.wFormatTag = win::WAVE_FORMAT_PCM;
-    f.nChannels = 1;
-    f.nSamplesPerSec = kAudioRate;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = 2;
-    f.nAvgBytesPerSec = kAudioRate * 2;
-    return f;
-}
-
 uint32_t Stamp() { return static_cast<uint32_t>(NowMs()); }
 
 } // namespace

@@ -9,9 +9,11 @@ namespace av {
 
 namespace {
 
-constexpr size_t kMaxQueued = kAudioRate * 3 / 10;
+constexpr size_t kMaxQueued = kAudioRate * 3 / 10; // 300 ms; older sound is dropped
 
-win::WAVEFORMATEX PlayFormat()
+} // namespace
+
+win::WAVEFORMATEX SoundFormat()
 {
     win::WAVEFORMATEX f{};
     f.wFormatTag = win::WAVE_FORMAT_PCM;
@@ -22,8 +24,6 @@ win::WAVEFORMATEX PlayFormat()
     f.nAvgBytesPerSec = kAudioRate * 2;
     return f;
 }
-
-} // namespace
 
 void SoundSource::Push(const int16_t* pcm, size_t count)
 {
@@ -91,7 +91,7 @@ void SoundMixer::Remove(const std::shared_ptr<SoundSource>& source)
 
 void SoundMixer::Loop(uint64_t generation)
 {
-    auto out = win::mm::OpenWaveStream(false, win::WAVE_MAPPER, PlayFormat());
+    auto out = win::mm::OpenWaveStream(false, win::WAVE_MAPPER, SoundFormat());
     std::vector<std::shared_ptr<SoundSource>> now;
     int16_t part[kAudioFrame], sum[kAudioFrame];
     int32_t acc[kAudioFrame];

@@ -12,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/Multimedia.h"
+
 namespace av {
+
+// The streams' sound: 16-bit mono PCM at kAudioRate.
+win::WAVEFORMATEX SoundFormat();
 
 class SoundSource {
 public:
