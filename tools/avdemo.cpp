@@ -3,10 +3,13 @@
 // libAVEngine.so as the client loads it.
 //   avdemo [--exit-after ms]
 
+#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Timer.h"
+#include "platform/win/Files.h"
 #include "server/MediaRelay.h"
 
 #include <cstdio>
@@ -29,6 +32,8 @@ int main(int argc, char** argv)
     const uint16_t port = relay.OpenStream(12345);
 
     Application->Initialize();
+    // The placeholder pictures, from the program folder's resource pack.
+    gResDLL = std::make_unique<TResDLL>(win::ExeFolder() + kResPackFileName);
     auto* form = Application->CreateForm<TForm>();
     form->SetCaption("avdemo");
     form->SetBounds(60, 60, 410, 240);
@@ -43,7 +48,8 @@ int main(int argc, char** argv)
     form->Show();
     try {
         other->Start(false, 12345, "Demo User", 3, u"127.0.0.1", port, 100, 0);
-        own->Start(true, 12345, "Demo User", 1, u"127.0.0.1", port, 100, 1);
+        if (!std::getenv("AVDEMO_IDLE_OWN"))
+            own->Start(true, 12345, "Demo User", 1, u"127.0.0.1", port, 100, 1);
     } catch (const Exception& e) {
         std::fprintf(stderr, "avdemo: %s\n", e.Message.c_str());
         return 1;

@@ -3,6 +3,7 @@
 // context menu and a floating frame's close and drag.
 #include "Client/ClientUI/av/frameAVShow.h"
 
+#include "Client/ClientUI/app/ResDLL.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "platform/components/Form.h"
 #include "platform/components/Image.h"
@@ -296,6 +297,38 @@ TEST_F(FrameTest, AFloatingFrameWhoseOwnerKeepsItReleasesItselfAfterTheClick)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(form->ControlCount(), 0);
     EXPECT_EQ(fake.calls.back(), "Stop");
+}
+
+TEST_F(FrameTest, ThePlaceholderPicturesComeFromTheResourceLibrary)
+{
+    const std::string pack = std::string(QUENLO_TEST_BIN_DIR) + "/" + kResPackFileName;
+    if (!FileExists(pack))
+        GTEST_SKIP() << "no resource pack built";
+    gResDLL = std::make_unique<TResDLL>(pack);
+    auto* f = new TframeAVShow(form);
+    gResDLL.reset();
+    f->SetParent(form);
+    f->SetBounds(10, 10, 185, 195);
+    frame->SetVisible(false);
+    Pump();
+    auto column = [&] {
+        std::vector<uint32_t> c;
+        for (int y = 30; y < 170; y += 2)
+            c.push_back(PixelAt(form, f, 92, y));
+        return c;
+    };
+    // Idle: the back picture, not the bare dark panel.
+    const std::vector<uint32_t> idle = column();
+    EXPECT_NE(std::count(idle.begin(), idle.end(), 0x000000u), std::ptrdiff_t(idle.size()));
+    // Starting: the wait picture in its place.
+    f->Start(false, 5, "Bob", 1, u"127.0.0.1", 4000, 100, 0);
+    Pump();
+    const std::vector<uint32_t> waiting = column();
+    EXPECT_NE(waiting, idle);
+    EXPECT_NE(std::count(waiting.begin(), waiting.end(), 0x000000u), std::ptrdiff_t(waiting.size()));
+    f->Stop();
+    Pump();
+    EXPECT_EQ(column(), idle);
 }
 
 } // namespace
