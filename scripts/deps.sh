@@ -20,6 +20,8 @@ PACKAGES=(
   liblitehtml-dev libgumbo-dev
   # audio
   libasound2-dev
+  # media of the AV control: video and sound codecs, cameras
+  libvpx-dev libopus-dev libv4l-dev
   # Mandarin reading list for the pinyin table (pinyin_dict.go)
   golang-github-mozillazg-go-pinyin-dev
 )

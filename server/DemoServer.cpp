@@ -19,6 +19,7 @@
 #include "server/AccountStore.h"
 #include "server/HttpService.h"
 #include "server/LoginService.h"
+#include "server/MediaRelay.h"
 #include "server/RoomService.h"
 
 namespace server {
@@ -75,6 +76,7 @@ struct DemoServer::Impl {
     LoginSettings loginSettings;
     std::unique_ptr<RoomService> rooms;
     std::unique_ptr<HttpService> http;
+    MediaRelay relay;
 
     std::vector<Listener> listeners;
     std::map<int32_t, Conn> conns;
@@ -364,6 +366,10 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     m.loginSettings.RoomServers = {"127.0.0.1,1"};
     RoomHooks hooks;
     hooks.Send = [&m](SessionID s, std::string_view frame) { m.Queue(s, frame); };
+    // Without a relay the room still works; its mic holders are only not heard.
+    m.relay.Start();
+    hooks.MediaPort = [&m](int32_t holder) { return m.relay.OpenStream(holder); };
+    hooks.MediaClosed = [&m](int32_t holder) { m.relay.CloseStream(holder); };
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);
 
@@ -412,6 +418,7 @@ void DemoServer::Stop()
     const uint64_t one = 1;
     (void)!write(m.wake, &one, sizeof one);
     m.thread.join();
+    m.relay.Stop();
     close(m.wake);
     m.wake = -1;
     // Tasks queued after the loop ended are dropped; their waiters return.

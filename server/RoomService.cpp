@@ -323,7 +323,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         auto it = r->Members.find(r->Frames[f]);
         if (r->Frames[f] != 0 && it != r->Members.end())
             Send(self, OnOpenVideo{0, it->second.UserID, it->second.NickName, 1, f, kLoopbackIP, kLoopbackIP,
-                                   RoomPortOf(r->Cfg.RoomID)});
+                                   MediaPortOf(*r, it->second.UserID)});
     }
     if (!r->Cfg.RollingTip.empty())
         Send(self, OnRollingTip{r->Cfg.RollingTip});
@@ -381,7 +381,7 @@ void RoomService::OpenPublicFrame(Room& r, Member& m, int16_t frame)
     Broadcast(r, OnUserMicState{m.UserID, 1});
     for (auto& [id, other] : r.Members)
         Send(other, OnOpenVideo{static_cast<uint8_t>(id == m.UserID), m.UserID, m.NickName, 1, frame, kLoopbackIP,
-                                kLoopbackIP, RoomPortOf(r.Cfg.RoomID)});
+                                kLoopbackIP, MediaPortOf(r, m.UserID)});
 }
 
 void RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
@@ -405,7 +405,7 @@ void RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
     m.MicState = kind;
     Broadcast(r, OnUserMicState{m.UserID, kind});
     Send(m, OnOpenVideo{1, m.UserID, m.NickName, kind, kFloatingFrame, kLoopbackIP, kLoopbackIP,
-                        RoomPortOf(r.Cfg.RoomID)});
+                        MediaPortOf(r, m.UserID)});
 }
 
 void RoomService::DoDropMic(Room& r, Member& m)
@@ -444,6 +444,14 @@ void RoomService::DoDropMic(Room& r, Member& m)
         Send(m, OnCloseVideo{m.UserID, kFloatingFrame});
         Broadcast(r, OnUserMicState{m.UserID, 0});
     }
+    if (m.MicState == 0 && hooks_.MediaClosed)
+        hooks_.MediaClosed(m.UserID);
+}
+
+uint16_t RoomService::MediaPortOf(const Room& r, int32_t holderID)
+{
+    const uint16_t port = hooks_.MediaPort ? hooks_.MediaPort(holderID) : 0;
+    return port ? port : RoomPortOf(r.Cfg.RoomID);
 }
 
 void RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
@@ -451,7 +459,7 @@ void RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
     if (!holder.Viewers.insert(viewer.UserID).second)
         return;
     Send(viewer, OnOpenVideo{0, holder.UserID, holder.NickName, holder.MicState, kFloatingFrame, kLoopbackIP,
-                             kLoopbackIP, RoomPortOf(r.Cfg.RoomID)});
+                             kLoopbackIP, MediaPortOf(r, holder.UserID)});
     Send(holder, OnPersonMicChanged{viewer.UserID, Cut(viewer.NickName, 31), viewer.Level, viewer.Role, 1});
 }
 

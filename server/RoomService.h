@@ -32,6 +32,10 @@ using SessionID = int32_t;
 
 struct RoomHooks {
     std::function<void(SessionID, std::string_view frame)> Send;
+    // The media relay's port for a mic holder's stream (opened on first ask;
+    // 0 when there is none), and its end once the holder left the mic.
+    std::function<uint16_t(int32_t holderID)> MediaPort = {};
+    std::function<void(int32_t holderID)> MediaClosed = {};
 };
 
 struct RoomOptions {
@@ -121,6 +125,7 @@ private:
     void Leave(Room& r, int32_t userID, bool announce);
     void DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);
+    uint16_t MediaPortOf(const Room& r, int32_t holderID);
     void OpenPublicFrame(Room& r, Member& m, int16_t frame);
     void OpenPrivateView(Room& r, Member& holder, Member& viewer);
     void ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder);

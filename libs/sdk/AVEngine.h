@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "libs/sdk/HostApplication.h"
 #include "libs/sdk/Interface.h"
 
 namespace sdk {
@@ -47,5 +48,36 @@ public:
     virtual HRESULT Zoom() = 0;
     virtual HRESULT SaveSnapshot(const char16_t* APath, uint8_t* AOk) = 0;
 };
+
+// The control's place in the program (its site): where its events go and
+// where it draws. The control lives in a library with its own copy of the
+// platform layer, so it cannot reach the program's windows; the site does the
+// drawing. Every call comes on the UI thread.
+class IAVEngineSite {
+public:
+    // An event of DIID_IAVEngineEvents: DISPID_AV_VIDEOOUT (AVolume null) or
+    // DISPID_AV_VOLUMEOUT (AVolume points at the level, 0..300).
+    virtual void FireEvent(int32_t ADispId, uint32_t* AVolume) = 0;
+    // The size, in pixels, the control's picture is drawn at.
+    virtual void GetViewSize(int32_t* AWidth, int32_t* AHeight) = 0;
+    // The current picture: AWidth x AHeight opaque 0xFFRRGGBB pixels, rows
+    // top-down. Valid during the call only.
+    virtual void Present(const uint32_t* APixels, int32_t AWidth, int32_t AHeight) = 0;
+    // The lines the own stream's test pattern shows (CP936, separated by
+    // line feeds): the user id and the nickname. Returns the bytes written.
+    virtual int32_t GetCaption(char* ABuffer, int32_t ASize) = 0;
+
+protected:
+    ~IAVEngineSite() = default;
+};
+
+// Exported by libAVEngine.so as "CreateAVControl": a new control of class
+// AClsid (one counted reference in *AControl) that reaches the UI thread
+// through AApp (copied) and draws through ASite, which must outlive it or
+// be detached by releasing the control. E_INVALIDARG for an unknown class.
+extern "C" {
+using TCreateAVControl = HRESULT (*)(const GUID* AClsid, const THostApplication* AApp, IAVEngineSite* ASite,
+                                     IInterface** AControl);
+}
 
 } // namespace sdk

@@ -416,6 +416,11 @@ public:
     virtual std::unique_ptr<WaveStream> OpenOutput(UINT device, const WAVEFORMATEX& format) = 0;
 };
 
+// A device of the current back end as a bare stream, for code that moves
+// audio on a thread of its own (the AV control); nullptr when the device or
+// format cannot be had.
+std::unique_ptr<WaveStream> OpenWaveStream(bool input, UINT device, const WAVEFORMATEX& format);
+
 using WaveBackendFactory = std::unique_ptr<WaveBackend> (*)();
 // Back ends register by name; Available() tells whether it can run here.
 void RegisterWaveBackend(const char* name, WaveBackendFactory factory, bool (*available)());

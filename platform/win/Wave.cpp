@@ -452,6 +452,18 @@ void SetNullAudio(const NullAudioConfig& config)
     s.null = config;
 }
 
+std::unique_ptr<WaveStream> OpenWaveStream(bool input, UINT device, const WAVEFORMATEX& format)
+{
+    if (CheckFormat(&format) != MMSYSERR_NOERROR) return nullptr;
+    auto& s = State();
+    std::lock_guard g(s.lock);
+    WaveBackend& b = Current(s);
+    const size_t count = input ? b.InputDevices().size() : b.OutputDevices().size();
+    if (device == WAVE_MAPPER) device = 0;
+    if (device >= count) return nullptr;
+    return input ? b.OpenInput(device, format) : b.OpenOutput(device, format);
+}
+
 void NullPump(unsigned ms)
 {
     std::vector<std::shared_ptr<Device>> manual;

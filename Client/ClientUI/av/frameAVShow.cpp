@@ -1,0 +1,368 @@
+#include "Client/ClientUI/av/frameAVShow.h"
+
+#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/components/MenuItem.h"
+#include "platform/components/Panel.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/win/Encoding.h"
+#include "platform/win/Files.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/controls/bsSkinGauge.h"
+
+#include <cstdio>
+
+namespace {
+
+// Posted by the close button, so that the close is handled (and the frame
+// released, by its owner or itself) only once the click is over.
+constexpr win::UINT WM_AV_CLOSE = win::WM_USER + 124;
+constexpr win::WPARAM SC_DRAGMOVE = 0xF009;
+
+TAVToolButton* ToolButton(TComponent* owner, TWinControl* parent, int x, int y, int w, int h, const char* glyph)
+{
+    auto* b = new TAVToolButton(owner);
+    b->SetParent(parent);
+    b->SetBounds(x, y, w, h);
+    b->Glyph = glyph;
+    return b;
+}
+
+TMenuItem* Item(TPopupMenu* menu, const std::string& caption)
+{
+    auto* i = new TMenuItem(menu);
+    i->Caption = caption;
+    menu->Items()->Add(i);
+    return i;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tool button
+
+TAVToolButton::TAVToolButton(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+void TAVToolButton::Paint()
+{
+    TCanvas* c = Canvas();
+    const int w = GetWidth(), h = GetHeight();
+    c->Brush()->SetColor(Down ? 0x909090 : 0xE0E0E0);
+    c->FillRect({0, 0, w, h});
+    // Raised when up, sunken when down.
+    c->Pen()->SetColor(Down ? 0x404040 : 0xFFFFFF);
+    c->MoveTo(0, h - 1);
+    c->LineTo(0, 0);
+    c->LineTo(w - 1, 0);
+    c->Pen()->SetColor(Down ? 0xFFFFFF : 0x404040);
+    c->LineTo(w - 1, h - 1);
+    c->LineTo(0, h - 1);
+    if (!Glyph.empty()) {
+        c->Brush()->SetStyle(TBrushStyle::bsClear);
+        c->Font()->SetColor(GetEnabled() ? 0x000000 : 0x808080);
+        c->TextOut((w - c->TextWidth(Glyph)) / 2 + (Down ? 1 : 0), (h - c->TextHeight(Glyph)) / 2 + (Down ? 1 : 0),
+                   Glyph);
+    }
+}
+
+// ---------------------------------------------------------------- frame
+
+TframeAVShow::TframeAVShow(TComponent* AOwner) : TFrame(AOwner)
+{
+    BuildLayout();
+    LoadPictures();
+    avngn->SetVisible(false);
+    btnGift1->SetEnabled(false);
+    btnGift2->SetEnabled(false);
+    ShowToolButtons(false);
+}
+
+TframeAVShow::~TframeAVShow()
+{
+    *FAlive = false;
+    // The control stops its stream when it goes; a failure then has nobody to tell.
+    if (avngn) {
+        try {
+            avngn->Stop();
+        } catch (const Exception&) {
+        }
+    }
+}
+
+void TframeAVShow::BuildLayout()
+{
+    SetBounds(0, 0, 190, 194);
+    pnlVideo = new TPanel(this);
+    pnlVideo->SetParent(this);
+    pnlVideo->SetAlign(TAlign::alClient);
+    pnlVideo->SetBevelOuter(TPanelBevel::bvNone);
+    pnlVideo->SetColor(0x000000); // behind a missing placeholder picture
+
+    pnlLine = new TPanel(this);
+    pnlLine->SetParent(pnlVideo);
+    pnlLine->SetAlign(TAlign::alBottom);
+    pnlLine->SetHeight(22);
+    pnlLine->SetBevelOuter(TPanelBevel::bvNone);
+    pnlLine->SetColor(clBtnFace);
+    lbName = new TLabel(this);
+    lbName->SetParent(pnlLine);
+    lbName->SetBounds(4, 4, 100, 14);
+    btnGift1 = ToolButton(this, pnlLine, 110, 3, 27, 16, "G");
+    btnGift2 = ToolButton(this, pnlLine, 137, 3, 12, 16, "v");
+    btnVideoRecvMenu = ToolButton(this, pnlLine, 160, 3, 22, 16, "...");
+
+    imgVideoBack = new TImage(this);
+    imgVideoBack->SetParent(pnlVideo);
+    imgVideoBack->SetAlign(TAlign::alClient);
+    imgVideoBack->SetStretch(true);
+    imgFlash = new TImage(this);
+    imgFlash->SetParent(pnlVideo);
+    imgFlash->SetAlign(TAlign::alClient);
+    imgFlash->SetStretch(true);
+    imgFlash->SetVisible(false);
+    avngn = new TAVEngine(this);
+    avngn->SetParent(pnlVideo);
+    avngn->SetAlign(TAlign::alClient);
+
+    btnZoomIn = ToolButton(this, pnlVideo, 2, 2, 20, 20, "Z");
+    btnVideoSwitch = ToolButton(this, pnlVideo, 24, 2, 20, 20, "V");
+    btnAudioSwitch = ToolButton(this, pnlVideo, 46, 2, 20, 20, "A");
+    btnCaptureVideo = ToolButton(this, pnlVideo, 68, 2, 20, 20, "C");
+    GaugeVolume = new TbsSkinGauge(this);
+    GaugeVolume->SetParent(pnlVideo);
+    GaugeVolume->SetBounds(92, 7, 62, 10);
+    GaugeVolume->SetMinValue(0);
+    GaugeVolume->SetMaxValue(300);
+    btnCloseVideo = ToolButton(this, pnlVideo, 190 - 18, 2, 16, 16, "x");
+    btnCloseVideo->SetAnchors(TAnchors(akTop | akRight));
+    btnCloseVideo->Hint = "关闭";
+    btnCloseVideo->ShowHint = true;
+    btnCloseVideo->SetVisible(false);
+
+    popMenu = new TPopupMenu(this);
+    miChat = Item(popMenu, "选中聊天");
+    miGift = Item(popMenu, "选中赠送");
+    miCancelMic = Item(popMenu, "取消主持");
+    Item(popMenu, "-");
+    miFindUser = Item(popMenu, "用户定位");
+    popMenu->OnPopup = [this](TObject*) { popMenuPopup(); };
+    miChat->OnClick = [this](TObject*) { if (OnSelectUserToChat) OnSelectUserToChat(FUserID, FNickName); };
+    miGift->OnClick = [this](TObject*) { if (OnSelectUserToGift) OnSelectUserToGift(FUserID, FNickName); };
+    miCancelMic->OnClick = [this](TObject*) { if (OnCancelMic) OnCancelMic(FUserID, FNickName); };
+    miFindUser->OnClick = [this](TObject*) { if (OnFindUserInUserList) OnFindUserInUserList(FUserID, FNickName); };
+
+    avngn->OnVideoOut = [this](TObject*) {
+        // Deferred: the swap waits until the control's event has returned.
+        if (HandleAllocated())
+            win::PostMessage(Handle(), WM_AV_VIDEOOUT, 0, 0);
+    };
+    avngn->OnVolumeOut = [this](TObject*, uint32_t& v) { GaugeVolume->SetValue(int32_t(v)); };
+    btnAudioSwitch->OnClick = [this](TObject*) { btnAudioSwitchClick(); };
+    btnVideoSwitch->OnClick = [this](TObject*) { btnVideoSwitchClick(); };
+    btnZoomIn->OnClick = [this](TObject*) { btnZoomInClick(); };
+    btnCaptureVideo->OnClick = [this](TObject*) { btnCaptureVideoClick(); };
+    btnCloseVideo->OnClick = [this](TObject*) { btnCloseVideoClick(); };
+    btnGift1->OnClick = [this](TObject*) { if (OnGiveGift) OnGiveGift(FUserID); };
+    btnGift2->OnClick = [this](TObject*) {
+        if (OnSelectGift)
+            OnSelectGift(btnGift2->ClientToScreen({btnGift2->GetWidth(), btnGift2->GetHeight()}));
+    };
+    btnVideoRecvMenu->OnClick = [this](TObject*) {
+        if (FUserID == 0)
+            return;
+        win::POINT p{};
+        win::GetCursorPos(&p);
+        popMenu->Popup(p.x, p.y);
+    };
+    for (TControl* c : std::initializer_list<TControl*>{this, pnlVideo, lbName, pnlLine, GaugeVolume})
+        c->OnMouseDown = [this, c](TObject*, TMouseButton b, TShiftState s, int x, int y) { DoMouseDown(c, b, s, x, y); };
+}
+
+void TframeAVShow::LoadPictures()
+{
+    // A missing resource library leaves the placeholders empty.
+    if (!gResDLL)
+        return;
+    for (auto [image, name] : {std::pair{imgVideoBack, "gifVideoBack"}, std::pair{imgFlash, "gifVideoWait"}}) {
+        try {
+            if (auto gif = gResDLL->GetResStream(name, "GIF")) {
+                image->Picture()->LoadFromStream(*gif);
+                image->SetAnimate(true);
+            }
+        } catch (const Exception&) {
+        }
+    }
+}
+
+void TframeAVShow::ShowToolButtons(bool AVisible)
+{
+    for (TControl* c : std::initializer_list<TControl*>{btnZoomIn, btnVideoSwitch, btnAudioSwitch, btnCaptureVideo,
+                                                        GaugeVolume})
+        c->SetVisible(AVisible);
+}
+
+void TframeAVShow::MakeFloating()
+{
+    FFloating = true;
+    btnCloseVideo->SetVisible(true);
+}
+
+void TframeAVShow::DoMouseDown(TControl*, TMouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    if (!FFloating || AButton != TMouseButton::mbLeft)
+        return;
+    const bool inStrip = AShift == ssLeft && X > 0 && X < GetWidth() && Y > 0 && Y < 20;
+    win::ReleaseCapture();
+    win::SendMessage(Handle(), win::WM_SYSCOMMAND, inStrip ? SC_DRAGMOVE : 0, 0);
+}
+
+void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickName, int16_t AMicKind,
+                         const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal2)
+{
+    ShowToolButtons(true);
+    FUserID = AUserID;
+    FNickName = ANickName;
+    FMicKind = AMicKind;
+    FShowing = false;
+    lbName->SetCaption(ANickName);
+    avngn->PatternCaption = std::to_string(AUserID) + "\n" + ANickName;
+    avngn->SetParamA(2500);
+    avngn->SetParamB(2500);
+    avngn->Start(AServerIP, APort, AParam, ALocal2);
+    imgFlash->SetVisible(true);
+    imgVideoBack->SetVisible(false);
+    if (ALocal) {
+        FAudioOn = false;
+        FVideoOn = true;
+        avngn->EnableAudio(0);
+        btnAudioSwitch->Down = true;
+    } else {
+        FAudioOn = true;
+        FVideoOn = true;
+        avngn->EnableAudio(1);
+        btnAudioSwitch->Down = false;
+    }
+    btnAudioSwitch->Invalidate();
+    btnGift1->SetEnabled(true);
+    btnGift2->SetEnabled(true);
+}
+
+void TframeAVShow::Stop()
+{
+    ShowToolButtons(false);
+    FUserID = 0;
+    FMicKind = -1;
+    FShowing = false;
+    avngn->SetVisible(false);
+    avngn->Stop();
+    FNickName.clear();
+    lbName->SetCaption("");
+    imgVideoBack->SetVisible(true);
+    imgFlash->SetVisible(false);
+    btnGift1->SetEnabled(false);
+    btnGift2->SetEnabled(false);
+    btnAudioSwitch->Down = true;
+    btnAudioSwitch->Invalidate();
+}
+
+void TframeAVShow::Dispatch(TMessage& message)
+{
+    if (message.Msg == WM_AV_VIDEOOUT) {
+        // A first picture announced before a Stop has nothing left to show.
+        if (FUserID != 0 && !FShowing) {
+            FShowing = true;
+            imgVideoBack->SetVisible(false);
+            imgFlash->SetVisible(false);
+            ShowControl(FVideoOn);
+            imgVideoBack->SetVisible(!FVideoOn);
+        }
+        return;
+    }
+    if (message.Msg == WM_AV_CLOSE) {
+        CloseVideo(); // may free the frame: nothing may touch it after this
+        return;
+    }
+    TFrame::Dispatch(message);
+}
+
+void TframeAVShow::btnAudioSwitchClick()
+{
+    if (FUserID == 0)
+        return;
+    FAudioOn = !FAudioOn;
+    btnAudioSwitch->Down = !FAudioOn;
+    btnAudioSwitch->Invalidate();
+    avngn->EnableAudio(FAudioOn ? 1 : 0);
+}
+
+void TframeAVShow::btnVideoSwitchClick()
+{
+    if (FUserID == 0)
+        return;
+    FVideoOn = !FVideoOn;
+    btnVideoSwitch->Down = !FVideoOn;
+    btnVideoSwitch->Invalidate();
+    avngn->EnableVideo(FVideoOn ? 1 : 0);
+    imgFlash->SetVisible(false);
+    imgVideoBack->SetVisible(!FVideoOn);
+    ShowControl(FVideoOn);
+}
+
+void TframeAVShow::ShowControl(bool AVisible)
+{
+    avngn->SetVisible(AVisible);
+    // Its window is made when first shown; the tool buttons stay above it.
+    if (AVisible)
+        avngn->SendToBack();
+}
+
+void TframeAVShow::btnZoomInClick()
+{
+    if (avngn->GetVisible())
+        avngn->Zoom();
+}
+
+void TframeAVShow::btnCaptureVideoClick()
+{
+    const std::string folder = gAppPath + "Users\\" + gLoginAccount + "\\capture";
+    if (!win::DirectoryExists(folder))
+        win::CreateDir(folder); // one level; a missing user folder makes the save fail
+    auto pathOf = [&] {
+        char number[16];
+        std::snprintf(number, sizeof number, "%.3d", FCaptureIndex);
+        return folder + "\\" + std::to_string(FUserID) + number + ".bmp";
+    };
+    ++FCaptureIndex;
+    std::string path = pathOf();
+    while (win::FileExists(path)) {
+        ++FCaptureIndex;
+        path = pathOf();
+    }
+    if (avngn->SaveSnapshot(win::AnsiToWide(path)) && OnCaptureVideo)
+        OnCaptureVideo(path);
+}
+
+void TframeAVShow::btnCloseVideoClick() { win::PostMessage(Handle(), WM_AV_CLOSE, 0, 0); }
+
+void TframeAVShow::CloseVideo()
+{
+    const int32_t shown = FUserID;
+    const std::shared_ptr<bool> alive = FAlive;
+    if (OnCloseVideo)
+        OnCloseVideo(shown);
+    // The owner's handler may have released the frame already; then it is
+    // not released twice.
+    if (!*alive || shown == 0)
+        return;
+    Stop();
+    delete this;
+}
+
+void TframeAVShow::popMenuPopup()
+{
+    // Once hidden it stays hidden for this frame.
+    if (FMicKind != 1)
+        miCancelMic->Visible = false;
+}

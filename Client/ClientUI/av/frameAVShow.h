@@ -1,0 +1,120 @@
+#pragma once
+// The video frame of one mic holder: the AV control with its placeholder
+// pictures, a toolbar (zoom, video and audio switches, snapshot, volume), a
+// line with the holder's name and gift buttons, and a context menu.
+//
+// Idle (UserID 0, MicKind -1, back picture) -> Start -> starting (wait
+// picture) -> showing (the AV control, after WM_AV_VIDEOOUT) -> Stop -> idle.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Client/ClientUI/av/AVEngine.h"
+#include "platform/components/Form.h"
+#include "platform/components/CustomControl.h"
+#include "platform/win/Messages.h"
+
+class TImage;
+class TPanel;
+class TLabel;
+class TPopupMenu;
+class TMenuItem;
+class TbsSkinGauge;
+
+// Posted by the frame to itself when the first picture arrived.
+constexpr win::UINT WM_AV_VIDEOOUT = win::WM_USER + 123;
+
+using TCallBack = std::function<void(int32_t AUserID)>;
+using TOnCaptureVideo = std::function<void(const std::string& APath)>;
+using TSelectAVUser = std::function<void(int32_t AUserID, const std::string& ANickName)>;
+using TClickEvent = std::function<void(win::POINT APoint)>;
+
+// A small flat tool button that can stay down (the frame's switches). A
+// window of its own, so it stays above the AV control it lies on.
+class TAVToolButton : public TCustomControl {
+public:
+    explicit TAVToolButton(TComponent* AOwner);
+    const char* ClassName() const override { return "TAVToolButton"; }
+    bool Down = false;
+    std::string Glyph; // a short text drawn in the middle
+
+protected:
+    void Paint() override;
+};
+
+class TframeAVShow : public TFrame {
+public:
+    explicit TframeAVShow(TComponent* AOwner);
+    ~TframeAVShow() override;
+    const char* ClassName() const override { return "TframeAVShow"; }
+
+    void ShowToolButtons(bool AVisible);
+    void MakeFloating();
+    void Start(bool ALocal, int32_t AUserID, const std::string& ANickName, int16_t AMicKind,
+               const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal2);
+    void Stop();
+
+    TCallBack OnCloseVideo;
+    TOnCaptureVideo OnCaptureVideo;
+    TSelectAVUser OnSelectUserToChat;
+    TSelectAVUser OnSelectUserToGift;
+    TSelectAVUser OnFindUserInUserList;
+    TSelectAVUser OnCancelMic;
+    TCallBack OnGiveGift;
+    TClickEvent OnSelectGift;
+
+    int32_t UserID() const { return FUserID; }
+    const std::string& NickName() const { return FNickName; }
+    int16_t MicKind() const { return FMicKind; }
+    bool AudioOn() const { return FAudioOn; }
+    bool VideoOn() const { return FVideoOn; }
+
+    TPanel* pnlVideo;
+    TImage* imgVideoBack;
+    TImage* imgFlash;
+    TAVEngine* avngn;
+    TAVToolButton* btnCloseVideo;
+    TAVToolButton* btnZoomIn;
+    TAVToolButton* btnVideoSwitch;
+    TAVToolButton* btnAudioSwitch;
+    TAVToolButton* btnCaptureVideo;
+    TbsSkinGauge* GaugeVolume;
+    TPanel* pnlLine;
+    TLabel* lbName;
+    TAVToolButton* btnGift1;
+    TAVToolButton* btnGift2;
+    TAVToolButton* btnVideoRecvMenu;
+    TPopupMenu* popMenu;
+    TMenuItem* miChat;
+    TMenuItem* miGift;
+    TMenuItem* miCancelMic;
+    TMenuItem* miFindUser;
+
+    void Dispatch(TMessage& message) override;
+
+private:
+    void LoadPictures();
+    void ShowControl(bool AVisible);
+    void BuildLayout();
+    void DoMouseDown(TControl* AControl, TMouseButton AButton, TShiftState AShift, int X, int Y);
+    void btnAudioSwitchClick();
+    void btnVideoSwitchClick();
+    void btnZoomInClick();
+    void btnCaptureVideoClick();
+    void btnCloseVideoClick();
+    void CloseVideo();
+    void popMenuPopup();
+
+    int32_t FUserID = 0;
+    std::string FNickName;
+    int16_t FMicKind = -1;
+    bool FAudioOn = false;
+    bool FVideoOn = false;
+    int FCaptureIndex = 0;
+    bool FFloating = false;
+    bool FShowing = false; // the AV control shows the stream
+    // Cleared by the destructor: a handler that released the frame is noticed.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,94 @@
+#pragma once
+// One stream of the AV control, on threads of its own.
+//
+// The own stream (local): pictures from the camera or the test pattern,
+// 15 a second, coded with VP8; sound from the wave-in device in 20 ms Opus
+// packets; both sent to the relay's port. Another member's stream: a Hello
+// to that port every second, and what comes back decoded; the picture kept
+// for the view, the sound mixed with the other streams' and played through
+// the wave-out device.
+//
+// Either way the session keeps the current picture drawn at the view's size
+// and calls back (from its own threads) when there is a new one, and every
+// 100 ms with the level of the sound the user hears.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/AVEngine/MediaCodecs.h"
+#include "libs/AVEngine/SoundMixer.h"
+
+namespace av {
+
+struct SessionConfig {
+    std::string ip; // dotted IPv4
+    uint16_t port = 0;
+    bool local = false;
+    std::vector<std::string> caption; // the test pattern's lines
+};
+
+class MediaSession {
+public:
+    MediaSession();
+    ~MediaSession(); // stops
+
+    std::function<void()> OnPicture;          // a new picture for the view
+    std::function<void(uint32_t)> OnLevel;    // every 100 ms, 0..300
+
+    bool Start(const SessionConfig& config);
+    void Stop();
+
+    void EnableVideo(bool on) { video_ = on; }
+    void EnableAudio(bool on)
+    {
+        audio_ = on;
+        sound_->SetMuted(!on);
+    }
+    void ToggleZoom() { zoom_ = !zoom_; }
+    void SetViewSize(int width, int height);
+
+    // The picture at the view's size (0xFFRRGGBB); false when there is none.
+    bool TakeView(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The current picture at its own size.
+    bool Snapshot(win::Image& out);
+
+    struct Stats {
+        uint64_t sentPackets = 0, pictures = 0, sounds = 0;
+        uint32_t lastLatencyMs = 0; // stamp to picture, the own clock on both ends
+    };
+    Stats GetStats() const;
+
+private:
+    void SendLoop();
+    void CaptureSoundLoop();
+    void ReceiveLoop();
+    void NewPicture(const PlaneView& pic);
+    void Send(const void* data, size_t size);
+    void Tick(int64_t now);
+
+    SessionConfig cfg_;
+    int fd_ = -1;
+    std::atomic<bool> running_{false}, video_{true}, audio_{true}, zoom_{false}, keyWanted_{true};
+    std::vector<std::thread> threads_;
+
+    mutable std::mutex lock_; // the pictures and the sound queue
+    Picture current_;
+    bool hasPicture_ = false;
+    std::vector<uint32_t> view_;
+    int viewW_ = 0, viewH_ = 0;
+    int wantW_ = 320, wantH_ = 240;
+    std::shared_ptr<SoundSource> sound_ = std::make_shared<SoundSource>(); // another member's, to the mixer
+    uint32_t levelPeak_ = 0;
+    int64_t nextLevel_ = 0;
+    Stats stats_;
+};
+
+int64_t NowMs();
+
+} // namespace av

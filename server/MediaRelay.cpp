@@ -1,0 +1,272 @@
+#include "server/MediaRelay.h"
+
+#include "libs/sdk/MediaWire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool SameAddr(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+struct Peer {
+    sockaddr_in addr{};
+    int64_t seen = 0;
+};
+
+struct Stream {
+    int fd = -1;
+    uint16_t port = 0;
+    bool hasPublisher = false;
+    Peer publisher;
+    std::vector<Peer> receivers;
+};
+
+} // namespace
+
+struct MediaRelay::Impl {
+    MediaRelayOptions options;
+    mutable std::mutex lock;
+    std::map<int32_t, Stream> streams; // by holder
+    std::vector<int> closing;          // sockets the loop closes
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    int wake = -1;
+    Stats stats;
+
+    void Wake()
+    {
+        const uint64_t one = 1;
+        (void)!write(wake, &one, sizeof one);
+    }
+
+    void Forward(Stream& s, const uint8_t* data, size_t n, const sockaddr_in& to)
+    {
+        const ssize_t r = sendto(s.fd, data, n, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (r == static_cast<ssize_t>(n))
+            ++stats.Forwarded;
+        else
+            ++stats.Dropped;
+    }
+
+    // One datagram that arrived on a stream's port. Called with the lock held.
+    void Handle(Stream& s, const uint8_t* data, size_t n, const sockaddr_in& from, int64_t now)
+    {
+        const auto h = sdk::ReadMediaHeader(data, n);
+        if (!h) {
+            ++stats.Refused;
+            return;
+        }
+        const auto kind = static_cast<sdk::TMediaKind>(h->Kind);
+        auto receiver = std::find_if(s.receivers.begin(), s.receivers.end(),
+                                     [&](const Peer& p) { return SameAddr(p.addr, from); });
+        switch (kind) {
+        case sdk::TMediaKind::Publish:
+        case sdk::TMediaKind::Video:
+        case sdk::TMediaKind::Audio: {
+            // The first address to send takes the stream; another may take it
+            // over only once the first fell silent (a restarted sender).
+            if (s.hasPublisher && !SameAddr(s.publisher.addr, from) &&
+                now - s.publisher.seen < options.PublisherTimeoutMs) {
+                ++stats.Refused;
+                return;
+            }
+            s.hasPublisher = true;
+            s.publisher = {from, now};
+            if (kind == sdk::TMediaKind::Publish)
+                return;
+            for (const Peer& p : s.receivers)
+                Forward(s, data, n, p.addr);
+            return;
+        }
+        case sdk::TMediaKind::Hello:
+            if (receiver != s.receivers.end()) {
+                receiver->seen = now;
+                return;
+            }
+            if (s.receivers.size() >= options.MaxReceivers) {
+                ++stats.Refused;
+                return;
+            }
+            s.receivers.push_back({from, now});
+            [[fallthrough]]; // a newcomer needs a key frame to start from
+        case sdk::TMediaKind::KeyRequest:
+            if (s.hasPublisher && (receiver != s.receivers.end() || kind == sdk::TMediaKind::Hello)) {
+                const sdk::TMediaHeader key = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
+                Forward(s, reinterpret_cast<const uint8_t*>(&key), sizeof key, s.publisher.addr);
+            }
+            return;
+        case sdk::TMediaKind::Bye:
+            if (receiver != s.receivers.end())
+                s.receivers.erase(receiver);
+            return;
+        }
+    }
+
+    void Loop()
+    {
+        std::vector<pollfd> fds;
+        std::vector<int32_t> owners;
+        uint8_t buf[sdk::kMaxMediaDatagram + 1];
+        while (!stop.load()) {
+            fds.assign(1, pollfd{wake, POLLIN, 0});
+            owners.assign(1, 0);
+            {
+                std::lock_guard g(lock);
+                for (int fd : closing)
+                    close(fd);
+                closing.clear();
+                for (const auto& [id, s] : streams) {
+                    fds.push_back({s.fd, POLLIN, 0});
+                    owners.push_back(id);
+                }
+            }
+            if (poll(fds.data(), fds.size(), 500) < 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                uint64_t v;
+                (void)!read(wake, &v, sizeof v);
+            }
+            const int64_t now = NowMs();
+            std::lock_guard g(lock);
+            for (size_t i = 1; i < fds.size(); ++i) {
+                auto it = streams.find(owners[i]);
+                if (it == streams.end() || it->second.fd != fds[i].fd || !(fds[i].revents & POLLIN))
+                    continue;
+                // A bounded batch per stream, so one busy sender cannot starve the rest.
+                for (int k = 0; k < 64; ++k) {
+                    sockaddr_in from{};
+                    socklen_t len = sizeof from;
+                    const ssize_t n = recvfrom(it->second.fd, buf, sizeof buf, MSG_DONTWAIT,
+                                               reinterpret_cast<sockaddr*>(&from), &len);
+                    if (n < 0)
+                        break;
+                    Handle(it->second, buf, static_cast<size_t>(n), from, now);
+                }
+            }
+            for (auto& [id, s] : streams)
+                std::erase_if(s.receivers, [&](const Peer& p) { return now - p.seen > options.ReceiverTimeoutMs; });
+        }
+    }
+};
+
+MediaRelay::MediaRelay() : impl_(std::make_unique<Impl>()) {}
+MediaRelay::~MediaRelay() { Stop(); }
+
+bool MediaRelay::Start(const MediaRelayOptions& options, std::string* error)
+{
+    Impl& m = *impl_;
+    if (m.thread.joinable()) {
+        if (error)
+            *error = "already started";
+        return false;
+    }
+    m.options = options;
+    m.wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m.wake < 0) {
+        if (error)
+            *error = "eventfd failed";
+        return false;
+    }
+    m.stop = false;
+    m.thread = std::thread([&m] { m.Loop(); });
+    return true;
+}
+
+void MediaRelay::Stop()
+{
+    Impl& m = *impl_;
+    if (!m.thread.joinable())
+        return;
+    m.stop = true;
+    m.Wake();
+    m.thread.join();
+    std::lock_guard g(m.lock);
+    for (auto& [id, s] : m.streams)
+        close(s.fd);
+    m.streams.clear();
+    for (int fd : m.closing)
+        close(fd);
+    m.closing.clear();
+    close(m.wake);
+    m.wake = -1;
+}
+
+uint16_t MediaRelay::OpenStream(int32_t holderID)
+{
+    Impl& m = *impl_;
+    std::lock_guard g(m.lock);
+    if (!m.thread.joinable())
+        return 0;
+    if (auto it = m.streams.find(holderID); it != m.streams.end())
+        return it->second.port;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    const int big = 1 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(fd);
+        return 0;
+    }
+    Stream s;
+    s.fd = fd;
+    s.port = ntohs(a.sin_port);
+    m.streams.emplace(holderID, std::move(s));
+    m.Wake();
+    return ntohs(a.sin_port);
+}
+
+void MediaRelay::CloseStream(int32_t holderID)
+{
+    Impl& m = *impl_;
+    std::lock_guard g(m.lock);
+    auto it = m.streams.find(holderID);
+    if (it == m.streams.end())
+        return;
+    m.closing.push_back(it->second.fd);
+    m.streams.erase(it);
+    m.Wake();
+}
+
+MediaRelay::Stats MediaRelay::GetStats() const
+{
+    std::lock_guard g(impl_->lock);
+    return impl_->stats;
+}
+
+size_t MediaRelay::Receivers(int32_t holderID) const
+{
+    std::lock_guard g(impl_->lock);
+    auto it = impl_->streams.find(holderID);
+    return it == impl_->streams.end() ? 0 : it->second.receivers.size();
+}
+
+} // namespace server

@@ -1,0 +1,334 @@
+// The video frame of one mic holder over a control that records its calls:
+// start and stop, the switches, the first picture, snapshots, gifts, the
+// context menu and a floating frame's close and drag.
+#include "Client/ClientUI/av/frameAVShow.h"
+
+#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Form.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/components/MenuItem.h"
+#include "platform/components/Panel.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/win/Files.h"
+#include "skin/controls/bsSkinGauge.h"
+
+#include "platform/components/FormTestKit.h"
+
+#include "AVTestKit.h"
+
+#include <filesystem>
+
+using namespace win;
+
+namespace {
+
+// Records the system commands the frame sends itself.
+class TRecordingFrame : public TframeAVShow {
+public:
+    using TframeAVShow::TframeAVShow;
+    std::vector<WPARAM>* commands = nullptr;
+    void Dispatch(TMessage& m) override
+    {
+        if (m.Msg == WM_SYSCOMMAND && commands) {
+            commands->push_back(m.WParam);
+            return;
+        }
+        TframeAVShow::Dispatch(m);
+    }
+};
+
+class FrameTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        TAVEngine::ControlFactory = [this](sdk::IAVEngineSite* s, sdk::IInterface** out) {
+            site = s;
+            *out = &fake;
+            return sdk::S_OK;
+        };
+        form = new TForm(Application);
+        form->SetBounds(50, 50, 260, 260);
+        frame = new TRecordingFrame(form);
+        frame->commands = &commands;
+        frame->SetParent(form);
+        frame->SetBounds(10, 10, 185, 195);
+        form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        TAVEngine::ControlFactory = nullptr;
+        FormTest::TearDown();
+    }
+    void StartOther(int16_t micKind = 1) { frame->Start(false, 12345, "Alice", micKind, u"127.0.0.1", 4000, 100, 0); }
+    // A picture from the control: the first one is announced, every one drawn.
+    void Picture(uint32_t colour)
+    {
+        int32_t w = 0, h = 0;
+        site->GetViewSize(&w, &h);
+        std::vector<uint32_t> px(size_t(w) * size_t(h), colour);
+        site->Present(px.data(), w, h);
+        site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
+    }
+    uint32_t Pixel(int x, int y) { return PixelAt(form, frame, x, y); }
+
+    FakeControl fake;
+    sdk::IAVEngineSite* site = nullptr;
+    std::vector<WPARAM> commands;
+    TForm* form = nullptr;
+    TRecordingFrame* frame = nullptr;
+};
+
+TEST_F(FrameTest, AFreshFrameIsIdle)
+{
+    EXPECT_EQ(frame->UserID(), 0);
+    EXPECT_EQ(frame->MicKind(), -1);
+    EXPECT_FALSE(frame->AudioOn());
+    EXPECT_FALSE(frame->VideoOn());
+    EXPECT_FALSE(frame->avngn->GetVisible());
+    EXPECT_TRUE(frame->imgVideoBack->GetVisible());
+    EXPECT_FALSE(frame->imgFlash->GetVisible());
+    EXPECT_FALSE(frame->btnGift1->GetEnabled());
+    EXPECT_FALSE(frame->btnZoomIn->GetVisible());
+    EXPECT_FALSE(frame->GaugeVolume->GetVisible());
+    EXPECT_FALSE(frame->btnCloseVideo->GetVisible());
+    // The switches do nothing on an idle frame.
+    for (TControl* b : {(TControl*)frame->btnAudioSwitch, (TControl*)frame->btnVideoSwitch,
+                        (TControl*)frame->btnZoomIn})
+        b->OnClick(b);
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(FrameTest, StartingTheOwnStreamLeavesItsSoundOffUntilTheSwitchIsPressed)
+{
+    frame->Start(true, 777, "Me", 1, u"127.0.0.1", 4000, 100, 1);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
+                                                    "Start(127.0.0.1,4000,100,1)", "EnableAudio(0)"}));
+    EXPECT_TRUE(frame->btnAudioSwitch->Down);
+    EXPECT_FALSE(frame->AudioOn());
+    EXPECT_TRUE(frame->VideoOn());
+    EXPECT_TRUE(frame->imgFlash->GetVisible());
+    EXPECT_FALSE(frame->imgVideoBack->GetVisible());
+    EXPECT_TRUE(frame->btnGift1->GetEnabled());
+    EXPECT_TRUE(frame->btnAudioSwitch->GetVisible());
+    EXPECT_EQ(frame->lbName->GetCaption(), "Me");
+    EXPECT_EQ(frame->avngn->PatternCaption, "777\nMe");
+    Pump();
+    const uint32_t down = Pixel(frame->btnAudioSwitch->GetLeft() + 3, frame->btnAudioSwitch->GetTop() + 3);
+    Click(frame->btnAudioSwitch, {5, 5});
+    EXPECT_EQ(fake.calls.back(), "EnableAudio(1)");
+    EXPECT_FALSE(frame->btnAudioSwitch->Down);
+    EXPECT_TRUE(frame->AudioOn());
+    // The button shows it came up.
+    EXPECT_NE(Pixel(frame->btnAudioSwitch->GetLeft() + 3, frame->btnAudioSwitch->GetTop() + 3), down);
+}
+
+TEST_F(FrameTest, AnotherMembersStreamPlaysItsSoundAndShowsTheControlAtTheFirstPicture)
+{
+    StartOther();
+    EXPECT_EQ(fake.calls.back(), "EnableAudio(1)");
+    EXPECT_FALSE(frame->btnAudioSwitch->Down);
+    Picture(0xFFFF0000u);
+    // Deferred: the swap waits for the posted message.
+    EXPECT_FALSE(frame->avngn->GetVisible());
+    Pump();
+    EXPECT_TRUE(frame->avngn->GetVisible());
+    EXPECT_FALSE(frame->imgFlash->GetVisible());
+    EXPECT_EQ(Pixel(100, 100), 0xFF0000u);
+    // The toolbar stays above the picture, also as new pictures come.
+    Picture(0xFFFF0000u);
+    Pump();
+    for (TControl* b : {(TControl*)frame->btnZoomIn, (TControl*)frame->btnCaptureVideo})
+        EXPECT_NE(Pixel(b->GetLeft() + 4, b->GetTop() + 4), 0xFF0000u) << b->ClassName();
+    uint32_t volume = 150;
+    site->FireEvent(sdk::DISPID_AV_VOLUMEOUT, &volume);
+    EXPECT_EQ(frame->GaugeVolume->GetValue(), 150);
+
+    // Video off: the back picture instead of the stream.
+    Click(frame->btnVideoSwitch, {5, 5});
+    EXPECT_EQ(fake.calls.back(), "EnableVideo(0)");
+    EXPECT_FALSE(frame->avngn->GetVisible());
+    EXPECT_TRUE(frame->imgVideoBack->GetVisible());
+    EXPECT_NE(Pixel(100, 100), 0xFF0000u);
+    Click(frame->btnZoomIn, {5, 5}); // the control is hidden: no zoom
+    EXPECT_EQ(fake.calls.back(), "EnableVideo(0)");
+    Click(frame->btnVideoSwitch, {5, 5});
+    EXPECT_EQ(fake.calls.back(), "EnableVideo(1)");
+    EXPECT_EQ(Pixel(100, 100), 0xFF0000u);
+    Click(frame->btnZoomIn, {5, 5});
+    EXPECT_EQ(fake.calls.back(), "Zoom");
+}
+
+TEST_F(FrameTest, StopReturnsToIdleAndAFirstPictureAnnouncedBeforeItShowsNothing)
+{
+    StartOther();
+    Picture(0xFFFF0000u); // the message is still queued when the stream stops
+    frame->Stop();
+    Pump();
+    EXPECT_EQ(fake.calls.back(), "Stop");
+    EXPECT_FALSE(frame->avngn->GetVisible());
+    EXPECT_TRUE(frame->imgVideoBack->GetVisible());
+    EXPECT_FALSE(frame->imgFlash->GetVisible());
+    EXPECT_EQ(frame->UserID(), 0);
+    EXPECT_EQ(frame->MicKind(), -1);
+    EXPECT_EQ(frame->lbName->GetCaption(), "");
+    EXPECT_FALSE(frame->btnGift2->GetEnabled());
+    EXPECT_TRUE(frame->btnAudioSwitch->Down);
+    EXPECT_FALSE(frame->btnCaptureVideo->GetVisible());
+    EXPECT_NE(Pixel(100, 100), 0xFF0000u);
+}
+
+TEST_F(FrameTest, SnapshotsTakeTheNextFreeNumberAndReportOnlyWhatWasSaved)
+{
+    const std::string root = testing::TempDir() + "avframe/";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "Users/alice/capture");
+    const std::string oldApp = gAppPath, oldAccount = gLoginAccount;
+    gAppPath = root;
+    gLoginAccount = "alice";
+    ASSERT_TRUE(WriteFileAtomic(root + "Users/alice/capture/12345001.bmp", "x"));
+    std::vector<std::string> saved;
+    frame->OnCaptureVideo = [&](const std::string& p) { saved.push_back(p); };
+    StartOther();
+    Click(frame->btnCaptureVideo, {5, 5});
+    Click(frame->btnCaptureVideo, {5, 5});
+    const std::string folder = root + "Users\\alice\\capture\\";
+    EXPECT_EQ(fake.calls.back(), "SaveSnapshot(" + folder + "12345003.bmp)");
+    EXPECT_EQ(saved, (std::vector<std::string>{folder + "12345002.bmp", folder + "12345003.bmp"}));
+    fake.snapshotOk = 0; // not saved: no event
+    Click(frame->btnCaptureVideo, {5, 5});
+    EXPECT_EQ(saved.size(), 2u);
+    // A user folder without its capture folder gets one.
+    fake.snapshotOk = 1;
+    std::filesystem::create_directories(root + "Users/bob");
+    gLoginAccount = "bob";
+    Click(frame->btnCaptureVideo, {5, 5});
+    EXPECT_TRUE(DirectoryExists(root + "Users/bob/capture"));
+    EXPECT_EQ(saved.size(), 3u);
+    // A missing user folder: the capture folder cannot be made, nothing is reported.
+    gLoginAccount = "nobody";
+    fake.snapshotOk = 0; // the control cannot write there
+    Click(frame->btnCaptureVideo, {5, 5});
+    EXPECT_FALSE(DirectoryExists(root + "Users/nobody"));
+    EXPECT_EQ(saved.size(), 3u);
+    gAppPath = oldApp;
+    gLoginAccount = oldAccount;
+}
+
+TEST_F(FrameTest, GiftButtonsAndMenuItemsNameTheShownUser)
+{
+    std::vector<std::string> seen;
+    frame->OnGiveGift = [&](int32_t id) { seen.push_back("give " + std::to_string(id)); };
+    frame->OnSelectGift = [&](POINT p) { seen.push_back("select " + std::to_string(p.x) + "," + std::to_string(p.y)); };
+    auto named = [&](const char* what) {
+        return [&seen, what](int32_t id, const std::string& name) {
+            seen.push_back(std::string(what) + " " + std::to_string(id) + " " + name);
+        };
+    };
+    frame->OnSelectUserToChat = named("chat");
+    frame->OnSelectUserToGift = named("gift");
+    frame->OnCancelMic = named("cancel");
+    frame->OnFindUserInUserList = named("find");
+    StartOther();
+    Click(frame->btnGift1, {5, 5});
+    Click(frame->btnGift2, {5, 5});
+    for (TMenuItem* i : {frame->miChat, frame->miGift, frame->miCancelMic, frame->miFindUser})
+        i->OnClick(i);
+    const POINT corner = frame->btnGift2->ClientToScreen({12, 16});
+    EXPECT_EQ(seen, (std::vector<std::string>{"give 12345",
+                                              "select " + std::to_string(corner.x) + "," + std::to_string(corner.y),
+                                              "chat 12345 Alice", "gift 12345 Alice", "cancel 12345 Alice",
+                                              "find 12345 Alice"}));
+}
+
+TEST_F(FrameTest, OnlyAPublicMicFrameOffersToCancelTheHost)
+{
+    StartOther(1);
+    frame->popMenu->OnPopup(frame->popMenu);
+    EXPECT_TRUE(frame->miCancelMic->Visible);
+    frame->Stop();
+    StartOther(3); // a private mic
+    frame->popMenu->OnPopup(frame->popMenu);
+    EXPECT_FALSE(frame->miCancelMic->Visible);
+    frame->Stop();
+    StartOther(1); // once hidden it stays hidden
+    frame->popMenu->OnPopup(frame->popMenu);
+    EXPECT_FALSE(frame->miCancelMic->Visible);
+}
+
+TEST_F(FrameTest, AFloatingFrameDragsFromItsTopStripAndClosesOnce)
+{
+    frame->MakeFloating();
+    Pump();
+    EXPECT_TRUE(frame->btnCloseVideo->GetVisible());
+    // The name line is the handle: a press in its top 20 pixels drags.
+    const POINT strip = At(frame->pnlLine, {152, 10}), below = At(frame->pnlLine, {152, 21});
+    headless::MouseDown(strip.x, strip.y);
+    headless::MouseUp(strip.x, strip.y);
+    headless::MouseDown(below.x, below.y);
+    headless::MouseUp(below.x, below.y);
+    Pump();
+    EXPECT_EQ(commands, (std::vector<WPARAM>{0xF009, 0}));
+
+    // The owner's handler releases the frame itself; the frame does not again.
+    StartOther(3);
+    std::vector<int32_t> closed;
+    frame->OnCloseVideo = [&](int32_t id) {
+        closed.push_back(id);
+        delete frame;
+    };
+    Click(frame->btnCloseVideo, {5, 5});
+    Pump();
+    EXPECT_EQ(closed, std::vector<int32_t>{12345});
+    EXPECT_EQ(form->ControlCount(), 0);
+}
+
+TEST_F(FrameTest, AFloatingFrameWhoseOwnerKeepsItReleasesItselfAfterTheClick)
+{
+    frame->MakeFloating();
+    StartOther(3);
+    int closes = 0;
+    frame->OnCloseVideo = [&](int32_t) { ++closes; };
+    Click(frame->btnCloseVideo, {5, 5});
+    Pump();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(form->ControlCount(), 0);
+    EXPECT_EQ(fake.calls.back(), "Stop");
+}
+
+TEST_F(FrameTest, ThePlaceholderPicturesComeFromTheResourceLibrary)
+{
+    const std::string pack = std::string(QUENLO_TEST_BIN_DIR) + "/" + kResPackFileName;
+    if (!FileExists(pack))
+        GTEST_SKIP() << "no resource pack built";
+    gResDLL = std::make_unique<TResDLL>(pack);
+    auto* f = new TframeAVShow(form);
+    gResDLL.reset();
+    f->SetParent(form);
+    f->SetBounds(10, 10, 185, 195);
+    frame->SetVisible(false);
+    Pump();
+    auto column = [&] {
+        std::vector<uint32_t> c;
+        for (int y = 30; y < 170; y += 2)
+            c.push_back(PixelAt(form, f, 92, y));
+        return c;
+    };
+    // Idle: the back picture, not the bare dark panel.
+    const std::vector<uint32_t> idle = column();
+    EXPECT_NE(std::count(idle.begin(), idle.end(), 0x000000u), std::ptrdiff_t(idle.size()));
+    // Starting: the wait picture in its place.
+    f->Start(false, 5, "Bob", 1, u"127.0.0.1", 4000, 100, 0);
+    Pump();
+    const std::vector<uint32_t> waiting = column();
+    EXPECT_NE(waiting, idle);
+    EXPECT_NE(std::count(waiting.begin(), waiting.end(), 0x000000u), std::ptrdiff_t(waiting.size()));
+    f->Stop();
+    Pump();
+    EXPECT_EQ(column(), idle);
+}
+
+} // namespace
