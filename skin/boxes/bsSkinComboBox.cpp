@@ -178,11 +178,26 @@ void TbsSkinCustomComboBox::SetTextQuiet(const std::string& text)
     quietText_ = false;
 }
 
+void TbsSkinCustomComboBox::CommitByUser(int index)
+{
+    userCommit_ = true;
+    try {
+        SetItemIndex(index);
+    } catch (...) {
+        userCommit_ = false;
+        throw;
+    }
+    userCommit_ = false;
+}
+
 void TbsSkinCustomComboBox::SetItemIndex(int value)
 {
     PopupListBox->SetItemIndex(value);
     const int index = PopupListBox->GetItemIndex();
-    if (Items()->Count() > 0 && index != -1) SetTextQuiet(Items()->Strings(index));
+    if (Items()->Count() > 0 && index != -1) {
+        if (userCommit_) SetText(Items()->Strings(index));
+        else SetTextQuiet(Items()->Strings(index));
+    }
     CommittedIndex = index;
     if (!Editor) Repaint();
     if (!Designing() && !(ComponentState() & csLoading)) {
@@ -438,14 +453,14 @@ int TbsSkinCustomComboBox::FindString(const std::string& s, int start)
 void TbsSkinCustomComboBox::PageUpItem(bool commit)
 {
     const int i = std::max(0, GetItemIndex() - dropDownCount_ - 1);
-    if (commit) SetItemIndex(i);
+    if (commit) CommitByUser(i);
     else PopupListBox->SetItemIndex(i);
 }
 
 void TbsSkinCustomComboBox::PageDownItem(bool commit)
 {
     const int i = std::min(GetItemIndex() + dropDownCount_ - 1, Items()->Count() - 1);
-    if (commit) SetItemIndex(i);
+    if (commit) CommitByUser(i);
     else PopupListBox->SetItemIndex(i);
 }
 
@@ -453,7 +468,7 @@ void TbsSkinCustomComboBox::PriorItem(bool commit)
 {
     const int i = GetItemIndex();
     if (i <= 0) return;
-    if (commit) SetItemIndex(i - 1);
+    if (commit) CommitByUser(i - 1);
     else PopupListBox->SetItemIndex(i - 1);
 }
 
@@ -461,7 +476,7 @@ void TbsSkinCustomComboBox::NextItem(bool commit)
 {
     const int i = GetItemIndex();
     if (i >= Items()->Count() - 1) return;
-    if (commit) SetItemIndex(i + 1);
+    if (commit) CommitByUser(i + 1);
     else PopupListBox->SetItemIndex(i + 1);
 }
 
@@ -470,7 +485,7 @@ void TbsSkinCustomComboBox::EditPriorItem(bool commit)
     const int i = GetItemIndex();
     if (i <= 0) return;
     if (commit) {
-        SetItemIndex(i - 1);
+        CommitByUser(i - 1);
         if (Editor) Editor->SelectAll();
     } else {
         PopupListBox->SetItemIndex(i - 1); // the open list only moves its highlight
@@ -482,7 +497,7 @@ void TbsSkinCustomComboBox::EditNextItem(bool commit)
     const int i = GetItemIndex();
     if (i >= Items()->Count() - 1) return;
     if (commit) {
-        SetItemIndex(i + 1);
+        CommitByUser(i + 1);
         if (Editor) Editor->SelectAll();
     } else {
         PopupListBox->SetItemIndex(i + 1);
@@ -543,7 +558,7 @@ void TbsSkinCustomComboBox::TypeAhead(char ch)
         s.assign(1, ch);
     }
     const int found = FindString(s, s.size() == 1 ? GetItemIndex() : -1);
-    if (found >= 0) SetItemIndex(found);
+    if (found >= 0) CommitByUser(found);
 }
 
 void TbsSkinCustomComboBox::EditAutoComplete()
@@ -557,7 +572,7 @@ void TbsSkinCustomComboBox::EditAutoComplete()
     const int found = FindString(s, s.size() == 1 ? GetItemIndex() : -1);
     if (found < 0) return;
     const std::string old = s;
-    SetItemIndex(found);
+    CommitByUser(found);
     const std::string now2 = GetText();
     Editor->SetSelStart(int(old.size()));
     Editor->SetSelLength(int(now2.size()) - int(old.size()));

@@ -11,9 +11,8 @@
 //
 // Notifications: SetItemIndex fires OnClick and the Change hook but not
 // OnChange (callers that select in code are not told of their own change);
-// OnChange follows every other change of Text (typing into the editor, an
-// accepted drop-down). Keys, wheel and type-ahead commit through
-// SetItemIndex.
+// OnChange follows every change of Text the user makes: typing into the
+// editor, an accepted drop-down, keys, wheel, type-ahead and completion.
 
 #include "platform/components/CustomEdit.h"
 #include "skin/boxes/bsSkinListBox.h"
@@ -171,6 +170,8 @@ private:
     bool ActiveLook() const { return Skinned() && !IsNullRect(ActiveSkinRect); }
     int DisplayedIndex();
     void SetTextQuiet(const std::string& text);
+    // SetItemIndex for a choice the user made: Text changes with OnChange.
+    void CommitByUser(int index);
     void EditChange();
     void CancelModeFrom(TControl* sender);
     void StartScrollTimer();
@@ -195,6 +196,7 @@ private:
     TColor defaultColor_ = clWindow;
     bool toolButtonStyle_ = false;
     bool quietText_ = false;
+    bool userCommit_ = false;
     bool scrollTimerOn_ = false;
 };
 
