@@ -541,7 +541,9 @@ void TbsSkinCustomComboBox::KeyDown(WORD& key, TShiftState shift)
 void TbsSkinCustomComboBox::KeyPress(char& key)
 {
     TbsSkinCustomControl::KeyPress(key);
-    TypeAhead(key);
+    // A key its handler dropped must not move the selection (as an empty
+    // search string it would match the next item).
+    if (key != 0) TypeAhead(key);
 }
 
 void TbsSkinCustomComboBox::TypeAhead(char ch)
@@ -620,12 +622,15 @@ void TbsSkinCustomComboBox::EditWndProc(TMessage& m)
     case WM_SYSKEYUP: {
         const WPARAM key = m.WParam;
         if (IsDbcsCharset(TextCharset())) {
-            // An input method's composed text arrives selected in place of what
-            // was typed. Only keys that produce text may clear it: a Shift,
-            // Ctrl or arrow release must keep a selection the user made.
-            const bool textKey = key >= 0x30 && key != VK_DELETE && key != VK_BACK;
-            const bool modifiers = (KeyboardShiftState() & (ssCtrl | ssAlt)) != 0;
-            if (textKey && !modifiers && m.Msg == WM_KEYUP) {
+            // An input method commits its text with a key (space, a digit, a
+            // letter) whose release clears the completed tail before completing
+            // again. Keys that only move, select or modify must keep a
+            // selection the user made (Shift+arrows, Ctrl+C), so they pass.
+            const bool keeps = key == VK_DELETE || key == VK_BACK || key == VK_SHIFT || key == VK_CONTROL ||
+                               key == VK_MENU || key == VK_TAB || key == VK_ESCAPE || key == VK_INSERT ||
+                               (key >= VK_PRIOR && key <= VK_DOWN) ||
+                               (KeyboardShiftState() & (ssCtrl | ssAlt)) != 0;
+            if (!keeps) {
                 TMessage clear{WM_CLEAR, 0, 0, 0};
                 OldEditWndProc(clear);
                 pass();
