@@ -1126,11 +1126,14 @@ void TbsSkinCustomComboBox::CreateControlSkinImage(TbsBitmap& b)
         return;
     }
     const bool hot = MouseIn || (Editor && Editor->Focused()) || Focused();
-    TbsBitmapDC src(Picture->Handle());
+    // A picture is selected into one device context at a time: each cut
+    // opens its own and lets it go before the next.
     if (!UseSkinSize) {
+        TbsBitmapDC src(Picture->Handle());
         const RECT part = (!IsNullRect(ActiveSkinRect) && hot) ? ActiveSkinRect : SkinRect;
         BuildStretchedFrameImage(b, src, part, true, SkinClientRect);
     } else if (!IsNullRect(ActiveSkinRect) && hot) {
+        TbsBitmapDC src(Picture->Handle());
         BuildHStripImage(LeftTopPoint.x, RectWidth(ActiveSkinRect) - RightTopPoint.x, b, src, ActiveSkinRect,
                          GetWidth(), b.Height(), StretchEffect);
     } else {
@@ -1200,8 +1203,12 @@ void TbsSkinCustomComboBox::DrawSkinComboButton(TbsBitmap& b)
     st.Bottom = d->BottomStretch;
     st.Effect = d->StretchEffect;
     st.Type = d->StretchType;
-    TbsBitmapDC src(pic->Handle());
-    BuildFrameImage(pts, npts, bb, src, part, bb.Width(), bb.Height(), true, st);
+    {
+        // The button's picture may be the combo box's own, which the marker
+        // below selects again: one device context at a time.
+        TbsBitmapDC src(pic->Handle());
+        BuildFrameImage(pts, npts, bb, src, part, bb.Width(), bb.Height(), true, st);
+    }
     const TColor arrow = pressed ? d->DownFontColor : ButtonActive ? d->ActiveFontColor : d->FontColor;
     if (IsNullRect(d->MenuMarkerRect)) {
         if (GetEnabled())
@@ -1383,8 +1390,10 @@ void TbsSkinCustomComboBox::DrawToolButtonSkin(TbsBitmap& b)
     st.Bottom = d->BottomStretch;
     st.Effect = d->StretchEffect;
     st.Type = d->StretchType;
-    TbsBitmapDC src(pic->Handle());
-    BuildFrameImage(pts, npts, b, src, part, w, h, true, st);
+    {
+        TbsBitmapDC src(pic->Handle()); // released before the marker cuts from the control's picture
+        BuildFrameImage(pts, npts, b, src, part, w, h, true, st);
+    }
     TFont f;
     if (UseSkinFont) {
         f.SetName(d->FontName);

@@ -999,9 +999,9 @@ void TbsSkinCustomListBox::CreateControlSkinImage(TbsBitmap& b)
     if (!Picture || !Picture->Handle()) return;
     const int w = GetWidth(), h = GetHeight();
     const int dx = w - RectWidth(SkinRect), dy = h - RectHeight(SkinRect);
-    TbsBitmapDC src(Picture->Handle());
     if (!showCaptionButtons_ && !IsNullRect(UpButtonRect)) {
         if (!IsNullRect(DisabledButtonsRect)) {
+            TbsBitmapDC src(Picture->Handle()); // one device context at a time: let go before the buttons
             BitBlt(b.DC(), ButtonsArea.left + dx, ButtonsArea.top, RectWidth(DisabledButtonsRect),
                    RectHeight(DisabledButtonsRect), src.Ref().dc, DisabledButtonsRect.left, DisabledButtonsRect.top,
                    SRCCOPY);

@@ -5,9 +5,11 @@
 #include "BoxesKit.h"
 
 #include "platform/win/Screen.h"
+#include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
 
 using namespace boxes;
+using namespace skinctl;
 using win::POINT;
 using win::RECT;
 
@@ -369,6 +371,99 @@ TEST_F(ComboTest, AClickElsewhereClosesTheListAndTheStyleSwitchKeepsOneEditorAnd
     c->SetStyle(TbsSkinCustomComboBoxStyle::bscbFixedStyle);
     EXPECT_EQ(c->Editor, nullptr);
     EXPECT_TRUE(c->GetTabStop()) << "the tab stop comes back with the fixed style";
+}
+
+// A COLORREF or system colour as the 0xRRGGBB of a screenshot pixel.
+uint32_t Rgb(TColor c)
+{
+    const uint32_t v = ::ColorToRGB(c);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+TEST_F(ComboTest, DefaultLookButtonAndTextAreaByState)
+{
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    auto* elsewhere = Add<TbsSkinComboBox>(10, 100, 120, 20);
+    c->SetItemIndex(0);
+    Show();
+    elsewhere->SetFocus();
+    EXPECT_EQ(c->DropButtonRect, (RECT{101, 2, 118, 18}));
+    EXPECT_EQ(c->TextRect, (RECT{2, 2, 100, 18}));
+    const int x = 10, y = 10;
+    win::Image img = Shot(form);
+    EXPECT_EQ(Px(img, x, y + 10), Rgb(clBtnShadow)) << "frame";
+    EXPECT_EQ(Px(img, x + 103, y + 4), Rgb(clBtnFace)) << "button";
+    EXPECT_EQ(Px(img, x + 95, y + 10), Rgb(clWindow)) << "text area";
+    Move(c, POINT{110, 10});
+    img = Shot(form);
+    EXPECT_EQ(Px(img, x + 103, y + 4), Rgb(0xD2BDB6)) << "hot button";
+    EXPECT_EQ(Px(img, x + 101, y + 4), Rgb(clNavy));
+    win::headless::MouseDown(At(c, POINT{110, 10}).x, At(c, POINT{110, 10}).y);
+    Pump();
+    img = Shot(form);
+    EXPECT_EQ(Px(img, x + 103, y + 4), Rgb(0xB59385)) << "pressed button";
+    EXPECT_TRUE(c->PopupListBox->GetVisible());
+    EXPECT_TRUE(c->Focused());
+    Up(c, POINT{110, 10});
+    Key(win::VK_ESCAPE);
+    img = Shot(form);
+    EXPECT_EQ(Px(img, x + 95, y + 10), Rgb(clHighlight)) << "focused: the item on the selection colour";
+    std::vector<TOwnerDrawState> states;
+    c->OnComboBoxDrawItem = [&](TCanvas*, int index, int w, int h, const RECT& r, TOwnerDrawState st) {
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(w, 98);
+        EXPECT_EQ(h, 16);
+        EXPECT_EQ(r, (RECT{2, 0, 96, 16}));
+        states.push_back(st);
+    };
+    c->Repaint();
+    elsewhere->SetFocus();
+    c->Repaint();
+    Shot(form);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), TOwnerDrawState(odFocused));
+    EXPECT_EQ(states.back(), 0u);
+}
+
+TEST_F(ComboTest, SkinnedLookIsCutFromTheProgramSkin)
+{
+    DefaultSkin skin;
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    auto* elsewhere = Add<TbsSkinComboBox>(10, 100, 120, 20);
+    c->SetBounds(10, 10, 170, 20);
+    c->SetSkinData(&skin.data);
+    c->SetItemIndex(0);
+    Show();
+    elsewhere->SetFocus();
+    ASSERT_TRUE(c->Skinned());
+    const TbsSkinPicture* pic = skin.data.GetActivePicture(0);
+    ASSERT_NE(pic, nullptr);
+    // The picture's own pixels (a picture can be in only one device context at a time).
+    auto skinPx = [&](int px, int py) { return pic->ScanLine(py)[px] & 0xFFFFFFu; };
+    const RECT skinRect = c->SkinRect;
+    const int sw = skinRect.right - skinRect.left;
+    const int dx = 170 - sw;
+    EXPECT_EQ(c->DropButtonRect, (RECT{c->ButtonRect.left + dx, c->ButtonRect.top, c->ButtonRect.right + dx,
+                                       c->ButtonRect.bottom}));
+    const int x = 10, y = 10;
+    win::Image img = Shot(form);
+    // The left edge and the right end (with the button) keep their pixels.
+    EXPECT_EQ(Px(img, x + 1, y + 10), skinPx(skinRect.left + 1, skinRect.top + 10));
+    const POINT inButton{c->DropButtonRect.left + 8, 10};
+    EXPECT_EQ(Px(img, x + inButton.x, y + inButton.y),
+              skinPx(skinRect.left + inButton.x - dx, skinRect.top + inButton.y));
+    Move(c, inButton);
+    img = Shot(form);
+    const RECT a = c->ActiveButtonRect;
+    EXPECT_EQ(Px(img, x + inButton.x, y + inButton.y),
+              skinPx(a.left + 8, a.top + inButton.y - c->DropButtonRect.top))
+        << "the hot button";
+    c->SetEnabled(false);
+    img = Shot(form);
+    const RECT d = c->UnEnabledButtonRect;
+    EXPECT_EQ(Px(img, x + inButton.x, y + inButton.y),
+              skinPx(d.left + 8, d.top + inButton.y - c->DropButtonRect.top))
+        << "the disabled button";
 }
 
 } // namespace
