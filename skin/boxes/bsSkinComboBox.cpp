@@ -70,6 +70,11 @@ void TbsPopupListBox::Dispatch(TMessage& m)
         m.Result = MA_NOACTIVATE;
         return;
     }
+    if (m.Msg == WM_CANCELMODE) {
+        // A press outside every window of the program.
+        if (auto* combo = dynamic_cast<TbsSkinCustomComboBox*>(Owner())) combo->CloseUp(false);
+        return;
+    }
     TbsSkinListBox::Dispatch(m);
 }
 
@@ -92,6 +97,8 @@ void TbsPopupListBox::ShowPopupListBox(POINT p)
     left_ = p.x;
     top_ = p.y;
     SetVisible(true);
+    // Hiding the list ends the grab.
+    SetPointerGrab(h);
     if (IsWin2000OrLater() && combo && combo->AlphaBlend && combo->AlphaBlendAnimation) {
         const int target = combo->AlphaBlendValue;
         const int step = std::max(1, target / 15);

@@ -361,6 +361,17 @@ TEST_F(ComboTest, AClickElsewhereClosesTheListAndTheStyleSwitchKeepsOneEditorAnd
     EXPECT_TRUE(c->PopupListBox->GetVisible());
     Click(other, POINT{5, 5});
     EXPECT_FALSE(c->PopupListBox->GetVisible());
+    // A press outside every window of the program closes it too, and the
+    // pointer is let go with the list.
+    c->SetFocus();
+    c->DropDown();
+    Pump();
+    EXPECT_EQ(win::GetPointerGrab(), c->PopupListBox->Handle());
+    win::headless::MouseDown(1200, 700);
+    win::headless::MouseUp(1200, 700);
+    Pump();
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+    EXPECT_EQ(win::GetPointerGrab(), 0u);
 
     c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
     TCustomEdit* first = c->Editor;
