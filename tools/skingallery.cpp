@@ -5,7 +5,7 @@
 // text. Everything is built by the skin library's own routines from the
 // shipped skin files, so what is seen here is what the program's windows get.
 //
-//   skingallery [--skins DIR] [--png FILE] [--exit-after MS]
+//   skingallery [--skins DIR] [--page NAME] [--png FILE] [--exit-after MS]
 //
 // DIR holds skin1.skn and skin2.skn (default: SkinRes/Default beside the
 // program). --png writes the picture to FILE and ends without a window.
@@ -32,9 +32,30 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace win;
 namespace g = skingallery;
+
+namespace skingallery {
+namespace {
+std::vector<std::pair<std::string, PageFunc>>& Pages()
+{
+    static std::vector<std::pair<std::string, PageFunc>> pages;
+    return pages;
+}
+} // namespace
+
+PageRegistration::PageRegistration(const char* name, PageFunc func) { Pages().emplace_back(name, func); }
+
+PageFunc FindPage(const std::string& name)
+{
+    for (const auto& [n, f] : Pages())
+        if (n == name) return f;
+    return nullptr;
+}
+} // namespace skingallery
 
 namespace {
 
@@ -290,14 +311,24 @@ int main(int argc, char** argv)
     std::string skins = ProgramFolder() + "/SkinRes/Default";
     std::string png;
     int exitAfter = 0;
+    std::string page;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--skins") == 0 && i + 1 < argc) skins = argv[++i];
+        else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
         else if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS]\n");
+            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--page NAME] [--png FILE] [--exit-after MS]\n");
             return 2;
         }
+    }
+    if (!page.empty()) {
+        const g::PageFunc f = g::FindPage(page);
+        if (!f) {
+            std::fprintf(stderr, "skingallery: no page %s\n", page.c_str());
+            return 2;
+        }
+        return f(skins, png, exitAfter);
     }
     auto skin1 = LoadSkin(skins + "/skin1.skn");
     auto skin2 = LoadSkin(skins + "/skin2.skn");

@@ -1012,12 +1012,12 @@ void TbsSkinCustomComboBox::UpdateComboLayout()
 void TbsSkinCustomComboBox::AdjustEditHeight()
 {
     if (!Editor) return;
-    const HDC dc = GetDC(0);
+    const HDC dc = CreateCompatibleDC(0);
     const HGDIOBJ old = SelectObject(dc, Editor->Font()->Handle());
     TEXTMETRICA tm{};
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(0, dc);
+    DeleteDC(dc);
     Editor->SetHeight(tm.tmHeight);
 }
 
@@ -1247,7 +1247,9 @@ void TbsSkinCustomComboBox::DrawDefaultItem(TbsBitmap& b)
     f.SetCharset(TextCharset());
     ItemState = focused ? TOwnerDrawState(odFocused) : 0u;
     {
-        TextSetup ts(tb, f, focused ? clHighlightText : DefaultFont()->GetColor());
+        // Disabled text is greyed as in the skinned looks.
+        const TColor color = !GetEnabled() ? GetDisabledFontColor() : focused ? clHighlightText : DefaultFont()->GetColor();
+        TextSetup ts(tb, f, color);
         DrawItemContent(tb, RECT{2, 0, tb.Width() - 2, tb.Height()}, tb.Width(), tb.Height(), nullptr);
     }
     if (focused) DrawSkinFocusRect(tb.DC(), RECT{0, 0, tb.Width(), tb.Height()});

@@ -477,4 +477,20 @@ TEST_F(ComboTest, SkinnedLookIsCutFromTheProgramSkin)
         << "the disabled button";
 }
 
+TEST_F(ComboTest, TheEditorShowsTheTextInTheTextArea)
+{
+    TbsSkinComboBox* c = Combo({"alpha", "beta"});
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    c->SetText("beta");
+    Show();
+    ASSERT_NE(c->Editor, nullptr);
+    EXPECT_EQ(c->Editor->GetText(), "beta");
+    EXPECT_TRUE(c->Editor->GetVisible());
+    const RECT r = c->Editor->BoundsRect();
+    EXPECT_EQ(r.left, c->TextRect.left);
+    EXPECT_EQ(r.right, c->TextRect.right);
+    EXPECT_GT(r.bottom - r.top, 10);
+    EXPECT_GE(r.top, c->TextRect.top - 1);
+}
+
 } // namespace

@@ -1,0 +1,63 @@
+// The skin gallery's page of combo and list boxes, drawn headless: both
+// skins' columns are there, the focused combo box differs from the plain
+// one, and the open lists show below their combo boxes.
+
+#include "platform/components/Graphics.h"
+#include "platform/win/Png.h"
+
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string BinDir()
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    return bin && *bin ? bin : "../bin";
+}
+
+uint32_t Px(const win::Image& img, int x, int y) { return img.At(x, y) & 0xFFFFFFu; }
+
+uint32_t Rgb(TColor c)
+{
+    const uint32_t v = ::ColorToRGB(c);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+TEST(SkinGalleryBoxes, BothSkinsFocusedAndOpen)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string png = (std::filesystem::temp_directory_path() / "skingallery-boxes.png").string();
+    const std::string second = png.substr(0, png.rfind('.')) + "-focus2.png";
+    ASSERT_EQ(std::system((gallery + " --page boxes --png " + png + " > /dev/null").c_str()), 0);
+    auto load = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto r = win::DecodePng(bytes);
+        EXPECT_TRUE(r.ok()) << path << ": " << r.error();
+        return r.ok() ? r.value() : win::Image{};
+    };
+    const win::Image first = load(png), focus2 = load(second);
+    ASSERT_EQ(first.width, 1280);
+    ASSERT_EQ(focus2.width, 1280);
+    // Skin 2 draws the default look: the open list's selected row (row 2 of
+    // the list under the combo box at (496, 290)) on the selection colour.
+    EXPECT_EQ(Px(first, 560, 290 + 21 + 2 * 20 + 10), Rgb(clHighlight));
+    // The focused combo boxes: skin 1's in the first picture, skin 2's in the second.
+    EXPECT_NE(Px(first, 200, 130), Px(first, 200, 40)) << "skin 1: focused and plain differ";
+    EXPECT_EQ(Px(focus2, 600, 130), Rgb(clHighlight)) << "skin 2: the focused item";
+    EXPECT_EQ(Px(first, 600, 130), Rgb(clWindow));
+    std::remove(png.c_str());
+    std::remove(second.c_str());
+}
+
+} // namespace
