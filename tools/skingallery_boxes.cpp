@@ -104,7 +104,7 @@ int BoxesPage(const std::string& skinsDir, const std::string& png, int exitAfter
     auto skin2 = Load(skinsDir + "/skin2.skn");
     if (!skin1 || !skin2) return 1;
     Application->Initialize();
-    auto* f = new TForm(Application);
+    auto* f = Application->CreateForm<TForm>();
     f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetBounds(0, 0, skingallery::kWidth, skingallery::kHeight);
     f->SetColor(clBtnFace);

@@ -491,6 +491,28 @@ TEST_F(ComboTest, TheEditorShowsTheTextInTheTextArea)
     EXPECT_EQ(r.right, c->TextRect.right);
     EXPECT_GT(r.bottom - r.top, 10);
     EXPECT_GE(r.top, c->TextRect.top - 1);
+    // A click on the text takes the focus there, also after a pick from another box's list.
+    TbsSkinComboBox* fixed = Combo({"x", "y"}, 10, 100);
+    Pump();
+    Down(fixed, POINT{110, 10});
+    Up(fixed, POINT{110, 10});
+    Click(fixed->PopupListBox->ListBox, POINT{10, 25});
+    EXPECT_EQ(fixed->GetText(), "y");
+    Click(c, POINT{30, 10});
+    EXPECT_TRUE(c->Editor->Focused());
+    win::headless::Type("x");
+    Pump();
+    EXPECT_EQ(c->Editor->GetText(), "betax");
+    // The same with the program's skin, at the login window's size.
+    DefaultSkin skin;
+    TbsSkinComboBox* s = Combo({}, 10, 150);
+    s->SetBounds(10, 150, 170, 21);
+    s->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    s->SetSkinData(&skin.data);
+    Pump();
+    EXPECT_EQ(s->Editor->BoundsRect(), s->TextRect) << "a text area of the skin's font height";
+    Click(s, POINT{30, 10});
+    EXPECT_TRUE(s->Editor->Focused());
 }
 
 } // namespace
