@@ -1,5 +1,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 
+#include "skin/boxes/bsBoxPaint.h"
+
 #include "platform/components/Application.h"
 #include "platform/components/Canvas.h"
 #include "platform/components/Edit.h"
@@ -22,26 +24,12 @@ using namespace win;
 
 namespace {
 constexpr uintptr_t kScrollTimer = 1;
-constexpr TColor kHotFill = 0xD2BDB6;
-constexpr TColor kDownFill = 0xB59385;
-
-void Fill(TbsBitmap& b, const RECT& r, TColor color)
-{
-    TCanvas* c = b.GetCanvas();
-    c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->Brush()->SetColor(color);
-    c->FillRect(r);
-    c->Refresh();
-}
-
-void FramedFill(TbsBitmap& b, const RECT& r, TColor frame, TColor fill)
-{
-    Fill(b, r, frame);
-    Fill(b, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, fill);
-}
+using boxpaint::Fill;
+using boxpaint::FramedFill;
+using boxpaint::kDownFill;
+using boxpaint::kHotFill;
 
 bool IsDbcsCharset(uint8_t cs) { return cs == 128 || cs == 134 || cs == 136; }
-
 } // namespace
 
 // ================================================================ drop-down
@@ -173,28 +161,25 @@ void TbsSkinCustomComboBox::Notification(TComponent* component, TOperation opera
 
 // ---------------------------------------------------------------- properties
 
+namespace {
+// Sets a flag for the length of a call, also when it throws.
+struct FlagScope {
+    bool& flag;
+    explicit FlagScope(bool& f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+};
+} // namespace
+
 void TbsSkinCustomComboBox::SetTextQuiet(const std::string& text)
 {
-    quietText_ = true;
-    try {
-        SetText(text);
-    } catch (...) {
-        quietText_ = false;
-        throw;
-    }
-    quietText_ = false;
+    FlagScope quiet(quietText_);
+    SetText(text);
 }
 
 void TbsSkinCustomComboBox::CommitByUser(int index)
 {
-    userCommit_ = true;
-    try {
-        SetItemIndex(index);
-    } catch (...) {
-        userCommit_ = false;
-        throw;
-    }
-    userCommit_ = false;
+    FlagScope user(userCommit_);
+    SetItemIndex(index);
 }
 
 void TbsSkinCustomComboBox::SetItemIndex(int value)
@@ -337,12 +322,7 @@ void TbsSkinCustomComboBox::CreateEditor()
     UpdateComboLayout();
 }
 
-uint8_t TbsSkinCustomComboBox::TextCharset()
-{
-    const TbsSkinData* data = SkinData();
-    if (data && data->GetResourceStrData()) return data->GetResourceStrData()->CharSet;
-    return DefaultFont()->GetCharset();
-}
+uint8_t TbsSkinCustomComboBox::TextCharset() { return boxpaint::TextCharset(SkinData(), DefaultFont()); }
 
 TColor TbsSkinCustomComboBox::GetDisabledFontColor()
 {
@@ -1178,6 +1158,30 @@ void TbsSkinCustomComboBox::DrawComboButton(TbsBitmap& b)
     BitBlt(b.DC(), r.left, r.top, RectWidth(part), RectHeight(part), src.Ref().dc, part.left, part.top, SRCCOPY);
 }
 
+namespace {
+// A button element's picture part as a nine-part image of w x h.
+void BuildButtonImage(const TbsDataSkinButtonControl& d, const TbsSkinPicture& pic, const RECT& part, TbsBitmap& dest,
+                      int w, int h)
+{
+    const int dx = w - RectWidth(d.SkinRect), dy = h - RectHeight(d.SkinRect);
+    const TbsFramePoints pts{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect};
+    const TbsFramePoints npts{d.LeftTopPoint,
+                              POINT{d.RightTopPoint.x + dx, d.RightTopPoint.y},
+                              POINT{d.LeftBottomPoint.x, d.LeftBottomPoint.y + dy},
+                              POINT{d.RightBottomPoint.x + dx, d.RightBottomPoint.y + dy},
+                              RECT{d.ClientRect.left, d.ClientRect.top, d.ClientRect.right + dx, d.ClientRect.bottom + dy}};
+    TbsFrameStretch st;
+    st.Left = d.LeftStretch;
+    st.Top = d.TopStretch;
+    st.Right = d.RightStretch;
+    st.Bottom = d.BottomStretch;
+    st.Effect = d.StretchEffect;
+    st.Type = d.StretchType;
+    TbsBitmapDC src(pic.Handle());
+    BuildFrameImage(pts, npts, dest, src, part, w, h, true, st);
+}
+} // namespace
+
 void TbsSkinCustomComboBox::DrawSkinComboButton(TbsBitmap& b)
 {
     TbsSkinData* data = SkinData();
@@ -1196,26 +1200,9 @@ void TbsSkinCustomComboBox::DrawSkinComboButton(TbsBitmap& b)
     const RECT part = pressed ? down : ButtonActive ? active : d->SkinRect;
     TbsBitmap bb;
     bb.SetSize(RectWidth(DropButtonRect), RectHeight(DropButtonRect));
-    const int dx = bb.Width() - RectWidth(d->SkinRect), dy = bb.Height() - RectHeight(d->SkinRect);
-    TbsFramePoints pts{d->LeftTopPoint, d->RightTopPoint, d->LeftBottomPoint, d->RightBottomPoint, d->ClientRect};
-    TbsFramePoints npts{d->LeftTopPoint,
-                        POINT{d->RightTopPoint.x + dx, d->RightTopPoint.y},
-                        POINT{d->LeftBottomPoint.x, d->LeftBottomPoint.y + dy},
-                        POINT{d->RightBottomPoint.x + dx, d->RightBottomPoint.y + dy},
-                        RECT{d->ClientRect.left, d->ClientRect.top, d->ClientRect.right + dx, d->ClientRect.bottom + dy}};
-    TbsFrameStretch st;
-    st.Left = d->LeftStretch;
-    st.Top = d->TopStretch;
-    st.Right = d->RightStretch;
-    st.Bottom = d->BottomStretch;
-    st.Effect = d->StretchEffect;
-    st.Type = d->StretchType;
-    {
-        // The button's picture may be the combo box's own, which the marker
-        // below selects again: one device context at a time.
-        TbsBitmapDC src(pic->Handle());
-        BuildFrameImage(pts, npts, bb, src, part, bb.Width(), bb.Height(), true, st);
-    }
+    // The button's picture may be the combo box's own, which the marker
+    // below selects again: BuildButtonImage lets it go first.
+    BuildButtonImage(*d, *pic, part, bb, bb.Width(), bb.Height());
     const TColor arrow = pressed ? d->DownFontColor : ButtonActive ? d->ActiveFontColor : d->FontColor;
     if (IsNullRect(d->MenuMarkerRect)) {
         if (GetEnabled())
@@ -1256,6 +1243,18 @@ void TbsSkinCustomComboBox::DrawDefaultItem(TbsBitmap& b)
     tb.DrawToBitmap(b, TextRect.left, TextRect.top);
 }
 
+void TbsSkinCustomComboBox::DrawSkinItemText(TbsBitmap& tb, const RECT& txt, bool focused)
+{
+    TFont f;
+    ItemFont(f);
+    TColor color = focused ? FocusFontColor : (MouseIn && !IsNullRect(ActiveSkinRect)) ? ActiveFontColor : FontColor;
+    if (!GetEnabled()) color = GetDisabledFontColor();
+    ItemState = focused ? TOwnerDrawState(odFocused) : 0u;
+    TextSetup ts(tb, f, color);
+    if (!OnComboBoxDrawItem && focused && ShowFocus) boxpaint::SkinFocusFrame(tb, SkinData());
+    DrawItemContent(tb, txt, tb.Width(), tb.Height(), nullptr);
+}
+
 void TbsSkinCustomComboBox::DrawStretchedItem(TbsBitmap& b)
 {
     if (RectWidth(TextRect) <= 0 || RectHeight(TextRect) <= 0 || !Picture || !Picture->Handle()) return;
@@ -1285,23 +1284,7 @@ void TbsSkinCustomComboBox::DrawStretchedItem(TbsBitmap& b)
     RECT txt = ItemTextRect;
     txt.right += RectWidth(TextRect) - (IsNullRect(SItemRect) ? RectWidth(SkinClientRect) : RectWidth(SItemRect));
     txt.bottom += GetHeight() - RectHeight(SkinRect);
-    TFont f;
-    ItemFont(f);
-    TColor color = focused ? FocusFontColor : (MouseIn && !IsNullRect(ActiveSkinRect)) ? ActiveFontColor : FontColor;
-    if (!GetEnabled()) color = GetDisabledFontColor();
-    ItemState = focused ? TOwnerDrawState(odFocused) : 0u;
-    {
-        TextSetup ts(tb, f, color);
-        if (!OnComboBoxDrawItem && focused && ShowFocus) {
-            const TbsSkinData* data = SkinData();
-            const HBRUSH brush = CreateSolidBrush(ColorToRGB(data ? data->SkinColors.CBtnFace : clBtnFace));
-            const HGDIOBJ old = SelectObject(tb.DC(), brush);
-            DrawSkinFocusRect(tb.DC(), RECT{0, 0, tb.Width(), tb.Height()});
-            SelectObject(tb.DC(), old);
-            DeleteObject(brush);
-        }
-        DrawItemContent(tb, txt, tb.Width(), tb.Height(), nullptr);
-    }
+    DrawSkinItemText(tb, txt, focused);
     tb.DrawToBitmap(b, TextRect.left, TextRect.top);
 }
 
@@ -1325,23 +1308,7 @@ void TbsSkinCustomComboBox::DrawSkinItem(TbsBitmap& b)
     }
     RECT txt = ItemTextRect;
     txt.right += tb.Width() - (IsNullRect(SItemRect) ? RectWidth(SkinClientRect) : RectWidth(SItemRect));
-    TFont f;
-    ItemFont(f);
-    TColor color = focused ? FocusFontColor : (MouseIn && !IsNullRect(ActiveSkinRect)) ? ActiveFontColor : FontColor;
-    if (!GetEnabled()) color = GetDisabledFontColor();
-    ItemState = focused ? TOwnerDrawState(odFocused) : 0u;
-    {
-        TextSetup ts(tb, f, color);
-        if (!OnComboBoxDrawItem && focused && ShowFocus) {
-            const TbsSkinData* data = SkinData();
-            const HBRUSH brush = CreateSolidBrush(ColorToRGB(data ? data->SkinColors.CBtnFace : clBtnFace));
-            const HGDIOBJ old = SelectObject(tb.DC(), brush);
-            DrawSkinFocusRect(tb.DC(), RECT{0, 0, tb.Width(), tb.Height()});
-            SelectObject(tb.DC(), old);
-            DeleteObject(brush);
-        }
-        DrawItemContent(tb, txt, tb.Width(), tb.Height(), nullptr);
-    }
+    DrawSkinItemText(tb, txt, focused);
     tb.DrawToBitmap(b, TextRect.left, TextRect.top);
 }
 
@@ -1385,24 +1352,7 @@ void TbsSkinCustomComboBox::DrawToolButtonSkin(TbsBitmap& b)
     if (IsNullRect(part)) part = d->SkinRect;
     if (IsNullRect(part)) part = d->ActiveSkinRect;
     const int w = GetWidth(), h = GetHeight();
-    const int dx = w - RectWidth(d->SkinRect), dy = h - RectHeight(d->SkinRect);
-    TbsFramePoints pts{d->LeftTopPoint, d->RightTopPoint, d->LeftBottomPoint, d->RightBottomPoint, d->ClientRect};
-    TbsFramePoints npts{d->LeftTopPoint,
-                        POINT{d->RightTopPoint.x + dx, d->RightTopPoint.y},
-                        POINT{d->LeftBottomPoint.x, d->LeftBottomPoint.y + dy},
-                        POINT{d->RightBottomPoint.x + dx, d->RightBottomPoint.y + dy},
-                        RECT{d->ClientRect.left, d->ClientRect.top, d->ClientRect.right + dx, d->ClientRect.bottom + dy}};
-    TbsFrameStretch st;
-    st.Left = d->LeftStretch;
-    st.Top = d->TopStretch;
-    st.Right = d->RightStretch;
-    st.Bottom = d->BottomStretch;
-    st.Effect = d->StretchEffect;
-    st.Type = d->StretchType;
-    {
-        TbsBitmapDC src(pic->Handle()); // released before the marker cuts from the control's picture
-        BuildFrameImage(pts, npts, b, src, part, w, h, true, st);
-    }
+    BuildButtonImage(*d, *pic, part, b, w, h);
     TFont f;
     if (UseSkinFont) {
         f.SetName(d->FontName);

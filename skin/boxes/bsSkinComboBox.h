@@ -189,6 +189,8 @@ private:
     void DrawToolButtonSkin(TbsBitmap& b);
     void DrawItemContent(TbsBitmap& b, win::RECT txtRect, int width, int height, TCanvas* eventCanvas);
     void ItemFont(TFont& f);
+    // The text of the displayed item on a skinned item strip.
+    void DrawSkinItemText(TbsBitmap& tb, const win::RECT& txt, bool focused);
 
     TbsSkinCustomComboBoxStyle style_ = TbsSkinCustomComboBoxStyle::bscbFixedStyle;
     int dropDownCount_ = 8;

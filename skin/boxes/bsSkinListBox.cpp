@@ -1,5 +1,7 @@
 #include "skin/boxes/bsSkinListBox.h"
 
+#include "skin/boxes/bsBoxPaint.h"
+
 #include "platform/components/Canvas.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Text.h"
@@ -18,44 +20,6 @@ using namespace win;
 
 namespace {
 constexpr uintptr_t kRepeatTimer = 1;
-constexpr TColor kHotFill = 0xD2BDB6;
-constexpr TColor kDownFill = 0xB59385;
-
-// The charset the item and caption fonts take: the skin's resource
-// strings' when there are any, else the fallback font's.
-uint8_t TextCharset(const TbsSkinData* data, TFont* fallback)
-{
-    if (data && data->GetResourceStrData()) return data->GetResourceStrData()->CharSet;
-    return fallback->GetCharset();
-}
-
-void FillSolid(TbsBitmap& b, const RECT& r, TColor color)
-{
-    TCanvas* c = b.GetCanvas();
-    c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->Brush()->SetColor(color);
-    c->FillRect(r);
-    c->Refresh();
-}
-
-void FrameSolid(TbsBitmap& b, const RECT& r, TColor color)
-{
-    TCanvas* c = b.GetCanvas();
-    c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    c->Brush()->SetColor(color);
-    c->FrameRect(r);
-    c->Refresh();
-}
-
-// The extent of text on dc; an empty text measures as one blank (its height).
-SIZE TextSize(HDC dc, const std::string& text)
-{
-    const std::string_view t = text.empty() ? std::string_view(" ") : std::string_view(text);
-    SIZE sz{};
-    GetTextExtentPoint32(dc, t, static_cast<int>(t.size()), &sz);
-    if (text.empty()) sz.cx = 0;
-    return sz;
-}
 
 RECT Moved(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 } // namespace
@@ -85,7 +49,7 @@ void DrawTabbedItemText(const std::string& text, const TStrings& tabWidths, int 
     const std::vector<int> tabs = TabPositions(tabWidths);
     TEXTMETRICA tm{};
     GetTextMetrics(dc, &tm);
-    const SIZE sz = TextSize(dc, text);
+    const SIZE sz = boxpaint::TextSize(dc, text);
     int y = rect.top + RectHeight(rect) / 2 - sz.cy / 2;
     if (tm.tmHeight % 2 == 1) --y;
     const int x = offset + rect.left + 2;
@@ -278,7 +242,7 @@ void TbsListBox::PaintBGWH(HDC dc, const RECT& r)
     if (!o || !o->Skinned() || !o->Picture || !o->Picture->Handle()) {
         TbsBitmap b;
         b.SetSize(RectWidth(r), RectHeight(r));
-        FillSolid(b, RECT{0, 0, b.Width(), b.Height()}, clWindow);
+        boxpaint::Fill(b, RECT{0, 0, b.Width(), b.Height()}, clWindow);
         b.DrawToDC(dc, r.left, r.top);
         return;
     }
@@ -344,10 +308,10 @@ void TbsListBox::DefaultDraw(HDC dc, int index, const RECT& rect, TOwnerDrawStat
     font.SetName(src->GetName());
     font.SetStyle(src->GetStyle());
     font.SetHeight(src->GetHeight());
-    font.SetCharset(TextCharset(SkinListBox ? SkinListBox->SkinData() : nullptr,
+    font.SetCharset(boxpaint::TextCharset(SkinListBox ? SkinListBox->SkinData() : nullptr,
                                 SkinListBox ? SkinListBox->DefaultFont() : Font()));
     const bool selected = (state & odSelected) != 0;
-    FillSolid(b, RECT{0, 0, b.Width(), b.Height()}, selected ? clHighlight : clWindow);
+    boxpaint::Fill(b, RECT{0, 0, b.Width(), b.Height()}, selected ? clHighlight : clWindow);
     font.SetColor(selected ? clHighlightText : src->GetColor());
     const HGDIOBJ old = SelectObject(b.DC(), font.Handle());
     SetTextColor(b.DC(), ColorToRGB(font.GetColor()));
@@ -372,18 +336,9 @@ void SkinItemFont(TbsSkinCustomListBox* o, TFont& font)
     } else {
         font.Assign(*o->DefaultFont());
     }
-    font.SetCharset(TextCharset(o->SkinData(), o->DefaultFont()));
+    font.SetCharset(boxpaint::TextCharset(o->SkinData(), o->DefaultFont()));
 }
 
-void SkinFocusFrame(TbsSkinCustomListBox* o, TbsBitmap& b)
-{
-    const TbsSkinData* data = o->SkinData();
-    const HBRUSH brush = CreateSolidBrush(ColorToRGB(data ? data->SkinColors.CBtnFace : clBtnFace));
-    const HGDIOBJ old = SelectObject(b.DC(), brush);
-    DrawSkinFocusRect(b.DC(), RECT{0, 0, b.Width(), b.Height()});
-    SelectObject(b.DC(), old);
-    DeleteObject(brush);
-}
 } // namespace
 
 void TbsListBox::SkinDraw(HDC dc, int index, const RECT& rect, TOwnerDrawState state)
@@ -408,7 +363,7 @@ void TbsListBox::SkinDraw(HDC dc, int index, const RECT& rect, TOwnerDrawState s
     SetTextColor(b.DC(), ColorToRGB(font.GetColor()));
     SetBkMode(b.DC(), TRANSPARENT);
     if (o->OnDrawItem) b.GetCanvas()->Font()->Assign(font);
-    if (!o->OnDrawItem && (state & odFocused) && o->ShowFocus) SkinFocusFrame(o, b);
+    if (!o->OnDrawItem && (state & odFocused) && o->ShowFocus) boxpaint::SkinFocusFrame(b, o->SkinData());
     DrawContent(b, index, RectHeight(o->SItemRect), textRect, state);
     SelectObject(b.DC(), old);
     b.DrawToDC(dc, rect.left, rect.top);
@@ -444,7 +399,7 @@ void TbsListBox::SkinDraw2(HDC dc, int index, const RECT& rect, TOwnerDrawState 
     SetTextColor(b.DC(), ColorToRGB(font.GetColor()));
     SetBkMode(b.DC(), TRANSPARENT);
     if (o->OnDrawItem) b.GetCanvas()->Font()->Assign(font);
-    if (!o->OnDrawItem && focused && o->ShowFocus) SkinFocusFrame(o, b);
+    if (!o->OnDrawItem && focused && o->ShowFocus) boxpaint::SkinFocusFrame(b, o->SkinData());
     DrawContent(b, index, h, textRect, state);
     SelectObject(b.DC(), old);
     b.DrawToDC(dc, rect.left, rect.top);
@@ -830,16 +785,24 @@ void TbsSkinCustomListBox::UpdateScrollBars()
     if (VScrollBar && VScrollBar->GetVisible()) HideVScrollBar();
 }
 
+namespace {
+TbsSkinScrollBar* NewScrollBar(TComponent* owner, TScrollBarKind kind, TNotifyEvent onChange)
+{
+    auto* bar = new TbsSkinScrollBar(owner);
+    bar->SetKind(kind);
+    bar->SetHeight(100);
+    bar->SetWidth(20);
+    bar->SetPageSize(0);
+    bar->SetMin(0);
+    bar->SetPosition(0);
+    bar->OnChange = std::move(onChange);
+    return bar;
+}
+} // namespace
+
 void TbsSkinCustomListBox::ShowVScrollBar()
 {
-    VScrollBar = new TbsSkinScrollBar(this);
-    VScrollBar->SetKind(TScrollBarKind::sbVertical);
-    VScrollBar->SetHeight(100);
-    VScrollBar->SetWidth(20);
-    VScrollBar->SetPageSize(0);
-    VScrollBar->SetMin(0);
-    VScrollBar->SetPosition(0);
-    VScrollBar->OnChange = [this](TObject*) { VScrollBarChange(); };
+    VScrollBar = NewScrollBar(this, TScrollBarKind::sbVertical, [this](TObject*) { VScrollBarChange(); });
     VScrollBar->SetSkinDataName(Skinned() ? VScrollBarName : std::string());
     VScrollBar->SetSkinData(SkinData());
     if (HScrollBar) {
@@ -862,14 +825,7 @@ void TbsSkinCustomListBox::ShowVScrollBar()
 
 void TbsSkinCustomListBox::ShowHScrollBar()
 {
-    HScrollBar = new TbsSkinScrollBar(this);
-    HScrollBar->SetKind(TScrollBarKind::sbHorizontal);
-    HScrollBar->SetHeight(100);
-    HScrollBar->SetWidth(20);
-    HScrollBar->SetPageSize(0);
-    HScrollBar->SetMin(0);
-    HScrollBar->SetPosition(0);
-    HScrollBar->OnChange = [this](TObject*) { HScrollBarChange(); };
+    HScrollBar = NewScrollBar(this, TScrollBarKind::sbHorizontal, [this](TObject*) { HScrollBarChange(); });
     if (!Skinned()) {
         HScrollBar->SetSkinDataName("");
         if (VScrollBar) {
@@ -936,19 +892,32 @@ void TbsSkinCustomListBox::CaptionFont(TFont& f)
         f.SetHeight(CaptionFontHeight);
         f.SetColor(CaptionFontColor);
         f.SetStyle(CaptionFontStyle);
-        f.SetCharset(TextCharset(SkinData(), defaultCaptionFont_.get()));
+        f.SetCharset(boxpaint::TextCharset(SkinData(), defaultCaptionFont_.get()));
     } else {
         f.Assign(*defaultCaptionFont_);
         if (SkinData() && SkinData()->GetResourceStrData()) f.SetCharset(SkinData()->GetResourceStrData()->CharSet);
     }
 }
 
-void TbsSkinCustomListBox::DrawCaptionContent(HDC dc, const RECT& r, int y, int x0, bool skinned)
+void TbsSkinCustomListBox::DrawCaption(HDC dc, const RECT& r, bool skinned)
 {
+    TFont f;
+    CaptionFont(f);
+    const HGDIOBJ old = SelectObject(dc, f.Handle());
+    SetTextColor(dc, ColorToRGB(f.GetColor()));
+    SetBkMode(dc, TRANSPARENT);
+    const std::string caption = GetCaption();
+    const SIZE sz = boxpaint::TextSize(dc, caption);
     const int n = std::max(1, numGlyphs_);
     const bool hasGlyph = !glyph_->Empty();
     const int gw = hasGlyph ? glyph_->GetWidth() / n : 0;
-    int x = x0;
+    const int content = sz.cx + (hasGlyph ? gw + spacing_ : 0);
+    // The plain caption sits on the caption bar's middle, the skinned one on its rectangle's.
+    const int margin = skinned ? 2 : 0;
+    int x = r.left + margin;
+    if (alignment_ == taRightJustify) x = r.right - content - margin;
+    else if (alignment_ == taCenter) x = r.left + margin + RectWidth(r) / 2 - content / 2;
+    const int y = skinned ? r.top + RectHeight(r) / 2 - sz.cy / 2 : (defaultCaptionHeight_ - 2) / 2 - sz.cy / 2;
     if (hasGlyph) {
         int gy = r.top + RectHeight(r) / 2 - glyph_->GetHeight() / 2;
         if (!skinned) gy -= 1;
@@ -956,8 +925,8 @@ void TbsSkinCustomListBox::DrawCaptionContent(HDC dc, const RECT& r, int y, int 
         DrawGlyphStripFrame(dc, x, gy, cell, n, GlyphRef(*glyph_));
         x += gw + spacing_;
     }
-    const std::string caption = GetCaption();
     ExtTextOut(dc, x, y, ETO_CLIPPED, &r, caption);
+    SelectObject(dc, old);
 }
 
 void TbsSkinCustomListBox::CreateControlDefaultImage(TbsBitmap& b)
@@ -968,29 +937,14 @@ void TbsSkinCustomListBox::CreateControlDefaultImage(TbsBitmap& b)
     Buttons[0].R = RECT{w - a - 2, 2, w - 2, a + 1};
     Buttons[1].R = RECT{Buttons[0].R.left - a, 2, Buttons[0].R.left, a + 1};
     Buttons[2].R = RECT{Buttons[1].R.left - a, 2, Buttons[1].R.left, a + 1};
-    FrameSolid(b, RECT{0, 0, w, GetHeight()}, clBtnShadow);
+    boxpaint::Frame(b, RECT{0, 0, w, GetHeight()}, clBtnShadow);
     if (!captionMode_) return;
     const RECT tr = showCaptionButtons_ ? RECT{3, 2, w - 3 * a - 3, defaultCaptionHeight_ - 2}
                                         : RECT{3, 2, w - 2, defaultCaptionHeight_ - 2};
-    TFont f;
-    CaptionFont(f);
-    const HDC dc = b.DC();
-    const HGDIOBJ old = SelectObject(dc, f.Handle());
-    SetTextColor(dc, ColorToRGB(f.GetColor()));
-    SetBkMode(dc, TRANSPARENT);
-    const std::string caption = GetCaption();
-    const SIZE sz = TextSize(dc, caption);
-    const int tw = sz.cx;
-    const int content = tw + (glyph_->Empty() ? 0 : glyph_->GetWidth() / std::max(1, numGlyphs_) + spacing_);
-    int x = tr.left;
-    if (alignment_ == taRightJustify) x = tr.right - content;
-    else if (alignment_ == taCenter) x = tr.left + RectWidth(tr) / 2 - content / 2;
-    const int y = (defaultCaptionHeight_ - 2) / 2 - sz.cy / 2;
-    DrawCaptionContent(dc, tr, y, x, false);
-    SelectObject(dc, old);
-    FillSolid(b, RECT{1, defaultCaptionHeight_ - 1, w - 1, defaultCaptionHeight_}, clBtnShadow);
+    DrawCaption(b.DC(), tr, false);
+    boxpaint::Fill(b, RECT{1, defaultCaptionHeight_ - 1, w - 1, defaultCaptionHeight_}, clBtnShadow);
     if (showCaptionButtons_)
-        for (int i = 0; i < 3; ++i) DrawButton(dc, i);
+        for (int i = 0; i < 3; ++i) DrawButton(b.DC(), i);
 }
 
 void TbsSkinCustomListBox::CreateControlSkinImage(TbsBitmap& b)
@@ -1040,23 +994,7 @@ void TbsSkinCustomListBox::CreateControlSkinImage(TbsBitmap& b)
         for (auto& bt : Buttons) bt.R = RECT{};
     }
     if (!IsNullRect(CaptionRect)) {
-        TFont f;
-        CaptionFont(f);
-        const HDC dc = b.DC();
-        const HGDIOBJ old = SelectObject(dc, f.Handle());
-        SetTextColor(dc, ColorToRGB(f.GetColor()));
-        SetBkMode(dc, TRANSPARENT);
-        const std::string caption = GetCaption();
-        const SIZE sz = TextSize(dc, caption);
-        const int tw = sz.cx;
-        const int content = tw + (glyph_->Empty() ? 0 : glyph_->GetWidth() / std::max(1, numGlyphs_) + spacing_);
-        const RECT& r = CaptionTextRect;
-        int x = r.left + 2;
-        if (alignment_ == taRightJustify) x = r.right - content - 2;
-        else if (alignment_ == taCenter) x = r.left + 2 + RectWidth(r) / 2 - content / 2;
-        const int y = r.top + RectHeight(r) / 2 - sz.cy / 2;
-        DrawCaptionContent(dc, r, y, x, true);
-        SelectObject(dc, old);
+        DrawCaption(b.DC(), CaptionTextRect, true);
     }
     if (showCaptionButtons_)
         for (int i = 0; i < 3; ++i) DrawButton(b.DC(), i);
@@ -1072,13 +1010,13 @@ void TbsSkinCustomListBox::DrawButton(HDC dc, int i)
         b.SetSize(RectWidth(bt.R), RectHeight(bt.R));
         const RECT all{0, 0, b.Width(), b.Height()};
         if (bt.MouseIn && bt.Down) {
-            FillSolid(b, all, clNavy);
-            FillSolid(b, RECT{1, 1, all.right - 1, all.bottom - 1}, kDownFill);
+            boxpaint::Fill(b, all, clNavy);
+            boxpaint::Fill(b, RECT{1, 1, all.right - 1, all.bottom - 1}, boxpaint::kDownFill);
         } else if (bt.MouseIn) {
-            FillSolid(b, all, clNavy);
-            FillSolid(b, RECT{1, 1, all.right - 1, all.bottom - 1}, kHotFill);
+            boxpaint::Fill(b, all, clNavy);
+            boxpaint::Fill(b, RECT{1, 1, all.right - 1, all.bottom - 1}, boxpaint::kHotFill);
         } else {
-            FillSolid(b, all, clBtnFace);
+            boxpaint::Fill(b, all, clBtnFace);
         }
         if (i == 0) DrawArrowImage(b.DC(), all, 0, 3);
         else if (i == 1) DrawArrowImage(b.DC(), all, 0, 4);

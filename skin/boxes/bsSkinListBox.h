@@ -214,7 +214,7 @@ private:
     void VScrollBarChange();
     void HScrollBarChange();
     void CaptionFont(TFont& f);
-    void DrawCaptionContent(win::HDC dc, const win::RECT& r, int y, int x0, bool skinned);
+    void DrawCaption(win::HDC dc, const win::RECT& r, bool skinned);
     TNotifyEvent& ButtonEvent(int i);
     void RedrawButton(int i);
     void StopRepeat();
