@@ -820,8 +820,9 @@ void TbsSkinCustomComboBox::Dispatch(TMessage& m)
         break;
     case WM_MOUSEWHEEL:
         if (Editor) {
-            // The editor's own procedure turns the wheel into item moves.
-            SendMessage(Editor->Handle(), WM_MOUSEWHEEL, m.WParam, m.LParam);
+            // The editor's own procedure has turned the wheel into item moves
+            // already; this is its default handling passing it up.
+            m.Result = 0;
             return;
         }
         if (static_cast<int16_t>(HIWORD(m.WParam)) > 0)

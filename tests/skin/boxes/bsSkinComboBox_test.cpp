@@ -184,6 +184,46 @@ TEST_F(ComboTest, FixedStyleKeysMoveAndCommit)
     EXPECT_EQ(c->GetItemIndex(), 3);
 }
 
+TEST_F(ComboTest, EditStyleKeysAndWheelWithTheListOpenOnlyMoveTheHighlight)
+{
+    TbsSkinComboBox* c = Add<TbsSkinComboBox>(10, 10, 120, 20);
+    for (int i = 0; i < 20; ++i) c->Items()->Add("item " + std::to_string(i));
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    c->SetItemIndex(10);
+    Record(c);
+    Show();
+    c->Editor->SetFocus();
+    c->DropDown();
+    Pump();
+    Key(win::VK_PRIOR);
+    EXPECT_EQ(c->GetItemIndex(), 1);
+    Key(win::VK_NEXT);
+    EXPECT_EQ(c->GetItemIndex(), 8);
+    const POINT s = At(c, POINT{30, 10});
+    win::headless::Wheel(s.x, s.y, -120);
+    Pump();
+    EXPECT_EQ(c->GetItemIndex(), 9);
+    EXPECT_EQ(c->Editor->GetText(), "item 10") << "nothing committed while open";
+    Key(win::VK_ESCAPE);
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+    EXPECT_EQ(c->GetItemIndex(), 10);
+    // Closed: Up and Down commit and select the whole text.
+    log.clear();
+    Key(win::VK_DOWN);
+    EXPECT_EQ(c->Editor->GetText(), "item 11");
+    EXPECT_EQ(c->Editor->GetSelLength(), 7);
+    Key(win::VK_UP);
+    EXPECT_EQ(c->Editor->GetText(), "item 10");
+    EXPECT_EQ(log, (std::vector<std::string>{"change item 11", "click", "change item 10", "click"}));
+    // Enter with the list open accepts into the editor.
+    c->DropDown();
+    Pump();
+    c->PopupListBox->SetItemIndex(3);
+    Key(win::VK_RETURN);
+    EXPECT_EQ(c->Editor->GetText(), "item 3");
+    EXPECT_EQ(c->GetText(), "item 3");
+}
+
 TEST_F(ComboTest, TypeAheadCollectsKeysWithinHalfASecond)
 {
     TbsSkinComboBox* c = Combo({"apple", "banana", "bb king", "berry", "cherry"});
@@ -513,6 +553,30 @@ TEST_F(ComboTest, TheEditorShowsTheTextInTheTextArea)
     EXPECT_EQ(s->Editor->BoundsRect(), s->TextRect) << "a text area of the skin's font height";
     Click(s, POINT{30, 10});
     EXPECT_TRUE(s->Editor->Focused());
+}
+
+TEST_F(ComboTest, ToolButtonStyleAndAMissingElementPaintTheDefaultLook)
+{
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    c->SetToolButtonStyle(true);
+    EXPECT_FALSE(c->UseSkinSize);
+    c->SetItemIndex(1);
+    Show();
+    win::Image img = Shot(form);
+    EXPECT_EQ(Px(img, 10 + 60, 10 + 1), Rgb(clBtnFace));
+    EXPECT_EQ(Px(img, 10, 10 + 10), Rgb(clBtnShadow));
+    c->DropDown();
+    Pump();
+    img = Shot(form);
+    EXPECT_EQ(Px(img, 10 + 60, 10 + 1), Rgb(0xB59385)) << "dropped down";
+    c->CloseUp(false);
+    // A skin without a combo box element: the plain look, and no crash.
+    CodedSkin skin;
+    TbsSkinComboBox* plain = Combo({"a"}, 10, 100);
+    plain->SetSkinData(&skin);
+    EXPECT_FALSE(plain->Skinned());
+    img = Shot(form);
+    EXPECT_EQ(Px(img, 10 + 103, 100 + 4), Rgb(clBtnFace));
 }
 
 } // namespace
