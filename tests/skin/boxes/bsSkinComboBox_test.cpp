@@ -563,8 +563,9 @@ TEST_F(ComboTest, ToolButtonStyleAndAMissingElementPaintTheDefaultLook)
     c->SetItemIndex(1);
     Show();
     win::Image img = Shot(form);
-    EXPECT_EQ(Px(img, 10 + 60, 10 + 1), Rgb(clBtnFace));
-    EXPECT_EQ(Px(img, 10, 10 + 10), Rgb(clBtnShadow));
+    ASSERT_TRUE(c->Focused());
+    EXPECT_EQ(Px(img, 10 + 60, 10 + 1), Rgb(0xD2BDB6)) << "focused";
+    EXPECT_EQ(Px(img, 10, 10 + 10), Rgb(clNavy));
     c->DropDown();
     Pump();
     img = Shot(form);
