@@ -4,8 +4,6 @@
 
 #include "platform/win/Types.h"
 
-#include <string>
-
 namespace skingallery {
 
 inline constexpr int kWidth = 800;
@@ -38,15 +36,5 @@ inline constexpr int kEffectCount = 7;
 inline constexpr win::RECT kGlowRect{16, 520, 260, 550};
 inline constexpr win::RECT kVistaGlowRect{276, 520, 520, 550};
 inline constexpr win::RECT kReflectionRect{536, 516, 784, 546};
-
-// Pages of skinned controls, each in a source file of its own
-// (skingallery_<name>.cpp) that registers itself by name; `--page NAME`
-// shows one instead of the skins' pieces. A page gets the skins' folder,
-// the PNG path (empty: a window) and the exit time, and returns the exit code.
-using PageFunc = int (*)(const std::string& skinsDir, const std::string& png, int exitAfterMs);
-struct PageRegistration {
-    PageRegistration(const char* name, PageFunc func);
-};
-PageFunc FindPage(const std::string& name);
 
 } // namespace skingallery

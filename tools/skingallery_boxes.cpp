@@ -5,41 +5,21 @@
 // open. Prints "ready <driver>" once the window shows. With --png FILE a
 // second picture, FILE-focus2.png, has the focus in skin 2's column.
 
-#include "tools/skingallery.h"
+#include "tools/skingallery_pages.h"
 
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
-#include "platform/components/Timer.h"
 #include "platform/win/Driver.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinListBox.h"
-#include "skin/data/bsCompressedStoredSkin.h"
-#include "skin/data/bsSkinData.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
-
-struct Skin {
-    TbsCompressedStoredSkin stored;
-    TbsSkinData data;
-};
-
-std::unique_ptr<Skin> Load(const std::string& file)
-{
-    auto s = std::make_unique<Skin>();
-    s->stored.LoadFromCompressedFile(file);
-    if (!s->data.LoadStoredSkin(s->stored)) {
-        std::fprintf(stderr, "skingallery: %s: %s\n", file.c_str(), s->data.LastError.c_str());
-        return nullptr;
-    }
-    return s;
-}
 
 const char* const kCities[] = {"北京", "上海", "广州", "深圳", "杭州", "南京", "成都", "武汉", "西安", "重庆"};
 
@@ -97,17 +77,12 @@ Column BuildColumn(TForm* f, TbsSkinData* skin, int x, const char* title)
     return col;
 }
 
-int BoxesPage(const std::string& skinsDir, const std::string& png, int exitAfterMs)
+int RunBoxesPage(const std::string& skins, const std::string& png, int exitAfter)
 {
-    if (!png.empty()) win::headless::Use();
-    auto skin1 = Load(skinsDir + "/skin1.skn");
-    auto skin2 = Load(skinsDir + "/skin2.skn");
+    TForm* f = skingallery::NewPageForm(png);
+    auto skin1 = skingallery::LoadSkin(skins + "/skin1.skn");
+    auto skin2 = skingallery::LoadSkin(skins + "/skin2.skn");
     if (!skin1 || !skin2) return 1;
-    Application->Initialize();
-    auto* f = Application->CreateForm<TForm>();
-    f->SetBorderStyle(TFormBorderStyle::bsNone);
-    f->SetBounds(0, 0, skingallery::kWidth, skingallery::kHeight);
-    f->SetColor(clBtnFace);
     const Column left = BuildColumn(f, &skin1->data, 16, "skin 1");
     const Column right = BuildColumn(f, &skin2->data, 416, "skin 2");
     f->Show();
@@ -118,26 +93,19 @@ int BoxesPage(const std::string& skinsDir, const std::string& png, int exitAfter
     Application->ProcessMessages();
     win::PaintAllNow();
     if (!png.empty()) {
-        // A second picture with the focus in skin 2's column.
+        // The whole screen, as the open lists are windows of their own; a
+        // second picture has the focus in skin 2's column.
         if (!win::headless::SaveScreenshot(png)) return 1;
         right.focused->SetFocus();
         Application->ProcessMessages();
         win::PaintAllNow();
-        const std::string second = png.substr(0, png.rfind('.')) + "-focus2.png";
-        if (!win::headless::SaveScreenshot(second)) return 1;
+        if (!win::headless::SaveScreenshot(png.substr(0, png.rfind('.')) + "-focus2.png")) return 1;
         std::printf("ready headless\n");
         return 0;
     }
-    TTimer quit(nullptr);
-    quit.SetEnabled(exitAfterMs > 0);
-    quit.SetInterval(exitAfterMs > 0 ? static_cast<win::UINT>(exitAfterMs) : 1000);
-    quit.SetOnTimer([](TObject*) { Application->Terminate(); });
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    Application->Run();
-    return 0;
+    return skingallery::ShowPageForm(f, png, exitAfter);
 }
 
-const skingallery::PageRegistration kBoxes("boxes", &BoxesPage);
+const bool registered = skingallery::RegisterPage("boxes", RunBoxesPage);
 
 } // namespace
