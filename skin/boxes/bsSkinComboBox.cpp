@@ -141,10 +141,13 @@ TbsSkinCustomComboBox::~TbsSkinCustomComboBox()
     if (scrollTimerOn_ && HandleAllocated()) KillTimer(Handle(), kScrollTimer);
     if (PopupListBox && PopupListBox->ListBox) PopupListBox->ListBox->WindowProc = OldListBoxWndProc;
     if (Editor) {
-        Editor->WindowProc = OldEditWndProc;
-        Editor->OnChange = nullptr;
-        delete Editor;
+        // Forgotten first: leaving the box, the editor's focus falls back to
+        // the box, which would hand it straight back to the dying editor.
+        TCustomEdit* e = Editor;
         Editor = nullptr;
+        e->WindowProc = OldEditWndProc;
+        e->OnChange = nullptr;
+        delete e;
     }
     // Cleared first: the list's removal notice comes back here while it is half gone.
     TbsPopupListBox* list = PopupListBox;

@@ -448,6 +448,21 @@ void TbsSkinCustomListBox::CreateParams(TCreateParams& p)
     p.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
+void TbsSkinCustomListBox::CreateWnd()
+{
+    // The bars are made or freed only once every child has its window: the
+    // inner list's filling asks for them while the children are being walked.
+    creatingWnd_ = true;
+    try {
+        TbsSkinCustomControl::CreateWnd();
+    } catch (...) {
+        creatingWnd_ = false;
+        throw;
+    }
+    creatingWnd_ = false;
+    UpdateScrollBars();
+}
+
 void TbsSkinCustomListBox::Notification(TComponent* component, TOperation operation)
 {
     TbsSkinCustomControl::Notification(component, operation);
@@ -740,7 +755,7 @@ void TbsSkinCustomListBox::UpdateLayout()
 
 void TbsSkinCustomListBox::UpdateScrollBars()
 {
-    if (!ListBox || !ListBox->HandleAllocated()) return;
+    if (!ListBox || !ListBox->HandleAllocated() || creatingWnd_) return;
     GetSkinData();
     // Sideways range from the widest item.
     if (!horizontalExtent_ || InChangeSkinData) {

@@ -201,6 +201,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -235,6 +236,7 @@ private:
     TAlignment alignment_ = taLeftJustify;
     int defaultItemHeight_ = 20;
     bool timerOn_ = false;
+    bool creatingWnd_ = false;
 };
 
 class TbsSkinListBox : public TbsSkinCustomListBox {
