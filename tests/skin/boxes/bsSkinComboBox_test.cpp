@@ -222,6 +222,11 @@ TEST_F(ComboTest, EditStyleKeysAndWheelWithTheListOpenOnlyMoveTheHighlight)
     Key(win::VK_RETURN);
     EXPECT_EQ(c->Editor->GetText(), "item 3");
     EXPECT_EQ(c->GetText(), "item 3");
+    // Disabled, the editor's text greys; enabled again, it takes the font's colour.
+    c->SetEnabled(false);
+    EXPECT_EQ(c->Editor->Font()->GetColor(), clGrayText);
+    c->SetEnabled(true);
+    EXPECT_EQ(c->Editor->Font()->GetColor(), c->DefaultFont()->GetColor());
 }
 
 TEST_F(ComboTest, TypeAheadCollectsKeysWithinHalfASecond)

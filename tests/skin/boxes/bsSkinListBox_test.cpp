@@ -23,6 +23,8 @@ uint32_t Rgb(TColor c)
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
+TbsDataSkinListBox& AddListElement(CodedSkin& skin);
+
 class ListTest : public BoxesTest {
 protected:
     TbsSkinListBox* List(int items, int x = 10, int y = 10)
@@ -97,9 +99,34 @@ TEST_F(ListTest, ALongItemBringsTheSidewaysBarThatArrowKeysMove)
     const int w = l->ListBox->GetWidth();
     l->SetWidth(l->GetWidth() - 10);
     EXPECT_EQ(l->ListBox->HorzOffset, offset + w - l->ListBox->GetWidth());
+    // A new skin removes the bar while it is applied and brings it back after.
+    CodedSkin skin;
+    AddListElement(skin);
+    l->SetSkinData(&skin);
+    ASSERT_NE(l->HScrollBar, nullptr);
+    EXPECT_EQ(l->HScrollBar->SkinDataName(), "hscrollbar");
     l->SetHorizontalExtent(false);
     EXPECT_EQ(l->HScrollBar, nullptr);
     EXPECT_EQ(l->ListBox->HorzOffset, 0);
+}
+
+TEST_F(ListTest, TheWheelScrollsTheRowsAndTheBarFollows)
+{
+    TbsSkinListBox* l = List(30);
+    Show();
+    ASSERT_NE(l->VScrollBar, nullptr);
+    const POINT s = At(l->ListBox, POINT{20, 20});
+    win::headless::MoveMouse(s.x, s.y);
+    l->ListBox->SetFocus();
+    win::headless::Wheel(s.x, s.y, -120);
+    Pump();
+    const int top = l->GetTopIndex();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(l->VScrollBar->GetPosition(), top);
+    win::headless::Wheel(s.x, s.y, 120);
+    Pump();
+    EXPECT_EQ(l->GetTopIndex(), 0);
+    EXPECT_EQ(l->VScrollBar->GetPosition(), 0);
 }
 
 TEST_F(ListTest, CaptionButtonsAreSizedByTheCaptionAndRepeatWhileHeld)
