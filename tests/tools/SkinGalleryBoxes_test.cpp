@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +59,38 @@ TEST(SkinGalleryBoxes, BothSkinsFocusedAndOpen)
     EXPECT_EQ(Px(first, 600, 130), Rgb(clWindow));
     std::remove(png.c_str());
     std::remove(second.c_str());
+}
+
+// Under X11 the open list holds the pointer, so a click on the bare desktop
+// (no window of the program there) still closes it.
+TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
+    testx::XvfbServer server("1024x768x24");
+    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+    const std::string cmd =
+        "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 4000";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    EXPECT_EQ(std::string(line), "ready x11\n");
+    usleep(400000);
+    // Skin 2's open list: its selected row lies under the combo box at (496, 290).
+    const int x = 560, y = 290 + 21 + 2 * 20 + 10;
+    const win::Image open = server.Screenshot();
+    ASSERT_EQ(open.width, 1024);
+    EXPECT_EQ(Px(open, x, y), Rgb(clHighlight));
+    const std::string click = "DISPLAY=" + server.Display() + " " + xdotool + " mousemove 950 700 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    usleep(400000);
+    const win::Image closed = server.Screenshot();
+    ASSERT_EQ(closed.width, 1024);
+    EXPECT_EQ(Px(closed, x, y), Rgb(clBtnFace)) << "the form shows where the list was";
+    pclose(p);
 }
 
 } // namespace
