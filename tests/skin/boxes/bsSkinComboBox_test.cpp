@@ -65,6 +65,28 @@ TEST_F(ComboTest, OpeningWithoutSelectionAndCancellingKeepsNone)
     EXPECT_FALSE(c->PopupListBox->GetVisible()) << "an empty list does not open";
 }
 
+TEST_F(ComboTest, AnAlphaBlendedListFadesInToItsAlpha)
+{
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    c->AlphaBlend = true;
+    c->AlphaBlendAnimation = true;
+    c->AlphaBlendValue = 200;
+    Show();
+    const uint32_t before = win::GetTickCount();
+    c->DropDown();
+    EXPECT_GE(win::GetTickCount() - before, 15u * 5u) << "about fifteen steps, at least 5 ms apart";
+    TbsPopupListBox* p = c->PopupListBox;
+    EXPECT_TRUE(p->GetVisible());
+    EXPECT_TRUE(p->Layered);
+    EXPECT_EQ(p->AppliedAlpha, 200);
+    EXPECT_NE(win::GetWindowLong(p->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+    c->CloseUp(false);
+    c->AlphaBlend = false;
+    c->DropDown();
+    EXPECT_FALSE(p->Layered);
+    EXPECT_EQ(win::GetWindowLong(p->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+}
+
 TEST_F(ComboTest, SetItemIndexFiresClickButNotChange)
 {
     for (auto style : {TbsSkinCustomComboBoxStyle::bscbFixedStyle, TbsSkinCustomComboBoxStyle::bscbEditStyle}) {
