@@ -663,18 +663,7 @@ void TbsSkinCustomListBox::ChangeSkinData()
         VScrollBar->SetSkinDataName(Skinned() ? VScrollBarName : std::string());
         VScrollBar->SetSkinData(SkinData());
     }
-    if (HScrollBar) {
-        if (!Skinned()) {
-            HScrollBar->SetSkinDataName("");
-        } else if (VScrollBar) {
-            HScrollBar->BothSkinDataName = BothScrollBarName;
-            HScrollBar->SetSkinDataName(BothScrollBarName);
-        } else {
-            HScrollBar->BothSkinDataName = HScrollBarName;
-            HScrollBar->SetSkinDataName(HScrollBarName);
-        }
-        HScrollBar->SetSkinData(SkinData());
-    }
+    if (HScrollBar) NameHScrollBar();
     if (rowCount_ != 0) SetHeight(CalcHeightForRows(rowCount_));
     UpdateLayout();
     InChangeSkinData = false;
@@ -815,32 +804,8 @@ TbsSkinScrollBar* NewScrollBar(TComponent* owner, TScrollBarKind kind, TNotifyEv
 }
 } // namespace
 
-void TbsSkinCustomListBox::ShowVScrollBar()
+void TbsSkinCustomListBox::NameHScrollBar()
 {
-    VScrollBar = NewScrollBar(this, TScrollBarKind::sbVertical, [this](TObject*) { VScrollBarChange(); });
-    VScrollBar->SetSkinDataName(Skinned() ? VScrollBarName : std::string());
-    VScrollBar->SetSkinData(SkinData());
-    if (HScrollBar) {
-        if (!Skinned()) {
-            HScrollBar->SetSkinDataName("");
-            HScrollBar->SetBoth(true);
-            HScrollBar->SetBothMarkerWidth(19);
-        } else {
-            HScrollBar->BothSkinDataName = BothScrollBarName;
-            HScrollBar->SetSkinDataName(BothScrollBarName);
-            HScrollBar->SetBoth(true);
-        }
-        HScrollBar->SetSkinData(SkinData());
-    }
-    VScrollBar->SetParent(this);
-    UpdateLayout();
-    VScrollBar->SetVisible(true);
-    Repaint();
-}
-
-void TbsSkinCustomListBox::ShowHScrollBar()
-{
-    HScrollBar = NewScrollBar(this, TScrollBarKind::sbHorizontal, [this](TObject*) { HScrollBarChange(); });
     if (!Skinned()) {
         HScrollBar->SetSkinDataName("");
         if (VScrollBar) {
@@ -857,6 +822,24 @@ void TbsSkinCustomListBox::ShowHScrollBar()
         HScrollBar->SetBoth(false);
     }
     HScrollBar->SetSkinData(SkinData());
+}
+
+void TbsSkinCustomListBox::ShowVScrollBar()
+{
+    VScrollBar = NewScrollBar(this, TScrollBarKind::sbVertical, [this](TObject*) { VScrollBarChange(); });
+    VScrollBar->SetSkinDataName(Skinned() ? VScrollBarName : std::string());
+    VScrollBar->SetSkinData(SkinData());
+    if (HScrollBar) NameHScrollBar(); // now a corner bar
+    VScrollBar->SetParent(this);
+    UpdateLayout();
+    VScrollBar->SetVisible(true);
+    Repaint();
+}
+
+void TbsSkinCustomListBox::ShowHScrollBar()
+{
+    HScrollBar = NewScrollBar(this, TScrollBarKind::sbHorizontal, [this](TObject*) { HScrollBarChange(); });
+    NameHScrollBar();
     HScrollBar->SetParent(this);
     HScrollBar->SetVisible(true);
     UpdateLayout();

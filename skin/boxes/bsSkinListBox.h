@@ -210,6 +210,8 @@ private:
     friend class TbsListBox;
     void ShowVScrollBar();
     void ShowHScrollBar();
+    // The sideways bar's skin element: a corner bar beside a vertical one.
+    void NameHScrollBar();
     void HideVScrollBar();
     void HideHScrollBar();
     void VScrollBarChange();
