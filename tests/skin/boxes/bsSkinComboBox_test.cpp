@@ -328,6 +328,31 @@ TEST_F(ComboTest, EditStyleCompletesTypedTextOnKeyUp)
     }
 }
 
+TEST_F(ComboTest, EmptyTextCompletesNothingAndTheListsCheckButtonAccepts)
+{
+    TbsSkinComboBox* c = Combo({"apple", "banana"});
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    c->SetListBoxCaptionMode(true);
+    Show();
+    c->Editor->SetFocus();
+    Run(300);
+    // A key-up with nothing typed: an empty search would match the next item.
+    win::headless::KeyUp('Q');
+    Pump();
+    EXPECT_EQ(c->Editor->GetText(), "");
+    c->DropDown();
+    Pump();
+    win::PaintAllNow();
+    TbsPopupListBox* p = c->PopupListBox;
+    p->SetItemIndex(1);
+    const RECT check = p->Buttons[2].R;
+    ASSERT_FALSE(IsNullRect(check));
+    Down(p, POINT{check.left + 3, check.top + 3});
+    Up(p, POINT{check.left + 3, check.top + 3});
+    EXPECT_FALSE(p->GetVisible());
+    EXPECT_EQ(c->GetText(), "banana");
+}
+
 TEST_F(ComboTest, DoubleByteKeyUpKeepsASelectionMadeWithShiftOrCopied)
 {
     TbsSkinComboBox* c = Combo({"alpha"});
