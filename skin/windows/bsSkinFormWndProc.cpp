@@ -23,6 +23,13 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     // runs, e.g. a close button's command or a released form's CM_RELEASE:
     // nothing of this object is touched after that.
     const std::weak_ptr<bool> alive = alive_;
+    // An open menu closes before the form acts on a press, a move or a
+    // change of activation; the engine's closing message ends menu mode.
+    if (m.Msg == BSM_SKINMENUCLOSED)
+        SkinMenuClose();
+    else if (skinMenu_->MenuOpen && IsPopupClosingMessage(m.Msg))
+        skinMenu_->CloseMenu();
+    if (alive.expired()) return;
     if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
     if (alive.expired()) return;
     SecondDispatch(m);
@@ -397,10 +404,10 @@ void TbsSkinForm::SecondDispatch(TMessage& m)
         ObjectsMouseDown(TMouseButton::mbRight, p.x, p.y);
         if (!caption) break;
         capturedIndex_ = -1;
-        if (m.Msg == win::WM_NCRBUTTONDOWN && !DisableSystemMenu && OnSystemMenu) {
+        if (m.Msg == win::WM_NCRBUTTONDOWN && !DisableSystemMenu) {
             win::POINT c{};
             win::GetCursorPos(&c);
-            OnSystemMenu(win::RECT{c.x, c.y, c.x, c.y});
+            SystemMenuRequested(win::RECT{c.x, c.y, c.x, c.y});
         }
         break;
     }
