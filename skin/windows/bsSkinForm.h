@@ -450,6 +450,7 @@ private:
     TMenuItem* NewStandardEntry(const char* name, const char* key, const char* text);
     bool HasSysEntry(const char* name) const;
     void BuildTrayMenu();
+    void FreeStandardEntries();
 };
 
 // The first TbsSkinForm among component's components (nullptr when none).

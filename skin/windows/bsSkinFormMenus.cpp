@@ -196,10 +196,25 @@ TMenuItem* TbsSkinForm::NewStandardEntry(const char* name, const char* key, cons
     return NewSysEntry(name, key, text, std::move(click));
 }
 
+// Entry names are component names: the entries of the last build go, in
+// whichever menu they were, before new ones are made.
+void TbsSkinForm::FreeStandardEntries()
+{
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        TComponent* c = Components(i);
+        for (const char* n : kStandardNames)
+            if (c->GetName() == n && dynamic_cast<TMenuItem*>(c)) {
+                delete c;
+                break;
+            }
+    }
+}
+
 void TbsSkinForm::BuildDefaultSystemMenu()
 {
     TMenuItem* items = defaultSystemMenu_->Items();
     while (items->Count() > 0) items->Delete(items->Count() - 1);
+    FreeStandardEntries();
     bool any = false;
     for (const SysEntry* e : {&kMin, &kMax, &kRestore, &kRollUp, &kMinToTray}) {
         if (!HasSysEntry(e->name)) continue;
@@ -218,6 +233,7 @@ void TbsSkinForm::RebuildSystemMenu()
 {
     if (!SystemMenu || !UseDefaultSysMenu) return;
     TMenuItem* items = SystemMenu->Items();
+    FreeStandardEntries();
     for (bool found = true; found;) {
         found = false;
         for (int i = 0; i < items->Count() && !found; ++i)

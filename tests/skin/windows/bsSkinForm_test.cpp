@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace win;
 
@@ -1042,4 +1044,132 @@ TEST_F(SkinFormTest, DefaultRollUpButtonRollsTheFormUpAndDown)
     ClickObject(Button(cmRollUp));
     EXPECT_FALSE(skf->RolledUp());
     EXPECT_EQ(form->GetHeight(), 300);
+}
+
+// ---- the skinned menus of the form -------------------------------------------------
+
+namespace {
+std::vector<std::string> EntryNames(TMenuItem* items)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < items->Count(); ++i)
+        names.push_back(items->Items(i)->IsLine() ? "-" : items->Items(i)->GetName());
+    return names;
+}
+} // namespace
+
+TEST_F(SkinFormTest, SystemMenuEntriesFollowTheFormState)
+{
+    using V = std::vector<std::string>;
+    ShowForm();
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_MINITEM", "SKF_MAXITEM", "SKF_ROLLUP", "-", "SKF_CLOSE"}));
+    TMenuItem* close = skf->GetSystemMenuItems()->Items(4);
+    EXPECT_EQ(close->Caption, "&Close");
+    EXPECT_EQ(ShortCutToText(close->ShortCut), "Alt+F4");
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()),
+              (V{"SKF_MINITEM", "SKF_RESTORE", "SKF_ROLLUP", "-", "SKF_CLOSE"}));
+    skf->SetWindowState(TWindowState::wsNormal);
+    skf->SetRollUpState(true);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_MINITEM", "SKF_MAXITEM", "SKF_RESTORE", "-", "SKF_CLOSE"}));
+    // Restore unrolls a rolled-up normal form.
+    skf->GetSystemMenuItems()->Items(2)->Click();
+    EXPECT_FALSE(skf->RolledUp());
+    skf->SetBorderIcons(biSystemMenu);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_CLOSE"}));
+
+    // The application's own menu gets the standard entries once, at the
+    // top and Close at the end; without UseDefaultSysMenu it stays as built.
+    skf->SetBorderIcons(biSystemMenu | biMinimize);
+    auto* own = new TPopupMenu(form);
+    auto* mine = new TMenuItem(form);
+    mine->SetName("MINE");
+    own->Items()->Add(mine);
+    skf->SystemMenu = own;
+    skf->GetSystemMenuItems();
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_MINITEM", "MINE", "SKF_CLOSE"}));
+    skf->UseDefaultSysMenu = false;
+    own->Items()->Delete(2);
+    own->Items()->Delete(0);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"MINE"}));
+}
+
+TEST_F(SkinFormTest, SystemMenuButtonOpensTheSkinnedMenuAndKeysDriveIt)
+{
+    LoadSkin();
+    ShowForm();
+    TbsSkinStdButtonObject* sys = Button(cmSysMenu);
+    ASSERT_NE(sys, nullptr);
+    int rects = 0;
+    skf->OnSystemMenu = [&](RECT) { ++rects; };
+    ClickObject(sys);
+    TbsSkinMenu* engine = skf->SkinMenu();
+    ASSERT_TRUE(engine->MenuOpen);
+    EXPECT_EQ(rects, 1);
+    EXPECT_TRUE(skf->SkinMenuIsOpen());
+    EXPECT_TRUE(skf->AppMessageHooked());
+    TbsSkinPopupWindow* level = engine->LastLevel();
+    EXPECT_TRUE(level->Skinned());
+    EXPECT_EQ(level->GetTop(), form->GetTop() + sys->ObjectRect.bottom) << "below the button";
+    EXPECT_EQ(level->Items[0]->Item->GetName(), "SKF_MINITEM");
+    EXPECT_EQ(GetActiveWindow(), form->Handle()) << "the menu never takes activation";
+
+    // Keys reach the menu, not the focused control; Escape ends menu mode.
+    Key(VK_DOWN);
+    EXPECT_EQ(level->SelIndex, 1);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(engine->MenuOpen);
+    EXPECT_FALSE(skf->SkinMenuIsOpen());
+    EXPECT_FALSE(skf->AppMessageHooked());
+
+    // Alt+Space opens it again; choosing Maximize maximises the form.
+    headless::KeyDown(VK_MENU);
+    headless::Key(VK_SPACE);
+    headless::KeyUp(VK_MENU);
+    Pump();
+    ASSERT_TRUE(engine->MenuOpen);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    EXPECT_FALSE(skf->AppMessageHooked());
+}
+
+TEST_F(SkinFormTest, AClickOutsideOrDeactivationClosesTheMenu)
+{
+    ShowForm();
+    auto* menu = new TbsSkinPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->Caption = "Item";
+    int clicks = 0;
+    item->OnClick = [&](TObject*) { ++clicks; };
+    menu->Items()->Add(item);
+    bool otherHandler = false;
+    Application->OnMessage = [&](MSG&, bool&) { otherHandler = true; };
+
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    ASSERT_TRUE(skf->SkinMenu()->MenuOpen);
+    headless::Click(form->GetLeft() + 300, form->GetTop() + 250);
+    Pump();
+    EXPECT_FALSE(skf->SkinMenu()->MenuOpen);
+    EXPECT_FALSE(skf->SkinMenuIsOpen());
+    EXPECT_EQ(clicks, 0);
+
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    SendMessage(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(skf->SkinMenu()->MenuOpen);
+    EXPECT_FALSE(skf->AppMessageHooked());
+
+    // The application's own handler kept working throughout.
+    otherHandler = false;
+    PostMessage(form->Handle(), WM_NULL, 0, 0);
+    Pump();
+    EXPECT_TRUE(otherHandler);
+
+    // A component freed with its menu open takes its hook with it.
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    delete skf;
+    skf = nullptr;
+    Key(VK_DOWN);
+    EXPECT_EQ(clicks, 0);
 }
