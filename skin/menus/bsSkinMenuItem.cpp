@@ -47,6 +47,16 @@ void CopyTo(TCanvas* canvas, const RECT& at, TBitmap& b)
            SRCCOPY);
 }
 
+// The canvas's DC with its current font and colour selected, for the
+// wide-text routines that draw on the DC directly.
+HDC TextDC(TCanvas* c)
+{
+    c->TextExtent(" ");
+    const HDC dc = c->GetHandle();
+    SetBkMode(dc, TRANSPARENT);
+    return dc;
+}
+
 // Caption without its first and last character.
 std::u16string Inner(const std::u16string& w) { return w.size() >= 2 ? w.substr(1, w.size() - 2) : std::u16string(); }
 
@@ -333,7 +343,7 @@ void TbsSkinMenuItem::DrawSkinned(TBitmap& b, bool active, bool animationFrame)
     ApplyCharset(f, engine);
     TColor color = active ? d.ActiveFontColor : Item->Enabled ? d.FontColor : d.UnEnabledFontColor;
     f->SetColor(color);
-    const HDC dc = c->GetHandle();
+    const HDC dc = TextDC(c);
     const bool odd = (std::abs(f->GetHeight()) % 2) == 1;
 
     const std::u16string text = AnsiToWide(Item->Caption);
@@ -468,7 +478,7 @@ void TbsSkinMenuItem::DrawHeader(TCanvas* canvas, const RECT& r, const std::u16s
             h.GetHeight()};
     if (std::abs(l->FontHeight) % 2 == 1) tr.top -= 1;
     const std::u16string inner = Inner(text);
-    DrawTextWide(hc->GetHandle(), inner, tr, kTextFlags | DT_SINGLELINE);
+    DrawTextWide(TextDC(hc), inner, tr, kTextFlags | DT_SINGLELINE);
     BitBlt(canvas->GetHandle(), r.left, RectHeight(r) / 2 + r.top - h.GetHeight() / 2, h.GetWidth(), h.GetHeight(),
            hc->GetHandle(), 0, 0, SRCCOPY);
 }
@@ -509,7 +519,6 @@ void TbsSkinMenuItem::DrawDefault(TCanvas* canvas)
     }
     const RECT t{2, 2, w - 2, h - 2};
     const std::u16string text = AnsiToWide(Item->Caption);
-    const HDC dc = c->GetHandle();
     c->Brush()->SetStyle(TBrushStyle::bsClear);
     if (IsHeader()) {
         c->Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -518,11 +527,12 @@ void TbsSkinMenuItem::DrawDefault(TCanvas* canvas)
         c->Brush()->SetStyle(TBrushStyle::bsClear);
         c->Font()->SetColor(clBtnHighlight);
         RECT hr = t;
-        DrawTextWide(dc, Inner(text), hr, kTextFlags | DT_SINGLELINE);
+        DrawTextWide(TextDC(c), Inner(text), hr, kTextFlags | DT_SINGLELINE);
         CopyTo(canvas, EntryRect, b);
         return;
     }
     c->Font()->SetColor(color);
+    const HDC dc = TextDC(c);
     RECT r{t.left + col, 0, t.right - 19, 0};
     DrawTextWide(dc, text, r, DT_CALCRECT);
     OffsetRect(&r, 0, RectHeight(t) / 2 + t.top - r.bottom / 2);

@@ -223,12 +223,13 @@ void TbsSkinPopupWindow::SetSize(bool merged)
     TCanvas mc;
     mc.SetHandle(mdc);
     PrepareFont(this, &mc);
+    mc.TextExtent(" "); // selects the font into the DC
     int a = 0;
     for (auto& e : Items) {
         std::string text = e->Item->Caption;
         if (e->Item->ShortCut != 0) text += "  " + ShortCutToText(e->Item->ShortCut);
         RECT r{0, 0, 0, 0};
-        DrawTextWide(mc.GetHandle(), AnsiToWide(text), r, DT_CALCRECT);
+        DrawTextWide(mdc, AnsiToWide(text), r, DT_CALCRECT);
         a = std::max(a, static_cast<int>(RectWidth(r)) + 2);
     }
     mc.SetHandle(0);

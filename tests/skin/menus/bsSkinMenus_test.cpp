@@ -179,6 +179,7 @@ TEST_F(SkinMenuTest, DefaultLookMeasuresEntriesAndPlacesAtWorkAreaEdges)
     TCanvas c;
     c.SetHandle(dc);
     c.Font()->Assign(E()->DefMenuItemFont);
+    c.TextExtent(" ");
     RECT r{0, 0, 0, 0};
     DrawTextWide(dc, u"Save  Ctrl+S", r, DT_CALCRECT);
     c.SetHandle(0);
