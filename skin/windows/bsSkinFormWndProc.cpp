@@ -11,6 +11,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinFormBroadcast.h"
 
 namespace {
 // The display's size changed (the window layer does not name it yet).
@@ -288,6 +289,7 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
             morphTimer_->SetEnabled(false);
             frameAnimationTimer_->SetEnabled(false);
             ClearObjects();
+            BroadcastBeforeChangeSkinData(skinData_, form_);
             if (OnBroadcastBeforeChangeSkinData) OnBroadcastBeforeChangeSkinData(skinData_, form_);
             if (OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
         }
@@ -295,6 +297,9 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
     case BSM_CHANGESKINDATA:
         skinLoading_ = false;
         if (skinData_ && m.WParam == skinData_->MessageParam()) ChangeSkinData();
+        // Controls bound to the announced skin re-read it, whichever skin
+        // the form itself has.
+        BroadcastChangeSkinDataByParam(m.WParam, form_);
         if (OnBroadcastChangeSkinData) {
             TbsSkinData* sender = skinData_ && m.WParam == skinData_->MessageParam() ? skinData_ : nullptr;
             OnBroadcastChangeSkinData(sender, form_);

@@ -9,6 +9,10 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinFormBroadcast.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "platform/components/Panel.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 
 #include "tests/platform/components/FormTestKit.h"
@@ -1172,4 +1176,62 @@ TEST_F(SkinFormTest, AClickOutsideOrDeactivationClosesTheMenu)
     skf = nullptr;
     Key(VK_DOWN);
     EXPECT_EQ(clicks, 0);
+}
+
+// ---- the skin-change walk ----------------------------------------------------------------
+
+namespace {
+// A button that counts the walk's calls.
+class CountingButton : public TbsSkinButton {
+public:
+    using TbsSkinButton::TbsSkinButton;
+    void BeforeChangeSkinData() override
+    {
+        ++before;
+        TbsSkinButton::BeforeChangeSkinData();
+    }
+    void ChangeSkinData() override
+    {
+        ++changes;
+        TbsSkinButton::ChangeSkinData();
+    }
+    int before = 0;
+    int changes = 0;
+};
+} // namespace
+
+TEST_F(SkinFormTest, SkinChangeWalkReachesNestedControlsOfThatSkinOnly)
+{
+    LoadSkin();
+    TbsSkinData other;
+    ASSERT_TRUE(other.LoadStoredSkin(*stored));
+    auto* outer = new TPanel(form);
+    outer->SetParent(form);
+    auto* inner = new TbsSkinPanel(form);
+    inner->SetParent(outer);
+    inner->SetSkinData(skin.get());
+    auto* mine = new CountingButton(form);
+    mine->SetParent(inner);
+    mine->SetSkinData(skin.get());
+    auto* theirs = new CountingButton(form);
+    theirs->SetParent(inner);
+    theirs->SetSkinData(&other);
+    ShowForm();
+    mine->before = mine->changes = theirs->before = theirs->changes = 0;
+
+    ASSERT_TRUE(skin->LoadStoredSkin(*stored));
+    EXPECT_EQ(mine->before, 1);
+    EXPECT_EQ(mine->changes, 1);
+    EXPECT_EQ(theirs->before, 0) << "bound to another skin";
+    EXPECT_EQ(theirs->changes, 0);
+
+    // The other skin's load reaches its control through this form too.
+    ASSERT_TRUE(other.LoadStoredSkin(*stored));
+    EXPECT_EQ(theirs->changes, 1);
+    EXPECT_EQ(mine->changes, 1);
+
+    EXPECT_TRUE(ChangeControlSkinData(nullptr, mine));
+    EXPECT_FALSE(ChangeControlSkinData(&other, mine));
+    EXPECT_FALSE(ChangeControlSkinData(nullptr, outer)) << "a plain panel has no re-apply entry";
+    EXPECT_EQ(mine->changes, 2);
 }
