@@ -9,6 +9,7 @@
 #include "platform/win/Window.h"
 #include "skin/windows/bsSkinForm.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
+#include "skin/windows/bsSkinButtonObject.h"
 #include "skin/data/bsResourceStrData.h"
 
 #include <algorithm>
@@ -40,8 +41,12 @@ void TbsSkinForm::SkinMenuClose()
     menuGlowLayer_.Hide();
     const bool wasOpen = skinMenuIsOpen_;
     skinMenuIsOpen_ = false;
-    // The caption button that opened the menu stops looking pressed.
-    ResetObjectStates();
+    // The frame button that opened the menu stops looking pressed.
+    for (auto& o : objects_)
+        if (auto* b = dynamic_cast<TbsSkinButtonObject*>(o.get()); b && b->MenuItem && b->Down) {
+            b->SetDown(false);
+            break;
+        }
     UnhookAppMessage();
     if (wasOpen && OnSkinMenuClose) OnSkinMenuClose(this);
     mainMenuMode_ = false;
