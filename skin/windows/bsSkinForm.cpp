@@ -1,4 +1,5 @@
 #include "skin/windows/bsSkinForm.h"
+#include "skin/menus/bsSkinHint.h"
 
 #include "platform/components/Application.h"
 #include "platform/win/Gdi.h"
@@ -104,6 +105,7 @@ void TbsSkinForm::Loaded()
 void TbsSkinForm::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
 }
 
 std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }

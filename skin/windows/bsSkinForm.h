@@ -49,6 +49,7 @@
 #include <vector>
 
 class TbsSkinCaptionObject;
+class TbsSkinHint;
 class TbsSkinStdButtonObject;
 
 enum TbsBorderIcon : uint8_t {
@@ -152,6 +153,11 @@ public:
     std::vector<TbsQuickButtonItem> QuickButtons;
     IbsImageList* QuickImageList = nullptr;
     bool QuickButtonsShowDivider = true;
+    bool QuickButtonsShowHint = false;
+    // The hint component that shows the frame's own hints (quick buttons);
+    // set it with SetSkinHint so that its removal is heard.
+    TbsSkinHint* SkinHint = nullptr;
+    void SetSkinHint(TbsSkinHint* value);
     void QuickButtonsChanged();
     bool HasQuickButtons() const { return !QuickButtons.empty() && QuickImageList; }
     // Width the quick buttons take at the caption's left (invisible ones too).

@@ -8,8 +8,10 @@
 #include "platform/components/Application.h"
 #include "platform/win/Window.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/menus/bsSkinHint.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 #include "skin/windows/bsSkinButtonObject.h"
+#include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/data/bsResourceStrData.h"
 
 #include <algorithm>
@@ -42,6 +44,9 @@ void TbsSkinForm::SkinMenuClose()
     const bool wasOpen = skinMenuIsOpen_;
     skinMenuIsOpen_ = false;
     // The frame button that opened the menu stops looking pressed.
+    for (auto& o : objects_)
+        if (auto* c = dynamic_cast<TbsSkinCaptionObject*>(o.get()); c && c->MenuQuickButton >= 0)
+            c->ReleaseMenuQuickButton();
     for (auto& o : objects_)
         if (auto* b = dynamic_cast<TbsSkinButtonObject*>(o.get()); b && b->MenuItem && b->Down) {
             b->SetDown(false);
@@ -314,4 +319,10 @@ void TbsSkinForm::RestoreFromTray()
     }
     form_->Show();
     ChangeWindowState(TWindowState::wsNormal);
+}
+
+void TbsSkinForm::SetSkinHint(TbsSkinHint* value)
+{
+    SkinHint = value;
+    if (value) value->FreeNotification(this);
 }

@@ -10,6 +10,7 @@
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
+#include "skin/menus/bsSkinHint.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "platform/components/Panel.h"
@@ -1033,6 +1034,59 @@ TEST_F(SkinFormTest, QuickButtonsSitInTheCaptionAndClick)
     skf->QuickButtons[0].Enabled = false;
     caption->UpdateQuickButtonHover(first.left + 5, first.top + 5);
     EXPECT_FALSE(skf->QuickButtons[0].Active);
+}
+
+TEST_F(SkinFormTest, QuickButtonMenuOpensBelowTheButtonAndItsHintShows)
+{
+    LoadSkin();
+    TSolidImages images;
+    skf->QuickImageList = &images;
+    skf->QuickButtons.resize(1);
+    auto* menu = new TbsSkinPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->Caption = "Entry";
+    menu->Items()->Add(item);
+    skf->QuickButtons[0].ImageIndex = 0;
+    skf->QuickButtons[0].PopupMenu = menu;
+    skf->QuickButtons[0].Hint = "Quick";
+    auto* hint = new TbsSkinHint(form);
+    Application->MainForm = form;
+    skf->SetSkinHint(hint);
+    skf->QuickButtonsShowHint = true;
+    ShowForm();
+    RepaintFrameNow();
+    const RECT r = skf->QuickButtons[0].ItemRect;
+    const int x = form->GetLeft() + r.left + 5, y = form->GetTop() + r.top + 5;
+    headless::MoveMouse(x, y);
+    Pump();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    caption->UpdateQuickButtonHover(r.left + 5, r.top + 5);
+    for (int t = 0; t < 60; ++t) Pump();
+    EXPECT_TRUE(skf->QuickButtons[0].Active);
+    EXPECT_TRUE(hint->HintWindow->HandleAllocated() && IsWindowVisible(hint->HintWindow->Handle()));
+    EXPECT_EQ(hint->HintWindow->GetText(), "Quick");
+
+    headless::MouseDown(x, y);
+    Pump();
+    TbsSkinMenu* engine = skf->SkinMenu();
+    ASSERT_TRUE(engine->MenuOpen);
+    EXPECT_EQ(engine->LastLevel()->GetTop(), form->GetTop() + r.bottom) << "below the button";
+    EXPECT_FALSE(IsWindowVisible(hint->HintWindow->Handle())) << "the press hides the hint";
+    headless::MouseUp(x, y);
+    Pump();
+    EXPECT_TRUE(skf->QuickButtons[0].Down) << "down while its menu is open";
+    TbsSkinPopupWindow* level = engine->LastLevel();
+    headless::MouseDown(x, y);
+    Pump();
+    EXPECT_EQ(engine->LastLevel(), level) << "a second press opens no second menu";
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(engine->MenuOpen);
+    EXPECT_FALSE(skf->QuickButtons[0].Down);
+    skf->QuickButtons.clear();
+    skf->QuickImageList = nullptr;
+    delete hint;
+    EXPECT_EQ(skf->SkinHint, nullptr);
 }
 
 TEST_F(SkinFormTest, DefaultRollUpButtonRollsTheFormUpAndDown)
