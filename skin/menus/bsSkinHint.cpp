@@ -10,6 +10,7 @@
 #include "platform/win/Window.h"
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsUtils.h"
+#include "skin/menus/bsMenuPainting.h"
 
 #include <algorithm>
 
@@ -22,18 +23,10 @@ TbsFramePoints SourcePoints(const TbsDataSkinHintWindow& d)
     return TbsFramePoints{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect};
 }
 
-HDC TextDC(TCanvas* c)
-{
-    c->TextExtent(" ");
-    const HDC dc = c->GetHandle();
-    SetBkMode(dc, TRANSPARENT);
-    return dc;
-}
-
 SIZE TextSize(TCanvas* c, const std::string& text)
 {
     RECT r{0, 0, 0, 0};
-    DrawText(TextDC(c), text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+    DrawText(MenuTextDC(c), text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
     return SIZE{RectWidth(r), RectHeight(r)};
 }
 
@@ -234,24 +227,12 @@ void TbsSkinHintWindow::Activate(RECT rect, const std::string& hint)
 
 void TbsSkinHintWindow::SetRegion()
 {
-    HRGN rgn = 0;
-    if (SkinData && SkinData->HintWindow.MaskPictureIndex != -1) {
-        const TbsSkinPicture* mask = SkinData->GetActivePicture(SkinData->HintWindow.MaskPictureIndex);
-        if (mask && mask->Handle()) {
-            TbsBitmapDC m(mask->Handle());
-            const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewClientRect};
-            BuildFrameRegion(rgn, SourcePoints(SkinData->HintWindow), np, m, GetWidth(), GetHeight());
-        }
-    }
-    if (rgn) {
-        HRGN copy = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(copy, rgn, 0, RGN_COPY);
-        SetWindowRgn(Handle(), copy, FALSE);
-    } else if (Region) {
-        SetWindowRgn(Handle(), 0, FALSE);
-    }
-    if (Region) DeleteObject(Region);
-    Region = rgn;
+    const TbsSkinPicture* mask = SkinData && SkinData->HintWindow.MaskPictureIndex != -1
+                                     ? SkinData->GetActivePicture(SkinData->HintWindow.MaskPictureIndex)
+                                     : nullptr;
+    const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewClientRect};
+    const TbsFramePoints from = SkinData ? SourcePoints(SkinData->HintWindow) : np;
+    ApplyElementRegion(Handle(), Region, mask, from, np, GetWidth(), GetHeight(), FALSE);
 }
 
 void TbsSkinHintWindow::Paint()
@@ -265,19 +246,9 @@ void TbsSkinHintWindow::Paint()
     const TbsSkinPicture* pic = HintPicture();
     RECT client{2, 2, w - 2, h - 2};
     if (SkinData && pic && pic->Handle()) {
-        const TbsDataSkinHintWindow& d = SkinData->HintWindow;
-        TbsBitmapDC from(pic->Handle());
-        TbsBitmap frame;
-        TbsFrameStretch st;
-        st.Left = d.LeftStretch;
-        st.Top = d.TopStretch;
-        st.Right = d.RightStretch;
-        st.Bottom = d.BottomStretch;
-        st.Effect = d.StretchEffect;
-        st.Type = static_cast<TbsStretchType>(d.StretchType);
         const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewClientRect};
-        BuildPopupFrameImage(SourcePoints(d), np, frame, from, RECT{0, 0, pic->Width(), pic->Height()}, w, h, true, st);
-        frame.DrawToDC(c->GetHandle(), 0, 0);
+        DrawElementFrame(c->GetHandle(), *pic, SourcePoints(SkinData->HintWindow), np, w, h, true,
+                         ElementStretch(SkinData->HintWindow));
         client = NewClientRect;
     } else {
         c->Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -297,7 +268,7 @@ void TbsSkinHintWindow::Paint()
             c->Font()->SetStyle(c->Font()->GetStyle() | fsBold);
             const SIZE tt = TextSize(c, Title);
             RECT tr{x, client.top, x + tt.cx, client.top + tt.cy};
-            DrawText(TextDC(c), Title, -1, &tr, DT_NOPREFIX);
+            DrawText(MenuTextDC(c), Title, -1, &tr, DT_NOPREFIX);
             c->Font()->SetStyle(c->Font()->GetStyle() & ~fsBold);
             a = tt.cy + 5;
         }
@@ -308,15 +279,15 @@ void TbsSkinHintWindow::Paint()
         }
         const int ty = a ? client.top + a : RectHeight(client) / 2 + client.top - ts.cy / 2;
         RECT r{x, ty, x + ts.cx, ty + ts.cy};
-        DrawText(TextDC(c), text, -1, &r, DT_NOPREFIX);
+        DrawText(MenuTextDC(c), text, -1, &r, DT_NOPREFIX);
     } else if (skinned) {
         const int tx = RectWidth(client) / 2 + client.left - ts.cx / 2;
         const int ty = RectHeight(client) / 2 + client.top - ts.cy / 2;
         RECT r{tx, ty, tx + ts.cx, ty + ts.cy};
-        DrawText(TextDC(c), text, -1, &r, DT_NOPREFIX);
+        DrawText(MenuTextDC(c), text, -1, &r, DT_NOPREFIX);
     } else {
         RECT r = client;
-        DrawText(TextDC(c), text, -1, &r, DT_NOPREFIX);
+        DrawText(MenuTextDC(c), text, -1, &r, DT_NOPREFIX);
     }
     BitBlt(Canvas()->GetHandle(), 0, 0, w, h, c->GetHandle(), 0, 0, SRCCOPY);
 }

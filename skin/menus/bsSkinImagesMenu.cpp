@@ -5,6 +5,7 @@
 #include "platform/components/Screen.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Text.h"
@@ -13,6 +14,7 @@
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsUtils.h"
+#include "skin/menus/bsMenuPainting.h"
 #include "skin/menus/bsSkinHint.h"
 #include "skin/menus/bsSkinMenus.h"
 
@@ -23,14 +25,6 @@ using namespace win;
 namespace {
 constexpr TColor kHotFill = 0xD2BDB6;
 constexpr TColor kDownFill = 0xB59385;
-
-HDC TextDC(TCanvas* c)
-{
-    c->TextExtent(" ");
-    const HDC dc = c->GetHandle();
-    SetBkMode(dc, TRANSPARENT);
-    return dc;
-}
 
 TbsFramePoints SourcePoints(const TbsDataSkinPopupWindow& d)
 {
@@ -225,18 +219,10 @@ void TbsSkinImagesMenuPopupWindow::SetSize()
 
 void TbsSkinImagesMenuPopupWindow::SetRegion()
 {
-    if (!MaskPicture || !MaskPicture->Handle()) return;
-    HRGN rgn = 0;
-    TbsBitmapDC mask(MaskPicture->Handle());
+    if (!MaskPicture) return;
     const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewItemsRect};
-    BuildFrameRegion(rgn, SourcePoints(Menu->SkinData->PopupWindow), np, mask, GetWidth(), GetHeight());
-    if (rgn) {
-        HRGN copy = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(copy, rgn, 0, RGN_COPY);
-        SetWindowRgn(Handle(), copy, TRUE);
-    }
-    if (Region) DeleteObject(Region);
-    Region = rgn;
+    ApplyElementRegion(Handle(), Region, MaskPicture, SourcePoints(Menu->SkinData->PopupWindow), np, GetWidth(),
+                       GetHeight(), TRUE);
 }
 
 void TbsSkinImagesMenuPopupWindow::Show(const RECT& r)
@@ -307,26 +293,14 @@ bool TbsSkinImagesMenuPopupWindow::AppMessage(MSG& m)
         KeyDown(static_cast<WORD>(m.wParam));
         return true;
     }
-    switch (m.message) {
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_KILLFOCUS:
-    case WM_CANCELMODE:
-    case WM_MOUSEACTIVATE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_SYSCHAR:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_PARENTNOTIFY:
-        if (m.hwnd == Handle()) return false;
-        Close(false);
-        return m.message == WM_SYSKEYDOWN || m.message == WM_SYSCHAR;
-    default: return false;
-    }
+    // The menus' closing messages (a left press comes through the capture)
+    // and the system keys close the drop-down.
+    const UINT msg = m.message;
+    const bool closing = (IsPopupClosingMessage(msg) && msg != WM_LBUTTONDOWN) || msg == WM_SYSKEYDOWN ||
+                         msg == WM_SYSCHAR;
+    if (!closing || m.hwnd == Handle()) return false;
+    Close(false);
+    return msg == WM_SYSKEYDOWN || msg == WM_SYSCHAR;
 }
 
 void TbsSkinImagesMenuPopupWindow::WndProc(TMessage& m)
@@ -488,21 +462,10 @@ void TbsSkinImagesMenuPopupWindow::Paint()
     g.SetPixelFormat(TPixelFormat::pf32bit);
     g.SetSize(w, h);
     TCanvas* c = g.Canvas();
-    if (Skinned && WindowPicture->Handle()) {
-        const TbsDataSkinPopupWindow& d = sd->PopupWindow;
-        TbsBitmapDC from(WindowPicture->Handle());
-        TbsBitmap frame;
-        TbsFrameStretch st;
-        st.Left = d.LeftStretch;
-        st.Top = d.TopStretch;
-        st.Right = d.RightStretch;
-        st.Bottom = d.BottomStretch;
-        st.Effect = d.StretchEffect;
-        st.Type = static_cast<TbsStretchType>(d.StretchType);
+    if (Skinned) {
         const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewItemsRect};
-        BuildPopupFrameImage(SourcePoints(d), np, frame, from,
-                             RECT{0, 0, WindowPicture->Width(), WindowPicture->Height()}, w, h, true, st);
-        frame.DrawToDC(c->GetHandle(), 0, 0);
+        DrawElementFrame(c->GetHandle(), *WindowPicture, SourcePoints(sd->PopupWindow), np, w, h, true,
+                         ElementStretch(sd->PopupWindow));
     } else {
         c->Pen()->SetColor(clBtnShadow);
         c->Brush()->SetStyle(TBrushStyle::bsSolid);
@@ -607,7 +570,7 @@ void TbsSkinImagesMenuPopupWindow::DrawButtonText(const std::string& text, const
         f->SetColor(clWindowText);
     }
     c->Brush()->SetStyle(TBrushStyle::bsClear);
-    const HDC dc = TextDC(c);
+    const HDC dc = MenuTextDC(c);
     RECT m{0, 0, 0, 0};
     DrawText(dc, text, -1, &m, DT_CALCRECT | DT_SINGLELINE);
     RECT tr = r;
@@ -623,26 +586,10 @@ void TbsSkinImagesMenuPopupWindow::DrawHeaderRow(TCanvas* c, const RECT& r, cons
         c->Font()->Assign(Menu->DefaultFont);
         c->Brush()->SetStyle(TBrushStyle::bsClear);
         RECT tr = r;
-        DrawText(TextDC(c), text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        DrawText(MenuTextDC(c), text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         return;
     }
-    TbsBitmapDC from(pic->Handle());
-    TbsBitmap strip;
-    BuildHStripImage(l->LeftTopPoint.x, RectWidth(l->SkinRect) - l->RightTopPoint.x, strip, from, l->SkinRect,
-                     RectWidth(r), RectHeight(l->SkinRect), l->StretchEffect);
     TBitmap hb;
-    hb.SetPixelFormat(TPixelFormat::pf32bit);
-    hb.SetSize(strip.Width(), strip.Height());
-    strip.DrawToDC(hb.Canvas()->GetHandle(), 0, 0);
-    TCanvas* hc = hb.Canvas();
-    hc->Font()->SetColor(l->FontColor);
-    hc->Font()->SetName(l->FontName);
-    hc->Font()->SetHeight(l->FontHeight);
-    hc->Font()->SetStyle(l->FontStyle);
-    hc->Font()->SetCharset(c->Font()->GetCharset());
-    hc->Brush()->SetStyle(TBrushStyle::bsClear);
-    RECT tr{l->ClientRect.left, l->ClientRect.top, hb.GetWidth() + l->ClientRect.right - RectWidth(l->SkinRect),
-            hb.GetHeight()};
-    DrawText(TextDC(hc), text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    BitBlt(c->GetHandle(), r.left, r.top, hb.GetWidth(), hb.GetHeight(), hc->GetHandle(), 0, 0, SRCCOPY);
+    BuildLabelStrip(hb, *l, *pic, RectWidth(r), AnsiToWide(text), c->Font()->GetCharset());
+    BitBlt(c->GetHandle(), r.left, r.top, hb.GetWidth(), hb.GetHeight(), hb.Canvas()->GetHandle(), 0, 0, SRCCOPY);
 }

@@ -8,6 +8,7 @@
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsUtils.h"
+#include "skin/menus/bsMenuPainting.h"
 
 #include <algorithm>
 
@@ -45,16 +46,6 @@ void CopyTo(TCanvas* canvas, const RECT& at, TBitmap& b)
 {
     BitBlt(canvas->GetHandle(), at.left, at.top, b.GetWidth(), b.GetHeight(), b.Canvas()->GetHandle(), 0, 0,
            SRCCOPY);
-}
-
-// The canvas's DC with its current font and colour selected, for the
-// wide-text routines that draw on the DC directly.
-HDC TextDC(TCanvas* c)
-{
-    c->TextExtent(" ");
-    const HDC dc = c->GetHandle();
-    SetBkMode(dc, TRANSPARENT);
-    return dc;
 }
 
 // Caption without its first and last character.
@@ -343,7 +334,7 @@ void TbsSkinMenuItem::DrawSkinned(TBitmap& b, bool active, bool animationFrame)
     ApplyCharset(f, engine);
     TColor color = active ? d.ActiveFontColor : Item->Enabled ? d.FontColor : d.UnEnabledFontColor;
     f->SetColor(color);
-    const HDC dc = TextDC(c);
+    const HDC dc = MenuTextDC(c);
     const bool odd = (std::abs(f->GetHeight()) % 2) == 1;
 
     const std::u16string text = AnsiToWide(Item->Caption);
@@ -457,30 +448,11 @@ void TbsSkinMenuItem::DrawHeader(TCanvas* canvas, const RECT& r, const std::u16s
     auto* l = dynamic_cast<TbsDataSkinLabelControl*>(sd->ControlList[static_cast<size_t>(i)].get());
     if (!l) return;
     const TbsSkinPicture* pic = sd->GetActivePicture(l->PictureIndex);
+    if (!pic) return;
     TBitmap h;
-    h.SetPixelFormat(TPixelFormat::pf32bit);
-    h.SetSize(RectWidth(r), std::max(1, RectHeight(l->SkinRect)));
-    if (pic && pic->Handle() && !IsNullRect(l->SkinRect)) {
-        TbsBitmapDC from(pic->Handle());
-        TbsBitmap strip;
-        BuildHStripImage(l->LeftTopPoint.x, RectWidth(l->SkinRect) - l->RightTopPoint.x, strip, from, l->SkinRect,
-                         RectWidth(r), RectHeight(l->SkinRect), l->StretchEffect);
-        strip.DrawToDC(h.Canvas()->GetHandle(), 0, 0);
-    }
-    TCanvas* hc = h.Canvas();
-    hc->Font()->SetColor(l->FontColor);
-    hc->Font()->SetName(l->FontName);
-    hc->Font()->SetHeight(l->FontHeight);
-    hc->Font()->SetStyle(l->FontStyle);
-    hc->Font()->SetCharset(canvas->Font()->GetCharset());
-    hc->Brush()->SetStyle(TBrushStyle::bsClear);
-    RECT tr{l->ClientRect.left, l->ClientRect.top, h.GetWidth() + l->ClientRect.right - RectWidth(l->SkinRect),
-            h.GetHeight()};
-    if (std::abs(l->FontHeight) % 2 == 1) tr.top -= 1;
-    const std::u16string inner = Inner(text);
-    DrawTextWide(TextDC(hc), inner, tr, kTextFlags | DT_SINGLELINE);
+    BuildLabelStrip(h, *l, *pic, RectWidth(r), Inner(text), canvas->Font()->GetCharset());
     BitBlt(canvas->GetHandle(), r.left, RectHeight(r) / 2 + r.top - h.GetHeight() / 2, h.GetWidth(), h.GetHeight(),
-           hc->GetHandle(), 0, 0, SRCCOPY);
+           h.Canvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
 void TbsSkinMenuItem::DrawDefault(TCanvas* canvas)
@@ -527,12 +499,12 @@ void TbsSkinMenuItem::DrawDefault(TCanvas* canvas)
         c->Brush()->SetStyle(TBrushStyle::bsClear);
         c->Font()->SetColor(clBtnHighlight);
         RECT hr = t;
-        DrawTextWide(TextDC(c), Inner(text), hr, kTextFlags | DT_SINGLELINE);
+        DrawTextWide(MenuTextDC(c), Inner(text), hr, kTextFlags | DT_SINGLELINE);
         CopyTo(canvas, EntryRect, b);
         return;
     }
     c->Font()->SetColor(color);
-    const HDC dc = TextDC(c);
+    const HDC dc = MenuTextDC(c);
     RECT r{t.left + col, 0, t.right - 19, 0};
     DrawTextWide(dc, text, r, DT_CALCRECT);
     OffsetRect(&r, 0, RectHeight(t) / 2 + t.top - r.bottom / 2);

@@ -270,43 +270,29 @@ void TbsSkinPopupWindow::StopScroll()
     if (HandleAllocated()) KillTimer(Handle(), kScrollTimer);
 }
 
-void TbsSkinPopupWindow::DrawUpStrip(TCanvas* c)
+// One arrow strip: 1 up (kind 3 arrow), 2 down (kind 4).
+static void DrawStrip(TbsSkinPopupWindow* w, TCanvas* c, int which)
 {
-    const RECT hit = UpStripRect();
+    const bool lit = w->ScrollState == which;
     TColor color;
     RECT r;
-    if (PopupDescriptor) {
-        r = hit;
-        DrawStripBackground(c, r);
-        color = ScrollState == 1 ? PopupDescriptor->ScrollMarkerActiveColor : PopupDescriptor->ScrollMarkerColor;
+    if (w->PopupDescriptor) {
+        r = which == 1 ? w->UpStripRect() : w->DownStripRect();
+        w->DrawStripBackground(c, r);
+        color = lit ? w->PopupDescriptor->ScrollMarkerActiveColor : w->PopupDescriptor->ScrollMarkerColor;
     } else {
-        r = RECT{3, 3, GetWidth() - 3, 13};
+        r = which == 1 ? RECT{3, 3, w->GetWidth() - 3, 13} : RECT{3, w->GetHeight() - 10, w->GetWidth() - 3, w->GetHeight() - 3};
         c->Brush()->SetStyle(TBrushStyle::bsSolid);
         c->Brush()->SetColor(clWindow);
         c->FillRect(r);
-        color = ScrollState == 1 ? clBtnText : clBtnShadow;
+        color = lit ? clBtnText : clBtnShadow;
     }
-    DrawArrowImage(c->GetHandle(), r, ColorToRGB(color), 3);
+    DrawArrowImage(c->GetHandle(), r, ColorToRGB(color), which == 1 ? 3 : 4);
 }
 
-void TbsSkinPopupWindow::DrawDownStrip(TCanvas* c)
-{
-    const RECT hit = DownStripRect();
-    TColor color;
-    RECT r;
-    if (PopupDescriptor) {
-        r = hit;
-        DrawStripBackground(c, r);
-        color = ScrollState == 2 ? PopupDescriptor->ScrollMarkerActiveColor : PopupDescriptor->ScrollMarkerColor;
-    } else {
-        r = RECT{3, GetHeight() - 10, GetWidth() - 3, GetHeight() - 3};
-        c->Brush()->SetStyle(TBrushStyle::bsSolid);
-        c->Brush()->SetColor(clWindow);
-        c->FillRect(r);
-        color = ScrollState == 2 ? clBtnText : clBtnShadow;
-    }
-    DrawArrowImage(c->GetHandle(), r, ColorToRGB(color), 4);
-}
+void TbsSkinPopupWindow::DrawUpStrip(TCanvas* c) { DrawStrip(this, c, 1); }
+
+void TbsSkinPopupWindow::DrawDownStrip(TCanvas* c) { DrawStrip(this, c, 2); }
 
 void TbsSkinPopupWindow::DrawStripBackground(TCanvas* c, const RECT& r)
 {

@@ -13,6 +13,7 @@
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsUtils.h"
+#include "skin/menus/bsMenuPainting.h"
 
 #include <algorithm>
 
@@ -223,7 +224,7 @@ void TbsSkinPopupWindow::SetSize(bool merged)
     TCanvas mc;
     mc.SetHandle(mdc);
     PrepareFont(this, &mc);
-    mc.TextExtent(" "); // selects the font into the DC
+    MenuTextDC(&mc);
     int a = 0;
     for (auto& e : Items) {
         std::string text = e->Item->Caption;
@@ -399,21 +400,10 @@ void TbsSkinPopupWindow::CreatePopupImage(TBitmap& b, bool drawClient)
     const int w = GetWidth(), h = GetHeight();
     b.SetPixelFormat(TPixelFormat::pf32bit);
     b.SetSize(w, h);
-    if (PopupDescriptor && WindowPicture && WindowPicture->Handle()) {
-        const TbsDataSkinPopupWindow& d = *PopupDescriptor;
-        TbsBitmapDC from(WindowPicture->Handle());
-        TbsBitmap frame;
-        TbsFrameStretch st;
-        st.Left = d.LeftStretch;
-        st.Top = d.TopStretch;
-        st.Right = d.RightStretch;
-        st.Bottom = d.BottomStretch;
-        st.Effect = d.StretchEffect;
-        st.Type = static_cast<TbsStretchType>(d.StretchType);
+    if (PopupDescriptor && WindowPicture) {
         const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewItemsRect};
-        BuildPopupFrameImage(SourcePoints(d), np, frame, from,
-                             RECT{0, 0, WindowPicture->Width(), WindowPicture->Height()}, w, h, drawClient, st);
-        frame.DrawToDC(b.Canvas()->GetHandle(), 0, 0);
+        DrawElementFrame(b.Canvas()->GetHandle(), *WindowPicture, SourcePoints(*PopupDescriptor), np, w, h,
+                         drawClient, ElementStretch(*PopupDescriptor));
         return;
     }
     TCanvas* c = b.Canvas();
@@ -453,19 +443,10 @@ void TbsSkinPopupWindow::PaintTo(HDC dc)
 
 void TbsSkinPopupWindow::SetRegion()
 {
-    if (!MaskPicture || !MaskPicture->Handle() || !PopupDescriptor) return;
-    HRGN rgn = 0;
-    TbsBitmapDC mask(MaskPicture->Handle());
+    if (!MaskPicture || !PopupDescriptor) return;
     const TbsFramePoints np{NewLeftTop, NewRightTop, NewLeftBottom, NewRightBottom, NewItemsRect};
-    BuildFrameRegion(rgn, SourcePoints(*PopupDescriptor), np, mask, GetWidth(), GetHeight());
-    // The window keeps its own copy: ours is deleted with the level.
-    if (rgn) {
-        HRGN copy = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(copy, rgn, 0, RGN_COPY);
-        SetWindowRgn(Handle(), copy, TRUE);
-    }
-    if (Region) DeleteObject(Region);
-    Region = rgn;
+    ApplyElementRegion(Handle(), Region, MaskPicture, SourcePoints(*PopupDescriptor), np, GetWidth(), GetHeight(),
+                       TRUE);
 }
 
 // ---- entry animation -------------------------------------------------------------------
