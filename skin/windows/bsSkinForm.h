@@ -216,6 +216,12 @@ public:
     }
     TNotifyEvent OnSkinMenuOpen;
     TNotifyEvent OnSkinMenuClose;
+    TNotifyEvent OnMainMenuEnter;
+    TNotifyEvent OnMainMenuExit;
+    // Keyboard menu mode (a menu bar drives it): the hook routes keys while
+    // no popup is open; leaving closes an open menu.
+    void EnterMenuMode();
+    void LeaveMainMenuMode();
     TShortCutEvent OnShortCut;
     // IbsSkinMenuHost
     TbsSkinMenu* GetSkinMenu() override { return skinMenu_; }

@@ -54,7 +54,26 @@ void TbsSkinForm::SkinMenuClose()
         }
     UnhookAppMessage();
     if (wasOpen && OnSkinMenuClose) OnSkinMenuClose(this);
+    if (mainMenuMode_) {
+        mainMenuMode_ = false;
+        if (OnMainMenuExit) OnMainMenuExit(this);
+    }
+}
+
+void TbsSkinForm::EnterMenuMode()
+{
+    if (mainMenuMode_) return;
+    HookAppMessage();
+    mainMenuMode_ = true;
+    if (OnMainMenuEnter) OnMainMenuEnter(this);
+}
+
+void TbsSkinForm::LeaveMainMenuMode()
+{
     mainMenuMode_ = false;
+    if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
+    UnhookAppMessage();
+    if (OnMainMenuExit) OnMainMenuExit(this);
 }
 
 static bool IsLevelWindow(TbsSkinMenu* engine, win::HWND h)
@@ -101,6 +120,10 @@ bool TbsSkinForm::AppMessage(win::MSG& msg)
 
 void TbsSkinForm::MenuKeyDown(win::WORD key)
 {
+    if (mainMenuMode_ && !skinMenu_->MenuOpen && key == win::VK_ESCAPE) {
+        LeaveMainMenuMode();
+        return;
+    }
     if (skinMenu_->MenuOpen && !skinMenu_->Levels.empty()) {
         const std::weak_ptr<bool> alive = alive_;
         skinMenu_->LastLevel()->KeyDown(key);

@@ -26,10 +26,18 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     const std::weak_ptr<bool> alive = alive_;
     // An open menu closes before the form acts on a press, a move or a
     // change of activation; the engine's closing message ends menu mode.
-    if (m.Msg == BSM_SKINMENUCLOSED)
+    if (m.Msg == BSM_SKINMENUCLOSED) {
         SkinMenuClose();
-    else if (skinMenu_->MenuOpen && IsPopupClosingMessage(m.Msg))
+    } else if (skinMenu_->MenuOpen && IsPopupClosingMessage(m.Msg)) {
         skinMenu_->CloseMenu();
+    } else if (m.Msg == win::WM_SYSCOMMAND && (m.WParam & 0xFFF0) == win::SC_KEYMENU &&
+               (mainMenuMode_ || skinMenuIsOpen_)) {
+        // Alt or F10 ends the menu instead of entering the system's own.
+        if (mainMenuMode_) LeaveMainMenuMode();
+        else if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
+        else SkinMenuClose();
+        return;
+    }
     if (alive.expired()) return;
     if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
     if (alive.expired()) return;

@@ -1193,6 +1193,30 @@ TEST_F(SkinFormTest, SystemMenuButtonOpensTheSkinnedMenuAndKeysDriveIt)
     EXPECT_FALSE(skf->AppMessageHooked());
 }
 
+TEST_F(SkinFormTest, AltEndsTheMenuAndKeyboardMenuModeEndsWithEscape)
+{
+    ShowForm();
+    auto* menu = new TbsSkinPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->Caption = "Item";
+    menu->Items()->Add(item);
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    ASSERT_TRUE(skf->SkinMenu()->MenuOpen);
+    SendMessage(form->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    EXPECT_FALSE(skf->SkinMenu()->MenuOpen);
+    EXPECT_FALSE(skf->AppMessageHooked());
+
+    int exits = 0;
+    skf->OnMainMenuExit = [&](TObject*) { ++exits; };
+    skf->EnterMenuMode();
+    EXPECT_TRUE(skf->MainMenuMode());
+    EXPECT_TRUE(skf->AppMessageHooked());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(skf->MainMenuMode());
+    EXPECT_FALSE(skf->AppMessageHooked());
+    EXPECT_EQ(exits, 1);
+}
+
 TEST_F(SkinFormTest, AClickOutsideOrDeactivationClosesTheMenu)
 {
     ShowForm();
