@@ -9,12 +9,15 @@
 //
 // Frame coordinates: (0, 0) is the top-left corner of the form's window.
 //
-// Pieces that belong to other components are reached through hooks that
-// are empty until those components exist: the skin re-apply of the form's
-// skinned controls (OnBroadcastChangeSkinData / OnBroadcastBeforeChangeSkinData),
-// the status bar's size grip (OnSizeGripVisible), the layered border
-// (never applies while no border component is attached) and the skinned
-// menus (the system-menu button fires OnSystemMenu).
+// A skin change walks the form's control tree so that every skinned control
+// bound to that skin re-reads it (bsSkinFormBroadcast.h); the hooks
+// OnBroadcastChangeSkinData / OnBroadcastBeforeChangeSkinData hear of it
+// after the walk. The form owns the menu engine of its skinned popup menus
+// and its skinned system menu; while a menu is open, one of the
+// application's chained message hooks routes keys to it (menu mode).
+// Pieces of other components are reached through hooks that are empty
+// until those exist: the status bar's size grip (OnSizeGripVisible) and the
+// layered border (never applies while no border component is attached).
 //
 // The framework's forms have no border-icon set of their own: the
 // component strips WS_SYSMENU, WS_MINIMIZEBOX and WS_MAXIMIZEBOX from the

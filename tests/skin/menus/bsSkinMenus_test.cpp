@@ -414,6 +414,21 @@ TEST_F(SkinMenuTest, AMenuFreedByItsOwnCommandLeavesNothingBehind)
     EXPECT_FALSE(E()->MenuOpen);
 }
 
+TEST_F(SkinMenuTest, AMenuWithoutSkinTakesTheHostsOnFirstPopupAndKeepsIt)
+{
+    LoadSkin();
+    Add(menu->Items(), "Item");
+    menu->Popup(100, 100);
+    EXPECT_EQ(menu->SkinData, skin.get());
+    EXPECT_TRUE(Level(0)->Skinned());
+    E()->CloseMenu();
+    TbsSkinData other;
+    host->skin = &other;
+    menu->Popup(100, 100);
+    EXPECT_EQ(menu->SkinData, skin.get()) << "kept from the first popup";
+    EXPECT_EQ(E()->SkinData, skin.get());
+}
+
 TEST_F(SkinMenuTest, EmptyMenusAndMissingSkinShowNothing)
 {
     menu->Popup(100, 100);
