@@ -296,5 +296,10 @@ void TbsSkinPopupMenu::DoPopup(TControl* opener, const RECT& r, bool popupUp, bo
     host->SkinMenuOpen();
     if (atPoint) SkinPopupPoint = POINT{r.left, r.top};
     engine->OpenMenu(opener, SkinData, 0, r, Items(), popupUp);
+    // Nothing to show: menu mode ends now rather than eating the next key.
+    if (!engine->MenuOpen) {
+        host->SkinMenuClose();
+        return;
+    }
     if (OnMenuClose) engine->OnMenuClose = OnMenuClose;
 }

@@ -23,6 +23,8 @@
 //   also when the skin's items rectangle does not start at the top.
 // - Redundant separators (leading, trailing, doubled) are left out of the
 //   level without changing the items.
+// - A popup that has nothing to show leaves the form's menu mode at once,
+//   so the next key press is not taken by a menu that is not there.
 
 #include "platform/components/Bitmap.h"
 #include "platform/components/Canvas.h"

@@ -433,6 +433,7 @@ TEST_F(SkinMenuTest, EmptyMenusAndMissingSkinShowNothing)
 {
     menu->Popup(100, 100);
     EXPECT_FALSE(E()->MenuOpen);
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "mode-off"})) << "menu mode ends at once";
     Add(menu->Items(), "Hidden")->Visible = false;
     Add(menu->Items(), "-");
     menu->Popup(100, 100);
