@@ -414,6 +414,30 @@ TEST_F(SkinMenuTest, AMenuFreedByItsOwnCommandLeavesNothingBehind)
     EXPECT_FALSE(E()->MenuOpen);
 }
 
+TEST_F(SkinMenuTest, TranslucentMenusShowAtTheirAlphaOrFadeInOnlyTheFirstLevel)
+{
+    TMenuItem* sub = Add(menu->Items(), "More");
+    Add(sub, "Deep");
+    E()->MenusAlphaBlend = true;
+    E()->MenusAlphaBlendValue = 180;
+    auto alpha = [](TbsSkinPopupWindow* l) {
+        BYTE a = 0;
+        COLORREF key = 0;
+        DWORD flags = 0;
+        EXPECT_TRUE(GetLayeredWindowAttributes(l->Handle(), &key, &a, &flags));
+        return static_cast<int>(a);
+    };
+    for (bool animate : {false, true}) {
+        SCOPED_TRACE(animate);
+        E()->MenusAlphaBlendAnimation = animate;
+        menu->Popup(100, 100);
+        EXPECT_EQ(alpha(Level(0)), 180) << "the fade ends at the value";
+        Level(0)->KeyDown(VK_RIGHT);
+        EXPECT_EQ(alpha(Level(1)), 180);
+        E()->CloseMenu();
+    }
+}
+
 TEST_F(SkinMenuTest, AMenuWithoutSkinTakesTheHostsOnFirstPopupAndKeepsIt)
 {
     LoadSkin();
