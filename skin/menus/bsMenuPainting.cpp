@@ -1,6 +1,7 @@
 #include "skin/menus/bsMenuPainting.h"
 
 #include "platform/components/Bitmap.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
@@ -73,4 +74,18 @@ void BuildLabelStrip(TBitmap& b, const TbsDataSkinLabelControl& l, const TbsSkin
             b.GetHeight()};
     if (std::abs(l.FontHeight) % 2 == 1) tr.top -= 1;
     DrawTextWide(MenuTextDC(c), text, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void FadeInLayered(HWND hwnd, int target, int step, unsigned gapMs)
+{
+    step = std::max(1, step);
+    int alpha = 0;
+    DWORD last = GetTickCount();
+    while (alpha < target && IsWindow(hwnd)) {
+        Sleep(1);
+        if (GetTickCount() - last <= gapMs) continue;
+        last = GetTickCount();
+        alpha = std::min(alpha + step, target);
+        SetLayeredWindowAlpha(hwnd, static_cast<uint8_t>(alpha));
+    }
 }

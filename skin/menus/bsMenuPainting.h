@@ -38,6 +38,11 @@ void DrawElementFrame(win::HDC dc, const TbsSkinPicture& picture, const TbsFrame
 void ApplyElementRegion(win::HWND hwnd, win::HRGN& owned, const TbsSkinPicture* mask, const TbsFramePoints& from,
                         const TbsFramePoints& to, int width, int height, bool redraw);
 
+// Raises a layered window's alpha from 0 to target by step, one step each
+// time more than gapMs passed. It sleeps between steps rather than spinning,
+// so that it also ends under a virtual clock.
+void FadeInLayered(win::HWND hwnd, int target, int step, unsigned gapMs);
+
 // A "label" element's strip width pixels wide with text centred in its
 // client part, drawn into b (made the strip's size).
 void BuildLabelStrip(TBitmap& b, const TbsDataSkinLabelControl& label, const TbsSkinPicture& picture, int width,

@@ -211,18 +211,8 @@ void TbsSkinHintWindow::Activate(RECT rect, const std::string& hint)
     SetWindowPos(hwnd, HWND_TOPMOST, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetVisible(true);
     Invalidate();
-    if (IsWin2000OrLater() && h->AlphaBlend && h->AlphaBlendAnimation) {
-        const int step = std::max(1, h->AlphaBlendValue / 10);
-        int alpha = 0;
-        DWORD last = GetTickCount();
-        while (alpha < h->AlphaBlendValue) {
-            Sleep(1);
-            if (GetTickCount() - last <= 3) continue;
-            last = GetTickCount();
-            alpha = std::min(alpha + step, static_cast<int>(h->AlphaBlendValue));
-            SetLayeredWindowAlpha(hwnd, static_cast<uint8_t>(alpha));
-        }
-    }
+    if (IsWin2000OrLater() && h->AlphaBlend && h->AlphaBlendAnimation)
+        FadeInLayered(hwnd, h->AlphaBlendValue, h->AlphaBlendValue / 10, 3);
 }
 
 void TbsSkinHintWindow::SetRegion()

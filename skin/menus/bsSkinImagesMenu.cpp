@@ -251,15 +251,7 @@ void TbsSkinImagesMenuPopupWindow::Show(const RECT& r)
     SetVisible(true);
     if (fade) {
         Application->ProcessMessages();
-        int alpha = 0;
-        DWORD last = GetTickCount();
-        while (alpha < Menu->AlphaBlendValue) {
-            Sleep(1);
-            if (GetTickCount() - last <= 5) continue;
-            last = GetTickCount();
-            alpha = std::min(alpha + 10, static_cast<int>(Menu->AlphaBlendValue));
-            SetLayeredWindowAlpha(hwnd, static_cast<uint8_t>(alpha));
-        }
+        FadeInLayered(hwnd, Menu->AlphaBlendValue, 10, 5);
     }
     Application->HookMessages();
     hook_ = Application->AddMessageHook([this](MSG& m) { return AppMessage(m); });

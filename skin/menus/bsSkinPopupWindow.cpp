@@ -366,20 +366,7 @@ void TbsSkinPopupWindow::ShowMerged(const RECT& r, TMenuItem* item1, int startIn
     }
     SetWindowPos(hwnd, HWND_TOPMOST, PopupX, PopupY, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetVisible(true);
-    if (fade) {
-        // Short sleeps rather than a spin, so that the fade also ends under
-        // a virtual clock.
-        const int step = std::max(1, SkinMenu->MenusAlphaBlendValue / 15);
-        int alpha = 0;
-        DWORD last = GetTickCount();
-        while (alpha < SkinMenu->MenusAlphaBlendValue) {
-            Sleep(1);
-            if (GetTickCount() - last <= 5) continue;
-            last = GetTickCount();
-            alpha = std::min(alpha + step, static_cast<int>(SkinMenu->MenusAlphaBlendValue));
-            SetLayeredWindowAlpha(hwnd, static_cast<uint8_t>(alpha));
-        }
-    }
+    if (fade) FadeInLayered(hwnd, SkinMenu->MenusAlphaBlendValue, SkinMenu->MenusAlphaBlendValue / 15, 5);
     CursorTimer->SetEnabled(true);
     SelIndex = -1;
     for (size_t i = 0; i < Items.size(); ++i) {
