@@ -132,5 +132,7 @@ void TMenuItem::Click()
 {
     if (!Enabled || !Visible) return;
     if (RadioItem) SetChecked(true);
-    if (OnClick) OnClick(this);
+    // The handler may free this item (and the menu with it): run a copy.
+    const TNotifyEvent handler = OnClick;
+    if (handler) handler(this);
 }

@@ -137,3 +137,39 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
 }
 
 } // namespace
+
+// The menus page: each form's menu is open with its submenu; where the skin
+// has no popup picture (skin 2, and the form without a skin) the selected
+// entries of both levels show the default look's hot fill, and the first
+// skin draws its own.
+TEST(SkinGallery, MenusPageOpensAMenuWithItsSubmenuOnEachForm)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    testx::XvfbServer server("1280x800x24");
+    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+    const std::string cmd =
+        "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --page menus --exit-after 3000";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[160] = {};
+    std::string ready;
+    while (ready.rfind("ready", 0) != 0 && std::fgets(line, sizeof line, p)) ready = line;
+    EXPECT_EQ(ready, "ready x11\n");
+    usleep(400000);
+    const win::Image img = server.Screenshot();
+    pclose(p);
+    ASSERT_EQ(img.width, 1280);
+    if (const char* keep = std::getenv("QUENLO_KEEP_SHOT")) win::SavePng(img, keep);
+    // Forms at x = 10 + 420 * i, 400 wide; the menus open 30 pixels in.
+    auto hotPixels = [&](int form) {
+        int n = 0;
+        for (int y = 60; y < 300; ++y)
+            for (int x = 10 + 420 * form; x < 410 + 420 * form; ++x) n += (img.At(x, y) & 0xFFFFFFu) == 0xB6BDD2u;
+        return n;
+    };
+    EXPECT_EQ(hotPixels(0), 0) << "skin 1 draws its own menu entries";
+    EXPECT_GT(hotPixels(1), 1000) << "two selected entries in the default look";
+    EXPECT_GT(hotPixels(2), 1000);
+}

@@ -275,3 +275,72 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     EXPECT_EQ(quenlo.WaitExit(10000), 0);
     XCloseDisplay(d);
 }
+
+namespace {
+// The viewable override-redirect windows (menus, hints) at the top level.
+std::vector<XWindowAttributes> Popups(Display* d)
+{
+    std::vector<XWindowAttributes> out;
+    ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return out;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+            out.push_back(a);
+    }
+    if (children) XFree(children);
+    return out;
+}
+} // namespace
+
+TEST(QuenloSmoke, LoginSystemMenuButtonOpensTheSkinnedMenuAndEscapeClosesIt)
+{
+    const char* binEnv = std::getenv("QUENLO_BIN_DIR");
+    const fs::path bin = binEnv ? binEnv : "";
+    if (!FileExists((bin / "Quenlo").string())) GTEST_SKIP() << "Quenlo is not built in " << bin;
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    TempProgramFolder folder(bin);
+    ASSERT_FALSE(folder.Path().empty());
+    std::ofstream((folder.Path() / "loginsl.dat").string())
+        << "[server]\r\nServerCount=1\r\nServerPort=9\r\nServer1=127.0.0.1\r\n"
+        << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:9/\r\n";
+    testx::XvfbServer screen("1280x800x24");
+    if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
+    const std::string display = screen.Display();
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    Child quenlo;
+    quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display, {}, true);
+    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
+    ASSERT_NE(login, 0u) << "the login window was not mapped";
+    usleep(300000);
+    ASSERT_EQ(RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display), 0);
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(d, login, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    const size_t before = Popups(d).size();
+    // The system-menu button sits at the caption's left.
+    ASSERT_EQ(RunTool({xdotool, "mousemove", std::to_string(x + 15), std::to_string(y + 12), "click", "1"}, display),
+              0);
+    std::vector<XWindowAttributes> open;
+    for (int waited = 0; waited < 3000 && open.size() <= before; waited += 50) {
+        usleep(50000);
+        open = Popups(d);
+    }
+    ASSERT_EQ(open.size(), before + 1) << "no menu level was mapped";
+    const XWindowAttributes& level = open.back();
+    EXPECT_NEAR(level.x, x, 30) << "below the button";
+    EXPECT_GT(level.y, y + 12);
+    EXPECT_LT(level.y, y + 40);
+    ASSERT_EQ(RunTool({xdotool, "key", "Escape"}, display), 0);
+    size_t after = open.size();
+    for (int waited = 0; waited < 3000 && after > before; waited += 50) {
+        usleep(50000);
+        after = Popups(d).size();
+    }
+    EXPECT_EQ(after, before) << "Escape left the menu open";
+    quenlo.Kill();
+    XCloseDisplay(d);
+}
