@@ -65,7 +65,9 @@ void TbsSkinCustomEdit::GetSkinData()
     fontColor_ = d->FontColor;
     disabledFontColor_ = d->DisabledFontColor;
     activeFontColor_ = d->ActiveFontColor;
+    // The button's place: its picture area taken relative to the element.
     skinButtonRect_ = d->ButtonRect;
+    OffsetRect(&skinButtonRect_, -d->SkinRect.left, -d->SkinRect.top);
     activeButtonRect_ = d->ActiveButtonRect;
     downButtonRect_ = IsEmptyRect(d->DownButtonRect) ? d->ActiveButtonRect : d->DownButtonRect;
     unenabledButtonRect_ = d->UnEnabledButtonRect;
@@ -207,6 +209,15 @@ void TbsSkinCustomEdit::CreateParams(TCreateParams& p)
     if (alignment_ == taCenter) p.Style |= ES_CENTER;
 }
 
+void TbsSkinCustomEdit::CreateWnd()
+{
+    TbsCustomEdit::CreateWnd();
+    // The native window was made before it was ours: its frame was sized
+    // without us, so ask again.
+    SetWindowPos(Handle(), 0, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutImages(true);
+}
+
 void TbsSkinCustomEdit::Invalidate()
 {
     if (!Parent() || !HandleAllocated()) return;
@@ -247,12 +258,12 @@ void TbsSkinCustomEdit::CalcRects()
 
 int TbsSkinCustomEdit::CalcHeight()
 {
-    HDC dc = GetDC(0);
+    HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, Font()->Handle());
     TEXTMETRICA tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(0, dc);
+    DeleteDC(dc);
     const int th = tm.tmHeight;
     if (!Skinned()) {
         if (images_ && images_->GetHeight() > th + 2) return images_->GetHeight();
@@ -534,6 +545,17 @@ void TbsSkinCustomEdit::Dispatch(TMessage& m)
                 KillTimer(Handle(), kHoverTimer);
                 DoMouseLeave();
             }
+        }
+        return;
+    // The framework's own pointer tracking ends the hover too, so an edit
+    // without the timer leaves it as well; the events fire once.
+    case CM_MOUSEENTER:
+        if (!mouseIn_) DoMouseEnter();
+        return;
+    case CM_MOUSELEAVE:
+        if (mouseIn_) {
+            if (HandleAllocated()) KillTimer(Handle(), kHoverTimer);
+            DoMouseLeave();
         }
         return;
     case WM_SETFOCUS:

@@ -108,6 +108,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
     void Notification(TComponent* component, TOperation operation) override;
     bool Skinned() const { return binding_.Index != -1; }
     bool HasPicture() const;

@@ -79,8 +79,10 @@ void TbsSkinCustomEdit::PaintStripFrame(TCanvas* canvas)
         }
     } else {
         const RECT src = (mouseIn_ || Focused_()) ? activeSkinRect_ : skinRect_;
-        TbsBitmapDC pic(picture_->Handle());
-        BuildHStripImage(leftFrame_, rightFrame_, b, pic, src, w, h, stretchEffect_);
+        {
+            TbsBitmapDC pic(picture_->Handle());
+            BuildHStripImage(leftFrame_, rightFrame_, b, pic, src, w, h, stretchEffect_);
+        }
         if (buttonMode_) {
             RECT from{};
             if (!GetEnabled() && !IsEmptyRect(unenabledButtonRect_))
@@ -108,8 +110,11 @@ void TbsSkinCustomEdit::PaintStretchedFrame(TCanvas* canvas)
     TbsBitmap b;
     b.SetSize(w, h);
     const RECT src = (mouseIn_ || Focused_()) ? activeSkinRect_ : skinRect_;
-    TbsBitmapDC pic(picture_->Handle());
-    BuildStretchedFrameImage(b, pic, src, false, clientRect_);
+    {
+        // A picture is lent to one DC at a time: let it go before the button borrows it.
+        TbsBitmapDC pic(picture_->Handle());
+        BuildStretchedFrameImage(b, pic, src, false, clientRect_);
+    }
     b.DrawToDC(canvas->GetHandle(), 0, 0);
     if (buttonMode_) DrawEditButton(canvas, buttonRect_);
 }
