@@ -51,7 +51,9 @@ void TbsSkinPasswordEdit::CalcSize(int& w, int& h)
 {
     const int asked = h;
     TbsSkinCustomControl::CalcSize(w, h);
-    if (!UseSkinFont) h = asked;
+    // The frame is one strip of the element's height: with the skin's font
+    // the box takes that height, otherwise the one asked for.
+    h = UseSkinFont && SkinElementIndex != -1 ? RectH(SkinRect) : asked;
 }
 
 // ---------------------------------------------------------------- properties
