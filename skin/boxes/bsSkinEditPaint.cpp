@@ -4,6 +4,7 @@
 
 #include "skin/boxes/bsSkinEdit.h"
 
+#include "skin/boxes/bsButtonFace.h"
 #include "platform/components/Canvas.h"
 #include "platform/components/ImageList.h"
 #include "platform/win/Gdi.h"
@@ -121,40 +122,11 @@ void TbsSkinCustomEdit::PaintStretchedFrame(TCanvas* canvas)
 
 void TbsSkinCustomEdit::DrawEditButton(TCanvas* canvas, const RECT& r)
 {
-    TbsSkinData* data = UsableSkin(SkinData());
-    if (!data || IsEmptyRect(r)) return;
-    int i = data->IndexOfControl("editbutton");
-    if (i < 0) i = data->IndexOfControl("resizebutton");
-    if (i < 0) return;
-    const auto* d = dynamic_cast<const TbsDataSkinButtonControl*>(data->ControlList[size_t(i)].get());
-    const TbsSkinPicture* pic = d ? data->GetActivePicture(d->PictureIndex) : nullptr;
-    if (!d || !pic || !pic->Handle()) return;
-    RECT src = d->SkinRect;
-    const RECT active = IsEmptyRect(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
-    if (buttonPressed_ && buttonHot_)
-        src = IsEmptyRect(d->DownSkinRect) ? active : d->DownSkinRect;
-    else if (buttonHot_)
-        src = active;
-    const int bw = RectW(r), bh = RectH(r);
-    const int dw = bw - RectW(d->SkinRect), dh = bh - RectH(d->SkinRect);
-    const TbsFramePoints old{d->LeftTopPoint, d->RightTopPoint, d->LeftBottomPoint, d->RightBottomPoint, d->ClientRect};
-    TbsFramePoints now = old;
-    now.RightTop.x += dw;
-    now.LeftBottom.y += dh;
-    now.RightBottom.x += dw;
-    now.RightBottom.y += dh;
-    now.Client.right += dw;
-    now.Client.bottom += dh;
-    TbsFrameStretch s;
-    s.Left = d->LeftStretch;
-    s.Top = d->TopStretch;
-    s.Right = d->RightStretch;
-    s.Bottom = d->BottomStretch;
-    s.Effect = d->StretchEffect;
-    s.Type = d->StretchType;
+    if (IsEmptyRect(r)) return;
+    const TbsButtonElement e = FindButtonElement(UsableSkin(SkinData()), "editbutton", "resizebutton");
+    if (!e) return;
     TbsBitmap b;
-    TbsBitmapDC source(pic->Handle());
-    BuildFrameImage(old, now, b, source, src, bw, bh, true, s);
+    BuildButtonFace(b, e, buttonHot_, buttonPressed_, RectW(r), RectH(r));
     b.DrawToDC(canvas->GetHandle(), r.left, r.top);
 }
 
