@@ -7,6 +7,7 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "platform/win/controls/Controls.h"
+#include "skin/data/bsResourceStrData.h"
 
 using namespace win;
 
@@ -88,19 +89,40 @@ void TbsCustomEdit::WMPaste(TMessage& m)
     RepaintIfTransparent();
 }
 
-TMenuItem* TbsCustomEdit::AddItem(const char* caption, const char*, bool enabled, std::function<void()> action)
+namespace {
+
+TMenuItem* AddItem(TPopupMenu* menu, TCustomEdit* edit, const TbsResourceStrData* strings, const char* key,
+                   const char* fallback, bool enabled, std::function<void()> action)
 {
-    auto* item = new TMenuItem(editMenu_);
-    item->Caption = caption;
+    auto* item = new TMenuItem(menu);
+    item->Caption = !key ? "-" : strings ? strings->LookupString(key) : fallback;
     item->Enabled = enabled;
     if (action) {
-        item->OnClick = [this, action](TObject*) {
+        item->OnClick = [edit, action](TObject*) {
             action();
-            if (HandleAllocated()) PostMessage(Handle(), BSM_SKINMENUCOMMANDDONE, 0, 0);
+            if (edit->HandleAllocated()) PostMessage(edit->Handle(), BSM_SKINMENUCOMMANDDONE, 0, 0);
         };
     }
-    editMenu_->Items()->Add(item);
+    menu->Items()->Add(item);
     return item;
+}
+
+} // namespace
+
+TPopupMenu* BuildEditMenu(TCustomEdit* e, const TbsEditMenuState& st, const TbsResourceStrData* strings)
+{
+    auto* menu = new TPopupMenu(e);
+    menu->PopupComponent = e;
+    const bool clip = !GetClipboardText().empty();
+    AddItem(menu, e, strings, "EDIT_UNDO", "撤销", e->CanUndo(), [e] { e->Undo(); });
+    AddItem(menu, e, strings, nullptr, nullptr, true, nullptr);
+    AddItem(menu, e, strings, "EDIT_CUT", "剪切", st.selection && !st.readOnly, [e] { e->CutToClipboard(); });
+    AddItem(menu, e, strings, "EDIT_COPY", "复制", st.selection, [e] { e->CopyToClipboard(); });
+    AddItem(menu, e, strings, "EDIT_PASTE", "粘贴", clip && !st.readOnly, [e] { e->PasteFromClipboard(); });
+    AddItem(menu, e, strings, "EDIT_DELETE", "删除", st.selection && !st.readOnly, [e] { e->ClearSelection(); });
+    AddItem(menu, e, strings, nullptr, nullptr, true, nullptr);
+    AddItem(menu, e, strings, "EDIT_SELECTALL", "全选", st.selectAll, [e] { e->SelectAll(); });
+    return menu;
 }
 
 void TbsCustomEdit::FreeEditMenu()
@@ -112,22 +134,15 @@ void TbsCustomEdit::FreeEditMenu()
 void TbsCustomEdit::CreateEditMenu()
 {
     FreeEditMenu();
-    editMenu_ = new TPopupMenu(this);
-    editMenu_->PopupComponent = this;
     DWORD start = 0, end = 0;
     if (HandleAllocated())
         SendMessage(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const bool selection = start < end;
-    const size_t length = GetText().size();
-    const bool clip = !GetClipboardText().empty();
-    AddItem("撤销", "EDIT_UNDO", CanUndo(), [this] { Undo(); });
-    AddItem("-", nullptr, true, nullptr);
-    AddItem("剪切", "EDIT_CUT", selection && !readOnly_, [this] { CutToClipboard(); });
-    AddItem("复制", "EDIT_COPY", selection, [this] { CopyToClipboard(); });
-    AddItem("粘贴", "EDIT_PASTE", clip && !readOnly_, [this] { PasteFromClipboard(); });
-    AddItem("删除", "EDIT_DELETE", selection && !readOnly_, [this] { ClearSelection(); });
-    AddItem("-", nullptr, true, nullptr);
-    AddItem("全选", "EDIT_SELECTALL", !(start == 0 && end == length), [this] { SelectAll(); });
+    TbsEditMenuState st;
+    st.readOnly = readOnly_;
+    st.selection = start < end;
+    st.selectAll = !(start == 0 && end == GetText().size());
+    // FIXME: the skinned form's strings ("EDIT_UNDO" ...) once the form can be asked for its skin.
+    editMenu_ = BuildEditMenu(this, st, nullptr);
 }
 
 void TbsCustomEdit::PopupEditMenu(int x, int y)

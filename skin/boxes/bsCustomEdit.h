@@ -34,6 +34,20 @@ constexpr win::UINT BSM_SKINMENUCOMMANDDONE = 0x400 + 205;
 
 using TbsCancelModeEvent = std::function<void(TObject* Sender, TControl* Taker)>;
 
+class TbsResourceStrData;
+
+// The edit menu of an edit or memo: Undo, Cut, Copy, Paste, Delete and
+// Select All, owned by the edit. Captions come from the skin strings
+// ("EDIT_UNDO" ...) when given, else the built-in texts. The commands call
+// the edit's own operations (so its read-only guard sees them) and then
+// post BSM_SKINMENUCOMMANDDONE to it.
+struct TbsEditMenuState {
+    bool readOnly = false;
+    bool selection = false;
+    bool selectAll = true;
+};
+TPopupMenu* BuildEditMenu(TCustomEdit* edit, const TbsEditMenuState& state, const TbsResourceStrData* strings);
+
 class TbsCustomEdit : public TCustomEdit {
 public:
     explicit TbsCustomEdit(TComponent* owner);
@@ -73,7 +87,6 @@ private:
     void WMChar(TMessage& m);
     void WMPaste(TMessage& m);
     void WMContextMenu(TMessage& m);
-    TMenuItem* AddItem(const char* key, const char* fallback, bool enabled, std::function<void()> action);
     void FreeEditMenu();
 
     bool transparent_ = false;
