@@ -1,5 +1,6 @@
 #include "skin/boxes/bsCustomEdit.h"
 
+#include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
@@ -109,10 +110,32 @@ TMenuItem* AddItem(TPopupMenu* menu, TCustomEdit* edit, const TbsResourceStrData
 
 } // namespace
 
-TPopupMenu* BuildEditMenu(TCustomEdit* e, const TbsEditMenuState& st, const TbsResourceStrData* strings)
+const TbsResourceStrData* FormSkinStrings(TControl* control)
 {
-    auto* menu = new TPopupMenu(e);
+    TCustomForm* form = GetParentForm(control);
+    IbsSkinMenuHost* host = form ? FindSkinForm(form) : nullptr;
+    TbsSkinData* data = host ? host->GetMenuSkinData() : nullptr;
+    return data ? data->GetResourceStrData() : nullptr;
+}
+
+void ShowEditMenu(TbsSkinPopupMenu* menu, TControl* edit, int x, int y)
+{
+    if (!menu) return;
+    IbsSkinMenuHost* host = menu->FindHost();
+    if (host && (menu->SkinData || host->GetMenuSkinData()))
+        menu->PopupAtControlPoint(edit, x, y);
+    else
+        menu->TPopupMenu::Popup(x, y);
+}
+
+TbsSkinPopupMenu* BuildEditMenu(TCustomEdit* e, const TbsEditMenuState& st, const TbsResourceStrData* strings)
+{
+    auto* menu = new TbsSkinPopupMenu(e);
     menu->PopupComponent = e;
+    TCustomForm* form = GetParentForm(e);
+    menu->HostForm = form && form->GetFormStyle() == TFormStyle::fsMDIChild && Application->MainForm
+                         ? Application->MainForm
+                         : form;
     const bool clip = !GetClipboardText().empty();
     AddItem(menu, e, strings, "EDIT_UNDO", "撤销", e->CanUndo(), [e] { e->Undo(); });
     AddItem(menu, e, strings, nullptr, nullptr, true, nullptr);
@@ -141,14 +164,10 @@ void TbsCustomEdit::CreateEditMenu()
     st.readOnly = readOnly_;
     st.selection = start < end;
     st.selectAll = !(start == 0 && end == GetText().size());
-    // FIXME: the skinned form's strings ("EDIT_UNDO" ...) once the form can be asked for its skin.
-    editMenu_ = BuildEditMenu(this, st, nullptr);
+    editMenu_ = BuildEditMenu(this, st, FormSkinStrings(this));
 }
 
-void TbsCustomEdit::PopupEditMenu(int x, int y)
-{
-    if (editMenu_) editMenu_->Popup(x, y);
-}
+void TbsCustomEdit::PopupEditMenu(int x, int y) { ShowEditMenu(editMenu_, this, x, y); }
 
 void TbsCustomEdit::WMContextMenu(TMessage& m)
 {

@@ -22,31 +22,33 @@
 // into step events.
 
 #include "platform/components/CustomEdit.h"
+#include "skin/menus/bsSkinMenus.h" // TbsSkinPopupMenu, BSM_SKINMENUCOMMANDDONE
 
 #include <functional>
 #include <string>
 
-class TPopupMenu;
 class TMenuItem;
-
-// Sent by the menu engine after a menu command ran: the edit frees its menu.
-constexpr win::UINT BSM_SKINMENUCOMMANDDONE = 0x400 + 205;
 
 using TbsCancelModeEvent = std::function<void(TObject* Sender, TControl* Taker)>;
 
 class TbsResourceStrData;
 
 // The edit menu of an edit or memo: Undo, Cut, Copy, Paste, Delete and
-// Select All, owned by the edit. Captions come from the skin strings
-// ("EDIT_UNDO" ...) when given, else the built-in texts. The commands call
-// the edit's own operations (so its read-only guard sees them) and then
-// post BSM_SKINMENUCOMMANDDONE to it.
+// Select All, a skinned popup menu owned by the edit. Captions come from the
+// skin strings ("EDIT_UNDO" ...) when given, else the built-in texts. The
+// commands call the edit's own operations (so its read-only guard sees them)
+// and then post BSM_SKINMENUCOMMANDDONE to it, which frees the menu.
+// Where no skinned form can show it, the menu opens as the framework's plain
+// popup menu, so an edit always has its context menu.
 struct TbsEditMenuState {
     bool readOnly = false;
     bool selection = false;
     bool selectAll = true;
 };
-TPopupMenu* BuildEditMenu(TCustomEdit* edit, const TbsEditMenuState& state, const TbsResourceStrData* strings);
+TbsSkinPopupMenu* BuildEditMenu(TCustomEdit* edit, const TbsEditMenuState& state, const TbsResourceStrData* strings);
+void ShowEditMenu(TbsSkinPopupMenu* menu, TControl* edit, int x, int y);
+// The skin strings of the form that shows control's menus, or nil.
+const TbsResourceStrData* FormSkinStrings(TControl* control);
 
 class TbsCustomEdit : public TCustomEdit {
 public:
@@ -66,7 +68,7 @@ public:
     TbsCancelModeEvent OnCancelMode;
 
     // The menu of the last right click (nil once a command ran).
-    TPopupMenu* EditMenu() const { return editMenu_; }
+    TbsSkinPopupMenu* EditMenu() const { return editMenu_; }
     // Builds the edit menu (Undo, Cut, Copy, Paste, Delete, Select All).
     void CreateEditMenu();
     void Invalidate() override;
@@ -92,7 +94,7 @@ private:
     bool transparent_ = false;
     bool readOnly_ = false;
     bool leftButton_ = false;
-    TPopupMenu* editMenu_ = nullptr;
+    TbsSkinPopupMenu* editMenu_ = nullptr;
 };
 
 class TbsSkinNumEdit : public TbsCustomEdit {

@@ -454,10 +454,7 @@ void TbsSkinMemo::CreateEditMenu()
     editMenu_ = BuildEditMenu(this, st, data ? data->GetResourceStrData() : nullptr);
 }
 
-void TbsSkinMemo::PopupEditMenu(int x, int y)
-{
-    if (editMenu_) editMenu_->Popup(x, y);
-}
+void TbsSkinMemo::PopupEditMenu(int x, int y) { ShowEditMenu(editMenu_, this, x, y); }
 
 void TbsSkinMemo::ContextMenu(TMessage& m)
 {

@@ -23,6 +23,7 @@
 class TbsSkinScrollBar;
 class TbsSkinPicture;
 class TPopupMenu;
+class TbsSkinPopupMenu;
 class TCanvas;
 
 class TbsSkinMemo : public TMemo {
@@ -51,7 +52,7 @@ public:
     void SetVScrollBar(TbsSkinScrollBar* bar);
     TbsSkinScrollBar* HScrollBar() const { return hBar_; }
     void SetHScrollBar(TbsSkinScrollBar* bar);
-    TPopupMenu* EditMenu() const { return editMenu_; }
+    TbsSkinPopupMenu* EditMenu() const { return editMenu_; }
     TPopupMenu* PopupMenu = nullptr;
 
     void GetSkinData();
@@ -95,7 +96,7 @@ private:
     TbsSkinScrollBar* vBar_ = nullptr;
     TbsSkinScrollBar* hBar_ = nullptr;
     std::unique_ptr<TFont> defaultFont_;
-    TPopupMenu* editMenu_ = nullptr;
+    TbsSkinPopupMenu* editMenu_ = nullptr;
     // The skin copy.
     const TbsSkinPicture* picture_ = nullptr;
     win::POINT lt_{}, rt_{}, lb_{}, rb_{};

@@ -8,6 +8,7 @@
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/win/Screen.h"
+#include "skin/data/bsResourceStrData.h"
 
 using namespace skinctl;
 
@@ -290,6 +291,40 @@ TEST_F(NumEditTest, ArrowsAndWheelStep)
     win::headless::Wheel(s.x, s.y, -120);
     Pump();
     EXPECT_EQ(ups, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A form's menu host as the skinned frame is, with a skin whose strings
+// lack "EDIT_CUT".
+class FakeHost : public TComponent, public IbsSkinMenuHost {
+public:
+    explicit FakeHost(TComponent* owner) : TComponent(owner)
+    {
+        strings.ResStrings().Clear();
+        strings.ResStrings().Add("EDIT_UNDO=Undo it");
+        strings.ResStrings().Add("EDIT_SELECTALL=All");
+        skin.SetResourceStrData(&strings);
+    }
+    TbsSkinMenu* GetSkinMenu() override { return nullptr; }
+    TbsSkinData* GetMenuSkinData() override { return &skin; }
+    void SkinMenuOpen() override {}
+    void SkinMenuClose() override {}
+    TbsResourceStrData strings;
+    TbsSkinData skin;
+};
+
+TEST_F(CustomEditTest, CaptionsComeFromTheFormsSkinStrings)
+{
+    new FakeHost(f);
+    e->CreateEditMenu();
+    TMenuItem* items = e->EditMenu()->Items();
+    EXPECT_EQ(items->Items(0)->Caption, "Undo it");
+    EXPECT_EQ(items->Items(2)->Caption, ""); // missing from the table
+    EXPECT_EQ(items->Items(7)->Caption, "All");
+    EXPECT_EQ(e->EditMenu()->HostForm, f);
 }
 
 } // namespace

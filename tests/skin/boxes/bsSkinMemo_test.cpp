@@ -11,6 +11,7 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/controls/ScrollInfo.h"
 #include "skin/controls/bsSkinScrollBar.h"
+#include "skin/menus/bsSkinMenus.h"
 
 using namespace skinctl;
 using editkit::Rgb;
