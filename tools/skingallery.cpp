@@ -5,7 +5,7 @@
 // text. Everything is built by the skin library's own routines from the
 // shipped skin files, so what is seen here is what the program's windows get.
 //
-//   skingallery [--skins DIR] [--png FILE] [--exit-after MS]
+//   skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page menus|edits [--focus F]]
 //
 // DIR holds skin1.skn and skin2.skn (default: SkinRes/Default beside the
 // program). --png writes the picture to FILE and ends without a window.
@@ -286,10 +286,13 @@ std::string ProgramFolder()
 } // namespace
 
 int RunMenusPage(const std::string& skins, int exitAfter);
+int RunEditsPage(const std::string& skins, int exitAfter, const std::string& focus);
 
 int main(int argc, char** argv)
 {
     bool menus = false;
+    bool edits = false;
+    std::string focus;
     std::string skins = ProgramFolder() + "/SkinRes/Default";
     std::string png;
     int exitAfter = 0;
@@ -300,12 +303,18 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "menus") == 0) {
             menus = true;
             ++i;
+        } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "edits") == 0) {
+            edits = true;
+            ++i;
+        } else if (std::strcmp(argv[i], "--focus") == 0 && i + 1 < argc) {
+            focus = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page menus]\n");
+            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page menus|edits [--focus edit|password|track|memo]]\n");
             return 2;
         }
     }
     if (menus) return RunMenusPage(skins, exitAfter);
+    if (edits) return RunEditsPage(skins, exitAfter, focus);
     auto skin1 = LoadSkin(skins + "/skin1.skn");
     auto skin2 = LoadSkin(skins + "/skin2.skn");
     if (!skin1 || !skin2) return 1;

@@ -66,6 +66,10 @@ void TbsSkinCustomEdit::GetSkinData()
     disabledFontColor_ = d->DisabledFontColor;
     activeFontColor_ = d->ActiveFontColor;
     // The button's place: its picture area taken relative to the element.
+    normalButtonPicture_ = d->ButtonRect;
+    RECT inside{};
+    separateButton_ = !IsEmptyRect(d->ButtonRect) &&
+                      !(IntersectRect(&inside, &d->ButtonRect, &d->SkinRect) && EqualRect(&inside, &d->ButtonRect));
     skinButtonRect_ = d->ButtonRect;
     OffsetRect(&skinButtonRect_, -d->SkinRect.left, -d->SkinRect.top);
     activeButtonRect_ = d->ActiveButtonRect;
@@ -250,6 +254,11 @@ void TbsSkinCustomEdit::CalcRects()
     textRect_.right = w + clientRect_.right - sw;
     buttonRect_ = skinButtonRect_;
     if (buttonRect_.left >= sw - rightFrame_) OffsetRect(&buttonRect_, w - sw, 0);
+    if (separateButton_ && buttonMode_) {
+        const int bw = RectW(skinButtonRect_);
+        buttonRect_ = {w - bw, 0, w, sh};
+        textRect_.right = std::min<LONG>(textRect_.right, buttonRect_.left);
+    }
     if (!UseSkinFont) {
         textRect_.bottom += h - sh;
         buttonRect_.bottom += h - sh;
@@ -324,6 +333,7 @@ void TbsSkinCustomEdit::NCCalcSize(TMessage& m)
         r->left += clientRect_.left;
         r->top += clientRect_.top;
         r->right -= RectW(skinRect_) - clientRect_.right;
+        if (separateButton_ && buttonMode_) r->right -= std::max(0, RectW(skinButtonRect_) - (RectW(skinRect_) - clientRect_.right));
         r->bottom -= RectH(skinRect_) - clientRect_.bottom;
     }
     if (r->right < r->left) r->right = r->left;

@@ -126,6 +126,11 @@ protected:
     int fontHeight_ = 14;
     TColor fontColor_ = 0, disabledFontColor_ = 0, activeFontColor_ = 0;
     win::RECT skinButtonRect_{}, activeButtonRect_{}, downButtonRect_{}, unenabledButtonRect_{};
+    // The skin keeps the button apart from the frame picture (its normal
+    // rectangle lies outside the element): it then sits at the right end
+    // and every state, the normal one too, is copied onto the frame.
+    bool separateButton_ = false;
+    win::RECT normalButtonPicture_{};
     bool stretchEffect_ = false;
     win::POINT rightTop_{};
     const TbsSkinPicture* picture_ = nullptr;

@@ -92,6 +92,8 @@ void TbsSkinCustomEdit::PaintStripFrame(TCanvas* canvas)
                 from = downButtonRect_;
             else if (buttonHot_)
                 from = activeButtonRect_;
+            else if (separateButton_)
+                from = normalButtonPicture_;
             CopyArea(b, *picture_, from, buttonRect_.left, buttonRect_.top);
         }
     }

@@ -154,7 +154,7 @@ TEST_F(TrackEditTest, SliderOpensBelowOrAboveAndInsideTheWorkArea)
 TEST_F(TrackEditTest, SliderAndTextFollowEachOtherAndFocusStays)
 {
     e->SetValue(40);
-    e->ToggleTrackBar();
+    Click(e, {e->ClientWidth() + 5, 8}); // on the push button in the frame
     Pump();
     ASSERT_TRUE(e->Slider()->GetVisible());
     EXPECT_EQ(e->Slider()->GetValue(), 40);
