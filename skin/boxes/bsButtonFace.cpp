@@ -25,6 +25,18 @@ TbsButtonElement Lookup(TbsSkinData* skin, const char* name)
 }
 } // namespace
 
+TbsFramePoints GrownFramePoints(const TbsFramePoints& p, int dw, int dh)
+{
+    TbsFramePoints n = p;
+    n.RightTop.x += dw;
+    n.LeftBottom.y += dh;
+    n.RightBottom.x += dw;
+    n.RightBottom.y += dh;
+    n.Client.right += dw;
+    n.Client.bottom += dh;
+    return n;
+}
+
 TbsButtonElement FindButtonElement(TbsSkinData* skin, const char* name, const char* fallback)
 {
     // The fallback counts only when the first name is missing from the skin.
@@ -44,13 +56,7 @@ void BuildButtonFace(TbsBitmap& dest, const TbsButtonElement& e, bool hot, bool 
         src = active;
     const int dw = w - RectW(d.SkinRect), dh = h - RectH(d.SkinRect);
     const TbsFramePoints old{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect};
-    TbsFramePoints now = old;
-    now.RightTop.x += dw;
-    now.LeftBottom.y += dh;
-    now.RightBottom.x += dw;
-    now.RightBottom.y += dh;
-    now.Client.right += dw;
-    now.Client.bottom += dh;
+    const TbsFramePoints now = GrownFramePoints(old, dw, dh);
     TbsFrameStretch s;
     s.Left = d.LeftStretch;
     s.Top = d.TopStretch;

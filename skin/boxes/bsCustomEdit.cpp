@@ -118,6 +118,23 @@ const TbsResourceStrData* FormSkinStrings(TControl* control)
     return data ? data->GetResourceStrData() : nullptr;
 }
 
+POINT ContextMenuPoint(TControl* control, LPARAM lParam)
+{
+    const int x = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+    const int y = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+    if (x >= 0 && y >= 0) return POINT{x, y};
+    const POINT o = control->ClientOrigin();
+    return POINT{o.x + control->GetWidth() / 2, o.y + control->GetHeight() / 2};
+}
+
+void AnswerTransparentColour(TMessage& m, TColor text)
+{
+    const HDC dc = static_cast<HDC>(m.WParam);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(text));
+    m.Result = static_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
+
 void ShowEditMenu(TbsSkinPopupMenu* menu, TControl* edit, int x, int y)
 {
     if (!menu) return;
@@ -171,22 +188,14 @@ void TbsCustomEdit::PopupEditMenu(int x, int y) { ShowEditMenu(editMenu_, this, 
 
 void TbsCustomEdit::WMContextMenu(TMessage& m)
 {
+    const POINT p = ContextMenuPoint(this, m.LParam);
     if (PopupMenu) {
         PopupMenu->PopupComponent = this;
-        POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        if (p.x < 0 || p.y < 0) p = ClientToScreen({GetWidth() / 2, GetHeight() / 2});
         PopupMenu->Popup(p.x, p.y);
         return;
     }
     CreateEditMenu();
-    int x = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam)));
-    int y = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(m.LParam)));
-    if (x < 0 || y < 0) {
-        const POINT o = ClientOrigin();
-        x = o.x + GetWidth() / 2;
-        y = o.y + GetHeight() / 2;
-    }
-    PopupEditMenu(x, y);
+    PopupEditMenu(p.x, p.y);
 }
 
 void TbsCustomEdit::Dispatch(TMessage& m)
@@ -244,10 +253,7 @@ void TbsCustomEdit::Dispatch(TMessage& m)
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORSTATIC:
         if (TransparentNow()) {
-            const HDC dc = static_cast<HDC>(m.WParam);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, ColorToRGB(Font()->GetColor()));
-            m.Result = static_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+            AnswerTransparentColour(m, Font()->GetColor());
             return;
         }
         break;

@@ -49,6 +49,12 @@ TbsSkinPopupMenu* BuildEditMenu(TCustomEdit* edit, const TbsEditMenuState& state
 void ShowEditMenu(TbsSkinPopupMenu* menu, TControl* edit, int x, int y);
 // The skin strings of the form that shows control's menus, or nil.
 const TbsResourceStrData* FormSkinStrings(TControl* control);
+// Where WM_CONTEXTMENU opens the menu: the message's screen point, or the
+// control's centre for the menu key and Shift+F10 (a negative point).
+win::POINT ContextMenuPoint(TControl* control, win::LPARAM lParam);
+// The answer to the native window's colour query in transparent mode: text
+// in the colour, no background.
+void AnswerTransparentColour(TMessage& m, TColor text);
 
 class TbsCustomEdit : public TCustomEdit {
 public:

@@ -7,6 +7,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/controls/ScrollInfo.h"
+#include "skin/boxes/bsButtonFace.h"
 #include "skin/boxes/bsCustomEdit.h"
 #include "skin/controls/bsSkinScrollBar.h"
 #include "skin/data/bsBitmap.h"
@@ -260,13 +261,7 @@ void TbsSkinMemo::PaintFrame(TCanvas* c)
     }
     const int dw = w - RectW(skinRect_), dh = h - RectH(skinRect_);
     const TbsFramePoints old{lt_, rt_, lb_, rb_, clientRect_};
-    TbsFramePoints now = old;
-    now.RightTop.x += dw;
-    now.LeftBottom.y += dh;
-    now.RightBottom.x += dw;
-    now.RightBottom.y += dh;
-    now.Client.right += dw;
-    now.Client.bottom += dh;
+    const TbsFramePoints now = GrownFramePoints(old, dw, dh);
     TbsBitmap left, top, right, bottom;
     {
         TbsBitmapDC src(picture_->Handle());
@@ -458,20 +453,14 @@ void TbsSkinMemo::PopupEditMenu(int x, int y) { ShowEditMenu(editMenu_, this, x,
 
 void TbsSkinMemo::ContextMenu(TMessage& m)
 {
-    int x = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam)));
-    int y = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(m.LParam)));
-    if (x < 0 || y < 0) {
-        const POINT o = ClientOrigin();
-        x = o.x + GetWidth() / 2;
-        y = o.y + GetHeight() / 2;
-    }
+    const POINT p = ContextMenuPoint(this, m.LParam);
     if (PopupMenu) {
         PopupMenu->PopupComponent = this;
-        PopupMenu->Popup(x, y);
+        PopupMenu->Popup(p.x, p.y);
         return;
     }
     CreateEditMenu();
-    PopupEditMenu(x, y);
+    PopupEditMenu(p.x, p.y);
 }
 
 void TbsSkinMemo::Dispatch(TMessage& m)
@@ -542,10 +531,7 @@ void TbsSkinMemo::Dispatch(TMessage& m)
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORSTATIC:
         if (bitMapBG_ && !(ComponentState() & csDesigning)) {
-            const HDC dc = static_cast<HDC>(m.WParam);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, ColorToRGB(Font()->GetColor()));
-            m.Result = static_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+            AnswerTransparentColour(m, Font()->GetColor());
             return;
         }
         break;
