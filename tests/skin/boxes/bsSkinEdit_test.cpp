@@ -361,3 +361,29 @@ TEST_F(SkinEditTest, SkinnedButtonShowsItsStatePictures)
 }
 
 } // namespace
+
+namespace {
+
+// A skin that keeps the button's pictures apart from the frame (the normal
+// button lies outside the element): the button sits at the right end, the
+// text stops before it, and its normal picture is copied too.
+TEST_F(SkinEditTest, ButtonKeptApartFromTheFrameSitsAtTheRightEnd)
+{
+    CodedSkin skin;
+    AddEdit(skin);
+    auto* d = dynamic_cast<TbsDataSkinEditControl*>(skin.ControlList.back().get());
+    ASSERT_NE(d, nullptr);
+    d->RightTopPoint = {kFaceW - kBorder, kBorder};
+    d->ButtonRect = {3 * kFaceW, 0, 3 * kFaceW + 16, kFaceH}; // face 3, outside the element
+    e->SetButtonMode(true);
+    e->SetSkinData(&skin);
+    e->CalcRects();
+    EXPECT_EQ(e->ButtonRect(), (RECT{100 - 16, 0, 100, kFaceH}));
+    EXPECT_EQ(e->TextRect().right, 100 - 16);
+    EXPECT_EQ(e->ClientWidth(), 100 - 16 - kBorder);
+    win::Image img = Shot(f);
+    EXPECT_EQ(At(img, 100 - 16 + 1, 1), Frame(3));
+    EXPECT_EQ(At(img, 100 - 16 + 8, kFaceH / 2), Client(3));
+}
+
+} // namespace
