@@ -40,15 +40,16 @@ constexpr win::LRESULT HTEDITRIGHTIMAGE = 105;
 constexpr win::LRESULT HTEDITBUTTON = 6;
 constexpr win::LRESULT HTEDITFRAME = 7;
 
-class TbsSkinCustomEdit : public TbsCustomEdit {
+// The skinned form's skin change reaches it through IbsSkinReapplicable.
+class TbsSkinCustomEdit : public TbsCustomEdit, public IbsSkinReapplicable {
 public:
     explicit TbsSkinCustomEdit(TComponent* owner);
     ~TbsSkinCustomEdit() override;
     const char* ClassName() const override { return "TbsSkinCustomEdit"; }
 
-    TbsSkinData* SkinData() const { return binding_.Data(); }
+    TbsSkinData* SkinData() const override { return binding_.Data(); }
     virtual void SetSkinData(TbsSkinData* value);
-    virtual void ChangeSkinData();
+    void ChangeSkinData() override;
     const std::string& SkinDataName() const { return binding_.Name; }
     void SetSkinDataName(const std::string& value) { binding_.Name = value; }
     int32_t SkinIndex() const { return binding_.Index; }

@@ -26,15 +26,16 @@ class TPopupMenu;
 class TbsSkinPopupMenu;
 class TCanvas;
 
-class TbsSkinMemo : public TMemo {
+// The skinned form's skin change reaches it through IbsSkinReapplicable.
+class TbsSkinMemo : public TMemo, public IbsSkinReapplicable {
 public:
     explicit TbsSkinMemo(TComponent* owner);
     ~TbsSkinMemo() override;
     const char* ClassName() const override { return "TbsSkinMemo"; }
 
-    TbsSkinData* SkinData() const { return binding_.Data(); }
+    TbsSkinData* SkinData() const override { return binding_.Data(); }
     void SetSkinData(TbsSkinData* value);
-    void ChangeSkinData();
+    void ChangeSkinData() override;
     const std::string& SkinDataName() const { return binding_.Name; }
     void SetSkinDataName(const std::string& value) { binding_.Name = value; }
     int32_t SkinIndex() const { return binding_.Index; }
