@@ -60,18 +60,6 @@ std::unique_ptr<Skin> LoadSkin(const std::string& path)
     return skin;
 }
 
-TbsFramePoints Grown(const TbsFramePoints& p, int dx, int dy)
-{
-    TbsFramePoints n = p;
-    n.RightTop.x += dx;
-    n.LeftBottom.y += dy;
-    n.RightBottom.x += dx;
-    n.RightBottom.y += dy;
-    n.Client.right += dx;
-    n.Client.bottom += dy;
-    return n;
-}
-
 template <class D>
 TbsFramePoints PointsOf(const D& d)
 {
@@ -92,7 +80,7 @@ void BuildElement(const TbsSkinPicture* picture, const TbsFramePoints& p, const 
     if (!picture || picture->Empty()) return;
     TbsBitmapDC source(picture->Handle());
     const int dx = w - RectWidth(skinRect), dy = h - RectHeight(skinRect);
-    BuildFrameImage(p, Grown(p, dx, dy), dest, source, skinRect, w, h, true, stretch);
+    BuildFrameImage(p, GrownFramePoints(p, dx, dy), dest, source, skinRect, w, h, true, stretch);
 }
 
 void Opaque(TbsBitmap& b)

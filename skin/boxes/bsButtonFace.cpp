@@ -25,18 +25,6 @@ TbsButtonElement Lookup(TbsSkinData* skin, const char* name)
 }
 } // namespace
 
-TbsFramePoints GrownFramePoints(const TbsFramePoints& p, int dw, int dh)
-{
-    TbsFramePoints n = p;
-    n.RightTop.x += dw;
-    n.LeftBottom.y += dh;
-    n.RightBottom.x += dw;
-    n.RightBottom.y += dh;
-    n.Client.right += dw;
-    n.Client.bottom += dh;
-    return n;
-}
-
 TbsButtonElement FindButtonElement(TbsSkinData* skin, const char* name, const char* fallback)
 {
     // The fallback counts only when the first name is missing from the skin.

@@ -20,9 +20,5 @@ struct TbsButtonElement {
 // picture; empty when none does.
 TbsButtonElement FindButtonElement(TbsSkinData* skin, const char* name, const char* fallback = nullptr);
 
-// Frame points moved to a size dw wider and dh taller than the element.
-struct TbsFramePoints;
-TbsFramePoints GrownFramePoints(const TbsFramePoints& points, int dw, int dh);
-
 // The face for the state (normal, hot, pressed and hot) built at w x h into dest.
 void BuildButtonFace(TbsBitmap& dest, const TbsButtonElement& e, bool hot, bool pressed, int w, int h);
