@@ -5,7 +5,7 @@
 // text. Everything is built by the skin library's own routines from the
 // shipped skin files, so what is seen here is what the program's windows get.
 //
-//   skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page NAME]
+//   skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page NAME [--focus F]]
 //
 // DIR holds skin1.skn and skin2.skn (default: SkinRes/Default beside the
 // program). --png writes the picture to FILE and ends without a window.
@@ -64,18 +64,6 @@ std::unique_ptr<skingallery::Skin> skingallery::LoadSkin(const std::string& path
 
 namespace {
 
-TbsFramePoints Grown(const TbsFramePoints& p, int dx, int dy)
-{
-    TbsFramePoints n = p;
-    n.RightTop.x += dx;
-    n.LeftBottom.y += dy;
-    n.RightBottom.x += dx;
-    n.RightBottom.y += dy;
-    n.Client.right += dx;
-    n.Client.bottom += dy;
-    return n;
-}
-
 template <class D>
 TbsFramePoints PointsOf(const D& d)
 {
@@ -96,7 +84,7 @@ void BuildElement(const TbsSkinPicture* picture, const TbsFramePoints& p, const 
     if (!picture || picture->Empty()) return;
     TbsBitmapDC source(picture->Handle());
     const int dx = w - RectWidth(skinRect), dy = h - RectHeight(skinRect);
-    BuildFrameImage(p, Grown(p, dx, dy), dest, source, skinRect, w, h, true, stretch);
+    BuildFrameImage(p, GrownFramePoints(p, dx, dy), dest, source, skinRect, w, h, true, stretch);
 }
 
 void Opaque(TbsBitmap& b)
@@ -287,6 +275,12 @@ std::string ProgramFolder()
     return dir.substr(0, dir.find_last_of('/'));
 }
 
+std::string& FocusArgument()
+{
+    static std::string focus;
+    return focus;
+}
+
 std::map<std::string, skingallery::PageMain>& Pages()
 {
     static std::map<std::string, skingallery::PageMain> pages;
@@ -307,6 +301,8 @@ skingallery::PageMain skingallery::FindPage(const std::string& name)
     return it == Pages().end() ? nullptr : it->second;
 }
 
+const std::string& skingallery::FocusArg() { return FocusArgument(); }
+
 int main(int argc, char** argv)
 {
     std::string skins = ProgramFolder() + "/SkinRes/Default";
@@ -318,8 +314,9 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
         else if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
+        else if (std::strcmp(argv[i], "--focus") == 0 && i + 1 < argc) FocusArgument() = argv[++i];
         else {
-            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page NAME]\n");
+            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page NAME [--focus F]]\n");
             return 2;
         }
     }

@@ -31,6 +31,8 @@ using PageMain = int (*)(const std::string& skins, const std::string& png, int e
 bool RegisterPage(const char* name, PageMain run);
 // nullptr for a name no page registered.
 PageMain FindPage(const std::string& name);
+// The --focus argument ("" when none): which control of the page takes the focus.
+const std::string& FocusArg();
 
 // A borderless 800 x 600 form of the application, made after the driver is
 // chosen (headless when png is set).

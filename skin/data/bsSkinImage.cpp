@@ -227,6 +227,18 @@ void BuildAreaImage(const RECT& srcRect, const RECT& destRect, TbsBitmap& dest, 
 
 // ---- frames ------------------------------------------------------------------
 
+TbsFramePoints GrownFramePoints(const TbsFramePoints& p, int dw, int dh)
+{
+    TbsFramePoints n = p;
+    n.RightTop.x += dw;
+    n.LeftBottom.y += dh;
+    n.RightBottom.x += dw;
+    n.RightBottom.y += dh;
+    n.Client.right += dw;
+    n.Client.bottom += dh;
+    return n;
+}
+
 namespace {
 
 void BuildFrame(const TbsFramePoints& p, const TbsFramePoints& n, TbsBitmap& dest, const TbsPictureRef& source,

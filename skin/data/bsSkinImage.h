@@ -66,6 +66,9 @@ struct TbsFramePoints {
     win::RECT Client;
 };
 
+// The points moved to a frame dw wider and dh taller.
+TbsFramePoints GrownFramePoints(const TbsFramePoints& points, int dw, int dh);
+
 // Which sides and how the client follow a new size.
 struct TbsFrameStretch {
     bool Left = false;

@@ -74,12 +74,9 @@ constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
 constexpr win::UINT BSM_FRAMEKINDQUERY = 0xB1B2;
 constexpr win::UINT BSM_SUSPENDLAYEREDBORDER = 0xB1B3;
 constexpr win::UINT BSM_RESUMELAYEREDBORDER = 0xB1B4;
-constexpr win::UINT BSM_SKINPAINTQUERY = 0xB1C9;
-constexpr win::UINT BSM_PAINTFRAMETODC = 0xBC4B;
+// BSM_SKINPAINTQUERY, BSM_PAINTFRAMETODC and their answers: bsSkinData.h.
 constexpr win::LRESULT NativeFrameAnswer = 0x3234;
 constexpr win::LRESULT SkinFrameAnswer = 0x3235;
-constexpr win::LRESULT SkinPaintAnswer = 0x3233;
-constexpr win::LPARAM PaintToDCSignature = 0x41A2;
 // The main form's Tag while it is hidden in the tray.
 constexpr intptr_t RestoreFromTrayTag = -10000;
 // The frame's own parts: the system gives them no behaviour.

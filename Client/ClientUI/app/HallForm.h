@@ -41,6 +41,7 @@ class TbsSkinOfficeListBox;
 class TbsSkinPanel;
 class TButton;
 class TEdit;
+class TbsSkinEdit;
 class TGiftLoaderThread;
 class THtmlView;
 class TImage;
@@ -160,7 +161,7 @@ public:
     TbsSkinButton* btnExchange = nullptr;
     TbsSkinButton* btnAddGoldScore = nullptr;
     TbsSkinButton* btnHelp = nullptr;
-    TEdit* edtSearch = nullptr;
+    TbsSkinEdit* edtSearch = nullptr;
     TbsSkinButton* btnSearch = nullptr;
     TEdit* edtRoomID = nullptr;
     TButton* btnInRoom = nullptr;

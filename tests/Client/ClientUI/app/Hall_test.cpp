@@ -7,6 +7,7 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "platform/components/Button.h"
 #include "platform/components/Edit.h"
+#include "skin/boxes/bsSkinEdit.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/components/FormTestKit.h"
