@@ -2,6 +2,7 @@
 
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "libs/sdk/ShortString.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
@@ -21,13 +22,7 @@ constexpr UINT WM_EDITORREADY = WM_USER + 0x2103;
 
 std::string CutAtCharBoundary(const std::string& AText, size_t AMax)
 {
-    size_t i = 0;
-    while (i < AText.size()) {
-        const size_t len = (IsDBCSLeadByte(static_cast<unsigned char>(AText[i])) && i + 1 < AText.size()) ? 2 : 1;
-        if (i + len > AMax) break;
-        i += len;
-    }
-    return AText.substr(0, i);
+    return AText.substr(0, sdk::AnsiCutLength(AText, AMax));
 }
 
 THtmlChatEdit::THtmlChatEdit(TComponent* owner) : TPanel(owner)
