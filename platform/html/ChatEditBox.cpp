@@ -38,8 +38,9 @@ void TChatEditBox::SetImageFilter(std::function<bool(const std::string& path)> a
 
 void TChatEditBox::ApplyFont()
 {
+    // The control's own font: painting copies it to the canvas.
     const html::EditStyle& s = doc_.style;
-    TFont* f = Canvas()->Font();
+    TFont* f = Font();
     f->SetName(s.family.empty() ? "宋体" : s.family);
     f->SetSize(std::clamp(s.sizePt, 1, 200));
     f->SetStyle(static_cast<TFontStyles>((s.bold ? fsBold : 0) | (s.italic ? fsItalic : 0) |
@@ -93,7 +94,7 @@ void TChatEditBox::Layout()
     lineHeights_.clear();
 
     HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ oldFont = SelectObject(dc, Canvas()->Font()->Handle());
+    HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
     SIZE probe{};
     GetTextExtentPoint32(dc, "Wg", 2, &probe);
     textHeight_ = std::max<int>(1, probe.cy);

@@ -210,6 +210,8 @@ void BuildChatViewLayout(TframeChatView& F)
     F.btnVIPEmotion->OnClick = [&F](TObject* s) { F.btnVIPEmotionClick(s); };
     F.btnAutoReply->OnClick = [&F](TObject* s) { F.btnAutoReplyClick(s); };
     F.btnSendMsg->OnClick = [&F](TObject* s) { F.btnSendMsgClick(s); };
+    // Enter in the input sends as the button does (the room may re-bind both).
+    F.hceChat->OnEnterChat = [&F](TObject* s) { F.btnSendMsgClick(s); };
     F.ckScroll->OnClick = [&F](TObject* s) { F.ckScrollClick(s); };
     F.cbbNickNameTo->OnChange = [&F](TObject* s) { F.cbbNickNameToChange(s); };
 }
