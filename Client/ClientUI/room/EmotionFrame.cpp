@@ -66,7 +66,10 @@ bool TframeEmotion::HasThumbnail(int i) const
     return i >= 0 && i < Count() && thumbs_[static_cast<size_t>(i)] != nullptr;
 }
 
-bool TframeEmotion::HintShowing() const { return hint_ && hint_->HandleAllocated() && hint_->GetVisible(); }
+bool TframeEmotion::HintShowing() const
+{
+    return hint_ && hint_->HandleAllocated() && IsWindowVisible(hint_->Handle());
+}
 
 void TframeEmotion::AddEmotion(const TEmotionRec& ARec)
 {
