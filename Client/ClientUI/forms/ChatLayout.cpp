@@ -111,9 +111,14 @@ void BuildChatViewLayout(TframeChatView& F)
 
     F.pnlBottom = Panel(&F, &F, "pnlBottom", TAlign::alBottom, 90);
     F.pnlCBottom = Panel(&F, &F, "pnlCBottom", TAlign::alBottom, 80);
-    F.bsSkinSplitter1 = Place<TbsSkinSplitter>(&F, &F, "bsSkinSplitter1", 0, 0, 575, 4);
-    F.bsSkinSplitter1->SetAlign(TAlign::alBottom);
     F.pnlCTop = Panel(&F, &F, "pnlCTop", TAlign::alClient, 0);
+    // The splitter sits on the private view's upper edge (it starts aligned
+    // left: the side first, then the thickness).
+    F.bsSkinSplitter1 = new TbsSkinSplitter(&F);
+    F.bsSkinSplitter1->SetName("bsSkinSplitter1");
+    F.bsSkinSplitter1->SetParent(&F);
+    F.bsSkinSplitter1->SetAlign(TAlign::alBottom);
+    F.bsSkinSplitter1->SetBounds(0, F.pnlCBottom->GetTop() - 4, 575, 4);
 
     F.hcvPublic = Place<THtmlChatView>(&F, F.pnlCTop, "hcvPublic", 0, 0, 100, 100);
     F.hcvPublic->SetAlign(TAlign::alClient);

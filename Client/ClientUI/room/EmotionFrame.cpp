@@ -83,7 +83,9 @@ void TframeEmotion::AddEmotion(const TEmotionRec& ARec)
             if (pic.Graphic() && pic.GetWidth() > 0) {
                 thumb = std::make_unique<TBitmap>();
                 thumb->SetSize(24, 24);
-                // The first frame, scaled into the top-left 23 x 23.
+                // The first frame, scaled into the top-left 23 x 23, its
+                // transparent parts on the grid's white.
+                pic.Graphic()->SetTransparent(true);
                 thumb->Canvas()->Brush()->SetColor(0xFFFFFF);
                 thumb->Canvas()->FillRect(RECT{0, 0, 24, 24});
                 thumb->Canvas()->StretchDraw(RECT{0, 0, 23, 23}, pic.Graphic());

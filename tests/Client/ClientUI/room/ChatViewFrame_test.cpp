@@ -8,6 +8,7 @@
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RollingTipPanel.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Form.h"
 #include "platform/components/FormTestKit.h"
@@ -17,6 +18,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinSplitter.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 
 using namespace win;
@@ -83,6 +85,23 @@ protected:
     std::vector<TPopupMenu*> popped;
     std::vector<std::string> dialogs;
 };
+
+TEST_F(ChatFrameTest, TheAreasStackWithoutGapsOrOverlaps)
+{
+    // Top to bottom: tip, public view, splitter, private view, tool bar and
+    // input; each keeps a usable height.
+    const std::vector<TControl*> column = {frame->pnlTop, frame->pnlCTop, frame->bsSkinSplitter1, frame->pnlCBottom,
+                                           frame->pnlBottom};
+    int y = 0;
+    for (TControl* c : column) {
+        EXPECT_EQ(c->GetTop(), y) << c->GetName();
+        EXPECT_GT(c->GetHeight(), 0) << c->GetName();
+        y += c->GetHeight();
+    }
+    EXPECT_EQ(y, frame->ClientHeight());
+    EXPECT_EQ(frame->bsSkinSplitter1->GetHeight(), 4);
+    EXPECT_GT(frame->hcvPublic->GetHeight(), 200) << "the public view takes the room left";
+}
 
 TEST_F(ChatFrameTest, PublicChatGoesToEveryoneEvenWithTheWhisperBoxChecked)
 {
