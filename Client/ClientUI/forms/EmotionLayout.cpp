@@ -95,10 +95,16 @@ void BuildEmotionFrameLayout(TframeEmotion& F)
     F.pnlPreview->SetColor(0xFF8000); // the 1-pixel border around the picture
     F.pnlPreview->SetBounds(3 + 451 - 72, 4, 72, 72);
     F.pnlPreview->SetVisible(false);
+    auto* back = new TPanel(&F); // the picture's white ground inside the border
+    back->SetParent(F.pnlPreview);
+    back->SetBevelOuter(TPanelBevel::bvNone);
+    back->SetCaption("");
+    back->SetColor(0xFFFFFF);
+    back->SetBounds(1, 1, 70, 70);
     F.imgPreview = new TImage(&F);
     F.imgPreview->SetName("imgPreview");
-    F.imgPreview->SetParent(F.pnlPreview);
-    F.imgPreview->SetBounds(1, 1, 70, 70);
+    F.imgPreview->SetParent(back);
+    F.imgPreview->SetBounds(0, 0, 70, 70);
     F.imgPreview->SetCenter(true);
     F.imgPreview->SetAnimate(true);
 }
