@@ -68,18 +68,7 @@ void Flatten(const Node* n, std::vector<EditItem>& out)
     }
 }
 
-void AppendEscaped(std::string& out, std::string_view s)
-{
-    for (char ch : s) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch;
-        }
-    }
-}
+void AppendEscaped(std::string& out, std::string_view s) { out += EscapeHtml(s); }
 
 // A picture's source as the browser reports it: addresses stay, paths
 // become file addresses with "/".

@@ -3,8 +3,7 @@
 
 #include "Client/ClientUI/room/ChatViewFrame.h"
 
-#include "Client/ClientUI/app/ProgramFolder.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/ChatTestKit.h"
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -35,14 +34,12 @@ struct Sent {
     bool operator==(const Sent&) const = default;
 };
 
-class ChatFrameTest : public FormTest {
+class ChatFrameTest : public ChatFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        gAppPath = dir.Path();
-        form = new TForm(Application);
-        form->SetBoundsRect(RECT{0, 0, 600, 560});
+        ChatFormTest::SetUp();
+        form = NewForm(600, 560, true);
         frame = new TframeChatView(form);
         frame->SetParent(form);
         frame->SetAlign(TAlign::alClient);
@@ -50,18 +47,8 @@ protected:
             sent.push_back({id, n, w, a, h});
         };
         frame->PopupAtCursor = [this](TPopupMenu* m) { popped.push_back(m); };
-        SetDialogHook([this](TDialogRequest& r) {
-            dialogs.push_back(r.Text);
-            return mrOk;
-        });
         form->Show();
         Pump();
-    }
-    void TearDown() override
-    {
-        FormTest::TearDown();
-        gAppPath.clear();
-        gFilterWords.reset();
     }
     std::string Private()
     {
@@ -78,12 +65,10 @@ protected:
         return "<FONT STYLE=\"font:10pt \xCB\xCE\xCC\xE5; color:#000000\">" + body + "</FONT>";
     }
 
-    ProgramFolder dir;
     TForm* form = nullptr;
     TframeChatView* frame = nullptr;
     std::vector<Sent> sent;
     std::vector<TPopupMenu*> popped;
-    std::vector<std::string> dialogs;
 };
 
 TEST_F(ChatFrameTest, TheAreasStackWithoutGapsOrOverlaps)
@@ -282,7 +267,7 @@ TEST_F(ChatFrameTest, ScrollSwitchesAndMenus)
     EXPECT_EQ(frame->hceChat->FontStyle, "font:bold italic 12pt Arial; color:#ff0000");
 }
 
-TEST_F(FormTest, FontStripStringsAndControls)
+TEST_F(ChatFormTest, FontStripStringsAndControls)
 {
     auto* f = new TframeFont(Application);
     // Parts that are missing or unreadable take their defaults.

@@ -4,10 +4,7 @@
 
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 
-#include "Client/ClientUI/app/ProgramFolder.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "platform/components/Form.h"
-#include "platform/components/FormTestKit.h"
+#include "Client/ClientUI/room/ChatTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/html/ChatEditBox.h"
 #include "platform/win/Font.h"
@@ -19,15 +16,12 @@ namespace {
 
 const std::string kWrap = "<FONT STYLE=\"font:10pt \xCB\xCE\xCC\xE5; color:#000000\">"; // 宋体
 
-class ChatEditTest : public FormTest {
+class ChatEditTest : public ChatFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        gAppPath = dir.Path();
-        form = new TForm(Application);
-        form->SetBorderStyle(TFormBorderStyle::bsNone);
-        form->SetBoundsRect(RECT{0, 0, 300, 100});
+        ChatFormTest::SetUp();
+        form = NewForm(300, 100);
         edit = new THtmlChatEdit(form);
         edit->SetParent(form);
         edit->SetAlign(TAlign::alClient);
@@ -35,15 +29,6 @@ protected:
         form->Show();
         edit->FocusEditor();
         Pump();
-        SetDialogHook([this](TDialogRequest& r) {
-            dialogs.push_back(r.Caption + ":" + r.Text);
-            return mrOk;
-        });
-    }
-    void TearDown() override
-    {
-        FormTest::TearDown();
-        gAppPath.clear();
     }
     std::string Wire()
     {
@@ -59,11 +44,9 @@ protected:
         Pump();
     }
 
-    ProgramFolder dir;
     TForm* form = nullptr;
     THtmlChatEdit* edit = nullptr;
     int ready = 0;
-    std::vector<std::string> dialogs;
 };
 
 TEST_F(ChatEditTest, TypedTextAndEmoticonsBecomeTheWireText)

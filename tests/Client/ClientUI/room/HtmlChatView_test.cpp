@@ -4,10 +4,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 
-#include "Client/ClientUI/app/ProgramFolder.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "platform/components/Form.h"
-#include "platform/components/FormTestKit.h"
+#include "Client/ClientUI/room/ChatTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/WebBrowser.h"
@@ -21,15 +18,12 @@ namespace {
 constexpr const char* kPage =
     "<html><head><style>body{margin:0;font-family:QuenloTest;font-size:20px}</style></head><body></body></html>";
 
-class ChatViewTest : public FormTest {
+class ChatViewTest : public ChatFormTest {
 protected:
     void SetUp() override
     {
-        FormTest::SetUp();
-        gAppPath = dir.Path();
-        form = new TForm(Application);
-        form->SetBorderStyle(TFormBorderStyle::bsNone);
-        form->SetBoundsRect(RECT{0, 0, 300, 200});
+        ChatFormTest::SetUp();
+        form = NewForm(300, 200);
         view = new THtmlChatView(form);
         view->SetParent(form);
         view->SetAlign(TAlign::alClient);
@@ -40,12 +34,6 @@ protected:
         form->Show();
         Pump();
     }
-    void TearDown() override
-    {
-        FormTest::TearDown();
-        gAppPath.clear();
-    }
-
     std::vector<std::string> Lines()
     {
         std::vector<std::string> out;
@@ -64,7 +52,6 @@ protected:
         return headless::WindowImage(form->Handle()).At(x, y) & 0xFFFFFF;
     }
 
-    ProgramFolder dir;
     TForm* form = nullptr;
     THtmlChatView* view = nullptr;
     std::vector<std::string> selected;
@@ -252,11 +239,9 @@ TEST_F(ChatViewTest, TheReaderKeepsThePlaceWhileLinesArrive)
     EXPECT_EQ(view->wb->ScrollTop(), before);
 }
 
-TEST_F(FormTest, TheRollingTipMoves2PixelsEvery90Milliseconds)
+TEST_F(ChatFormTest, TheRollingTipMoves2PixelsEvery90Milliseconds)
 {
-    auto* form = new TForm(Application);
-    form->SetBorderStyle(TFormBorderStyle::bsNone);
-    form->SetBoundsRect(RECT{0, 0, 200, 50});
+    auto* form = NewForm(200, 50);
     auto* tip = new TRollingTipPanel(form);
     tip->SetParent(form);
     tip->SetAlign(TAlign::alClient);
