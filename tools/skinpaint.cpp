@@ -381,6 +381,18 @@ Image ControlsSheet()
         ButtonFace(img, {296 + i * 20, 296, 316 + i * 20, 306}, three[i], 2);
         ArrowGlyph(img, {296 + i * 20, 296, 316 + i * 20, 306}, Arrow::Down, kText);
     }
+    // The combo box's drop-down button: in both frames, then hot, down and
+    // disabled at y 352.
+    for (int x : {79, 179}) {
+        ButtonFace(img, {x, 288, x + 18, 304}, Face::Normal, 2);
+        ArrowGlyph(img, {x, 288, x + 18, 304}, Arrow::Down, kText);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Box b{322 + i * 20, 352, 340 + i * 20, 368};
+        const Face f = i == 0 ? Face::Hot : i == 1 ? Face::Down : Face::Disabled;
+        ButtonFace(img, b, f, 2);
+        ArrowGlyph(img, b, Arrow::Down, f == Face::Disabled ? kDisabledBorder : kText);
+    }
     // y 306: main menu bar, application menu back, its page items.
     VGradient(img, {0, 306, 100, 330}, kFaceTop, kWindow);
     VGradient(img, {100, 306, 200, 330}, kWindow, kFaceBottom);

@@ -66,6 +66,10 @@ public:
     virtual void Present(HWND, const FrameImage&) {}
 
     virtual void SetCursorShape(HCURSOR) {}
+    // While on, presses anywhere on the screen are reported, not only those
+    // on the program's windows (a pop-up closes on a click outside); the
+    // rest of the desktop gets no presses until it is off again.
+    virtual void GrabPointer(bool) {}
     virtual void WarpPointer(POINT) {}
     virtual void Beep() {}
     // CP936 text. The default keeps it in memory.

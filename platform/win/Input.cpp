@@ -128,6 +128,10 @@ bool CookMouse(MSG& m)
         captured = true;
     } else {
         HWND top = TopLevelFromPoint(pt);
+        if (!top && IsButtonDown(base) && ws.pointerGrab && GetWnd(ws.pointerGrab)) {
+            // Outside every window of the program: the grabbing pop-up cancels.
+            PostMessage(ws.pointerGrab, WM_CANCELMODE, 0, 0);
+        }
         if (!top) {
             UpdateTracking(0, false);
             ws.mouseWindow = 0;
@@ -449,6 +453,27 @@ HWND SetCapture(HWND hwnd)
     if (old && old != hwnd && GetWnd(old)) SendMessageLocal(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
     return old;
 }
+
+BOOL SetPointerGrab(HWND hwnd)
+{
+    auto& ws = WS();
+    if (!GetWnd(hwnd)) return FALSE;
+    const bool was = ws.pointerGrab != 0;
+    ws.pointerGrab = hwnd;
+    if (!was) CurrentDriver().GrabPointer(true);
+    return TRUE;
+}
+
+BOOL ReleasePointerGrab(HWND hwnd)
+{
+    auto& ws = WS();
+    if (!ws.pointerGrab || (hwnd && ws.pointerGrab != hwnd)) return FALSE;
+    ws.pointerGrab = 0;
+    CurrentDriver().GrabPointer(false);
+    return TRUE;
+}
+
+HWND GetPointerGrab() { return WS().pointerGrab; }
 
 BOOL ReleaseCapture()
 {

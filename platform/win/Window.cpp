@@ -594,6 +594,8 @@ BOOL DestroyWindow(HWND hwnd)
         SendMessageLocal(old, WM_KILLFOCUS, 0, 0);
     }
     if (ws.capture && std::find(subtree.begin(), subtree.end(), ws.capture) != subtree.end()) ReleaseCapture();
+    if (ws.pointerGrab && std::find(subtree.begin(), subtree.end(), ws.pointerGrab) != subtree.end())
+        ReleasePointerGrab(ws.pointerGrab);
     if ((w = GetWnd(hwnd)) != nullptr) {
         LPARAM lp = static_cast<LPARAM>(hwnd);
         ParentNotify(w, WM_DESTROY, lp);
@@ -609,6 +611,7 @@ void OnWindowGone(HWND h)
     if (ws.focus == h) ws.focus = 0;
     if (ws.active == h) ws.active = 0;
     if (ws.capture == h) ws.capture = 0;
+    if (ws.pointerGrab == h) ReleasePointerGrab(h);
     if (ws.mouseWindow == h) ws.mouseWindow = 0;
     if (ws.lastDownWnd == h) ws.lastDownWnd = 0;
 }
@@ -867,6 +870,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         std::vector<HWND> sub;
         CollectSubtree(hwnd, sub);
         if (ws.capture && std::find(sub.begin(), sub.end(), ws.capture) != sub.end()) ReleaseCapture();
+        if (ws.pointerGrab && std::find(sub.begin(), sub.end(), ws.pointerGrab) != sub.end())
+            ReleasePointerGrab(ws.pointerGrab);
         if (ws.focus && std::find(sub.begin(), sub.end(), ws.focus) != sub.end() && !IsTopLevel(w)) {
             Wnd* root = RootOf(w);
             SetFocus(root ? root->hwnd : 0);
@@ -1286,6 +1291,7 @@ void ResetWindowSystemForTests()
     for (HWND t : std::vector<HWND>(GetWnd(ws.desktop)->children)) DestroyWindow(t);
     ws.timers.clear();
     Queue().Clear();
+    if (ws.pointerGrab) ReleasePointerGrab(ws.pointerGrab);
     ws.focus = ws.active = ws.capture = ws.mouseWindow = 0;
     ws.filter = nullptr;
     ws.idleHook = nullptr;

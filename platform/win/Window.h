@@ -247,6 +247,13 @@ HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetCapture(HWND hwnd);
+// A pop-up that closes on a click outside the program: while hwnd holds the
+// pointer grab, a button press on no window of the program sends it
+// WM_CANCELMODE (the press itself goes nowhere). The grab ends with
+// ReleasePointerGrab, or when hwnd is hidden or destroyed.
+BOOL SetPointerGrab(HWND hwnd);
+BOOL ReleasePointerGrab(HWND hwnd);
+HWND GetPointerGrab();
 BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);

@@ -107,6 +107,7 @@ struct WindowSystem {
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
+    HWND pointerGrab = 0;   // SetPointerGrab
     HWND mouseWindow = 0;   // the window under the pointer at the last mouse message
     LRESULT mouseHit = HTNOWHERE;
 

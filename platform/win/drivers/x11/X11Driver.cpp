@@ -325,6 +325,18 @@ public:
         XFlush(dpy_);
     }
 
+    void GrabPointer(bool on) override
+    {
+        // On the root window with the owner's events: presses on the program's
+        // windows arrive as usual, the others with screen positions.
+        if (on)
+            XGrabPointer(dpy_, root_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
+        else
+            XUngrabPointer(dpy_, CurrentTime);
+        XFlush(dpy_);
+    }
+
     void WarpPointer(POINT p) override
     {
         XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, p.x, p.y);

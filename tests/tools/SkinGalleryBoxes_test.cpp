@@ -1,0 +1,96 @@
+// The skin gallery's page of combo and list boxes, drawn headless: both
+// skins' columns are there, the focused combo box differs from the plain
+// one, and the open lists show below their combo boxes.
+
+#include "platform/components/Graphics.h"
+#include "platform/win/Png.h"
+
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string BinDir()
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    return bin && *bin ? bin : "../bin";
+}
+
+uint32_t Px(const win::Image& img, int x, int y) { return img.At(x, y) & 0xFFFFFFu; }
+
+uint32_t Rgb(TColor c)
+{
+    const uint32_t v = ::ColorToRGB(c);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+TEST(SkinGalleryBoxes, BothSkinsFocusedAndOpen)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string png = (std::filesystem::temp_directory_path() / "skingallery-boxes.png").string();
+    const std::string second = png.substr(0, png.rfind('.')) + "-focus2.png";
+    ASSERT_EQ(std::system((gallery + " --page boxes --png " + png + " > /dev/null").c_str()), 0);
+    auto load = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto r = win::DecodePng(bytes);
+        EXPECT_TRUE(r.ok()) << path << ": " << r.error();
+        return r.ok() ? r.value() : win::Image{};
+    };
+    const win::Image first = load(png), focus2 = load(second);
+    ASSERT_EQ(first.width, 1280);
+    ASSERT_EQ(focus2.width, 1280);
+    // Skin 2 draws the default look: the open list's selected row (row 2 of
+    // the list under the combo box at (496, 290)) on the selection colour.
+    EXPECT_EQ(Px(first, 560, 290 + 21 + 2 * 20 + 10), Rgb(clHighlight));
+    // The focused combo boxes: skin 1's in the first picture, skin 2's in the second.
+    EXPECT_NE(Px(first, 200, 130), Px(first, 200, 40)) << "skin 1: focused and plain differ";
+    EXPECT_EQ(Px(focus2, 600, 130), Rgb(clHighlight)) << "skin 2: the focused item";
+    EXPECT_EQ(Px(first, 600, 130), Rgb(clWindow));
+    std::remove(png.c_str());
+    std::remove(second.c_str());
+}
+
+// Under X11 the open list holds the pointer, so a click on the bare desktop
+// (no window of the program there) still closes it.
+TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
+    testx::XvfbServer server("1024x768x24");
+    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+    const std::string cmd =
+        "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 4000";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    EXPECT_EQ(std::string(line), "ready x11\n");
+    usleep(400000);
+    // Skin 2's open list: its selected row lies under the combo box at (496, 290).
+    const int x = 560, y = 290 + 21 + 2 * 20 + 10;
+    const win::Image open = server.Screenshot();
+    ASSERT_EQ(open.width, 1024);
+    EXPECT_EQ(Px(open, x, y), Rgb(clHighlight));
+    const std::string click = "DISPLAY=" + server.Display() + " " + xdotool + " mousemove 950 700 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    usleep(400000);
+    const win::Image closed = server.Screenshot();
+    ASSERT_EQ(closed.width, 1024);
+    EXPECT_EQ(Px(closed, x, y), Rgb(clBtnFace)) << "the form shows where the list was";
+    pclose(p);
+}
+
+} // namespace
