@@ -2,9 +2,9 @@
 // (rolling tip, the two chat views, the tool bar, the target list, the
 // input and its send button, and the frame's menus).
 //
-// Plain stand-ins until the skinned ones land: the target list is a plain
-// combo box (the skinned combo box goes in there), the menus are plain popup
-// menus (the skinned popup menu goes in there).
+// Plain stand-ins until the skinned ones are in: the menus are plain popup
+// menus (the skinned popup menu goes in for each), the face list a plain
+// combo box (the skinned font box goes in there).
 
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
@@ -16,6 +16,7 @@
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/components/Screen.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
@@ -90,8 +91,8 @@ void BuildFontFrameLayout(TframeFont& F)
     F.cmbFontName->SetStyle(TComboBoxStyle::csDropDownList);
     F.cmbFontName->Items()->Assign(*Screen->Fonts());
     F.cmbFontName->OnChange = [&F](TObject* s) { F.cmbFontNameChange(s); };
-    F.cmbFontSize = Place<TComboBox>(&F, &F, "cmbFontSize", 286, 1, 60, 22);
-    F.cmbFontSize->SetStyle(TComboBoxStyle::csDropDownList);
+    F.cmbFontSize = Place<TbsSkinComboBox>(&F, &F, "cmbFontSize", 286, 1, 60, 22);
+    F.cmbFontSize->SetSkinData(ModuleSkin1());
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18"}) F.cmbFontSize->Items()->Add(s);
     F.cmbFontSize->OnChange = [&F](TObject* s) { F.cmbFontSizeChange(s); };
 }
@@ -147,8 +148,8 @@ void BuildChatViewLayout(TframeChatView& F)
     F.bsSkinStdLabel1->SetCaption("对");
     F.ckStealthily = Place<TbsSkinCheckRadioBox>(&F, bar, "ckStealthily", 0, 0, 0, 0);
     F.ckStealthily->SetEnabled(false);
-    F.cbbNickNameTo = Place<TComboBox>(&F, bar, "cbbNickNameTo", 364, 2, 110, 22);
-    F.cbbNickNameTo->SetStyle(TComboBoxStyle::csDropDownList);
+    F.cbbNickNameTo = Place<TbsSkinComboBox>(&F, bar, "cbbNickNameTo", 364, 2, 110, 22);
+    F.cbbNickNameTo->SetSkinData(ModuleSkin1());
     F.btnAutoReply = Place<TbsSkinButton>(&F, bar, "btnAutoReply", 478, 2, 60, 22);
     F.btnAutoReply->SetSkinDataName("button");
     F.btnAutoReply->SetSkinData(ModuleSkin1());

@@ -1,6 +1,6 @@
 # The chat components stand on the HTML view, its editable chat document and
 # the skinned panels and buttons.
-target_link_libraries(client_room PUBLIC platform_html skin_controls skin_windows)
+target_link_libraries(client_room PUBLIC platform_html skin_controls skin_windows skin_boxes)
 # The chat layouts of Client/ClientUI/forms are compiled into client_app and
 # place these components; the hall creates the emoticon picker. The two
 # libraries of the client call each other.

@@ -35,7 +35,7 @@ class TbsSkinSpeedButton;
 class TbsSkinStdLabel;
 class TbsSkinCheckRadioBox;
 class TbsSkinButton;
-class TComboBox;
+class TbsSkinComboBox;
 class TPopupMenu;
 class TMenuItem;
 
@@ -73,7 +73,7 @@ public:
     TbsSkinSpeedButton* btnVIPEmotion = nullptr;
     TbsSkinSpeedButton* btnFavorites = nullptr;
     TbsSkinCheckRadioBox* ckStealthily = nullptr;
-    TComboBox* cbbNickNameTo = nullptr; // the skinned combo box goes in here
+    TbsSkinComboBox* cbbNickNameTo = nullptr;
     TbsSkinButton* btnAutoReply = nullptr;
     TbsSkinCheckRadioBox* ckScroll = nullptr;
     THtmlChatEdit* hceChat = nullptr;

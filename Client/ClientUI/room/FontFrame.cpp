@@ -1,6 +1,7 @@
 #include "Client/ClientUI/room/FontFrame.h"
 
 #include "platform/components/ComboBox.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"
 #include "skin/controls/bsSkinSpeedButton.h"

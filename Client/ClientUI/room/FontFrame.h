@@ -16,6 +16,7 @@
 
 class TbsSkinSpeedButton;
 class TComboBox;
+class TbsSkinComboBox;
 
 using TFontChangeEvent = std::function<void(TFont* AFont, const std::string& AFontString)>;
 
@@ -26,15 +27,14 @@ public:
 
     static constexpr const char* kDefaultFontString = "宋体,9,0,0,0,0";
 
-    // Placeholders until the skinned controls land: the tool buttons are the
-    // skinned speed buttons, the two lists plain combo boxes standing in for
-    // the skinned font and size boxes.
+    // The face list is a plain combo box of the installed fonts until the
+    // skinned font box is in (it goes in for cmbFontName).
     TbsSkinSpeedButton* btnBold = nullptr;
     TbsSkinSpeedButton* btnItalic = nullptr;
     TbsSkinSpeedButton* btnUnderline = nullptr;
     TbsSkinSpeedButton* btnColor = nullptr;
     TComboBox* cmbFontName = nullptr;
-    TComboBox* cmbFontSize = nullptr;
+    TbsSkinComboBox* cmbFontSize = nullptr;
 
     // The colour dialog: true and the colour when confirmed. Tests answer it.
     std::function<bool(TColor& AColor)> dlgColor;

@@ -9,6 +9,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "platform/components/ComboBox.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Form.h"
 #include "platform/components/FormTestKit.h"
 #include "platform/components/MenuItem.h"
