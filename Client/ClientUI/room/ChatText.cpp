@@ -4,6 +4,7 @@
 #include "Client/ClientUI/app/Debug.h"
 #include "Client/ClientUI/app/FilterWords.h"
 #include "platform/components/SysUtils.h"
+#include "platform/html/Dom.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 
@@ -160,24 +161,7 @@ std::string NickLink(int32_t AID, std::string_view ANick, std::string_view AText
 
 } // namespace
 
-std::string HtmlEscape(std::string_view AText)
-{
-    // Only ASCII below 0x40 is touched, which is never the second byte of a
-    // double-byte character.
-    if (AText.find_first_of("&<>\"") == std::string_view::npos) return std::string(AText);
-    std::string out;
-    out.reserve(AText.size());
-    for (char c : AText) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string HtmlEscape(std::string_view AText) { return html::EscapeHtml(AText); }
 
 std::string ColorToHtml(uint32_t AColor)
 {
