@@ -2,3 +2,22 @@
 # controls and frame and the HTML view.
 target_sources(client_room PRIVATE ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/RoomLayout.cpp)
 target_link_libraries(client_room PUBLIC skin_controls skin_windows platform_html)
+
+# The room tests load a stand-in engine library that writes down every call,
+# and the real one against the demo service in this process.
+if(QUENLO_BUILD_TESTS AND NOT QUENLO_FUZZ)
+  add_library(RecordingEngineHost MODULE ${CMAKE_SOURCE_DIR}/tests/Client/ClientUI/room/RecordingEngineHost.cpp)
+  target_include_directories(RecordingEngineHost PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(RecordingEngineHost PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  set_target_properties(RecordingEngineHost PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fakes)
+  quenlo_warnings(RecordingEngineHost)
+  function(_client_room_test_deps)
+    if(TARGET client_room_tests)
+      add_dependencies(client_room_tests RecordingEngineHost EngineHost LinkHost server_data)
+      target_link_libraries(client_room_tests PRIVATE server_core)
+      target_compile_definitions(client_room_tests PRIVATE
+        QUENLO_ROOM_FAKE_ENGINE="$<TARGET_FILE:RecordingEngineHost>")
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL _client_room_test_deps)
+endif()

@@ -144,6 +144,7 @@ void TfrmRoom::ConnectRoom()
     sdk::IClientEngine* e = E();
     if (!e)
         return;
+    FLeft = false;
     e->ClearServers();
     for (const std::string& s : FRoomServers)
         e->AddServer(static_cast<uint32_t>(std::strtoull(s.c_str(), nullptr, 10)));
@@ -153,8 +154,14 @@ void TfrmRoom::ConnectRoom()
 
 void TfrmRoom::LeaveRoom()
 {
-    if (sdk::IClientEngine* e = E())
+    // Once per connection: a final disconnection leaves and then closes the
+    // window, whose closing would leave again.
+    if (FLeft)
+        return;
+    if (sdk::IClientEngine* e = E()) {
         e->LeaveRoom();
+        FLeft = true;
+    }
 }
 
 void TfrmRoom::ResetRoom()

@@ -13,7 +13,8 @@
 // Sound behaviour where a plain reading would misbehave:
 // - A fixed video frame index outside 0..2 is ignored (there are three).
 // - Closing twice runs the close steps once; the hall's gift handler is
-//   called once.
+//   called once. The engine is asked to leave once per connection, though a
+//   final disconnection both leaves and closes.
 // - The engine is released only when the window is destroyed; every call goes
 //   through the bridge's address, so a re-made engine is used at once and a
 //   missing one is never called.
@@ -235,6 +236,7 @@ private:
     std::vector<TRoomPersonMic> FPersonMics;
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;
+    bool FLeft = false; // LeaveRoom sent for the current connection
     bool FOnMyGiftCalled = false;
     uint32_t FEntryTick = 0;
     uint32_t FLastSendTick = 0;
