@@ -84,7 +84,12 @@ THtmlView* PlaceView(TfrmRoom& F, TWinControl* AParent, const char* AName)
 
 void BuildRoomLayout(TfrmRoom& F)
 {
-    F.SetName("frmRoom");
+    // Several rooms share one owner, and names are unique per owner: the
+    // second and later windows take a numbered name.
+    std::string name = "frmRoom";
+    for (int n = 1; F.Owner() && F.Owner()->FindComponent(name) && F.Owner()->FindComponent(name) != &F; ++n)
+        name = "frmRoom_" + std::to_string(n);
+    F.SetName(name);
     F.SetCaption("房间");
     F.SetClientSize(kRoomClientWidth, kRoomClientHeight);
     F.Font()->SetName("宋体");

@@ -460,10 +460,17 @@ TEST_F(RoomTest, ARoomWithoutAnEngineIsNotMade)
     setenv("QUENLO_ROOM_ENGINE_NIL", "1", 1);
     EXPECT_EQ(CreateRoomWindow(Application), nullptr);
     unsetenv("QUENLO_ROOM_ENGINE_NIL");
+    // Rooms share their owner: each still gets made, with its own engine.
     IRoomWindow* made = CreateRoomWindow(Application);
+    IRoomWindow* other = CreateRoomWindow(Application);
     ASSERT_NE(made, nullptr);
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(made->RoomForm()->GetText(), "房间");
+    EXPECT_NE(dynamic_cast<TfrmRoom*>(made)->Engine(), dynamic_cast<TfrmRoom*>(other)->Engine());
+    EXPECT_EQ(Calls(), "Create\nSetViewSink window\nCreate\nSetViewSink window\n");
     delete made->RoomForm();
+    EXPECT_EQ(Calls(), "CloseEngine\n") << "only the closed room's engine goes";
+    delete other->RoomForm();
     SetRoomWindowFactory(nullptr);
 }
 
