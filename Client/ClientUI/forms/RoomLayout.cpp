@@ -29,8 +29,10 @@ constexpr int kControlHeight = 85;
 constexpr int kGiftHeight = 192;
 constexpr int kHornHeight = 180;
 
+// Panels of one alignment are stacked by where they stand when aligned, so
+// ATop (when given) puts a bottom-aligned panel in its place among them.
 TbsSkinPanel* PlacePanel(TfrmRoom& F, TWinControl* AParent, const char* AName, TAlign AAlign, int AWidth,
-                         int AHeight)
+                         int AHeight, int ATop = -1)
 {
     auto* p = new TbsSkinPanel(&F);
     p->SetName(AName);
@@ -42,6 +44,8 @@ TbsSkinPanel* PlacePanel(TfrmRoom& F, TWinControl* AParent, const char* AName, T
         p->SetWidth(AWidth);
     if (AHeight > 0)
         p->SetHeight(AHeight);
+    if (ATop >= 0)
+        p->SetTop(ATop);
     p->SetAlign(AAlign);
     return p;
 }
@@ -134,13 +138,16 @@ void BuildRoomLayout(TfrmRoom& F)
     F.imgHead->SetParent(F.pnlUserInfo);
     F.imgHead->SetBounds(4, 4, 40, 40);
     F.lblName = PlaceLabel(F, F.pnlUserInfo, "lblName", 50, 16, "");
-    F.pnlHorn = PlacePanel(F, F.pnlRight, "pnlHorn", TAlign::alBottom, 0, kHornHeight);
+    // The gift panel sits above the horn, which takes the bottom.
+    const int columnHeight = kRoomClientHeight - kTopHeight;
+    F.pnlGift = PlacePanel(F, F.pnlRight, "pnlGift", TAlign::alBottom, 0, kGiftHeight,
+                           columnHeight - kHornHeight - kGiftHeight);
+    F.lblMoney = PlaceLabel(F, F.pnlGift, "lblMoney", 8, 8, "");
+    F.pnlHorn = PlacePanel(F, F.pnlRight, "pnlHorn", TAlign::alBottom, 0, kHornHeight, columnHeight - kHornHeight);
     F.ChatHorn = PlaceView(F, F.pnlHorn, "ChatHorn");
     F.ChatHorn->SetBounds(2, 2, kRightWidth - 4, kHornHeight - 32);
     F.btnModifyInfo = PlaceButton(F, F.pnlHorn, "btnModifyInfo", 12, kHornHeight - 28, 105, 24, "修改资料");
     F.btnAddCards = PlaceButton(F, F.pnlHorn, "btnAddCards", 133, kHornHeight - 28, 105, 24, "充值");
-    F.pnlGift = PlacePanel(F, F.pnlRight, "pnlGift", TAlign::alBottom, 0, kGiftHeight);
-    F.lblMoney = PlaceLabel(F, F.pnlGift, "lblMoney", 8, 8, "");
     F.pnlUserList = PlacePanel(F, F.pnlRight, "pnlUserList", TAlign::alClient, 0, 0);
     F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "");
     F.btnLookMe->Hint = "我在哪儿";

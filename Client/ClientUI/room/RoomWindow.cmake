@@ -21,3 +21,15 @@ if(QUENLO_BUILD_TESTS AND NOT QUENLO_FUZZ)
   endfunction()
   cmake_language(DEFER CALL _client_room_test_deps)
 endif()
+
+# The room test under Xvfb runs the built program and demo service and talks
+# to the X server directly.
+if(QUENLO_BUILD_TESTS AND NOT QUENLO_FUZZ)
+  function(_client_room_program_test_deps)
+    if(TARGET client_room_tests AND TARGET Quenlo)
+      add_dependencies(client_room_tests Quenlo quenlo-server)
+      target_link_libraries(client_room_tests PRIVATE X11)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _client_room_program_test_deps)
+endif()
