@@ -11,6 +11,9 @@
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "../app/ProgramFolder.h"
 #include "platform/components/FormTestKit.h"
+#include "platform/win/Png.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/windows/bsSkinForm.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListBox.h"
 #include "platform/components/Timer.h"
@@ -559,6 +562,48 @@ TEST_F(RoomTest, AShakeWalksThirtyStepsAndEndsWhereASecondShakeFoundTheWindow)
     EXPECT_FALSE(room->TimerShake->GetEnabled());
     EXPECT_EQ(room->BoundsRect(), moved);
     delete room;
+}
+
+} // namespace
+
+namespace {
+
+// The room with the shipped skins: its frame drawn with the second skin as
+// laid out, and with the first when a skin change hands it that one.
+// QUENLO_KEEP_ROOM_SKIN_SHOTS=<folder> keeps both pictures for a person.
+TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    ASSERT_FALSE(module->skinData1->Empty || module->skinData2->Empty);
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    AddBob(*room);
+    room->OnRoomNote("欢迎来到欢乐聊天室！");
+    room->OnChatMessage("<font color=\"red\">大家好</font>", 1, 1);
+    Pump();
+    const win::Image inSkin2 = win::headless::WindowImage(room->Handle());
+    room->SKF->SetSkinData(module->skinData1.get());
+    Pump();
+    const win::Image inSkin1 = win::headless::WindowImage(room->Handle());
+    if (const char* keep = std::getenv("QUENLO_KEEP_ROOM_SKIN_SHOTS"); keep && *keep) {
+        win::SavePng(inSkin2, std::string(keep) + "/room-skin2.png");
+        win::SavePng(inSkin1, std::string(keep) + "/room-skin1.png");
+    }
+    ASSERT_EQ(inSkin1.width, inSkin2.width);
+    ASSERT_GT(inSkin1.width, kRoomClientWidth);
+    auto rgb = [](const win::Image& i, int x, int y) { return i.At(x, y) & 0xFFFFFFu; };
+    // The caption bar changes with the skin; the client area does not.
+    const int mid = inSkin1.width / 2;
+    EXPECT_NE(rgb(inSkin1, mid, 10), rgb(inSkin2, mid, 10));
+    const win::POINT note = room->HTMLRoomNote->ClientToScreen({20, 20});
+    const int nx = note.x - room->GetLeft(), ny = note.y - room->GetTop();
+    for (const win::Image* i : {&inSkin1, &inSkin2})
+        EXPECT_EQ(rgb(*i, nx, ny), 0xFEE9BCu) << "the note's background";
+    delete room;
+    delete module;
+    FinalizeResModule();
 }
 
 } // namespace
