@@ -260,6 +260,10 @@ void ImageStore::Request(const std::string& url)
 {
     if (url.empty() || entries_.count(url)) return;
     Entry& e = entries_[url];
+    if (allow && !allow(url)) {
+        e.state = Entry::State::Failed;
+        return;
+    }
     if (IsHttpUrl(url)) {
         if (fetch) fetch(url);
         else e.state = Entry::State::Failed;

@@ -81,6 +81,9 @@ public:
     void Clear();
 
     std::function<void(const std::string& url)> fetch;
+    // When set, only addresses it accepts are loaded or fetched; the others
+    // show as missing pictures (a view of outside text keeps to its own files).
+    std::function<bool(const std::string& url)> allow;
 
 private:
     void Decode(Entry& e, const std::string& bytes);

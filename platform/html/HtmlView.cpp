@@ -250,6 +250,11 @@ void HtmlView::FetchImage(const std::string& url)
 
 // ---- layout, painting, scrolling ------------------------------------------------------
 
+void HtmlView::SetImageFilter(std::function<bool(const std::string& url)> allow)
+{
+    images_.allow = std::move(allow);
+}
+
 void HtmlView::SetDefaultFont(const std::string& face, int sizePx)
 {
     container_.defaultFace = face;

@@ -87,6 +87,9 @@ public:
     Node* ElementAtPoint(win::POINT client);
     // The font for text without one of its own (CP936 face, pixels).
     void SetDefaultFont(const std::string& face, int sizePx);
+    // Which picture addresses (resolved: a "/" path or an http(s) URL) may
+    // load; all when unset.
+    void SetImageFilter(std::function<bool(const std::string& url)> allow);
 
     // ---- form fields ----
     // The focused field or submit button, or nullptr.

@@ -47,6 +47,7 @@ void THtmlView::CreateWnd()
         if (OnDocumentComplete) OnDocumentComplete(this, url);
     };
     if (!face_.empty()) view_->SetDefaultFont(face_, sizePx_);
+    if (imageFilter_) view_->SetImageFilter(imageFilter_);
     if (saved_) {
         auto s = std::move(saved_);
         const std::string pending = s->pending;
@@ -101,6 +102,14 @@ void THtmlView::ScrollToBottom() { View().ScrollToBottom(); }
 void THtmlView::SelectAll() { View().SelectAll(); }
 std::string THtmlView::SelectionText() { return View().SelectionText(); }
 bool THtmlView::CopyToClipboard() { return View().CopyToClipboard(); }
+bool THtmlView::HasSelection() { return View().HasSelection(); }
+int THtmlView::ContentHeight() { return View().ContentHeight(); }
+
+void THtmlView::SetImageFilter(std::function<bool(const std::string& url)> allow)
+{
+    imageFilter_ = allow;
+    if (view_) view_->SetImageFilter(std::move(allow));
+}
 
 void THtmlView::SetDefaultFont(const std::string& face, int sizePx)
 {

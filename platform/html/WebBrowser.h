@@ -47,7 +47,12 @@ public:
     // ---- selection ----
     void SelectAll();
     std::string SelectionText(); // CP936
+    bool HasSelection();
     bool CopyToClipboard();
+    // The height of the laid-out page (at least the client height).
+    int ContentHeight();
+    // Which picture addresses may load (see html::HtmlView::SetImageFilter).
+    void SetImageFilter(std::function<bool(const std::string& url)> allow);
 
     // The font for text without one of its own (CP936 face, pixels).
     void SetDefaultFont(const std::string& face, int sizePx);
@@ -71,5 +76,6 @@ private:
     html::HtmlView* view_ = nullptr;
     std::unique_ptr<html::HtmlView::PageState> saved_;
     std::string face_;
+    std::function<bool(const std::string& url)> imageFilter_;
     int sizePx_ = 0;
 };

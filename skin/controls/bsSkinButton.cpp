@@ -13,12 +13,7 @@
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinPicture.h"
 
-namespace {
-
-constexpr TColor kDownFill = 0xB59385; // red 133, green 147, blue 181
-constexpr TColor kHotFill = 0xD2BDB6;  // red 182, green 189, blue 210
-
-void Restart(TTimer*& timer, TComponent* owner, win::UINT interval, TNotifyEvent tick)
+void RestartButtonTimer(TTimer*& timer, TComponent* owner, win::UINT interval, TNotifyEvent tick)
 {
     if (!timer) timer = new TTimer(owner);
     timer->SetEnabled(false);
@@ -27,13 +22,72 @@ void Restart(TTimer*& timer, TComponent* owner, win::UINT interval, TNotifyEvent
     timer->SetEnabled(true);
 }
 
-bool Running(const TTimer* t) { return t && t->GetEnabled(); }
-void Stop(TTimer* t)
+void DrawMorphedFaces(win::HDC dc, const TbsBitmap& from, const TbsBitmap& to, TbsMorphKind kind, double kf)
 {
-    if (t) t->SetEnabled(false);
+    TbsEffectBmp a = TbsEffectBmp::CreateFromHandle(from.Handle());
+    const TbsEffectBmp b = TbsEffectBmp::CreateFromHandle(to.Handle());
+    switch (kind) {
+    case mkGradient: a.MorphGrad(b, kf); break;
+    case mkLeftGradient: a.MorphLeftGrad(b, kf); break;
+    case mkRightGradient: a.MorphRightGrad(b, kf); break;
+    case mkLeftSlide: a.MorphLeftSlide(b, kf); break;
+    case mkRightSlide: a.MorphRightSlide(b, kf); break;
+    case mkPush: a.MorphPush(b, kf); break;
+    default: a.Morph(b, kf); break;
+    }
+    a.Draw(dc, 0, 0);
 }
 
-} // namespace
+void TbsButtonSkinValues::ReadButtonValues(const TbsDataSkinButtonControl& d, const win::RECT& skinRect)
+{
+    FontName = d.FontName;
+    FontStyle = d.FontStyle;
+    FontHeight = d.FontHeight;
+    FontColor = d.FontColor;
+    ActiveFontColor = d.ActiveFontColor;
+    DownFontColor = d.DownFontColor;
+    DisabledFontColor = d.DisabledFontColor == d.FontColor ? TbsSkinColor(clGray) : d.DisabledFontColor;
+    ActiveSkinRect = IsNullRect(d.ActiveSkinRect) ? skinRect : d.ActiveSkinRect;
+    DownSkinRect = IsNullRect(d.DownSkinRect) ? ActiveSkinRect : d.DownSkinRect;
+    DisabledSkinRect = d.DisabledSkinRect;
+    FocusedSkinRect = d.FocusedSkinRect;
+    Morphing = d.Morphing;
+    MorphKind = d.MorphKind;
+    AnimateSkinRect = d.AnimateSkinRect;
+    FrameCount = d.FrameCount;
+    AnimateInterval = d.AnimateInterval;
+    ShowFocus = d.ShowFocus;
+    MenuMarkerFlatRect = d.MenuMarkerFlatRect;
+    MenuMarkerRect = d.MenuMarkerRect;
+    MenuMarkerActiveRect = IsNullRect(d.MenuMarkerActiveRect) ? MenuMarkerRect : d.MenuMarkerActiveRect;
+    MenuMarkerDownRect = IsNullRect(d.MenuMarkerDownRect) ? MenuMarkerActiveRect : d.MenuMarkerDownRect;
+    MenuMarkerTransparentColor = d.MenuMarkerTransparentColor;
+    GlowLayerPictureIndex = d.GlowLayerPictureIndex;
+    GlowLayerMaskPictureIndex = d.GlowLayerMaskPictureIndex;
+    GlowLayerOffsetLeft = d.GlowLayerOffsetLeft;
+    GlowLayerOffsetRight = d.GlowLayerOffsetRight;
+    GlowLayerOffsetTop = d.GlowLayerOffsetTop;
+    GlowLayerOffsetBottom = d.GlowLayerOffsetBottom;
+    GlowLayerShowOffsetX = d.GlowLayerShowOffsetX;
+    GlowLayerShowOffsetY = d.GlowLayerShowOffsetY;
+    GlowLayerAlphaBlendValue = d.GlowLayerAlphaBlendValue;
+}
+
+win::RECT TbsButtonSkinValues::AnimationCell(int n, const win::RECT& skinRect) const
+{
+    win::RECT cell = AnimateSkinRect;
+    if (RectWidth(AnimateSkinRect) > RectWidth(skinRect)) {
+        const int w = RectWidth(AnimateSkinRect) / FrameCount;
+        cell.left = AnimateSkinRect.left + w * (n - 1);
+        cell.right = AnimateSkinRect.left + w * n;
+    } else {
+        const int h = RectHeight(AnimateSkinRect) / FrameCount;
+        cell.top = AnimateSkinRect.top + h * (n - 1);
+        cell.bottom = AnimateSkinRect.top + h * n;
+    }
+    return cell;
+}
+
 
 TbsSkinButton::TbsSkinButton(TComponent* owner)
     : TbsSkinCustomControl(owner), GlowLayer(std::make_unique<TbsLayerManager>()),
@@ -162,9 +216,9 @@ bool TbsSkinButton::Animates() const
     return SkinElementIndex != -1 && SkinEffectsEnabled() && !IsNullRect(AnimateSkinRect) && FrameCount > 0;
 }
 
-bool TbsSkinButton::MorphRunning() const { return Running(morphTimer_); }
-bool TbsSkinButton::AnimationRunning() const { return Running(animationTimer_); }
-bool TbsSkinButton::RepeatRunning() const { return Running(repeatTimer_); }
+bool TbsSkinButton::MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
+bool TbsSkinButton::AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
+bool TbsSkinButton::RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
 
 // ---------------------------------------------------------------- skin
 
@@ -179,52 +233,12 @@ void TbsSkinButton::GetSkinData()
         dynamic_cast<const TbsDataSkinButtonControl*>(SkinData()->ControlList[SkinElementIndex].get());
     if (!UseSkinSize) MaskPicture = nullptr;
     if (!d) return; // another kind of element: the previous button values stay
-    FontName = d->FontName;
-    FontStyle = d->FontStyle;
-    FontHeight = d->FontHeight;
-    FontColor = d->FontColor;
-    ActiveFontColor = d->ActiveFontColor;
-    DownFontColor = d->DownFontColor;
-    DisabledFontColor = d->DisabledFontColor == d->FontColor ? TbsSkinColor(clGray) : d->DisabledFontColor;
-    ActiveSkinRect = IsNullRect(d->ActiveSkinRect) ? SkinRect : d->ActiveSkinRect;
-    DownSkinRect = IsNullRect(d->DownSkinRect) ? ActiveSkinRect : d->DownSkinRect;
-    DisabledSkinRect = d->DisabledSkinRect;
-    FocusedSkinRect = d->FocusedSkinRect;
-    Morphing = d->Morphing;
-    MorphKind = d->MorphKind;
-    AnimateSkinRect = d->AnimateSkinRect;
-    FrameCount = d->FrameCount;
-    AnimateInterval = d->AnimateInterval;
-    ShowFocus = d->ShowFocus;
-    MenuMarkerFlatRect = d->MenuMarkerFlatRect;
-    MenuMarkerRect = d->MenuMarkerRect;
-    MenuMarkerActiveRect = IsNullRect(d->MenuMarkerActiveRect) ? MenuMarkerRect : d->MenuMarkerActiveRect;
-    MenuMarkerDownRect = IsNullRect(d->MenuMarkerDownRect) ? MenuMarkerActiveRect : d->MenuMarkerDownRect;
-    MenuMarkerTransparentColor = d->MenuMarkerTransparentColor;
-    GlowLayerPictureIndex = d->GlowLayerPictureIndex;
-    GlowLayerMaskPictureIndex = d->GlowLayerMaskPictureIndex;
-    GlowLayerOffsetLeft = d->GlowLayerOffsetLeft;
-    GlowLayerOffsetRight = d->GlowLayerOffsetRight;
-    GlowLayerOffsetTop = d->GlowLayerOffsetTop;
-    GlowLayerOffsetBottom = d->GlowLayerOffsetBottom;
-    GlowLayerShowOffsetX = d->GlowLayerShowOffsetX;
-    GlowLayerShowOffsetY = d->GlowLayerShowOffsetY;
-    GlowLayerAlphaBlendValue = d->GlowLayerAlphaBlendValue;
+    ReadButtonValues(*d, SkinRect);
 
     // The running frame animation shows its current cell in place of a face.
     if (SkinEffectsEnabled() && AnimationRunning() && AnimationFrame >= 1 && AnimationFrame <= FrameCount &&
         FrameCount > 0) {
-        win::RECT cell = AnimateSkinRect;
-        const int n = AnimationFrame;
-        if (RectWidth(AnimateSkinRect) > RectWidth(SkinRect)) {
-            const int w = RectWidth(AnimateSkinRect) / FrameCount;
-            cell.left = AnimateSkinRect.left + w * (n - 1);
-            cell.right = AnimateSkinRect.left + w * n;
-        } else {
-            const int h = RectHeight(AnimateSkinRect) / FrameCount;
-            cell.top = AnimateSkinRect.top + h * (n - 1);
-            cell.bottom = AnimateSkinRect.top + h * n;
-        }
+        const win::RECT cell = AnimationCell(AnimationFrame, SkinRect);
         if (AnimationForward)
             ActiveSkinRect = cell;
         else
@@ -286,18 +300,7 @@ void TbsSkinButton::Paint()
         to.SetSize(GetWidth(), GetHeight());
         CreateButtonImage(from, SkinRect, false, false);
         CreateButtonImage(to, ActiveSkinRect, false, true);
-        TbsEffectBmp a = TbsEffectBmp::CreateFromHandle(from.Handle());
-        const TbsEffectBmp b = TbsEffectBmp::CreateFromHandle(to.Handle());
-        switch (MorphKind) {
-        case mkGradient: a.MorphGrad(b, MorphKf); break;
-        case mkLeftGradient: a.MorphLeftGrad(b, MorphKf); break;
-        case mkRightGradient: a.MorphRightGrad(b, MorphKf); break;
-        case mkLeftSlide: a.MorphLeftSlide(b, MorphKf); break;
-        case mkRightSlide: a.MorphRightSlide(b, MorphKf); break;
-        case mkPush: a.MorphPush(b, MorphKf); break;
-        default: a.Morph(b, MorphKf); break;
-        }
-        a.Draw(dc, 0, 0);
+        DrawMorphedFaces(dc, from, to, MorphKind, MorphKf);
         return;
     }
     const bool focused = IsFocusedButton();
@@ -418,10 +421,10 @@ void TbsSkinButton::CreateControlDefaultImage(TbsBitmap& b)
     TColor frame = clBtnShadow, fill = clBtnFace;
     if (down_ && (groupIndex_ != 0 || MouseIn || (focused && !MousePressed))) {
         frame = clNavy;
-        fill = kDownFill;
+        fill = kbsButtonDownFill;
     } else if (MouseIn || focused) {
         frame = clNavy;
-        fill = kHotFill;
+        fill = kbsButtonHotFill;
     }
     c->Brush()->SetColor(frame);
     c->FillRect(r);
@@ -448,10 +451,10 @@ void TbsSkinButton::MorphOrRepaint()
 void TbsSkinButton::StartMorph()
 {
     if (MorphRunning()) return;
-    Restart(morphTimer_, this, 20, [this](TObject*) { MorphTick(); });
+    RestartButtonTimer(morphTimer_, this, 20, [this](TObject*) { MorphTick(); });
 }
 
-void TbsSkinButton::StopMorph() { Stop(morphTimer_); }
+void TbsSkinButton::StopMorph() { StopButtonTimer(morphTimer_); }
 
 void TbsSkinButton::MorphTick()
 {
@@ -478,14 +481,14 @@ void TbsSkinButton::StartAnimation(bool forward)
     StopAnimation();
     AnimationForward = forward;
     AnimationFrame = forward ? 1 : FrameCount;
-    Restart(animationTimer_, this, win::UINT(AnimateInterval > 0 ? AnimateInterval : 1),
+    RestartButtonTimer(animationTimer_, this, win::UINT(AnimateInterval > 0 ? AnimateInterval : 1),
             [this](TObject*) { AnimationTick(); });
 }
 
 void TbsSkinButton::StopAnimation()
 {
     AnimationFrame = 0;
-    Stop(animationTimer_);
+    StopButtonTimer(animationTimer_);
 }
 
 void TbsSkinButton::AnimationTick()
@@ -508,10 +511,10 @@ void TbsSkinButton::AnimationTick()
 void TbsSkinButton::StartRepeat()
 {
     repeatDelay_ = true;
-    Restart(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
+    RestartButtonTimer(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
 }
 
-void TbsSkinButton::StopRepeat() { Stop(repeatTimer_); }
+void TbsSkinButton::StopRepeat() { StopButtonTimer(repeatTimer_); }
 
 void TbsSkinButton::RepeatTick()
 {

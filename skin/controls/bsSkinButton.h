@@ -24,11 +24,14 @@
 #include "skin/controls/bsSkinCustomControl.h"
 #include "skin/data/bsSkinIni.h"
 #include "skin/data/bsUtils.h"
+#include "platform/components/Timer.h"
+#include "skin/data/bsDataSkinControl.h"
 
 #include <functional>
 #include <memory>
 
 class TbsLayerManager;
+class TbsBitmap;
 
 // Posted by the button to itself so that the glow follows the mouse event.
 constexpr win::UINT BSM_SHOWGLOWLAYER = win::WM_USER + 290;
@@ -37,7 +40,48 @@ constexpr win::UINT BSM_HIDEGLOWLAYER = win::WM_USER + 291;
 using TbsButtonPaintEvent = std::function<void(TObject* sender, TCanvas* canvas, win::RECT r, bool aDown,
                                                bool aMouseIn, bool& drawDefault)>;
 
-class TbsSkinButton : public TbsSkinCustomControl {
+// The values a button of the family copies from its element (GetSkinData).
+struct TbsButtonSkinValues {
+    std::string FontName = "Arial";
+    TFontStyles FontStyle = 0;
+    int32_t FontHeight = 14;
+    TbsSkinColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
+    win::RECT ActiveSkinRect{}, DownSkinRect{}, DisabledSkinRect{}, FocusedSkinRect{};
+    bool Morphing = false;
+    TbsMorphKind MorphKind = mkDefault;
+    win::RECT AnimateSkinRect{};
+    int32_t FrameCount = 0, AnimateInterval = 25;
+    bool ShowFocus = false;
+    win::RECT MenuMarkerFlatRect{}, MenuMarkerRect{}, MenuMarkerActiveRect{}, MenuMarkerDownRect{};
+    TbsSkinColor MenuMarkerTransparentColor = 0;
+    int32_t GlowLayerPictureIndex = -1, GlowLayerMaskPictureIndex = -1;
+    int32_t GlowLayerOffsetLeft = 0, GlowLayerOffsetRight = 0, GlowLayerOffsetTop = 0, GlowLayerOffsetBottom = 0;
+    int32_t GlowLayerShowOffsetX = 0, GlowLayerShowOffsetY = 0, GlowLayerAlphaBlendValue = 255;
+
+
+    // Copies d; the empty active, down and marker rectangles fall back as
+    // the family does. skinRect is the element's normal face.
+    void ReadButtonValues(const TbsDataSkinButtonControl& d, const win::RECT& skinRect);
+    // The cell of AnimateSkinRect for frame n (1-based) of FrameCount.
+    win::RECT AnimationCell(int n, const win::RECT& skinRect) const;
+};
+
+// Blends `from` towards `to` by kf with kind's routine and draws it at (0,0).
+void DrawMorphedFaces(win::HDC dc, const TbsBitmap& from, const TbsBitmap& to, TbsMorphKind kind, double kf);
+
+// The unskinned fills of the family: pressed and hot faces in a navy frame.
+constexpr TColor kbsButtonDownFill = 0xB59385; // red 133, green 147, blue 181
+constexpr TColor kbsButtonHotFill = 0xD2BDB6;  // red 182, green 189, blue 210
+
+// The family's timers: created on first use, stopped (never freed) when done.
+void RestartButtonTimer(TTimer*& timer, TComponent* owner, win::UINT interval, TNotifyEvent tick);
+inline bool ButtonTimerRunning(const TTimer* t) { return t && t->GetEnabled(); }
+inline void StopButtonTimer(TTimer* t)
+{
+    if (t) t->SetEnabled(false);
+}
+
+class TbsSkinButton : public TbsSkinCustomControl, public TbsButtonSkinValues {
 public:
     explicit TbsSkinButton(TComponent* owner);
     ~TbsSkinButton() override;
@@ -92,23 +136,6 @@ public:
     int32_t AnimationFrame = 0;
     bool AnimationForward = true;
     std::unique_ptr<TbsLayerManager> GlowLayer;
-
-    // ---- skin values (GetSkinData) ----
-    std::string FontName = "Arial";
-    TFontStyles FontStyle = 0;
-    int32_t FontHeight = 14;
-    TbsSkinColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
-    win::RECT ActiveSkinRect{}, DownSkinRect{}, DisabledSkinRect{}, FocusedSkinRect{};
-    bool Morphing = false;
-    TbsMorphKind MorphKind = mkDefault;
-    win::RECT AnimateSkinRect{};
-    int32_t FrameCount = 0, AnimateInterval = 25;
-    bool ShowFocus = false;
-    win::RECT MenuMarkerFlatRect{}, MenuMarkerRect{}, MenuMarkerActiveRect{}, MenuMarkerDownRect{};
-    TbsSkinColor MenuMarkerTransparentColor = 0;
-    int32_t GlowLayerPictureIndex = -1, GlowLayerMaskPictureIndex = -1;
-    int32_t GlowLayerOffsetLeft = 0, GlowLayerOffsetRight = 0, GlowLayerOffsetTop = 0, GlowLayerOffsetBottom = 0;
-    int32_t GlowLayerShowOffsetX = 0, GlowLayerShowOffsetY = 0, GlowLayerAlphaBlendValue = 255;
 
     // ---- operations ----
     virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);

@@ -7,6 +7,7 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/NavigateManager.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/EmotionForm.h"
 #include "platform/components/Application.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Button.h"
@@ -178,7 +179,9 @@ void TfrmHall::FormCreate()
     FNavigate = std::make_unique<TNavigateManager>(lstNavigate, lbCount, FExchange->WebURL() + "getLeftList.jsp");
     if (gGiftInfoManager)
         FGiftLoader = TThread::Create<TGiftLoaderThread>(*gGiftInfoManager, FAppFolder + "GiftItem\\");
-    // FIXME: the emoticon picker is made here once it exists.
+    // The one emoticon picker of the program, kept to the end.
+    if (!frmEmotion)
+        frmEmotion = new TfrmEmotion(Application, FAppFolder + "emotions\\", gEmotionManager.get());
     SetBounds(0, 0, GetWidth(), GetHeight());
 }
 

@@ -210,8 +210,9 @@ TEST_F(ResModuleTest, ACancelledLoginEndsTheProgramWithoutShowingTheHall)
     gStop = nullptr;
     EXPECT_EQ(record.events, (std::vector<std::string>{
                                  "SetApplication(app): no module, 0 forms, no path",
-                                 "login shown: module, 2 forms, path",
-                                 "SetApplication(nil): module, 2 forms, path",
+                                 // hall, login and the hall's emoticon picker
+                                 "login shown: module, 3 forms, path",
+                                 "SetApplication(nil): module, 3 forms, path",
                                  "hall freed: module, 1 forms, no path",
                              }));
     // The data module went last, with its share of the context.

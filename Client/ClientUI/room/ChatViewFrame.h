@@ -1,0 +1,141 @@
+#pragma once
+// The chat area of a room window: the rolling tip, the public chat view, the
+// private view (the user's own messages and notices) with the font strip,
+// and at the bottom the tool bar, the chat-target list, the input and the
+// send button.
+//
+// What the room uses:
+//   - lines in: hcvPublic->AppendHtml / hcvPrivate->AppendHtml, AddSystemMessage,
+//     pnlTop->SetTipHtml;
+//   - targets: SelectChatTarget, RenameChatTarget, RemoveChatTarget;
+//   - lines out: OnSendChat (target id and nickname, whisper, auto reply,
+//     wire text), raised by SendChat (the send button, Enter in the input)
+//     and SendText (coloured words, no echo);
+//   - LoadFont (the saved chat font) and OnChangeFont (a new one to save).
+// The room may re-bind the buttons it handles itself (emoticon, dice,
+// coloured words, favourites, auto reply, send) after creating the frame.
+//
+// Sending without a target keeps the typed text in the input: the target is
+// checked before the input is read.
+
+#include "Client/ClientUI/room/ChatText.h"
+#include "platform/components/Form.h"
+#include "platform/components/Graphics.h"
+
+#include <functional>
+#include <string>
+
+class TRollingTipPanel;
+class THtmlChatView;
+class THtmlChatEdit;
+class TframeFont;
+class TbsSkinPanel;
+class TbsSkinSplitter;
+class TbsSkinSpeedButton;
+class TbsSkinStdLabel;
+class TbsSkinCheckRadioBox;
+class TbsSkinButton;
+class TComboBox;
+class TPopupMenu;
+class TMenuItem;
+
+using TSendChatEvent = std::function<void(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily,
+                                          bool AIsAutoReply, const std::string& AHtml)>;
+using TOnChangeFont = std::function<void(const std::string& Astr)>;
+
+class TframeChatView : public TFrame {
+public:
+    explicit TframeChatView(TComponent* owner);
+    ~TframeChatView() override;
+    const char* ClassName() const override { return "TframeChatView"; }
+
+    static constexpr const char* kEveryone = "大家";
+
+    // ---- layout ----
+    TRollingTipPanel* pnlTop = nullptr;
+    TbsSkinPanel* pnlCTop = nullptr;
+    THtmlChatView* hcvPublic = nullptr;
+    TbsSkinSplitter* bsSkinSplitter1 = nullptr;
+    TbsSkinPanel* pnlCBottom = nullptr;
+    THtmlChatView* hcvPrivate = nullptr;
+    TbsSkinPanel* pnlFont = nullptr;
+    TframeFont* frmFont = nullptr;
+    TbsSkinPanel* pnlBottom = nullptr;
+    TbsSkinPanel* bsknpnlToolBar = nullptr;
+    TbsSkinSpeedButton* btnSelectFont = nullptr;
+    TbsSkinStdLabel* bsSkinStdLabel1 = nullptr;
+    TbsSkinSpeedButton* btnSelectEmotion = nullptr;
+    TbsSkinSpeedButton* btnRoomNotify = nullptr;
+    TbsSkinSpeedButton* btnDisScreen = nullptr;
+    TbsSkinSpeedButton* btnClearScreen = nullptr;
+    TbsSkinSpeedButton* btnIcoInfo = nullptr;
+    TbsSkinSpeedButton* btnBet = nullptr;
+    TbsSkinSpeedButton* btnVIPEmotion = nullptr;
+    TbsSkinSpeedButton* btnFavorites = nullptr;
+    TbsSkinCheckRadioBox* ckStealthily = nullptr;
+    TComboBox* cbbNickNameTo = nullptr; // the skinned combo box goes in here
+    TbsSkinButton* btnAutoReply = nullptr;
+    TbsSkinCheckRadioBox* ckScroll = nullptr;
+    THtmlChatEdit* hceChat = nullptr;
+    TbsSkinPanel* pnlSend = nullptr;
+    TbsSkinButton* btnSendMsg = nullptr;
+
+    // ---- menus (the skinned popup menu goes in for each) ----
+    TPopupMenu* popClear = nullptr;
+    TMenuItem *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N5 = nullptr;
+    TPopupMenu* popIcoInfo = nullptr;
+    TMenuItem *MenuItem1 = nullptr, *MenuItem2 = nullptr, *N6 = nullptr, *N7 = nullptr;
+    TPopupMenu* popDisRecv = nullptr;
+    TMenuItem *miDispInOut = nullptr, *miDispGift = nullptr, *miDispChatPub = nullptr, *miDispChatPri = nullptr;
+    TPopupMenu* popAutoReply = nullptr;
+    TPopupMenu* popShortCutReply = nullptr;
+    TPopupMenu* popNotify = nullptr;
+    TMenuItem *miNotify = nullptr, *miLaba = nullptr, *miSendSystem = nullptr;
+    TPopupMenu* popColorWord = nullptr;
+
+    // ---- state ----
+    TStringList* TargetIDs = nullptr;
+    int32_t TargetID = 0;
+    std::string TargetNick = kEveryone;
+    bool AutoReply = false;
+    std::string AutoReplyText;
+
+    TSendChatEvent OnSendChat;
+    TOnChangeFont OnChangeFont;
+    // Where a menu pops up (the cursor); tests replace it to see the menu.
+    std::function<void(TPopupMenu* AMenu)> PopupAtCursor;
+
+    // ---- operations ----
+    void SelectChatTarget(int32_t AUserID, const std::string& ANickName);
+    void RenameChatTarget(int32_t AUserID, const std::string& ANickName);
+    void RemoveChatTarget(int32_t AUserID);
+    void LoadFont(const std::string& AFontString);
+    void SendChat(const std::string& AText);
+    void SendText(const std::string& AHtml);
+    void AddSystemMessage(const std::string& AText);
+    void FontChanged(TFont* AFont, const std::string& AFontString);
+
+    // ---- handlers ----
+    void cbbNickNameToChange(TObject* Sender);
+    void btnSendMsgClick(TObject* Sender);
+    void btnSelectFontClick(TObject* Sender);
+    void ckScrollClick(TObject* Sender);
+    void N1Click(TObject* Sender);
+    void N2Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+    void N5Click(TObject* Sender);
+    void N4Click(TObject* Sender);
+    void btnVIPEmotionClick(TObject* Sender);
+    void btnDisScreenClick(TObject* Sender);
+    void btnClearScreenClick(TObject* Sender);
+    void btnRoomNotifyClick(TObject* Sender);
+    void btnAutoReplyClick(TObject* Sender);
+    void btnIcoInfoClick(TObject* Sender);
+
+private:
+    TChatTextContext Context() const;
+    void Popup(TPopupMenu* AMenu);
+};
+
+// Builds the frame's controls and menus (Client/ClientUI/forms).
+void BuildChatViewLayout(TframeChatView& F);

@@ -1,0 +1,222 @@
+#include "Client/ClientUI/room/HtmlChatView.h"
+
+#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/MenuItem.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/html/HtmlContainer.h"
+#include "platform/html/WebBrowser.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+
+#include <charconv>
+
+using namespace win;
+
+TMsgArray::TMsgArray() = default;
+
+int TMsgArray::Add(const std::string& S)
+{
+    if (Capacity > 0 && Count() >= Capacity) Delete(0);
+    return TStringList::Add(S);
+}
+
+bool ParseUserLink(const std::string& AHref, int32_t& AID, std::string& ANickName)
+{
+    AID = 0;
+    ANickName.clear();
+    if (AHref.compare(0, 3, "id:") != 0) return false;
+    const size_t colon = AHref.find(':', 3);
+    const std::string id = AHref.substr(3, colon == std::string::npos ? std::string::npos : colon - 3);
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), v);
+    if (ec == std::errc() && end == id.data() + id.size()) AID = v;
+    if (colon != std::string::npos) ANickName = AHref.substr(colon + 1);
+    return true;
+}
+
+bool IsProgramPicture(const std::string& AUrl)
+{
+    if (html::IsHttpUrl(AUrl) || gAppPath.empty()) return false;
+    std::string root = html::ResolveUrl(gAppPath, "");
+    if (root.empty() || root.back() != '/') root += '/';
+    if (AUrl.compare(0, root.size(), root) != 0) return false;
+    // No climbing out of the folder.
+    const std::string rest = "/" + AUrl.substr(root.size()) + "/";
+    return rest.find("/../") == std::string::npos;
+}
+
+THtmlChatView::THtmlChatView(TComponent* owner) : TPanel(owner)
+{
+    SetBevelOuter(TPanelBevel::bvNone);
+    SetCaption("");
+    wb = new THtmlView(this);
+    wb->SetParent(this);
+    wb->SetAlign(TAlign::alClient);
+    wb->SetImageFilter(IsProgramPicture);
+    wb->OnNavigateComplete2 = [](TObject*, const std::string&) {}; // nothing to do
+    wb->OnContextMenu = [](TObject*, POINT, bool& handled) { handled = true; };
+
+    ViewMenu = new TPopupMenu(this);
+    auto add = [](TMenu* menu, const std::string& caption, TNotifyEvent click) {
+        auto* it = new TMenuItem(menu);
+        it->Caption = caption;
+        it->OnClick = std::move(click);
+        menu->Items()->Add(it);
+        return it;
+    };
+    miSelectAll = add(ViewMenu, "全选(Ctrl+A)", [this](TObject* s) { MISelectAllOnClick(s); });
+    miCopy = add(ViewMenu, "复制(Ctrl+C)", [this](TObject* s) { MICopyOnClick(s); });
+    miClear = add(ViewMenu, "清除(Ctrl+Q)", [this](TObject* s) { MIClearOnClick(s); });
+    UserMenu = new TPopupMenu(this);
+    add(UserMenu, "复制昵称", [this](TObject* s) { MICopyName(s); });
+    add(UserMenu, "复制ID", [this](TObject* s) { MICopyID(s); });
+    add(UserMenu, "-", nullptr);
+    add(UserMenu, "选中赠送用户", [this](TObject* s) { MISelectToGift(s); });
+    add(UserMenu, "选中聊天对象", [this](TObject* s) { MISelectToChat(s); });
+    add(UserMenu, "用户定位", [this](TObject* s) { MIFindInUserlist(s); });
+}
+
+THtmlChatView::~THtmlChatView()
+{
+    if (wb) {
+        wb->OnBeforeNavigate2 = nullptr;
+        wb->OnNavigateComplete2 = nullptr;
+    }
+}
+
+void THtmlChatView::InitBrowser(const std::string&, bool)
+{
+    wb->Navigate("about:blank");
+    wb->OnBeforeNavigate2 = [this](TObject*, const std::string& url, bool& cancel) {
+        WBViewOnBeforeNavigate2(url, cancel);
+    };
+    LoadTemplate();
+}
+
+void THtmlChatView::LoadTemplate()
+{
+    TResDLL pack(gAppPath + kResPackFileName);
+    if (auto page = pack.GetResBytes("template", "html")) wb->LoadFromString(*page);
+}
+
+void THtmlChatView::WBViewOnBeforeNavigate2(const std::string& URL, bool& Cancel)
+{
+    Cancel = true;
+    if (OnSelect) OnSelect(URL);
+}
+
+void THtmlChatView::AppendHtml(const std::string& AHtml)
+{
+    html::Document& doc = wb->Document();
+    if (!doc.Body()) return;
+    // At the bottom before the line came (a little slack for rounding).
+    const int client = wb->ClientHeight();
+    const bool atBottom = wb->ScrollTop() + client >= wb->ContentHeight() - 2;
+    if (appendCount_ > kMaxLines - 1) {
+        Clear();
+        for (int i = 0; i < replay_.Count(); ++i) doc.InsertBeforeEnd(doc.Body(), replay_.Strings(i));
+        appendCount_ = 0;
+    }
+    ++appendCount_;
+    replay_.Add(AHtml);
+    doc.InsertBeforeEnd(doc.Body(), AHtml);
+    if (EnableScroll && atBottom) wb->ScrollToBottom();
+}
+
+void THtmlChatView::Clear()
+{
+    html::Document& doc = wb->Document();
+    if (doc.Body()) doc.ClearBody();
+}
+
+void THtmlChatView::SelectAll()
+{
+    if (!wb->Document().InnerText(wb->Document().Body()).empty()) wb->SelectAll();
+}
+
+void THtmlChatView::CopySelection()
+{
+    if (wb->HasSelection()) wb->CopyToClipboard();
+}
+
+TPopupMenu* THtmlChatView::PrepareContextMenu(POINT AClient)
+{
+    html::Document& doc = wb->Document();
+    // The point in the browser's own coordinates.
+    const POINT inView{AClient.x - wb->GetLeft(), AClient.y - wb->GetTop()};
+    html::Node* n = nullptr;
+    if (auto* view = html::HtmlView::FromHandle(wb->Handle())) n = view->ElementAtPoint(inView);
+    for (; n; n = n->parent) {
+        if (!n->IsElement() || !doc.HasAttribute(n, "href")) continue;
+        const std::string href = doc.GetAttribute(n, "href");
+        if (href.compare(0, 3, "id:") == 0) {
+            ParseUserLink(href, linkUserID_, linkNickName_);
+            return UserMenu;
+        }
+        break;
+    }
+    const bool hasText = !doc.InnerText(doc.Body()).empty();
+    miSelectAll->Enabled = hasText;
+    miClear->Enabled = hasText;
+    miCopy->Enabled = wb->HasSelection();
+    return ViewMenu;
+}
+
+void THtmlChatView::ContextMenu(POINT AScreen)
+{
+    TPopupMenu* menu = PrepareContextMenu(ScreenToClient(AScreen));
+    if (menu == UserMenu) {
+        menu->Popup(AScreen.x, AScreen.y);
+    } else {
+        POINT cur{};
+        GetCursorPos(&cur);
+        menu->Popup(cur.x, cur.y);
+    }
+}
+
+void THtmlChatView::FilterMessage(MSG& AMsg, bool& AHandled)
+{
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    switch (AMsg.message) {
+    case WM_RBUTTONDBLCLK: AHandled = true; return;
+    case WM_RBUTTONDOWN: {
+        POINT p{GET_X_LPARAM(AMsg.lParam), GET_Y_LPARAM(AMsg.lParam)};
+        win::ClientToScreen(AMsg.hwnd, &p);
+        AHandled = true;
+        ContextMenu(p);
+        return;
+    }
+    case WM_KEYDOWN:
+        if (AMsg.wParam == VK_F5) AHandled = true;
+        else if (ctrl && AMsg.wParam == 'A') {
+            SelectAll();
+            AHandled = true;
+        } else if (ctrl && AMsg.wParam == 'C') {
+            CopySelection();
+            AHandled = true;
+        } else if (ctrl && AMsg.wParam == 'F') {
+            AHandled = true;
+        }
+        return;
+    default: return;
+    }
+}
+
+void THtmlChatView::MISelectAllOnClick(TObject*) { SelectAll(); }
+void THtmlChatView::MICopyOnClick(TObject*) { CopySelection(); }
+void THtmlChatView::MIClearOnClick(TObject*) { Clear(); }
+void THtmlChatView::MICopyName(TObject*) { SetClipboardText(linkNickName_); }
+void THtmlChatView::MICopyID(TObject*) { SetClipboardText(std::to_string(linkUserID_)); }
+void THtmlChatView::MISelectToGift(TObject*)
+{
+    if (OnSelectToGift) OnSelectToGift(linkUserID_, linkNickName_);
+}
+void THtmlChatView::MISelectToChat(TObject*)
+{
+    if (OnSelectToChat) OnSelectToChat(linkUserID_, linkNickName_);
+}
+void THtmlChatView::MIFindInUserlist(TObject*)
+{
+    if (OnFindinUserList) OnFindinUserList(linkUserID_, linkNickName_);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The room's read-only chat display: a panel holding an HTML view whose page
+// is the resource pack's "template". Lines arrive as finished HTML from other
+// members, the engine and the room itself.
+//
+// What keeps outside lines harmless:
+//   - the document is bounded: after 150 appended lines the view clears and
+//     replays the last 5, so a flood costs at most 150 lines of layout;
+//   - no line ever navigates: every link is cancelled and its address handed
+//     to OnSelect; the view runs no script;
+//   - pictures load only from files inside the program folder, never from
+//     the network or elsewhere on the disk;
+//   - a line is HTML by design (the chat-line routines escape what must be
+//     text); the view's parser flattens hostile nesting.
+//
+// The reader's place: a new line scrolls the view to the bottom only when
+// EnableScroll is on and the reader was at the bottom already; a reader who
+// scrolled up to read keeps the place and the selection.
+
+#include "platform/components/Panel.h"
+#include "platform/components/Strings.h"
+
+#include <functional>
+#include <string>
+
+class THtmlView;
+class TPopupMenu;
+class TMenuItem;
+
+// The replay buffer: a string list that keeps the last Capacity lines added.
+class TMsgArray : public TStringList {
+public:
+    TMsgArray();
+    int Add(const std::string& S) override;
+    int Capacity = 5;
+};
+
+using TSelectEvent = std::function<void(const std::string& AContext)>;
+using TSelectLinkEvent = std::function<void(int32_t AID, const std::string& ANickName)>;
+
+class THtmlChatView : public TPanel {
+public:
+    explicit THtmlChatView(TComponent* owner);
+    ~THtmlChatView() override;
+    const char* ClassName() const override { return "THtmlChatView"; }
+
+    static constexpr int kMaxLines = 150;
+
+    THtmlView* wb = nullptr;
+    bool EnableScroll = true;
+    TColor BackColor = 0xFFFFFF;
+
+    void InitBrowser(const std::string& ABackground, bool AFlag);
+    void LoadTemplate();
+    void AppendHtml(const std::string& AHtml);
+    void Clear();
+    // For the owner's application message hook: true in AHandled when the
+    // message (aimed at this view's browser) was taken.
+    void FilterMessage(win::MSG& AMsg, bool& AHandled);
+    void SelectAll();
+    void CopySelection();
+
+    int AppendCount() const { return appendCount_; }
+    const TMsgArray& ReplayBuffer() const { return replay_; }
+    int32_t LinkUserID() const { return linkUserID_; }
+    const std::string& LinkNickName() const { return linkNickName_; }
+
+    TSelectEvent OnSelect;
+    TSelectLinkEvent OnSelectToGift;
+    TSelectLinkEvent OnSelectToChat;
+    TSelectLinkEvent OnFindinUserList;
+
+    // The menus (shown by the right button; tests read their items).
+    TPopupMenu* ViewMenu = nullptr;
+    TPopupMenu* UserMenu = nullptr;
+    TMenuItem* miSelectAll = nullptr;
+    TMenuItem* miCopy = nullptr;
+    TMenuItem* miClear = nullptr;
+    // Menu state for a right-click at a client point of the view: the user
+    // menu (and LinkUserID / LinkNickName set) on a user link, else the view
+    // menu with its items enabled as they apply. Returns the menu to show.
+    TPopupMenu* PrepareContextMenu(win::POINT AClient);
+
+    void MISelectAllOnClick(TObject* Sender);
+    void MICopyOnClick(TObject* Sender);
+    void MIClearOnClick(TObject* Sender);
+    void MICopyName(TObject* Sender);
+    void MICopyID(TObject* Sender);
+    void MISelectToGift(TObject* Sender);
+    void MISelectToChat(TObject* Sender);
+    void MIFindInUserlist(TObject* Sender);
+
+private:
+    void WBViewOnBeforeNavigate2(const std::string& URL, bool& Cancel);
+    void ContextMenu(win::POINT AScreen);
+
+    int appendCount_ = 0;
+    TMsgArray replay_;
+    int32_t linkUserID_ = 0;
+    std::string linkNickName_;
+};
+
+// "id:<id>:<nickname>": the id (0 when not a number) and the nickname, which
+// is everything after the second colon (a nickname may hold ":" and blanks).
+bool ParseUserLink(const std::string& AHref, int32_t& AID, std::string& ANickName);
+// Whether a picture address (resolved, "/"-separated) lies inside the
+// program folder; http(s) and anything outside are refused.
+bool IsProgramPicture(const std::string& AUrl);

@@ -1,0 +1,146 @@
+#pragma once
+// TbsSkinSpeedButton: the windowless tool button of the button family. It
+// shares the push button's faces, glyph cells, group, check and repeat
+// modes, morph and frame animation, but takes no focus and has no keys,
+// Default, Cancel, ModalResult, glow or region.
+//
+// Flat: the button is Transparent (it does not claim its rectangle, so the
+// parent paints under it) and shows only its content while idle; it turns
+// opaque with a face while the mouse is over it or it is down.
+//
+// Clicks come only from ButtonClick: the control style lacks the
+// framework's click events, so a release fires OnClick exactly once.
+//
+// ShowCaption False hides the caption; when both WidthWithCaption and
+// WidthWithoutCaption are set the width switches between them.
+
+#include "skin/controls/bsGraphicSkinControl.h"
+#include "skin/controls/bsSkinButton.h"
+
+#include <functional>
+#include <memory>
+
+class TTimer;
+
+class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues {
+public:
+    explicit TbsSkinSpeedButton(TComponent* owner);
+    ~TbsSkinSpeedButton() override;
+    const char* ClassName() const override { return "TbsSkinSpeedButton"; }
+
+    // ---- published state ----
+    bool GetCheckedMode() const { return checkedMode_; }
+    void SetCheckedMode(bool value);
+    bool UseSkinSize = true;
+    bool UseSkinFontColor = true;
+    const IbsImageList* ImageList = nullptr;
+    int32_t GetImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int32_t value);
+    bool RepeatMode = false;
+    int32_t RepeatInterval = 100;
+    bool GetFlat() const { return flat_; }
+    void SetFlat(bool value);
+    bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
+    void SetTransparent(bool value);
+    bool AllowAllUp = false;
+    bool GetDown() const { return down_; }
+    void SetDown(bool value);
+    int32_t GetGroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int32_t value) { groupIndex_ = value; }
+    TBitmap* Glyph() { return glyph_.get(); }
+    void SetGlyph(const TBitmap& value);
+    TbsNumGlyphs GetNumGlyphs() const { return numGlyphs_; }
+    void SetNumGlyphs(TbsNumGlyphs value);
+    int32_t GetMargin() const { return margin_; }
+    void SetMargin(int32_t value);
+    int32_t GetSpacing() const { return spacing_; }
+    void SetSpacing(int32_t value);
+    TbsButtonLayout GetLayout() const { return layout_; }
+    void SetLayout(TbsButtonLayout value);
+    bool GetShowCaption() const { return showCaption_; }
+    void SetShowCaption(bool value);
+    int32_t WidthWithCaption = 0;
+    int32_t WidthWithoutCaption = 0;
+    TNotifyEvent OnClick;
+    TbsButtonPaintEvent OnPaint;
+
+    // ---- run-time state ----
+    bool JustChecked = false;
+    bool UpOnRelease = false;
+    bool MouseIn = false;
+    bool MousePressed = false;
+    // A menu of a menu speed button is open: the down face shows.
+    bool MenuTracking = false;
+    double MorphKf = 0;
+    int32_t AnimationFrame = 0;
+    bool AnimationForward = true;
+
+    // ---- operations ----
+    virtual void SetTransparentNoRepaint(bool value);
+    virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);
+    virtual void ButtonClick();
+    int GetGlyphNumber(bool aDown, bool aMouseIn) const;
+
+    bool SkinEffectsEnabled() const;
+    bool CanMorph() const;
+    bool Animates() const;
+    bool MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
+    bool AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
+    bool RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
+    void StartMorph();
+    void StopMorph();
+    void StartAnimation(bool forward);
+    void StopAnimation();
+    void StartRepeat();
+    void StopRepeat();
+    void MorphOrRepaint();
+
+    void GetSkinData() override;
+    void CreateControlDefaultImage(TbsBitmap& b) override;
+    void CreateControlSkinImage(TbsBitmap&) override {}
+    void ChangeSkinData() override;
+    void CalcSize(int& w, int& h) override;
+    void Loaded() override;
+    void Dispatch(TMessage& m) override;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // The caption the faces show: empty while ShowCaption is off.
+    std::string FaceCaption() { return showCaption_ ? GetCaption() : std::string(); }
+    // The skin font (or DefaultFont) with the skin's charset.
+    void FaceFont(TFont& font);
+    // OnPaint, then the content (images menu image, image-list image when
+    // there is no glyph, glyph cell) in r of dc.
+    void DrawContent(win::HDC dc, TCanvas* canvas, const win::RECT& r, bool aDown, bool aMouseIn, TColor fontColor,
+                     const TFont& font);
+    // Transparent idle look: only the content, straight on the canvas.
+    void PaintTransparentContent(const win::RECT& r);
+    virtual void CMMouseEnter(TMessage& m);
+    virtual void CMMouseLeave(TMessage& m);
+    // (GroupIndex 0 or not Down) and enabled: hot tracking changes the look.
+    bool Changes() const { return (groupIndex_ == 0 || !down_) && GetEnabled(); }
+
+private:
+    void MorphTick();
+    void AnimationTick();
+    void RepeatTick();
+
+    bool noRepaint_ = false;
+    bool checkedMode_ = false;
+    bool flat_ = false;
+    bool down_ = false;
+    bool showCaption_ = true;
+    int32_t groupIndex_ = 0;
+    int32_t imageIndex_ = 0;
+    std::unique_ptr<TBitmap> glyph_;
+    TbsNumGlyphs numGlyphs_ = 1;
+    int32_t margin_ = -1;
+    int32_t spacing_ = 1;
+    TbsButtonLayout layout_ = blGlyphLeft;
+    TTimer* morphTimer_ = nullptr;
+    TTimer* animationTimer_ = nullptr;
+    TTimer* repeatTimer_ = nullptr;
+    bool repeatDelay_ = false;
+};

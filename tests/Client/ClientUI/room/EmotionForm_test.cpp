@@ -1,0 +1,186 @@
+// The emoticon picker: pages, hover and preview, the choice, and closing, on
+// the headless display with a catalogue built in the test.
+
+#include "Client/ClientUI/room/EmotionForm.h"
+
+#include "Client/ClientUI/app/EmotionManager.h"
+#include "Client/ClientUI/app/ProgramFolder.h"
+#include "platform/components/CustomControl.h"
+#include "platform/components/FormTestKit.h"
+#include "platform/components/Label.h"
+#include "platform/components/PageControl.h"
+#include "platform/components/Panel.h"
+#include "platform/win/Bmp.h"
+#include "skin/controls/bsSkinSpeedButton.h"
+
+using namespace win;
+
+namespace {
+
+class EmotionTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        // Group 1 holds 91 pictures; group 2 a few odd records.
+        AddTab("1", "\xB3\xA3\xD3\xC3");
+        AddTab("2", "VIP");
+        for (int i = 1; i <= 91; ++i) Add(std::to_string(i) + ".gif", "1", "face" + std::to_string(i), true);
+        Add("a.gif", "2", "", true);        // no hint
+        Add("missing.gif", "2", "m", false); // its file is missing
+        Add("b.gif", "2", "b", true);
+        Add("c.gif", "x", "c", true);        // not a number: group 1
+        Add("d.gif", "9", "d", true);        // no such group
+        manager.Loaded = true;
+        picker = new TfrmEmotion(Application, dir.Path(), &manager);
+        picker->OnSelectEmotion = [this](const std::string& f, const std::string& g) { picks.push_back(f + "/" + g); };
+    }
+
+    void AddTab(const std::string& group, const std::string& name)
+    {
+        auto t = std::make_unique<TEmotionTabRec>();
+        t->Group.Set(group);
+        t->TabName.Set(name);
+        manager.TabList.AddObject(group, t.get());
+        tabs.push_back(std::move(t));
+    }
+    void Add(const std::string& file, const std::string& group, const std::string& hint, bool withFile)
+    {
+        auto r = std::make_unique<TEmotionRec>();
+        r->FileName.Set(file);
+        r->Group.Set(group);
+        r->Hint.Set(hint);
+        manager.EmotionList.AddObject(file, r.get());
+        recs.push_back(std::move(r));
+        if (withFile) {
+            Image img;
+            img.width = img.height = 24;
+            img.pixels.assign(24 * 24, 0xFF00FF00u);
+            dir.Write(file, EncodeBmp(img));
+        }
+    }
+    TframeEmotion* Frame(int i) { return picker->Frames.at(static_cast<size_t>(i)); }
+
+    ProgramFolder dir;
+    TEmotionManager manager;
+    std::vector<std::unique_ptr<TEmotionTabRec>> tabs;
+    std::vector<std::unique_ptr<TEmotionRec>> recs;
+    TfrmEmotion* picker = nullptr;
+    std::vector<std::string> picks;
+};
+
+TEST_F(EmotionTest, GroupsBecomeTabsAndLargeGroupsPage)
+{
+    ASSERT_EQ(picker->Frames.size(), 2u);
+    EXPECT_TRUE(picker->Loaded);
+    EXPECT_EQ(picker->Sheets[0]->GetCaption(), "\xB3\xA3\xD3\xC3");
+    TframeEmotion* f = Frame(0);
+    EXPECT_EQ(f->Count(), 92); // 91 and the record with a bad group number
+    EXPECT_EQ(Frame(1)->Count(), 3);
+    EXPECT_EQ(f->PageCount(), 2);
+    EXPECT_EQ(f->lblPages->GetCaption(), "1/2");
+    EXPECT_FALSE(f->btnPrior->GetEnabled());
+    EXPECT_TRUE(f->btnNext->GetEnabled());
+    f->btnNextClick(nullptr);
+    EXPECT_EQ(f->lblPages->GetCaption(), "2/2");
+    EXPECT_TRUE(f->btnPrior->GetEnabled());
+    EXPECT_FALSE(f->btnNext->GetEnabled());
+    f->btnNextClick(nullptr); // no page past the last
+    EXPECT_EQ(f->Page(), 1);
+    // Each showing starts on the first page again.
+    picker->ShowAt(POINT{100, 100});
+    Pump();
+    EXPECT_EQ(f->Page(), 0);
+    EXPECT_EQ(f->lblPages->GetCaption(), "1/2");
+}
+
+TEST_F(EmotionTest, HoverPicksTheCellAndPlacesThePreview)
+{
+    picker->ShowAt(POINT{100, 100});
+    Pump();
+    TframeEmotion* f = Frame(0);
+    struct Case {
+        int x, y, page, index;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, 0},    {29, 29, 0, 0},   {30, 0, 0, 1},   {449, 179, 0, 89},
+        {0, 30, 0, 15},  {450, 0, 0, -1},  {0, 180, 0, -1}, {5, 5, 1, 90},
+        {65, 5, 1, 92},  {-1, 5, 0, -1},
+    };
+    for (const auto& c : cases) {
+        while (f->Page() < c.page) f->btnNextClick(nullptr);
+        while (f->Page() > c.page) f->btnPriorClick(nullptr);
+        f->pbImgsMouseMove(c.x, c.y);
+        EXPECT_EQ(f->HoverIndex(), c.index) << c.x << "," << c.y << " page " << c.page;
+    }
+    f->btnPriorClick(nullptr);
+
+    // Columns 0 to 3 put the preview at the right end, 11 to 14 at the left
+    // end; the middle leaves it where it was.
+    const int right = f->pbImgs->GetLeft() + f->pbImgs->GetWidth() - f->pnlPreview->GetWidth();
+    f->pbImgsMouseMove(2 * 30 + 5, 5);
+    EXPECT_TRUE(f->pnlPreview->GetVisible());
+    EXPECT_EQ(f->pnlPreview->GetLeft(), right);
+    f->pbImgsMouseMove(12 * 30 + 5, 5);
+    EXPECT_EQ(f->pnlPreview->GetLeft(), f->pbImgs->GetLeft());
+    f->pbImgsMouseMove(7 * 30 + 5, 5);
+    EXPECT_EQ(f->pnlPreview->GetLeft(), f->pbImgs->GetLeft());
+    EXPECT_EQ(f->PreviewIndex(), 7);
+    EXPECT_TRUE(f->HintShowing());
+
+    // Moving inside the same cell changes nothing; an empty cell hides it.
+    f->pbImgsMouseMove(7 * 30 + 9, 9);
+    EXPECT_EQ(f->PreviewIndex(), 7);
+    f->btnNextClick(nullptr);
+    f->pbImgsMouseMove(5 * 30 + 5, 5); // index 95, past the last
+    EXPECT_FALSE(f->pnlPreview->GetVisible());
+    EXPECT_EQ(f->PreviewIndex(), -1);
+    EXPECT_FALSE(f->HintShowing());
+
+    // No hint for an emoticon without one.
+    TframeEmotion* g = Frame(1);
+    g->pbImgsMouseMove(5, 5);
+    EXPECT_EQ(g->PreviewIndex(), 0);
+    EXPECT_FALSE(g->HintShowing());
+}
+
+TEST_F(EmotionTest, AClickReportsTheShownEmoticonOnceAndCloses)
+{
+    picker->ShowAt(POINT{100, 100});
+    Pump();
+    ASSERT_TRUE(picker->GetVisible());
+    TframeEmotion* g = Frame(1);
+    // The record whose picture is missing keeps its cell: the next one
+    // stays on its own picture.
+    EXPECT_TRUE(g->HasThumbnail(0));
+    EXPECT_FALSE(g->HasThumbnail(1));
+    EXPECT_TRUE(g->HasThumbnail(2));
+    g->pbImgsMouseMove(2 * 30 + 5, 5);
+    g->pbImgsClick(nullptr);
+    EXPECT_EQ(picks, std::vector<std::string>{"b.gif/2"});
+    EXPECT_EQ(g->LastFileName, "b.gif");
+    Pump();
+    EXPECT_FALSE(picker->GetVisible());
+    EXPECT_FALSE(g->pnlPreview->GetVisible());
+
+    // Losing the focus closes it without a choice.
+    picker->ShowAt(POINT{100, 100});
+    Pump();
+    ASSERT_TRUE(picker->GetVisible());
+    SendMessage(picker->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    Pump();
+    EXPECT_FALSE(picker->GetVisible());
+    EXPECT_EQ(picks.size(), 1u);
+}
+
+TEST_F(EmotionTest, ThePickerStaysOnTheScreen)
+{
+    picker->ShowAt(POINT{1270, 790});
+    Pump();
+    EXPECT_EQ(picker->GetLeft(), 1270 - picker->GetWidth());
+    EXPECT_EQ(picker->GetTop(), 790 - picker->GetHeight());
+    EXPECT_EQ(picker->ClientWidth(), 460);
+    EXPECT_EQ(picker->ClientHeight(), 244);
+}
+
+} // namespace

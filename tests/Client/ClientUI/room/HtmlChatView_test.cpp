@@ -1,0 +1,301 @@
+// The chat view and the rolling tip on the headless display with the
+// fixed-metric test font (20 px: one-byte characters are 10 px solid boxes).
+
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RollingTipPanel.h"
+
+#include "Client/ClientUI/app/ProgramFolder.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Form.h"
+#include "platform/components/FormTestKit.h"
+#include "platform/components/MenuItem.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/html/WebBrowser.h"
+#include "platform/win/Font.h"
+#include "platform/win/Screen.h"
+
+using namespace win;
+
+namespace {
+
+constexpr const char* kPage =
+    "<html><head><style>body{margin:0;font-family:QuenloTest;font-size:20px}</style></head><body></body></html>";
+
+class ChatViewTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        gAppPath = dir.Path();
+        form = new TForm(Application);
+        form->SetBorderStyle(TFormBorderStyle::bsNone);
+        form->SetBoundsRect(RECT{0, 0, 300, 200});
+        view = new THtmlChatView(form);
+        view->SetParent(form);
+        view->SetAlign(TAlign::alClient);
+        view->wb->SetDefaultFont(kTestFontFace, 20);
+        view->InitBrowser("", true); // no resource pack: the blank page stays
+        view->wb->LoadFromString(kPage);
+        view->OnSelect = [this](const std::string& a) { selected.push_back(a); };
+        form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        gAppPath.clear();
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> out;
+        html::Document& d = view->wb->Document();
+        for (auto& c : d.Body()->children)
+            if (c->IsElement()) out.push_back(d.InnerText(c.get()));
+        return out;
+    }
+    void AppendLines(int from, int to)
+    {
+        for (int i = from; i <= to; ++i) view->AppendHtml("<div>L" + std::to_string(i) + "</div>");
+    }
+    uint32_t Pixel(int x, int y)
+    {
+        PaintAllNow();
+        return headless::WindowImage(form->Handle()).At(x, y) & 0xFFFFFF;
+    }
+
+    ProgramFolder dir;
+    TForm* form = nullptr;
+    THtmlChatView* view = nullptr;
+    std::vector<std::string> selected;
+};
+
+TEST_F(ChatViewTest, TheDocumentHoldsAtMost150LinesAndReplaysTheLastFive)
+{
+    AppendLines(1, 150);
+    EXPECT_EQ(Lines().size(), 150u);
+    EXPECT_EQ(view->AppendCount(), 150);
+    AppendLines(151, 151);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"L146", "L147", "L148", "L149", "L150", "L151"}));
+    EXPECT_EQ(view->AppendCount(), 1); // replayed lines are not counted
+
+    // A clear from the menu keeps the count: the automatic clear comes on time.
+    AppendLines(152, 200); // 50 appended since the last automatic clear
+    view->miClear->Click();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(view->AppendCount(), 50);
+    AppendLines(201, 300);
+    EXPECT_EQ(Lines().size(), 100u);
+    AppendLines(301, 301);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"L296", "L297", "L298", "L299", "L300", "L301"}));
+
+    // The replay buffer on its own: the last five added.
+    TMsgArray a;
+    for (const char* s : {"1", "2", "3", "4", "5", "6", "7"}) a.Add(s);
+    EXPECT_EQ(a.GetText(), "3\r\n4\r\n5\r\n6\r\n7\r\n");
+}
+
+TEST_F(ChatViewTest, LinksNeverNavigateAndReachTheOwner)
+{
+    view->AppendHtml("<a href=\"rm:agree_12\">AB</a>");
+    view->AppendHtml("<br><a href=\"http://example.invalid/x\">CD</a>");
+    html::Document& d = view->wb->Document();
+    const std::string page = d.InnerHtml(d.Body());
+    Click(view->wb, POINT{5, 5});
+    Click(view->wb, POINT{5, 25});
+    EXPECT_EQ(selected, (std::vector<std::string>{"rm:agree_12", "http://example.invalid/x"}));
+    EXPECT_EQ(view->wb->LocationURL(), "about:blank");
+    EXPECT_EQ(d.InnerHtml(d.Body()), page);
+}
+
+TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
+{
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const std::string root = html::ResolveUrl(dir.Path(), "");
+    const std::vector<Case> cases = {
+        {root + "Emotions/1.gif", true},
+        {root + "Seal/7.png", true},
+        {root + "../outside.gif", false},
+        {root + "a/../../outside.gif", false},
+        {"/etc/passwd", false},
+        {"http://example.invalid/track.gif", false},
+        {"https://example.invalid/a.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsProgramPicture(c.url), c.allowed) << c.url;
+
+    // And in the view: a red picture of our own shows, the same picture
+    // named outside the folder does not.
+    std::string bmp(54 + 4 * 4 * 4, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 4);
+    bmp[26] = 1;
+    bmp[28] = 32;
+    for (size_t p = 54; p < bmp.size(); p += 4) put32(p, 0xFFFF0000); // red, BGRA
+    dir.Write("pic/red.bmp", bmp);
+    ProgramFolder other;
+    other.Write("red.bmp", bmp);
+    view->AppendHtml("<img src=\"" + dir.Path() + "pic\\red.bmp\" width=20 height=20>"
+                     "<img src=\"" + other.Path() + "red.bmp\" width=20 height=20>");
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+    EXPECT_NE(Pixel(30, 10), 0xFF0000u);
+}
+
+TEST_F(ChatViewTest, RightClickMenus)
+{
+    // Empty view: nothing to select, copy or clear.
+    EXPECT_EQ(view->PrepareContextMenu(POINT{5, 5}), view->ViewMenu);
+    EXPECT_FALSE(view->miSelectAll->Enabled);
+    EXPECT_FALSE(view->miCopy->Enabled);
+    EXPECT_FALSE(view->miClear->Enabled);
+
+    view->AppendHtml("<a href=\"id:1234:a:b c\">NICK</a> says hi");
+    EXPECT_EQ(view->PrepareContextMenu(POINT{5, 5}), view->UserMenu);
+    EXPECT_EQ(view->LinkUserID(), 1234);
+    EXPECT_EQ(view->LinkNickName(), "a:b c"); // the whole nickname, colons and blanks included
+    view->MICopyID(nullptr);
+    EXPECT_EQ(GetClipboardText(), "1234");
+    view->MICopyName(nullptr);
+    EXPECT_EQ(GetClipboardText(), "a:b c");
+    std::vector<std::string> got;
+    view->OnSelectToChat = [&](int32_t id, const std::string& n) { got.push_back(std::to_string(id) + "/" + n); };
+    view->MISelectToChat(nullptr);
+    EXPECT_EQ(got, std::vector<std::string>{"1234/a:b c"});
+
+    // Off the link: the view menu, select all and clear enabled, copy only
+    // with a selection.
+    EXPECT_EQ(view->PrepareContextMenu(POINT{250, 150}), view->ViewMenu);
+    EXPECT_TRUE(view->miSelectAll->Enabled);
+    EXPECT_TRUE(view->miClear->Enabled);
+    EXPECT_FALSE(view->miCopy->Enabled);
+    view->SelectAll();
+    view->PrepareContextMenu(POINT{250, 150});
+    EXPECT_TRUE(view->miCopy->Enabled);
+    view->CopySelection();
+    EXPECT_EQ(GetClipboardText(), "NICK says hi");
+
+    struct Link {
+        std::string href;
+        int32_t id;
+        std::string nick;
+    };
+    for (const Link& l : std::vector<Link>{{"id:12:x", 12, "x"}, {"id:zz:x", 0, "x"}, {"id:5", 5, ""}}) {
+        int32_t id = -1;
+        std::string nick;
+        EXPECT_TRUE(ParseUserLink(l.href, id, nick));
+        EXPECT_EQ(id, l.id) << l.href;
+        EXPECT_EQ(nick, l.nick) << l.href;
+    }
+}
+
+TEST_F(ChatViewTest, FilterTakesOnlyItsKeys)
+{
+    struct Case {
+        UINT msg;
+        WPARAM key;
+        bool ctrl;
+        bool handled;
+    };
+    const std::vector<Case> cases = {
+        {WM_KEYDOWN, VK_F5, false, true},   {WM_KEYDOWN, 'F', true, true},
+        {WM_KEYDOWN, 'A', true, true},      {WM_KEYDOWN, 'C', true, true},
+        {WM_KEYDOWN, 'B', true, false},     {WM_KEYDOWN, 'A', false, false},
+        {WM_RBUTTONDBLCLK, 0, false, true}, {WM_LBUTTONDOWN, 0, false, false},
+    };
+    view->AppendHtml("text");
+    for (const auto& c : cases) {
+        if (c.ctrl) headless::KeyDown(VK_CONTROL);
+        Pump();
+        MSG m{};
+        m.hwnd = view->wb->Handle();
+        m.message = c.msg;
+        m.wParam = c.key;
+        bool handled = false;
+        view->FilterMessage(m, handled);
+        if (c.ctrl) headless::KeyUp(VK_CONTROL);
+        Pump();
+        EXPECT_EQ(handled, c.handled) << c.msg << "/" << c.key;
+    }
+    EXPECT_EQ(view->wb->Document().InnerText(view->wb->Document().Body()), "text"); // F5 reloaded nothing
+}
+
+TEST_F(ChatViewTest, TheReaderKeepsThePlaceWhileLinesArrive)
+{
+    AppendLines(1, 30); // 600 px of lines in a 200 px view
+    const int bottom = view->wb->ScrollTop();
+    EXPECT_GT(bottom, 0) << "at the bottom while reading the newest line";
+    view->wb->SetScrollTop(40);
+    view->wb->SelectAll();
+    const std::string sel = view->wb->SelectionText();
+    AppendLines(31, 35);
+    EXPECT_EQ(view->wb->ScrollTop(), 40) << "a reader who scrolled up stays";
+    EXPECT_TRUE(view->wb->HasSelection());
+    EXPECT_EQ(view->wb->SelectionText().substr(0, sel.size()), sel);
+
+    view->wb->ScrollToBottom();
+    AppendLines(36, 36);
+    EXPECT_EQ(view->wb->ScrollTop() + view->wb->ClientHeight(), view->wb->ContentHeight());
+
+    view->EnableScroll = false;
+    const int before = view->wb->ScrollTop();
+    AppendLines(37, 40);
+    EXPECT_EQ(view->wb->ScrollTop(), before);
+}
+
+TEST_F(FormTest, TheRollingTipMoves2PixelsEvery90Milliseconds)
+{
+    auto* form = new TForm(Application);
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    form->SetBoundsRect(RECT{0, 0, 200, 50});
+    auto* tip = new TRollingTipPanel(form);
+    tip->SetParent(form);
+    tip->SetAlign(TAlign::alClient);
+    tip->wb->SetDefaultFont(kTestFontFace, 20);
+    html::Document& d = tip->wb->Document();
+    html::Node* cell = d.GetElementById("rollingtip");
+    ASSERT_NE(cell, nullptr);
+    d.SetInnerHtml(cell, "<span style=\"font-family:QuenloTest;font-size:20px\">X</span>");
+    form->Show();
+    Pump();
+    // The left edge of the dark glyph box on the text's row, inside the
+    // panel's frame.
+    auto glyphLeft = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        for (int x = 1; x < img.width - 1; ++x)
+            if ((img.At(x, 12) & 0xFFFFFF) != 0xFFFFFF) return x;
+        return -1;
+    };
+    // The text comes in at the right edge: 10 steps in, 20 pixels show.
+    EXPECT_EQ(glyphLeft(), -1);
+    clock->Advance(900);
+    Pump();
+    const int x0 = glyphLeft();
+    ASSERT_GT(x0, 150);
+    // Whatever the phase of the clock, every 90 ms moves it 2 pixels left.
+    for (int step = 1; step <= 5; ++step) {
+        clock->Advance(90);
+        Pump();
+        EXPECT_EQ(glyphLeft(), x0 - 2 * step);
+    }
+    clock->Advance(900);
+    Pump();
+    EXPECT_EQ(glyphLeft(), x0 - 30);
+
+    // A new tip replaces the whole body.
+    tip->SetTipHtml("<b>new</b>");
+    EXPECT_EQ(d.InnerHtml(d.Body()), "<b>new</b>");
+    EXPECT_EQ(d.GetElementById("rollingtip"), nullptr);
+}
+
+} // namespace
