@@ -166,4 +166,12 @@ private:
     fs::path path_;
 };
 
+// Windows of the program under test come and go while the test looks at
+// them; a request about one that just went must not end the test process
+// (Xlib's default handler exits) and orphan the program.
+inline void TolerateVanishingWindows()
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 } // namespace testx

@@ -8,6 +8,8 @@
 // are panels of their final size and place.
 
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "platform/components/Image.h"
@@ -144,7 +146,9 @@ void BuildRoomLayout(TfrmRoom& F)
                            columnHeight - kHornHeight - kGiftHeight);
     F.lblMoney = PlaceLabel(F, F.pnlGift, "lblMoney", 8, 8, "");
     F.pnlHorn = PlacePanel(F, F.pnlRight, "pnlHorn", TAlign::alBottom, 0, kHornHeight, columnHeight - kHornHeight);
-    F.ChatHorn = PlaceView(F, F.pnlHorn, "ChatHorn");
+    F.ChatHorn = new THtmlChatView(&F);
+    F.ChatHorn->SetName("ChatHorn");
+    F.ChatHorn->SetParent(F.pnlHorn);
     F.ChatHorn->SetBounds(2, 2, kRightWidth - 4, kHornHeight - 32);
     F.btnModifyInfo = PlaceButton(F, F.pnlHorn, "btnModifyInfo", 12, kHornHeight - 28, 105, 24, "修改资料");
     F.btnAddCards = PlaceButton(F, F.pnlHorn, "btnAddCards", 133, kHornHeight - 28, 105, 24, "充值");
@@ -155,8 +159,11 @@ void BuildRoomLayout(TfrmRoom& F)
     F.FUsers = std::make_unique<TRoomPlainUserList>(&F, F.pnlUserList);
 
     // Centre: the chat frame.
-    F.frameChatView = PlacePanel(F, F.pnlRoom, "frameChatView", TAlign::alClient, 0, 0);
-    F.FChat = std::make_unique<TRoomPlainChat>(&F, F.frameChatView);
+    F.frameChatView = new TframeChatView(&F);
+    F.frameChatView->SetName("frameChatView");
+    F.frameChatView->SetParent(F.pnlRoom);
+    F.frameChatView->SetAlign(TAlign::alClient);
+    F.FChat = std::make_unique<TRoomChatFrame>(*F.frameChatView);
 
     F.TimerShake = new TTimer(&F);
     F.TimerShake->SetName("TimerShake");

@@ -1,54 +1,40 @@
 #include "Client/ClientUI/room/RoomPlainParts.h"
 
-#include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RollingTipPanel.h"
 #include "platform/components/ListBox.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/components/MenuItem.h"
 
 #include <algorithm>
 
-void AppendHtmlLine(THtmlView& AView, const std::string& AHtml)
+// ---- chat frame ----
+
+void TRoomChatFrame::AppendPublic(const std::string& AHtml) { F.hcvPublic->AppendHtml(AHtml); }
+void TRoomChatFrame::AppendPrivate(const std::string& AHtml) { F.hcvPrivate->AppendHtml(AHtml); }
+void TRoomChatFrame::SetTipHtml(const std::string& AHtml) { F.pnlTop->SetTipHtml(AHtml); }
+
+bool TRoomChatFrame::IsMuted(TChatMute AWhat) const
 {
-    html::Document& doc = AView.Document();
-    doc.InsertBeforeEnd(doc.Body(), AHtml);
-    if (AView.HandleAllocated())
-        AView.ScrollToBottom();
+    switch (AWhat) {
+    case TChatMute::PublicChat: return F.miDispChatPub->GetChecked();
+    case TChatMute::InOut: return F.miDispInOut->GetChecked();
+    case TChatMute::Gift: return F.miDispGift->GetChecked();
+    case TChatMute::PrivateChat: return F.miDispChatPri->GetChecked();
+    }
+    return false;
 }
 
-namespace {
+bool TRoomChatFrame::AutoReply() const { return F.AutoReply; }
+std::string TRoomChatFrame::AutoReplyText() const { return F.AutoReplyText; }
+std::string TRoomChatFrame::FontStyle() const { return F.hceChat->FontStyle; }
+void TRoomChatFrame::RemoveChatTarget(int32_t AUserID) { F.RemoveChatTarget(AUserID); }
 
-THtmlView* PlaceView(TComponent* AOwner, TWinControl* AParent, const char* AName, TAlign AAlign, int AHeight)
+void TRoomChatFrame::RenameChatTarget(int32_t AUserID, const std::string& ANickName)
 {
-    auto* v = new THtmlView(AOwner);
-    v->SetName(AName);
-    v->SetParent(AParent);
-    if (AHeight > 0)
-        v->SetHeight(AHeight);
-    v->SetAlign(AAlign);
-    v->SetDefaultFont("宋体", 12);
-    return v;
+    F.RenameChatTarget(AUserID, ANickName);
 }
-
-} // namespace
-
-TRoomPlainChat::TRoomPlainChat(TComponent* AOwner, TWinControl* AParent)
-{
-    Tip = PlaceView(AOwner, AParent, "hcvTip", TAlign::alTop, 24);
-    Private = PlaceView(AOwner, AParent, "hcvPrivate", TAlign::alBottom, 200);
-    Public = PlaceView(AOwner, AParent, "hcvPublic", TAlign::alClient, 0);
-}
-
-void TRoomPlainChat::AppendPublic(const std::string& AHtml) { AppendHtmlLine(*Public, AHtml); }
-void TRoomPlainChat::AppendPrivate(const std::string& AHtml) { AppendHtmlLine(*Private, AHtml); }
-
-void TRoomPlainChat::SetTipHtml(const std::string& AHtml)
-{
-    html::Document& doc = Tip->Document();
-    doc.SetInnerHtml(doc.Body(), AHtml);
-}
-
-bool TRoomPlainChat::IsMuted(TChatMute AWhat) const { return Muted[static_cast<int>(AWhat)]; }
-
-std::string TRoomPlainChat::FontStyle() const { return kDefaultChatFontStyle; }
 
 // ---- member list ----
 

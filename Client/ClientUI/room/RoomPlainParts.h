@@ -1,43 +1,32 @@
 #pragma once
-// Plain stand-ins for the room's chat frame and member list: HTML views that
-// show the lines as they arrive and a list box of the members, so a room is
-// usable before the full chat frame and user list are placed in it.
+// The room's parts behind the narrow interfaces of RoomParts.h: the chat
+// frame as the room sees it, and a plain member list (a list box of the
+// members) until the full user list takes its place.
 
 #include "Client/ClientUI/room/RoomParts.h"
 
 #include <vector>
 
 class TComponent;
-class THtmlView;
+class TframeChatView;
 class TListBox;
 class TWinControl;
 
-// Appends markup at the end of an HTML view's body and scrolls to it.
-void AppendHtmlLine(THtmlView& AView, const std::string& AHtml);
-
-class TRoomPlainChat final : public IRoomChat {
+class TRoomChatFrame final : public IRoomChat {
 public:
-    // The views are owned by AOwner and placed in AParent: the tip on top,
-    // the public view, then the private view below it.
-    TRoomPlainChat(TComponent* AOwner, TWinControl* AParent);
+    explicit TRoomChatFrame(TframeChatView& AFrame) : F(AFrame) {}
 
     void AppendPublic(const std::string& AHtml) override;
     void AppendPrivate(const std::string& AHtml) override;
     void SetTipHtml(const std::string& AHtml) override;
     bool IsMuted(TChatMute AWhat) const override;
-    bool AutoReply() const override { return AutoReplyOn; }
-    std::string AutoReplyText() const override { return ReplyText; }
+    bool AutoReply() const override;
+    std::string AutoReplyText() const override;
     std::string FontStyle() const override;
-    void RemoveChatTarget(int32_t) override {}
-    void RenameChatTarget(int32_t, const std::string&) override {}
+    void RemoveChatTarget(int32_t AUserID) override;
+    void RenameChatTarget(int32_t AUserID, const std::string& ANickName) override;
 
-    THtmlView* Tip = nullptr;
-    THtmlView* Public = nullptr;
-    THtmlView* Private = nullptr;
-    // The switches the chat frame's menus set.
-    bool Muted[4] = {false, false, false, false};
-    bool AutoReplyOn = false;
-    std::string ReplyText;
+    TframeChatView& F;
 };
 
 class TRoomPlainUserList final : public IRoomUserList {

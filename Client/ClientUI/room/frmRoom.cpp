@@ -8,14 +8,19 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
 #include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "platform/components/Application.h"
 #include "platform/components/Dialogs.h"
+#include "platform/components/IniFiles.h"
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
@@ -63,6 +68,8 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
 
 TfrmRoom::~TfrmRoom()
 {
+    if (FMessageHook >= 0)
+        Application->RemoveMessageHook(FMessageHook);
     // The engine goes last, after everything that might still call it.
     FEngine = nullptr;
     if (FEngineHelper)
@@ -110,12 +117,27 @@ void TfrmRoom::SetupRoom()
         throw Exception("The room engine could not be created");
     FEngine = FEngineHelper->GetClientEngine();
     (*FEngine)->SetViewSink(this);
+    // The chat frame's lines out, its font, and the member links of both views.
+    frameChatView->OnSendChat = [this](int32_t to, const std::string& nick, bool stealthily, bool autoReply,
+                                       const std::string& html) { DoSendChat(to, nick, stealthily, autoReply, html); };
+    frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
+    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
+        view->OnSelectToChat = [this](int32_t id, const std::string& nick) {
+            if (id != OwnID())
+                frameChatView->SelectChatTarget(id, nick);
+        };
+    }
+    // The public view is made ready here, not when the room is first shown:
+    // lines that arrive before the entry is confirmed are kept.
+    frameChatView->hcvPublic->InitBrowser("", true);
+    FMessageHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEventsMessage(m); });
     // The room note: every navigation of it is refused; it keeps its
     // background when notes replace its text.
     HTMLRoomNote->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& Cancel) { Cancel = true; };
     HTMLRoomNote->LoadFromString(
         "<HEAD><STYLE>body{margin:2; font:10pt; color:000000; background-color:#FEE9BC; border: 0; "
         "overflow-X: hidden; overflow-Y: hidden};</STYLE></HEAD><BODY ></BODY>");
+    ChatHorn->InitBrowser("", true);
 }
 
 // ---- what the hall gives ----
@@ -365,7 +387,7 @@ void TfrmRoom::OnRoomNote(const char* AHtml)
     doc.SetInnerHtml(doc.Body(), Text(AHtml));
 }
 
-void TfrmRoom::OnHornMessage(const char* AHtml) { AppendHtmlLine(*ChatHorn, FilterChatText(Text(AHtml)) + "<BR>"); }
+void TfrmRoom::OnHornMessage(const char* AHtml) { ChatHorn->AppendHtml(FilterChatText(Text(AHtml)) + "<BR>"); }
 
 void TfrmRoom::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
                            int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,
@@ -599,6 +621,7 @@ void TfrmRoom::OnHideStealthRoles() { FUsers->HideStealthRoles(); }
 void TfrmRoom::FormShow(TObject*)
 {
     lblName->SetCaption(OwnNick());
+    frameChatView->LoadFont(gRoomFont);
     if (frmLoginHint)
         frmLoginHint->Hide();
     PlaceWindow();
@@ -663,6 +686,51 @@ void TfrmRoom::tmrReConnectTimer(TObject*)
 {
     RouteChat(FormatSystemMessage("正在重连服务器...."), false, sdk::cmtNotice);
     ConnectRoom();
+}
+
+void TfrmRoom::ChangeFont(const std::string& AFontString)
+{
+    if (AFontString == gRoomFont)
+        return;
+    gRoomFont = AFontString;
+    // Kept for the user only when the user has a settings file already.
+    const std::string config = gAppPath + "Users\\" + std::to_string(OwnID()) + "\\Config.dat";
+    if (!win::FileExists(config))
+        return;
+    TMemIniFile ini(config);
+    ini.WriteString("Font", "roomfont", AFontString);
+    ini.UpdateFile();
+}
+
+namespace {
+
+bool Inside(TWinControl* AControl, win::HWND AWnd)
+{
+    return AControl && AControl->HandleAllocated() &&
+           (AWnd == AControl->Handle() || win::IsChild(AControl->Handle(), AWnd));
+}
+
+} // namespace
+
+bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
+{
+    if (Msg.message != win::WM_RBUTTONDOWN && Msg.message != win::WM_KEYDOWN)
+        return false;
+    bool handled = false;
+    // A filter's failure must not cost the application its message loop.
+    try {
+        if (Inside(frameChatView->hceChat, Msg.hwnd))
+            frameChatView->hceChat->FilterMessage(Msg, handled);
+        else if (Inside(frameChatView->hcvPrivate, Msg.hwnd))
+            frameChatView->hcvPrivate->FilterMessage(Msg, handled);
+        else if (Inside(frameChatView->hcvPublic, Msg.hwnd))
+            frameChatView->hcvPublic->FilterMessage(Msg, handled);
+        else if (Inside(ChatHorn, Msg.hwnd))
+            ChatHorn->FilterMessage(Msg, handled);
+    } catch (...) {
+        handled = false;
+    }
+    return handled;
 }
 
 // ---- the hall's factory ----

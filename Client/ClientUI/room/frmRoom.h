@@ -36,6 +36,8 @@
 class TbsSkinButton;
 class TbsSkinForm;
 class TbsSkinPanel;
+class TframeChatView;
+class THtmlChatView;
 class THtmlView;
 class TImage;
 class TLabel;
@@ -153,6 +155,10 @@ public:
     void pnlTopDblClick(TObject* Sender);
     void TimerShakeTimer(TObject* Sender);
     void tmrReConnectTimer(TObject* Sender);
+    void ChangeFont(const std::string& AFontString);
+    // The application's message hook: right clicks and keys aimed at the
+    // chat input, the chat views and the horn go to their filters first.
+    bool ApplicationEventsMessage(win::MSG& Msg);
 
     // ---- state the window shows, read by tests ----
     const TRoomLoginInfo& LoginInfo() const { return FLoginInfo; }
@@ -187,7 +193,7 @@ public:
     std::array<TbsSkinPanel*, 3> frameAV{};
     std::array<TLabel*, 3> lblAV{};
     TbsSkinPanel* frameUserCtr = nullptr;
-    TbsSkinPanel* frameChatView = nullptr;
+    TframeChatView* frameChatView = nullptr;
     TbsSkinPanel* pnlRight = nullptr;
     TbsSkinPanel* pnlUserInfo = nullptr;
     TImage* imgHead = nullptr;
@@ -197,7 +203,7 @@ public:
     TbsSkinPanel* pnlGift = nullptr;
     TLabel* lblMoney = nullptr;
     TbsSkinPanel* pnlHorn = nullptr;
-    THtmlView* ChatHorn = nullptr;
+    THtmlChatView* ChatHorn = nullptr;
     TbsSkinButton* btnModifyInfo = nullptr;
     TbsSkinButton* btnAddCards = nullptr;
     TTimer* TimerShake = nullptr;
@@ -245,6 +251,7 @@ private:
     bool FPersonMicEnabled = false;
     bool FRoomManagerEnabled = false;
     std::string FGiftUnit; // GetGiftUnit's answer, valid until the next call
+    int FMessageHook = -1;
 };
 
 // Makes the program's room windows from now on (the hall's factory).

@@ -9,6 +9,9 @@
 #include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/MainBlock.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "../app/ProgramFolder.h"
@@ -56,8 +59,8 @@ TfrmRoom* OpenRoom(int32_t id)
 
 bool Lists(TfrmRoom* r, int32_t user) { return r && r->Users().FindUser(user) != nullptr; }
 bool Entered(TfrmRoom* r) { return r && r->Showing() && !r->tmrReConnect->GetEnabled(); }
-std::string PrivateText(TfrmRoom* r) { return BodyText(dynamic_cast<TRoomPlainChat&>(r->Chat()).Private); }
-std::string PublicText(TfrmRoom* r) { return BodyText(dynamic_cast<TRoomPlainChat&>(r->Chat()).Public); }
+std::string PrivateText(TfrmRoom* r) { return BodyText(r->frameChatView->hcvPrivate->wb); }
+std::string PublicText(TfrmRoom* r) { return BodyText(r->frameChatView->hcvPublic->wb); }
 
 class RoomEntryTest : public FormTest {
 protected:
@@ -187,7 +190,11 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
          }},
         {"member 20002 back in room 1001", [&] { return Lists(first, 20002); }, [&] { first->Close(); }},
         {"room 1001 closed", [] { return OpenRoom(1001) == nullptr; },
-         [&] { second->DoSendChat(0, "", false, false, "<FONT STYLE=\"font:10pt\">still here</FONT>"); }},
+         [&] {
+             // Typed into the chat frame and sent with its button.
+             second->frameChatView->hceChat->SetText("still here");
+             second->frameChatView->btnSendMsgClick(nullptr);
+         }},
         {"room 1003 still chats", [&] { return PublicText(second).find("still here") != std::string::npos; },
          [&] {
              // The service goes away and comes back on the same ports.

@@ -70,6 +70,7 @@ TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     const std::string display = screen.Display();
     Display* d = XOpenDisplay(display.c_str());
     ASSERT_NE(d, nullptr);
+    TolerateVanishingWindows();
 
     // Every room of the ephemeral service listens on one port.
     setenv("QUENLO_ROOM_PORT", ports.at("room").c_str(), 1);

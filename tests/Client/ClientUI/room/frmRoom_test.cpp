@@ -8,7 +8,12 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
+#include "platform/components/MenuItem.h"
 #include "../app/ProgramFolder.h"
 #include "platform/components/FormTestKit.h"
 #include "platform/win/Png.h"
@@ -77,7 +82,13 @@ public:
         room->EnterRoom(1001, 10001, "", "md5hex", 31001, false);
         return room;
     }
-    static TRoomPlainChat& ChatOf(TfrmRoom& r) { return dynamic_cast<TRoomPlainChat&>(r.Chat()); }
+    static TframeChatView& ChatOf(TfrmRoom& r) { return *r.frameChatView; }
+    static void Mute(TfrmRoom& r, TChatMute what, bool on)
+    {
+        TframeChatView& f = *r.frameChatView;
+        TMenuItem* items[] = {f.miDispChatPub, f.miDispInOut, f.miDispGift, f.miDispChatPri};
+        items[static_cast<int>(what)]->SetChecked(on);
+    }
     static std::vector<std::string> Members(TfrmRoom& r)
     {
         TStrings* items = dynamic_cast<TRoomPlainUserList&>(r.Users()).List->Items();
@@ -132,14 +143,14 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.OnMoneyChanged(12, 34); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：12  积分：34"); }},
         {"OnRollingTip", "1", [](TfrmRoom& r) { r.OnRollingTip("<b>tip</b>"); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).Tip), "tip"); }},
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).pnlTop->wb), "tip"); }},
         {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.OnRoomNote("note <i>one</i>"); },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_EQ(BodyText(r.HTMLRoomNote), "note one");
              EXPECT_TRUE(Has(r.HTMLRoomNote->Document().Serialize(), "#FEE9BC"));
          }},
         {"OnHornMessage", "1", [](TfrmRoom& r) { r.OnHornMessage("horn!"); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyHtml(r.ChatHorn), "horn!<br>"); }},
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyHtml(r.ChatHorn->wb), "horn!<br>"); }},
         {"OnUserEnter", "1", [](TfrmRoom& r) { AddBob(r); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(Members(r), std::vector<std::string>{"bob(20002)"}); }},
         {"OnUserEnter hidden, own role 1", "1", [](TfrmRoom& r) { AddBob(r, 1); },
@@ -229,29 +240,29 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_TRUE(r.FloatingFrames().empty());
-             EXPECT_TRUE(Has(BodyText(ChatOf(r).Private), "bob(20002) 主动断开了您的私麦连接。"));
+             EXPECT_TRUE(Has(BodyText(ChatOf(r).hcvPrivate->wb), "bob(20002) 主动断开了您的私麦连接。"));
          }},
         {"OnAutoReply while auto reply is off", "1", [](TfrmRoom& r) { r.OnAutoReply(20002, "bob", 0); },
          [](RoomTest& t, TfrmRoom&) { EXPECT_FALSE(Has(t.Calls(), "SendChat")); }},
         {"OnAutoReply while it is on", "1",
          [](TfrmRoom& r) {
-             ChatOf(r).AutoReplyOn = true;
-             ChatOf(r).ReplyText = "busy";
+             ChatOf(r).AutoReply = true;
+             ChatOf(r).AutoReplyText = "busy";
              r.OnAutoReply(20002, "bob", 0);
          },
-         [](RoomTest& t, TfrmRoom&) {
-             EXPECT_TRUE(Has(t.Calls(), std::string("SendChat 20002 bob 0 1 <FONT STYLE=\"") + kDefaultChatFontStyle +
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_TRUE(Has(t.Calls(), "SendChat 20002 bob 0 1 <FONT STYLE=\"" + ChatOf(r).hceChat->FontStyle +
                                             "\">busy</FONT>"));
          }},
         {"OnAutoReply on with no reply text", "1",
          [](TfrmRoom& r) {
-             ChatOf(r).AutoReplyOn = true;
+             ChatOf(r).AutoReply = true;
              r.OnAutoReply(20002, "bob", 0);
          },
          [](RoomTest& t, TfrmRoom&) { EXPECT_FALSE(Has(t.Calls(), "SendChat")); }},
         {"OnColorWordMessage with an unknown word", "1",
          [](TfrmRoom& r) { r.OnColorWordMessage("bob", "", "\\ColorWord99", 20002, 0, 1, 100, 0, 0, 0, 0); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).Public), ""); }},
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).hcvPublic->wb), ""); }},
         {"OnUserChatBanned", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserChatBanned(20002, 0, 1); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->ChatBanned, 1); }},
         {"OnGiftRecord given and received", "1",
@@ -335,17 +346,16 @@ TEST_F(RoomTest, ChatLinesGoToTheirViewUnlessTheirKindIsSwitchedOff)
     gFilterWords = std::make_unique<TStringList>();
     gFilterWords->Add("bad");
     TfrmRoom* room = NewRoom();
-    TRoomPlainChat& chat = ChatOf(*room);
+    TframeChatView& chat = ChatOf(*room);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pub) + " type " + std::to_string(c.type));
-        chat.Public->Document().ClearBody();
-        chat.Private->Document().ClearBody();
-        for (bool& m : chat.Muted)
-            m = false;
-        chat.Muted[static_cast<int>(c.mute)] = true;
+        chat.hcvPublic->Clear();
+        chat.hcvPrivate->Clear();
+        for (TChatMute m : {TChatMute::PublicChat, TChatMute::InOut, TChatMute::Gift, TChatMute::PrivateChat})
+            Mute(*room, m, m == c.mute);
         room->OnChatMessage("a bad word", c.pub, c.type);
-        THtmlView* into = c.pub ? chat.Public : chat.Private;
-        THtmlView* other = c.pub ? chat.Private : chat.Public;
+        THtmlView* into = c.pub ? chat.hcvPublic->wb : chat.hcvPrivate->wb;
+        THtmlView* other = c.pub ? chat.hcvPrivate->wb : chat.hcvPublic->wb;
         // Notices pass unfiltered; every other kind loses its filter words.
         const std::string expected = c.type == 0 ? "a bad word<br>" : "a *** word<br>";
         EXPECT_EQ(BodyHtml(into), c.shown ? expected : "");
@@ -372,7 +382,7 @@ TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
     EXPECT_TRUE(Members(*room).empty());
     EXPECT_FALSE(room->Frames()[0].Playing);
     EXPECT_TRUE(room->FloatingFrames().empty());
-    EXPECT_TRUE(Has(BodyText(ChatOf(*room).Private), "connection lost"));
+    EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "connection lost"));
     EXPECT_TRUE(room->tmrReConnect->GetEnabled());
     EXPECT_TRUE(room->Showing()) << "the window stays";
 
@@ -385,7 +395,7 @@ TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
     clock->Advance(200);
     Pump();
     EXPECT_EQ(Calls(), "ClearServers\nAddServer 16777343\nAddServer 33554559\nEnterRoom 1001 10001  md5hex 31001 0\n");
-    EXPECT_TRUE(Has(BodyText(ChatOf(*room).Private), "正在重连服务器...."));
+    EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "正在重连服务器...."));
     room->OnEnterRoomFailed("still down");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(IsOpen(room));
