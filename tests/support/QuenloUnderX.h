@@ -166,6 +166,54 @@ private:
     fs::path path_;
 };
 
+// The built demo service on ephemeral ports, and the folder's "loginsl.dat"
+// pointing at it; its ports ("login", "http", "room"), empty when it did not
+// start.
+inline std::map<std::string, std::string> StartDemoService(const fs::path& bin, const fs::path& folder,
+                                                            Child& service)
+{
+    const std::string portFile = (folder / "ports.txt").string();
+    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
+                         "--port-file", portFile, "--bot-interval", "0"},
+                        {}, {}, true);
+    auto ports = ReadPortFile(portFile, 10000);
+    if (!ports.empty())
+        std::ofstream((folder / "loginsl.dat").string())
+            << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
+            << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
+    return ports;
+}
+
+// Signs in through the login window by key presses: the account box has the
+// focus when the window opens, Tab goes to the password, Enter presses the
+// default login button. False when the window never came or a key failed.
+inline bool SignInByKeyboard(Display* d, const std::string& display, const std::string& xdotool,
+                             const std::string& account, const std::string& password)
+{
+    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
+    if (!login)
+        return false;
+    usleep(300000); // its first paint and focus
+    return RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display) == 0 &&
+           RunTool({xdotool, "type", "--delay", "20", account}, display) == 0 &&
+           RunTool({xdotool, "key", "Tab"}, display) == 0 &&
+           RunTool({xdotool, "type", "--delay", "20", password}, display) == 0 &&
+           RunTool({xdotool, "key", "Return"}, display) == 0;
+}
+
+// The display's close request to a window, as a desktop's close button sends it.
+inline void AskToClose(Display* d, ::Window w)
+{
+    XEvent c{};
+    c.xclient.type = ClientMessage;
+    c.xclient.window = w;
+    c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    c.xclient.format = 32;
+    c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, w, False, NoEventMask, &c);
+    XSync(d, False);
+}
+
 // Windows of the program under test come and go while the test looks at
 // them; a request about one that just went must not end the test process
 // (Xlib's default handler exits) and orphan the program.

@@ -31,16 +31,9 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
 
     TempProgramFolder folder(bin);
     ASSERT_FALSE(folder.Path().empty());
-    const std::string portFile = (folder.Path() / "ports.txt").string();
     Child service;
-    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
-                         "--port-file", portFile, "--bot-interval", "0"},
-                        {}, {}, true);
-    const auto ports = ReadPortFile(portFile, 10000);
+    const auto ports = StartDemoService(bin, folder.Path(), service);
     ASSERT_FALSE(ports.empty()) << "the demo service did not start";
-    std::ofstream((folder.Path() / "loginsl.dat").string())
-        << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
-        << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
 
     testx::XvfbServer screen("1280x800x24");
     if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
@@ -52,17 +45,7 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display);
     ASSERT_GT(quenlo.pid, 0);
 
-    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
-    ASSERT_NE(login, 0u) << "the login window was not mapped";
-    usleep(300000); // its first paint and focus
-    const std::string id = std::to_string(login);
-    // The account box has the focus when the window opens; Tab goes to the
-    // password, Enter presses the default login button.
-    ASSERT_EQ(RunTool({xdotool, "windowfocus", "--sync", id}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "10001"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "key", "Tab"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "demo123"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
+    ASSERT_TRUE(SignInByKeyboard(d, display, xdotool, "10001", "demo123")) << "no login window, or no key press";
 
     std::string title;
     const ::Window hall = WaitWindow(d, Utf8(u8"大厅("), 20000, &title);
@@ -106,14 +89,7 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     EXPECT_GT(dark, 300) << "no text on the room list page";
 
     // The display's close request asks the exit question; Enter confirms.
-    XEvent c{};
-    c.xclient.type = ClientMessage;
-    c.xclient.window = hall;
-    c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    c.xclient.format = 32;
-    c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, hall, False, NoEventMask, &c);
-    XSync(d, False);
+    AskToClose(d, hall);
     usleep(500000);
     ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
     EXPECT_EQ(quenlo.WaitExit(10000), 0);

@@ -19,6 +19,7 @@
 #include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/FormTestKit.h"
+#include "support/MainBlockScript.h"
 #include "platform/components/ListBox.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
@@ -41,11 +42,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
 
 std::string BodyText(THtmlView* v) { return v->Document().InnerText(v->Document().Body()); }
 
@@ -99,36 +95,7 @@ protected:
         FormTest::TearDown();
     }
 
-    void Play(std::vector<Step> steps)
-    {
-        auto next = std::make_shared<size_t>(0);
-        auto since = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-        win::SetIdleHook([this, steps = std::move(steps), next, since] {
-            if (*next >= steps.size()) {
-                ADD_FAILURE() << "the program still waits after the last step";
-                Application->Terminate();
-                return;
-            }
-            const Step& s = steps[*next];
-            if (s.ready()) {
-                ++*next;
-                *since = std::chrono::steady_clock::now();
-                s.act();
-                return;
-            }
-            if (std::chrono::steady_clock::now() - *since > 20s) {
-                ADD_FAILURE() << "timed out waiting for: " << s.what << "; boxes: " << ::testing::PrintToString(boxes);
-                *next = steps.size();
-                if (frmLogin && frmLogin->Showing()) frmLogin->ModalResult = mrCancel;
-                Application->Terminate();
-                return;
-            }
-            std::this_thread::sleep_for(2ms);
-            win::PostMessage(0, win::WM_NULL, 0, 0);
-        });
-        EXPECT_EQ(RunMainBlock(TProgramImports{&SetApplication}), 0);
-        win::SetIdleHook(nullptr);
-    }
+    void Play(std::vector<testx::Step> steps) { testx::PlayMainBlock(std::move(steps), boxes, TProgramImports{&SetApplication}); }
 
     // The room's link as the hall's room list gives it, followed.
     static void FollowRoomLink(int32_t id)

@@ -27,18 +27,6 @@ void Origin(Display* d, ::Window w, int* x, int* y)
     XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
 }
 
-void AskToClose(Display* d, ::Window w)
-{
-    XEvent c{};
-    c.xclient.type = ClientMessage;
-    c.xclient.window = w;
-    c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    c.xclient.format = 32;
-    c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, w, False, NoEventMask, &c);
-    XSync(d, False);
-}
-
 } // namespace
 
 TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
@@ -53,17 +41,10 @@ TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
 
     TempProgramFolder folder(bin);
     ASSERT_FALSE(folder.Path().empty());
-    const std::string portFile = (folder.Path() / "ports.txt").string();
     Child service;
-    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
-                         "--port-file", portFile, "--bot-interval", "0"},
-                        {}, {}, true);
-    const auto ports = ReadPortFile(portFile, 10000);
+    const auto ports = StartDemoService(bin, folder.Path(), service);
     ASSERT_FALSE(ports.empty()) << "the demo service did not start";
     ASSERT_TRUE(ports.count("room"));
-    std::ofstream((folder.Path() / "loginsl.dat").string())
-        << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
-        << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
 
     testx::XvfbServer screen("1280x1024x24");
     if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
@@ -79,14 +60,7 @@ TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     unsetenv("QUENLO_ROOM_PORT");
     ASSERT_GT(quenlo.pid, 0);
 
-    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
-    ASSERT_NE(login, 0u) << "the login window was not mapped";
-    usleep(300000);
-    ASSERT_EQ(RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "10001"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "key", "Tab"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "demo123"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
+    ASSERT_TRUE(SignInByKeyboard(d, display, xdotool, "10001", "demo123")) << "no login window, or no key press";
     const ::Window hall = WaitWindow(d, Utf8(u8"大厅("), 20000);
     ASSERT_NE(hall, 0u) << "the hall was not shown after signing in";
 
