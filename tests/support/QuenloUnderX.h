@@ -166,6 +166,21 @@ private:
     fs::path path_;
 };
 
+// What keeps the built program from being run under X here ("" when nothing
+// does): the program and the demo service in bin, xdotool (its path goes to
+// AXdotool) and ImageMagick's import.
+inline std::string MissingForX(const fs::path& bin, std::string* AXdotool)
+{
+    if (!FileExists((bin / "Quenlo").string()) || !FileExists((bin / "quenlo-server").string()))
+        return "Quenlo or quenlo-server is not built in " + bin.string();
+    *AXdotool = FindTool("xdotool");
+    if (AXdotool->empty())
+        return "xdotool is not installed";
+    if (FindTool("import").empty())
+        return "imagemagick's import is not installed";
+    return {};
+}
+
 // The built demo service on ephemeral ports, and the folder's "loginsl.dat"
 // pointing at it; its ports ("login", "http", "room"), empty when it did not
 // start.

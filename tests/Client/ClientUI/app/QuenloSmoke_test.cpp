@@ -23,11 +23,8 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
 {
     const char* binEnv = std::getenv("QUENLO_BIN_DIR");
     const fs::path bin = binEnv ? binEnv : "";
-    if (!FileExists((bin / "Quenlo").string()) || !FileExists((bin / "quenlo-server").string()))
-        GTEST_SKIP() << "Quenlo or quenlo-server is not built in " << bin;
-    const std::string xdotool = testx::FindTool("xdotool");
-    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    std::string xdotool;
+    if (const std::string why = MissingForX(bin, &xdotool); !why.empty()) GTEST_SKIP() << why;
 
     TempProgramFolder folder(bin);
     ASSERT_FALSE(folder.Path().empty());

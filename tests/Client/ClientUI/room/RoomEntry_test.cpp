@@ -31,7 +31,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,10 +100,10 @@ protected:
     static void FollowRoomLink(int32_t id)
     {
         const std::string page = frmHall->wbHall->Document().Serialize();
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(page, m, std::regex("href=\"(room:" + std::to_string(id) + ",[^\"]*)\"")))
-            << "no link of room " << id;
-        frmHall->wbHall->Navigate(m[1].str());
+        const size_t at = page.find("href=\"room:" + std::to_string(id) + ",");
+        ASSERT_NE(at, std::string::npos) << "no link of room " << id;
+        const size_t from = at + 6;
+        frmHall->wbHall->Navigate(page.substr(from, page.find('"', from) - from));
     }
 
     ProgramFolder dir;
