@@ -636,6 +636,10 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
     FClosing = true;
     LeaveRoom();
     Action = TCloseAction::caFree;
+    // The window is freed after this message: no reconnect and no shake
+    // may start on a room that was left.
+    tmrReConnect->SetEnabled(false);
+    TimerShake->SetEnabled(false);
     for (int i = 0; i < 3; ++i)
         StopFrame(i);
     FFloating.clear();

@@ -440,12 +440,14 @@ TEST_F(RoomTest, ClosingRunsOnceLeavesTheRoomAndHandsBackTheTally)
     room->SetOnMyGift([&](TGiftStatistic*) { ++handed; });
     Enter(*room);
     room->OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1);
+    room->OnDisconnect("lost", 1);
     Calls();
     room->Close();
     room->Close();
     EXPECT_EQ(handed, 1);
     EXPECT_EQ(Calls(), "LeaveRoom\n");
     EXPECT_FALSE(room->Frames()[0].Playing);
+    EXPECT_FALSE(room->tmrReConnect->GetEnabled()) << "a room that was left does not reconnect";
     Pump();
     EXPECT_FALSE(IsOpen(room));
     EXPECT_EQ(Calls(), "CloseEngine\n") << "the engine is shut down when the window goes";
