@@ -81,6 +81,10 @@ protected:
                                      "\r\nServer1=127.0.0.1\r\n[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" +
                                      std::to_string(service.HttpPort()) + "/\r\n");
         SetDialogHook([this](TDialogRequest& r) {
+            if (r.Kind == "InputBox") {
+                r.Value = typedPassword; // the room password the user types
+                return mrOk;
+            }
             boxes.push_back(r.Text + "|" + r.Caption);
             return mrOk;
         });
@@ -110,6 +114,7 @@ protected:
     server::DemoServerOptions options;
     server::DemoServer service;
     std::vector<std::string> boxes;
+    std::string typedPassword;
 };
 
 TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
@@ -185,6 +190,44 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
          [this] { Click(frmExitMsg->btnOK); }},
     });
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+TEST_F(RoomEntryTest, ARefusedEntrySaysWhyAndClosesOnlyThatRoom)
+{
+    TfrmRoom* locked = nullptr;
+    Play({
+        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+         [this] {
+             frmLogin->cbbUserID->SetText("friend");
+             frmLogin->edtPassword->SetText("friend123");
+             Click(frmLogin->btnLogin);
+         }},
+        {"the hall's room list",
+         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [this] {
+             typedPassword = "wrong";
+             FollowRoomLink(1002);
+         }},
+        {"the refusal of a wrong room password", [this] { return !boxes.empty(); },
+         [this] {
+             EXPECT_EQ(boxes, std::vector<std::string>{"房间密码错误！|登录失败"});
+             typedPassword = "1234";
+         }},
+        {"the refused room gone", [] { return OpenRoom(1002) == nullptr && frmHall->GetEnabled(); },
+         [] { FollowRoomLink(1003); }},
+        {"the refusal of a members' room", [this] { return boxes.size() == 2; },
+         [this] { EXPECT_EQ(boxes.back(), "本房间只允许会员进入！|登录失败"); }},
+        {"room 1003 gone", [] { return OpenRoom(1003) == nullptr && frmHall->GetEnabled(); },
+         [] { FollowRoomLink(1002); }},
+        {"room 1002 entered with the right password",
+         [&] {
+             locked = OpenRoom(1002);
+             return Entered(locked) && Lists(locked, 10002);
+         },
+         [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    });
 }
 
 } // namespace
