@@ -1,11 +1,13 @@
 // Quenlo: the chat client's executable.
 
 #include "Client/ClientUI/app/MainBlock.h"
+#include "Client/ClientUI/room/frmRoom.h"
 #include "libs/sdk/ClientEngine.h" // SetApplication, linked at load time
 
 int main()
 {
     TProgramImports imports;
     imports.SetApplication = &SetApplication;
+    RegisterRoomWindow();
     return RunMainBlock(imports);
 }

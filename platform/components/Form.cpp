@@ -270,6 +270,9 @@ void TCustomForm::WMActivate(TMessage& m)
     const bool active = LOWORD(m.WParam) != WA_INACTIVE;
     if (active == active_) return;
     active_ = active;
+    // A form being freed (its owned windows going first, which hands the
+    // activation back to it) is no longer a whole object: no events.
+    if (ComponentState() & csDestroying) return;
     if (!active) {
         Deactivate();
         return;

@@ -3,6 +3,8 @@
 # call each other); they sit on the skinned controls and frame and the HTML
 # view.
 file(GLOB _client_form_layouts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/*.cpp)
+# The room window lives in the room library; its layout goes with it.
+list(FILTER _client_form_layouts EXCLUDE REGEX "/Room[A-Za-z]*Layout\\.cpp$")
 target_sources(client_app PRIVATE ${_client_form_layouts})
 target_link_libraries(client_app PUBLIC skin_controls skin_windows platform_html)
 target_link_libraries(client_app PUBLIC skin_boxes)

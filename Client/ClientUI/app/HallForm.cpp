@@ -481,11 +481,6 @@ void TfrmHall::OpenRoom(int32_t ARoomID)
     SetEnabled(false);
     frmLoginHint->Show();
     Application->ProcessMessages();
-    if (!HasRoomWindowFactory()) {
-        MessageBox(kRoomsNotAvailable, "提示", MB_ICONINFORMATION);
-        frmLoginHint->Hide();
-        return;
-    }
     IRoomWindow* room = CreateRoomWindow(this);
     if (!room) {
         MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
@@ -502,10 +497,6 @@ void TfrmHall::OpenRoom(int32_t ARoomID)
 void TfrmHall::btnInRoomClick(TObject*)
 {
     const int32_t roomID = StrToIntDef(edtRoomID->GetText(), 0);
-    if (!HasRoomWindowFactory()) {
-        MessageBox(kRoomsNotAvailable, "提示", MB_ICONINFORMATION);
-        return;
-    }
     IRoomWindow* room = CreateRoomWindow(this);
     if (!room) {
         MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);

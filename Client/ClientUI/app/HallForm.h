@@ -74,7 +74,6 @@ std::string RoomSearchURL(const std::string& AWebURL, std::string_view AText, in
 
 inline constexpr const char* kSearchHint = "房间号 / 名称";
 inline constexpr const char* kDirectEntryFile = "loginRoomIP.ini";
-inline constexpr const char* kRoomsNotAvailable = "房间窗口尚未完成，暂时不能进入房间。";
 
 class TfrmHall : public TForm, public IHallWindow, public ILoginHall {
 public:

@@ -1,8 +1,9 @@
 #pragma once
 // What the hall needs of a room window, and the one place that makes room
 // windows. The room window implements IRoomWindow; the program sets the
-// factory once at start. With no factory set the hall has no way to enter a
-// room and says so instead of opening anything.
+// factory once at start (RegisterRoomWindow of the room window). With no
+// factory set no room window can be made, and the hall reports a missing
+// component as for any room window that cannot be made.
 //
 // A room window is a form owned by the hall; it is found again among the
 // screen's forms (a form that is an IRoomWindow counts as an open room) and

@@ -270,3 +270,22 @@ TEST_F(TFormTest, BorderIconsPickTheCaptionButtonsTheBorderAllows)
         EXPECT_TRUE(IsWindowVisible(f->Handle()));
     }
 }
+
+TEST_F(TFormTest, AFormBeingFreedHearsNoActivationFromTheWindowsItOwns)
+{
+    // The owned form is active when its owner is freed: its window goes
+    // first and hands the activation back to the owner, which is half gone.
+    auto* owner = new TfrmAsk(Application, "Owner");
+    auto* owned = new TfrmAsk(owner, "Owned");
+    int activations = 0;
+    owner->OnActivate = [&](TObject*) { ++activations; };
+    owner->Show();
+    Pump();
+    owned->Show();
+    Pump();
+    ASSERT_EQ(Screen->ActiveForm(), owned);
+    activations = 0;
+    owner->Free();
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(Screen->FormCount(), 0);
+}

@@ -382,10 +382,11 @@ TEST_F(HallTest, RoomWindowThatCannotBeMade)
     EXPECT_TRUE(hall->GetEnabled());
     EXPECT_FALSE(frmLoginHint->GetVisible());
 
+    // A program that was never given a way to make rooms is just as broken.
     dialogs.clear();
     SetRoomWindowFactory(nullptr);
     FollowLink(hall, "room:1002,0,0,0");
-    EXPECT_EQ(dialogs, std::vector<std::string>{std::string("MessageBox:提示:") + kRoomsNotAvailable});
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:重要组件丢失，创建房间失败，请重新安装软件！"});
     EXPECT_TRUE(hall->GetEnabled());
 }
 

@@ -7,196 +7,30 @@
 #include "platform/win/Png.h"
 
 // gtest first: Xlib's macros (None, Bool) would break its templates.
-#include "XvfbServer.h"
-
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/QuenloUnderX.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-namespace {
 
 namespace fs = std::filesystem;
-using testx::FileExists;
-
-// The X11 driver names windows in UTF-8; plain literals here are in the
-// program's own code page.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-// A child process that is killed and reaped when the object goes.
-class Child {
-public:
-    ~Child() { Kill(); }
-    pid_t pid = -1;
-    void Kill()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    // The exit status once it ended within timeoutMs, else -1.
-    int WaitExit(int timeoutMs)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 20) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(20000);
-        }
-        return -1;
-    }
-};
-
-// Runs argv with DISPLAY set; the child's pid (stdout and stderr to
-// /dev/null when quiet).
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, const std::string& cwd = {},
-            bool quiet = false)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-        setenv("QUENLO_DRIVER", "x11", 1);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-        if (quiet) {
-            FILE* null = std::fopen("/dev/null", "w");
-            if (null) {
-                dup2(fileno(null), 1);
-                dup2(fileno(null), 2);
-            }
-        }
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int RunTool(const std::vector<std::string>& argv, const std::string& display)
-{
-    const pid_t pid = Spawn(argv, display, {}, true);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The viewable top-level window whose title starts with `prefix`, or 0.
-::Window FindWindow(Display* d, const std::string& prefix, std::string* title = nullptr)
-{
-    ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
-    unsigned n = 0;
-    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        // The title is UTF-8 text, which XFetchName refuses: read it raw.
-        XTextProperty tp{};
-        XWindowAttributes a;
-        if (XGetWMName(d, children[i], &tp) && tp.value) {
-            const std::string t(reinterpret_cast<const char*>(tp.value), tp.nitems);
-            if (t.rfind(prefix, 0) == 0 && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
-                found = children[i];
-                if (title) *title = t;
-            }
-            XFree(tp.value);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-::Window WaitWindow(Display* d, const std::string& prefix, int timeoutMs, std::string* title = nullptr)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (::Window w = FindWindow(d, prefix, title)) return w;
-        usleep(50000);
-    }
-    return 0;
-}
-
-std::map<std::string, std::string> ReadPortFile(const std::string& path, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        std::ifstream in(path);
-        std::map<std::string, std::string> ports;
-        std::string line;
-        while (std::getline(in, line))
-            if (auto eq = line.find('='); eq != std::string::npos) ports[line.substr(0, eq)] = line.substr(eq + 1);
-        if (ports.count("login") && ports.count("http")) return ports;
-        usleep(50000);
-    }
-    return {};
-}
-
-// A program folder of its own, so the account files of the sign-in land in
-// a temporary place: the executable and the libraries it loads from its own
-// folder are copied (the program finds its folder through its own path);
-// the read-only data is linked.
-class TempProgramFolder {
-public:
-    explicit TempProgramFolder(const fs::path& bin)
-    {
-        std::string tmpl = (fs::temp_directory_path() / "quenlo-smoke-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        path_ = tmpl;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(bin, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "Quenlo" || name.rfind("lib", 0) == 0)
-                fs::copy_file(entry.path(), path_ / name, ec);
-            else if (name != "loginsl.dat" && name != "Users" && name != "Log" && name != "lastlogin.dat")
-                fs::create_symlink(entry.path(), path_ / name, ec);
-        }
-    }
-    ~TempProgramFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-} // namespace
+using namespace testx;
 
 TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
 {
     const char* binEnv = std::getenv("QUENLO_BIN_DIR");
     const fs::path bin = binEnv ? binEnv : "";
-    if (!FileExists((bin / "Quenlo").string()) || !FileExists((bin / "quenlo-server").string()))
-        GTEST_SKIP() << "Quenlo or quenlo-server is not built in " << bin;
-    const std::string xdotool = testx::FindTool("xdotool");
-    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-    if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
+    std::string xdotool;
+    if (const std::string why = MissingForX(bin, &xdotool); !why.empty()) GTEST_SKIP() << why;
 
     TempProgramFolder folder(bin);
     ASSERT_FALSE(folder.Path().empty());
-    const std::string portFile = (folder.Path() / "ports.txt").string();
     Child service;
-    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
-                         "--port-file", portFile, "--bot-interval", "0"},
-                        {}, {}, true);
-    const auto ports = ReadPortFile(portFile, 10000);
+    const auto ports = StartDemoService(bin, folder.Path(), service);
     ASSERT_FALSE(ports.empty()) << "the demo service did not start";
-    std::ofstream((folder.Path() / "loginsl.dat").string())
-        << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
-        << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
 
     testx::XvfbServer screen("1280x800x24");
     if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
@@ -208,17 +42,7 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display);
     ASSERT_GT(quenlo.pid, 0);
 
-    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
-    ASSERT_NE(login, 0u) << "the login window was not mapped";
-    usleep(300000); // its first paint and focus
-    const std::string id = std::to_string(login);
-    // The account box has the focus when the window opens; Tab goes to the
-    // password, Enter presses the default login button.
-    ASSERT_EQ(RunTool({xdotool, "windowfocus", "--sync", id}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "10001"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "key", "Tab"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "20", "demo123"}, display), 0);
-    ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
+    ASSERT_TRUE(SignInByKeyboard(d, display, xdotool, "10001", "demo123")) << "no login window, or no key press";
 
     std::string title;
     const ::Window hall = WaitWindow(d, Utf8(u8"大厅("), 20000, &title);
@@ -262,14 +86,7 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     EXPECT_GT(dark, 300) << "no text on the room list page";
 
     // The display's close request asks the exit question; Enter confirms.
-    XEvent c{};
-    c.xclient.type = ClientMessage;
-    c.xclient.window = hall;
-    c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    c.xclient.format = 32;
-    c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, hall, False, NoEventMask, &c);
-    XSync(d, False);
+    AskToClose(d, hall);
     usleep(500000);
     ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
     EXPECT_EQ(quenlo.WaitExit(10000), 0);

@@ -13,6 +13,7 @@
 #include "Client/ClientUI/app/ExitMsgForm.h"
 #include "ProgramFolder.h"
 #include "platform/components/FormTestKit.h"
+#include "support/MainBlockScript.h"
 #include "server/DemoServer.h"
 #include "platform/components/Button.h"
 #include "skin/boxes/bsSkinComboBox.h"
@@ -51,12 +52,6 @@ struct OtherCopy : ILoginWindow, IHallWindow {
     void CloseHall() override {}
 };
 
-// One step of the user: it waits until `ready` holds, then acts.
-struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
 
 class SignInTest : public FormTest {
 protected:
@@ -87,40 +82,9 @@ protected:
 
     // Plays the steps, one whenever the program waits and the next one is
     // ready; fails and ends the program when one is not ready in time.
-    void Play(std::vector<Step> steps)
-    {
-        auto next = std::make_shared<size_t>(0);
-        auto since = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-        win::SetIdleHook([this, steps = std::move(steps), next, since] {
-            if (*next >= steps.size()) {
-                ADD_FAILURE() << "the program still waits after the last step";
-                Application->Terminate();
-                return;
-            }
-            const Step& s = steps[*next];
-            if (s.ready()) {
-                ++*next;
-                *since = std::chrono::steady_clock::now();
-                s.act();
-                return;
-            }
-            if (std::chrono::steady_clock::now() - *since > 20s) {
-                ADD_FAILURE() << "timed out waiting for: " << s.what << "; boxes: " << ::testing::PrintToString(boxes);
-                *next = steps.size();
-                if (frmLogin && frmLogin->Showing()) frmLogin->ModalResult = mrCancel;
-                Application->Terminate();
-                return;
-            }
-            // Poll again shortly: replies arrive as posted messages, but
-            // some waits are for state that changes without one.
-            std::this_thread::sleep_for(2ms);
-            win::PostMessage(0, win::WM_NULL, 0, 0);
-        });
-        EXPECT_EQ(RunMainBlock(TProgramImports{}), 0);
-        win::SetIdleHook(nullptr);
-    }
+    void Play(std::vector<testx::Step> steps) { testx::PlayMainBlock(std::move(steps), boxes, TProgramImports{}); }
 
-    Step TypeAndLogin(std::string what, std::string account, std::string password)
+    testx::Step TypeAndLogin(std::string what, std::string account, std::string password)
     {
         return {std::move(what), [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
                 [account, password, this] {
@@ -129,11 +93,11 @@ protected:
                     Click(frmLogin->btnLogin);
                 }};
     }
-    Step WaitBox(std::string what, size_t count)
+    testx::Step WaitBox(std::string what, size_t count)
     {
         return {std::move(what), [this, count] { return boxes.size() >= count; }, [] {}};
     }
-    Step HallFilled()
+    testx::Step HallFilled()
     {
         return {"the hall with its room list and navigation list",
                 [] {
@@ -144,7 +108,7 @@ protected:
                 },
                 [] {}};
     }
-    Step CloseAndConfirm()
+    testx::Step CloseAndConfirm()
     {
         return {"the exit question",
                 [] { return frmExitMsg && frmExitMsg->Showing(); },

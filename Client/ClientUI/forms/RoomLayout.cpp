@@ -1,0 +1,187 @@
+// The room window's layout: the top strip with the room's name, the own id
+// and nickname and the room note; below it three columns: the video frames
+// and the control frame on the left, the chat frame in the centre, the
+// member list, the gift panel and the horn on the right. The frame is drawn
+// with the second skin, every control with the first.
+//
+// Parts whose controls come later (video frames, control frame, gift panel)
+// are panels of their final size and place.
+
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/frmRoom.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/components/Timer.h"
+#include "platform/html/WebBrowser.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "skin/windows/bsSkinForm.h"
+
+namespace {
+
+constexpr int kTopHeight = 49;
+constexpr int kLeftWidth = 187;
+constexpr int kRightWidth = 250;
+constexpr int kVideoWidth = 185;
+constexpr int kVideoHeight = 195;
+constexpr int kControlHeight = 85;
+constexpr int kGiftHeight = 192;
+constexpr int kHornHeight = 180;
+
+// Panels of one alignment are stacked by where they stand when aligned, so
+// ATop (when given) puts a bottom-aligned panel in its place among them.
+TbsSkinPanel* PlacePanel(TfrmRoom& F, TWinControl* AParent, const char* AName, TAlign AAlign, int AWidth,
+                         int AHeight, int ATop = -1)
+{
+    auto* p = new TbsSkinPanel(&F);
+    p->SetName(AName);
+    p->SetParent(AParent);
+    p->SetSkinDataName("panel");
+    p->SetSkinData(ModuleSkin1());
+    p->SetCaption("");
+    if (AWidth > 0)
+        p->SetWidth(AWidth);
+    if (AHeight > 0)
+        p->SetHeight(AHeight);
+    if (ATop >= 0)
+        p->SetTop(ATop);
+    p->SetAlign(AAlign);
+    return p;
+}
+
+TLabel* PlaceLabel(TfrmRoom& F, TWinControl* AParent, const char* AName, int ALeft, int ATop, const std::string& AText)
+{
+    auto* l = new TLabel(&F);
+    l->SetName(AName);
+    l->SetParent(AParent);
+    l->SetBounds(ALeft, ATop, 60, 12);
+    l->SetAutoSize(true);
+    l->SetTransparent(true);
+    l->SetCaption(AText);
+    return l;
+}
+
+TbsSkinButton* PlaceButton(TfrmRoom& F, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth,
+                           int AHeight, const char* ACaption)
+{
+    auto* b = new TbsSkinButton(&F);
+    b->SetName(AName);
+    b->SetParent(AParent);
+    b->SetBounds(ALeft, ATop, AWidth, AHeight);
+    b->SetSkinDataName("button");
+    b->SetSkinData(ModuleSkin1());
+    b->SetCaption(ACaption);
+    return b;
+}
+
+THtmlView* PlaceView(TfrmRoom& F, TWinControl* AParent, const char* AName)
+{
+    auto* v = new THtmlView(&F);
+    v->SetName(AName);
+    v->SetParent(AParent);
+    v->SetDefaultFont("宋体", 12);
+    return v;
+}
+
+} // namespace
+
+void BuildRoomLayout(TfrmRoom& F)
+{
+    // Several rooms share one owner, and names are unique per owner: the
+    // second and later windows take a numbered name.
+    std::string name = "frmRoom";
+    for (int n = 1; F.Owner() && F.Owner()->FindComponent(name) && F.Owner()->FindComponent(name) != &F; ++n)
+        name = "frmRoom_" + std::to_string(n);
+    F.SetName(name);
+    F.SetCaption("房间");
+    F.SetClientSize(kRoomClientWidth, kRoomClientHeight);
+    F.Font()->SetName("宋体");
+    F.Font()->SetSize(9);
+    F.OnShow = [&F](TObject* s) { F.FormShow(s); };
+    F.OnClose = [&F](TObject* s, TCloseAction& a) { F.FormClose(s, a); };
+
+    // The top strip: room name, own id and nickname, room note.
+    F.pnlTop = PlacePanel(F, &F, "pnlTop", TAlign::alTop, 0, kTopHeight);
+    F.pnlTop->OnMouseDown = [&F](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        F.pnlTopMouseDown(s, b, sh, x, y);
+    };
+    F.pnlTop->OnDblClick = [&F](TObject* s) { F.pnlTopDblClick(s); };
+    F.lblRoomName = PlaceLabel(F, F.pnlTop, "lblRoomName", 12, 8, "");
+    F.Label1 = PlaceLabel(F, F.pnlTop, "Label1", 12, 28, "帐号：");
+    F.lbID = PlaceLabel(F, F.pnlTop, "lbID", 50, 28, "");
+    F.Label2 = PlaceLabel(F, F.pnlTop, "Label2", 130, 28, "昵称：");
+    F.lbName = PlaceLabel(F, F.pnlTop, "lbName", 168, 28, "");
+    F.HTMLRoomNote = PlaceView(F, F.pnlTop, "HTMLRoomNote");
+    F.HTMLRoomNote->SetBounds(kLeftWidth + 120, 4, kRoomClientWidth - kLeftWidth - 120 - 8, kTopHeight - 8);
+    F.HTMLRoomNote->SetAnchors(akLeft | akTop | akRight);
+
+    F.pnlRoom = PlacePanel(F, &F, "pnlRoom", TAlign::alClient, 0, 0);
+
+    // Left: three video frames from the top, the control frame at the bottom.
+    F.pnlLeft = PlacePanel(F, F.pnlRoom, "pnlLeft", TAlign::alLeft, kLeftWidth, 0);
+    static const char* const kFrameNames[3] = {"frameAV1", "frameAV2", "frameAV3"};
+    static const char* const kFrameLabels[3] = {"lblAV1", "lblAV2", "lblAV3"};
+    for (int i = 0; i < 3; ++i) {
+        F.frameAV[i] = PlacePanel(F, F.pnlLeft, kFrameNames[i], TAlign::alNone, 0, 0);
+        F.frameAV[i]->SetBounds(1, i * kVideoHeight, kVideoWidth, kVideoHeight);
+        F.lblAV[i] = PlaceLabel(F, F.frameAV[i], kFrameLabels[i], 6, kVideoHeight - 18, "");
+    }
+    F.frameUserCtr = PlacePanel(F, F.pnlLeft, "frameUserCtr", TAlign::alBottom, 0, kControlHeight);
+
+    // Right: own info (hidden), member list, gift panel, horn.
+    F.pnlRight = PlacePanel(F, F.pnlRoom, "pnlRight", TAlign::alRight, kRightWidth, 0);
+    F.pnlUserInfo = PlacePanel(F, F.pnlRight, "pnlUserInfo", TAlign::alTop, 0, 48);
+    F.pnlUserInfo->SetVisible(false);
+    F.imgHead = new TImage(&F);
+    F.imgHead->SetName("imgHead");
+    F.imgHead->SetParent(F.pnlUserInfo);
+    F.imgHead->SetBounds(4, 4, 40, 40);
+    F.lblName = PlaceLabel(F, F.pnlUserInfo, "lblName", 50, 16, "");
+    // The gift panel sits above the horn, which takes the bottom.
+    const int columnHeight = kRoomClientHeight - kTopHeight;
+    F.pnlGift = PlacePanel(F, F.pnlRight, "pnlGift", TAlign::alBottom, 0, kGiftHeight,
+                           columnHeight - kHornHeight - kGiftHeight);
+    F.lblMoney = PlaceLabel(F, F.pnlGift, "lblMoney", 8, 8, "");
+    F.pnlHorn = PlacePanel(F, F.pnlRight, "pnlHorn", TAlign::alBottom, 0, kHornHeight, columnHeight - kHornHeight);
+    F.ChatHorn = new THtmlChatView(&F);
+    F.ChatHorn->SetName("ChatHorn");
+    F.ChatHorn->SetParent(F.pnlHorn);
+    F.ChatHorn->SetBounds(2, 2, kRightWidth - 4, kHornHeight - 32);
+    F.btnModifyInfo = PlaceButton(F, F.pnlHorn, "btnModifyInfo", 12, kHornHeight - 28, 105, 24, "修改资料");
+    F.btnAddCards = PlaceButton(F, F.pnlHorn, "btnAddCards", 133, kHornHeight - 28, 105, 24, "充值");
+    F.pnlUserList = PlacePanel(F, F.pnlRight, "pnlUserList", TAlign::alClient, 0, 0);
+    F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "");
+    F.btnLookMe->Hint = "我在哪儿";
+    F.btnLookMe->ShowHint = true;
+    F.FUsers = std::make_unique<TRoomPlainUserList>(&F, F.pnlUserList);
+
+    // Centre: the chat frame.
+    F.frameChatView = new TframeChatView(&F);
+    F.frameChatView->SetName("frameChatView");
+    F.frameChatView->SetParent(F.pnlRoom);
+    F.frameChatView->SetAlign(TAlign::alClient);
+    F.FChat = std::make_unique<TRoomChatFrame>(*F.frameChatView);
+
+    F.TimerShake = new TTimer(&F);
+    F.TimerShake->SetName("TimerShake");
+    F.TimerShake->SetEnabled(false);
+    F.TimerShake->SetInterval(kShakeStepMs);
+    F.TimerShake->SetOnTimer([&F](TObject* s) { F.TimerShakeTimer(s); });
+    F.tmrReConnect = new TTimer(&F);
+    F.tmrReConnect->SetName("tmrReConnect");
+    F.tmrReConnect->SetEnabled(false);
+    F.tmrReConnect->SetInterval(15000);
+    F.tmrReConnect->SetOnTimer([&F](TObject* s) { F.tmrReConnectTimer(s); });
+
+    // The skin frame, drawn with the second skin.
+    F.SKF = new TbsSkinForm(&F);
+    F.SKF->SetName("SKF");
+    F.SKF->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    F.SKF->DisableSystemMenu = true;
+    F.SKF->MinWidth = 800;
+    F.SKF->MinHeight = 480;
+    F.SKF->SetSkinData(gResModule ? gResModule->skinData2.get() : nullptr);
+}

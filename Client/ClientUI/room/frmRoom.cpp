@@ -1,0 +1,745 @@
+#include "Client/ClientUI/room/frmRoom.h"
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/ColorWordManager.h"
+#include "Client/ClientUI/app/Debug.h"
+#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/LoginHintForm.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RoomPlainParts.h"
+#include "platform/components/Application.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/IniFiles.h"
+#include "platform/components/Label.h"
+#include "platform/components/SysUtils.h"
+#include "platform/components/Timer.h"
+#include "platform/html/WebBrowser.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Files.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/windows/bsSkinForm.h"
+
+#include <cstdlib>
+#include <random>
+
+void BuildRoomLayout(TfrmRoom& F);
+
+namespace {
+
+constexpr win::WPARAM kMoveByCaption = 0xF012;
+constexpr int kOwnFloatingFrame = 3;
+
+// The text cut to at most AMax bytes on a character boundary.
+std::string Cut(std::string_view AText, size_t AMax) { return std::string(AText.substr(0, sdk::AnsiCutLength(AText, AMax))); }
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+TChatTextContext ChatContext() { return TChatTextContext{gAppPath, gFilterWords.get()}; }
+
+// Replaces the first APlaceholder of ATemplate by AValue. The template is
+// markup that may hold '%' of its own, so it is never given to a printf.
+std::string FillFirst(std::string ATemplate, std::string_view APlaceholder, std::string_view AValue)
+{
+    const size_t at = ATemplate.find(APlaceholder);
+    if (at != std::string::npos)
+        ATemplate.replace(at, APlaceholder.size(), AValue);
+    return ATemplate;
+}
+
+} // namespace
+
+// ---- creation and destruction ----
+
+TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
+{
+    {
+        TLayoutScope scope(this);
+        BuildRoomLayout(*this);
+    }
+    FormCreate();
+}
+
+TfrmRoom::~TfrmRoom()
+{
+    if (FMessageHook >= 0)
+        Application->RemoveMessageHook(FMessageHook);
+    // The engine goes last, after everything that might still call it.
+    FEngine = nullptr;
+    if (FEngineHelper)
+        FEngineHelper->CloseInstance();
+    FEngineHelper.reset();
+}
+
+void TfrmRoom::CreateParams(TCreateParams& params)
+{
+    TForm::CreateParams(params);
+    // Its own task-bar button, up independently of the hall.
+    params.WndParent = 0;
+    params.Style |= win::WS_SYSMENU | win::WS_MINIMIZEBOX;
+    params.ExStyle |= win::WS_EX_APPWINDOW;
+}
+
+void TfrmRoom::SetHint(const std::string& AText)
+{
+    if (frmLoginHint)
+        frmLoginHint->SetHintText(AText);
+}
+
+void TfrmRoom::FormCreate()
+{
+    SetHint("正在创建房间...");
+    FClosing = false;
+    FLastSendTick = 0;
+    FEntryTick = 0;
+    FShakeCount = 0;
+    SetHint("正在读取房间资源...");
+    if (gSealList && gResModule && gSealList->Count() == 0)
+        gSealList->LoadFromDir(gAppPath, gResModule->imgSeal);
+    SetHint("正在初始化房间数据...");
+    SetupRoom();
+}
+
+void TfrmRoom::SetupRoom()
+{
+    if (gColorWordManager)
+        gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
+    FRoomServers.clear();
+    // Without an engine the room cannot be made; the hall says so.
+    FEngineHelper = std::make_unique<TClientEngineHelper>();
+    if (!FEngineHelper->CreateInstance() || !*FEngineHelper->GetClientEngine())
+        throw Exception("The room engine could not be created");
+    FEngine = FEngineHelper->GetClientEngine();
+    (*FEngine)->SetViewSink(this);
+    // The chat frame's lines out, its font, and the member links of both views.
+    frameChatView->OnSendChat = [this](int32_t to, const std::string& nick, bool stealthily, bool autoReply,
+                                       const std::string& html) { DoSendChat(to, nick, stealthily, autoReply, html); };
+    frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
+    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
+        view->OnSelectToChat = [this](int32_t id, const std::string& nick) {
+            if (id != OwnID())
+                frameChatView->SelectChatTarget(id, nick);
+        };
+    }
+    // The public view is made ready here, not when the room is first shown:
+    // lines that arrive before the entry is confirmed are kept.
+    frameChatView->hcvPublic->InitBrowser("", true);
+    FMessageHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEventsMessage(m); });
+    // The room note: every navigation of it is refused; it keeps its
+    // background when notes replace its text.
+    HTMLRoomNote->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& Cancel) { Cancel = true; };
+    HTMLRoomNote->LoadFromString(
+        "<HEAD><STYLE>body{margin:2; font:10pt; color:000000; background-color:#FEE9BC; border: 0; "
+        "overflow-X: hidden; overflow-Y: hidden};</STYLE></HEAD><BODY ></BODY>");
+    ChatHorn->InitBrowser("", true);
+}
+
+// ---- what the hall gives ----
+
+void TfrmRoom::AddRoomServer(uint32_t AIP) { FRoomServers.push_back(std::to_string(AIP)); }
+
+void TfrmRoom::SetReconnectInterval(uint32_t AMs) { tmrReConnect->SetInterval(AMs); }
+
+void TfrmRoom::EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
+                         const std::string& APasswordMD5, uint16_t APort, bool AHidden)
+{
+    FLoginInfo.RoomID = ARoomID;
+    FLoginInfo.UserID = AUserID;
+    FLoginInfo.RoomPassword = ARoomPassword;
+    FLoginInfo.PasswordMD5 = APasswordMD5;
+    FLoginInfo.RoomPort = APort;
+    FLoginInfo.Hidden = AHidden ? 1 : 0;
+    ConnectRoom();
+}
+
+// ---- room operations ----
+
+void TfrmRoom::ConnectRoom()
+{
+    SetHint("正在连接房间服务器...");
+    sdk::IClientEngine* e = E();
+    if (!e)
+        return;
+    FLeft = false;
+    e->ClearServers();
+    for (const std::string& s : FRoomServers)
+        e->AddServer(static_cast<uint32_t>(std::strtoull(s.c_str(), nullptr, 10)));
+    e->EnterRoom(FLoginInfo.RoomID, FLoginInfo.UserID, FLoginInfo.RoomPassword.c_str(),
+                 FLoginInfo.PasswordMD5.c_str(), FLoginInfo.RoomPort, FLoginInfo.Hidden);
+}
+
+void TfrmRoom::LeaveRoom()
+{
+    // Once per connection: a final disconnection leaves and then closes the
+    // window, whose closing would leave again.
+    if (FLeft)
+        return;
+    if (sdk::IClientEngine* e = E()) {
+        e->LeaveRoom();
+        FLeft = true;
+    }
+}
+
+void TfrmRoom::ResetRoom()
+{
+    FFloating.clear();
+    if (FOwnFrame == kOwnFloatingFrame)
+        FOwnFrame = -1;
+    for (int i = 0; i < 3; ++i)
+        StopFrame(i);
+    FUsers->ClearUsers();
+}
+
+int32_t TfrmRoom::OwnID() const
+{
+    sdk::IClientEngine* e = E();
+    return e ? e->GetMyInfo()->UserID : FLoginInfo.UserID;
+}
+
+int16_t TfrmRoom::OwnRole() const
+{
+    sdk::IClientEngine* e = E();
+    return e ? e->GetMyInfo()->Role : 0;
+}
+
+std::string TfrmRoom::OwnNick() const
+{
+    sdk::IClientEngine* e = E();
+    return e ? e->GetMyInfo()->NickName.Get() : std::string();
+}
+
+void TfrmRoom::StartFrame(int AIndex, const TRoomVideo& AVideo)
+{
+    FFrames[AIndex] = AVideo;
+    FFrames[AIndex].Playing = true;
+    lblAV[AIndex]->SetCaption(AVideo.NickName + "(" + std::to_string(AVideo.UserID) + ")");
+}
+
+void TfrmRoom::StopFrame(int AIndex)
+{
+    FFrames[AIndex] = TRoomVideo{};
+    lblAV[AIndex]->SetCaption("");
+    if (FOwnFrame == AIndex)
+        FOwnFrame = -1;
+}
+
+void TfrmRoom::RemoveFloating(int32_t AUserID)
+{
+    auto it = FFloating.find(AUserID);
+    if (it == FFloating.end())
+        return;
+    if (it->second.IsSelf && FOwnFrame == kOwnFloatingFrame)
+        FOwnFrame = -1;
+    FFloating.erase(it);
+}
+
+void TfrmRoom::DoMicRequest(int16_t AKind)
+{
+    sdk::IClientEngine* e = E();
+    if (!e)
+        return;
+    if (AKind > 0) {
+        e->TakeMic(AKind);
+        return;
+    }
+    e->DropMic();
+    if (FOwnFrame >= 0 && FOwnFrame < 3)
+        StopFrame(FOwnFrame);
+    else if (FOwnFrame == kOwnFloatingFrame)
+        RemoveFloating(OwnID());
+    FOwnFrame = -1;
+}
+
+void TfrmRoom::DoSendChat(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
+                          const std::string& AHtml)
+{
+    sdk::IClientEngine* e = E();
+    if (!e || Trim(AHtml).empty())
+        return;
+    e->SendChat(AUserIDTo, ANickNameTo.c_str(), AIsStealthily ? 1 : 0, AIsAutoReply ? 1 : 0, AHtml.c_str());
+}
+
+void TfrmRoom::DoGiveGift(int32_t AUserID, int32_t AGiftID, int32_t ACount)
+{
+    if (sdk::IClientEngine* e = E())
+        e->SendGift(AUserID, AGiftID, ACount, "");
+}
+
+int32_t TfrmRoom::GetSealPngIndex(int32_t ASealKey)
+{
+    if (ASealKey <= 0 || !gSealList)
+        return -1;
+    if (gResModule)
+        gSealList->LoadSealPng(ASealKey, gAppPath, gResModule->PngSeal);
+    PSealRec rec = gSealList->FindSeal(ASealKey);
+    return rec && rec->PngIndex >= 0 ? rec->PngIndex : -1;
+}
+
+std::string TfrmRoom::FilterChatText(const std::string& AText)
+{
+    return gFilterWords ? FilterWords(ChatContext(), AText) : AText;
+}
+
+void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType)
+{
+    const std::string text = AMsgType != sdk::cmtNotice ? FilterChatText(AHtml) : AHtml;
+    const std::string line = text + "<BR>";
+    const IRoomChat& chat = *FChat;
+    if (APublic) {
+        if ((AMsgType == sdk::cmtPublic && chat.IsMuted(TChatMute::PublicChat)) ||
+            (AMsgType == sdk::cmtInOut && chat.IsMuted(TChatMute::InOut)) ||
+            (AMsgType == sdk::cmtGift && chat.IsMuted(TChatMute::Gift)))
+            return;
+        FChat->AppendPublic(line);
+    } else {
+        if (AMsgType == sdk::cmtPrivate && chat.IsMuted(TChatMute::PrivateChat))
+            return;
+        FChat->AppendPrivate(line);
+        // FIXME: the window flashes once when it is not the active one, once
+        // the layer can flash a window.
+    }
+    DebugLog(line);
+}
+
+void TfrmRoom::PlaceWindow()
+{
+    const win::RECT work = win::WorkArea();
+    const int workW = work.right - work.left, workH = work.bottom - work.top;
+    if (win::ScreenSize().cx > 1024)
+        SetBounds(work.left + (workW - GetWidth()) / 2, work.top + (workH - GetHeight()) / 2, GetWidth(), GetHeight());
+    else
+        SetBounds(work.left, work.top, workW, workH);
+}
+
+// ---- the view sink ----
+
+sdk::HRESULT TfrmRoom::QueryInterface(const sdk::GUID& iid, void** obj)
+{
+    if (!obj)
+        return sdk::E_POINTER;
+    if (iid == sdk::IID_IInterface || iid == sdk::IID_IClientViewSink) {
+        *obj = static_cast<sdk::IClientViewSink*>(this);
+        return sdk::S_OK;
+    }
+    *obj = nullptr;
+    return sdk::E_NOINTERFACE;
+}
+
+void TfrmRoom::OnChatMessage(const char* AHtml, uint8_t APublic, int32_t AMsgType)
+{
+    RouteChat(Text(AHtml), APublic != 0, AMsgType);
+}
+
+void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int32_t AGold, int32_t APoints,
+                           int16_t AMyRole, int32_t)
+{
+    SetHint("连接成功,正在加载数据...");
+    const std::string nick = OwnNick();
+    SetCaption(std::to_string(ARoomNo) + "房间(" + nick + ")");
+    lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + Text(ARoomName));
+    OnMoneyChanged(AGold, APoints);
+    sdk::IClientEngine* e = E();
+    const sdk::TRoomInfoRec* room = e ? e->GetRoomInfo() : nullptr;
+    FUsers->SetOwnIDs(OwnID(), room ? room->MasterID : 0);
+    lbID->SetCaption(std::to_string(OwnID()));
+    lbName->SetCaption(nick);
+    FPersonMicEnabled = false;
+    FRoomManagerEnabled = AMyRole > 48;
+    Show();
+    FEntryTick = win::GetTickCount();
+    tmrReConnect->SetEnabled(false);
+}
+
+void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
+{
+    FGold = AGold;
+    FPoints = APoints;
+    ShowMoney();
+}
+
+void TfrmRoom::ShowMoney()
+{
+    lblMoney->SetCaption("金币：" + std::to_string(FGold) + "  积分：" + std::to_string(FPoints));
+}
+
+void TfrmRoom::OnEnterRoomFailed(const char* AReason)
+{
+    if (frmLoginHint)
+        frmLoginHint->Hide();
+    // While reconnecting the next tick simply tries again.
+    if (tmrReConnect->GetEnabled())
+        return;
+    MessageBox(Text(AReason), "登录失败", MB_ICONERROR);
+    Close();
+}
+
+void TfrmRoom::OnRollingTip(const char* AHtml) { FChat->SetTipHtml(Text(AHtml)); }
+
+void TfrmRoom::OnRoomNote(const char* AHtml)
+{
+    html::Document& doc = HTMLRoomNote->Document();
+    doc.SetInnerHtml(doc.Body(), Text(AHtml));
+}
+
+void TfrmRoom::OnHornMessage(const char* AHtml) { ChatHorn->AppendHtml(FilterChatText(Text(AHtml)) + "<BR>"); }
+
+void TfrmRoom::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
+                           int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,
+                           int32_t ASealKey)
+{
+    const int16_t own = OwnRole();
+    if (AHidden != 0 && own != 235 && own != 255)
+        return;
+    TRoomMember m;
+    m.UserID = AUserID;
+    m.NickName = Text(ANickName);
+    m.FaceIndex = AFaceIndex;
+    m.Role = ARole;
+    m.Level = ALevel;
+    m.Star = AStar;
+    m.MicState = AMicState;
+    m.HasCamera = AHasCamera;
+    m.Hidden = AHidden;
+    m.ChatBanned = AChatBanned;
+    m.SealIndex = GetSealPngIndex(ASealKey);
+    FUsers->AddUser(m);
+}
+
+void TfrmRoom::OnUserLeave(int32_t AUserID)
+{
+    FUsers->RemoveUser(AUserID);
+    FChat->RemoveChatTarget(AUserID);
+    std::erase_if(FPersonMics, [&](const TRoomPersonMic& p) { return p.UserID == AUserID; });
+    RemoveFloating(AUserID);
+    for (int i = 0; i < 3; ++i)
+        if (FFrames[i].Playing && FFrames[i].UserID == AUserID)
+            StopFrame(i);
+}
+
+void TfrmRoom::OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_t AMicState)
+{
+    FUsers->SetUserMic(AUserID, AMicState);
+    if (AUserID != OwnID())
+        return;
+    if (AMicState == -1)
+        FPersonMicEnabled = false;
+    else if (AMicState > 1)
+        FPersonMicEnabled = true;
+}
+
+void TfrmRoom::OnUserRoleChanged(int32_t AUserID, int16_t ARole) { FUsers->SetUserRole(AUserID, ARole); }
+
+void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFaceIndex)
+{
+    const std::string nick = Text(ANickName);
+    FUsers->RenameUser(AUserID, nick, AFaceIndex);
+    if (AUserID == OwnID())
+        lbName->SetCaption(nick);
+    FChat->RenameChatTarget(AUserID, nick);
+    auto it = FFloating.find(AUserID);
+    if (it != FFloating.end())
+        it->second.NickName = nick;
+    for (int i = 0; i < 3; ++i)
+        if (FFrames[i].Playing && FFrames[i].UserID == AUserID) {
+            FFrames[i].NickName = nick;
+            lblAV[i]->SetCaption(nick + "(" + std::to_string(AUserID) + ")");
+        }
+}
+
+void TfrmRoom::OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
+{
+    // FIXME: the member details window shows these once it exists.
+    DebugLog("User detail " + std::to_string(AUserID) + " " + std::to_string(AGiftScore) + " " +
+             std::to_string(AGold) + " " + IPToStr(AIP));
+}
+
+void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
+{
+    lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + Text(ARoomName));
+}
+
+void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
+                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort)
+{
+    TRoomVideo v;
+    v.Playing = true;
+    v.IsSelf = AIsSelf != 0;
+    v.UserID = AUserID;
+    v.NickName = Text(ANickName);
+    v.MicKind = AMicKind;
+    v.Address = IPToStr(gNetLine != 0 && AIP2 != 0 ? AIP2 : AIP1);
+    v.Port = APort;
+    if (AMicKind == 1) {
+        // Three fixed frames; another index names none of them.
+        if (AFrameIndex < 0 || AFrameIndex > 2)
+            return;
+        StartFrame(AFrameIndex, v);
+        if (v.IsSelf)
+            FOwnFrame = AFrameIndex;
+    } else if (AMicKind > 1) {
+        // One floating frame per member, ten at most; a refused one is not made.
+        if (FFloating.count(AUserID) || static_cast<int>(FFloating.size()) >= kMaxFloatingFrames)
+            return;
+        FFloating[AUserID] = v;
+        if (v.IsSelf)
+            FOwnFrame = kOwnFloatingFrame;
+    }
+}
+
+void TfrmRoom::OnCloseVideo(int32_t AUserID, int16_t AFrameIndex)
+{
+    if (static_cast<uint16_t>(AFrameIndex) & 0x8000u)
+        RemoveFloating(AUserID);
+    else if (AFrameIndex >= 0 && AFrameIndex <= 2)
+        StopFrame(AFrameIndex);
+}
+
+void TfrmRoom::OnPrivateMicCut(int32_t AUserID, const char* ANickName)
+{
+    RemoveFloating(AUserID);
+    std::string line = FormatSystemMessage("%s(%d) 主动断开了您的私麦连接。");
+    line = FillFirst(FillFirst(std::move(line), "%s", Text(ANickName)), "%d", std::to_string(AUserID));
+    RouteChat(line, false, sdk::cmtNotice);
+}
+
+void TfrmRoom::OnDisconnect(const char* AText, int32_t AKind)
+{
+    const std::string text = Text(AText);
+    ResetRoom();
+    if (AKind == 0) {
+        LeaveRoom();
+        MessageBox(text, "提示", MB_ICONINFORMATION);
+        Close();
+    } else if (AKind == 1) {
+        RouteChat(FormatSystemMessage(text), false, sdk::cmtNotice);
+        // The engine is made again from inside its own call; it allows that.
+        FEngine = nullptr;
+        FEngineHelper->CloseInstance();
+        FEngineHelper->CreateInstance();
+        FEngine = FEngineHelper->GetClientEngine();
+        if (*FEngine)
+            (*FEngine)->SetViewSink(this);
+        tmrReConnect->SetEnabled(true);
+    }
+}
+
+void TfrmRoom::OnAutoReply(int32_t AFromUserID, const char* AFromNickName, int32_t)
+{
+    if (!FChat->AutoReply())
+        return;
+    const std::string reply = FChat->AutoReplyText();
+    if (reply.empty())
+        return;
+    DoSendChat(AFromUserID, Text(AFromNickName), false, true,
+               "<FONT STYLE=\"" + FChat->FontStyle() + "\">" + reply + "</FONT>");
+}
+
+void TfrmRoom::OnColorWordMessage(const char* AFromNick, const char* AToNick, const char* AText, int32_t AFromID,
+                                  int32_t AToID, int16_t AFromRole, int16_t AFromLevel, int16_t AToRole,
+                                  int16_t AToLevel, int32_t AFromSeal, int32_t AToSeal)
+{
+    if (!gColorWordManager)
+        return;
+    const int32_t n = GetColorWordIndex(Text(AText));
+    const int at = gColorWordManager->WordList.IndexOf(std::to_string(n));
+    if (at < 0)
+        return;
+    const auto* rec = static_cast<const TColorWordRec*>(gColorWordManager->WordList.Objects(at));
+    if (!rec)
+        return;
+    const std::string line = FormatChatLine(ChatContext(), Text(AFromNick), Text(AToNick), rec->GetHtml(), AFromID,
+                                            AToID, AFromRole, AFromLevel, AToRole, AToLevel, AFromSeal, AToSeal);
+    RouteChat(line, true, sdk::cmtPublic);
+}
+
+void TfrmRoom::OnUserChatBanned(int32_t AUserID, int32_t, uint8_t ABanned)
+{
+    FUsers->SetChatBanned(AUserID, ABanned != 0);
+}
+
+void TfrmRoom::OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* AFromNick, const char* AToNick,
+                            int32_t AGiftID, int32_t AGiftType, int32_t ACount, const char* AGiftName, int32_t ACost,
+                            int32_t AGain)
+{
+    TRoomGiftRecord r;
+    r.GiftID = AGiftID;
+    r.GiftType = AGiftType;
+    r.Count = ACount;
+    r.GiftName = Cut(Text(AGiftName), 30);
+    r.Cost = ACost;
+    r.Gain = AGain;
+    r.Received = AFromUserID != OwnID();
+    r.OtherID = r.Received ? AFromUserID : AToUserID;
+    r.OtherNick = Cut(Text(r.Received ? AFromNick : AToNick), 31);
+    FGifts.push_back(std::move(r));
+}
+
+void TfrmRoom::OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_t AData1, int16_t AData2,
+                                  int16_t AOperation)
+{
+    if (AOperation == 0)
+        std::erase_if(FPersonMics, [&](const TRoomPersonMic& p) { return p.UserID == AUserID; });
+    else if (AOperation == 1)
+        FPersonMics.push_back({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
+}
+
+void TfrmRoom::OnUserSealChanged(int32_t AUserID, int32_t ASealKey)
+{
+    FUsers->SetUserSeal(AUserID, GetSealPngIndex(ASealKey));
+}
+
+void TfrmRoom::OnShake()
+{
+    FShakeCount = 0;
+    FShakeRect = win::RECT{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
+    TimerShake->SetEnabled(true);
+}
+
+int32_t TfrmRoom::IsTopGift(int32_t AGiftID)
+{
+    return gGiftInfoManager && gGiftInfoManager->IsTopGiftByID(AGiftID) ? 1 : 0;
+}
+
+const char* TfrmRoom::GetGiftUnit(int16_t AGiftID)
+{
+    FGiftUnit = gGiftInfoManager ? gGiftInfoManager->GetGiftUnit(AGiftID) : std::string();
+    if (FGiftUnit.empty())
+        FGiftUnit = "个";
+    return FGiftUnit.c_str();
+}
+
+void TfrmRoom::OnHideStealthRoles() { FUsers->HideStealthRoles(); }
+
+// ---- form events ----
+
+void TfrmRoom::FormShow(TObject*)
+{
+    lblName->SetCaption(OwnNick());
+    frameChatView->LoadFont(gRoomFont);
+    if (frmLoginHint)
+        frmLoginHint->Hide();
+    PlaceWindow();
+}
+
+void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
+{
+    if (FClosing) {
+        Action = TCloseAction::caNone;
+        return;
+    }
+    FClosing = true;
+    LeaveRoom();
+    Action = TCloseAction::caFree;
+    // The window is freed after this message: no reconnect and no shake
+    // may start on a room that was left.
+    tmrReConnect->SetEnabled(false);
+    TimerShake->SetEnabled(false);
+    for (int i = 0; i < 3; ++i)
+        StopFrame(i);
+    FFloating.clear();
+    // FIXME: the hall gets the visit's tally once the tally's own type
+    // exists; until then it only hears that the room closed.
+    if (FOnMyGift)
+        FOnMyGift(nullptr);
+}
+
+void TfrmRoom::pnlTopMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button != TMouseButton::mbLeft || GetWindowState() != TWindowState::wsNormal || !HandleAllocated())
+        return;
+    win::ReleaseCapture();
+    win::SendMessage(Handle(), win::WM_SYSCOMMAND, kMoveByCaption, 0);
+}
+
+void TfrmRoom::pnlTopDblClick(TObject*)
+{
+    const TWindowState s = SKF->GetWindowState();
+    if (s == TWindowState::wsNormal)
+        SKF->SetWindowState(TWindowState::wsMaximized);
+    else if (s == TWindowState::wsMaximized)
+        SKF->SetWindowState(TWindowState::wsNormal);
+}
+
+void TfrmRoom::ShakeStep()
+{
+    static thread_local std::minstd_rand rng{std::random_device{}()};
+    std::uniform_int_distribution<int> step(-3, 3);
+    SetBounds(GetLeft() + step(rng), GetTop() + step(rng), GetWidth(), GetHeight());
+    Application->ProcessMessages();
+}
+
+void TfrmRoom::TimerShakeTimer(TObject*)
+{
+    if (FShakeCount >= kShakeSteps) {
+        TimerShake->SetEnabled(false);
+        SetBounds(FShakeRect.left, FShakeRect.top, FShakeRect.right - FShakeRect.left,
+                  FShakeRect.bottom - FShakeRect.top);
+        return;
+    }
+    ShakeStep();
+    ++FShakeCount;
+}
+
+void TfrmRoom::tmrReConnectTimer(TObject*)
+{
+    RouteChat(FormatSystemMessage("正在重连服务器...."), false, sdk::cmtNotice);
+    ConnectRoom();
+}
+
+void TfrmRoom::ChangeFont(const std::string& AFontString)
+{
+    if (AFontString == gRoomFont)
+        return;
+    gRoomFont = AFontString;
+    // Kept for the user only when the user has a settings file already.
+    const std::string config = gAppPath + "Users\\" + std::to_string(OwnID()) + "\\Config.dat";
+    if (!win::FileExists(config))
+        return;
+    TMemIniFile ini(config);
+    ini.WriteString("Font", "roomfont", AFontString);
+    ini.UpdateFile();
+}
+
+namespace {
+
+bool Inside(TWinControl* AControl, win::HWND AWnd)
+{
+    return AControl && AControl->HandleAllocated() &&
+           (AWnd == AControl->Handle() || win::IsChild(AControl->Handle(), AWnd));
+}
+
+} // namespace
+
+bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
+{
+    if (Msg.message != win::WM_RBUTTONDOWN && Msg.message != win::WM_KEYDOWN)
+        return false;
+    bool handled = false;
+    // A filter's failure must not cost the application its message loop.
+    try {
+        if (Inside(frameChatView->hceChat, Msg.hwnd))
+            frameChatView->hceChat->FilterMessage(Msg, handled);
+        else if (Inside(frameChatView->hcvPrivate, Msg.hwnd))
+            frameChatView->hcvPrivate->FilterMessage(Msg, handled);
+        else if (Inside(frameChatView->hcvPublic, Msg.hwnd))
+            frameChatView->hcvPublic->FilterMessage(Msg, handled);
+        else if (Inside(ChatHorn, Msg.hwnd))
+            ChatHorn->FilterMessage(Msg, handled);
+    } catch (...) {
+        handled = false;
+    }
+    return handled;
+}
+
+// ---- the hall's factory ----
+
+void RegisterRoomWindow()
+{
+    SetRoomWindowFactory([](TComponent* AOwner) -> IRoomWindow* { return new TfrmRoom(AOwner); });
+}

@@ -1,0 +1,258 @@
+#pragma once
+// The window of one entered room. It owns the room's engine (through the
+// engine bridge) and is the engine's view sink: every event the engine
+// raises lands in one of the handlers below, on the UI thread, and changes
+// the lists, chat views and video frames of this window.
+//
+// Life: made hidden by the hall, which hands it the room servers and the
+// credentials (EnterRoom); shown when the engine reports the room entered;
+// closed by the user, by a refused entry or by a final disconnection. A
+// disconnection of kind 1 keeps the window: the engine is made again and the
+// reconnect timer tries again on every tick until the room is entered.
+//
+// Sound behaviour where a plain reading would misbehave:
+// - A fixed video frame index outside 0..2 is ignored (there are three).
+// - Closing twice runs the close steps once; the hall's gift handler is
+//   called once. The engine is asked to leave once per connection, though a
+//   final disconnection both leaves and closes.
+// - The engine is released only when the window is destroyed; every call goes
+//   through the bridge's address, so a re-made engine is used at once and a
+//   missing one is never called.
+
+#include "Client/ClientUI/app/ClientEngineHelper.h"
+#include "Client/ClientUI/app/RoomWindow.h"
+#include "Client/ClientUI/room/RoomLoginInfo.h"
+#include "Client/ClientUI/room/RoomParts.h"
+#include "libs/sdk/ClientEngine.h"
+#include "platform/components/Form.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TbsSkinButton;
+class TbsSkinForm;
+class TbsSkinPanel;
+class TframeChatView;
+class THtmlChatView;
+class THtmlView;
+class TImage;
+class TLabel;
+class TTimer;
+
+inline constexpr int kRoomClientWidth = 1008;
+inline constexpr int kRoomClientHeight = 720;
+inline constexpr unsigned kShakeStepMs = 30;
+inline constexpr int kShakeSteps = 30;
+inline constexpr int kMaxFloatingFrames = 10;
+
+// What a video frame shows: who, from where, and whether it plays.
+struct TRoomVideo {
+    bool Playing = false;
+    bool IsSelf = false;
+    int32_t UserID = 0;
+    std::string NickName;
+    int16_t MicKind = 0;
+    std::string Address; // dotted IPv4
+    uint16_t Port = 0;
+};
+
+// One line of the visit's gift tally.
+struct TRoomGiftRecord {
+    bool Received = false;
+    int32_t OtherID = 0;
+    std::string OtherNick; // at most 31 bytes
+    int32_t GiftID = 0, GiftType = 0, Count = 0;
+    std::string GiftName; // at most 30 bytes
+    int32_t Cost = 0, Gain = 0;
+};
+
+// A member who watches the own private mic.
+struct TRoomPersonMic {
+    int32_t UserID = 0;
+    std::string NickName; // at most 31 bytes
+    int16_t Data1 = 0, Data2 = 0;
+};
+
+class TfrmRoom : public TForm, public IRoomWindow, public sdk::IClientViewSink {
+public:
+    explicit TfrmRoom(TComponent* AOwner);
+    ~TfrmRoom() override;
+    const char* ClassName() const override { return "TfrmRoom"; }
+
+    // ---- what the hall gives ----
+    TCustomForm* RoomForm() override { return this; }
+    int32_t RoomID() const override { return FLoginInfo.RoomID; }
+    void SetOnMyGift(TMyGiftEvent AEvent) override { FOnMyGift = std::move(AEvent); }
+    void AddRoomServer(uint32_t AIP) override;
+    void SetReconnectInterval(uint32_t AMs) override;
+    void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
+                   const std::string& APasswordMD5, uint16_t APort, bool AHidden) override;
+
+    // ---- room operations ----
+    void ConnectRoom();
+    void LeaveRoom();
+    void ResetRoom();
+    void DoMicRequest(int16_t AKind);
+    void DoSendChat(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
+                    const std::string& AHtml);
+    void DoGiveGift(int32_t AUserID, int32_t AGiftID, int32_t ACount);
+    int32_t GetSealPngIndex(int32_t ASealKey);
+    std::string FilterChatText(const std::string& AText);
+    // Chat routing: the engine's lines and the room's own notices.
+    void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType);
+    void PlaceWindow();
+
+    // ---- the view sink ----
+    sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override;
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void OnChatMessage(const char* AHtml, uint8_t APublic, int32_t AMsgType) override;
+    void OnEnterRoom(const char* ARoomName, int32_t AReserved1, int32_t ARoomNo, int32_t AGold, int32_t APoints,
+                     int16_t AMyRole, int32_t AReserved2) override;
+    void OnMoneyChanged(int32_t AGold, int32_t APoints) override;
+    void OnEnterRoomFailed(const char* AReason) override;
+    void OnRollingTip(const char* AHtml) override;
+    void OnRoomNote(const char* AHtml) override;
+    void OnHornMessage(const char* AHtml) override;
+    void OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
+                     int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,
+                     int32_t ASealKey) override;
+    void OnUserLeave(int32_t AUserID) override;
+    void OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_t AMicState) override;
+    void OnUserRoleChanged(int32_t AUserID, int16_t ARole) override;
+    void OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFaceIndex) override;
+    void OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) override;
+    void OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName) override;
+    void OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind, int16_t AFrameIndex,
+                     uint32_t AIP1, uint32_t AIP2, uint16_t APort) override;
+    void OnCloseVideo(int32_t AUserID, int16_t AFrameIndex) override;
+    void OnPrivateMicCut(int32_t AUserID, const char* ANickName) override;
+    void OnDisconnect(const char* AText, int32_t AKind) override;
+    void OnAutoReply(int32_t AFromUserID, const char* AFromNickName, int32_t AReserved) override;
+    void OnColorWordMessage(const char* AFromNick, const char* AToNick, const char* AText, int32_t AFromID,
+                            int32_t AToID, int16_t AFromRole, int16_t AFromLevel, int16_t AToRole, int16_t AToLevel,
+                            int32_t AFromSeal, int32_t AToSeal) override;
+    void OnUserChatBanned(int32_t AUserID, int32_t AReserved, uint8_t ABanned) override;
+    void OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* AFromNick, const char* AToNick,
+                      int32_t AGiftID, int32_t AGiftType, int32_t ACount, const char* AGiftName, int32_t ACost,
+                      int32_t AGain) override;
+    void OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_t AData1, int16_t AData2,
+                            int16_t AOperation) override;
+    void OnUserSealChanged(int32_t AUserID, int32_t ASealKey) override;
+    void OnShake() override;
+    int32_t IsTopGift(int32_t AGiftID) override;
+    const char* GetGiftUnit(int16_t AGiftID) override;
+    void OnHideStealthRoles() override;
+
+    // ---- form events ----
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void pnlTopMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void pnlTopDblClick(TObject* Sender);
+    void TimerShakeTimer(TObject* Sender);
+    void tmrReConnectTimer(TObject* Sender);
+    void ChangeFont(const std::string& AFontString);
+    // The application's message hook: right clicks and keys aimed at the
+    // chat input, the chat views and the horn go to their filters first.
+    bool ApplicationEventsMessage(win::MSG& Msg);
+
+    // ---- state the window shows, read by tests ----
+    const TRoomLoginInfo& LoginInfo() const { return FLoginInfo; }
+    const TRoomServerList& RoomServers() const { return FRoomServers; }
+    sdk::IClientEngine* Engine() const { return FEngine ? *FEngine : nullptr; }
+    IRoomChat& Chat() { return *FChat; }
+    IRoomUserList& Users() { return *FUsers; }
+    const std::array<TRoomVideo, 3>& Frames() const { return FFrames; }
+    const std::map<int32_t, TRoomVideo>& FloatingFrames() const { return FFloating; }
+    // -1 none, 0..2 a fixed frame, 3 the own floating frame.
+    int OwnVideoFrame() const { return FOwnFrame; }
+    const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
+    const std::vector<TRoomPersonMic>& PersonMics() const { return FPersonMics; }
+    int32_t Gold() const { return FGold; }
+    int32_t Points() const { return FPoints; }
+    bool Closing() const { return FClosing; }
+    uint32_t EntryTick() const { return FEntryTick; }
+    bool PersonMicButtonEnabled() const { return FPersonMicEnabled; }
+    bool RoomManagerButtonEnabled() const { return FRoomManagerEnabled; }
+
+    // ---- layout (forms/RoomLayout.cpp) ----
+    TbsSkinForm* SKF = nullptr;
+    TbsSkinPanel* pnlTop = nullptr;
+    TLabel* lblRoomName = nullptr;
+    TLabel* Label1 = nullptr; // "帐号："
+    TLabel* lbID = nullptr;
+    TLabel* Label2 = nullptr; // "昵称："
+    TLabel* lbName = nullptr;
+    THtmlView* HTMLRoomNote = nullptr;
+    TbsSkinPanel* pnlRoom = nullptr;
+    TbsSkinPanel* pnlLeft = nullptr;
+    std::array<TbsSkinPanel*, 3> frameAV{};
+    std::array<TLabel*, 3> lblAV{};
+    TbsSkinPanel* frameUserCtr = nullptr;
+    TframeChatView* frameChatView = nullptr;
+    TbsSkinPanel* pnlRight = nullptr;
+    TbsSkinPanel* pnlUserInfo = nullptr;
+    TImage* imgHead = nullptr;
+    TLabel* lblName = nullptr;
+    TbsSkinPanel* pnlUserList = nullptr;
+    TbsSkinButton* btnLookMe = nullptr;
+    TbsSkinPanel* pnlGift = nullptr;
+    TLabel* lblMoney = nullptr;
+    TbsSkinPanel* pnlHorn = nullptr;
+    THtmlChatView* ChatHorn = nullptr;
+    TbsSkinButton* btnModifyInfo = nullptr;
+    TbsSkinButton* btnAddCards = nullptr;
+    TTimer* TimerShake = nullptr;
+    TTimer* tmrReConnect = nullptr;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+
+private:
+    friend void BuildRoomLayout(TfrmRoom& F);
+
+    void FormCreate();
+    void SetupRoom();
+    void SetHint(const std::string& AText);
+    sdk::IClientEngine* E() const { return FEngine ? *FEngine : nullptr; }
+    int32_t OwnID() const;
+    int16_t OwnRole() const;
+    std::string OwnNick() const;
+    void StartFrame(int AIndex, const TRoomVideo& AVideo);
+    void StopFrame(int AIndex);
+    void RemoveFloating(int32_t AUserID);
+    void ShakeStep();
+    void ShowMoney();
+
+    TRoomLoginInfo FLoginInfo;
+    TRoomServerList FRoomServers;
+    std::unique_ptr<TClientEngineHelper> FEngineHelper;
+    sdk::IClientEngine** FEngine = nullptr;
+    std::unique_ptr<IRoomChat> FChat;
+    std::unique_ptr<IRoomUserList> FUsers;
+    TMyGiftEvent FOnMyGift;
+    std::array<TRoomVideo, 3> FFrames{};
+    std::map<int32_t, TRoomVideo> FFloating;
+    int FOwnFrame = -1;
+    std::vector<TRoomGiftRecord> FGifts;
+    std::vector<TRoomPersonMic> FPersonMics;
+    int32_t FGold = 0, FPoints = 0;
+    bool FClosing = false;
+    bool FLeft = false; // LeaveRoom sent for the current connection
+    bool FOnMyGiftCalled = false;
+    uint32_t FEntryTick = 0;
+    uint32_t FLastSendTick = 0;
+    int FShakeCount = 0;
+    win::RECT FShakeRect{};
+    bool FPersonMicEnabled = false;
+    bool FRoomManagerEnabled = false;
+    std::string FGiftUnit; // GetGiftUnit's answer, valid until the next call
+    int FMessageHook = -1;
+};
+
+// Makes the program's room windows from now on (the hall's factory).
+void RegisterRoomWindow();

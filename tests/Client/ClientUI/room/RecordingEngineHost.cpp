@@ -1,0 +1,114 @@
+// A stand-in of the engine library for the room window's tests: it writes
+// every engine call, with its arguments, one line each, to the file named by
+// QUENLO_ROOM_ENGINE_LOG, and gives the own user's record from
+// QUENLO_ROOM_ENGINE_ROLE and QUENLO_ROOM_ENGINE_NICK. With
+// QUENLO_ROOM_ENGINE_NIL set its factory gives no engine. It raises no event:
+// the tests play the engine's side by calling the window's sink.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "libs/sdk/ClientEngine.h"
+
+namespace {
+
+void Note(const std::string& what)
+{
+    const char* path = std::getenv("QUENLO_ROOM_ENGINE_LOG");
+    if (!path)
+        return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fputs((what + "\n").c_str(), f);
+        std::fclose(f);
+    }
+}
+
+std::string S(const char* s) { return s ? s : "(nil)"; }
+std::string N(long long v) { return std::to_string(v); }
+
+class RecordingEngine final : public sdk::IClientEngine {
+public:
+    RecordingEngine()
+    {
+        const char* role = std::getenv("QUENLO_ROOM_ENGINE_ROLE");
+        const char* nick = std::getenv("QUENLO_ROOM_ENGINE_NICK");
+        my_.UserID = 10001;
+        my_.Role = static_cast<int16_t>(role ? std::atoi(role) : 1);
+        // Plain ASCII nicknames only: no CP936 cutting needed here.
+        const std::string n = nick ? nick : "me";
+        my_.NickName.Length = static_cast<uint8_t>(n.copy(my_.NickName.Text, sizeof my_.NickName.Text));
+        room_.MasterID = 10003;
+        Note("Create");
+    }
+    sdk::HRESULT QueryInterface(const sdk::GUID&, void** obj) override { *obj = nullptr; return sdk::E_NOINTERFACE; }
+    int32_t AddRef() override { return ++refs_; }
+    int32_t Release() override
+    {
+        const int32_t left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void SetViewSink(sdk::IClientViewSink* s) override { Note(std::string("SetViewSink ") + (s ? "window" : "nil")); }
+    void AddServer(uint32_t ip) override { Note("AddServer " + N(ip)); }
+    void ClearServers() override { Note("ClearServers"); }
+    void EnterRoom(int32_t room, int32_t user, const char* pw, const char* md5, uint16_t port, uint8_t hidden) override
+    {
+        my_.UserID = user;
+        Note("EnterRoom " + N(room) + " " + N(user) + " " + S(pw) + " " + S(md5) + " " + N(port) + " " + N(hidden));
+    }
+    void LeaveRoom() override { Note("LeaveRoom"); }
+    void TakeMic(int16_t k) override { Note("TakeMic " + N(k)); }
+    void InviteToMic(int32_t k, int32_t u) override { Note("InviteToMic " + N(k) + " " + N(u)); }
+    void DropMic() override { Note("DropMic"); }
+    void CancelMic(int32_t u) override { Note("CancelMic " + N(u)); }
+    void Unused10() override {}
+    void SendChat(int32_t to, const char* nick, uint8_t st, uint8_t ar, const char* html) override
+    {
+        Note("SendChat " + N(to) + " " + S(nick) + " " + N(st) + " " + N(ar) + " " + S(html));
+    }
+    int32_t SendGift(int32_t to, int32_t g, int32_t c, const char* m) override
+    {
+        Note("SendGift " + N(to) + " " + N(g) + " " + N(c) + " " + S(m));
+        return 0;
+    }
+    void GiveCheque(int32_t, int32_t, int32_t, const char*) override { Note("GiveCheque"); }
+    sdk::PMyUserRec GetMyInfo() override { return &my_; }
+    int32_t ModifyMyInfo(const char*, const char*, const char*, int32_t) override { Note("ModifyMyInfo"); return 0; }
+    int32_t ExchangePoints(int32_t) override { Note("ExchangePoints"); return 0; }
+    void RollDice(int32_t) override { Note("RollDice"); }
+    void AddFavorite() override { Note("AddFavorite"); }
+    void QueryUserInfo(int32_t) override { Note("QueryUserInfo"); }
+    void PutSeal(int32_t, int32_t, const char*) override { Note("PutSeal"); }
+    void ClearSeal(int32_t, const char*) override { Note("ClearSeal"); }
+    void QueryUserIP(int32_t) override { Note("QueryUserIP"); }
+    int32_t AddTempManager(int32_t) override { Note("AddTempManager"); return 0; }
+    int32_t RemoveTempManager(int32_t) override { Note("RemoveTempManager"); return 0; }
+    void AddRoomManager(int32_t) override { Note("AddRoomManager"); }
+    int32_t KickUser(uint8_t, int32_t) override { Note("KickUser"); return 0; }
+    int32_t SendRoomNotice(const char*) override { Note("SendRoomNotice"); return 0; }
+    int32_t SendSystemNotice(const char*) override { Note("SendSystemNotice"); return 0; }
+    int32_t SendHorn(const char*) override { Note("SendHorn"); return 0; }
+    sdk::PRoomInfoRec GetRoomInfo() override { return &room_; }
+    sdk::PRoomNoticesRec GetRoomNotices() override { return &notices_; }
+    int32_t SaveRoomInfo(sdk::PRoomInfoRec, sdk::PRoomNoticesRec) override { Note("SaveRoomInfo"); return 0; }
+    void RequestPrivateVideo(int32_t) override { Note("RequestPrivateVideo"); }
+    void ClosePrivateVideo(int32_t) override { Note("ClosePrivateVideo"); }
+    int32_t CutPersonMic(int32_t) override { Note("CutPersonMic"); return 0; }
+    void ReplyMicRequest(int32_t, int32_t) override { Note("ReplyMicRequest"); }
+    void BanChat(int32_t, int32_t, int32_t, uint8_t) override { Note("BanChat"); }
+    void CloseEngine() override { Note("CloseEngine"); }
+
+private:
+    int32_t refs_ = 1;
+    sdk::TMyUserRec my_{};
+    sdk::TRoomInfoRec room_{};
+    sdk::TRoomNoticesRec notices_{};
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void CreateClientEngine(sdk::IClientEngine** AEngine)
+{
+    *AEngine = std::getenv("QUENLO_ROOM_ENGINE_NIL") ? nullptr : new RecordingEngine;
+}

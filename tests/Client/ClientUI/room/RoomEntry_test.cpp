@@ -1,0 +1,233 @@
+// Rooms against the demo service, in this process: the main block runs on
+// the headless display, a user signs in, opens rooms from the hall's room
+// list, watches members come and go, closes one room while the other goes on,
+// and lives through the service stopping and starting again. The real engine
+// library carries every call; replies arrive in real time.
+
+#include "Client/ClientUI/app/ExitMsgForm.h"
+#include "Client/ClientUI/app/HallForm.h"
+#include "Client/ClientUI/app/LoginForm.h"
+#include "Client/ClientUI/app/LoginHintForm.h"
+#include "Client/ClientUI/app/MainBlock.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/frmRoom.h"
+#include "../app/ProgramFolder.h"
+#include "platform/components/Button.h"
+#include "platform/components/ComboBox.h"
+#include "platform/components/Edit.h"
+#include "platform/components/FormTestKit.h"
+#include "support/MainBlockScript.h"
+#include "platform/components/ListBox.h"
+#include "platform/components/Timer.h"
+#include "platform/html/WebBrowser.h"
+#include "server/DemoServer.h"
+#include "skin/controls/bsSkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" void EngineHostSetRoomPort(uint16_t APort);
+
+namespace {
+
+using namespace std::chrono_literals;
+
+
+std::string BodyText(THtmlView* v) { return v->Document().InnerText(v->Document().Body()); }
+
+TfrmRoom* OpenRoom(int32_t id)
+{
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* r = dynamic_cast<TfrmRoom*>(Screen->Forms(i)); r && r->RoomID() == id)
+            return r;
+    return nullptr;
+}
+
+bool Lists(TfrmRoom* r, int32_t user) { return r && r->Users().FindUser(user) != nullptr; }
+bool Entered(TfrmRoom* r) { return r && r->Showing() && !r->tmrReConnect->GetEnabled(); }
+std::string PrivateText(TfrmRoom* r) { return BodyText(r->frameChatView->hcvPrivate->wb); }
+std::string PublicText(TfrmRoom* r) { return BodyText(r->frameChatView->hcvPublic->wb); }
+
+class RoomEntryTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        win::SetClock(nullptr); // replies come over real sockets
+        for (const char* f : {"libLinkHost.so", "Filter.txt"})
+            dir.CopyShipped(f);
+        // The very library this process has loaded, so the program's
+        // application object reaches the engines it makes.
+        std::filesystem::create_symlink(std::string(std::getenv("QUENLO_BIN_DIR")) + "/libEngineHost.so",
+                                        dir.Path() + "libEngineHost.so");
+        options.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+        options.MinChatIntervalMs = 0;
+        std::string err;
+        ASSERT_TRUE(service.Start(options, &err)) << err;
+        options.LoginPort = service.LoginPort();
+        options.HttpPort = service.HttpPort();
+        options.RoomPorts = service.RoomPorts();
+        EngineHostSetRoomPort(options.RoomPorts.at(0));
+        dir.Write("loginsl.dat", "[server]\r\nServerCount=1\r\nServerPort=" + std::to_string(service.LoginPort()) +
+                                     "\r\nServer1=127.0.0.1\r\n[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" +
+                                     std::to_string(service.HttpPort()) + "/\r\n");
+        SetDialogHook([this](TDialogRequest& r) {
+            if (r.Kind == "InputBox") {
+                r.Value = typedPassword; // the room password the user types
+                return mrOk;
+            }
+            boxes.push_back(r.Text + "|" + r.Caption);
+            return mrOk;
+        });
+        RegisterRoomWindow();
+    }
+    void TearDown() override
+    {
+        SetRoomWindowFactory(nullptr);
+        EngineHostSetRoomPort(0);
+        service.Stop();
+        FormTest::TearDown();
+    }
+
+    void Play(std::vector<testx::Step> steps) { testx::PlayMainBlock(std::move(steps), boxes, TProgramImports{&SetApplication}); }
+
+    // The room's link as the hall's room list gives it, followed.
+    static void FollowRoomLink(int32_t id)
+    {
+        const std::string page = frmHall->wbHall->Document().Serialize();
+        const size_t at = page.find("href=\"room:" + std::to_string(id) + ",");
+        ASSERT_NE(at, std::string::npos) << "no link of room " << id;
+        const size_t from = at + 6;
+        frmHall->wbHall->Navigate(page.substr(from, page.find('"', from) - from));
+    }
+
+    ProgramFolder dir;
+    server::DemoServerOptions options;
+    server::DemoServer service;
+    std::vector<std::string> boxes;
+    std::string typedPassword;
+};
+
+TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
+{
+    TfrmRoom* first = nullptr;
+    TfrmRoom* second = nullptr;
+    std::string firstEngine, secondEngine;
+    Play({
+        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+         [this] {
+             frmLogin->cbbUserID->SetText("demo");
+             frmLogin->edtPassword->SetText("demo123");
+             Click(frmLogin->btnLogin);
+         }},
+        {"the hall's room list",
+         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [] { FollowRoomLink(1001); }},
+        {"room 1001 entered with its members",
+         [&] {
+             first = OpenRoom(1001);
+             return Entered(first) && Lists(first, 10001) && Lists(first, 20002);
+         },
+         [&] {
+             EXPECT_FALSE(frmLoginHint && frmLoginHint->Showing()) << "the progress window goes";
+             EXPECT_EQ(first->GetText(), "1001房间(演示用户)");
+             FollowRoomLink(1003);
+         }},
+        {"room 1003 entered beside it",
+         [&] {
+             second = OpenRoom(1003);
+             return Entered(second) && Lists(second, 10001);
+         },
+         [&] {
+             EXPECT_NE(first->Engine(), second->Engine()) << "each room has its own engine";
+             EXPECT_TRUE(first->Showing());
+             // A member leaves room 1001 and comes back: its window follows.
+             for (int i = 0; i < 5; ++i)
+                 service.StepBots();
+         }},
+        {"member 20002 gone from room 1001", [&] { return !Lists(first, 20002); },
+         [&] {
+             EXPECT_TRUE(Lists(first, 10001));
+             service.StepBots();
+         }},
+        {"member 20002 back in room 1001", [&] { return Lists(first, 20002); }, [&] { first->Close(); }},
+        {"room 1001 closed", [] { return OpenRoom(1001) == nullptr; },
+         [&] {
+             // Typed into the chat frame and sent with its button.
+             second->frameChatView->hceChat->SetText("still here");
+             second->frameChatView->btnSendMsgClick(nullptr);
+         }},
+        {"room 1003 still chats", [&] { return PublicText(second).find("still here") != std::string::npos; },
+         [&] {
+             // The service goes away and comes back on the same ports.
+             service.Stop();
+         }},
+        {"room 1003 lost its connection", [&] { return second->tmrReConnect->GetEnabled(); },
+         [&] {
+             EXPECT_TRUE(second->Showing()) << "the window stays while it reconnects";
+             EXPECT_EQ(second->Users().Count(), 0);
+             second->SetReconnectInterval(300);
+             std::string err;
+             ASSERT_TRUE(service.Start(options, &err)) << err;
+         }},
+        {"room 1003 back in", [&] { return Entered(second) && Lists(second, 10001); },
+         [&] {
+             EXPECT_NE(PrivateText(second).find("正在重连服务器...."), std::string::npos);
+             second->DoSendChat(0, "", false, false, "<FONT STYLE=\"font:10pt\">back again</FONT>");
+         }},
+        {"room 1003 chats again", [&] { return PublicText(second).find("back again") != std::string::npos; },
+         [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    });
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+TEST_F(RoomEntryTest, ARefusedEntrySaysWhyAndClosesOnlyThatRoom)
+{
+    TfrmRoom* locked = nullptr;
+    Play({
+        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+         [this] {
+             frmLogin->cbbUserID->SetText("friend");
+             frmLogin->edtPassword->SetText("friend123");
+             Click(frmLogin->btnLogin);
+         }},
+        {"the hall's room list",
+         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [this] {
+             typedPassword = "wrong";
+             FollowRoomLink(1002);
+         }},
+        {"the refusal of a wrong room password", [this] { return !boxes.empty(); },
+         [this] {
+             EXPECT_EQ(boxes, std::vector<std::string>{"房间密码错误！|登录失败"});
+             typedPassword = "1234";
+         }},
+        {"the refused room gone", [] { return OpenRoom(1002) == nullptr && frmHall->GetEnabled(); },
+         [] { FollowRoomLink(1003); }},
+        {"the refusal of a members' room", [this] { return boxes.size() == 2; },
+         [this] { EXPECT_EQ(boxes.back(), "本房间只允许会员进入！|登录失败"); }},
+        {"room 1003 gone", [] { return OpenRoom(1003) == nullptr && frmHall->GetEnabled(); },
+         [] { FollowRoomLink(1002); }},
+        {"room 1002 entered with the right password",
+         [&] {
+             locked = OpenRoom(1002);
+             return Entered(locked) && Lists(locked, 10002);
+         },
+         [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    });
+}
+
+} // namespace

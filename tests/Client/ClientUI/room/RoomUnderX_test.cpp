@@ -1,0 +1,129 @@
+// The built program under Xvfb against the built demo service: signed in by
+// synthetic key presses, it opens room 1001 by a click on its link in the
+// hall's room list; the room window appears with its title, its note and its
+// members, closes on the display's close request and leaves the hall up.
+
+#include "platform/win/Png.h"
+
+// gtest first: Xlib's macros (None, Bool) would break its templates.
+#include <gtest/gtest.h>
+
+#include "support/QuenloUnderX.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace testx;
+
+namespace {
+
+// The window's place on the screen.
+void Origin(Display* d, ::Window w, int* x, int* y)
+{
+    ::Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
+}
+
+} // namespace
+
+TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
+{
+    const char* binEnv = std::getenv("QUENLO_BIN_DIR");
+    const fs::path bin = binEnv ? binEnv : "";
+    std::string xdotool;
+    if (const std::string why = MissingForX(bin, &xdotool); !why.empty()) GTEST_SKIP() << why;
+
+    TempProgramFolder folder(bin);
+    ASSERT_FALSE(folder.Path().empty());
+    Child service;
+    const auto ports = StartDemoService(bin, folder.Path(), service);
+    ASSERT_FALSE(ports.empty()) << "the demo service did not start";
+    ASSERT_TRUE(ports.count("room"));
+
+    testx::XvfbServer screen("1280x1024x24");
+    if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
+    const std::string display = screen.Display();
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    TolerateVanishingWindows();
+
+    // Every room of the ephemeral service listens on one port.
+    setenv("QUENLO_ROOM_PORT", ports.at("room").c_str(), 1);
+    Child quenlo;
+    quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display);
+    unsetenv("QUENLO_ROOM_PORT");
+    ASSERT_GT(quenlo.pid, 0);
+
+    ASSERT_TRUE(SignInByKeyboard(d, display, xdotool, "10001", "demo123")) << "no login window, or no key press";
+    const ::Window hall = WaitWindow(d, Utf8(u8"大厅("), 20000);
+    ASSERT_NE(hall, 0u) << "the hall was not shown after signing in";
+
+    // The room list arrives over HTTP; its first link (room 1001) is the
+    // topmost run of link-blue pixels on the page.
+    int linkX = -1, linkY = -1;
+    for (int tries = 0; tries < 40 && linkX < 0; ++tries) {
+        usleep(250000);
+        const win::Image page = screen.Screenshot();
+        for (int y = 120; y < 400 && linkX < 0; ++y)
+            for (int x = 200; x < 600 && linkX < 0; ++x) {
+                const uint32_t c = page.At(x, y) & 0xFFFFFFu;
+                if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40) {
+                    linkX = x + 8;
+                    linkY = y;
+                }
+            }
+    }
+    ASSERT_GE(linkX, 0) << "no room link on the hall's page";
+    ASSERT_EQ(RunTool({xdotool, "mousemove", std::to_string(linkX), std::to_string(linkY), "click", "1"}, display), 0);
+
+    std::string title;
+    const ::Window room = WaitWindow(d, Utf8(u8"1001房间("), 20000, &title);
+    ASSERT_NE(room, 0u) << "the room window did not appear";
+    EXPECT_EQ(title, Utf8(u8"1001房间(演示用户)"));
+    usleep(800000); // members and lines arrive, then paint
+
+    const win::Image shot = screen.Screenshot();
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(d, room, &a));
+    int rx = 0, ry = 0;
+    Origin(d, room, &rx, &ry);
+    // Its own size, centred on the 1280 x 1024 screen (the skin frame
+    // around the 1008 x 720 client area).
+    EXPECT_GE(a.width, 1008);
+    EXPECT_LE(a.width, 1008 + 40);
+    EXPECT_NEAR(rx + a.width / 2, 640, 20);
+    auto rgb = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFFu; };
+    auto count = [&](int x0, int y0, int x1, int y1, auto&& pred) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pred(rgb(x, y)))
+                    ++n;
+        return n;
+    };
+    // The room note's background in the top strip.
+    EXPECT_GT(count(rx, ry, rx + a.width, ry + 90, [](uint32_t c) { return c == 0xFEE9BC; }), 5000)
+        << "no room note";
+    // Members' names in the right column, text in the chat.
+    auto dark = [](uint32_t c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60; };
+    EXPECT_GT(count(rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark), 150) << "no member listed";
+    EXPECT_GT(count(rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark), 50) << "no chat line";
+    if (const char* keep = std::getenv("QUENLO_KEEP_ROOM_SHOT"); keep && *keep)
+        win::SavePng(shot, keep);
+
+    // Closing the room leaves the hall and the program running.
+    AskToClose(d, room);
+    for (int waited = 0; waited < 5000 && FindWindow(d, Utf8(u8"1001房间(")); waited += 50)
+        usleep(50000);
+    EXPECT_EQ(FindWindow(d, Utf8(u8"1001房间(")), 0u) << "the room window is still shown";
+    EXPECT_NE(FindWindow(d, Utf8(u8"大厅(")), 0u);
+
+    AskToClose(d, hall);
+    usleep(500000);
+    ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
+    EXPECT_EQ(quenlo.WaitExit(10000), 0);
+    XCloseDisplay(d);
+}

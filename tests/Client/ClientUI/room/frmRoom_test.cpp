@@ -1,0 +1,621 @@
+// The room window against a stand-in engine that writes down every call:
+// each engine event's effect on what the window shows, chat routing, the
+// entry, loss and reconnect sequence, closing, placing and shaking. The tests
+// play the engine by calling the window's sink; string literals are GBK.
+
+#include "Client/ClientUI/room/frmRoom.h"
+
+#include "Client/ClientUI/app/LoginHintForm.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RollingTipPanel.h"
+#include "Client/ClientUI/room/RoomPlainParts.h"
+#include "platform/components/MenuItem.h"
+#include "../app/ProgramFolder.h"
+#include "platform/components/FormTestKit.h"
+#include "platform/win/Png.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/windows/bsSkinForm.h"
+#include "platform/components/Label.h"
+#include "platform/components/ListBox.h"
+#include "platform/components/Timer.h"
+#include "platform/html/WebBrowser.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string BodyText(THtmlView* v) { return v->Document().InnerText(v->Document().Body()); }
+std::string BodyHtml(THtmlView* v) { return v->Document().InnerHtml(v->Document().Body()); }
+bool Has(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+
+class RoomTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ASSERT_TRUE(std::filesystem::exists(QUENLO_ROOM_FAKE_ENGINE));
+        dir.Write("libEngineHost.so", ReadWholeFile(QUENLO_ROOM_FAKE_ENGINE));
+        setenv("QUENLO_ROOM_ENGINE_LOG", (dir.Path() + "calls.log").c_str(), 1);
+        setenv("QUENLO_ROOM_ENGINE_NICK", "alice", 1);
+        unsetenv("QUENLO_ROOM_ENGINE_ROLE");
+        unsetenv("QUENLO_ROOM_ENGINE_NIL");
+        SetDialogHook([this](TDialogRequest& r) {
+            boxes.push_back(r.Text + "|" + r.Caption);
+            return mrOk;
+        });
+        gNetLine = 0;
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        unsetenv("QUENLO_ROOM_ENGINE_LOG");
+        unsetenv("QUENLO_ROOM_ENGINE_NICK");
+        unsetenv("QUENLO_ROOM_ENGINE_ROLE");
+        unsetenv("QUENLO_ROOM_ENGINE_NIL");
+        gNetLine = 0;
+    }
+public:
+    // Everything the engine was asked since the last call.
+    std::string Calls()
+    {
+        std::string out = ReadWholeFile(dir.Path() + "calls.log");
+        std::ofstream(dir.Path() + "calls.log", std::ios::trunc);
+        return out;
+    }
+    TfrmRoom* NewRoom(const std::string& role = "1")
+    {
+        setenv("QUENLO_ROOM_ENGINE_ROLE", role.c_str(), 1);
+        auto* room = new TfrmRoom(Application);
+        room->AddRoomServer(0x0100007F);
+        room->AddRoomServer(0x0200007F);
+        room->EnterRoom(1001, 10001, "", "md5hex", 31001, false);
+        return room;
+    }
+    static TframeChatView& ChatOf(TfrmRoom& r) { return *r.frameChatView; }
+    static void Mute(TfrmRoom& r, TChatMute what, bool on)
+    {
+        TframeChatView& f = *r.frameChatView;
+        TMenuItem* items[] = {f.miDispChatPub, f.miDispInOut, f.miDispGift, f.miDispChatPri};
+        items[static_cast<int>(what)]->SetChecked(on);
+    }
+    static std::vector<std::string> Members(TfrmRoom& r)
+    {
+        TStrings* items = dynamic_cast<TRoomPlainUserList&>(r.Users()).List->Items();
+        std::vector<std::string> out;
+        for (int i = 0; i < items->Count(); ++i)
+            out.push_back(items->Strings(i));
+        return out;
+    }
+    static bool IsOpen(TfrmRoom* r)
+    {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i) == r)
+                return true;
+        return false;
+    }
+    static void Enter(TfrmRoom& r) { r.OnEnterRoom("欢乐聊天室", 0, 1001, 500, 70, 1, 0); }
+    static void AddBob(TfrmRoom& r, uint8_t hidden = 0)
+    {
+        r.OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, hidden, 0, 0);
+    }
+
+    std::vector<std::string> boxes;
+
+protected:
+    ProgramFolder dir;
+};
+
+// Each engine event, played on a fresh room, and what the user then sees.
+TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
+{
+    using Check = std::function<void(RoomTest&, TfrmRoom&)>;
+    struct Case {
+        const char* event;
+        const char* ownRole;
+        std::function<void(TfrmRoom&)> act;
+        Check check;
+    };
+    const std::vector<Case> cases = {
+        {"OnEnterRoom", "1", [](TfrmRoom& r) { Enter(r); },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_TRUE(r.Showing());
+             EXPECT_EQ(r.GetText(), "1001房间(alice)");
+             EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)欢乐聊天室");
+             EXPECT_EQ(r.lbID->GetCaption(), "10001");
+             EXPECT_EQ(r.lbName->GetCaption(), "alice");
+             EXPECT_EQ(r.lblMoney->GetCaption(), "金币：500  积分：70");
+             EXPECT_FALSE(r.RoomManagerButtonEnabled()) << "role 1 manages nothing";
+             EXPECT_EQ(r.EntryTick(), win::GetTickCount());
+         }},
+        {"OnEnterRoom as a room owner", "49", [](TfrmRoom& r) { r.OnEnterRoom("x", 0, 1001, 0, 0, 49, 0); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.RoomManagerButtonEnabled()); }},
+        {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.OnMoneyChanged(12, 34); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：12  积分：34"); }},
+        {"OnRollingTip", "1", [](TfrmRoom& r) { r.OnRollingTip("<b>tip</b>"); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).pnlTop->wb), "tip"); }},
+        {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.OnRoomNote("note <i>one</i>"); },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_EQ(BodyText(r.HTMLRoomNote), "note one");
+             EXPECT_TRUE(Has(r.HTMLRoomNote->Document().Serialize(), "#FEE9BC"));
+         }},
+        {"OnHornMessage", "1", [](TfrmRoom& r) { r.OnHornMessage("horn!"); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyHtml(r.ChatHorn->wb), "horn!<br>"); }},
+        {"OnUserEnter", "1", [](TfrmRoom& r) { AddBob(r); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(Members(r), std::vector<std::string>{"bob(20002)"}); }},
+        {"OnUserEnter hidden, own role 1", "1", [](TfrmRoom& r) { AddBob(r, 1); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(Members(r).empty()); }},
+        {"OnUserEnter hidden, own role 235", "235", [](TfrmRoom& r) { AddBob(r, 1); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(Members(r).size(), 1u); }},
+        {"OnUserEnter hidden, own role 255", "255", [](TfrmRoom& r) { AddBob(r, 1); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(Members(r).size(), 1u); }},
+        {"OnUserLeave stops the member's frame", "1",
+         [](TfrmRoom& r) {
+             AddBob(r);
+             r.OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, 0, 9000);
+             r.OnUserLeave(20002);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_TRUE(Members(r).empty());
+             EXPECT_FALSE(r.Frames()[1].Playing);
+             EXPECT_EQ(r.lblAV[1]->GetCaption(), "");
+         }},
+        {"OnUserMicState of the own user", "1", [](TfrmRoom& r) { r.OnUserMicState(10001, 0, 0, 0, 3); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.PersonMicButtonEnabled()); }},
+        {"OnUserMicState -1 of the own user", "1",
+         [](TfrmRoom& r) {
+             r.OnUserMicState(10001, 0, 0, 0, 3);
+             r.OnUserMicState(10001, 0, 0, 0, 1);
+             r.OnUserMicState(20002, 0, 0, 0, -1);
+         },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.PersonMicButtonEnabled()) << "1 and another's -1 leave it"; }},
+        {"OnUserRoleChanged", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserRoleChanged(20002, 30); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->Role, 30); }},
+        {"OnUserRenamed of the own user and a frame", "1",
+         [](TfrmRoom& r) {
+             r.OnUserEnter(10001, "alice", 0, 1, 100, 0, 0, 0, 0, 0, 0);
+             r.OnOpenVideo(1, 10001, "alice", 1, 0, 0x0100007F, 0, 9000);
+             r.OnUserRenamed(10001, "alicia", 4);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_EQ(r.lbName->GetCaption(), "alicia");
+             EXPECT_EQ(Members(r), std::vector<std::string>{"alicia(10001)"});
+             EXPECT_EQ(r.lblAV[0]->GetCaption(), "alicia(10001)");
+         }},
+        {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
+        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000); },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_EQ(r.lblAV[2]->GetCaption(), "bob(20002)");
+             EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
+             EXPECT_EQ(r.Frames()[2].Port, 9000);
+             EXPECT_EQ(r.OwnVideoFrame(), -1);
+         }},
+        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.OwnVideoFrame(), 0); }},
+        {"OnOpenVideo outside the three frames", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 3, 1, 0, 1); },
+         [](RoomTest&, TfrmRoom& r) {
+             for (const TRoomVideo& v : r.Frames())
+                 EXPECT_FALSE(v.Playing);
+         }},
+        {"OnOpenVideo private mic twice for one member", "1",
+         [](TfrmRoom& r) {
+             r.OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+             r.OnOpenVideo(0, 20002, "bob2", 3, 0, 1, 0, 1);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             ASSERT_EQ(r.FloatingFrames().size(), 1u);
+             EXPECT_EQ(r.FloatingFrames().at(20002).NickName, "bob");
+         }},
+        {"OnCloseVideo with bit 15 leaves the fixed frames", "1",
+         [](TfrmRoom& r) {
+             r.OnOpenVideo(0, 20002, "bob", 1, 0, 1, 0, 1);
+             r.OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+             r.OnCloseVideo(20002, sdk::kFloatingFrameBit);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_TRUE(r.FloatingFrames().empty());
+             EXPECT_TRUE(r.Frames()[0].Playing);
+         }},
+        {"OnCloseVideo of a fixed frame", "1",
+         [](TfrmRoom& r) {
+             r.OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+             r.OnCloseVideo(20002, 1);
+         },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_FALSE(r.Frames()[1].Playing); }},
+        {"OnPrivateMicCut", "1",
+         [](TfrmRoom& r) {
+             r.OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+             r.OnPrivateMicCut(20002, "bob");
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_TRUE(r.FloatingFrames().empty());
+             EXPECT_TRUE(Has(BodyText(ChatOf(r).hcvPrivate->wb), "bob(20002) 主动断开了您的私麦连接。"));
+         }},
+        {"OnAutoReply while auto reply is off", "1", [](TfrmRoom& r) { r.OnAutoReply(20002, "bob", 0); },
+         [](RoomTest& t, TfrmRoom&) { EXPECT_FALSE(Has(t.Calls(), "SendChat")); }},
+        {"OnAutoReply while it is on", "1",
+         [](TfrmRoom& r) {
+             ChatOf(r).AutoReply = true;
+             ChatOf(r).AutoReplyText = "busy";
+             r.OnAutoReply(20002, "bob", 0);
+         },
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_TRUE(Has(t.Calls(), "SendChat 20002 bob 0 1 <FONT STYLE=\"" + ChatOf(r).hceChat->FontStyle +
+                                            "\">busy</FONT>"));
+         }},
+        {"OnAutoReply on with no reply text", "1",
+         [](TfrmRoom& r) {
+             ChatOf(r).AutoReply = true;
+             r.OnAutoReply(20002, "bob", 0);
+         },
+         [](RoomTest& t, TfrmRoom&) { EXPECT_FALSE(Has(t.Calls(), "SendChat")); }},
+        {"OnColorWordMessage with an unknown word", "1",
+         [](TfrmRoom& r) { r.OnColorWordMessage("bob", "", "\\ColorWord99", 20002, 0, 1, 100, 0, 0, 0, 0); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).hcvPublic->wb), ""); }},
+        {"OnUserChatBanned", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserChatBanned(20002, 0, 1); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->ChatBanned, 1); }},
+        {"OnGiftRecord given and received", "1",
+         [](TfrmRoom& r) {
+             r.OnGiftRecord(10001, 20002, "alice", std::string(40, 'n').c_str(), 101, 1, 3,
+                            std::string(40, 'g').c_str(), 30, 0);
+             r.OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             ASSERT_EQ(r.GiftTally().size(), 2u);
+             const TRoomGiftRecord& given = r.GiftTally()[0];
+             EXPECT_FALSE(given.Received);
+             EXPECT_EQ(given.OtherID, 20002);
+             EXPECT_EQ(given.OtherNick.size(), 31u);
+             EXPECT_EQ(given.GiftName.size(), 30u);
+             const TRoomGiftRecord& got = r.GiftTally()[1];
+             EXPECT_TRUE(got.Received);
+             EXPECT_EQ(got.OtherID, 20002);
+             EXPECT_EQ(got.OtherNick, "bob");
+         }},
+        {"OnPersonMicChanged add, unknown operation, remove", "1",
+         [](TfrmRoom& r) {
+             r.OnPersonMicChanged(20002, "bob", 1, 2, 1);
+             r.OnPersonMicChanged(20003, "carl", 1, 2, 1);
+             r.OnPersonMicChanged(20003, "carl", 1, 2, 7);
+             r.OnPersonMicChanged(20002, "bob", 0, 0, 0);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             ASSERT_EQ(r.PersonMics().size(), 1u);
+             EXPECT_EQ(r.PersonMics()[0].UserID, 20003);
+         }},
+        {"OnUserSealChanged with no seal", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserSealChanged(20002, 0); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->SealIndex, -1); }},
+        {"GetGiftUnit with no catalogue", "1", [](TfrmRoom&) {},
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_STREQ(r.GetGiftUnit(101), "个");
+             EXPECT_EQ(r.IsTopGift(101), 0);
+         }},
+        {"OnHideStealthRoles", "1",
+         [](TfrmRoom& r) {
+             r.OnUserEnter(20005, "staff", 0, 200, 1500, 0, 0, 0, 0, 0, 0);
+             r.OnUserEnter(20006, "guest", 0, 1, 1500, 0, 0, 0, 0, 0, 0);
+             r.OnHideStealthRoles();
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_EQ(r.Users().FindUser(20005)->Role, 15);
+             EXPECT_EQ(r.Users().FindUser(20006)->Role, 1);
+         }},
+        {"OnUserDetail", "1", [](TfrmRoom& r) { r.OnUserDetail(20002, 1, 2, 0x0100007F); },
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_TRUE(IsOpen(&r));
+             EXPECT_TRUE(t.boxes.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        TfrmRoom* room = NewRoom(c.ownRole);
+        Calls();
+        c.act(*room);
+        c.check(*this, *room);
+        delete room;
+    }
+}
+
+TEST_F(RoomTest, ChatLinesGoToTheirViewUnlessTheirKindIsSwitchedOff)
+{
+    struct Case {
+        bool pub;
+        int32_t type;
+        TChatMute mute;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, 1, TChatMute::PublicChat, false}, {true, 1, TChatMute::PrivateChat, true},
+        {true, 3, TChatMute::InOut, false},      {true, 3, TChatMute::Gift, true},
+        {true, 4, TChatMute::Gift, false},       {true, 2, TChatMute::PrivateChat, true},
+        {true, 0, TChatMute::PublicChat, true},  {false, 2, TChatMute::PrivateChat, false},
+        {false, 1, TChatMute::PublicChat, true}, {false, 0, TChatMute::PrivateChat, true},
+        {false, 3, TChatMute::InOut, true},
+    };
+    gFilterWords = std::make_unique<TStringList>();
+    gFilterWords->Add("bad");
+    TfrmRoom* room = NewRoom();
+    TframeChatView& chat = ChatOf(*room);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pub) + " type " + std::to_string(c.type));
+        chat.hcvPublic->Clear();
+        chat.hcvPrivate->Clear();
+        for (TChatMute m : {TChatMute::PublicChat, TChatMute::InOut, TChatMute::Gift, TChatMute::PrivateChat})
+            Mute(*room, m, m == c.mute);
+        room->OnChatMessage("a bad word", c.pub, c.type);
+        THtmlView* into = c.pub ? chat.hcvPublic->wb : chat.hcvPrivate->wb;
+        THtmlView* other = c.pub ? chat.hcvPrivate->wb : chat.hcvPublic->wb;
+        // Notices pass unfiltered; every other kind loses its filter words.
+        const std::string expected = c.type == 0 ? "a bad word<br>" : "a *** word<br>";
+        EXPECT_EQ(BodyHtml(into), c.shown ? expected : "");
+        EXPECT_EQ(BodyHtml(other), "");
+    }
+    delete room;
+    gFilterWords.reset();
+}
+
+TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
+{
+    TfrmRoom* room = NewRoom();
+    room->SetReconnectInterval(3 * 8000);
+    EXPECT_EQ(Calls(), "Create\nSetViewSink window\nClearServers\nAddServer 16777343\nAddServer 33554559\n"
+                       "EnterRoom 1001 10001  md5hex 31001 0\n");
+    Enter(*room);
+    AddBob(*room);
+    room->OnOpenVideo(0, 20002, "bob", 1, 0, 1, 0, 1);
+    room->OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+
+    // A loss of kind 1: everything emptied, a new engine, the timer runs.
+    room->OnDisconnect("connection lost", 1);
+    EXPECT_EQ(Calls(), "CloseEngine\nCreate\nSetViewSink window\n");
+    EXPECT_TRUE(Members(*room).empty());
+    EXPECT_FALSE(room->Frames()[0].Playing);
+    EXPECT_TRUE(room->FloatingFrames().empty());
+    EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "connection lost"));
+    EXPECT_TRUE(room->tmrReConnect->GetEnabled());
+    EXPECT_TRUE(room->Showing()) << "the window stays";
+
+    EXPECT_EQ(room->tmrReConnect->GetInterval(), 24000u);
+    // Ticks every 24 s (three servers) and tries again; refusals meanwhile
+    // show nothing.
+    clock->Advance(24000 - 100);
+    Pump();
+    EXPECT_EQ(Calls(), "");
+    clock->Advance(200);
+    Pump();
+    EXPECT_EQ(Calls(), "ClearServers\nAddServer 16777343\nAddServer 33554559\nEnterRoom 1001 10001  md5hex 31001 0\n");
+    EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "正在重连服务器...."));
+    room->OnEnterRoomFailed("still down");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(IsOpen(room));
+
+    // Back in: the timer stops and only members reported again are listed.
+    room->OnUserEnter(20003, "carl", 0, 1, 100, 0, 0, 0, 0, 0, 0);
+    Enter(*room);
+    EXPECT_FALSE(room->tmrReConnect->GetEnabled());
+    EXPECT_EQ(Members(*room), std::vector<std::string>{"carl(20003)"});
+
+    // Any other kind only empties the room.
+    room->OnDisconnect("odd", 2);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(Members(*room).empty());
+    EXPECT_FALSE(room->tmrReConnect->GetEnabled());
+
+    // Kind 0: leave, say so in the room's box, close.
+    room->OnDisconnect("kicked", 0);
+    EXPECT_EQ(Calls(), "LeaveRoom\n");
+    EXPECT_EQ(boxes, std::vector<std::string>{"kicked|提示"});
+    Pump();
+    EXPECT_FALSE(IsOpen(room));
+    EXPECT_EQ(Calls(), "CloseEngine\n");
+}
+
+TEST_F(RoomTest, ARefusedEntryShowsTheReasonAndClosesTheRoom)
+{
+    new TfrmLoginHint(Application);
+    frmLoginHint->Show();
+    TfrmRoom* room = NewRoom();
+    room->OnEnterRoomFailed("房间已满");
+    EXPECT_FALSE(frmLoginHint->Showing());
+    EXPECT_EQ(boxes, std::vector<std::string>{"房间已满|登录失败"});
+    Pump();
+    EXPECT_FALSE(IsOpen(room));
+}
+
+TEST_F(RoomTest, ClosingRunsOnceLeavesTheRoomAndHandsBackTheTally)
+{
+    TfrmRoom* room = NewRoom();
+    int handed = 0;
+    room->SetOnMyGift([&](TGiftStatistic*) { ++handed; });
+    Enter(*room);
+    room->OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1);
+    room->OnDisconnect("lost", 1);
+    Calls();
+    room->Close();
+    room->Close();
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(Calls(), "LeaveRoom\n");
+    EXPECT_FALSE(room->Frames()[0].Playing);
+    EXPECT_FALSE(room->tmrReConnect->GetEnabled()) << "a room that was left does not reconnect";
+    Pump();
+    EXPECT_FALSE(IsOpen(room));
+    EXPECT_EQ(Calls(), "CloseEngine\n") << "the engine is shut down when the window goes";
+}
+
+TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
+{
+    TfrmRoom* room = NewRoom();
+    Calls();
+    room->DoMicRequest(2);
+    EXPECT_EQ(Calls(), "TakeMic 2\n");
+    room->OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
+    room->DoMicRequest(0);
+    EXPECT_EQ(Calls(), "DropMic\n");
+    EXPECT_TRUE(room->FloatingFrames().empty());
+    EXPECT_EQ(room->OwnVideoFrame(), -1);
+    room->DoSendChat(0, "", false, false, "  ");
+    EXPECT_EQ(Calls(), "") << "a blank line is not sent";
+    delete room;
+}
+
+TEST_F(RoomTest, ARoomWithoutAnEngineIsNotMade)
+{
+    RegisterRoomWindow();
+    setenv("QUENLO_ROOM_ENGINE_NIL", "1", 1);
+    EXPECT_EQ(CreateRoomWindow(Application), nullptr);
+    unsetenv("QUENLO_ROOM_ENGINE_NIL");
+    // Rooms share their owner: each still gets made, with its own engine.
+    IRoomWindow* made = CreateRoomWindow(Application);
+    IRoomWindow* other = CreateRoomWindow(Application);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(made->RoomForm()->GetText(), "房间");
+    EXPECT_NE(dynamic_cast<TfrmRoom*>(made)->Engine(), dynamic_cast<TfrmRoom*>(other)->Engine());
+    EXPECT_EQ(Calls(), "Create\nSetViewSink window\nCreate\nSetViewSink window\n");
+    delete made->RoomForm();
+    EXPECT_EQ(Calls(), "CloseEngine\n") << "only the closed room's engine goes";
+    delete other->RoomForm();
+    SetRoomWindowFactory(nullptr);
+}
+
+TEST_F(RoomTest, TheLayoutGivesEachPartItsSizeAndPlace)
+{
+    TfrmRoom* room = NewRoom();
+    struct Case {
+        TControl* c;
+        int width, height; // 0: whatever is left
+    };
+    const Case cases[] = {
+        {room->pnlTop, 0, 49},       {room->pnlLeft, 187, 0},     {room->pnlRight, 250, 0},
+        {room->frameAV[0], 185, 195}, {room->frameAV[1], 185, 195}, {room->frameAV[2], 185, 195},
+        {room->frameUserCtr, 0, 85},  {room->pnlGift, 0, 192},    {room->pnlHorn, 0, 180},
+        {room->btnModifyInfo, 105, 24}, {room->btnAddCards, 105, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c->GetName());
+        if (c.width) {
+            EXPECT_EQ(c.c->GetWidth(), c.width);
+        }
+        if (c.height) {
+            EXPECT_EQ(c.c->GetHeight(), c.height);
+        }
+    }
+    // The three frames stack from the top of the left column.
+    EXPECT_EQ(room->frameAV[1]->GetTop(), room->frameAV[0]->GetTop() + 195);
+    EXPECT_EQ(room->frameAV[2]->GetTop(), room->frameAV[1]->GetTop() + 195);
+    // Right column from the top: members, gifts, horn.
+    EXPECT_EQ(room->pnlGift->GetTop(), room->pnlUserList->GetTop() + room->pnlUserList->GetHeight());
+    EXPECT_EQ(room->pnlHorn->GetTop(), room->pnlGift->GetTop() + 192);
+    // The column parts fill their column; the chat takes the centre.
+    EXPECT_EQ(room->frameUserCtr->GetWidth(), 185);
+    EXPECT_EQ(room->pnlGift->GetWidth(), room->pnlUserList->GetWidth());
+    EXPECT_EQ(room->pnlHorn->GetWidth(), room->pnlUserList->GetWidth());
+    EXPECT_EQ(room->frameChatView->GetLeft(), room->pnlLeft->GetLeft() + 187);
+    EXPECT_EQ(room->frameChatView->GetLeft() + room->frameChatView->GetWidth(), room->pnlRight->GetLeft());
+    EXPECT_EQ(room->pnlRoom->ClientWidth(), room->ClientWidth());
+    EXPECT_EQ(room->pnlRoom->GetHeight(), room->ClientHeight() - 49);
+    delete room;
+}
+
+TEST_F(RoomTest, ThePlaceDependsOnTheScreenWidth)
+{
+    struct Case {
+        win::SIZE screen;
+        win::RECT work;
+        win::RECT expected;
+    };
+    TfrmRoom* room = NewRoom();
+    const int w = room->GetWidth(), h = room->GetHeight();
+    const Case cases[] = {
+        {{1024, 768}, {0, 0, 1024, 738}, {0, 0, 1024, 738}},
+        {{1280, 1024}, {0, 0, 1280, 994}, {(1280 - w) / 2, (994 - h) / 2, (1280 - w) / 2 + w, (994 - h) / 2 + h}},
+        {{1600, 900}, {100, 0, 1600, 900}, {100 + (1500 - w) / 2, (900 - h) / 2, 100 + (1500 - w) / 2 + w, (900 - h) / 2 + h}},
+    };
+    for (const Case& c : cases) {
+        win::SetScreenGeometryForTests(c.screen, c.work);
+        room->SetBounds(5, 5, w, h);
+        room->PlaceWindow();
+        EXPECT_EQ(room->BoundsRect(), c.expected);
+    }
+    delete room;
+}
+
+TEST_F(RoomTest, AShakeWalksThirtyStepsAndEndsWhereASecondShakeFoundTheWindow)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    const win::RECT start = room->BoundsRect();
+    room->OnShake();
+    for (int i = 0; i < 10; ++i) {
+        clock->Advance(kShakeStepMs);
+        Pump();
+    }
+    room->SetBounds(start.left + 40, start.top + 7, room->GetWidth(), room->GetHeight());
+    const win::RECT moved = room->BoundsRect();
+    room->OnShake(); // restarts the count from the moved place
+    for (int i = 0; i < kShakeSteps; ++i) {
+        clock->Advance(kShakeStepMs);
+        Pump();
+        EXPECT_TRUE(room->TimerShake->GetEnabled());
+    }
+    clock->Advance(kShakeStepMs);
+    Pump();
+    EXPECT_FALSE(room->TimerShake->GetEnabled());
+    EXPECT_EQ(room->BoundsRect(), moved);
+    delete room;
+}
+
+} // namespace
+
+namespace {
+
+// The room with the shipped skins: its frame drawn with the second skin as
+// laid out, and with the first when a skin change hands it that one.
+// QUENLO_KEEP_ROOM_SKIN_SHOTS=<folder> keeps both pictures for a person.
+TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    ASSERT_FALSE(module->skinData1->Empty || module->skinData2->Empty);
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    AddBob(*room);
+    room->OnRoomNote("欢迎来到欢乐聊天室！");
+    room->OnChatMessage("<font color=\"red\">大家好</font>", 1, 1);
+    Pump();
+    const win::Image inSkin2 = win::headless::WindowImage(room->Handle());
+    room->SKF->SetSkinData(module->skinData1.get());
+    Pump();
+    const win::Image inSkin1 = win::headless::WindowImage(room->Handle());
+    if (const char* keep = std::getenv("QUENLO_KEEP_ROOM_SKIN_SHOTS"); keep && *keep) {
+        win::SavePng(inSkin2, std::string(keep) + "/room-skin2.png");
+        win::SavePng(inSkin1, std::string(keep) + "/room-skin1.png");
+    }
+    ASSERT_EQ(inSkin1.width, inSkin2.width);
+    ASSERT_GT(inSkin1.width, kRoomClientWidth);
+    auto rgb = [](const win::Image& i, int x, int y) { return i.At(x, y) & 0xFFFFFFu; };
+    // The caption bar changes with the skin; the client area does not.
+    const int mid = inSkin1.width / 2;
+    EXPECT_NE(rgb(inSkin1, mid, 10), rgb(inSkin2, mid, 10));
+    const win::POINT note = room->HTMLRoomNote->ClientToScreen({20, 20});
+    const int nx = note.x - room->GetLeft(), ny = note.y - room->GetTop();
+    for (const win::Image* i : {&inSkin1, &inSkin2})
+        EXPECT_EQ(rgb(*i, nx, ny), 0xFEE9BCu) << "the note's background";
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#pragma once
+// The built program under Xvfb, as tests drive it: child processes, tools
+// such as xdotool, top-level windows found by their UTF-8 titles, the demo
+// service's port file, and a program folder of its own. Include after gtest
+// and XvfbServer.h: Xlib's macros (None, Bool) would break gtest's templates.
+
+#include "XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testx {
+
+namespace fs = std::filesystem;
+
+// The X11 driver names windows in UTF-8; plain literals here are in the
+// program's own code page.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A child process that is killed and reaped when the object goes.
+class Child {
+public:
+    ~Child() { Kill(); }
+    pid_t pid = -1;
+    void Kill()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    // The exit status once it ended within timeoutMs, else -1.
+    int WaitExit(int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(20000);
+        }
+        return -1;
+    }
+};
+
+// Runs argv with DISPLAY set; the child's pid (stdout and stderr to
+// /dev/null when quiet).
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, const std::string& cwd = {},
+            bool quiet = false)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        setenv("QUENLO_DRIVER", "x11", 1);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (quiet) {
+            FILE* null = std::fopen("/dev/null", "w");
+            if (null) {
+                dup2(fileno(null), 1);
+                dup2(fileno(null), 2);
+            }
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline int RunTool(const std::vector<std::string>& argv, const std::string& display)
+{
+    const pid_t pid = Spawn(argv, display, {}, true);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The viewable top-level window whose title starts with `prefix`, or 0.
+inline ::Window FindWindow(Display* d, const std::string& prefix, std::string* title = nullptr)
+{
+    ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
+    unsigned n = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        // The title is UTF-8 text, which XFetchName refuses: read it raw.
+        XTextProperty tp{};
+        XWindowAttributes a;
+        if (XGetWMName(d, children[i], &tp) && tp.value) {
+            const std::string t(reinterpret_cast<const char*>(tp.value), tp.nitems);
+            if (t.rfind(prefix, 0) == 0 && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+                found = children[i];
+                if (title) *title = t;
+            }
+            XFree(tp.value);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+inline ::Window WaitWindow(Display* d, const std::string& prefix, int timeoutMs, std::string* title = nullptr)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (::Window w = FindWindow(d, prefix, title)) return w;
+        usleep(50000);
+    }
+    return 0;
+}
+
+inline std::map<std::string, std::string> ReadPortFile(const std::string& path, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        std::ifstream in(path);
+        std::map<std::string, std::string> ports;
+        std::string line;
+        while (std::getline(in, line))
+            if (auto eq = line.find('='); eq != std::string::npos) ports[line.substr(0, eq)] = line.substr(eq + 1);
+        if (ports.count("login") && ports.count("http")) return ports;
+        usleep(50000);
+    }
+    return {};
+}
+
+// A program folder of its own, so the account files of the sign-in land in
+// a temporary place: the executable and the libraries it loads from its own
+// folder are copied (the program finds its folder through its own path);
+// the read-only data is linked.
+class TempProgramFolder {
+public:
+    explicit TempProgramFolder(const fs::path& bin)
+    {
+        std::string tmpl = (fs::temp_directory_path() / "quenlo-smoke-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        path_ = tmpl;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(bin, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Quenlo" || name.rfind("lib", 0) == 0)
+                fs::copy_file(entry.path(), path_ / name, ec);
+            else if (name != "loginsl.dat" && name != "Users" && name != "Log" && name != "lastlogin.dat")
+                fs::create_symlink(entry.path(), path_ / name, ec);
+        }
+    }
+    ~TempProgramFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// What keeps the built program from being run under X here ("" when nothing
+// does): the program and the demo service in bin, xdotool (its path goes to
+// AXdotool) and ImageMagick's import.
+inline std::string MissingForX(const fs::path& bin, std::string* AXdotool)
+{
+    if (!FileExists((bin / "Quenlo").string()) || !FileExists((bin / "quenlo-server").string()))
+        return "Quenlo or quenlo-server is not built in " + bin.string();
+    *AXdotool = FindTool("xdotool");
+    if (AXdotool->empty())
+        return "xdotool is not installed";
+    if (FindTool("import").empty())
+        return "imagemagick's import is not installed";
+    return {};
+}
+
+// The built demo service on ephemeral ports, and the folder's "loginsl.dat"
+// pointing at it; its ports ("login", "http", "room"), empty when it did not
+// start.
+inline std::map<std::string, std::string> StartDemoService(const fs::path& bin, const fs::path& folder,
+                                                            Child& service)
+{
+    const std::string portFile = (folder / "ports.txt").string();
+    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
+                         "--port-file", portFile, "--bot-interval", "0"},
+                        {}, {}, true);
+    auto ports = ReadPortFile(portFile, 10000);
+    if (!ports.empty())
+        std::ofstream((folder / "loginsl.dat").string())
+            << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
+            << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
+    return ports;
+}
+
+// Signs in through the login window by key presses: the account box has the
+// focus when the window opens, Tab goes to the password, Enter presses the
+// default login button. False when the window never came or a key failed.
+inline bool SignInByKeyboard(Display* d, const std::string& display, const std::string& xdotool,
+                             const std::string& account, const std::string& password)
+{
+    const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
+    if (!login)
+        return false;
+    usleep(300000); // its first paint and focus
+    return RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display) == 0 &&
+           RunTool({xdotool, "type", "--delay", "20", account}, display) == 0 &&
+           RunTool({xdotool, "key", "Tab"}, display) == 0 &&
+           RunTool({xdotool, "type", "--delay", "20", password}, display) == 0 &&
+           RunTool({xdotool, "key", "Return"}, display) == 0;
+}
+
+// The display's close request to a window, as a desktop's close button sends it.
+inline void AskToClose(Display* d, ::Window w)
+{
+    XEvent c{};
+    c.xclient.type = ClientMessage;
+    c.xclient.window = w;
+    c.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    c.xclient.format = 32;
+    c.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, w, False, NoEventMask, &c);
+    XSync(d, False);
+}
+
+// Windows of the program under test come and go while the test looks at
+// them; a request about one that just went must not end the test process
+// (Xlib's default handler exits) and orphan the program.
+inline void TolerateVanishingWindows()
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+} // namespace testx
