@@ -24,6 +24,8 @@
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "server/DemoServer.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
 
 #include <gtest/gtest.h>
