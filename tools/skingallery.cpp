@@ -5,13 +5,15 @@
 // text. Everything is built by the skin library's own routines from the
 // shipped skin files, so what is seen here is what the program's windows get.
 //
-//   skingallery [--skins DIR] [--png FILE] [--exit-after MS]
+//   skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page NAME]
 //
 // DIR holds skin1.skn and skin2.skn (default: SkinRes/Default beside the
 // program). --png writes the picture to FILE and ends without a window.
-// Prints "ready" on stdout once the window shows its first frame.
+// Prints "ready" on stdout once the window shows its first frame. --page
+// shows one of the further pages (skingallery_pages.h) instead.
 
 #include "tools/skingallery.h"
+#include "tools/skingallery_pages.h"
 
 #include "platform/win/Driver.h"
 #include "platform/win/Font.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -38,12 +41,11 @@ namespace g = skingallery;
 
 namespace {
 
-struct Skin {
-    TbsCompressedStoredSkin stored;
-    TbsSkinData data;
-};
+using skingallery::LoadSkin;
 
-std::unique_ptr<Skin> LoadSkin(const std::string& path)
+} // namespace
+
+std::unique_ptr<skingallery::Skin> skingallery::LoadSkin(const std::string& path)
 {
     auto skin = std::make_unique<Skin>();
     try {
@@ -59,6 +61,8 @@ std::unique_ptr<Skin> LoadSkin(const std::string& path)
     }
     return skin;
 }
+
+namespace {
 
 TbsFramePoints Grown(const TbsFramePoints& p, int dx, int dy)
 {
@@ -283,21 +287,49 @@ std::string ProgramFolder()
     return dir.substr(0, dir.find_last_of('/'));
 }
 
+std::map<std::string, skingallery::PageMain>& Pages()
+{
+    static std::map<std::string, skingallery::PageMain> pages;
+    return pages;
+}
+
 } // namespace
+
+bool skingallery::RegisterPage(const char* name, PageMain run)
+{
+    Pages()[name] = run;
+    return true;
+}
+
+skingallery::PageMain skingallery::FindPage(const std::string& name)
+{
+    auto it = Pages().find(name);
+    return it == Pages().end() ? nullptr : it->second;
+}
 
 int main(int argc, char** argv)
 {
     std::string skins = ProgramFolder() + "/SkinRes/Default";
     std::string png;
     int exitAfter = 0;
+    std::string page;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--skins") == 0 && i + 1 < argc) skins = argv[++i];
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
         else if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
         else {
-            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS]\n");
+            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page NAME]\n");
             return 2;
         }
+    }
+    if (!page.empty()) {
+        const skingallery::PageMain run = skingallery::FindPage(page);
+        if (!run) {
+            std::fprintf(stderr, "skingallery: no page %s\n", page.c_str());
+            return 2;
+        }
+        return run(skins, png, exitAfter);
     }
     auto skin1 = LoadSkin(skins + "/skin1.skn");
     auto skin2 = LoadSkin(skins + "/skin2.skn");

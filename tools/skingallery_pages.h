@@ -1,0 +1,33 @@
+#pragma once
+// Further pages of skingallery, each in a source file of its own
+// (skingallery_<topic>.cpp), chosen by "--page NAME". A page registers
+// itself at start:
+//
+//   static const bool registered = skingallery::RegisterPage("tabs", RunTabsPage);
+//
+// and runs with the skin folder, the PNG path ("" for a window) and the
+// time after which a window closes (0: never); its result is the program's.
+
+#include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsSkinData.h"
+
+#include <memory>
+#include <string>
+
+namespace skingallery {
+
+struct Skin {
+    TbsCompressedStoredSkin stored;
+    TbsSkinData data;
+};
+// The skin file loaded as the data module loads it; nullptr (the reason on
+// stderr) when it cannot be read.
+std::unique_ptr<Skin> LoadSkin(const std::string& path);
+
+using PageMain = int (*)(const std::string& skins, const std::string& png, int exitAfter);
+
+bool RegisterPage(const char* name, PageMain run);
+// nullptr for a name no page registered.
+PageMain FindPage(const std::string& name);
+
+} // namespace skingallery
