@@ -6,6 +6,8 @@
 
 #include "skin/boxes/bsSkinPageControl.h"
 
+#include "skin/boxes/bsButtonFace.h"
+
 #include "platform/components/Bitmap.h"
 #include "platform/components/Canvas.h"
 #include "platform/components/ImageList.h"
@@ -96,6 +98,12 @@ void CoverWith(HDC dc, const TbsPictureRef& src, const RECT& area, int width, in
     }
 }
 
+} // namespace
+
+// ---------------------------------------------------------------- button faces
+
+namespace {
+
 TbsFramePoints PointsMoved(const TbsDataSkinButtonControl& d, int dx, int dy, TbsFramePoints* old)
 {
     TbsFramePoints p{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect};
@@ -109,8 +117,8 @@ TbsFramePoints PointsMoved(const TbsDataSkinButtonControl& d, int dx, int dy, Tb
     return p;
 }
 
-// The face of a button element at b's size: down, hot or normal; returns
-// the matching font colour. False when the element or its picture is missing.
+} // namespace
+
 bool BuildButtonFace(TbsSkinData* data, const std::string& name, TbsBitmap& b, bool down, bool hot,
                      COLORREF& fontColor)
 {
@@ -135,8 +143,6 @@ bool BuildButtonFace(TbsSkinData* data, const std::string& name, TbsBitmap& b, b
     Opaque(b);
     return true;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- bitmap routines
 
