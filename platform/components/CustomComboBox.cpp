@@ -2,6 +2,7 @@
 
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
+#include "platform/components/SysUtils.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
 #include "platform/win/controls/Controls.h"
@@ -14,19 +15,6 @@ using namespace win;
 namespace {
 constexpr int kButtonWidth = 17;
 constexpr int kBorder = 2;
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 } // namespace
 
 // The edit part: hands the combo box its keys and its loss of the focus.

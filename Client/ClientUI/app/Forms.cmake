@@ -5,3 +5,4 @@
 file(GLOB _client_form_layouts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/*.cpp)
 target_sources(client_app PRIVATE ${_client_form_layouts})
 target_link_libraries(client_app PUBLIC skin_controls skin_windows platform_html)
+target_link_libraries(client_app PUBLIC skin_boxes)

@@ -7,7 +7,7 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/WbRegistForm.h"
 #include "platform/components/Application.h"
-#include "platform/components/ComboBox.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Image.h"

@@ -31,7 +31,7 @@
 
 class TImage;
 class TLabel;
-class TComboBox;
+class TbsSkinComboBox;
 class TEdit;
 class THtmlView;
 class TbsSkinLinkLabel;
@@ -60,9 +60,9 @@ public:
     TImage* imgLoginbar = nullptr;
     THtmlView* wbLoginBar = nullptr;
     TLabel* lbServers = nullptr;
-    TComboBox* cbbServers = nullptr;
+    TbsSkinComboBox* cbbServers = nullptr;
     TLabel* lbUserID = nullptr;
-    TComboBox* cbbUserID = nullptr;
+    TbsSkinComboBox* cbbUserID = nullptr;
     TLabel* lbPassword = nullptr;
     TEdit* edtPassword = nullptr;
     TbsSkinLinkLabel* lbFindPwd = nullptr;

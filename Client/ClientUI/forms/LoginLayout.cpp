@@ -1,16 +1,16 @@
 // The login window's layout: 412 x 283 client area, the banner across the
 // top, the login line, account and password rows, the two check boxes and
-// the three buttons. The skinned combo boxes and password edit are the
-// framework's plain ones under the same names.
+// the three buttons. The password edit is the framework's plain one under
+// the same name.
 
 #include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/forms/LoginLayout.h"
-#include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
 #include "platform/html/WebBrowser.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinExCtrls.h"
@@ -80,16 +80,17 @@ void TfrmLogin::BuildLayout()
     wbLoginBar->OnNavigateComplete2 = [this](TObject* s, const std::string& u) { wbLoginBarNavigateComplete2(s, u); };
 
     lbServers = RowLabel(this, "lbServers", 84, "：选择区域");
-    cbbServers = Place<TComboBox>(this, "cbbServers", 140, 84, 170, 21);
-    cbbServers->SetStyle(TComboBoxStyle::csDropDownList);
+    cbbServers = Place<TbsSkinComboBox>(this, "cbbServers", 140, 84, 170, 21);
+    cbbServers->SetSkinData(ModuleSkin1());
     cbbServers->OnChange = [this](TObject* s) { cbbServersChange(s); };
 
     lbUserID = RowLabel(this, "lbUserID", 116, "：用户名");
-    cbbUserID = Place<TComboBox>(this, "cbbUserID", 140, 116, 170, 21);
+    cbbUserID = Place<TbsSkinComboBox>(this, "cbbUserID", 140, 116, 170, 21);
+    cbbUserID->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    cbbUserID->SetSkinData(ModuleSkin1());
     cbbUserID->OnChange = [this](TObject* s) { cbbUserIDChange(s); };
-    // The typed characters reach the edit part of the box, not the box.
+    // The editor hands its typed characters to the box's OnKeyPress.
     cbbUserID->OnKeyPress = [this](TObject* s, char& k) { cbbUserIDKeyPress(s, k); };
-    cbbUserID->EditControl()->OnKeyPress = cbbUserID->OnKeyPress;
 
     lbPassword = RowLabel(this, "lbPassword", 148, "：登录密码");
     edtPassword = Place<TEdit>(this, "edtPassword", 140, 148, 170, 21);
@@ -119,7 +120,7 @@ void TfrmLogin::BuildLayout()
     SKF->SetShowIcon(false);
     SKF->OnActivateCustomObject = [this](const std::string& id, bool& visible) { SKFActivateCustomObject(id, visible); };
 
-    SetActiveControl(cbbUserID->EditControl());
+    SetActiveControl(cbbUserID->Editor);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
 }

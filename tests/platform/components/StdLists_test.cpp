@@ -210,6 +210,12 @@ TEST_F(TListsTest, ComboBoxEditPartAndTabOrder)
     EXPECT_EQ(combo->GetItemIndex(), -1);
     combo->SetText("BETA");
     EXPECT_EQ(combo->GetItemIndex(), 1) << "text matching an item (ignoring case) selects it";
+    // Two double-byte characters whose trail bytes differ only as ASCII letters would.
+    combo->Items()->Add("\x81\x41");
+    combo->Items()->Add("\x81\x61");
+    combo->SetText("\x81\x61");
+    EXPECT_EQ(combo->GetItemIndex(), 3) << "trail bytes are not case-folded";
+    combo->SetText("BETA");
     Key(VK_UP);
     EXPECT_EQ(combo->GetText(), "alpha");
     Key(VK_TAB);

@@ -8,7 +8,7 @@
 #include "Client/ClientUI/app/ResDLL.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/WbRegistForm.h"
-#include "platform/components/ComboBox.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Image.h"
 #include "platform/components/IniFiles.h"
@@ -192,7 +192,7 @@ TEST_F(LoginFormTest, AccountBoxLetsOnlyAccountCharactersThrough)
     Shown();
     ASSERT_EQ(login->PasswordText(), "pw");
     login->cbbUserID->SetText("");
-    login->cbbUserID->EditControl()->SetFocus();
+    login->cbbUserID->Editor->SetFocus();
 
     // Dropped characters leave the text and the remembered password alone.
     win::headless::Type("!@#/\\:中");
@@ -248,7 +248,7 @@ TEST_F(LoginFormTest, EnterAndLoginButtonMessages)
         if (c.inPassword)
             login->edtPassword->SetFocus();
         else
-            login->cbbUserID->EditControl()->SetFocus();
+            login->cbbUserID->Editor->SetFocus();
         Key(win::VK_RETURN);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(hall.connects, c.connects ? std::vector<uint16_t>{1} : std::vector<uint16_t>{});

@@ -15,7 +15,7 @@
 #include "platform/components/FormTestKit.h"
 #include "server/DemoServer.h"
 #include "platform/components/Button.h"
-#include "platform/components/ComboBox.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Label.h"
 #include "platform/html/WebBrowser.h"

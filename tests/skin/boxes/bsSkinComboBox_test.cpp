@@ -1,0 +1,374 @@
+// The skinned combo box: the committed index across opening and closing,
+// notifications, placement of the drop-down, keys, type-ahead,
+// auto-completion, the mouse on the button and the open list, and painting.
+
+#include "BoxesKit.h"
+
+#include "platform/win/Screen.h"
+#include "skin/data/bsUtils.h"
+
+using namespace boxes;
+using win::POINT;
+using win::RECT;
+
+namespace {
+
+class ComboTest : public BoxesTest {};
+
+TEST_F(ComboTest, CancelRestoresTheCommittedIndexAndAcceptKeepsTheHighlight)
+{
+    for (bool accept : {false, true}) {
+        log.clear();
+        TbsSkinComboBox* c = Combo({"one", "two", "three"});
+        c->SetItemIndex(1);
+        Record(c);
+        Show();
+        c->SetFocus();
+        Pump();
+        c->DropDown();
+        Pump();
+        ASSERT_TRUE(c->PopupListBox->GetVisible());
+        // The pointer over row 2 of the open list moves the highlight only.
+        Move(c->PopupListBox->ListBox, POINT{5, 2 * c->PopupListBox->ListBox->GetItemHeight() + 3});
+        EXPECT_EQ(c->GetItemIndex(), 2);
+        EXPECT_EQ(c->CommittedIndex, 1);
+        EXPECT_EQ(c->GetText(), "two");
+        Key(accept ? win::VK_RETURN : win::VK_ESCAPE);
+        EXPECT_FALSE(c->PopupListBox->GetVisible());
+        if (accept) {
+            EXPECT_EQ(c->GetItemIndex(), 2);
+            EXPECT_EQ(c->GetText(), "three");
+            EXPECT_EQ(c->CommittedIndex, 1) << "only SetItemIndex and DropDown write it";
+            EXPECT_EQ(log, (std::vector<std::string>{"dropdown", "change three", "click", "closeup"}));
+        } else {
+            EXPECT_EQ(c->GetItemIndex(), 1);
+            EXPECT_EQ(c->GetText(), "two");
+            EXPECT_EQ(log, (std::vector<std::string>{"dropdown", "closeup"}));
+        }
+        delete c;
+    }
+}
+
+TEST_F(ComboTest, OpeningWithoutSelectionAndCancellingKeepsNone)
+{
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    Show();
+    c->DropDown();
+    Pump();
+    c->CloseUp(false);
+    EXPECT_EQ(c->GetItemIndex(), -1);
+    EXPECT_EQ(c->GetText(), "");
+    c->Items()->Clear();
+    c->DropDown();
+    EXPECT_FALSE(c->PopupListBox->GetVisible()) << "an empty list does not open";
+}
+
+TEST_F(ComboTest, SetItemIndexFiresClickButNotChange)
+{
+    for (auto style : {TbsSkinCustomComboBoxStyle::bscbFixedStyle, TbsSkinCustomComboBoxStyle::bscbEditStyle}) {
+        log.clear();
+        TbsSkinComboBox* c = Combo({"alpha", "beta"});
+        c->SetStyle(style);
+        Record(c);
+        Show();
+        c->SetItemIndex(1);
+        EXPECT_EQ(c->GetText(), "beta");
+        if (c->Editor) {
+            EXPECT_EQ(c->Editor->GetText(), "beta");
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"click"}));
+        c->SetItemIndex(-1);
+        EXPECT_EQ(c->GetText(), "beta") << "no item: the text stays";
+        if (c->Editor) {
+            EXPECT_EQ(c->Editor->GetText(), "beta");
+        }
+        EXPECT_EQ(c->CommittedIndex, -1);
+        c->SetItemIndex(7);
+        EXPECT_EQ(c->GetItemIndex(), -1) << "an index the list rejects";
+        delete c;
+    }
+}
+
+TEST_F(ComboTest, DropDownOpensBelowOrAboveWithAtMostDropDownCountRows)
+{
+    struct Case {
+        int items;
+        int top;       // the combo box's top on the form at (0, 0)
+        bool above;
+        int rows;
+        bool bar;
+    } cases[] = {
+        {3, 10, false, 3, false},
+        {20, 10, false, 8, true},
+        // 770 is the work area's bottom: a list that would pass it opens above.
+        {3, 700, true, 3, false},
+    };
+    for (const auto& c : cases) {
+        TbsSkinComboBox* box = Add<TbsSkinComboBox>(10, c.top, 120, 20);
+        for (int i = 0; i < c.items; ++i) box->Items()->Add("item " + std::to_string(i));
+        form->SetBounds(0, 0, 400, 740);
+        Show();
+        box->DropDown();
+        Pump();
+        TbsPopupListBox* p = box->PopupListBox;
+        const int rowH = p->ListBox->GetItemHeight();
+        EXPECT_EQ(p->GetHeight(), c.rows * rowH + 4) << c.items;
+        EXPECT_EQ(p->VScrollBar != nullptr, c.bar) << c.items;
+        const POINT below = box->ClientToScreen(POINT{0, 20});
+        RECT wr{};
+        win::GetWindowRect(p->Handle(), &wr);
+        EXPECT_EQ(wr.left, below.x);
+        EXPECT_EQ(wr.top, c.above ? below.y - 20 - p->GetHeight() : below.y) << c.top;
+        box->CloseUp(false);
+        delete box;
+    }
+    // Exactly touching the work area's bottom still opens below.
+    TbsSkinComboBox* box = Combo({"a", "b", "c"});
+    const int listH = 3 * 20 + 4;
+    box->SetTop(770 - listH - 20);
+    box->DropDown();
+    Pump();
+    RECT wr{};
+    win::GetWindowRect(box->PopupListBox->Handle(), &wr);
+    EXPECT_EQ(wr.bottom, 770);
+}
+
+TEST_F(ComboTest, FixedStyleKeysMoveAndCommit)
+{
+    struct Case {
+        int from;
+        win::UINT key;
+        bool alt;
+        int to;
+    } cases[] = {
+        {10, win::VK_PRIOR, false, 1}, {10, win::VK_NEXT, false, 17}, {5, win::VK_PRIOR, false, 0},
+        {15, win::VK_NEXT, false, 19}, {0, win::VK_UP, false, 0},     {19, win::VK_DOWN, false, 19},
+        {4, win::VK_LEFT, false, 3},   {4, win::VK_RIGHT, false, 5},
+    };
+    TbsSkinComboBox* c = Add<TbsSkinComboBox>(10, 10, 120, 20);
+    for (int i = 0; i < 20; ++i) c->Items()->Add("item " + std::to_string(i));
+    Record(c);
+    Show();
+    c->SetFocus();
+    for (const auto& k : cases) {
+        c->SetItemIndex(k.from);
+        log.clear();
+        Key(k.key);
+        EXPECT_EQ(c->GetItemIndex(), k.to) << k.from << " key " << k.key;
+        EXPECT_EQ(c->CommittedIndex, k.to);
+        EXPECT_EQ(c->GetText(), "item " + std::to_string(k.to));
+        if (k.from != k.to) {
+            EXPECT_EQ(log, (std::vector<std::string>{"change item " + std::to_string(k.to), "click"}));
+        }
+    }
+    // Alt+Down opens, again does nothing, Alt+Up closes without accepting.
+    c->SetItemIndex(2);
+    AltKey(win::VK_DOWN);
+    EXPECT_TRUE(c->PopupListBox->GetVisible());
+    AltKey(win::VK_DOWN);
+    EXPECT_TRUE(c->PopupListBox->GetVisible());
+    c->PopupListBox->SetItemIndex(6);
+    AltKey(win::VK_UP);
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+    EXPECT_EQ(c->GetItemIndex(), 2);
+    // The wheel: away from the user is the previous item.
+    const POINT s = At(c, POINT{5, 5});
+    win::headless::Wheel(s.x, s.y, 120);
+    Pump();
+    EXPECT_EQ(c->GetItemIndex(), 1);
+    win::headless::Wheel(s.x, s.y, -120);
+    win::headless::Wheel(s.x, s.y, -120);
+    Pump();
+    EXPECT_EQ(c->GetItemIndex(), 3);
+}
+
+TEST_F(ComboTest, TypeAheadCollectsKeysWithinHalfASecond)
+{
+    TbsSkinComboBox* c = Combo({"apple", "banana", "bb king", "berry", "cherry"});
+    Show();
+    c->SetFocus();
+    Pump();
+    win::headless::Type("bb");
+    Pump();
+    EXPECT_EQ(c->GetText(), "bb king") << "b, b within 500 ms searches bb";
+    Run(600);
+    win::headless::Type("b");
+    Pump();
+    EXPECT_EQ(c->GetText(), "berry") << "after a pause: the next item starting with b";
+    c->AutoComplete = false;
+    win::headless::Type("bb");
+    Pump();
+    EXPECT_EQ(c->GetText(), "bb king") << "each key alone, after the current item: berry, banana, bb king";
+    // A key that OnKeyPress drops moves nothing.
+    c->OnKeyPress = [](TObject*, char& k) { k = 0; };
+    win::headless::Type("a");
+    Pump();
+    EXPECT_EQ(c->GetText(), "bb king");
+}
+
+TEST_F(ComboTest, EditStyleCompletesTypedTextOnKeyUp)
+{
+    struct Case {
+        uint8_t charset;
+    } cases[] = {{0}, {134}};
+    for (const auto& cs : cases) {
+        // The first two items differ only in trail bytes that look like A and a.
+        TbsSkinComboBox* c = Combo({"\x81\x61\xd5\xc5", "\x81\x41\xc0\xee", "张三丰", "apple", "apricot"});
+        c->DefaultFont()->SetCharset(cs.charset);
+        c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+        Record(c);
+        Show();
+        c->Editor->SetFocus();
+        Pump();
+        Run(300);
+        Key('A');
+        Pump();
+        Run(300);
+        Key('P');
+        Pump();
+        EXPECT_EQ(c->Editor->GetText(), "apple") << int(cs.charset);
+        EXPECT_EQ(c->Editor->GetSelStart(), 2);
+        EXPECT_EQ(c->Editor->GetSelLength(), 3);
+        EXPECT_EQ(c->GetItemIndex(), 3);
+        EXPECT_EQ(log.back(), "click");
+        // A key released within 200 ms of the last completion does not complete.
+        c->Editor->SetText("");
+        Key('A');
+        Pump();
+        EXPECT_EQ(c->Editor->GetText(), "a");
+        // Double-byte text: its own item, not the one whose trail bytes fold alike.
+        Run(300);
+        c->Editor->SetText("");
+        win::headless::Type("\x81\x41");
+        win::headless::KeyUp('X');
+        Pump();
+        EXPECT_EQ(c->Editor->GetText(), "\x81\x41\xc0\xee");
+        EXPECT_EQ(c->Editor->GetSelStart(), 2);
+        EXPECT_EQ(c->Editor->GetSelLength(), 2);
+        Run(300);
+        c->Editor->SetText("");
+        win::headless::Type("张");
+        win::headless::KeyUp(win::VK_SPACE);
+        Pump();
+        if (cs.charset == 134)
+            EXPECT_EQ(c->Editor->GetText(), "张三丰") << "an input method commits with space";
+        else
+            EXPECT_EQ(c->Editor->GetText(), "张") << "space completes nothing outside double-byte charsets";
+        delete c;
+        log.clear();
+    }
+}
+
+TEST_F(ComboTest, DoubleByteKeyUpKeepsASelectionMadeWithShiftOrCopied)
+{
+    TbsSkinComboBox* c = Combo({"alpha"});
+    c->DefaultFont()->SetCharset(134);
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    Show();
+    c->Editor->SetFocus();
+    c->Editor->SetText("hello");
+    c->Editor->SetSelStart(1);
+    c->Editor->SetSelLength(3);
+    Run(300);
+    win::headless::KeyDown(win::VK_SHIFT);
+    win::headless::Key(win::VK_LEFT);
+    win::headless::KeyUp(win::VK_SHIFT);
+    win::headless::KeyDown(win::VK_CONTROL);
+    win::headless::Key('C');
+    win::headless::KeyUp(win::VK_CONTROL);
+    Pump();
+    EXPECT_EQ(c->Editor->GetText(), "hello");
+}
+
+TEST_F(ComboTest, PressingTheButtonAndDraggingIntoTheListPicksARow)
+{
+    TbsSkinComboBox* c = Combo({"zero", "one", "two", "three"});
+    Record(c);
+    Show();
+    TbsListBox* list = c->PopupListBox->ListBox;
+    // Press on the button, drag to row 2, release there: accepted.
+    Down(c, POINT{110, 10});
+    ASSERT_TRUE(c->PopupListBox->GetVisible());
+    EXPECT_TRUE(c->ListTracking);
+    Move(list, POINT{30, 2 * 20 + 5});
+    EXPECT_EQ(c->GetItemIndex(), 2);
+    Up(list, POINT{30, 2 * 20 + 5});
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+    EXPECT_EQ(c->GetText(), "two");
+    EXPECT_EQ(log, (std::vector<std::string>{"dropdown", "change two", "click", "closeup"}));
+    // Released on the button before reaching the list: the list stays open;
+    // a click on a row then picks it.
+    log.clear();
+    Down(c, POINT{110, 10});
+    Up(c, POINT{110, 10});
+    ASSERT_TRUE(c->PopupListBox->GetVisible());
+    Down(list, POINT{30, 3 * 20 + 5});
+    Up(list, POINT{30, 3 * 20 + 5});
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+    EXPECT_EQ(c->GetText(), "three");
+    // Dragged into the list and released outside it: cancelled.
+    Down(c, POINT{110, 10});
+    Move(list, POINT{30, 5});
+    Move(form, POINT{300, 250});
+    Up(form, POINT{300, 250});
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+    EXPECT_EQ(c->GetText(), "three");
+    EXPECT_EQ(c->GetItemIndex(), 3);
+    EXPECT_EQ(win::GetCapture(), 0u) << "the mouse is let go";
+}
+
+TEST_F(ComboTest, HoldingTheDraggedPointerBelowTheListScrollsIt)
+{
+    TbsSkinComboBox* c = Add<TbsSkinComboBox>(10, 10, 120, 20);
+    for (int i = 0; i < 30; ++i) c->Items()->Add("item " + std::to_string(i));
+    Show();
+    TbsListBox* list = c->PopupListBox->ListBox;
+    Down(c, POINT{110, 10});
+    Move(list, POINT{30, 5});
+    ASSERT_TRUE(c->ListEntered);
+    Move(list, POINT{30, list->GetHeight() + 30});
+    EXPECT_EQ(c->ScrollDirection, 2);
+    Run(100);
+    const int after100 = c->GetItemIndex();
+    EXPECT_GE(after100, 3);
+    EXPECT_LE(after100, 5) << "one row every 25 ms";
+    Run(1000);
+    EXPECT_EQ(c->GetItemIndex(), 29) << "until the last item";
+    EXPECT_EQ(c->CommittedIndex, -1) << "scrolling commits nothing";
+    Move(list, POINT{30, -30});
+    EXPECT_EQ(c->ScrollDirection, 1);
+    Run(2000);
+    EXPECT_EQ(c->GetItemIndex(), 0);
+    Move(list, POINT{30, 25});
+    EXPECT_EQ(c->ScrollDirection, 0) << "back over the rows";
+    Up(list, POINT{30, 25});
+    EXPECT_EQ(c->GetText(), list->Items()->Strings(list->GetTopIndex() + 1));
+}
+
+TEST_F(ComboTest, AClickElsewhereClosesTheListAndTheStyleSwitchKeepsOneEditorAndTheTabStop)
+{
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    auto* other = Add<TbsSkinComboBox>(10, 200, 120, 20);
+    Show();
+    c->SetFocus();
+    c->DropDown();
+    Pump();
+    ASSERT_TRUE(c->PopupListBox->GetVisible());
+    // A press on the list's own scroll bar or rows does not count as elsewhere.
+    c->Perform(CM_CANCELMODE, 0, reinterpret_cast<win::LPARAM>(c->PopupListBox->ListBox));
+    EXPECT_TRUE(c->PopupListBox->GetVisible());
+    Click(other, POINT{5, 5});
+    EXPECT_FALSE(c->PopupListBox->GetVisible());
+
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    TCustomEdit* first = c->Editor;
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    EXPECT_EQ(c->Editor, first);
+    EXPECT_TRUE(first->GetTabStop());
+    EXPECT_FALSE(c->GetTabStop());
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbFixedStyle);
+    EXPECT_EQ(c->Editor, nullptr);
+    EXPECT_TRUE(c->GetTabStop()) << "the tab stop comes back with the fixed style";
+}
+
+} // namespace
