@@ -168,6 +168,7 @@ void TbsSkinColorComboBox::DrawColorItem(TCanvas* c, int index, const RECT& r)
     c->Brush()->SetColor(GetColor(index));
     c->FillRect(s);
     c->Brush()->SetStyle(TBrushStyle::bsClear);
+    SetBkMode(c->GetHandle(), TRANSPARENT);
     if (showNames_)
         DrawRectText(c->GetHandle(), Items()->Strings(index), RECT{r.left + RectWidth(s) + 5, r.top, r.right - 2, r.bottom});
 }
