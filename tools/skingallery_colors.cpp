@@ -5,17 +5,12 @@
 
 #include "tools/skingallery_pages.h"
 
-#include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
-#include "platform/components/Timer.h"
-#include "platform/win/Driver.h"
-#include "platform/win/drivers/headless/Headless.h"
 #include "skin/boxes/bsSkinColorComboBox.h"
 #include "skin/boxes/bsSkinColorGrid.h"
 #include "skin/boxes/bsSkinFontComboBox.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -65,31 +60,14 @@ int RunColorsPage(const std::string& skins, const std::string& png, int exitAfte
     auto skin1 = skingallery::LoadSkin(skins + "/skin1.skn");
     auto skin2 = skingallery::LoadSkin(skins + "/skin2.skn");
     if (!skin1 || !skin2) return 1;
-    if (!png.empty()) win::headless::Use();
-    Application->Initialize();
-    auto* f = Application->CreateForm<TForm>();
-    f->SetBorderStyle(TFormBorderStyle::bsNone);
-    f->SetBounds(0, 0, 800, 600);
-    f->SetColor(clBtnFace);
+    TForm* f = skingallery::NewPageForm(png);
     TbsSkinFontComboBox* font = Column(f, &skin1->data, 16, "skin1: font and colour boxes, colour grids");
     Column(f, &skin2->data, 412, "skin2: the plain look");
-    f->Show();
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveWindowShot(f->Handle(), png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
+    if (std::getenv("SKINGALLERY_DROP")) {
+        f->Show();
+        font->DropDown();
     }
-    if (std::getenv("SKINGALLERY_DROP")) font->DropDown();
-    TTimer quit(nullptr);
-    quit.SetEnabled(exitAfter > 0);
-    quit.SetInterval(exitAfter > 0 ? static_cast<win::UINT>(exitAfter) : 1000);
-    quit.SetOnTimer([](TObject*) { Application->Terminate(); });
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    Application->Run();
-    return 0;
+    return skingallery::ShowPageForm(f, png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("colors", RunColorsPage);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+class TForm;
+
 namespace skingallery {
 
 struct Skin {
@@ -29,5 +31,12 @@ using PageMain = int (*)(const std::string& skins, const std::string& png, int e
 bool RegisterPage(const char* name, PageMain run);
 // nullptr for a name no page registered.
 PageMain FindPage(const std::string& name);
+
+// A borderless 800 x 600 form of the application, made after the driver is
+// chosen (headless when png is set).
+TForm* NewPageForm(const std::string& png);
+// Shows the page: writes the PNG and ends, or runs until exitAfter ms have
+// passed (0: until closed), printing "ready <driver>" once shown.
+int ShowPageForm(TForm* form, const std::string& png, int exitAfter);
 
 } // namespace skingallery

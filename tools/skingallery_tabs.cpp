@@ -6,16 +6,11 @@
 
 #include "tools/skingallery_pages.h"
 
-#include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
-#include "platform/components/Timer.h"
-#include "platform/win/Driver.h"
 #include "platform/win/Window.h"
-#include "platform/win/drivers/headless/Headless.h"
 #include "skin/boxes/bsSkinPageControl.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -60,12 +55,7 @@ int RunTabsPage(const std::string& skins, const std::string& png, int exitAfter)
     auto skin1 = skingallery::LoadSkin(skins + "/skin1.skn");
     auto skin2 = skingallery::LoadSkin(skins + "/skin2.skn");
     if (!skin1 || !skin2) return 1;
-    if (!png.empty()) win::headless::Use();
-    Application->Initialize();
-    auto* f = Application->CreateForm<TForm>();
-    f->SetBorderStyle(TFormBorderStyle::bsNone);
-    f->SetBounds(0, 0, 800, 600);
-    f->SetColor(clBtnFace);
+    TForm* f = skingallery::NewPageForm(png);
     Title(f, 16, 8, "skin1: tab element, tabs on top (TabWidth 70)");
     TbsSkinPageControl* top1 = AddPages(f, &skin1->data, 16, 28, 372, 150, tpTop, 70, false);
     Title(f, 412, 8, "skin2: no tab element, the plain look");
@@ -85,21 +75,7 @@ int RunTabsPage(const std::string& skins, const std::string& png, int exitAfter)
         const win::RECT r = pc->GetItemRect(1);
         pc->Perform(win::WM_MOUSEMOVE, 0, win::MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveWindowShot(f->Handle(), png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
-    }
-    TTimer quit(nullptr);
-    quit.SetEnabled(exitAfter > 0);
-    quit.SetInterval(exitAfter > 0 ? static_cast<win::UINT>(exitAfter) : 1000);
-    quit.SetOnTimer([](TObject*) { Application->Terminate(); });
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    Application->Run();
-    return 0;
+    return skingallery::ShowPageForm(f, png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("tabs", RunTabsPage);

@@ -75,7 +75,7 @@ void TbsColorGridBase::DrawSelection(TCanvas* canvas, const RECT& f)
     b.DrawToDC(canvas->GetHandle(), f.left, f.top);
 }
 
-void TbsColorGridBase::DrawColors(TCanvas* canvas)
+void TbsColorGridBase::ForEachCell(const std::function<bool(int i, TColor color, const RECT& cell)>& f)
 {
     const TbsColorCells g = Cells();
     if (g.cw <= 0 || g.ch <= 0) return;
@@ -83,15 +83,21 @@ void TbsColorGridBase::DrawColors(TCanvas* canvas)
         for (int c = 0; c < g.cols; ++c) {
             const int i = r * g.cols + c;
             TColor color = 0;
-            if (!CellColor(i, color)) return;
-            const RECT cell = g.Cell(c, r);
-            const bool selected = CellSelected(i);
-            if (selected) DrawSelection(canvas, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1});
-            const int in = selected ? 4 : 3;
-            canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
-            canvas->Brush()->SetColor(color);
-            canvas->FillRect(RECT{cell.left + in, cell.top + in, cell.right - in, cell.bottom - in});
+            if (!CellColor(i, color) || f(i, color, g.Cell(c, r))) return;
         }
+}
+
+void TbsColorGridBase::DrawColors(TCanvas* canvas)
+{
+    ForEachCell([&](int i, TColor color, const RECT& cell) {
+        const bool selected = CellSelected(i);
+        if (selected) DrawSelection(canvas, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1});
+        const int in = selected ? 4 : 3;
+        canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
+        canvas->Brush()->SetColor(color);
+        canvas->FillRect(RECT{cell.left + in, cell.top + in, cell.right - in, cell.bottom - in});
+        return false;
+    });
 }
 
 void TbsColorGridBase::CreateControlDefaultImage(TbsBitmap& b)
@@ -111,18 +117,11 @@ void TbsColorGridBase::PaintTransparentContent(TCanvas* cnvs) { DrawColors(cnvs)
 void TbsColorGridBase::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TbsSkinPanel::MouseDown(button, shift, x, y);
-    const TbsColorCells g = Cells();
-    for (int r = 0; r < g.rows; ++r)
-        for (int c = 0; c < g.cols; ++c) {
-            const int i = r * g.cols + c;
-            TColor color = 0;
-            if (!CellColor(i, color)) return;
-            const RECT cell = g.Cell(c, r);
-            if (x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom) {
-                CellClicked(i);
-                return;
-            }
-        }
+    ForEachCell([&](int i, TColor, const RECT& cell) {
+        if (x < cell.left || x >= cell.right || y < cell.top || y >= cell.bottom) return false;
+        CellClicked(i);
+        return true;
+    });
 }
 
 void TbsColorGridBase::Dispatch(TMessage& m)

@@ -18,6 +18,7 @@
 #include "skin/controls/bsSkinPanel.h"
 
 #include <array>
+#include <functional>
 
 // Cell geometry shared by painting and hit testing.
 struct TbsColorCells {
@@ -57,6 +58,8 @@ protected:
     virtual void CellClicked(int i) = 0;
 
 private:
+    // Every cell that has a colour, row by row, until f answers true.
+    void ForEachCell(const std::function<bool(int i, TColor color, const win::RECT& cell)>& f);
     void DrawSelection(TCanvas* canvas, const win::RECT& f);
     int colCount_ = 12;
     int rowCount_ = 4;

@@ -38,25 +38,6 @@ void Fill(HDC dc, const RECT& r, TColor color)
     DeleteObject(b);
 }
 
-// A framework image list as the glyph routines draw from it.
-class ImageListOf : public IbsImageList {
-public:
-    explicit ImageListOf(TImageList* list) : list_(list) {}
-    int GetWidth() const override { return list_->GetWidth(); }
-    int GetHeight() const override { return list_->GetHeight(); }
-    int GetCount() const override { return list_->Count(); }
-    void Draw(HDC dc, int x, int y, int index, bool enabled) const override
-    {
-        TCanvas c;
-        c.SetHandle(dc);
-        list_->Draw(&c, x, y, index, enabled);
-        c.SetHandle(0);
-    }
-
-private:
-    TImageList* list_;
-};
-
 void Opaque(TbsBitmap& b)
 {
     b.AlphaBlend = false;
@@ -556,7 +537,7 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
         SelectObject(dc, b.GetCanvas()->Font()->Handle());
         SetBkMode(dc, TRANSPARENT);
     } else if (hasGlyph || tabExtededDraw_) {
-        ImageListOf list(images_);
+        TbsImageListRef list(images_);
         RECT cr = tr;
         cr.right -= c;
         if (tabExtededDraw_)

@@ -5,6 +5,7 @@
 #include "skin/boxes/bsSkinColorGrid.h"
 
 #include "skin/controls/SkinControlKit.h"
+#include "PixelColor.h"
 
 #include <string>
 
@@ -12,12 +13,6 @@ using namespace skinctl;
 using namespace win;
 
 namespace {
-
-uint32_t Rgb(TColor c)
-{
-    const uint32_t v = ::ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
 
 class ColorGridTest : public SkinControlTest {
 protected:

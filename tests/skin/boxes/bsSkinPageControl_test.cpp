@@ -6,6 +6,7 @@
 #include "skin/boxes/bsSkinPageControl.h"
 
 #include "skin/controls/SkinControlKit.h"
+#include "PixelColor.h"
 
 #include "platform/components/Bitmap.h"
 #include "platform/components/Canvas.h"
@@ -20,13 +21,6 @@ using namespace skinctl;
 using namespace win;
 
 namespace {
-
-// 0x00BBGGRR to the 0xRRGGBB of a screenshot pixel.
-uint32_t Rgb(TColor c)
-{
-    const uint32_t v = ::ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
 
 // The coded "tab" element: every face a solid colour of its own.
 constexpr TColor kTab = 0x000011, kActive = 0x000022, kFocus = 0x000033, kHot = 0x000044;
