@@ -445,6 +445,7 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
     TbsBitmap b;
     b.SetSize(l, t);
     RECT tr{0, 0, l, t};
+    TFont tabFont;
     HDC dc = b.DC();
     COLORREF textColor = ::ColorToRGB(Font()->GetColor());
     if (!Skinned()) {
@@ -458,10 +459,8 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
         } else {
             Fill(dc, tr, clBtnFace);
         }
-        SelectObject(dc, Font()->Handle());
-        if (strings) {
-            // The charset is a property of the font handle here: nothing to change for drawing.
-        }
+        tabFont.Assign(*Font());
+        if (strings) tabFont.SetCharset(strings->CharSet);
     } else {
         if (GetStyle() != tsTabs) {
             DrawButtonTab(b, active, mouseIn, textColor);
@@ -485,9 +484,7 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
             }
             Opaque(b);
         }
-        dc = b.DC();
         if (pos == tpBottom) FlipBitmapVertical(b);
-        TFont tabFont;
         if (UseSkinFont) {
             tabFont.SetName(FontName);
             tabFont.SetStyle(FontStyle);
@@ -503,15 +500,15 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
             else if (active) c = ActiveFontColor;
             textColor = ::ColorToRGB(c);
         }
-        b.GetCanvas()->Font()->Assign(tabFont);
-        SelectObject(dc, b.GetCanvas()->Font()->Handle());
     }
     if (textInHorizontal_ && vertical) {
         if (pos == tpLeft) RotateBitmapLeft(b);
         else RotateBitmapRight(b);
-        dc = b.DC();
-        tr = RECT{0, 0, b.Width(), b.Height()};
     }
+    // The caption's font goes on the finished picture's DC.
+    dc = b.DC();
+    b.GetCanvas()->Font()->Assign(tabFont);
+    SelectObject(dc, b.GetCanvas()->Font()->Handle());
     tr = RECT{0, 0, b.Width(), b.Height()};
     if (Skinned() && ShowFocus && focused && active) {
         RECT fr = tr;
@@ -536,6 +533,8 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
         OnDrawSkinTab(pageIndex, RECT{0, 0, b.Width(), b.Height()}, active, mouseIn, b.GetCanvas());
         SelectObject(dc, b.GetCanvas()->Font()->Handle());
         SetBkMode(dc, TRANSPARENT);
+        // The close button keeps its room at the right end of an owner-drawn tab too.
+        if (c) tr.right -= Skinned() ? c + 3 : c;
     } else if (hasGlyph || tabExtededDraw_) {
         TbsImageListRef list(images_);
         RECT cr = tr;

@@ -12,8 +12,11 @@
 #include "platform/components/Canvas.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/controls/ImageList.h"
+#include "platform/components/ImageList.h"
+#include "platform/win/Font.h"
 #include "skin/data/bsDataSkinControl.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace {
 // The coded "tab" element: every face a solid colour of its own.
 constexpr TColor kTab = 0x000011, kActive = 0x000022, kFocus = 0x000033, kHot = 0x000044;
 constexpr TColor kStrip = 0x005500, kBorder = 0x660000, kClient = 0x770000;
+constexpr TColor kTabEdge = 0x000099; // the top two rows of the normal tab
 constexpr TColor kClose = 0x0000A0, kCloseHot = 0x0000B0, kCloseDown = 0x0000C0;
 
 struct TabSkin : TbsSkinData {
@@ -38,6 +42,7 @@ struct TabSkin : TbsSkinData {
         };
         fill({0, 0, 240, 100}, 0x808080);
         fill({0, 0, 40, 20}, kTab);
+        fill({0, 0, 40, 2}, kTabEdge);
         fill({40, 0, 80, 20}, kActive);
         fill({80, 0, 120, 20}, kFocus);
         fill({120, 0, 160, 20}, kHot);
@@ -240,6 +245,8 @@ TEST_F(PageControlTest, SkinnedLookAtChosenPixels)
     pc->SetTabPosition(tpBottom);
     pc->ChangeSkinData();
     EXPECT_EQ(PixelAt(f, pc, 64, 190), Rgb(kTab));
+    EXPECT_EQ(PixelAt(f, pc, 64, 199), Rgb(kTabEdge)) << "the tab picture upside down";
+    EXPECT_EQ(PixelAt(f, pc, 64, 181), Rgb(kTab));
     EXPECT_EQ(PixelAt(f, pc, 250, 195), Rgb(kStrip));
     EXPECT_EQ(PixelAt(f, pc, 150, 100), Rgb(kClient));
 
@@ -247,6 +254,83 @@ TEST_F(PageControlTest, SkinnedLookAtChosenPixels)
     skin.Empty = true;
     pc->Invalidate();
     EXPECT_EQ(PixelAt(f, pc, 64, 190), Rgb(clBtnFace));
+}
+
+// The box around the dark pixels of a caption drawn in the test font.
+RECT InkBox(const Image& shot, RECT area)
+{
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if ((shot.At(x, y) & 0xFFFFFF) == 0) {
+                box.left = std::min<int>(box.left, x);
+                box.top = std::min<int>(box.top, y);
+                box.right = std::max<int>(box.right, x + 1);
+                box.bottom = std::max<int>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+TEST_F(PageControlTest, VerticalCaptionsGlyphsAndOwnerDrawing)
+{
+    TForm* f = NewForm(400, 300);
+    TbsSkinPageControl* pc = NewControl(f, 2);
+    TFont test;
+    test.SetName(kTestFontFace);
+    test.SetHeight(10);
+    pc->SetDefaultFont(test);
+    pc->SetTabPosition(tpLeft);
+    pc->SetMultiLine(true);
+    pc->SetTabWidth(80);
+    pc->SetTabHeight(30);
+    pc->Pages(1)->SetCaption("abcd");
+    pc->ChangeSkinData();
+    f->Show();
+    const RECT tab = pc->GetItemRect(1);
+    EXPECT_EQ(RectWidth(tab), 30);
+    EXPECT_EQ(RectHeight(tab), 80);
+    const RECT area{pc->GetLeft() + tab.left + 1, pc->GetTop() + tab.top + 1, pc->GetLeft() + tab.right - 1,
+                    pc->GetTop() + tab.bottom - 1};
+    RECT ink = InkBox(Shot(f), area);
+    EXPECT_GT(RectHeight(ink), 2 * RectWidth(ink)) << "the caption runs up the tab";
+    pc->SetTextInHorizontal(true);
+    ink = InkBox(Shot(f), area);
+    EXPECT_GT(RectWidth(ink), 2 * RectHeight(ink)) << "the caption reads across";
+
+    // A glyph from the image list beside the caption; an owner-drawn tab
+    // shows neither, but its close button still.
+    pc->SetTabPosition(tpTop);
+    pc->SetMultiLine(false);
+    pc->SetTabWidth(90);
+    pc->SetTabHeight(20);
+    pc->ChangeSkinData();
+    auto* images = new TImageList(f);
+    images->SetSize(8, 8);
+    TBitmap red;
+    red.SetSize(8, 8);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(RECT{0, 0, 8, 8});
+    images->Add(&red, nullptr);
+    pc->SetImages(images);
+    pc->SetShowCloseButtons(true);
+    auto count = [&](uint32_t colour) {
+        const Image shot = Shot(f);
+        const RECT t = pc->GetItemRect(1);
+        int n = 0;
+        for (int y = t.top; y < t.bottom; ++y)
+            for (int x = t.left; x < t.right; ++x) n += Px(shot, pc->GetLeft() + x, pc->GetTop() + y) == colour;
+        return n;
+    };
+    EXPECT_EQ(count(0xFF0000), 64) << "the whole glyph";
+    int drawn = 0;
+    pc->OnDrawSkinTab = [&](int, const RECT&, bool, bool, TCanvas*) { ++drawn; };
+    pc->Invalidate();
+    EXPECT_EQ(count(0xFF0000), 0);
+    EXPECT_GT(drawn, 0);
+    EXPECT_GE(count(0x000000), 10) << "the close cross";
+    delete images;
+    EXPECT_EQ(pc->GetImages(), nullptr) << "a freed image list is let go";
+    Shot(f);
 }
 
 TEST_F(PageControlTest, ProgramSkinDrawsTabsFromItsPicture)
