@@ -151,8 +151,10 @@ TbsSkinCustomComboBox::~TbsSkinCustomComboBox()
         delete Editor;
         Editor = nullptr;
     }
-    delete PopupListBox;
+    // Cleared first: the list's removal notice comes back here while it is half gone.
+    TbsPopupListBox* list = PopupListBox;
     PopupListBox = nullptr;
+    delete list;
 }
 
 TCustomEdit* TbsSkinCustomComboBox::NewEditor() { return new TEdit(this); }

@@ -530,7 +530,12 @@ void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, 
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, textColor);
     if (OnDrawSkinTab) {
-        OnDrawSkinTab(pageIndex, RECT{0, 0, b.Width(), b.Height()}, active, mouseIn, b.GetCanvas());
+        TCanvas owner;
+        owner.SetHandle(dc);
+        owner.Font()->Assign(tabFont);
+        owner.Font()->SetColor(TColor(textColor));
+        OnDrawSkinTab(pageIndex, RECT{0, 0, b.Width(), b.Height()}, active, mouseIn, &owner);
+        owner.SetHandle(0);
         SelectObject(dc, b.GetCanvas()->Font()->Handle());
         SetBkMode(dc, TRANSPARENT);
         // The close button keeps its room at the right end of an owner-drawn tab too.
