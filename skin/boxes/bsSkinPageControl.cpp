@@ -13,10 +13,6 @@
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h" // BSM_SKINPAINTQUERY
 
-#if __has_include("skin/boxes/bsSkinUpDown.h")
-#include "skin/boxes/bsSkinUpDown.h"
-#define QUENLO_SKIN_UPDOWN 1
-#endif
 
 #include <algorithm>
 
@@ -243,11 +239,6 @@ void TbsSkinPageControl::Notification(TComponent* component, TOperation operatio
 
 void TbsSkinPageControl::Change()
 {
-    if (UpDown) {
-#ifdef QUENLO_SKIN_UPDOWN
-        UpDown->SetPosition(GetScrollPosition());
-#endif
-    }
     TPageControl::Change();
     Invalidate();
     if (GetActivePage()) GetActivePage()->Invalidate();
@@ -423,75 +414,15 @@ int TbsSkinPageControl::GetScrollMax()
     return n;
 }
 
-void TbsSkinPageControl::DestroyNativeUpDown()
-{
-    if (!HandleAllocated()) return;
-    for (HWND c = GetWindow(Handle(), GW_CHILD); c;) {
-        HWND next = GetWindow(c, GW_HWNDNEXT);
-        if (GetClassName(c) == "msctls_updown32") DestroyWindow(c);
-        c = next;
-    }
-}
-
-#ifdef QUENLO_SKIN_UPDOWN
-void TbsSkinPageControl::CheckScroll()
-{
-    DestroyNativeUpDown();
-    const int n = GetScrollMax();
-    if ((n == 0 || GetMultiLine()) && UpDown) FreeUpDown();
-    else if (n > 0 && !UpDown && !GetMultiLine()) CreateUpDown();
-    if (UpDown) {
-        UpDown->SetMax(n);
-        UpDown->SetLeft(GetWidth() - UpDown->GetWidth());
-        UpDown->SetTop(GetTabPosition() == tpTop ? 0 : GetHeight() - UpDown->GetHeight());
-    }
-}
-
-void TbsSkinPageControl::CreateUpDown()
-{
-    UpDown = new TbsSkinUpDown(this);
-    UpDown->SetParent(this);
-    UpDown->SetWidth(2 * defaultItemHeight_);
-    UpDown->SetHeight(defaultItemHeight_);
-    UpDown->SetMin(0);
-    UpDown->SetMax(GetScrollMax());
-    UpDown->SetPosition(GetScrollPosition());
-    UpDown->SetIncrement(1);
-    UpDown->OnChange = [this](TObject* s) { UpDownChange(s); };
-    UpDown->SetLeft(GetWidth() - UpDown->GetWidth());
-    UpDown->SetTop(GetTabPosition() == tpTop ? 0 : GetHeight() - UpDown->GetHeight());
-    UpDown->SetSkinDataName(UpDownSkinDataName);
-    UpDown->SetSkinData(SkinData());
-    UpDown->SetVisible(true);
-}
-
-void TbsSkinPageControl::UpDownChange(TObject*)
-{
-    if (!UpDown) return;
-    UpDown->SetMax(GetScrollMax());
-    SendMessage(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, UpDown->GetPosition()), 0);
-}
-
-void TbsSkinPageControl::UpdateScrollPosition()
-{
-    if (UpDown) UpDown->SetPosition(GetScrollPosition());
-    Invalidate();
-}
-#else
-// FIXME: the native scroller stands in until the skinned up-down exists.
+// FIXME: the skinned up-down that replaces the native tab scroller is not
+// built yet; until it is, the native control keeps its own scroller and
+// these are the whole of the scroller's handling.
 void TbsSkinPageControl::CheckScroll() {}
 void TbsSkinPageControl::CreateUpDown() {}
 void TbsSkinPageControl::UpDownChange(TObject*) {}
 void TbsSkinPageControl::UpdateScrollPosition() { Invalidate(); }
-#endif
 
-void TbsSkinPageControl::FreeUpDown()
-{
-#ifdef QUENLO_SKIN_UPDOWN
-    delete UpDown;
-#endif
-    UpDown = nullptr;
-}
+void TbsSkinPageControl::FreeUpDown() { UpDown = nullptr; }
 
 // ---------------------------------------------------------------- paging and hot tabs
 

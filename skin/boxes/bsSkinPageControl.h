@@ -4,7 +4,8 @@
 // a plain grey look without one. It adds close buttons on the tabs with a
 // veto, centred or offset strips, wheel paging, glyphs from an image list,
 // vertical tabs with turned pictures, and a skinned up-down in place of the
-// native tab scroller. TbsSkinTabSheet pages paint their own background.
+// native tab scroller (FIXME: until the skinned up-down exists, the native
+// scroller stays). TbsSkinTabSheet pages paint their own background.
 //
 // Geometry. The native tab control places the tabs and the page area
 // (platform/win/controls/TabControl.cpp keeps 2 px between the control's
@@ -211,7 +212,6 @@ private:
     void CloseButtonClick(TMouseButton button, int x, int y, bool down);
     void WMPaint(TMessage& m);
     TbsSkinCustomTabSheet* SkinPage(int pageIndex) const;
-    void DestroyNativeUpDown();
     bool Focused_();
 
     TbsSkinBinding binding_;
