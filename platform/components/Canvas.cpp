@@ -137,6 +137,14 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h)
     Changed();
 }
 
+void TCanvas::Polygon(const win::POINT* points, int count)
+{
+    if (!Required(kPen | kBrush)) return;
+    Changing();
+    win::Polygon(dc_, points, count);
+    Changed();
+}
+
 void TCanvas::MoveTo(int x, int y)
 {
     if (!Required(0)) return;

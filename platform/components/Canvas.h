@@ -43,6 +43,7 @@ public:
     void Rectangle(const win::RECT& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
     void Ellipse(int left, int top, int right, int bottom);
     void RoundRect(int left, int top, int right, int bottom, int w, int h);
+    void Polygon(const win::POINT* points, int count);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     win::POINT PenPos();

@@ -1,18 +1,24 @@
 #pragma once
-// The face of a skinned button element cut to a bitmap's size, as the page
-// control's button-style tabs, its close buttons and the colour grids'
-// selection frames draw it.
+// A button element's picture cut to any size as a nine-part frame: the edit's
+// push button and the up-down's buttons drawn from "editbutton" or
+// "resizebutton".
 
 #include "platform/win/Types.h"
 
-#include <string>
-
 class TbsBitmap;
 class TbsSkinData;
+class TbsSkinPicture;
+class TbsDataSkinButtonControl;
 
-// Down face (the active one when the skin has none, the normal one when it
-// has neither), hot face or normal face of the button element name, built
-// as a 9-part frame at b's size; fontColor takes the matching font colour.
-// False, b untouched, when the skin lacks the element or its picture.
-bool BuildButtonFace(TbsSkinData* data, const std::string& name, TbsBitmap& b, bool down, bool hot,
-                     win::COLORREF& fontColor);
+struct TbsButtonElement {
+    const TbsDataSkinButtonControl* data = nullptr;
+    const TbsSkinPicture* picture = nullptr;
+    explicit operator bool() const { return data && picture; }
+};
+
+// The first of the names that the skin holds as a button element with a
+// picture; empty when none does.
+TbsButtonElement FindButtonElement(TbsSkinData* skin, const char* name, const char* fallback = nullptr);
+
+// The face for the state (normal, hot, pressed and hot) built at w x h into dest.
+void BuildButtonFace(TbsBitmap& dest, const TbsButtonElement& e, bool hot, bool pressed, int w, int h);

@@ -67,8 +67,9 @@ void TbsColorGridBase::DrawSelection(TCanvas* canvas, const RECT& f)
         c->Brush()->SetColor(0xB59385);
         c->Rectangle(0, 0, b.Width(), b.Height());
     } else {
-        COLORREF unused = 0;
-        if (!BuildButtonFace(UsableSkin(SkinData()), "resizebutton", b, true, true, unused)) return;
+        const TbsButtonElement e = FindButtonElement(UsableSkin(SkinData()), "resizebutton");
+        if (!e) return;
+        BuildButtonFace(b, e, true, true, b.Width(), b.Height());
     }
     b.AlphaBlend = false;
     b.Transparent = false;

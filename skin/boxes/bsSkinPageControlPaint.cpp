@@ -85,45 +85,20 @@ void CoverWith(HDC dc, const TbsPictureRef& src, const RECT& area, int width, in
 
 namespace {
 
-TbsFramePoints PointsMoved(const TbsDataSkinButtonControl& d, int dx, int dy, TbsFramePoints* old)
+// The down, hot or normal face of a button element at b's size, with the
+// matching font colour; false when the skin lacks the element.
+bool ButtonFace(TbsSkinData* data, const char* name, TbsBitmap& b, bool down, bool hot, COLORREF& fontColor)
 {
-    TbsFramePoints p{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect};
-    if (old) *old = p;
-    p.RightTop.x += dx;
-    p.LeftBottom.y += dy;
-    p.RightBottom.x += dx;
-    p.RightBottom.y += dy;
-    p.Client.right += dx;
-    p.Client.bottom += dy;
-    return p;
-}
-
-} // namespace
-
-bool BuildButtonFace(TbsSkinData* data, const std::string& name, TbsBitmap& b, bool down, bool hot,
-                     COLORREF& fontColor)
-{
-    if (!data) return false;
-    const int i = data->IndexOfControl(name);
-    const auto* d =
-        i >= 0 ? dynamic_cast<const TbsDataSkinButtonControl*>(data->ControlList[size_t(i)].get()) : nullptr;
-    if (!d) return false;
-    const TbsSkinPicture* pic = data->GetActivePicture(d->PictureIndex);
-    if (!pic || pic->Empty()) return false;
-    const RECT active = IsNullRect(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
-    const RECT downRect = IsNullRect(d->DownSkinRect) ? active : d->DownSkinRect;
-    const RECT src = down ? downRect : hot ? active : d->SkinRect;
-    fontColor = ::ColorToRGB(down ? d->DownFontColor : hot ? d->ActiveFontColor : d->FontColor);
-    TbsFramePoints old;
-    const TbsFramePoints moved =
-        PointsMoved(*d, b.Width() - RectWidth(d->SkinRect), b.Height() - RectHeight(d->SkinRect), &old);
-    TbsBitmapDC source(pic->Handle());
-    BuildFrameImage(old, moved, b, source, src, b.Width(), b.Height(), true,
-                    TbsFrameStretch{d->LeftStretch, d->TopStretch, d->RightStretch, d->BottomStretch,
-                                    d->StretchEffect, static_cast<TbsStretchType>(d->StretchType)});
+    const TbsButtonElement e = FindButtonElement(data, name);
+    if (!e) return false;
+    const TbsDataSkinButtonControl& d = *e.data;
+    fontColor = ::ColorToRGB(down ? d.DownFontColor : hot ? d.ActiveFontColor : d.FontColor);
+    BuildButtonFace(b, e, hot || down, down, b.Width(), b.Height());
     Opaque(b);
     return true;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------- bitmap routines
 
@@ -423,7 +398,7 @@ void TbsSkinPageControl::DrawTabs(TCanvas* canvas)
 
 void TbsSkinPageControl::DrawButtonTab(TbsBitmap& b, bool active, bool mouseIn, COLORREF& fontColor)
 {
-    BuildButtonFace(UsableSkin(SkinData()), ButtonTabSkinDataName, b, active, mouseIn && !active, fontColor);
+    ButtonFace(UsableSkin(SkinData()), ButtonTabSkinDataName.c_str(), b, active, mouseIn && !active, fontColor);
 }
 
 void TbsSkinPageControl::DrawSkinTab(int pageIndex, const RECT& r, bool active, bool mouseIn, TCanvas* canvas)
@@ -579,7 +554,7 @@ void TbsSkinPageControl::PaintCloseButton(HDC dc, const RECT& r, int pageIndex, 
         TbsBitmap button;
         button.SetSize(CloseSize, CloseSize);
         COLORREF color = 0;
-        if (!BuildButtonFace(UsableSkin(SkinData()), "resizetoolbutton", button,
+        if (!ButtonFace(UsableSkin(SkinData()), "resizetoolbutton", button,
                              page->CloseButtonDown && page->CloseButtonMouseIn, page->CloseButtonMouseIn, color))
             return;
         DrawCloseGlyph(button.DC(), button.Width() / 2 - 5, button.Height() / 2 - 5, color);

@@ -2,7 +2,6 @@
 
 #include "platform/components/Bitmap.h"
 #include "platform/components/Canvas.h"
-#include "platform/components/ImageList.h"
 #include "platform/components/WinControl.h"
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinGeometry.h"
@@ -92,16 +91,4 @@ TbsPictureRef GlyphRef(TBitmap& glyph)
     ref.bits = glyph.ScanLine(0);
     ref.stride = glyph.GetWidth();
     return ref;
-}
-
-int TbsImageListRef::GetWidth() const { return list_->GetWidth(); }
-int TbsImageListRef::GetHeight() const { return list_->GetHeight(); }
-int TbsImageListRef::GetCount() const { return list_->Count(); }
-
-void TbsImageListRef::Draw(win::HDC dc, int x, int y, int index, bool enabled) const
-{
-    TCanvas c;
-    c.SetHandle(dc);
-    list_->Draw(&c, x, y, index, enabled);
-    c.SetHandle(0);
 }

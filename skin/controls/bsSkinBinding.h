@@ -7,7 +7,6 @@
 #include "platform/components/Messages.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinImage.h"
-#include "skin/data/bsUtils.h" // IbsImageList
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +19,6 @@ class TbsDataSkinCustomControl;
 class TBitmap;
 class TCanvas;
 class TFont;
-class TImageList;
 class TWinControl;
 
 // A control's hold on its skin model. The model is not a framework
@@ -74,19 +72,6 @@ const TbsDataSkinCustomControl* BindFrame(TbsSkinGeometry& g, TbsSkinData* data,
 // focus, and the command messages the focus change raises are not clicks.
 // True when m is used up and must not go on.
 bool FocusOnClick(TWinControl& control, bool designing, bool& clicksDisabled, const TMessage& m);
-
-// A framework image list as the glyph routines draw from it.
-class TbsImageListRef : public IbsImageList {
-public:
-    explicit TbsImageListRef(TImageList* list) : list_(list) {}
-    int GetWidth() const override;
-    int GetHeight() const override;
-    int GetCount() const override;
-    void Draw(win::HDC dc, int x, int y, int index, bool enabled) const override;
-
-private:
-    TImageList* list_;
-};
 
 // A framework bitmap as the glyph routines read it.
 TbsPictureRef GlyphRef(TBitmap& glyph);

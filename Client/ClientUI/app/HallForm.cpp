@@ -12,6 +12,7 @@
 #include "platform/components/Button.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Edit.h"
+#include "skin/boxes/bsSkinEdit.h"
 #include "platform/components/Image.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
@@ -357,6 +358,7 @@ void TfrmHall::SetSearchHint()
 {
     edtSearch->SetText(kSearchHint);
     edtSearch->Font()->SetColor(static_cast<TColor>(0x999999));
+    edtSearch->DefaultFont()->SetColor(static_cast<TColor>(0x999999));
     edtSearch->Tag = 0;
 }
 

@@ -41,6 +41,7 @@ class TbsSkinOfficeListBox;
 class TbsSkinPanel;
 class TButton;
 class TEdit;
+class TbsSkinEdit;
 class TGiftLoaderThread;
 class THtmlView;
 class TImage;
@@ -48,6 +49,7 @@ class TLabel;
 class TMenuItem;
 class TNavigateManager;
 class TPopupMenu;
+class TbsSkinPopupMenu;
 
 // The tray icon with the hook the hall needs when it goes to the tray.
 class THallTrayIcon : public TbsTrayIcon {
@@ -159,7 +161,7 @@ public:
     TbsSkinButton* btnExchange = nullptr;
     TbsSkinButton* btnAddGoldScore = nullptr;
     TbsSkinButton* btnHelp = nullptr;
-    TEdit* edtSearch = nullptr;
+    TbsSkinEdit* edtSearch = nullptr;
     TbsSkinButton* btnSearch = nullptr;
     TEdit* edtRoomID = nullptr;
     TButton* btnInRoom = nullptr;
@@ -172,7 +174,7 @@ public:
     TbsSkinPanel* pnlclient = nullptr;
     THtmlView* wbHall = nullptr;
     THallTrayIcon* CoolTrayIconHall = nullptr;
-    TPopupMenu* bsSkinPopupMenu1 = nullptr;
+    TbsSkinPopupMenu* bsSkinPopupMenu1 = nullptr;
     TMenuItem* NOpen = nullptr;
     TMenuItem* NExit = nullptr;
 

@@ -14,6 +14,7 @@
 #include "platform/components/IniFiles.h"
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Files.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinExCtrls.h"

@@ -32,7 +32,7 @@
 class TImage;
 class TLabel;
 class TbsSkinComboBox;
-class TEdit;
+class TbsSkinPasswordEdit;
 class THtmlView;
 class TbsSkinLinkLabel;
 class TbsSkinCheckRadioBox;
@@ -64,7 +64,7 @@ public:
     TLabel* lbUserID = nullptr;
     TbsSkinComboBox* cbbUserID = nullptr;
     TLabel* lbPassword = nullptr;
-    TEdit* edtPassword = nullptr;
+    TbsSkinPasswordEdit* edtPassword = nullptr;
     TbsSkinLinkLabel* lbFindPwd = nullptr;
     TbsSkinCheckRadioBox* ckAutoLogin = nullptr;
     TbsSkinCheckRadioBox* ckNotepwd = nullptr;

@@ -11,9 +11,11 @@
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/WebBrowser.h"
+#include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinExCtrls.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
 
 namespace {
@@ -96,7 +98,10 @@ void BuildHallLayout(TfrmHall& F)
     F.btnVIP = PlaceSkinButton(F, top, "btnVIP", "toolbutton_hall_vip", 340, 10, 60, 22);
 
     // The search box and the hidden direct test entry.
-    F.edtSearch = Place<TEdit>(F, top, "edtSearch", 420, 52, 150, 20);
+    F.edtSearch = Place<TbsSkinEdit>(F, top, "edtSearch", 420, 52, 150, 20);
+    F.edtSearch->SetSkinDataName("edit_hall_search");
+    F.edtSearch->SetDefaultColor(static_cast<TColor>(0x999999));
+    F.edtSearch->SetSkinData(ModuleSkin1());
     F.edtSearch->OnEnter = [&F](TObject* s) { F.edtSearchEnter(s); };
     F.edtSearch->OnExit = [&F](TObject* s) { F.edtSearchExit(s); };
     F.edtSearch->OnKeyPress = [&F](TObject* s, char& k) { F.edtSearchKeyPress(s, k); };
@@ -179,7 +184,7 @@ void BuildHallLayout(TfrmHall& F)
     F.SKF->SetSkinData(ModuleSkin1());
 
     // The tray icon and its menu.
-    F.bsSkinPopupMenu1 = new TPopupMenu(&F);
+    F.bsSkinPopupMenu1 = new TbsSkinPopupMenu(&F);
     F.bsSkinPopupMenu1->SetName("bsSkinPopupMenu1");
     F.NOpen = new TMenuItem(&F);
     F.NOpen->SetName("NOpen");

@@ -1,7 +1,6 @@
 // The login window's layout: 412 x 283 client area, the banner across the
 // top, the login line, account and password rows, the two check boxes and
-// the three buttons. The password edit is the framework's plain one under
-// the same name.
+// the three buttons.
 
 #include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/ResModule.h"
@@ -11,6 +10,7 @@
 #include "platform/components/Label.h"
 #include "platform/html/WebBrowser.h"
 #include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinExCtrls.h"
@@ -93,8 +93,9 @@ void TfrmLogin::BuildLayout()
     cbbUserID->OnKeyPress = [this](TObject* s, char& k) { cbbUserIDKeyPress(s, k); };
 
     lbPassword = RowLabel(this, "lbPassword", 148, "：登录密码");
-    edtPassword = Place<TEdit>(this, "edtPassword", 140, 148, 170, 21);
-    edtPassword->SetPasswordChar('*');
+    edtPassword = Place<TbsSkinPasswordEdit>(this, "edtPassword", 140, 148, 170, 21);
+    edtPassword->SetPasswordKind(TbsPasswordKind::pkRoundRect);
+    edtPassword->SetSkinData(ModuleSkin1());
     edtPassword->OnKeyPress = [this](TObject* s, char& k) { edtPasswordKeyPress(s, k); };
 
     lbFindPwd = Place<TbsSkinLinkLabel>(this, "lbFindPwd", 318, 152, 60, 14);

@@ -370,7 +370,10 @@ public:
                 }
                 Handle(e);
             }
-            Poll(10);
+            // Only the display is waited on: a pending wake-up on the pipe
+            // would end every wait at once and give up before the owner answers.
+            pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+            poll(&fd, 1, 10);
         }
         return std::nullopt;
     }

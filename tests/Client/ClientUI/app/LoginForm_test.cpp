@@ -15,6 +15,7 @@
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Registry.h"
 #include "server/DemoServer.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinExCtrls.h"
@@ -149,7 +150,7 @@ TEST_F(LoginFormTest, LayoutAndStartState)
     EXPECT_EQ(login->btnVisitorLogin->GetCaption(), "游客登录");
     EXPECT_EQ(login->btnLogin->GetCaption(), "登      录");
     EXPECT_EQ(login->btnRegist->GetCaption(), "注册新帐号");
-    EXPECT_EQ(login->edtPassword->GetPasswordChar(), '*');
+    EXPECT_EQ(login->edtPassword->GetPasswordKind(), TbsPasswordKind::pkRoundRect);
     EXPECT_TRUE(win::DirectoryExists(pf.Path() + "Users"));
 
     bool visible = false;

@@ -19,6 +19,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/Label.h"
 #include "platform/html/WebBrowser.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinExCtrls.h"
 

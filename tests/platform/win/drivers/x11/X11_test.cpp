@@ -26,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -230,6 +231,58 @@ TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
     EXPECT_EQ(rgb(101, 101), 0x000000u);  // cut off by the rounded shape
     EXPECT_EQ(rgb(498, 398), 0x000000u);
     EXPECT_EQ(rgb(50, 50), 0x000000u);    // the bare screen
+}
+
+} // namespace
+
+namespace {
+
+// Text another program owns is read even while a wake-up of the message loop
+// is pending (it once ended the wait for the owner's answer at once).
+TEST_F(X11, PastesTextAnotherProgramOwns)
+{
+    setenv("DISPLAY", g_server->Display().c_str(), 1);
+    ASSERT_TRUE(UseDriver("x11"));
+    ResetWindowSystemForTests();
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    ::Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d, clipboard, owner, CurrentTime);
+    XSync(d, False);
+    const std::string text(Utf8Bytes(u8"粘贴x"));
+    std::thread server([&] {
+        for (int i = 0; i < 300; ++i) {
+            XEvent ev;
+            if (XCheckTypedWindowEvent(d, owner, SelectionRequest, &ev)) {
+                const XSelectionRequestEvent& r = ev.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = r.requestor;
+                reply.xselection.selection = r.selection;
+                reply.xselection.target = r.target;
+                reply.xselection.time = r.time;
+                reply.xselection.property = None;
+                if (r.target == utf8) {
+                    XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                    reply.xselection.property = r.property;
+                }
+                XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+                XSync(d, False);
+                return;
+            }
+            usleep(5000);
+        }
+    });
+    CurrentDriver().Wake(); // a wake-up left pending
+    EXPECT_EQ(GetClipboardText(), "\xD5\xB3\xCC\xF9x");
+    server.join();
+    XDestroyWindow(d, owner);
+    XCloseDisplay(d);
+    ResetWindowSystemForTests();
+    UseDriver("null");
 }
 
 } // namespace
