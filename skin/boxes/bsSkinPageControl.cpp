@@ -12,6 +12,7 @@
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h" // BSM_SKINPAINTQUERY
+#include "skin/boxes/bsSkinUpDown.h"
 
 
 #include <algorithm>
@@ -239,6 +240,7 @@ void TbsSkinPageControl::Notification(TComponent* component, TOperation operatio
 
 void TbsSkinPageControl::Change()
 {
+    if (UpDown) UpDown->SetPosition(GetScrollPosition());
     TPageControl::Change();
     Invalidate();
     if (GetActivePage()) GetActivePage()->Invalidate();
@@ -393,36 +395,97 @@ void TbsSkinPageControl::SetDefaultItemHeight(int value)
 
 // ---------------------------------------------------------------- scroller
 
+// Only the tabs the native control holds count: while the tabs are made
+// again, pages without one yet have no rectangle to judge.
+int TbsSkinPageControl::NativeTabCount()
+{
+    return HandleAllocated() ? static_cast<int>(SendMessage(Handle(), TCM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
 int TbsSkinPageControl::GetScrollPosition()
 {
-    int n = 0, tab = 0;
-    for (int i = 0; i < PageCount(); ++i) {
-        if (!Pages(i)->GetTabVisible()) continue;
-        if (GetItemRect(tab++).right <= 0) ++n;
-    }
+    int n = 0;
+    for (int tab = 0; tab < NativeTabCount(); ++tab)
+        if (GetItemRect(tab).right <= 0) ++n;
     return n;
 }
 
 int TbsSkinPageControl::GetScrollMax()
 {
-    int n = 0, tab = 0;
-    for (int i = 0; i < PageCount(); ++i) {
-        if (!Pages(i)->GetTabVisible()) continue;
-        const RECT r = GetItemRect(tab++);
+    int n = 0;
+    for (int tab = 0; tab < NativeTabCount(); ++tab) {
+        const RECT r = GetItemRect(tab);
         if (r.right > GetWidth() - 3 || r.right <= 0) ++n;
     }
     return n;
 }
 
-// FIXME: the skinned up-down that replaces the native tab scroller is not
-// built yet; until it is, the native control keeps its own scroller and
-// these are the whole of the scroller's handling.
-void TbsSkinPageControl::CheckScroll() {}
-void TbsSkinPageControl::CreateUpDown() {}
-void TbsSkinPageControl::UpDownChange(TObject*) {}
-void TbsSkinPageControl::UpdateScrollPosition() { Invalidate(); }
+void TbsSkinPageControl::DestroyNativeUpDown()
+{
+    if (!HandleAllocated()) return;
+    for (HWND c = GetWindow(Handle(), GW_CHILD); c;) {
+        HWND next = GetWindow(c, GW_HWNDNEXT);
+        if (GetClassName(c) == "msctls_updown32") DestroyWindow(c);
+        c = next;
+    }
+}
 
-void TbsSkinPageControl::FreeUpDown() { UpDown = nullptr; }
+void TbsSkinPageControl::PlaceUpDown()
+{
+    UpDown->SetBounds(GetWidth() - UpDown->GetWidth(), GetTabPosition() == tpTop ? 0 : GetHeight() - UpDown->GetHeight(),
+                      UpDown->GetWidth(), UpDown->GetHeight());
+}
+
+void TbsSkinPageControl::CheckScroll()
+{
+    if (checkingScroll_) return;
+    checkingScroll_ = true;
+    DestroyNativeUpDown();
+    const int n = GetScrollMax();
+    if ((n == 0 || GetMultiLine()) && UpDown) FreeUpDown();
+    else if (n > 0 && !UpDown && !GetMultiLine()) CreateUpDown();
+    if (UpDown) {
+        UpDown->SetMax(n);
+        PlaceUpDown();
+    }
+    checkingScroll_ = false;
+}
+
+void TbsSkinPageControl::CreateUpDown()
+{
+    UpDown = new TbsSkinUpDown(this);
+    UpDown->SetBounds(0, 0, 2 * defaultItemHeight_, defaultItemHeight_);
+    UpDown->SetMin(0);
+    UpDown->SetMax(GetScrollMax());
+    UpDown->SetPosition(GetScrollPosition());
+    UpDown->SetIncrement(1);
+    UpDown->OnChange = [this](TObject* s) { UpDownChange(s); };
+    UpDown->SetSkinDataName(UpDownSkinDataName);
+    UpDown->SetParent(this);
+    UpDown->SetSkinData(SkinData());
+    PlaceUpDown();
+    UpDown->SetVisible(true);
+}
+
+void TbsSkinPageControl::UpDownChange(TObject*)
+{
+    if (!UpDown || !HandleAllocated()) return;
+    UpDown->SetMax(GetScrollMax());
+    SendMessage(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, UpDown->GetPosition()), 0);
+}
+
+void TbsSkinPageControl::UpdateScrollPosition()
+{
+    if (UpDown) UpDown->SetPosition(GetScrollPosition());
+    Invalidate();
+}
+
+void TbsSkinPageControl::FreeUpDown()
+{
+    TbsSkinUpDown* u = UpDown;
+    UpDown = nullptr;
+    delete u;
+}
 
 // ---------------------------------------------------------------- paging and hot tabs
 

@@ -4,8 +4,12 @@
 // a plain grey look without one. It adds close buttons on the tabs with a
 // veto, centred or offset strips, wheel paging, glyphs from an image list,
 // vertical tabs with turned pictures, and a skinned up-down in place of the
-// native tab scroller (FIXME: until the skinned up-down exists, the native
-// scroller stays). TbsSkinTabSheet pages paint their own background.
+// native tab scroller. TbsSkinTabSheet pages paint their own background.
+//
+// Scroller: the native control makes its own up-down whenever a single row
+// of tabs overflows at a layout (a resize, a new tab, a new tab size); the
+// control removes it after each and shows its skinned one, so tabs added
+// while the control is shown scroll too.
 //
 // Geometry. The native tab control places the tabs and the page area
 // (platform/win/controls/TabControl.cpp keeps 2 px between the control's
@@ -210,6 +214,10 @@ private:
     void ReserveRoom(int amount);
     void RedrawTabs();
     void CloseButtonClick(TMouseButton button, int x, int y, bool down);
+    void DestroyNativeUpDown();
+    void PlaceUpDown();
+    int NativeTabCount();
+    bool checkingScroll_ = false;
     void WMPaint(TMessage& m);
     TbsSkinCustomTabSheet* SkinPage(int pageIndex) const;
     bool Focused_();

@@ -14,6 +14,7 @@
 #include "platform/win/controls/ImageList.h"
 #include "platform/components/ImageList.h"
 #include "platform/win/Font.h"
+#include "skin/boxes/bsSkinUpDown.h"
 #include "skin/data/bsDataSkinControl.h"
 
 #include <algorithm>
@@ -477,6 +478,34 @@ TEST_F(PageControlTest, CloseButtonsVetoFreeAndRoom)
     Click(pc, {tab.left + 51, 10});
     EXPECT_EQ(pc->PageCount(), 2);
     EXPECT_EQ(log.back(), "after, pages 2");
+}
+
+TEST_F(PageControlTest, OverflowingTabsScrollWithTheSkinnedUpDown)
+{
+    TForm* f = NewForm(400, 300);
+    TbsSkinPageControl* pc = NewControl(f, 4);
+    f->Show();
+    EXPECT_EQ(pc->UpDown, nullptr) << "four tabs fit";
+    AddSheet(pc, 4);
+    AddSheet(pc, 5); // made while shown: tabs 4 and 5 reach past the edge
+    ASSERT_NE(pc->UpDown, nullptr);
+    EXPECT_EQ(pc->GetScrollMax(), 2);
+    EXPECT_EQ(pc->UpDown->GetMax(), 2);
+    EXPECT_EQ(pc->UpDown->GetPosition(), 0);
+    EXPECT_EQ(pc->UpDown->BoundsRect(), (RECT{260, 0, 300, 20}));
+    for (HWND c = GetWindow(pc->Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        EXPECT_NE(GetClassName(c), "msctls_updown32") << "the native scroller is gone";
+    Click(pc->UpDown, {30, 10}); // the right button: one tab on
+    EXPECT_EQ(pc->UpDown->GetPosition(), 1);
+    EXPECT_EQ(pc->GetItemRect(1).left, 0) << "the row moved by one tab";
+    EXPECT_EQ(pc->GetScrollPosition(), 1);
+    pc->SetMultiLine(true);
+    EXPECT_EQ(pc->UpDown, nullptr) << "rows need no scroller";
+    pc->SetMultiLine(false);
+    ASSERT_NE(pc->UpDown, nullptr);
+    delete pc->Pages(5);
+    delete pc->Pages(4);
+    EXPECT_EQ(pc->UpDown, nullptr) << "everything fits again";
 }
 
 TEST_F(PageControlTest, SheetsMadeAndFreedWhileShown)
