@@ -1,6 +1,7 @@
 #include "skin/boxes/bsSkinColorComboBox.h"
 
 #include "platform/components/Canvas.h"
+#include "skin/boxes/bsSkinColorDialog.h"
 #include "platform/win/Messages.h"
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsUtils.h"
@@ -133,8 +134,17 @@ void TbsSkinColorComboBox::SetShowNames(bool value)
     Repaint();
 }
 
-// FIXME: the colour dialog is not built yet; the custom entry keeps its colour.
-void TbsSkinColorComboBox::SelectCustomColor() {}
+void TbsSkinColorComboBox::SelectCustomColor()
+{
+    TbsSkinColorDialog dialog(nullptr);
+    dialog.SkinData = dialog.CtrlSkinData = SkinData();
+    dialog.Color = TColor(::ColorToRGB(GetColor(0)));
+    if (!dialog.Execute() || Items()->Count() == 0) return;
+    Items()->SetObjects(0, AsObject(dialog.Color));
+    Invalidate();
+    if (OnClick) OnClick(this);
+    if (OnChange) OnChange(this);
+}
 
 void TbsSkinColorComboBox::CreateWnd()
 {

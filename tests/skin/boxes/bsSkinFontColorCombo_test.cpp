@@ -7,6 +7,8 @@
 #include "skin/boxes/bsSkinFontComboBox.h"
 
 #include "BoxesKit.h"
+#include "platform/components/Form.h"
+#include "skin/boxes/bsSkinColorGrid.h"
 #include "platform/win/Encoding.h"
 
 #include <algorithm>
@@ -210,6 +212,35 @@ TEST_F(ColorComboTest, SelectedByValueAndTheCustomEntry)
     // The swatch and the name are drawn in the box.
     const Image shot = Shot(form);
     EXPECT_EQ(Px(shot, c->GetLeft() + 6, c->GetTop() + 10), 0x000080u) << "navy swatch";
+}
+
+TEST_F(ColorComboTest, TheCustomEntryOpensTheColourDialog)
+{
+    auto* c = Add<TbsSkinColorComboBox>(10, 10, 160, 20);
+    c->SetExStyle(bscbStandardColors | bscbCustomColor);
+    Show();
+    c->SetSelected(0x123456);
+    Record(c);
+    auto answer = [](TModalResult r) {
+        return [r] {
+            if (auto* f = dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow()))) f->ModalResult = r;
+        };
+    };
+    c->SetFocus();
+    Script({answer(mrCancel)});
+    Key(VK_RETURN);
+    EXPECT_EQ(c->GetColor(0), 0x123456) << "cancelled: nothing changes";
+    EXPECT_TRUE(log.empty());
+    Script({[&] {
+                auto* f = dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow()));
+                ASSERT_NE(f, nullptr);
+                for (int i = 0; i < f->ControlCount(); ++i)
+                    if (auto* g = dynamic_cast<TbsSkinColorGrid*>(f->Controls(i))) g->SetColorValue(0x00FF00);
+            },
+            answer(mrOk)});
+    Key(VK_RETURN);
+    EXPECT_EQ(c->GetColor(0), 0x00FF00);
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "change Custom..."}));
 }
 
 } // namespace
