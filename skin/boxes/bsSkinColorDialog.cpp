@@ -273,6 +273,12 @@ void TbsSkinColorDialog::RGBChange()
     const TColor c = RGBBytesToColor(uint8_t(RedEdit->GetValue()), uint8_t(GreenEdit->GetValue()),
                                      uint8_t(BlueEdit->GetValue()));
     Swatch->SetColorValue(c);
+    ShowHSVOf(c);
+}
+
+// The H, S, L edits, the model and the wheel for c; a grey keeps its hue.
+void TbsSkinColorDialog::ShowHSVOf(TColor c)
+{
     hslLock_ = true;
     const TRGBBytes b = ColorToRGBBytes(c);
     int h = HueEdit->GetValue(), s = 0, v = 0;
@@ -315,18 +321,7 @@ void TbsSkinColorDialog::GridChange(TColor c)
     BlueEdit->SetValue(b.B);
     rgbLock_ = false;
     Swatch->SetColorValue(c);
-    hslLock_ = true;
-    int h = HueEdit->GetValue(), s = 0, v = 0;
-    RGBToHSV(b.R, b.G, b.B, h, s, v);
-    HueEdit->SetValue(h);
-    SatEdit->SetValue(s);
-    LightEdit->SetValue(v);
-    if (!fromModel_) {
-        DrawMarkers();
-        Model.SetRGB(c);
-        RedrawSquare();
-    }
-    hslLock_ = false;
+    ShowHSVOf(c);
 }
 
 void TbsSkinColorDialog::BasicGridChange()

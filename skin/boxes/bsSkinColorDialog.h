@@ -97,6 +97,7 @@ protected:
 private:
     void BuildWindow();
     void GridChange(TColor c);
+    void ShowHSVOf(TColor c);
     void UpdateEditsFromModel();
     void DrawWheel();
     void DrawSquare();
