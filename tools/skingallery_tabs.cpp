@@ -66,9 +66,9 @@ int RunTabsPage(const std::string& skins, const std::string& png, int exitAfter)
     AddPages(f, &skin2->data, 412, 216, 372, 150, tpBottom, 90, true);
     Title(f, 16, 384, "skin1: tabs on the left");
     AddPages(f, &skin1->data, 16, 404, 372, 180, tpLeft, 54, false);
-    Title(f, 412, 384, "skin2: overflowing tabs scroll");
-    TbsSkinPageControl* many = AddPages(f, &skin2->data, 412, 404, 220, 180, tpTop, 70, false);
-    (void)many;
+    Title(f, 412, 384, "overflowing tabs scroll: skin1, skin2");
+    AddPages(f, &skin1->data, 412, 404, 220, 85, tpTop, 70, false);
+    AddPages(f, &skin2->data, 412, 499, 220, 85, tpTop, 70, false);
     f->Show();
     // The second tab of each top strip under the mouse.
     for (TbsSkinPageControl* pc : {top1, top2}) {
