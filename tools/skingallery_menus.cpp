@@ -2,6 +2,8 @@
 // popup menu open and a submenu shown, so both looks can be judged side by
 // side (and a third form without a skin for the default look).
 
+#include "tools/skingallery_pages.h"
+
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Timer.h"

@@ -1,9 +1,12 @@
 #include "platform/components/Graphics.h"
 
+#include "platform/win/Encoding.h"
 #include "platform/win/Font.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 using namespace win;
 
@@ -207,4 +210,58 @@ HBRUSH TBrush::Handle()
     if (!handle_)
         handle_ = style_ == TBrushStyle::bsClear ? GetStockObject(NULL_BRUSH) : CreateSolidBrush(ColorToRGB(color_));
     return handle_;
+}
+
+// ---------------------------------------------------------------- colour names
+
+const TColorName (&ColorNames())[52]
+{
+    static const TColorName names[52] = {
+        {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
+        {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
+        {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
+        {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
+        {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+        {"clActiveBorder", SysColor(10)}, {"clActiveCaption", SysColor(2)}, {"clAppWorkSpace", SysColor(12)},
+        {"clBackground", SysColor(1)}, {"clBtnFace", SysColor(15)}, {"clBtnHighlight", SysColor(20)},
+        {"clBtnShadow", SysColor(16)}, {"clBtnText", SysColor(18)}, {"clCaptionText", SysColor(9)},
+        {"clDefault", clDefault}, {"clGradientActiveCaption", SysColor(27)},
+        {"clGradientInactiveCaption", SysColor(28)}, {"clGrayText", SysColor(17)}, {"clHighlight", SysColor(13)},
+        {"clHighlightText", SysColor(14)}, {"clHotLight", SysColor(26)}, {"clInactiveBorder", SysColor(11)},
+        {"clInactiveCaption", SysColor(3)}, {"clInactiveCaptionText", SysColor(19)}, {"clInfoBk", SysColor(24)},
+        {"clInfoText", SysColor(23)}, {"clMenu", SysColor(4)}, {"clMenuBar", SysColor(30)},
+        {"clMenuHighlight", SysColor(29)}, {"clMenuText", SysColor(7)}, {"clNone", clNone},
+        {"clScrollBar", SysColor(0)}, {"cl3DDkShadow", SysColor(21)}, {"cl3DLight", SysColor(22)},
+        {"clWindow", SysColor(5)}, {"clWindowFrame", SysColor(6)}, {"clWindowText", SysColor(8)},
+    };
+    return names;
+}
+
+void GetColorValues(const std::function<void(const std::string& name)>& proc)
+{
+    for (const TColorName& c : ColorNames()) proc(c.Name);
+}
+
+bool IdentToColor(const std::string& name, TColor& color)
+{
+    for (const TColorName& c : ColorNames())
+        if (AnsiSameText(name, c.Name)) {
+            color = c.Value;
+            return true;
+        }
+    if (name.empty()) return false;
+    const bool hex = name[0] == '$';
+    const std::string digits = hex ? name.substr(1) : name;
+    if (digits.empty() || digits.size() > 10) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(digits.c_str(), &end, hex ? 16 : 10);
+    if (*end || v < INT32_MIN || v > UINT32_MAX) return false;
+    color = static_cast<TColor>(static_cast<uint32_t>(v));
+    return true;
+}
+
+TColor StringToColor(const std::string& s)
+{
+    TColor c = clBlack;
+    return IdentToColor(s, c) ? c : clBlack;
 }

@@ -9,6 +9,7 @@
 #include "platform/win/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // ---------------------------------------------------------------- colours
@@ -63,6 +64,22 @@ constexpr TColor clInfoBk = SysColor(24);
 
 // The RGB value: system colours looked up, clNone and clDefault give black.
 win::COLORREF ColorToRGB(TColor color);
+
+// The 52 named colours in the framework's order: the 16 standard colours,
+// 4 extended ones, then the system colours with clDefault and clNone among
+// them ("clBlack" ... "clWindowText").
+struct TColorName {
+    const char* Name;
+    TColor Value;
+};
+const TColorName (&ColorNames())[52];
+// Calls proc with every name of ColorNames in order.
+void GetColorValues(const std::function<void(const std::string& name)>& proc);
+// The colour a name stands for ("clRed", case ignored) or a number in
+// decimal or "$" hexadecimal; false for anything else.
+bool IdentToColor(const std::string& name, TColor& color);
+// As IdentToColor; clBlack for text that is neither.
+TColor StringToColor(const std::string& s);
 
 // ---------------------------------------------------------------- tools
 

@@ -27,12 +27,92 @@ void TPageControl::CreateParams(TCreateParams& p)
 {
     TWinControl::CreateParams(p);
     CreateSubClass(p, "SysTabControl32");
+    switch (tabPosition_) {
+    case tpTop: break;
+    case tpBottom: p.Style |= TCS_BOTTOM; break;
+    case tpLeft: p.Style |= TCS_VERTICAL; break;
+    case tpRight: p.Style |= TCS_VERTICAL | TCS_RIGHT; break;
+    }
+    if (style_ == tsButtons) p.Style |= TCS_BUTTONS;
+    if (style_ == tsFlatButtons) p.Style |= TCS_BUTTONS | TCS_FLATBUTTONS;
+    if (multiLine_) p.Style |= TCS_MULTILINE;
 }
 
 void TPageControl::CreateWnd()
 {
     TWinControl::CreateWnd();
+    if (images_) SendMessage(Handle(), TCM_SETIMAGELIST, 0, static_cast<LPARAM>(images_));
+    if (tabWidth_ > 0 || tabHeight_ > 0) SendTabSize();
     UpdateTabs();
+}
+
+void TPageControl::SendTabSize()
+{
+    if (!HandleAllocated()) return;
+    SendMessage(Handle(), TCM_SETITEMSIZE, 0, MAKELPARAM(tabWidth_, tabHeight_));
+    Realign();
+}
+
+void TPageControl::SetTabWidth(int value)
+{
+    if (value < 0 || value == tabWidth_) return;
+    tabWidth_ = value;
+    SendTabSize();
+}
+
+void TPageControl::SetTabHeight(int value)
+{
+    if (value < 0 || value == tabHeight_) return;
+    tabHeight_ = value;
+    SendTabSize();
+}
+
+void TPageControl::SetTabPosition(TTabPosition value)
+{
+    if (value == tabPosition_) return;
+    tabPosition_ = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TPageControl::SetStyle(TTabStyle value)
+{
+    if (value == style_) return;
+    style_ = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TPageControl::SetMultiLine(bool value)
+{
+    if (value == multiLine_) return;
+    multiLine_ = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TPageControl::SetNativeImages(HIMAGELIST list)
+{
+    images_ = list;
+    if (HandleAllocated()) {
+        SendMessage(Handle(), TCM_SETIMAGELIST, 0, static_cast<LPARAM>(list));
+        Realign();
+    }
+}
+
+int TPageControl::GetTabIndex()
+{
+    if (!HandleAllocated()) return activePage_ ? activePage_->TabIndex() : -1;
+    return static_cast<int>(SendMessage(Handle(), TCM_GETCURSEL, 0, 0));
+}
+
+bool TPageControl::CanChange()
+{
+    bool allow = true;
+    if (OnChanging) OnChanging(this, allow);
+    return allow;
+}
+
+void TPageControl::Change()
+{
+    if (OnChange) OnChange(this);
 }
 
 void TPageControl::AdjustClientRect(RECT& rect)
@@ -152,27 +232,38 @@ void TPageControl::SelectNextPage(bool goForward)
 {
     TTabSheet* next = FindNextPage(activePage_, goForward);
     if (!next || next == activePage_) return;
-    bool allow = true;
-    if (OnChanging) OnChanging(this, allow);
-    if (!allow) return;
+    if (!CanChange()) return;
     SetActivePage(next);
-    if (OnChange) OnChange(this);
+    Change();
+}
+
+void TPageControl::CMDialogKey(TMessage& m)
+{
+    const bool focusInside = HandleAllocated() && (Focused() || IsChild(Handle(), GetFocus()));
+    if (m.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && focusInside) {
+        SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        m.Result = 1;
+        return;
+    }
+    TWinControl::Dispatch(m);
 }
 
 void TPageControl::Dispatch(TMessage& m)
 {
+    if (m.Msg == CM_DIALOGKEY) {
+        CMDialogKey(m);
+        return;
+    }
     if (m.Msg == CN_NOTIFY) {
         const NMHDR* nm = reinterpret_cast<const NMHDR*>(m.LParam);
         if (nm->code == TCN_SELCHANGING) {
-            bool allow = true;
-            if (OnChanging) OnChanging(this, allow);
-            m.Result = allow ? 0 : 1;
+            m.Result = CanChange() ? 0 : 1;
             return;
         }
         if (nm->code == TCN_SELCHANGE) {
             const int tab = static_cast<int>(SendMessage(Handle(), TCM_GETCURSEL, 0, 0));
             SetActivePage(PageOfTab(tab));
-            if (OnChange) OnChange(this);
+            Change();
             return;
         }
     }

@@ -8,8 +8,12 @@
 
 #include "platform/components/TabSheet.h"
 #include "platform/components/WinControl.h"
+#include "platform/win/controls/Controls.h"
 
 #include <vector>
+
+enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
 
@@ -30,6 +34,20 @@ public:
     TTabSheet* FindNextPage(TTabSheet* current, bool goForward) const;
     void SelectNextPage(bool goForward);
 
+    // The selected tab's index among the tabs (-1 for none).
+    int GetTabIndex();
+
+    int GetTabWidth() const { return tabWidth_; }
+    void SetTabWidth(int value);
+    int GetTabHeight() const { return tabHeight_; }
+    void SetTabHeight(int value);
+    TTabPosition GetTabPosition() const { return tabPosition_; }
+    void SetTabPosition(TTabPosition value);
+    TTabStyle GetStyle() const { return style_; }
+    void SetStyle(TTabStyle value);
+    bool GetMultiLine() const { return multiLine_; }
+    void SetMultiLine(bool value);
+
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
 
@@ -39,6 +57,12 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void AdjustClientRect(win::RECT& rect) override;
+    // Asked before the page changes by the user (OnChanging); false keeps it.
+    virtual bool CanChange();
+    // After the page changed by the user: OnChange.
+    virtual void Change();
+    // The image list of the native control (room it keeps on every tab).
+    void SetNativeImages(win::HIMAGELIST list);
 
 private:
     friend class TTabSheet;
@@ -50,6 +74,15 @@ private:
     TTabSheet* PageOfTab(int tab) const;
     void ShowActive();
 
+    void SendTabSize();
+    void CMDialogKey(TMessage& m);
+
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;
+    int tabWidth_ = 0;
+    int tabHeight_ = 0;
+    TTabPosition tabPosition_ = tpTop;
+    TTabStyle style_ = tsTabs;
+    bool multiLine_ = false;
+    win::HIMAGELIST images_ = 0;
 };

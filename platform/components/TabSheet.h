@@ -23,6 +23,9 @@ public:
     int TabIndex() const;
     bool GetTabVisible() const { return tabVisible_; }
     void SetTabVisible(bool on);
+    // The tab's glyph in the page control's image list (drawn by page
+    // controls that draw their own tabs).
+    int ImageIndex = 0;
 
     void Dispatch(TMessage& message) override;
 

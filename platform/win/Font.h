@@ -23,6 +23,7 @@
 #include "platform/win/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -107,5 +108,37 @@ bool GetFontLogFont(HFONT font, LOGFONTA* lf);
 // marked stock (DeleteObject refuses them) and use installed fonts: the
 // variable ones "宋体" at -12 px, the fixed ones "Courier New" at -12 px.
 HFONT GetStockFont(int stockId);
+
+// ---- font families ----------------------------------------------------------
+
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+
+// One call per family: its LOGFONTA (face name, character set, pitch), no
+// metrics (nullptr) and its type bits. A zero answer ends the walk.
+using FONTENUMPROCA = int (*)(const LOGFONTA* lf, const void* metrics, DWORD fontType, LPARAM lParam);
+
+// The families of the screen (dc is not read): every installed family once,
+// named in Chinese when the font carries a Chinese name (as a Chinese
+// desktop names it) and otherwise by its first name, plus the platform's
+// face names that this layer maps to an installed font ("宋体", "Arial" ...).
+// A font covering CJK text reports GB2312_CHARSET, one without Latin
+// letters SYMBOL_CHARSET, others ANSI_CHARSET; monospaced ones FIXED_PITCH;
+// outline fonts TRUETYPE_FONTTYPE, bitmap fonts RASTER_FONTTYPE. family
+// non-null: only the faces of that family. Returns the last answer.
+int EnumFontFamiliesA(HDC dc, const char* family, FONTENUMPROCA proc, LPARAM lParam);
+inline int EnumFontFamilies(HDC dc, const char* family, FONTENUMPROCA proc, LPARAM lParam)
+{
+    return EnumFontFamiliesA(dc, family, proc, lParam);
+}
+
+struct FontFamilyEntry {
+    LOGFONTA lf;
+    DWORD type = 0;
+};
+// Tests list a fixed catalogue instead of the installed fonts (nullptr: the
+// installed fonts again).
+void SetFontFamiliesForTests(const std::vector<FontFamilyEntry>* families);
 
 } // namespace win

@@ -524,4 +524,115 @@ std::shared_ptr<FontRenderer> MakeFreeTypeRenderer(const LOGFONTA& lf)
     return r;
 }
 
+// ---- font families ----------------------------------------------------------------
+
+namespace {
+
+const std::vector<FontFamilyEntry>* testFamilies = nullptr;
+
+bool AliasInstalled(Group g)
+{
+    static std::optional<bool> known[kGroupCount];
+    std::optional<bool>& k = known[g];
+    if (!k) k = MatchFamilies(GroupFamilies(g), false, false, false).has_value();
+    return *k;
+}
+
+// The name a Chinese desktop shows: the family's Chinese name when it has one.
+std::string ShownFamily(FcPattern* p)
+{
+    FcChar8* fam = nullptr;
+    FcChar8* lang = nullptr;
+    std::string first, chinese;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
+        const std::string name = reinterpret_cast<const char*>(fam);
+        if (i == 0) first = name;
+        if (chinese.empty() && FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch &&
+            (std::string_view(reinterpret_cast<const char*>(lang)).substr(0, 5) == "zh-cn" ||
+             std::string_view(reinterpret_cast<const char*>(lang)) == "zh"))
+            chinese = name;
+    }
+    for (const std::string& name : {chinese, first}) {
+        if (name.empty()) continue;
+        const std::string ansi = Utf8ToAnsi(name);
+        // Names CP936 cannot hold are shown by another of the family's names.
+        if (AnsiToUtf8(ansi) == name && ansi.size() < LF_FACESIZE) return ansi;
+    }
+    return {};
+}
+
+std::vector<FontFamilyEntry> InstalledFamilies()
+{
+    std::vector<FontFamilyEntry> out;
+    std::lock_guard g(fcLock);
+    static bool ready = InitFontconfig();
+    if (!ready) return out;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_SCALABLE, FC_CHARSET, nullptr);
+    FcFontSet* fs = pat && os ? FcFontList(nullptr, pat, os) : nullptr;
+    if (fs) {
+        for (int i = 0; i < fs->nfont; ++i) {
+            FcPattern* p = fs->fonts[i];
+            FontFamilyEntry e;
+            const std::string name = ShownFamily(p);
+            if (name.empty()) continue;
+            SetLogFontFace(&e.lf, name);
+            FcBool scalable = FcTrue;
+            FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+            e.type = scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
+            e.lf.lfPitchAndFamily = spacing >= FC_MONO ? FIXED_PITCH : VARIABLE_PITCH;
+            FcCharSet* cs = nullptr;
+            e.lf.lfCharSet = ANSI_CHARSET;
+            if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch && cs) {
+                if (FcCharSetHasChar(cs, 0x4E2D) && FcCharSetHasChar(cs, 0x6587)) e.lf.lfCharSet = GB2312_CHARSET;
+                else if (!FcCharSetHasChar(cs, 'A') || !FcCharSetHasChar(cs, 'z')) e.lf.lfCharSet = SYMBOL_CHARSET;
+            }
+            out.push_back(e);
+        }
+        FcFontSetDestroy(fs);
+    }
+    if (os) FcObjectSetDestroy(os);
+    if (pat) FcPatternDestroy(pat);
+    return out;
+}
+
+} // namespace
+
+void SetFontFamiliesForTests(const std::vector<FontFamilyEntry>* families) { testFamilies = families; }
+
+int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA proc, LPARAM lParam)
+{
+    if (!proc) return 0;
+    std::vector<FontFamilyEntry> all;
+    if (testFamilies) {
+        all = *testFamilies;
+    } else {
+        all = InstalledFamilies();
+        for (const Alias& a : kAliases) {
+            const std::string_view n = a.name;
+            // Names the layer answers for its own dialogs are not families.
+            if (n.substr(0, 12) == "MS Shell Dlg" || n == "System" || !AliasInstalled(a.group)) continue;
+            FontFamilyEntry e;
+            SetLogFontFace(&e.lf, a.name);
+            e.type = TRUETYPE_FONTTYPE;
+            e.lf.lfCharSet = a.group == kCjk || a.group == kCjkMono ? GB2312_CHARSET : ANSI_CHARSET;
+            e.lf.lfPitchAndFamily = a.group == kMono || a.group == kCjkMono ? FIXED_PITCH : VARIABLE_PITCH;
+            all.push_back(e);
+        }
+    }
+    int answer = 1;
+    std::vector<std::string> seen;
+    for (const FontFamilyEntry& e : all) {
+        if (family && !AnsiSameText(e.lf.lfFaceName, family)) continue;
+        const std::string name = e.lf.lfFaceName;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        answer = proc(&e.lf, nullptr, e.type, lParam);
+        if (answer == 0) break;
+    }
+    return answer;
+}
+
 } // namespace win

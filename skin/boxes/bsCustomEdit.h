@@ -23,6 +23,7 @@
 
 #include "platform/components/CustomEdit.h"
 #include "skin/menus/bsSkinMenus.h" // TbsSkinPopupMenu, BSM_SKINMENUCOMMANDDONE
+#include "skin/data/bsSkinData.h"
 
 #include <functional>
 #include <string>

@@ -37,8 +37,6 @@ uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback)
     return data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet : fallback.GetCharset();
 }
 
-using ImageListRef = TbsImageListRef;
-
 void Line(HDC dc, int x1, int x2, int y, TColor color)
 {
     const HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
@@ -753,7 +751,7 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
             r.top += th;
         }
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
-            const ImageListRef images(Images);
+            const TbsImageListRef images(Images);
             SetTextColor(dc, ColorToRGB(text));
             DrawImageAndTextLeft(dc, r, 0, 0, false, item->Enabled(), false, &images, item->ImageIndex(),
                                  item->Caption(), blGlyphLeft, 2);
@@ -900,7 +898,7 @@ void TbsSkinOfficeListBox::DrawSkinContent(TbsBitmap& Dest, int I, const RECT& R
     if (!item->Title().empty() && FShowItemTitles) {
         int x = left + 10;
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
-            const ImageListRef images(Images);
+            const TbsImageListRef images(Images);
             DrawImageAndTextLeft(dc, RECT{x, R.top, R.right, R.bottom}, 0, 0, false, item->Enabled(), false, &images,
                                  item->ImageIndex(), "", blGlyphLeft, 10);
             x += Images->GetWidth() + 5;

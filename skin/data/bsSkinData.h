@@ -50,6 +50,10 @@ constexpr win::UINT BSM_RESOURCESTRDATACHANGED = 1024 + 250;
 // Sent by a container (a skinned control or frame) to its children when its
 // own background changed.
 constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = 1024 + 260;
+// Sent to the opener control and to the host form when a skinned menu ends,
+// and to the former opener after the chosen command ran.
+constexpr win::UINT BSM_SKINMENUCLOSED = 1024 + 204;
+constexpr win::UINT BSM_SKINMENUCOMMANDDONE = 1024 + 205;
 constexpr win::UINT BSM_SKINNABLEFORMCHANGED = 1024 + 270;
 constexpr win::UINT BSM_SHOWLAYEREDBORDERSCHANGED = 1024 + 403;
 constexpr win::UINT BSM_AEROBLURCHANGED = 1024 + 404;

@@ -1,5 +1,8 @@
 #include "skin/data/bsUtils.h"
 
+#include "platform/components/Canvas.h"
+#include "platform/components/ImageList.h"
+
 #include "skin/data/bsPngImage.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Screen.h"
@@ -883,4 +886,18 @@ TbsUser32Entries& User32Entries()
 {
     static TbsUser32Entries entries = LookUpUser32();
     return entries;
+}
+
+// ---- image lists ------------------------------------------------------------------
+
+int TbsImageListRef::GetWidth() const { return list_->GetWidth(); }
+int TbsImageListRef::GetHeight() const { return list_->GetHeight(); }
+int TbsImageListRef::GetCount() const { return list_->Count(); }
+
+void TbsImageListRef::Draw(win::HDC dc, int x, int y, int index, bool enabled) const
+{
+    TCanvas c;
+    c.SetHandle(dc);
+    list_->Draw(&c, x, y, index, enabled);
+    c.SetHandle(0);
 }

@@ -110,6 +110,20 @@ public:
     virtual void Draw(win::HDC dc, int x, int y, int index, bool enabled) const = 0;
 };
 
+class TImageList;
+// A framework image list as the glyph routines draw from it.
+class TbsImageListRef : public IbsImageList {
+public:
+    explicit TbsImageListRef(TImageList* list) : list_(list) {}
+    int GetWidth() const override;
+    int GetHeight() const override;
+    int GetCount() const override;
+    void Draw(win::HDC dc, int x, int y, int index, bool enabled) const override;
+
+private:
+    TImageList* list_;
+};
+
 // Glyph and caption positions; an unknown layout leaves both at R's top-left.
 void CalcButtonLayout(int layout, const win::RECT& r, int glyphWidth, int glyphHeight, int textWidth, int textHeight,
                       int margin, int spacing, win::POINT& glyphPos, win::POINT& textPos);

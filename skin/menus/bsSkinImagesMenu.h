@@ -25,25 +25,6 @@
 class TbsSkinHint;
 class TbsSkinImagesMenu;
 
-// A framework image list as the skin's glyph routines draw from it.
-class TbsImageListRef : public IbsImageList {
-public:
-    explicit TbsImageListRef(TImageList* list) : list_(list) {}
-    int GetWidth() const override { return list_->GetWidth(); }
-    int GetHeight() const override { return list_->GetHeight(); }
-    int GetCount() const override { return list_->Count(); }
-    void Draw(win::HDC dc, int x, int y, int index, bool enabled) const override
-    {
-        TCanvas c;
-        c.SetHandle(dc);
-        list_->Draw(&c, x, y, index, enabled);
-        c.SetHandle(0);
-    }
-
-private:
-    TImageList* list_;
-};
-
 struct TbsImagesMenuItem {
     int ImageIndex = -1;
     std::string Caption;

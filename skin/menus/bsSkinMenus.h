@@ -45,10 +45,7 @@ class TbsSkinMenu;
 class TbsSkinPopupWindow;
 class TImageList;
 
-// Sent to the opener control and to the host form when a menu ends, and to
-// the former opener after the chosen command ran.
-constexpr win::UINT BSM_SKINMENUCLOSED = 0x400 + 204;
-constexpr win::UINT BSM_SKINMENUCOMMANDDONE = 0x400 + 205;
+// BSM_SKINMENUCLOSED and BSM_SKINMENUCOMMANDDONE: bsSkinData.h.
 
 // The form component that shows a form's skinned menus.
 class IbsSkinMenuHost {

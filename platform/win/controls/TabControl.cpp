@@ -7,9 +7,11 @@
 //    above 0, else the caption width + 2 * padX plus the image list's width
 //    when the control has an image list (room kept on every tab). Padding
 //    starts at padX 6, padY 3 (TCM_SETPADDING);
-//  - tabs follow each other without gaps from x 0 (top / bottom) or y 0
-//    (TCS_VERTICAL: left, or right with TCS_RIGHT). On top the row is at y 0,
-//    on the bottom at clientH - itemH; vertical rows are itemH wide;
+//  - tabs follow each other without gaps from x 2 (top / bottom) or y 2
+//    (TCS_VERTICAL: left, or right with TCS_RIGHT), and the rows keep 2 px
+//    from their edge: on top the row is at y 2, on the bottom at
+//    clientH - 2 - itemH; vertical rows are itemH wide from x 2 (or up to
+//    clientW - 2);
 //  - TCS_MULTILINE wraps tabs into rows that do not move when the selection
 //    changes; row r lies r * itemH in from the edge. A single line never
 //    wraps: when the tabs are wider than the control, the first visible tab
@@ -19,9 +21,9 @@
 //    at the right end of the row; it is made whenever the tabs overflow and
 //    none exists (a parent may destroy it) and destroyed when they no longer
 //    overflow. TCM_SETCURSEL scrolls its tab into view;
-//  - TCM_ADJUSTRECT(FALSE, r): the page area is r less the rows (rows *
-//    itemH, one row when there are no tabs) on the tab side and 2 px on
-//    every side; TCM_ADJUSTRECT(TRUE, r) is the inverse. TCS_BUTTONS and
+//  - TCM_ADJUSTRECT(FALSE, r): the page area is r less the rows and their
+//    margin (2 + rows * itemH, one row when there are no tabs) on the tab
+//    side and 2 px on every side; TCM_ADJUSTRECT(TRUE, r) is the inverse. TCS_BUTTONS and
 //    TCS_FLATBUTTONS change only the painting;
 //  - the first tab inserted into an empty control becomes the selected one;
 //    deleting the selected tab leaves none (-1); indexes are the tabs' own;
@@ -79,6 +81,9 @@ StateMap<Tabs>& AllTabs()
     return m;
 }
 
+// Room between the control's edges and the first tab and row.
+constexpr int kMargin = 2;
+
 int ItemH(const Tabs& t) { return t.fixedH > 0 ? t.fixedH : FontHeight(t.font) + 2 * t.padY; }
 
 int ItemW(const Tabs& t, const Tab& tab)
@@ -96,7 +101,8 @@ int ItemW(const Tabs& t, const Tab& tab)
 int ScrollOffset(const Tabs& t)
 {
     if (t.Multi() || !t.Valid(t.first)) return 0;
-    return t.Vertical() ? t.tabs[static_cast<size_t>(t.first)].rc.top : t.tabs[static_cast<size_t>(t.first)].rc.left;
+    const RECT& r = t.tabs[static_cast<size_t>(t.first)].rc;
+    return (t.Vertical() ? r.top : r.left) - kMargin;
 }
 
 void Layout(Tabs& t)
@@ -106,17 +112,17 @@ void Layout(Tabs& t)
     int ih = ItemH(t);
     int along = t.Vertical() ? RectH(client) : RectW(client);
     int across = t.Vertical() ? RectW(client) : RectH(client);
-    int pos = 0, row = 0;
+    int pos = kMargin, row = 0;
     for (Tab& tab : t.tabs) {
         int w = ItemW(t, tab);
-        if (t.Multi() && pos > 0 && pos + w > along) {
+        if (t.Multi() && pos > kMargin && pos + w > along) {
             ++row;
-            pos = 0;
+            pos = kMargin;
         }
-        int a = row * ih;
+        int a = kMargin + row * ih;
         int b = a + ih;
         if (t.Far()) {
-            a = across - (row + 1) * ih;
+            a = across - kMargin - (row + 1) * ih;
             b = a + ih;
         }
         tab.rc = t.Vertical() ? RECT{a, pos, b, pos + w} : RECT{pos, a, pos + w, b};
@@ -127,7 +133,7 @@ void Layout(Tabs& t)
     if (!overflow) t.first = 0;
     t.first = std::clamp(t.first, 0, std::max(0, t.Count() - 1));
     if (overflow && !t.Vertical()) {
-        int y = t.Far() ? across - ih : 0;
+        int y = t.Far() ? across - kMargin - ih : kMargin;
         if (!IsWindow(t.updown) || GetParent(t.updown) != t.h) {
             t.updown = CreateWindowEx(0, "msctls_updown32", "", WS_CHILD | WS_VISIBLE | UDS_HORZ, along - 2 * ih, y,
                                       2 * ih, ih, t.h, 0, 0, nullptr);
@@ -198,7 +204,7 @@ void Select(const std::shared_ptr<Tabs>& tp, int i)
 
 RECT Adjust(const Tabs& t, RECT r, bool larger)
 {
-    int band = t.rows * ItemH(t);
+    int band = kMargin + t.rows * ItemH(t);
     int s = larger ? -1 : 1;
     r.left += s * 2;
     r.top += s * 2;

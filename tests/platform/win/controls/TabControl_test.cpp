@@ -43,29 +43,29 @@ TEST_F(TabTest, ItemRectsFromCaptionsAndFixedSize)
 {
     // "ab" is 16 px in the test font: 16 + 2 * 6 = 28 wide, 16 + 2 * 3 = 22 high.
     HWND h = Tabs(0, {"ab", "abcd", "中"});
-    EXPECT_EQ(ItemRect(h, 0), Rect(0, 0, 28, 22));
-    EXPECT_EQ(ItemRect(h, 1), Rect(28, 0, 72, 22));
-    EXPECT_EQ(ItemRect(h, 2), Rect(72, 0, 100, 22));
+    EXPECT_EQ(ItemRect(h, 0), Rect(2, 2, 30, 24)); // 2 px in from both edges
+    EXPECT_EQ(ItemRect(h, 1), Rect(30, 2, 74, 24));
+    EXPECT_EQ(ItemRect(h, 2), Rect(74, 2, 102, 24));
     EXPECT_EQ(SendMessage(h, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(nullptr)), FALSE);
     // An image list keeps its width free on every tab.
     HIMAGELIST il = ImageList_Create(10, 12, ILC_COLOR32, 0, 1);
     SendMessage(h, TCM_SETIMAGELIST, 0, static_cast<LPARAM>(il));
-    EXPECT_EQ(ItemRect(h, 0), Rect(0, 0, 38, 22));
+    EXPECT_EQ(ItemRect(h, 0), Rect(2, 2, 40, 24));
     // A fixed size wins over both.
     SendMessage(h, TCM_SETITEMSIZE, 0, MAKELPARAM(70, 20));
-    EXPECT_EQ(ItemRect(h, 1), Rect(70, 0, 140, 20));
+    EXPECT_EQ(ItemRect(h, 1), Rect(72, 2, 142, 22));
     SendMessage(h, TCM_SETPADDING, 0, MAKELPARAM(0, 0));
-    EXPECT_EQ(ItemRect(h, 1), Rect(70, 0, 140, 20));
+    EXPECT_EQ(ItemRect(h, 1), Rect(72, 2, 142, 22));
     ImageList_Destroy(il);
 
     HWND bottom = Tabs(TCS_BOTTOM, {"ab"});
-    EXPECT_EQ(ItemRect(bottom, 0), Rect(0, 178, 28, 200));
+    EXPECT_EQ(ItemRect(bottom, 0), Rect(2, 176, 30, 198));
     HWND left = Tabs(TCS_VERTICAL | TCS_MULTILINE, {"ab", "ab"});
     SendMessage(left, TCM_SETITEMSIZE, 0, MAKELPARAM(50, 20));
-    EXPECT_EQ(ItemRect(left, 1), Rect(0, 50, 20, 100));
+    EXPECT_EQ(ItemRect(left, 1), Rect(2, 52, 22, 102));
     HWND right = Tabs(TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE, {"ab"});
     SendMessage(right, TCM_SETITEMSIZE, 0, MAKELPARAM(50, 20));
-    EXPECT_EQ(ItemRect(right, 0), Rect(280, 0, 300, 50));
+    EXPECT_EQ(ItemRect(right, 0), Rect(278, 2, 298, 52));
 }
 
 TEST_F(TabTest, AdjustRectInFourPositions)
@@ -76,11 +76,11 @@ TEST_F(TabTest, AdjustRectInFourPositions)
         RECT page;
     };
     const Row rows[] = {
-        {"top", 0, Rect(2, 22, 298, 198)},
-        {"bottom", TCS_BOTTOM, Rect(2, 2, 298, 178)},
-        {"left", TCS_VERTICAL | TCS_MULTILINE, Rect(22, 2, 298, 198)},
-        {"right", TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE, Rect(2, 2, 278, 198)},
-        {"buttons top", TCS_BUTTONS, Rect(2, 22, 298, 198)},
+        {"top", 0, Rect(2, 24, 298, 198)},
+        {"bottom", TCS_BOTTOM, Rect(2, 2, 298, 176)},
+        {"left", TCS_VERTICAL | TCS_MULTILINE, Rect(24, 2, 298, 198)},
+        {"right", TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE, Rect(2, 2, 276, 198)},
+        {"buttons top", TCS_BUTTONS, Rect(2, 24, 298, 198)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -98,7 +98,7 @@ TEST_F(TabTest, AdjustRectInFourPositions)
     SendMessage(empty, TCM_SETITEMSIZE, 0, MAKELPARAM(60, 20));
     RECT rc = Rect(0, 0, 300, 200);
     SendMessage(empty, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rc));
-    EXPECT_EQ(rc.top, 22);
+    EXPECT_EQ(rc.top, 24);
 }
 
 TEST_F(TabTest, MultiLineRows)
@@ -106,11 +106,11 @@ TEST_F(TabTest, MultiLineRows)
     HWND h = Tabs(TCS_MULTILINE, {"a", "b", "c", "d", "e"}, Rect(0, 0, 150, 200));
     SendMessage(h, TCM_SETITEMSIZE, 0, MAKELPARAM(70, 20));
     EXPECT_EQ(SendMessage(h, TCM_GETROWCOUNT, 0, 0), 3);
-    EXPECT_EQ(ItemRect(h, 2), Rect(0, 20, 70, 40));
-    EXPECT_EQ(ItemRect(h, 4), Rect(0, 40, 70, 60));
+    EXPECT_EQ(ItemRect(h, 2), Rect(2, 22, 72, 42));
+    EXPECT_EQ(ItemRect(h, 4), Rect(2, 42, 72, 62));
     RECT rc = Rect(0, 0, 150, 200);
     SendMessage(h, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rc));
-    EXPECT_EQ(rc.top, 62);
+    EXPECT_EQ(rc.top, 64);
     EXPECT_EQ(UpDownChild(h), 0u);
 }
 
@@ -124,15 +124,15 @@ TEST_F(TabTest, SingleLineOverflowScrollsWithAnUpDown)
     RECT ur;
     GetWindowRect(ud, &ur);
     MapWindowPoints(0, h, &ur);
-    EXPECT_EQ(ur, Rect(160, 0, 200, 20));
+    EXPECT_EQ(ur, Rect(160, 2, 200, 22));
     // The parent scrolls the row by the index of the first visible tab.
     SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0);
-    EXPECT_EQ(ItemRect(h, 0), Rect(-140, 0, -70, 20));
-    EXPECT_EQ(ItemRect(h, 2), Rect(0, 0, 70, 20));
+    EXPECT_EQ(ItemRect(h, 0), Rect(-138, 2, -68, 22));
+    EXPECT_EQ(ItemRect(h, 2), Rect(2, 2, 72, 22));
     EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), 2);
     // So does its own up-down.
     ClickAt(ud, POINT{5, 5}); // left half: back one
-    EXPECT_EQ(ItemRect(h, 1), Rect(0, 0, 70, 20));
+    EXPECT_EQ(ItemRect(h, 1), Rect(2, 2, 72, 22));
     // Selecting a tab off to the right brings it into view.
     SendMessage(h, TCM_SETCURSEL, 4, 0);
     RECT r4 = ItemRect(h, 4);
@@ -141,12 +141,12 @@ TEST_F(TabTest, SingleLineOverflowScrollsWithAnUpDown)
     // A destroyed up-down comes back at the next layout; no overflow frees it.
     DestroyWindow(ud);
     EXPECT_EQ(UpDownChild(h), 0u);
-    SetWindowPos(h, 0, 0, 0, 210, 100, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(h, 0, 0, 0, 214, 100, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_NE(UpDownChild(h), 0u);
     SendMessage(h, TCM_DELETEITEM, 4, 0);
     SendMessage(h, TCM_DELETEITEM, 3, 0);
     EXPECT_EQ(UpDownChild(h), 0u);
-    EXPECT_EQ(ItemRect(h, 0), Rect(0, 0, 70, 20));
+    EXPECT_EQ(ItemRect(h, 0), Rect(2, 2, 72, 22));
 }
 
 TEST_F(TabTest, SelectionAndNotifications)
