@@ -11,11 +11,12 @@ TfrmExitMsg::TfrmExitMsg(TComponent* AOwner) : TForm(AOwner)
     {
         TLayoutScope scope(this);
         SetName("frmExitMsg");
-        SKF = NewSkinFrame(this);
         SetCaption("提示");
         SetBorderStyle(TFormBorderStyle::bsDialog);
         SetFormStyle(TFormStyle::fsStayOnTop);
         SetClientSize(299, 98);
+        // After the client size: the frame keeps it whatever the skin's borders.
+        SKF = NewSkinFrame(this);
         Position = TPosition::poScreenCenter;
         Font()->SetName("宋体");
         Font()->SetSize(9);

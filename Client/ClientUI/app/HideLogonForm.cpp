@@ -11,10 +11,11 @@ TfrmHideLogon::TfrmHideLogon(TComponent* AOwner) : TForm(AOwner)
     {
         TLayoutScope scope(this);
         SetName("frmHideLogon");
-        SKF = NewSkinFrame(this);
         SetCaption("提示");
         SetBorderStyle(TFormBorderStyle::bsDialog);
         SetClientSize(386, 112);
+        // After the client size: the frame keeps it whatever the skin's borders.
+        SKF = NewSkinFrame(this);
         Position = TPosition::poOwnerFormCenter;
         Font()->SetName("宋体");
         Font()->SetSize(9);

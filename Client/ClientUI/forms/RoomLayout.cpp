@@ -183,5 +183,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.SKF->DisableSystemMenu = true;
     F.SKF->MinWidth = 800;
     F.SKF->MinHeight = 480;
+    F.SKF->ClientWidth = kRoomClientWidth;
+    F.SKF->ClientHeight = kRoomClientHeight;
     F.SKF->SetSkinData(gResModule ? gResModule->skinData2.get() : nullptr);
 }

@@ -3,7 +3,9 @@
 // since a window without a skin keeps its size trivially.
 
 #include "Client/ClientUI/app/DownloadForm.h"
+#include "Client/ClientUI/app/ExitMsgForm.h"
 #include "Client/ClientUI/app/HallForm.h"
+#include "Client/ClientUI/app/HideLogonForm.h"
 #include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/LoginHall.h"
 #include "Client/ClientUI/app/ResModule.h"
@@ -60,6 +62,8 @@ TEST_F(SkinnedClientSizes, WindowsKeepTheirClientAreaInTheShippedSkins)
         {"registration", [] { return new TfrmWbRegist(Application); }, 562, 449},
         {"hall", [&] { return new TfrmHall(Application, dir.Path(), dir.Path() + "no-socket-library.so"); }, 997, 632},
         {"download", [] { return new TfrmDownload(Application); }, 418, 150},
+        {"exit question", [] { return new TfrmExitMsg(Application); }, 299, 98},
+        {"hidden entry question", [] { return new TfrmHideLogon(Application); }, 386, 112},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
