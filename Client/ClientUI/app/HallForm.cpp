@@ -252,7 +252,10 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
         head->SetSize(imgHead->GetWidth(), imgHead->GetHeight());
         head->Canvas()->Brush()->SetColor(clWhite);
         head->Canvas()->FillRect(win::RECT{0, 0, imgHead->GetWidth(), imgHead->GetHeight()});
-        gResModule->FaceList->Draw(head->Canvas(), 0, 0, AView.FaceIndex);
+        // The face sits in the middle of the white square, as the picture box shows it.
+        TImageList& faces = *gResModule->FaceList;
+        faces.Draw(head->Canvas(), (imgHead->GetWidth() - faces.GetWidth()) / 2,
+                   (imgHead->GetHeight() - faces.GetHeight()) / 2, AView.FaceIndex);
         imgHead->Picture()->SetGraphic(std::move(head));
     } else {
         imgHead->Picture()->Clear();

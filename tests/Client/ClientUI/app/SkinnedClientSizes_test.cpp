@@ -10,11 +10,15 @@
 #include "Client/ClientUI/app/LoginHall.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/WbRegistForm.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/Dialogs.h"
+#include "platform/components/Image.h"
+#include "platform/components/Picture.h"
 #include "platform/components/FormTestKit.h"
 #include "Client/ClientUI/app/ProgramFolder.h"
 #include "platform/win/Registry.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -74,4 +78,30 @@ TEST_F(SkinnedClientSizes, WindowsKeepTheirClientAreaInTheShippedSkins)
         EXPECT_EQ(client.bottom - client.top, c.height);
         delete form;
     }
+}
+
+TEST_F(SkinnedClientSizes, TheHallsFaceSitsInTheMiddleOfItsWhiteSquare)
+{
+    new TgResModule(nullptr);
+    auto* hall = new TfrmHall(Application, dir.Path(), dir.Path() + "no-socket-library.so");
+    THallLoginView view;
+    view.FaceIndex = 0;
+    hall->ShowLoggedIn(view);
+    auto* head = dynamic_cast<TBitmap*>(hall->imgHead->Picture()->Graphic());
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->GetWidth(), 59);
+    // The face's box: every pixel that is not the square's white.
+    int left = 59, right = -1, top = 59, bottom = -1;
+    for (int y = 0; y < 59; ++y)
+        for (int x = 0; x < 59; ++x)
+            if (ColorToRGB(head->Canvas()->GetPixel(x, y)) != ColorToRGB(clWhite)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "a face is drawn";
+    EXPECT_NEAR(left, 58 - right, 1) << "as much white left and right";
+    EXPECT_NEAR(top, 58 - bottom, 1) << "as much white above and below";
+    delete hall;
 }
