@@ -352,16 +352,8 @@ void TbsSkinButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, boo
         CreateSkinControlImage(b, Picture, r);
     }
     TFont font;
-    if (UseSkinFont) {
-        font.SetName(FontName);
-        font.SetHeight(FontHeight);
-        font.SetStyle(FontStyle);
-    } else {
-        font.Assign(*DefaultFont());
-    }
+    FaceFont(font);
     const TbsSkinData* data = SkinData();
-    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                       : DefaultFont()->GetCharset());
     TColor color;
     if (GetEnabled() && !UseSkinFontColor)
         color = DefaultFont()->GetColor();
@@ -382,6 +374,20 @@ void TbsSkinButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, boo
         win::DeleteObject(brush);
     }
     DrawContent(b, content, aDown, aMouseIn, color, font);
+}
+
+void TbsSkinButton::FaceFont(TFont& font)
+{
+    if (UseSkinFont && SkinElementIndex != -1) {
+        font.SetName(FontName);
+        font.SetHeight(FontHeight);
+        font.SetStyle(FontStyle);
+    } else {
+        font.Assign(*DefaultFont());
+    }
+    const TbsSkinData* data = SkinData();
+    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
+                                                       : DefaultFont()->GetCharset());
 }
 
 void TbsSkinButton::DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,

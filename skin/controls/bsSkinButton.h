@@ -177,14 +177,17 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
-private:
+    void DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,
+                     const TFont& font);
+    // The skin font (or DefaultFont) with the skin's charset.
+    void FaceFont(TFont& font);
     void MorphOrRepaint();
+
+private:
     void MorphTick();
     void AnimationTick();
     void RepeatTick();
     bool Changes();
-    void DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,
-                     const TFont& font);
     void CreateStretchedButtonImage(TbsBitmap& b, const win::RECT& r, win::RECT& content);
     void CMMouseEnter(TMessage& m);
     void CMMouseLeave(TMessage& m);
