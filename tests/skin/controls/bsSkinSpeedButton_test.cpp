@@ -225,3 +225,94 @@ TEST_F(TbsSkinSpeedButtonTest, UnskinnedOnPaintDrawsIntoTheFace)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- menu speed button
+
+#include "platform/components/MenuItem.h"
+#include "platform/components/PopupMenu.h"
+#include "skin/controls/bsSkinMenuSpeedButton.h"
+
+namespace {
+
+uint32_t Rgb(TColor c)
+{
+    const win::COLORREF r = ColorToRGB(c);
+    return ((r & 0xFF) << 16) | (r & 0xFF00) | ((r >> 16) & 0xFF);
+}
+
+class TbsSkinMenuSpeedButtonTest : public SkinControlTest {
+protected:
+    void SetUp() override
+    {
+        SkinControlTest::SetUp();
+        f = NewForm();
+        menu = new TPopupMenu(f);
+        auto* item = new TMenuItem(f);
+        item->Caption = "One";
+        menu->Items()->Add(item);
+        b = new TbsSkinMenuSpeedButton(f);
+        b->SetParent(f);
+        b->SetBounds(10, 10, 60, 50);
+        b->SetSkinPopupMenu(menu);
+        b->OnClick = [this](TObject*) { log.push_back("click"); };
+        b->OnShowTrackMenu = [this](TObject*) { log.push_back("show"); };
+        b->OnHideTrackMenu = [this](TObject*) { log.push_back("hide"); };
+        f->Show();
+    }
+    uint32_t At(int x, int y) { return Px(Shot(f), 10 + x, 10 + y); }
+    void Press(win::POINT p)
+    {
+        const win::POINT s = b->ClientToScreen(p);
+        win::headless::MoveMouse(s.x, s.y);
+        win::headless::MouseDown(s.x, s.y);
+        Pump();
+        win::headless::MouseUp(s.x, s.y);
+        Pump();
+    }
+    TForm* f = nullptr;
+    TPopupMenu* menu = nullptr;
+    TbsSkinMenuSpeedButton* b = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(TbsSkinMenuSpeedButtonTest, BottomStripOpensTheMenuAndTheButtonIsIdleAfterIt)
+{
+    b->NewStyle = true;
+    b->TrackPosition = bstpBottom;
+    b->TrackButtonMode = true;
+    uint32_t body = 0, strip = 0;
+    Script({[&] {
+        body = At(30, 10);
+        strip = At(10, 45);
+        win::headless::Key(win::VK_ESCAPE);
+    }});
+    Press({30, 35}); // the strip's top edge: 50 - 15
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
+    EXPECT_EQ(body, Rgb(kbsButtonHotFill)) << "body hot while the menu is open";
+    EXPECT_EQ(strip, Rgb(kbsButtonDownFill)) << "strip pressed while the menu is open";
+    EXPECT_FALSE(b->GetDown());
+    EXPECT_EQ(At(30, 10), Rgb(clBtnFace)) << "idle after the close-up, though the mouse is over it";
+
+    log.clear();
+    Press({30, 34});
+    EXPECT_EQ(log, std::vector<std::string>{"click"}) << "above the strip: an ordinary press";
+}
+
+TEST_F(TbsSkinMenuSpeedButtonTest, FlatButtonFallsBackToTransparentAfterTheMenu)
+{
+    b->SetFlat(true);
+    bool transparentWhileOpen = true;
+    uint32_t faceWhileOpen = 0;
+    Script({[&] {
+        transparentWhileOpen = b->GetTransparent();
+        faceWhileOpen = At(30, 10);
+        menu->CloseMenu();
+    }});
+    Press({30, 10});
+    EXPECT_TRUE(transparentWhileOpen) << "the menu makes a flat button transparent";
+    EXPECT_EQ(faceWhileOpen, Rgb(kbsButtonDownFill)) << "yet its face shows down while the menu is open";
+    EXPECT_EQ(At(3, 3), 0xFFFFFFu) << "idle again: the form shows through";
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
+}
+
+} // namespace
