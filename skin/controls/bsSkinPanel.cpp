@@ -143,13 +143,23 @@ void TbsSkinPanel::SetRollUpState(bool value)
 {
     if (value == rollUpState_) return;
     if (!rollUpMode_) {
-        // The framework has no constraints to write back yet (see header).
+        SetConstraints(TSizeConstraints{SavedMaxWidth, SavedMinWidth, SavedMaxHeight, SavedMinHeight});
         rollUpState_ = false;
         return;
     }
-    SavedMaxWidth = SavedMinWidth = SavedMaxHeight = SavedMinHeight = 0;
+    // The limits are kept while rolled up and written back when it rolls
+    // down (saving them again at the roll down would keep the zeros).
+    if (value) {
+        const TSizeConstraints c = Constraints();
+        SavedMaxWidth = c.MaxWidth;
+        SavedMinWidth = c.MinWidth;
+        SavedMaxHeight = c.MaxHeight;
+        SavedMinHeight = c.MinHeight;
+        SetConstraints(TSizeConstraints{});
+    }
     rollUpState_ = value;
     ApplyRollUp(value);
+    if (!value) SetConstraints(TSizeConstraints{SavedMaxWidth, SavedMinWidth, SavedMaxHeight, SavedMinHeight});
     if (OnChangeRollUpState) OnChangeRollUpState(this);
 }
 

@@ -78,6 +78,28 @@ TEST_F(TbsSkinPanelTest, RollUpHidesEveryChildAndRestoresTheHeight)
     EXPECT_FALSE(p->GetRollUpState()) << "no roll outside RollUpMode";
 }
 
+TEST_F(TbsSkinPanelTest, RollUpSetsTheSizeLimitsAsideAndWritesThemBack)
+{
+    TForm* f = NewForm();
+    TbsSkinPanel* p = NewPanel(f, {0, 0, 120, 90});
+    p->SetCaptionMode(true);
+    p->SetRollUpMode(true);
+    p->SetConstraints(TSizeConstraints{0, 100, 0, 60});
+    EXPECT_EQ(p->GetWidth(), 120);
+    p->SetRollUpState(true);
+    EXPECT_EQ(p->GetHeight(), 23) << "the minimum height does not hold the caption bar open";
+    EXPECT_EQ(p->Constraints().MinHeight, 0);
+    p->SetRollUpState(false);
+    EXPECT_EQ(p->GetHeight(), 90);
+    EXPECT_EQ(p->Constraints().MinHeight, 60);
+    EXPECT_EQ(p->Constraints().MinWidth, 100);
+    p->SetRollUpState(true);
+    p->SetRollUpState(false);
+    EXPECT_EQ(p->Constraints().MinHeight, 60) << "a second roll keeps them too";
+    p->SetHeight(10);
+    EXPECT_EQ(p->GetHeight(), 60);
+}
+
 TEST_F(TbsSkinPanelTest, CaptionClickTogglesCheckAndRoll)
 {
     TForm* f = NewForm();
