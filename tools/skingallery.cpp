@@ -285,8 +285,11 @@ std::string ProgramFolder()
 
 } // namespace
 
+int RunMenusPage(const std::string& skins, int exitAfter);
+
 int main(int argc, char** argv)
 {
+    bool menus = false;
     std::string skins = ProgramFolder() + "/SkinRes/Default";
     std::string png;
     int exitAfter = 0;
@@ -294,11 +297,15 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--skins") == 0 && i + 1 < argc) skins = argv[++i];
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
         else if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS]\n");
+        else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "menus") == 0) {
+            menus = true;
+            ++i;
+        } else {
+            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page menus]\n");
             return 2;
         }
     }
+    if (menus) return RunMenusPage(skins, exitAfter);
     auto skin1 = LoadSkin(skins + "/skin1.skn");
     auto skin2 = LoadSkin(skins + "/skin2.skn");
     if (!skin1 || !skin2) return 1;

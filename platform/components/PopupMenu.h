@@ -31,7 +31,7 @@ public:
     ~TPopupMenu() override;
     const char* ClassName() const override { return "TPopupMenu"; }
 
-    void Popup(int x, int y);
+    virtual void Popup(int x, int y);
     // Runs the items of `parent` (any menu's) as this menu, without OnPopup.
     void PopupItems(TMenuItem* parent, int x, int y);
     // Closes an open menu (its Popup returns without choosing).

@@ -100,6 +100,7 @@ TbsSkinButton::TbsSkinButton(TComponent* owner)
 
 TbsSkinButton::~TbsSkinButton()
 {
+    if (skinImagesMenu_) skinImagesMenu_->OnInternalChange = nullptr;
     StopMorph();
     StopRepeat();
     StopAnimation();
@@ -190,6 +191,27 @@ void TbsSkinButton::SetLayout(TbsButtonLayout value)
     if (value == layout_) return;
     layout_ = value;
     Repaint();
+}
+
+void TbsSkinButton::SetSkinImagesMenu(TbsSkinImagesMenu* value)
+{
+    if (skinImagesMenu_ == value) return;
+    if (skinImagesMenu_) skinImagesMenu_->OnInternalChange = nullptr;
+    skinImagesMenu_ = value;
+    if (value) {
+        value->FreeNotification(this);
+        value->OnInternalChange = [this](TObject*) { ImagesMenuChanged(); };
+    }
+    Repaint();
+}
+
+void TbsSkinButton::Notification(TComponent* component, TOperation operation)
+{
+    TbsSkinCustomControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == skinImagesMenu_) {
+        skinImagesMenu_ = nullptr;
+        if (!(ComponentState() & csDestroying)) Invalidate();
+    }
 }
 
 void TbsSkinButton::SetImageIndex(int32_t value)
@@ -409,7 +431,14 @@ void TbsSkinButton::DrawContent(TbsBitmap& b, const win::RECT& content, bool aDo
     win::SetTextColor(dc, ColorToRGB(fontColor));
     win::SetBkMode(dc, win::TRANSPARENT);
     const std::string caption = GetCaption();
-    if (ImageList && imageIndex_ >= 0 && imageIndex_ < ImageList->GetCount()) {
+    const TbsImagesMenuItem* chosen = skinImagesMenu_ ? skinImagesMenu_->GetSelectedItem() : nullptr;
+    if (chosen && UseImagesMenuImage) {
+        // An images menu without images draws the caption alone.
+        std::unique_ptr<TbsImageListRef> images;
+        if (skinImagesMenu_->Images) images = std::make_unique<TbsImageListRef>(skinImagesMenu_->Images);
+        DrawImageAndText(dc, content, margin_, 0, false, GetEnabled(), false, images.get(), chosen->ImageIndex,
+                         UseImagesMenuCaption ? chosen->Caption : caption, layout_, spacing_);
+    } else if (ImageList && imageIndex_ >= 0 && imageIndex_ < ImageList->GetCount()) {
         DrawImageAndText(dc, content, margin_, 0, false, GetEnabled(), false, ImageList, imageIndex_, caption, layout_,
                          spacing_);
     } else {

@@ -26,6 +26,7 @@
 #include "skin/data/bsUtils.h"
 #include "platform/components/Timer.h"
 #include "skin/data/bsDataSkinControl.h"
+#include "skin/menus/bsSkinImagesMenu.h"
 
 #include <functional>
 #include <memory>
@@ -118,6 +119,13 @@ public:
     TbsButtonLayout GetLayout() const { return layout_; }
     void SetLayout(TbsButtonLayout value);
     const IbsImageList* ImageList = nullptr;
+    // The face can show the images menu's chosen image (and caption); it
+    // follows the menu's choice.
+    TbsSkinImagesMenu* GetSkinImagesMenu() const { return skinImagesMenu_; }
+    void SetSkinImagesMenu(TbsSkinImagesMenu* value);
+    bool UseImagesMenuImage = false;
+    bool UseImagesMenuCaption = false;
+    void ImagesMenuChanged() { Repaint(); }
     int32_t GetImageIndex() const { return imageIndex_; }
     void SetImageIndex(int32_t value);
     TNotifyEvent OnClick;
@@ -176,6 +184,7 @@ protected:
     void CreateWnd() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
     void DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,
                      const TFont& font);
@@ -210,4 +219,5 @@ private:
     TTimer* animationTimer_ = nullptr;
     TTimer* repeatTimer_ = nullptr;
     bool repeatDelay_ = false;
+    TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "skin/controls/bsSkinExCtrls.h"
 
+#include "skin/menus/bsSkinImagesMenu.h"
+
 #include "platform/components/Canvas.h"
 #include "platform/components/Screen.h"
 #include "platform/win/Gdi.h"
@@ -35,24 +37,7 @@ uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback)
     return data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet : fallback.GetCharset();
 }
 
-// A framework image list as the glyph routines draw from it.
-class ImageListRef : public IbsImageList {
-public:
-    explicit ImageListRef(TImageList* list) : list_(list) {}
-    int GetWidth() const override { return list_->GetWidth(); }
-    int GetHeight() const override { return list_->GetHeight(); }
-    int GetCount() const override { return list_->Count(); }
-    void Draw(HDC dc, int x, int y, int index, bool enabled) const override
-    {
-        TCanvas c;
-        c.SetHandle(dc);
-        list_->Draw(&c, x, y, index, enabled);
-        c.SetHandle(0);
-    }
-
-private:
-    TImageList* list_;
-};
+using ImageListRef = TbsImageListRef;
 
 void Line(HDC dc, int x1, int x2, int y, TColor color)
 {

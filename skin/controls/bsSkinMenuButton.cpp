@@ -1,7 +1,6 @@
 #include "skin/controls/bsSkinMenuButton.h"
 
 #include "platform/components/Canvas.h"
-#include "platform/components/PopupMenu.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
@@ -11,39 +10,20 @@
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinPicture.h"
 
-namespace {
-
-// Hears of one component's removal: a menu's loop may free its caller.
-class TLifeWatch : public TComponent {
-public:
-    explicit TLifeWatch(TComponent* watched) : TComponent(nullptr) { FreeNotification(watched); }
-    ~TLifeWatch() override { DestroyOwned(); }
-    bool Alive = true;
-
-protected:
-    void Notification(TComponent* c, TOperation op) override
-    {
-        TComponent::Notification(c, op);
-        if (op == TOperation::opRemove) Alive = false;
-    }
-};
-
-} // namespace
-
-void PopupMenuAtControlRect(TPopupMenu* menu, TControl* control, const win::RECT& r)
+void TellMenuClosed(TControl* control)
 {
-    if (!menu || !control) return;
-    TLifeWatch watch(control);
-    menu->PopupComponent = control;
-    // The menu runs its own loop; the press that opened it must not hold
-    // the mouse for the control meanwhile.
-    control->SetMouseCapture(false);
-    menu->Popup(r.left, r.bottom);
-    if (!watch.Alive) return;
     if (auto* w = dynamic_cast<TWinControl*>(control); w && w->HandleAllocated())
         win::SendMessage(w->Handle(), BSM_SKINMENUCLOSED, 0, 0);
     else
         control->Perform(BSM_SKINMENUCLOSED, 0, 0);
+}
+
+void PopupMenuAtControlRect(TbsSkinPopupMenu* menu, TControl* control, const win::RECT& r)
+{
+    if (!menu || !control) return;
+    IbsSkinMenuHost* host = menu->FindHost();
+    menu->PopupAtControlRect(control, r, false);
+    if (!host || !host->GetSkinMenu() || !host->GetSkinMenu()->MenuOpen) TellMenuClosed(control);
 }
 
 void FillMenuButtonArea(TCanvas* c, const win::RECT& r, TbsMenuFaceState s)
@@ -89,7 +69,7 @@ void TbsSkinMenuButton::SetTrackButtonMode(bool value)
     if (SkinElementIndex == -1) Repaint();
 }
 
-void TbsSkinMenuButton::SetSkinPopupMenu(TPopupMenu* value)
+void TbsSkinMenuButton::SetSkinPopupMenu(TbsSkinPopupMenu* value)
 {
     if (skinPopupMenu_) skinPopupMenu_->RemoveFreeNotification(this);
     skinPopupMenu_ = value;
@@ -137,7 +117,7 @@ bool TbsSkinMenuButton::ResizeSection() const
 
 bool TbsSkinMenuButton::CanMenuTrack(int x, int y)
 {
-    if (!skinPopupMenu_) return false;
+    if (!skinPopupMenu_ && !GetSkinImagesMenu()) return false;
     if (!trackButtonMode_) return true;
     win::RECT area;
     if (SkinElementIndex != -1 && !ToolSection() && !ResizeSection())
@@ -156,6 +136,13 @@ void TbsSkinMenuButton::TrackMenu()
         if (OnShowTrackMenu) OnShowTrackMenu(this);
         PopupMenuAtControlRect(skinPopupMenu_, this, r);
     }
+    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) {
+        if (OnShowTrackMenu) OnShowTrackMenu(this);
+        images->OnInternalClose = [this](TObject*) { ImagesMenuClosed(); };
+        images->PopupAtRect(r);
+        // A picker without images shows nothing and never closes.
+        if (!images->DropDown && MenuTracking) ImagesMenuClosed();
+    }
 }
 
 void TbsSkinMenuButton::StartTracking()
@@ -169,7 +156,13 @@ void TbsSkinMenuButton::StartTracking()
 
 void TbsSkinMenuButton::DropDown() { StartTracking(); }
 
-void TbsSkinMenuButton::MenuClosed()
+void TbsSkinMenuButton::ImagesMenuClosed()
+{
+    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) images->OnInternalClose = nullptr;
+    MenuClosed(true);
+}
+
+void TbsSkinMenuButton::MenuClosed(bool morph)
 {
     MenuTracking = false;
     HoldDown = false;
@@ -179,7 +172,10 @@ void TbsSkinMenuButton::MenuClosed()
     MouseIn = HandleAllocated() && win::WindowFromPoint(p) == Handle();
     if (OnHideTrackMenu) OnHideTrackMenu(this);
     if (!MouseIn) HideGlowLayer();
-    Repaint();
+    if (morph)
+        MorphOrRepaint();
+    else
+        Repaint();
 }
 
 void TbsSkinMenuButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -225,7 +221,7 @@ void TbsSkinMenuButton::WndProc(TMessage& m)
 void TbsSkinMenuButton::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
-    case BSM_SKINMENUCLOSED: MenuClosed(); return;
+    case BSM_SKINMENUCLOSED: MenuClosed(false); return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
         if (Designing()) return;

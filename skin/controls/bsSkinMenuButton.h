@@ -4,25 +4,29 @@
 // 15-pixel strip at the right (or the element's TrackButtonRect), while the
 // rest acts as an ordinary button. The button stays down while its menu is
 // open and is raised when the menu reports its close-up (BSM_SKINMENUCLOSED,
-// exactly one per opening).
+// exactly one per opening). An images menu (SkinImagesMenu) opens with it,
+// after the popup menu.
 //
 // Shared with the menu speed button: the track strip, the close-up message,
 // the marker and the unskinned look with its arrow strip.
 
 #include "skin/controls/bsSkinButton.h"
-#include "skin/windows/bsSkinForm.h" // BSM_SKINMENUCLOSED
+#include "skin/menus/bsSkinMenus.h"
 
-class TPopupMenu;
 class TbsBitmap;
 
 
 // Width of the track strip of a menu button.
 constexpr int kbsTrackStrip = 15;
 
-// Opens menu beside the screen rectangle r (below it) for control and
-// reports the close-up to control by BSM_SKINMENUCLOSED, unless the
-// control was freed while the menu was open.
-void PopupMenuAtControlRect(TPopupMenu* menu, TControl* control, const win::RECT& r);
+// Opens menu beside the screen rectangle r (below it) for control; the
+// menu reports its close-up to control by BSM_SKINMENUCLOSED. A menu that
+// cannot show (its form has no skinned frame) reports it at once, so the
+// control is not left waiting down.
+void PopupMenuAtControlRect(TbsSkinPopupMenu* menu, TControl* control, const win::RECT& r);
+// Tells control that its menu closed (sent to a window, performed on a
+// windowless control).
+void TellMenuClosed(TControl* control);
 
 // The pressed/hot/idle parts of the unskinned menu button look: the frame
 // and fill of one area, the family's colours.
@@ -43,8 +47,8 @@ public:
     TNotifyEvent OnHideTrackMenu;
     bool GetTrackButtonMode() const { return trackButtonMode_; }
     void SetTrackButtonMode(bool value);
-    TPopupMenu* GetSkinPopupMenu() const { return skinPopupMenu_; }
-    void SetSkinPopupMenu(TPopupMenu* value);
+    TbsSkinPopupMenu* GetSkinPopupMenu() const { return skinPopupMenu_; }
+    void SetSkinPopupMenu(TbsSkinPopupMenu* value);
     win::RECT TrackButtonRect{};
     bool MenuTracking = false;
 
@@ -69,7 +73,8 @@ protected:
 
 private:
     void StartTracking();
-    void MenuClosed();
+    void MenuClosed(bool morph);
+    void ImagesMenuClosed();
     // The faces of the tool and resize sections (built at any size).
     void DrawPartFace(TbsBitmap& b, const win::RECT& part, const win::RECT& source, bool tool);
     void DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool);
@@ -77,5 +82,5 @@ private:
     bool ResizeSection() const;
 
     bool trackButtonMode_ = false;
-    TPopupMenu* skinPopupMenu_ = nullptr;
+    TbsSkinPopupMenu* skinPopupMenu_ = nullptr;
 };

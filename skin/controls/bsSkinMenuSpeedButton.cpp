@@ -1,7 +1,6 @@
 #include "skin/controls/bsSkinMenuSpeedButton.h"
 
 #include "platform/components/Canvas.h"
-#include "platform/components/PopupMenu.h"
 #include "platform/win/Gdi.h"
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinMenuButton.h"
@@ -16,7 +15,7 @@ TbsSkinMenuSpeedButton::TbsSkinMenuSpeedButton(TComponent* owner) : TbsSkinSpeed
     SkinDataName = "toolmenubutton";
 }
 
-void TbsSkinMenuSpeedButton::SetSkinPopupMenu(TPopupMenu* value)
+void TbsSkinMenuSpeedButton::SetSkinPopupMenu(TbsSkinPopupMenu* value)
 {
     if (skinPopupMenu_) skinPopupMenu_->RemoveFreeNotification(this);
     skinPopupMenu_ = value;
@@ -80,7 +79,7 @@ void TbsSkinMenuSpeedButton::GetTrackArea(win::RECT& r) const
 
 bool TbsSkinMenuSpeedButton::CanMenuTrack(int x, int y)
 {
-    if (!skinPopupMenu_) return false;
+    if (!skinPopupMenu_ && !GetSkinImagesMenu()) return false;
     if (!TrackButtonMode) return true;
     win::RECT area;
     if (SkinElementIndex != -1 && !ToolSection() && !ResizeSection())
@@ -92,11 +91,27 @@ bool TbsSkinMenuSpeedButton::CanMenuTrack(int x, int y)
 
 void TbsSkinMenuSpeedButton::TrackMenu()
 {
-    if (!skinPopupMenu_) return;
-    if (GetFlat() && !GetTransparent()) SetTransparentNoRepaint(true);
-    if (OnShowTrackMenu) OnShowTrackMenu(this);
     const win::POINT o = ClientOrigin();
-    PopupMenuAtControlRect(skinPopupMenu_, this, win::RECT{o.x, o.y, o.x + GetWidth(), o.y + GetHeight()});
+    const win::RECT r{o.x, o.y, o.x + GetWidth(), o.y + GetHeight()};
+    if (skinPopupMenu_) {
+        if (GetFlat() && !GetTransparent()) SetTransparentNoRepaint(true);
+        if (OnShowTrackMenu) OnShowTrackMenu(this);
+        PopupMenuAtControlRect(skinPopupMenu_, this, r);
+    }
+    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) {
+        if (GetFlat() && !GetTransparent()) SetTransparentNoRepaint(true);
+        if (OnShowTrackMenu) OnShowTrackMenu(this);
+        images->OnInternalClose = [this](TObject*) { ImagesMenuClosed(); };
+        images->PopupAtRect(r);
+        // A picker without images shows nothing and never closes.
+        if (!images->DropDown && MenuTracking) ImagesMenuClosed();
+    }
+}
+
+void TbsSkinMenuSpeedButton::ImagesMenuClosed()
+{
+    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) images->OnInternalClose = nullptr;
+    MenuClosed();
 }
 
 void TbsSkinMenuSpeedButton::MenuClosed()

@@ -8,7 +8,7 @@
 
 #include "skin/controls/bsSkinSpeedButton.h"
 
-class TPopupMenu;
+class TbsSkinPopupMenu;
 
 enum TbsTrackPosition { bstpRight, bstpBottom };
 
@@ -20,8 +20,8 @@ public:
     TNotifyEvent OnShowTrackMenu;
     TNotifyEvent OnHideTrackMenu;
     bool TrackButtonMode = false;
-    TPopupMenu* GetSkinPopupMenu() const { return skinPopupMenu_; }
-    void SetSkinPopupMenu(TPopupMenu* value);
+    TbsSkinPopupMenu* GetSkinPopupMenu() const { return skinPopupMenu_; }
+    void SetSkinPopupMenu(TbsSkinPopupMenu* value);
     bool NewStyle = false;
     TbsTrackPosition TrackPosition = bstpRight;
     win::RECT TrackButtonRect{};
@@ -60,6 +60,7 @@ private:
     void DrawNewStyleFace(TbsBitmap& b, bool aDown, bool aMouseIn);
     void DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool);
     void MenuClosed();
+    void ImagesMenuClosed();
 
-    TPopupMenu* skinPopupMenu_ = nullptr;
+    TbsSkinPopupMenu* skinPopupMenu_ = nullptr;
 };

@@ -21,6 +21,7 @@ TbsSkinSpeedButton::TbsSkinSpeedButton(TComponent* owner)
 
 TbsSkinSpeedButton::~TbsSkinSpeedButton()
 {
+    if (skinImagesMenu_) skinImagesMenu_->OnInternalChange = nullptr;
     StopMorph();
     StopRepeat();
     StopAnimation();
@@ -37,6 +38,27 @@ void TbsSkinSpeedButton::SetCheckedMode(bool value)
         groupIndex_ = -1;
     else if (groupIndex_ == -1)
         groupIndex_ = 0;
+}
+
+void TbsSkinSpeedButton::SetSkinImagesMenu(TbsSkinImagesMenu* value)
+{
+    if (skinImagesMenu_ == value) return;
+    if (skinImagesMenu_) {
+        skinImagesMenu_->OnInternalChange = nullptr;
+        skinImagesMenu_->RemoveFreeNotification(this);
+    }
+    skinImagesMenu_ = value;
+    if (value) {
+        value->FreeNotification(this);
+        value->OnInternalChange = [this](TObject*) { Repaint(); };
+    }
+    Repaint();
+}
+
+void TbsSkinSpeedButton::Notification(TComponent* component, TOperation operation)
+{
+    TbsGraphicSkinCustomControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == skinImagesMenu_) skinImagesMenu_ = nullptr;
 }
 
 void TbsSkinSpeedButton::SetImageIndex(int32_t value)
@@ -240,7 +262,13 @@ void TbsSkinSpeedButton::DrawContent(win::HDC dc, TCanvas* canvas, const win::RE
     win::SetTextColor(dc, ColorToRGB(fontColor));
     win::SetBkMode(dc, win::TRANSPARENT);
     const std::string caption = FaceCaption();
-    if (glyph_->Empty() && ImageList && imageIndex_ >= 0 && imageIndex_ < ImageList->GetCount()) {
+    const TbsImagesMenuItem* chosen = skinImagesMenu_ ? skinImagesMenu_->GetSelectedItem() : nullptr;
+    if (chosen && UseImagesMenuImage) {
+        std::unique_ptr<TbsImageListRef> images;
+        if (skinImagesMenu_->Images) images = std::make_unique<TbsImageListRef>(skinImagesMenu_->Images);
+        DrawImageAndText(dc, r, margin_, 0, false, GetEnabled(), false, images.get(), chosen->ImageIndex,
+                         UseImagesMenuCaption ? chosen->Caption : caption, layout_, spacing_);
+    } else if (glyph_->Empty() && ImageList && imageIndex_ >= 0 && imageIndex_ < ImageList->GetCount()) {
         DrawImageAndText(dc, r, margin_, 0, false, GetEnabled(), false, ImageList, imageIndex_, caption, layout_,
                          spacing_);
     } else {

@@ -61,6 +61,11 @@ public:
     void SetShowCaption(bool value);
     int32_t WidthWithCaption = 0;
     int32_t WidthWithoutCaption = 0;
+    TbsSkinImagesMenu* GetSkinImagesMenu() const { return skinImagesMenu_; }
+    // Shows the menu's chosen image (and caption) and follows its choice.
+    void SetSkinImagesMenu(TbsSkinImagesMenu* value);
+    bool UseImagesMenuImage = false;
+    bool UseImagesMenuCaption = false;
     TNotifyEvent OnClick;
     TbsButtonPaintEvent OnPaint;
 
@@ -104,6 +109,7 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -127,6 +133,7 @@ private:
     void AnimationTick();
     void RepeatTick();
 
+    TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
     bool noRepaint_ = false;
     bool checkedMode_ = false;
     bool flat_ = false;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class TbsSkinPopupMenu;
+
 class TbsQuickButtonItem {
 public:
     int ImageIndex = -1;
@@ -15,6 +17,8 @@ public:
     bool Enabled = true;
     bool Visible = true;
     TNotifyEvent OnClick;
+    // Opens below the button on a press; the button stays down until it closes.
+    TbsSkinPopupMenu* PopupMenu = nullptr;
 
     win::RECT ItemRect{};
     bool Active = false;

@@ -2,6 +2,8 @@
 
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/menus/bsSkinMenus.h"
+#include "platform/components/MenuItem.h"
 
 TbsSkinButtonObject::TbsSkinButtonObject(TbsSkinForm* form, const TbsDataSkinObject* data)
     : TbsActiveSkinObject(form, data)
@@ -34,14 +36,17 @@ void TbsSkinButtonObject::SetDown(bool value)
 void TbsSkinButtonObject::MouseDown(int x, int y, TMouseButton button)
 {
     if (!Enabled) return;
-    if (button == TMouseButton::mbLeft && !Down) SetDown(true);
+    if (button == TMouseButton::mbLeft && !Down) {
+        SetDown(true);
+        TrackMenu();
+    }
     TbsActiveSkinObject::MouseDown(x, y, button);
 }
 
 void TbsSkinButtonObject::MouseUp(int x, int y, TMouseButton button)
 {
     if (!Enabled) return;
-    if (button == TMouseButton::mbLeft && Down) SetDown(false);
+    if (button == TMouseButton::mbLeft && !MenuItem && Down) SetDown(false);
     TbsActiveSkinObject::MouseUp(x, y, button);
 }
 
@@ -67,4 +72,18 @@ void TbsSkinButtonObject::MouseLeave()
     StartMorph();
     Parent->DoMouseLeaveEvent(IDName);
     HideGlowLayer();
+}
+
+void TbsSkinButtonObject::TrackMenu()
+{
+    if (!MenuItem || MenuItem->Count() == 0) return;
+    Parent->GlowLayer()->Hide();
+    Parent->MenuGlowLayer()->Hide();
+    const win::RECT r = ObjectScreenRect();
+    if (auto* menu = dynamic_cast<TbsSkinPopupMenu*>(MenuItem->GetParentMenu())) {
+        menu->PopupAtRect(r, PopupUp);
+        return;
+    }
+    Parent->SkinMenuOpen();
+    Parent->SkinMenu()->OpenMenu(nullptr, Parent->GetMenuSkinData(), 0, r, MenuItem, PopupUp);
 }

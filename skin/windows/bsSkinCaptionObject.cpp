@@ -8,6 +8,8 @@
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/menus/bsSkinHint.h"
+#include "skin/menus/bsSkinMenus.h"
 
 TbsSkinCaptionObject::TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinObject* data)
     : TbsActiveSkinObject(form, data)
@@ -114,8 +116,10 @@ void TbsSkinCaptionObject::UpdateQuickButtonHover(int x, int y)
             ActiveQuickButton = int(i);
             break;
         }
-    bool changed = ActiveQuickButton != OldActiveQuickButton;
+    const bool moved = ActiveQuickButton != OldActiveQuickButton;
+    bool changed = moved;
     for (size_t i = 0; i < items.size(); ++i) {
+        if (int(i) == MenuQuickButton) continue;
         const bool a = int(i) == ActiveQuickButton;
         if (items[i].Active != a) {
             items[i].Active = a;
@@ -123,6 +127,33 @@ void TbsSkinCaptionObject::UpdateQuickButtonHover(int x, int y)
         }
     }
     if (changed) RepaintCaption();
+    TbsSkinHint* hint = Parent->QuickButtonsShowHint ? Parent->SkinHint : nullptr;
+    if (!hint) return;
+    if (moved && ActiveQuickButton >= 0 && !items[size_t(ActiveQuickButton)].Hint.empty())
+        hint->ShowDelayedHint(items[size_t(ActiveQuickButton)].Hint);
+    else if (changed && ActiveQuickButton < 0)
+        hint->HideHint();
+}
+
+void TbsSkinCaptionObject::TrackQuickButtonMenu(const win::RECT& r, TbsSkinPopupMenu* menu)
+{
+    Parent->GlowLayer()->Hide();
+    Parent->MenuGlowLayer()->Hide();
+    win::RECT s = r;
+    win::OffsetRect(&s, Parent->Form()->GetLeft(), Parent->Form()->GetTop());
+    menu->PopupAtRect(s, false);
+}
+
+void TbsSkinCaptionObject::ReleaseMenuQuickButton()
+{
+    auto& items = Parent->QuickButtons;
+    if (MenuQuickButton < 0) return;
+    if (MenuQuickButton < int(items.size())) {
+        items[size_t(MenuQuickButton)].Down = false;
+        items[size_t(MenuQuickButton)].Active = false;
+    }
+    MenuQuickButton = -1;
+    RepaintCaption();
 }
 
 void TbsSkinCaptionObject::MouseMove(int x, int y)
@@ -137,16 +168,25 @@ void TbsSkinCaptionObject::MouseDown(int x, int y, TMouseButton button)
     if (!Parent->HasQuickButtons() || button != TMouseButton::mbLeft) return;
     UpdateQuickButtonHover(x, y);
     auto& items = Parent->QuickButtons;
+    int track = -1;
     for (size_t i = 0; i < items.size(); ++i) {
         if (int(i) == ActiveQuickButton) {
             items[i].Down = true;
-            DownQuickButton = int(i);
+            if (items[i].PopupMenu && MenuQuickButton != int(i)) {
+                MenuQuickButton = int(i);
+                DownQuickButton = -1;
+                track = int(i);
+            } else {
+                DownQuickButton = int(i);
+            }
         } else {
             items[i].Down = false;
             items[i].Active = false;
         }
     }
     RepaintCaption();
+    if (Parent->QuickButtonsShowHint && Parent->SkinHint) Parent->SkinHint->HideHint();
+    if (track >= 0) TrackQuickButtonMenu(items[size_t(track)].ItemRect, items[size_t(track)].PopupMenu);
 }
 
 void TbsSkinCaptionObject::MouseUp(int x, int y, TMouseButton button)
@@ -163,7 +203,8 @@ void TbsSkinCaptionObject::MouseUp(int x, int y, TMouseButton button)
     }
     DownQuickButton = -1;
     if (ActiveQuickButton >= 0 && button == TMouseButton::mbLeft) {
-        for (auto& item : items) item.Down = false;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!(int(i) == ActiveQuickButton && int(i) == MenuQuickButton)) items[i].Down = false;
         RepaintCaption();
         // The handler may change the buttons: call a copy.
         const TNotifyEvent click = items[size_t(ActiveQuickButton)].OnClick;

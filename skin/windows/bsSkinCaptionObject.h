@@ -10,6 +10,8 @@
 #include "platform/components/Bitmap.h"
 #include "skin/windows/bsActiveSkinObject.h"
 
+class TbsSkinPopupMenu;
+
 class TbsSkinCaptionObject : public TbsActiveSkinObject {
 public:
     TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinObject* data);
@@ -60,6 +62,11 @@ public:
     int ActiveQuickButton = -1;
     int OldActiveQuickButton = -1;
     int DownQuickButton = -1;
+    // The quick button whose menu is open, -1 none.
+    int MenuQuickButton = -1;
+    void TrackQuickButtonMenu(const win::RECT& r, TbsSkinPopupMenu* menu);
+    // The menu closed: its button comes up.
+    void ReleaseMenuQuickButton();
 
     bool CanAnimate() const;
     win::RECT AnimationFrameRect(int n) const;

@@ -1,4 +1,5 @@
 #include "skin/windows/bsSkinForm.h"
+#include "skin/menus/bsSkinHint.h"
 
 #include "platform/components/Application.h"
 #include "platform/win/Gdi.h"
@@ -57,7 +58,14 @@ TbsSkinForm::TbsSkinForm(TComponent* owner) : TComponent(owner)
     hoverTimer_->SetOnTimer([this](TObject*) { HoverTimerTick(); });
     morphTimer_->SetOnTimer([this](TObject*) { MorphTimerTick(); });
     frameAnimationTimer_->SetOnTimer([this](TObject*) { FrameAnimationTimerTick(); });
+    skinMenu_ = new TbsSkinMenu(this, form_);
+    defaultSystemMenu_ = new TPopupMenu(this);
+    trayMenu_ = new TbsSkinPopupMenu(this);
+    trayMenu_->HostForm = form_;
+    BuildTrayMenu();
     if (!Designing()) {
+        oldShortCut_ = form_->OnShortCut;
+        form_->OnShortCut = [this](TWMKey& msg, bool& handled) { FormShortCut(msg, handled); };
         oldWindowProc_ = form_->WindowProc;
         form_->WindowProc = [this](TMessage& m) { FormWndProc(m); };
         if (form_->HandleAllocated()) form_->RecreateWnd();
@@ -69,6 +77,8 @@ TbsSkinForm::TbsSkinForm(TComponent* owner) : TComponent(owner)
 TbsSkinForm::~TbsSkinForm()
 {
     if (registered_) TbsSkinReceivers::Unregister(this);
+    UnhookAppMessage();
+    if (!Designing()) form_->OnShortCut = oldShortCut_;
     hoverTimer_->SetEnabled(false);
     morphTimer_->SetEnabled(false);
     frameAnimationTimer_->SetEnabled(false);
@@ -95,6 +105,7 @@ void TbsSkinForm::Loaded()
 void TbsSkinForm::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
 }
 
 std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }

@@ -38,6 +38,7 @@
 #include "skin/data/bsLayerManager.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsUtils.h"
+#include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsActiveSkinObject.h"
 #include "skin/windows/bsQuickButtonItem.h"
 
@@ -48,6 +49,7 @@
 #include <vector>
 
 class TbsSkinCaptionObject;
+class TbsSkinHint;
 class TbsSkinStdButtonObject;
 
 enum TbsBorderIcon : uint8_t {
@@ -63,7 +65,6 @@ enum class TbsPositionInMonitor { bspDefault, bspScreenCenter, bspDesktopCenter 
 enum class TbsClientInActiveEffect { bsieSemiTransparent, bsieBlur };
 
 // Messages of the frame protocol (numbers fixed: other programs send them).
-constexpr win::UINT BSM_SKINMENUCLOSED = 0x400 + 204;
 constexpr win::UINT BSM_MDICHILDMAXIMIZED = 0x400 + 207;
 constexpr win::UINT BSM_MDICHILDRESTORED = 0x400 + 208;
 constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
@@ -99,7 +100,7 @@ using TbsActivateCustomObjectEvent = std::function<void(const std::string& IDNam
 // skinData (nullptr: every skin); installed by the controls' library.
 using TbsSkinBroadcastHook = std::function<void(TbsSkinData* skinData, TWinControl* root)>;
 
-class TbsSkinForm : public TComponent, public IbsSkinMessageReceiver {
+class TbsSkinForm : public TComponent, public IbsSkinMessageReceiver, public IbsSkinMenuHost {
 public:
     // owner must be a form (EbsSkinFormError otherwise).
     explicit TbsSkinForm(TComponent* owner);
@@ -152,6 +153,11 @@ public:
     std::vector<TbsQuickButtonItem> QuickButtons;
     IbsImageList* QuickImageList = nullptr;
     bool QuickButtonsShowDivider = true;
+    bool QuickButtonsShowHint = false;
+    // The hint component that shows the frame's own hints (quick buttons);
+    // set it with SetSkinHint so that its removal is heard.
+    TbsSkinHint* SkinHint = nullptr;
+    void SetSkinHint(TbsSkinHint* value);
     void QuickButtonsChanged();
     bool HasQuickButtons() const { return !QuickButtons.empty() && QuickImageList; }
     // Width the quick buttons take at the caption's left (invisible ones too).
@@ -182,6 +188,67 @@ public:
     std::function<void(bool visible)> OnSizeGripVisible;
     // The system-menu button was pressed: the menu opens below rect (screen).
     std::function<void(win::RECT rect)> OnSystemMenu;
+
+    // ---- skinned menus ----
+    // The form's menu engine; every skinned popup of the form opens through it.
+    TbsSkinMenu* SkinMenu() const { return skinMenu_; }
+    bool SkinMenuIsOpen() const { return skinMenuIsOpen_; }
+    bool MainMenuMode() const { return mainMenuMode_; }
+    bool AppMessageHooked() const { return menuHook_ != 0; }
+    bool GetUseSkinFontInMenu() const { return skinMenu_->UseSkinFontInMenu; }
+    void SetUseSkinFontInMenu(bool on) { skinMenu_->UseSkinFontInMenu = on; }
+    int GetDefMenuItemHeight() const { return skinMenu_->DefMenuItemHeight; }
+    void SetDefMenuItemHeight(int value)
+    {
+        if (value > 0) skinMenu_->DefMenuItemHeight = value;
+    }
+    TFont* DefMenuItemFont() { return &skinMenu_->DefMenuItemFont; }
+    bool GetMenusAlphaBlend() const { return skinMenu_->MenusAlphaBlend; }
+    void SetMenusAlphaBlend(bool on) { skinMenu_->MenusAlphaBlend = on; }
+    uint8_t GetMenusAlphaBlendValue() const { return skinMenu_->MenusAlphaBlendValue; }
+    void SetMenusAlphaBlendValue(uint8_t value) { skinMenu_->MenusAlphaBlendValue = value; }
+    bool GetMenusAlphaBlendAnimation() const { return skinMenu_->MenusAlphaBlendAnimation; }
+    void SetMenusAlphaBlendAnimation(bool on) { skinMenu_->MenusAlphaBlendAnimation = on; }
+    int GetMaxMenuItemsInWindow() const { return skinMenu_->MaxMenuItemsInWindow; }
+    void SetMaxMenuItemsInWindow(int value)
+    {
+        if (value >= 0) skinMenu_->MaxMenuItemsInWindow = value;
+    }
+    TNotifyEvent OnSkinMenuOpen;
+    TNotifyEvent OnSkinMenuClose;
+    TShortCutEvent OnShortCut;
+    // IbsSkinMenuHost
+    TbsSkinMenu* GetSkinMenu() override { return skinMenu_; }
+    TbsSkinData* GetMenuSkinData() override { return MenusSkinData ? MenusSkinData : skinData_; }
+    void SkinMenuOpen() override;
+    void SkinMenuClose() override;
+    void HookAppMessage();
+    void UnhookAppMessage();
+    // Keys while a menu is open go to its deepest level.
+    void MenuKeyDown(win::WORD key);
+    // The form's OnShortCut while the component lives (Alt+Space: system menu).
+    void FormShortCut(TWMKey& msg, bool& handled);
+
+    // ---- system and tray menu ----
+    // The application's own system menu; with UseDefaultSysMenu the
+    // standard entries are added to it at each opening.
+    TPopupMenu* SystemMenu = nullptr;
+    bool UseDefaultSysMenu = true;
+    TPopupMenu* DefaultSystemMenu() const { return defaultSystemMenu_; }
+    TbsSkinPopupMenu* TrayMenu() const { return trayMenu_; }
+    // The entries the system menu shows now (rebuilt on each call).
+    TMenuItem* GetSystemMenuItems();
+    void BuildDefaultSystemMenu();
+    void RebuildSystemMenu();
+    void PopupSystemMenuAtRect(win::RECT r);
+    void PopupSystemMenuAtPoint(int x, int y);
+    void ShowSystemMenuAtButton();
+    // The system-menu button or a right click on the caption: OnSystemMenu
+    // hears of it, then the system menu opens at r (screen).
+    void SystemMenuRequested(win::RECT r);
+    void RestoreFromTray();
+    // Brings the form back from the tray (without it: shown and restored).
+    TNotifyEvent OnRestoreFromTray;
 
     // ---- the form and its frame ----
     TCustomForm* Form() const { return form_; }
@@ -376,6 +443,20 @@ private:
     TbsLayerManager menuGlowLayer_;
     bool registered_ = false;
     bool layeredBorderSuspended_ = false;
+    TbsSkinMenu* skinMenu_ = nullptr;
+    bool skinMenuIsOpen_ = false;
+    bool mainMenuMode_ = false;
+    bool shortCutHandled_ = false;
+    int menuHook_ = 0;
+    TShortCutEvent oldShortCut_;
+    TPopupMenu* defaultSystemMenu_ = nullptr;
+    TbsSkinPopupMenu* trayMenu_ = nullptr;
+    bool AppMessage(win::MSG& msg);
+    TMenuItem* NewSysEntry(const char* name, const char* key, const char* text, TNotifyEvent onClick);
+    TMenuItem* NewStandardEntry(const char* name, const char* key, const char* text);
+    bool HasSysEntry(const char* name) const;
+    void BuildTrayMenu();
+    void FreeStandardEntries();
 };
 
 // The first TbsSkinForm among component's components (nullptr when none).

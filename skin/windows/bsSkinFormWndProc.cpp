@@ -11,6 +11,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinFormBroadcast.h"
 
 namespace {
 // The display's size changed (the window layer does not name it yet).
@@ -23,6 +24,13 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     // runs, e.g. a close button's command or a released form's CM_RELEASE:
     // nothing of this object is touched after that.
     const std::weak_ptr<bool> alive = alive_;
+    // An open menu closes before the form acts on a press, a move or a
+    // change of activation; the engine's closing message ends menu mode.
+    if (m.Msg == BSM_SKINMENUCLOSED)
+        SkinMenuClose();
+    else if (skinMenu_->MenuOpen && IsPopupClosingMessage(m.Msg))
+        skinMenu_->CloseMenu();
+    if (alive.expired()) return;
     if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
     if (alive.expired()) return;
     SecondDispatch(m);
@@ -281,6 +289,7 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
             morphTimer_->SetEnabled(false);
             frameAnimationTimer_->SetEnabled(false);
             ClearObjects();
+            BroadcastBeforeChangeSkinData(skinData_, form_);
             if (OnBroadcastBeforeChangeSkinData) OnBroadcastBeforeChangeSkinData(skinData_, form_);
             if (OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
         }
@@ -288,6 +297,9 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
     case BSM_CHANGESKINDATA:
         skinLoading_ = false;
         if (skinData_ && m.WParam == skinData_->MessageParam()) ChangeSkinData();
+        // Controls bound to the announced skin re-read it, whichever skin
+        // the form itself has.
+        BroadcastChangeSkinDataByParam(m.WParam, form_);
         if (OnBroadcastChangeSkinData) {
             TbsSkinData* sender = skinData_ && m.WParam == skinData_->MessageParam() ? skinData_ : nullptr;
             OnBroadcastChangeSkinData(sender, form_);
@@ -397,10 +409,10 @@ void TbsSkinForm::SecondDispatch(TMessage& m)
         ObjectsMouseDown(TMouseButton::mbRight, p.x, p.y);
         if (!caption) break;
         capturedIndex_ = -1;
-        if (m.Msg == win::WM_NCRBUTTONDOWN && !DisableSystemMenu && OnSystemMenu) {
+        if (m.Msg == win::WM_NCRBUTTONDOWN && !DisableSystemMenu) {
             win::POINT c{};
             win::GetCursorPos(&c);
-            OnSystemMenu(win::RECT{c.x, c.y, c.x, c.y});
+            SystemMenuRequested(win::RECT{c.x, c.y, c.x, c.y});
         }
         break;
     }

@@ -184,7 +184,10 @@ void TbsSkinStdButtonObject::MouseDown(int, int, TMouseButton button)
 {
     if (!Enabled || button != TMouseButton::mbLeft || Down) return;
     if (!IconCase()) SetDown(true);
-    if (Command == cmSysMenu && Parent->OnSystemMenu) Parent->OnSystemMenu(ObjectScreenRect());
+    if (Command == cmSysMenu) {
+        MenuItem = Parent->GetSystemMenuItems();
+        Parent->SystemMenuRequested(ObjectScreenRect());
+    }
 }
 
 void TbsSkinStdButtonObject::MouseUp(int x, int y, TMouseButton button)

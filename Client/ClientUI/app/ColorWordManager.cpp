@@ -1,5 +1,7 @@
 #include "Client/ClientUI/app/ColorWordManager.h"
 
+#include "skin/menus/bsSkinMenus.h"
+
 #include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/app/CatalogueText.h"
 #include "platform/win/Encoding.h"
@@ -55,5 +57,20 @@ void TColorWordManager::LoadFromDir(std::string_view ADir)
         }
     } catch (const std::exception& e) {
         WriteLog(std::string("coloured-word catalogue: ") + e.what());
+    }
+}
+
+void TColorWordManager::FillPopupMenu(TbsSkinPopupMenu* AMenu)
+{
+    if (!AMenu) return;
+    TMenuItem* items = AMenu->Items();
+    items->Clear();
+    for (int i = 0; i < WordList.Count(); ++i) {
+        const auto* rec = static_cast<PColorWordRec>(WordList.Objects(i));
+        auto* item = new TMenuItem(AMenu);
+        item->Caption = rec->Name.Get();
+        item->GroupIndex = 0;
+        item->RadioItem = true;
+        items->Add(item);
     }
 }

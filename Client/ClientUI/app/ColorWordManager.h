@@ -25,8 +25,14 @@ using PColorWordRec = TColorWordRec*;
 // the limit would cut in two (a "<" without its ">" inside the limit).
 std::string CutColorWordHtml(std::string_view AHtml, size_t AMax);
 
+class TbsSkinPopupMenu;
+
 class TColorWordManager {
 public:
+    // Empties the menu and adds one radio item per word, in list order,
+    // captioned with the word's name (the chat frame handles the choice).
+    void FillPopupMenu(TbsSkinPopupMenu* AMenu);
+
     // Nothing when loaded; otherwise reads ADir + "word.xml" and sets Loaded,
     // also when the file is missing or damaged (logged). "images/" in the
     // html (any case) becomes ADir, so pictures are found in the folder.

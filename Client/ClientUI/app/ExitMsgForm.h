@@ -5,6 +5,7 @@
 #include "platform/components/Form.h"
 
 class TButton;
+class TbsSkinForm;
 class TLabel;
 
 inline constexpr const char* kExitQuestion = "您确定要退出Quenlo视频  视频聊天室吗？";
@@ -19,6 +20,8 @@ public:
     void FormShow(TObject* Sender);
 
     TLabel* lbExit = nullptr;
+    // The skinned frame, with its skinned system menu.
+    TbsSkinForm* SKF = nullptr;
     TButton* btnOK = nullptr;
     TButton* btnCancel = nullptr;
 };

@@ -48,6 +48,7 @@ class TLabel;
 class TMenuItem;
 class TNavigateManager;
 class TPopupMenu;
+class TbsSkinPopupMenu;
 
 // The tray icon with the hook the hall needs when it goes to the tray.
 class THallTrayIcon : public TbsTrayIcon {
@@ -172,7 +173,7 @@ public:
     TbsSkinPanel* pnlclient = nullptr;
     THtmlView* wbHall = nullptr;
     THallTrayIcon* CoolTrayIconHall = nullptr;
-    TPopupMenu* bsSkinPopupMenu1 = nullptr;
+    TbsSkinPopupMenu* bsSkinPopupMenu1 = nullptr;
     TMenuItem* NOpen = nullptr;
     TMenuItem* NExit = nullptr;
 

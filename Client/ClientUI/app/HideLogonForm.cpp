@@ -1,5 +1,6 @@
 #include "Client/ClientUI/app/HideLogonForm.h"
 
+#include "Client/ClientUI/forms/LoginLayout.h"
 #include "platform/components/Button.h"
 #include "platform/components/Label.h"
 
@@ -10,6 +11,7 @@ TfrmHideLogon::TfrmHideLogon(TComponent* AOwner) : TForm(AOwner)
     {
         TLayoutScope scope(this);
         SetName("frmHideLogon");
+        SKF = NewSkinFrame(this);
         SetCaption("提示");
         SetBorderStyle(TFormBorderStyle::bsDialog);
         SetClientSize(386, 112);

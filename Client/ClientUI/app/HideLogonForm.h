@@ -6,6 +6,7 @@
 #include "platform/components/Form.h"
 
 class TButton;
+class TbsSkinForm;
 class TCheckBox;
 class TLabel;
 
@@ -16,6 +17,8 @@ public:
     const char* ClassName() const override { return "TfrmHideLogon"; }
 
     TLabel* Label1 = nullptr;
+    // The skinned frame, with its skinned system menu.
+    TbsSkinForm* SKF = nullptr;
     TButton* btnOK = nullptr;
     TButton* btnCancel = nullptr;
     TCheckBox* CheckBox1 = nullptr;

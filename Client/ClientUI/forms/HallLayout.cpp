@@ -14,6 +14,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinExCtrls.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
 
 namespace {
@@ -179,7 +180,7 @@ void BuildHallLayout(TfrmHall& F)
     F.SKF->SetSkinData(ModuleSkin1());
 
     // The tray icon and its menu.
-    F.bsSkinPopupMenu1 = new TPopupMenu(&F);
+    F.bsSkinPopupMenu1 = new TbsSkinPopupMenu(&F);
     F.bsSkinPopupMenu1->SetName("bsSkinPopupMenu1");
     F.NOpen = new TMenuItem(&F);
     F.NOpen->SetName("NOpen");

@@ -12,6 +12,7 @@
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsDataSkinControl.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/menus/bsSkinMenus.h"
 
 #include <cstdlib>
 #include <memory>
@@ -89,6 +90,18 @@ struct DefaultSkin {
         stored.LoadFromCompressedFile(ProgramSkin("skin1.skn"));
         EXPECT_TRUE(data.LoadStoredSkin(stored)) << data.LastError;
     }
+};
+
+// What a skinned frame gives a form's popup menus: the menu engine, with
+// the default look (no skin data).
+class MenuHost : public TComponent, public IbsSkinMenuHost {
+public:
+    explicit MenuHost(TCustomForm* form) : TComponent(form) { engine = new TbsSkinMenu(this, form); }
+    TbsSkinMenu* GetSkinMenu() override { return engine; }
+    TbsSkinData* GetMenuSkinData() override { return nullptr; }
+    void SkinMenuOpen() override {}
+    void SkinMenuClose() override {}
+    TbsSkinMenu* engine;
 };
 
 class SkinControlTest : public FormTest {

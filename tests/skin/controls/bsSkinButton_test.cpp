@@ -409,3 +409,45 @@ TEST_F(TbsSkinButtonTest, GlowAndFrameAnimationFollowTheMouse)
 }
 
 } // namespace
+
+TEST_F(TbsSkinButtonTest, FaceShowsTheImageChosenInItsImagesMenu)
+{
+    TForm* f = NewForm();
+    TbsSkinButton* b = NewButton(f, 10, 10);
+    auto* images = new TImageList(f);
+    TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.Canvas()->Brush()->SetColor(clRed);
+    strip.Canvas()->FillRect(win::RECT{0, 0, 16, 16});
+    strip.Canvas()->Brush()->SetColor(clBlue);
+    strip.Canvas()->FillRect(win::RECT{16, 0, 32, 16});
+    images->AddMasked(&strip, clNone);
+    auto* menu = new TbsSkinImagesMenu(f);
+    menu->Images = images;
+    for (int i = 0; i < 2; ++i) {
+        TbsImagesMenuItem it;
+        it.ImageIndex = i;
+        menu->ImagesItems.push_back(it);
+    }
+    b->UseImagesMenuImage = true;
+    b->SetSkinImagesMenu(menu);
+    f->Show();
+    auto blue = [&] {
+        const win::Image img = Shot(f);
+        int n = 0;
+        for (int y = b->GetTop(); y < b->GetTop() + b->GetHeight(); ++y)
+            for (int x = b->GetLeft(); x < b->GetLeft() + b->GetWidth(); ++x) n += Px(img, x, y) == 0x0000FFu;
+        return n;
+    };
+    EXPECT_EQ(blue(), 0);
+    menu->PopupAtRect(win::RECT{10, 10, 110, 40});
+    ASSERT_NE(menu->DropDown, nullptr);
+    Key(win::VK_RIGHT);
+    Key(win::VK_RIGHT);
+    Key(win::VK_RETURN);
+    EXPECT_EQ(menu->ItemIndex, 1);
+    EXPECT_EQ(blue(), 16 * 16) << "the face repainted with the chosen image";
+    delete menu;
+    EXPECT_EQ(b->GetSkinImagesMenu(), nullptr);
+    EXPECT_EQ(blue(), 0);
+}

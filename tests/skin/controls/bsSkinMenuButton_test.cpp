@@ -1,11 +1,10 @@
 // The menu button: which press opens the menu, the face while the menu is
-// open, the close-up, and the keys.
+// open, the close-up, the keys, and the images menu.
 
 #include "skin/controls/bsSkinMenuButton.h"
 
 #include "SkinControlKit.h"
 #include "platform/components/MenuItem.h"
-#include "platform/components/PopupMenu.h"
 #include "platform/win/drivers/headless/Headless.h"
 
 #include <string>
@@ -15,13 +14,20 @@ using namespace skinctl;
 
 namespace {
 
+uint32_t Rgb(TColor c)
+{
+    const win::COLORREF r = ColorToRGB(c);
+    return ((r & 0xFF) << 16) | (r & 0xFF00) | ((r >> 16) & 0xFF);
+}
+
 class TbsSkinMenuButtonTest : public SkinControlTest {
 protected:
     void SetUp() override
     {
         SkinControlTest::SetUp();
         f = NewForm(300, 200);
-        menu = new TPopupMenu(f);
+        host = new MenuHost(f);
+        menu = new TbsSkinPopupMenu(f);
         auto* item = new TMenuItem(f);
         item->Caption = "One";
         menu->Items()->Add(item);
@@ -35,7 +41,7 @@ protected:
         b->OnHideTrackMenu = [this](TObject*) { log.push_back("hide"); };
         f->Show();
     }
-    // Pixel of the button's client area at (x, y) while the form is shown.
+    // Pixel of the button's client area at (x, y).
     uint32_t At(int x, int y) { return Px(Shot(f), 10 + x, 10 + y); }
     void Press(win::POINT p)
     {
@@ -50,41 +56,33 @@ protected:
         win::headless::MouseUp(s.x, s.y);
         Pump();
     }
+    bool Open() const { return host->engine->MenuOpen; }
     TForm* f = nullptr;
-    TPopupMenu* menu = nullptr;
+    MenuHost* host = nullptr;
+    TbsSkinPopupMenu* menu = nullptr;
     TbsSkinMenuButton* b = nullptr;
     std::vector<std::string> log;
 };
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF r = ColorToRGB(c);
-    return ((r & 0xFF) << 16) | (r & 0xFF00) | ((r >> 16) & 0xFF);
-}
-
 TEST_F(TbsSkinMenuButtonTest, TrackStripOpensTheMenuAndTheFaceStaysDown)
 {
     b->SetTrackButtonMode(true);
-    bool downWhileOpen = false;
-    uint32_t mainFill = 0, trackFill = 0;
-    Script({[&] {
-        downWhileOpen = b->GetDown() && b->MenuTracking;
-        mainFill = At(40, 15);
-        trackFill = At(88, 5);
-        win::headless::Key(win::VK_ESCAPE);
-    }});
     Press({85, 15}); // the strip's left edge
-    EXPECT_TRUE(downWhileOpen);
-    EXPECT_EQ(mainFill, Rgb(kbsButtonHotFill)) << "main part hot while the menu is open";
-    EXPECT_EQ(trackFill, Rgb(kbsButtonDownFill)) << "track part pressed";
+    EXPECT_TRUE(Open());
+    EXPECT_TRUE(b->GetDown() && b->MenuTracking);
     Release({85, 15});
-    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup", "hide"})) << "the release does not click";
+    EXPECT_EQ(At(40, 15), Rgb(kbsButtonHotFill)) << "main part hot while the menu is open";
+    EXPECT_EQ(At(88, 5), Rgb(kbsButtonDownFill)) << "track part pressed";
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup"})) << "the release does not click";
+    host->engine->CloseMenu();
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup", "hide"}));
     EXPECT_FALSE(b->GetDown());
     EXPECT_FALSE(b->MenuTracking);
     EXPECT_TRUE(b->MouseIn) << "the cursor is still over the button";
 
     log.clear();
     Press({84, 15});
+    EXPECT_FALSE(Open());
     EXPECT_EQ(At(40, 15), Rgb(kbsButtonDownFill)) << "an ordinary press";
     Release({84, 15});
     EXPECT_EQ(log, std::vector<std::string>{"click"});
@@ -92,16 +90,12 @@ TEST_F(TbsSkinMenuButtonTest, TrackStripOpensTheMenuAndTheFaceStaysDown)
 
 TEST_F(TbsSkinMenuButtonTest, WholeButtonOpensWithoutTrackMode)
 {
-    Script({[&] {
-        // The mouse leaves for the menu: the face stays down.
-        win::headless::MoveMouse(250, 150);
-        Pump();
-    },
-            [&] {
-                EXPECT_EQ(At(40, 15), Rgb(kbsButtonDownFill));
-                menu->CloseMenu();
-            }});
     Press({10, 15});
+    Release({10, 15});
+    win::headless::MoveMouse(250, 150); // off to the menu
+    Pump();
+    EXPECT_EQ(At(40, 15), Rgb(kbsButtonDownFill)) << "down while the menu is open";
+    host->engine->CloseMenu();
     EXPECT_EQ(log, (std::vector<std::string>{"show", "popup", "hide"}));
     EXPECT_FALSE(b->MouseIn) << "closed with the cursor elsewhere";
     EXPECT_EQ(At(40, 15), Rgb(kbsButtonHotFill)) << "raised; hot as it holds the focus the press gave it";
@@ -115,9 +109,10 @@ TEST_F(TbsSkinMenuButtonTest, WholeButtonOpensWithoutTrackMode)
 TEST_F(TbsSkinMenuButtonTest, SpaceOpensOrClicksByTrackMode)
 {
     b->SetFocus();
-    Script({[&] { win::headless::Key(win::VK_ESCAPE); }});
-    b->Perform(win::WM_KEYDOWN, win::VK_SPACE, 0); // the release goes to the open menu
-    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup", "hide"}));
+    b->Perform(win::WM_KEYDOWN, win::VK_SPACE, 0);
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup"}));
+    host->engine->CloseMenu();
 
     log.clear();
     b->SetTrackButtonMode(true);
@@ -128,11 +123,33 @@ TEST_F(TbsSkinMenuButtonTest, SpaceOpensOrClicksByTrackMode)
     EXPECT_EQ(f->ModalResult, 0) << "the event itself, not the button's click";
 }
 
-TEST_F(TbsSkinMenuButtonTest, RemovedMenuIsForgotten)
+TEST_F(TbsSkinMenuButtonTest, MenusThatCannotShowDoNotKeepTheButtonDown)
 {
+    // No skinned frame on the form: the popup menu shows nothing.
+    delete host;
+    Press({10, 15});
+    Release({10, 15});
+    EXPECT_FALSE(b->GetDown());
+    EXPECT_FALSE(b->MenuTracking);
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup", "hide"}));
+
+    // An images menu without images likewise; both attached: shown twice.
+    host = new MenuHost(f);
+    auto* images = new TbsSkinImagesMenu(f);
+    b->SetSkinImagesMenu(images);
+    log.clear();
+    Press({10, 15});
+    Release({10, 15});
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "popup", "show", "hide"}));
+    EXPECT_TRUE(Open()) << "the popup menu stays";
+    host->engine->CloseMenu();
+    EXPECT_EQ(log.back(), "hide");
+    EXPECT_FALSE(b->GetDown());
+
     delete menu;
+    delete images;
     EXPECT_EQ(b->GetSkinPopupMenu(), nullptr);
-    EXPECT_FALSE(b->CanMenuTrack(90, 10));
+    EXPECT_FALSE(b->CanMenuTrack(90, 10)) << "removed menus are forgotten";
 }
 
 } // namespace

@@ -229,7 +229,6 @@ TEST_F(TbsSkinSpeedButtonTest, UnskinnedOnPaintDrawsIntoTheFace)
 // ---------------------------------------------------------------- menu speed button
 
 #include "platform/components/MenuItem.h"
-#include "platform/components/PopupMenu.h"
 #include "skin/controls/bsSkinMenuSpeedButton.h"
 
 namespace {
@@ -246,7 +245,8 @@ protected:
     {
         SkinControlTest::SetUp();
         f = NewForm();
-        menu = new TPopupMenu(f);
+        host = new MenuHost(f);
+        menu = new TbsSkinPopupMenu(f);
         auto* item = new TMenuItem(f);
         item->Caption = "One";
         menu->Items()->Add(item);
@@ -270,7 +270,8 @@ protected:
         Pump();
     }
     TForm* f = nullptr;
-    TPopupMenu* menu = nullptr;
+    MenuHost* host = nullptr;
+    TbsSkinPopupMenu* menu = nullptr;
     TbsSkinMenuSpeedButton* b = nullptr;
     std::vector<std::string> log;
 };
@@ -280,16 +281,12 @@ TEST_F(TbsSkinMenuSpeedButtonTest, BottomStripOpensTheMenuAndTheButtonIsIdleAfte
     b->NewStyle = true;
     b->TrackPosition = bstpBottom;
     b->TrackButtonMode = true;
-    uint32_t body = 0, strip = 0;
-    Script({[&] {
-        body = At(30, 10);
-        strip = At(10, 45);
-        win::headless::Key(win::VK_ESCAPE);
-    }});
     Press({30, 35}); // the strip's top edge: 50 - 15
+    EXPECT_TRUE(host->engine->MenuOpen);
+    EXPECT_EQ(At(30, 10), Rgb(kbsButtonHotFill)) << "body hot while the menu is open";
+    EXPECT_EQ(At(10, 45), Rgb(kbsButtonDownFill)) << "strip pressed while the menu is open";
+    host->engine->CloseMenu();
     EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
-    EXPECT_EQ(body, Rgb(kbsButtonHotFill)) << "body hot while the menu is open";
-    EXPECT_EQ(strip, Rgb(kbsButtonDownFill)) << "strip pressed while the menu is open";
     EXPECT_FALSE(b->GetDown());
     EXPECT_EQ(At(30, 10), Rgb(clBtnFace)) << "idle after the close-up, though the mouse is over it";
 
@@ -301,16 +298,10 @@ TEST_F(TbsSkinMenuSpeedButtonTest, BottomStripOpensTheMenuAndTheButtonIsIdleAfte
 TEST_F(TbsSkinMenuSpeedButtonTest, FlatButtonFallsBackToTransparentAfterTheMenu)
 {
     b->SetFlat(true);
-    bool transparentWhileOpen = true;
-    uint32_t faceWhileOpen = 0;
-    Script({[&] {
-        transparentWhileOpen = b->GetTransparent();
-        faceWhileOpen = At(30, 10);
-        menu->CloseMenu();
-    }});
     Press({30, 10});
-    EXPECT_TRUE(transparentWhileOpen) << "the menu makes a flat button transparent";
-    EXPECT_EQ(faceWhileOpen, Rgb(kbsButtonDownFill)) << "yet its face shows down while the menu is open";
+    EXPECT_TRUE(b->GetTransparent()) << "the menu makes a flat button transparent";
+    EXPECT_EQ(At(30, 10), Rgb(kbsButtonDownFill)) << "yet its face shows down while the menu is open";
+    host->engine->CloseMenu();
     EXPECT_EQ(At(3, 3), 0xFFFFFFu) << "idle again: the form shows through";
     EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
 }

@@ -9,6 +9,11 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinFormBroadcast.h"
+#include "skin/menus/bsSkinHint.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "platform/components/Panel.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 
 #include "tests/platform/components/FormTestKit.h"
@@ -16,6 +21,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace win;
 
@@ -1029,6 +1036,59 @@ TEST_F(SkinFormTest, QuickButtonsSitInTheCaptionAndClick)
     EXPECT_FALSE(skf->QuickButtons[0].Active);
 }
 
+TEST_F(SkinFormTest, QuickButtonMenuOpensBelowTheButtonAndItsHintShows)
+{
+    LoadSkin();
+    TSolidImages images;
+    skf->QuickImageList = &images;
+    skf->QuickButtons.resize(1);
+    auto* menu = new TbsSkinPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->Caption = "Entry";
+    menu->Items()->Add(item);
+    skf->QuickButtons[0].ImageIndex = 0;
+    skf->QuickButtons[0].PopupMenu = menu;
+    skf->QuickButtons[0].Hint = "Quick";
+    auto* hint = new TbsSkinHint(form);
+    Application->MainForm = form;
+    skf->SetSkinHint(hint);
+    skf->QuickButtonsShowHint = true;
+    ShowForm();
+    RepaintFrameNow();
+    const RECT r = skf->QuickButtons[0].ItemRect;
+    const int x = form->GetLeft() + r.left + 5, y = form->GetTop() + r.top + 5;
+    headless::MoveMouse(x, y);
+    Pump();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    caption->UpdateQuickButtonHover(r.left + 5, r.top + 5);
+    for (int t = 0; t < 60; ++t) Pump();
+    EXPECT_TRUE(skf->QuickButtons[0].Active);
+    EXPECT_TRUE(hint->HintWindow->HandleAllocated() && IsWindowVisible(hint->HintWindow->Handle()));
+    EXPECT_EQ(hint->HintWindow->GetText(), "Quick");
+
+    headless::MouseDown(x, y);
+    Pump();
+    TbsSkinMenu* engine = skf->SkinMenu();
+    ASSERT_TRUE(engine->MenuOpen);
+    EXPECT_EQ(engine->LastLevel()->GetTop(), form->GetTop() + r.bottom) << "below the button";
+    EXPECT_FALSE(IsWindowVisible(hint->HintWindow->Handle())) << "the press hides the hint";
+    headless::MouseUp(x, y);
+    Pump();
+    EXPECT_TRUE(skf->QuickButtons[0].Down) << "down while its menu is open";
+    TbsSkinPopupWindow* level = engine->LastLevel();
+    headless::MouseDown(x, y);
+    Pump();
+    EXPECT_EQ(engine->LastLevel(), level) << "a second press opens no second menu";
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(engine->MenuOpen);
+    EXPECT_FALSE(skf->QuickButtons[0].Down);
+    skf->QuickButtons.clear();
+    skf->QuickImageList = nullptr;
+    delete hint;
+    EXPECT_EQ(skf->SkinHint, nullptr);
+}
+
 TEST_F(SkinFormTest, DefaultRollUpButtonRollsTheFormUpAndDown)
 {
     ShowForm();
@@ -1042,4 +1102,190 @@ TEST_F(SkinFormTest, DefaultRollUpButtonRollsTheFormUpAndDown)
     ClickObject(Button(cmRollUp));
     EXPECT_FALSE(skf->RolledUp());
     EXPECT_EQ(form->GetHeight(), 300);
+}
+
+// ---- the skinned menus of the form -------------------------------------------------
+
+namespace {
+std::vector<std::string> EntryNames(TMenuItem* items)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < items->Count(); ++i)
+        names.push_back(items->Items(i)->IsLine() ? "-" : items->Items(i)->GetName());
+    return names;
+}
+} // namespace
+
+TEST_F(SkinFormTest, SystemMenuEntriesFollowTheFormState)
+{
+    using V = std::vector<std::string>;
+    ShowForm();
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_MINITEM", "SKF_MAXITEM", "SKF_ROLLUP", "-", "SKF_CLOSE"}));
+    TMenuItem* close = skf->GetSystemMenuItems()->Items(4);
+    EXPECT_EQ(close->Caption, "&Close");
+    EXPECT_EQ(ShortCutToText(close->ShortCut), "Alt+F4");
+    skf->SetWindowState(TWindowState::wsMaximized);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()),
+              (V{"SKF_MINITEM", "SKF_RESTORE", "SKF_ROLLUP", "-", "SKF_CLOSE"}));
+    skf->SetWindowState(TWindowState::wsNormal);
+    skf->SetRollUpState(true);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_MINITEM", "SKF_MAXITEM", "SKF_RESTORE", "-", "SKF_CLOSE"}));
+    // Restore unrolls a rolled-up normal form.
+    skf->GetSystemMenuItems()->Items(2)->Click();
+    EXPECT_FALSE(skf->RolledUp());
+    skf->SetBorderIcons(biSystemMenu);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_CLOSE"}));
+
+    // The application's own menu gets the standard entries once, at the
+    // top and Close at the end; without UseDefaultSysMenu it stays as built.
+    skf->SetBorderIcons(biSystemMenu | biMinimize);
+    auto* own = new TPopupMenu(form);
+    auto* mine = new TMenuItem(form);
+    mine->SetName("MINE");
+    own->Items()->Add(mine);
+    skf->SystemMenu = own;
+    skf->GetSystemMenuItems();
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"SKF_MINITEM", "MINE", "SKF_CLOSE"}));
+    skf->UseDefaultSysMenu = false;
+    own->Items()->Delete(2);
+    own->Items()->Delete(0);
+    EXPECT_EQ(EntryNames(skf->GetSystemMenuItems()), (V{"MINE"}));
+}
+
+TEST_F(SkinFormTest, SystemMenuButtonOpensTheSkinnedMenuAndKeysDriveIt)
+{
+    LoadSkin();
+    ShowForm();
+    TbsSkinStdButtonObject* sys = Button(cmSysMenu);
+    ASSERT_NE(sys, nullptr);
+    int rects = 0;
+    skf->OnSystemMenu = [&](RECT) { ++rects; };
+    ClickObject(sys);
+    TbsSkinMenu* engine = skf->SkinMenu();
+    ASSERT_TRUE(engine->MenuOpen);
+    EXPECT_EQ(rects, 1);
+    EXPECT_TRUE(skf->SkinMenuIsOpen());
+    EXPECT_TRUE(skf->AppMessageHooked());
+    TbsSkinPopupWindow* level = engine->LastLevel();
+    EXPECT_TRUE(level->Skinned());
+    EXPECT_EQ(level->GetTop(), form->GetTop() + sys->ObjectRect.bottom) << "below the button";
+    EXPECT_EQ(level->Items[0]->Item->GetName(), "SKF_MINITEM");
+    EXPECT_EQ(GetActiveWindow(), form->Handle()) << "the menu never takes activation";
+
+    // Keys reach the menu, not the focused control; Escape ends menu mode.
+    Key(VK_DOWN);
+    EXPECT_EQ(level->SelIndex, 1);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(engine->MenuOpen);
+    EXPECT_FALSE(skf->SkinMenuIsOpen());
+    EXPECT_FALSE(skf->AppMessageHooked());
+
+    // Alt+Space opens it again; choosing Maximize maximises the form.
+    headless::KeyDown(VK_MENU);
+    headless::Key(VK_SPACE);
+    headless::KeyUp(VK_MENU);
+    Pump();
+    ASSERT_TRUE(engine->MenuOpen);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    EXPECT_FALSE(skf->AppMessageHooked());
+}
+
+TEST_F(SkinFormTest, AClickOutsideOrDeactivationClosesTheMenu)
+{
+    ShowForm();
+    auto* menu = new TbsSkinPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->Caption = "Item";
+    int clicks = 0;
+    item->OnClick = [&](TObject*) { ++clicks; };
+    menu->Items()->Add(item);
+    bool otherHandler = false;
+    Application->OnMessage = [&](MSG&, bool&) { otherHandler = true; };
+
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    ASSERT_TRUE(skf->SkinMenu()->MenuOpen);
+    headless::Click(form->GetLeft() + 300, form->GetTop() + 250);
+    Pump();
+    EXPECT_FALSE(skf->SkinMenu()->MenuOpen);
+    EXPECT_FALSE(skf->SkinMenuIsOpen());
+    EXPECT_EQ(clicks, 0);
+
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    SendMessage(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(skf->SkinMenu()->MenuOpen);
+    EXPECT_FALSE(skf->AppMessageHooked());
+
+    // The application's own handler kept working throughout.
+    otherHandler = false;
+    PostMessage(form->Handle(), WM_NULL, 0, 0);
+    Pump();
+    EXPECT_TRUE(otherHandler);
+
+    // A component freed with its menu open takes its hook with it.
+    menu->Popup(form->GetLeft() + 50, form->GetTop() + 60);
+    delete skf;
+    skf = nullptr;
+    Key(VK_DOWN);
+    EXPECT_EQ(clicks, 0);
+}
+
+// ---- the skin-change walk ----------------------------------------------------------------
+
+namespace {
+// A button that counts the walk's calls.
+class CountingButton : public TbsSkinButton {
+public:
+    using TbsSkinButton::TbsSkinButton;
+    void BeforeChangeSkinData() override
+    {
+        ++before;
+        TbsSkinButton::BeforeChangeSkinData();
+    }
+    void ChangeSkinData() override
+    {
+        ++changes;
+        TbsSkinButton::ChangeSkinData();
+    }
+    int before = 0;
+    int changes = 0;
+};
+} // namespace
+
+TEST_F(SkinFormTest, SkinChangeWalkReachesNestedControlsOfThatSkinOnly)
+{
+    LoadSkin();
+    TbsSkinData other;
+    ASSERT_TRUE(other.LoadStoredSkin(*stored));
+    auto* outer = new TPanel(form);
+    outer->SetParent(form);
+    auto* inner = new TbsSkinPanel(form);
+    inner->SetParent(outer);
+    inner->SetSkinData(skin.get());
+    auto* mine = new CountingButton(form);
+    mine->SetParent(inner);
+    mine->SetSkinData(skin.get());
+    auto* theirs = new CountingButton(form);
+    theirs->SetParent(inner);
+    theirs->SetSkinData(&other);
+    ShowForm();
+    mine->before = mine->changes = theirs->before = theirs->changes = 0;
+
+    ASSERT_TRUE(skin->LoadStoredSkin(*stored));
+    EXPECT_EQ(mine->before, 1);
+    EXPECT_EQ(mine->changes, 1);
+    EXPECT_EQ(theirs->before, 0) << "bound to another skin";
+    EXPECT_EQ(theirs->changes, 0);
+
+    // The other skin's load reaches its control through this form too.
+    ASSERT_TRUE(other.LoadStoredSkin(*stored));
+    EXPECT_EQ(theirs->changes, 1);
+    EXPECT_EQ(mine->changes, 1);
+
+    EXPECT_TRUE(ChangeControlSkinData(nullptr, mine));
+    EXPECT_FALSE(ChangeControlSkinData(&other, mine));
+    EXPECT_FALSE(ChangeControlSkinData(nullptr, outer)) << "a plain panel has no re-apply entry";
+    EXPECT_EQ(mine->changes, 2);
 }

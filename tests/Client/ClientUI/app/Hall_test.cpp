@@ -11,6 +11,8 @@
 #include "platform/components/Timer.h"
 #include "platform/components/FormTestKit.h"
 #include "platform/html/WebBrowser.h"
+#include "skin/menus/bsSkinMenus.h"
+#include "skin/windows/bsSkinForm.h"
 
 #include <fstream>
 #include <optional>
@@ -396,13 +398,17 @@ TEST_F(HallTest, ExitQuestionOnlyAfterLogin)
     hall->LoggedIn = true;
     std::string question;
     int labelLeft = -1;
+    std::string lastSystemEntry;
     Script({[&] {
+        TMenuItem* sys = frmExitMsg->SKF->GetSystemMenuItems();
+        lastSystemEntry = sys->Items(sys->Count() - 1)->GetName();
         question = frmExitMsg->lbExit->GetCaption();
         labelLeft = frmExitMsg->lbExit->GetLeft();
         frmExitMsg->btnCancel->Click();
     }});
     EXPECT_FALSE(hall->CloseQuery());
     EXPECT_EQ(question, kExitQuestion);
+    EXPECT_EQ(lastSystemEntry, "SKF_CLOSE") << "the question has the skinned frame and its system menu";
     frmExitMsg->Canvas()->Font()->Assign(*frmExitMsg->lbExit->Font());
     EXPECT_EQ(labelLeft, (frmExitMsg->ClientWidth() - frmExitMsg->Canvas()->TextWidth(kExitQuestion)) / 2);
 
@@ -490,6 +496,14 @@ TEST_F(HallTest, TrayIconAndItsMenu)
     hall->CoolTrayIconHall->HideMainForm();
     hall->CoolTrayIconHall->OnClick(hall->CoolTrayIconHall);
     EXPECT_TRUE(hall->GetVisible());
+
+    // The tray menu is the hall's skinned menu, opened at the press.
+    hall->bsSkinPopupMenu1->Popup(600, 500);
+    TbsSkinMenu* engine = hall->SKF->SkinMenu();
+    ASSERT_TRUE(engine->MenuOpen);
+    EXPECT_EQ(engine->LastLevel()->Items.size(), 2u);
+    EXPECT_EQ(engine->LastLevel()->GetLeft(), 600);
+    engine->CloseMenu();
 
     hall->NExit->Click();
     EXPECT_TRUE(Application->Terminated());

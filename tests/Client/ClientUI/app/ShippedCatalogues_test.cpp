@@ -13,6 +13,7 @@
 #include "platform/win/Gif.h"
 #include "platform/win/Png.h"
 #include "skin/data/bsPngImageList.h"
+#include "skin/menus/bsSkinMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,16 @@ TEST_F(Shipped, ColouredWordsAreNumberedInOrderAndTheirPicturesExist)
         auto gif = win::ReadFileBytes(file);
         ASSERT_TRUE(gif) << file;
         EXPECT_TRUE(win::DecodeGif(*gif)) << file;
+    }
+    // The chat frame's menu lists the words as radio items, refilled anew.
+    TbsSkinPopupMenu menu(nullptr);
+    words.FillPopupMenu(&menu);
+    words.FillPopupMenu(&menu);
+    ASSERT_EQ(menu.Items()->Count(), words.WordList.Count());
+    for (int i = 0; i < words.WordList.Count(); ++i) {
+        const TMenuItem* item = menu.Items()->Items(i);
+        EXPECT_EQ(item->Caption, static_cast<PColorWordRec>(words.WordList.Objects(i))->Name.Get());
+        EXPECT_TRUE(item->RadioItem);
     }
 }
 
