@@ -286,10 +286,12 @@ std::string ProgramFolder()
 } // namespace
 
 int RunMenusPage(const std::string& skins, int exitAfter);
+int RunBasicPage(const std::string& skins, int exitAfter);
 
 int main(int argc, char** argv)
 {
     bool menus = false;
+    bool basic = false;
     std::string skins = ProgramFolder() + "/SkinRes/Default";
     std::string png;
     int exitAfter = 0;
@@ -300,12 +302,16 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "menus") == 0) {
             menus = true;
             ++i;
+        } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "basic") == 0) {
+            basic = true;
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page menus]\n");
+            std::fprintf(stderr, "usage: skingallery [--skins DIR] [--png FILE] [--exit-after MS] [--page menus|basic]\n");
             return 2;
         }
     }
     if (menus) return RunMenusPage(skins, exitAfter);
+    if (basic) return RunBasicPage(skins, exitAfter);
     auto skin1 = LoadSkin(skins + "/skin1.skn");
     auto skin2 = LoadSkin(skins + "/skin2.skn");
     if (!skin1 || !skin2) return 1;
