@@ -14,11 +14,6 @@ using namespace skinctl;
 
 namespace {
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF r = ColorToRGB(c);
-    return ((r & 0xFF) << 16) | (r & 0xFF00) | ((r >> 16) & 0xFF);
-}
 
 // Interior of coded face k, 10 x 10 pixels of Client(k).
 win::RECT Inner(int k) { return win::RECT{k * kFaceW + 6, 6, k * kFaceW + 16, 16}; }

@@ -14,11 +14,6 @@ using namespace skinctl;
 
 namespace {
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF r = ColorToRGB(c);
-    return ((r & 0xFF) << 16) | (r & 0xFF00) | ((r >> 16) & 0xFF);
-}
 
 class TbsSkinMenuButtonTest : public SkinControlTest {
 protected:

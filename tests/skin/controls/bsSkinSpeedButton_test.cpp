@@ -233,11 +233,6 @@ TEST_F(TbsSkinSpeedButtonTest, UnskinnedOnPaintDrawsIntoTheFace)
 
 namespace {
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF r = ColorToRGB(c);
-    return ((r & 0xFF) << 16) | (r & 0xFF00) | ((r >> 16) & 0xFF);
-}
 
 class TbsSkinMenuSpeedButtonTest : public SkinControlTest {
 protected:
