@@ -2,7 +2,7 @@
 // look) a skinned form with speed buttons (plain, flat, a down radio group),
 // a menu speed button, a menu button with its track strip, expandable
 // panels (open and rolled up) and a list view with its header, a selected
-// row and its skinned bar.
+// row and its skinned bar, and sliders.
 
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
@@ -15,6 +15,7 @@
 #include "skin/controls/bsSkinMenuButton.h"
 #include "skin/controls/bsSkinMenuSpeedButton.h"
 #include "skin/controls/bsSkinScrollBar.h"
+#include "skin/controls/bsSkinSlider.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
@@ -113,6 +114,18 @@ void FillPage(TForm* form, TbsSkinData* skin)
     lv->SetSkinData(skin);
     lv->SetVScrollBar(bar);
     lv->Item(2)->SetSelected(true);
+
+    auto* h = new TbsSkinSlider(form);
+    h->SetParent(form);
+    h->SetBounds(370, 180, 120, 40);
+    h->SetSkinData(skin);
+    h->SetValue(40);
+    auto* v = new TbsSkinSlider(form);
+    v->SetParent(form);
+    v->SetOrientation(soVertical);
+    v->SetBounds(400, 226, 40, 120);
+    v->SetSkinData(skin);
+    v->SetValue(70);
 }
 
 } // namespace
