@@ -479,15 +479,14 @@ void TbsSkinExPanel::CreateControlSkinImage(TbsBitmap& b)
     font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
                                                        : DefaultFont()->GetCharset());
     const int w = GetWidth(), h = GetHeight();
-    TbsBitmapDC src(Picture->Handle());
     if (!rollState_) {
         TbsSkinCustomControl::CreateControlSkinImage(b);
     } else if (rollKind_ == rkRollVertical) {
-        BuildHStripImage(RollLeftOffset, RollRightOffset, b, src, RollVSkinRect, w, RectHeight(RollVSkinRect),
-                         TopStretch);
+        BuildHStripImage(RollLeftOffset, RollRightOffset, b, TbsBitmapDC(Picture->Handle()), RollVSkinRect, w,
+                         RectHeight(RollVSkinRect), TopStretch);
     } else {
-        BuildVStripImage(RollTopOffset, RollBottomOffset, b, src, RollHSkinRect, RectWidth(RollHSkinRect), h,
-                         TopStretch);
+        BuildVStripImage(RollTopOffset, RollBottomOffset, b, TbsBitmapDC(Picture->Handle()), RollHSkinRect,
+                         RectWidth(RollHSkinRect), h, TopStretch);
     }
     LayoutButtons();
     win::RECT t = CaptionArea();
