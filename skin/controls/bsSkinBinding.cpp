@@ -96,6 +96,19 @@ TbsPictureRef GlyphRef(TBitmap& glyph)
     return ref;
 }
 
+void SkinFaceFont(TFont& font, bool useSkin, const std::string& name, int32_t height, TFontStyles style,
+                  const TFont& defaultFont, TbsSkinData* data)
+{
+    if (useSkin) {
+        font.SetName(name);
+        font.SetHeight(height);
+        font.SetStyle(style);
+    } else {
+        font.Assign(defaultFont);
+    }
+    font.SetCharset(SkinCharset(data, defaultFont));
+}
+
 uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback)
 {
     return data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet : fallback.GetCharset();

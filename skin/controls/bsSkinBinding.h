@@ -101,6 +101,11 @@ const D* FindSkinElement(TbsSkinData* data, const std::string& name)
     if (i < 0 || size_t(i) >= data->ControlList.size()) return nullptr;
     return dynamic_cast<const D*>(data->ControlList[size_t(i)].get());
 }
+// The face font of a skinned control: the element's name, height and style
+// when useSkin, else a copy of defaultFont; the skin's character set, else
+// defaultFont's.
+void SkinFaceFont(TFont& font, bool useSkin, const std::string& name, int32_t height, TFontStyles style,
+                  const TFont& defaultFont, TbsSkinData* data);
 // The skin's character set, else the fallback font's.
 uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback);
 // A one-pixel line from (x1, y) to (x2, y), x2 not drawn.

@@ -73,6 +73,15 @@ void TbsButtonSkinValues::ReadButtonValues(const TbsDataSkinButtonControl& d, co
     GlowLayerAlphaBlendValue = d.GlowLayerAlphaBlendValue;
 }
 
+TColor TbsButtonSkinValues::FaceColor(bool enabled, bool useSkinFontColor, TColor defaultColor, bool aDown,
+                                      bool aMouseIn) const
+{
+    if (enabled && !useSkinFontColor) return defaultColor;
+    if (!enabled) return DisabledFontColor;
+    if (aDown && aMouseIn) return DownFontColor;
+    return aMouseIn ? ActiveFontColor : FontColor;
+}
+
 win::RECT TbsButtonSkinValues::AnimationCell(int n, const win::RECT& skinRect) const
 {
     win::RECT cell = AnimateSkinRect;
@@ -376,17 +385,7 @@ void TbsSkinButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, boo
     TFont font;
     FaceFont(font);
     const TbsSkinData* data = SkinData();
-    TColor color;
-    if (GetEnabled() && !UseSkinFontColor)
-        color = DefaultFont()->GetColor();
-    else if (!GetEnabled())
-        color = DisabledFontColor;
-    else if (aDown && aMouseIn)
-        color = DownFontColor;
-    else if (aMouseIn)
-        color = ActiveFontColor;
-    else
-        color = FontColor;
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
 
     if (ShowFocus && IsFocusedButton()) {
         const win::HBRUSH brush = win::CreateSolidBrush(ColorToRGB(data ? data->SkinColors.CBtnFace : clBtnFace));
@@ -400,16 +399,8 @@ void TbsSkinButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, boo
 
 void TbsSkinButton::FaceFont(TFont& font)
 {
-    if (UseSkinFont && SkinElementIndex != -1) {
-        font.SetName(FontName);
-        font.SetHeight(FontHeight);
-        font.SetStyle(FontStyle);
-    } else {
-        font.Assign(*DefaultFont());
-    }
-    const TbsSkinData* data = SkinData();
-    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                       : DefaultFont()->GetCharset());
+    SkinFaceFont(font, UseSkinFont && SkinElementIndex != -1, FontName, FontHeight, FontStyle, *DefaultFont(),
+                 SkinData());
 }
 
 void TbsSkinButton::DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,

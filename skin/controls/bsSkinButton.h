@@ -63,6 +63,9 @@ struct TbsButtonSkinValues {
     // Copies d; the empty active, down and marker rectangles fall back as
     // the family does. skinRect is the element's normal face.
     void ReadButtonValues(const TbsDataSkinButtonControl& d, const win::RECT& skinRect);
+    // The caption colour of a face: DefaultFont's while enabled without the
+    // skin's colours, else the disabled, down, active or normal one.
+    TColor FaceColor(bool enabled, bool useSkinFontColor, TColor defaultColor, bool aDown, bool aMouseIn) const;
     // The cell of AnimateSkinRect for frame n (1-based) of FrameCount.
     win::RECT AnimationCell(int n, const win::RECT& skinRect) const;
 };

@@ -468,16 +468,7 @@ void TbsSkinExPanel::CreateControlDefaultImage(TbsBitmap& b)
 void TbsSkinExPanel::CreateControlSkinImage(TbsBitmap& b)
 {
     TFont font;
-    if (UseSkinFont) {
-        font.SetName(FontName);
-        font.SetHeight(FontHeight);
-        font.SetStyle(FontStyle);
-    } else {
-        font.Assign(*DefaultFont());
-    }
-    const TbsSkinData* data = SkinData();
-    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                       : DefaultFont()->GetCharset());
+    SkinFaceFont(font, UseSkinFont, FontName, FontHeight, FontStyle, *DefaultFont(), SkinData());
     const int w = GetWidth(), h = GetHeight();
     if (!rollState_) {
         TbsSkinCustomControl::CreateControlSkinImage(b);

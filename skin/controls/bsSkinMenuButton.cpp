@@ -26,6 +26,23 @@ void PopupMenuAtControlRect(TbsSkinPopupMenu* menu, TControl* control, const win
     if (!host || !host->GetSkinMenu() || !host->GetSkinMenu()->MenuOpen) TellMenuClosed(control);
 }
 
+win::RECT MovedTrackArea(const win::RECT& trackButtonRect, const TbsSkinGeometry& g, int w, int h)
+{
+    win::RECT r = trackButtonRect;
+    if (g.ResizeMode == 2) {
+        r.left += w - RectWidth(g.SkinRect);
+        r.right += w - RectWidth(g.SkinRect);
+    } else if (g.ResizeMode == 3) {
+        r.top += h - RectHeight(g.SkinRect);
+        r.bottom += h - RectHeight(g.SkinRect);
+    }
+    return r;
+}
+
+bool IsToolMenuSection(const std::string& name) { return name == "toolbutton" || name == "bigtoolbutton"; }
+
+bool IsResizeMenuSection(const std::string& name) { return name == "resizebutton" || name == "resizetoolbutton"; }
+
 void FillMenuButtonArea(TCanvas* c, const win::RECT& r, TbsMenuFaceState s)
 {
     TColor frame = clBtnShadow, fill = clBtnFace;
@@ -93,27 +110,12 @@ void TbsSkinMenuButton::GetSkinData()
 
 void TbsSkinMenuButton::GetTrackArea(win::RECT& r) const
 {
-    r = TrackButtonRect;
-    if (ResizeMode == 2) {
-        const int dx = GetWidth() - RectWidth(SkinRect);
-        r.left += dx;
-        r.right += dx;
-    } else if (ResizeMode == 3) {
-        const int dy = GetHeight() - RectHeight(SkinRect);
-        r.top += dy;
-        r.bottom += dy;
-    }
+    r = MovedTrackArea(TrackButtonRect, *this, GetWidth(), GetHeight());
 }
 
-bool TbsSkinMenuButton::ToolSection() const
-{
-    return SkinDataName() == "toolbutton" || SkinDataName() == "bigtoolbutton";
-}
+bool TbsSkinMenuButton::ToolSection() const { return IsToolMenuSection(SkinDataName()); }
 
-bool TbsSkinMenuButton::ResizeSection() const
-{
-    return SkinDataName() == "resizebutton" || SkinDataName() == "resizetoolbutton";
-}
+bool TbsSkinMenuButton::ResizeSection() const { return IsResizeMenuSection(SkinDataName()); }
 
 bool TbsSkinMenuButton::CanMenuTrack(int x, int y)
 {
@@ -309,17 +311,7 @@ void TbsSkinMenuButton::DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, b
     }
     TFont font;
     FaceFont(font);
-    TColor color;
-    if (GetEnabled() && !UseSkinFontColor)
-        color = DefaultFont()->GetColor();
-    else if (!GetEnabled())
-        color = DisabledFontColor;
-    else if (aDown && aMouseIn)
-        color = DownFontColor;
-    else if (!aMouseIn)
-        color = FontColor;
-    else
-        color = ActiveFontColor;
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
     win::RECT content = NewClientRect;
     content.right = std::min<int>(content.right, w - kbsTrackStrip);
     DrawContent(b, content, aDown, aMouseIn, color, font);

@@ -28,6 +28,13 @@ void PopupMenuAtControlRect(TbsSkinPopupMenu* menu, TControl* control, const win
 // windowless control).
 void TellMenuClosed(TControl* control);
 
+// TrackButtonRect (element coordinates) moved with the size of g's control
+// (w x h) for a three-parts element; unchanged otherwise.
+win::RECT MovedTrackArea(const win::RECT& trackButtonRect, const TbsSkinGeometry& g, int w, int h);
+// The sections whose menu faces are built at any size (tool and resize faces).
+bool IsToolMenuSection(const std::string& name);
+bool IsResizeMenuSection(const std::string& name);
+
 // The pressed/hot/idle parts of the unskinned menu button look: the frame
 // and fill of one area, the family's colours.
 enum class TbsMenuFaceState { Normal, Hot, Down, HotTrack, FlatIdle };

@@ -37,15 +37,9 @@ void TbsSkinMenuSpeedButton::GetSkinData()
         TrackButtonRect = d->TrackButtonRect;
 }
 
-bool TbsSkinMenuSpeedButton::ToolSection() const
-{
-    return SkinDataName == "toolbutton" || SkinDataName == "bigtoolbutton";
-}
+bool TbsSkinMenuSpeedButton::ToolSection() const { return IsToolMenuSection(SkinDataName); }
 
-bool TbsSkinMenuSpeedButton::ResizeSection() const
-{
-    return SkinDataName == "resizebutton" || SkinDataName == "resizetoolbutton";
-}
+bool TbsSkinMenuSpeedButton::ResizeSection() const { return IsResizeMenuSection(SkinDataName); }
 
 win::RECT TbsSkinMenuSpeedButton::Strip() const
 {
@@ -65,16 +59,7 @@ win::RECT TbsSkinMenuSpeedButton::ContentBeside(const win::RECT& r) const
 
 void TbsSkinMenuSpeedButton::GetTrackArea(win::RECT& r) const
 {
-    r = TrackButtonRect;
-    if (ResizeMode == 2) {
-        const int dx = GetWidth() - RectWidth(SkinRect);
-        r.left += dx;
-        r.right += dx;
-    } else if (ResizeMode == 3) {
-        const int dy = GetHeight() - RectHeight(SkinRect);
-        r.top += dy;
-        r.bottom += dy;
-    }
+    r = MovedTrackArea(TrackButtonRect, *this, GetWidth(), GetHeight());
 }
 
 bool TbsSkinMenuSpeedButton::CanMenuTrack(int x, int y)
@@ -195,15 +180,6 @@ void TbsSkinMenuSpeedButton::DrawMarker(win::HDC dc, const win::RECT& strip, boo
         DrawSmallDownArrow(dc, strip, ColorToRGB(color));
 }
 
-TColor TbsSkinMenuSpeedButton::FaceColor(bool aDown, bool aMouseIn) const
-{
-    if (GetEnabled() && !UseSkinFontColor) return const_cast<TbsSkinMenuSpeedButton*>(this)->DefaultFont()->GetColor();
-    if (!GetEnabled()) return DisabledFontColor;
-    if (aDown && aMouseIn) return DownFontColor;
-    if (!aMouseIn) return FontColor;
-    return ActiveFontColor;
-}
-
 void TbsSkinMenuSpeedButton::DrawElementFace(TbsBitmap& b, const win::RECT& part, int elementIndex, bool pressed,
                                              bool active)
 {
@@ -249,7 +225,7 @@ void TbsSkinMenuSpeedButton::DrawNewStyleFace(TbsBitmap& b, bool aDown, bool aMo
     }
     TFont font;
     FaceFont(font);
-    const TColor color = FaceColor(bodyPressed, aMouseIn);
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), bodyPressed, aMouseIn);
     DrawContent(b.DC(), b.GetCanvas(), ContentBeside(all), bodyPressed, aMouseIn, color, font);
     DrawMarker(b.DC(), Strip(), false, (aDown && aMouseIn) || MenuTracking, aMouseIn, color);
 }
@@ -288,7 +264,7 @@ void TbsSkinMenuSpeedButton::DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouse
     }
     TFont font;
     FaceFont(font);
-    const TColor color = FaceColor(aDown, aMouseIn);
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
     win::RECT content = NewClientRect;
     content.right = std::min<int>(content.right, w - kbsTrackStrip);
     DrawContent(b.DC(), b.GetCanvas(), content, aDown, aMouseIn, color, font);

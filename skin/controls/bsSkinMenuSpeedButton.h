@@ -54,7 +54,6 @@ private:
     win::RECT ContentBeside(const win::RECT& r) const;
     bool ToolSection() const;
     bool ResizeSection() const;
-    TColor FaceColor(bool aDown, bool aMouseIn) const;
     void DrawMarker(win::HDC dc, const win::RECT& strip, bool aFlat, bool aPressed, bool aActive, TColor color);
     void DrawElementFace(TbsBitmap& b, const win::RECT& part, int elementIndex, bool pressed, bool active);
     void DrawNewStyleFace(TbsBitmap& b, bool aDown, bool aMouseIn);

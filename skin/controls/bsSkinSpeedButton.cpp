@@ -233,16 +233,8 @@ int TbsSkinSpeedButton::GetGlyphNumber(bool aDown, bool aMouseIn) const
 
 void TbsSkinSpeedButton::FaceFont(TFont& font)
 {
-    if (UseSkinFont && SkinElementIndex != -1) {
-        font.SetName(FontName);
-        font.SetHeight(FontHeight);
-        font.SetStyle(FontStyle);
-    } else {
-        font.Assign(*DefaultFont());
-    }
-    const TbsSkinData* data = SkinData();
-    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                       : DefaultFont()->GetCharset());
+    SkinFaceFont(font, UseSkinFont && SkinElementIndex != -1, FontName, FontHeight, FontStyle, *DefaultFont(),
+                 SkinData());
 }
 
 void TbsSkinSpeedButton::DrawContent(win::HDC dc, TCanvas* canvas, const win::RECT& r, bool aDown, bool aMouseIn,
@@ -296,17 +288,7 @@ void TbsSkinSpeedButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown
     }
     TFont font;
     FaceFont(font);
-    TColor color;
-    if (GetEnabled() && !UseSkinFontColor)
-        color = DefaultFont()->GetColor();
-    else if (!GetEnabled())
-        color = DisabledFontColor;
-    else if (aDown && aMouseIn)
-        color = DownFontColor;
-    else if (aMouseIn)
-        color = ActiveFontColor;
-    else
-        color = FontColor;
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
     DrawContent(b.DC(), b.GetCanvas(), content, aDown, aMouseIn, color, font);
 }
 
