@@ -247,9 +247,6 @@ bool TbsSkinButton::Animates() const
     return SkinElementIndex != -1 && SkinEffectsEnabled() && !IsNullRect(AnimateSkinRect) && FrameCount > 0;
 }
 
-bool TbsSkinButton::MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
-bool TbsSkinButton::AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
-bool TbsSkinButton::RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
 
 // ---------------------------------------------------------------- skin
 
@@ -474,18 +471,18 @@ void TbsSkinButton::MorphOrRepaint()
         Repaint();
 }
 
-void TbsSkinButton::StartMorph()
+// ---------------------------------------------------------------- motion
+
+void TbsButtonMotion::StartMorph()
 {
     if (MorphRunning()) return;
-    RestartButtonTimer(morphTimer_, this, 20, [this](TObject*) { MorphTick(); });
+    RestartButtonTimer(morphTimer_, MotionOwner(), 20, [this](TObject*) { MorphTick(); });
 }
 
-void TbsSkinButton::StopMorph() { StopButtonTimer(morphTimer_); }
-
-void TbsSkinButton::MorphTick()
+void TbsButtonMotion::MorphTick()
 {
-    const bool hot = Hot();
-    if (SkinElementIndex == -1 || !CanMorph()) {
+    const bool hot = MotionHot();
+    if (!MotionCanMorph()) {
         MorphKf = hot ? 1 : 0;
         StopMorph();
         return;
@@ -499,58 +496,59 @@ void TbsSkinButton::MorphTick()
         MorphKf = hot ? 1 : 0;
         StopMorph();
     }
-    Repaint();
+    MotionRepaint();
 }
 
-void TbsSkinButton::StartAnimation(bool forward)
+void TbsButtonMotion::StartAnimation(bool forward)
 {
     StopAnimation();
     AnimationForward = forward;
-    AnimationFrame = forward ? 1 : FrameCount;
-    RestartButtonTimer(animationTimer_, this, win::UINT(AnimateInterval > 0 ? AnimateInterval : 1),
-            [this](TObject*) { AnimationTick(); });
+    AnimationFrame = forward ? 1 : MotionFrameCount();
+    const int32_t interval = MotionAnimateInterval();
+    RestartButtonTimer(animationTimer_, MotionOwner(), win::UINT(interval > 0 ? interval : 1),
+                       [this](TObject*) { AnimationTick(); });
 }
 
-void TbsSkinButton::StopAnimation()
+void TbsButtonMotion::StopAnimation()
 {
     AnimationFrame = 0;
     StopButtonTimer(animationTimer_);
 }
 
-void TbsSkinButton::AnimationTick()
+void TbsButtonMotion::AnimationTick()
 {
+    const int32_t count = MotionFrameCount();
     if (AnimationForward) {
-        if (AnimationFrame <= FrameCount) {
+        if (AnimationFrame <= count) {
             ++AnimationFrame;
-            Repaint();
+            MotionRepaint();
         }
-        if (AnimationFrame > FrameCount) StopAnimation();
+        if (AnimationFrame > count) StopAnimation();
     } else {
         if (AnimationFrame >= 0) {
             --AnimationFrame;
-            Repaint();
+            MotionRepaint();
         }
         if (AnimationFrame <= 0) StopAnimation();
     }
 }
 
-void TbsSkinButton::StartRepeat()
+void TbsButtonMotion::StartRepeat()
 {
     repeatDelay_ = true;
-    RestartButtonTimer(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
+    RestartButtonTimer(repeatTimer_, MotionOwner(), 500, [this](TObject*) { RepeatTick(); });
 }
 
-void TbsSkinButton::StopRepeat() { StopButtonTimer(repeatTimer_); }
-
-void TbsSkinButton::RepeatTick()
+void TbsButtonMotion::RepeatTick()
 {
     // The first tick only switches to the repeat interval.
     if (repeatDelay_) {
         repeatDelay_ = false;
-        repeatTimer_->SetInterval(win::UINT(RepeatInterval > 0 ? RepeatInterval : 1));
+        const int32_t interval = MotionRepeatInterval();
+        repeatTimer_->SetInterval(win::UINT(interval > 0 ? interval : 1));
         return;
     }
-    ButtonClick();
+    MotionClick();
 }
 
 // ---------------------------------------------------------------- glow

@@ -85,7 +85,50 @@ inline void StopButtonTimer(TTimer* t)
     if (t) t->SetEnabled(false);
 }
 
-class TbsSkinButton : public TbsSkinCustomControl, public TbsButtonSkinValues {
+// The family's moving parts: the morph between the normal and active faces
+// (five 20 ms steps), the skin frame animation and the repeat clicks (first
+// after 500 ms, then every RepeatInterval ms), on timers owned by the
+// button. The button answers the hooks.
+class TbsButtonMotion {
+public:
+    virtual ~TbsButtonMotion() = default;
+    double MorphKf = 0;
+    int32_t AnimationFrame = 0;
+    bool AnimationForward = true;
+
+    bool MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
+    bool AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
+    bool RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
+    void StartMorph();
+    void StopMorph() { StopButtonTimer(morphTimer_); }
+    void StartAnimation(bool forward);
+    void StopAnimation();
+    void StartRepeat();
+    void StopRepeat() { StopButtonTimer(repeatTimer_); }
+
+protected:
+    virtual TComponent* MotionOwner() = 0;
+    virtual void MotionRepaint() = 0;
+    // Skinned and able to morph now.
+    virtual bool MotionCanMorph() = 0;
+    // The state the morph heads for: the active face when true.
+    virtual bool MotionHot() = 0;
+    virtual void MotionClick() = 0;
+    virtual int32_t MotionFrameCount() const = 0;
+    virtual int32_t MotionAnimateInterval() const = 0;
+    virtual int32_t MotionRepeatInterval() const = 0;
+
+private:
+    void MorphTick();
+    void AnimationTick();
+    void RepeatTick();
+    TTimer* morphTimer_ = nullptr;
+    TTimer* animationTimer_ = nullptr;
+    TTimer* repeatTimer_ = nullptr;
+    bool repeatDelay_ = false;
+};
+
+class TbsSkinButton : public TbsSkinCustomControl, public TbsButtonSkinValues, public TbsButtonMotion {
 public:
     explicit TbsSkinButton(TComponent* owner);
     ~TbsSkinButton() override;
@@ -143,9 +186,6 @@ public:
     bool UpOnRelease = false;
     bool DefaultActive = false;
     bool ClicksDisabled = false;
-    double MorphKf = 0;
-    int32_t AnimationFrame = 0;
-    bool AnimationForward = true;
     std::unique_ptr<TbsLayerManager> GlowLayer;
 
     // ---- operations ----
@@ -159,15 +199,6 @@ public:
     bool IsFocusedButton();
     bool Hot() { return MouseIn || IsFocusedButton(); }
     bool Animates() const;
-    bool MorphRunning() const;
-    bool AnimationRunning() const;
-    bool RepeatRunning() const;
-    void StartMorph();
-    void StopMorph();
-    void StartAnimation(bool forward);
-    void StopAnimation();
-    void StartRepeat();
-    void StopRepeat();
     void ShowGlowLayer();
     void HideGlowLayer();
 
@@ -183,6 +214,14 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    TComponent* MotionOwner() override { return this; }
+    void MotionRepaint() override { Repaint(); }
+    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
+    bool MotionHot() override { return Hot(); }
+    void MotionClick() override { ButtonClick(); }
+    int32_t MotionFrameCount() const override { return FrameCount; }
+    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
+    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Paint() override;
     void CreateWnd() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -196,9 +235,6 @@ protected:
     void MorphOrRepaint();
 
 private:
-    void MorphTick();
-    void AnimationTick();
-    void RepeatTick();
     bool Changes();
     void CreateStretchedButtonImage(TbsBitmap& b, const win::RECT& r, win::RECT& content);
     void CMMouseEnter(TMessage& m);
@@ -218,9 +254,5 @@ private:
     int32_t spacing_ = 1;
     TbsButtonLayout layout_ = blGlyphLeft;
     int32_t imageIndex_ = -1;
-    TTimer* morphTimer_ = nullptr;
-    TTimer* animationTimer_ = nullptr;
-    TTimer* repeatTimer_ = nullptr;
-    bool repeatDelay_ = false;
     TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
 };

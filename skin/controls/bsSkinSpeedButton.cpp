@@ -391,81 +391,9 @@ void TbsSkinSpeedButton::MorphOrRepaint()
         Repaint();
 }
 
-void TbsSkinSpeedButton::StartMorph()
-{
-    if (MorphRunning()) return;
-    RestartButtonTimer(morphTimer_, this, 20, [this](TObject*) { MorphTick(); });
-}
-
-void TbsSkinSpeedButton::StopMorph() { StopButtonTimer(morphTimer_); }
-
-void TbsSkinSpeedButton::MorphTick()
-{
-    if (SkinElementIndex == -1 || !CanMorph()) {
-        MorphKf = MouseIn ? 1 : 0;
-        StopMorph();
-        return;
-    }
-    if (MouseIn && MorphKf < 1 - 1e-9) {
-        MorphKf += 0.2;
-    } else if (!MouseIn && MorphKf > 1e-9) {
-        MorphKf -= 0.2;
-    } else {
-        MorphKf = MouseIn ? 1 : 0;
-        StopMorph();
-    }
-    Repaint();
-}
-
 void TbsSkinSpeedButton::StartAnimation(bool forward)
 {
-    if (flat_) return;
-    StopAnimation();
-    AnimationForward = forward;
-    AnimationFrame = forward ? 1 : FrameCount;
-    RestartButtonTimer(animationTimer_, this, win::UINT(AnimateInterval > 0 ? AnimateInterval : 1),
-                       [this](TObject*) { AnimationTick(); });
-}
-
-void TbsSkinSpeedButton::StopAnimation()
-{
-    AnimationFrame = 0;
-    StopButtonTimer(animationTimer_);
-}
-
-void TbsSkinSpeedButton::AnimationTick()
-{
-    if (AnimationForward) {
-        if (AnimationFrame <= FrameCount) {
-            ++AnimationFrame;
-            Repaint();
-        }
-        if (AnimationFrame > FrameCount) StopAnimation();
-    } else {
-        if (AnimationFrame >= 0) {
-            --AnimationFrame;
-            Repaint();
-        }
-        if (AnimationFrame <= 0) StopAnimation();
-    }
-}
-
-void TbsSkinSpeedButton::StartRepeat()
-{
-    repeatDelay_ = true;
-    RestartButtonTimer(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
-}
-
-void TbsSkinSpeedButton::StopRepeat() { StopButtonTimer(repeatTimer_); }
-
-void TbsSkinSpeedButton::RepeatTick()
-{
-    if (repeatDelay_) {
-        repeatDelay_ = false;
-        repeatTimer_->SetInterval(win::UINT(RepeatInterval > 0 ? RepeatInterval : 1));
-        return;
-    }
-    ButtonClick();
+    if (!flat_) TbsButtonMotion::StartAnimation(forward);
 }
 
 // ---------------------------------------------------------------- clicks

@@ -22,7 +22,7 @@
 
 class TTimer;
 
-class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues {
+class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues, public TbsButtonMotion {
 public:
     explicit TbsSkinSpeedButton(TComponent* owner);
     ~TbsSkinSpeedButton() override;
@@ -76,9 +76,6 @@ public:
     bool MousePressed = false;
     // A menu of a menu speed button is open: the down face shows.
     bool MenuTracking = false;
-    double MorphKf = 0;
-    int32_t AnimationFrame = 0;
-    bool AnimationForward = true;
 
     // ---- operations ----
     virtual void SetTransparentNoRepaint(bool value);
@@ -89,15 +86,8 @@ public:
     bool SkinEffectsEnabled() const;
     bool CanMorph() const;
     bool Animates() const;
-    bool MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
-    bool AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
-    bool RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
-    void StartMorph();
-    void StopMorph();
+    // Nothing for a Flat button.
     void StartAnimation(bool forward);
-    void StopAnimation();
-    void StartRepeat();
-    void StopRepeat();
     void MorphOrRepaint();
 
     void GetSkinData() override;
@@ -109,6 +99,14 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    TComponent* MotionOwner() override { return this; }
+    void MotionRepaint() override { Repaint(); }
+    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
+    bool MotionHot() override { return MouseIn; }
+    void MotionClick() override { ButtonClick(); }
+    int32_t MotionFrameCount() const override { return FrameCount; }
+    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
+    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -129,10 +127,6 @@ protected:
     bool Changes() const { return (groupIndex_ == 0 || !down_) && GetEnabled(); }
 
 private:
-    void MorphTick();
-    void AnimationTick();
-    void RepeatTick();
-
     TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
     bool noRepaint_ = false;
     bool checkedMode_ = false;
@@ -146,8 +140,4 @@ private:
     int32_t margin_ = -1;
     int32_t spacing_ = 1;
     TbsButtonLayout layout_ = blGlyphLeft;
-    TTimer* morphTimer_ = nullptr;
-    TTimer* animationTimer_ = nullptr;
-    TTimer* repeatTimer_ = nullptr;
-    bool repeatDelay_ = false;
 };
