@@ -11,6 +11,7 @@
 #include "skin/controls/bsSkinScrollBar.h"
 
 #include <string>
+#include <vector>
 
 using namespace skinctl;
 
@@ -164,6 +165,8 @@ TEST_F(TbsSkinListViewTest, HeaderSectionsFromTheSkinAndPressedOnlyOffTheDivider
     const int mid = hr.bottom / 2;
     EXPECT_EQ(At(50, mid), Client(0)) << "a section's normal face";
     EXPECT_EQ(At(280, mid), Client(0)) << "the header beyond the sections is painted too";
+    std::vector<TListColumn*> clicked;
+    lv->OnColumnClick = [&](TObject*, TListColumn* c) { clicked.push_back(c); };
     const win::POINT p = lv->ClientToScreen({50, mid});
     win::headless::MoveMouse(p.x, p.y);
     win::headless::MouseDown(p.x, p.y);
@@ -173,6 +176,7 @@ TEST_F(TbsSkinListViewTest, HeaderSectionsFromTheSkinAndPressedOnlyOffTheDivider
     win::headless::MouseUp(p.x, p.y);
     Pump();
     EXPECT_EQ(At(50, mid), Client(0));
+    EXPECT_EQ(clicked, std::vector<TListColumn*>{lv->Column(0)}) << "a section click reaches the owner (to sort)";
     // On the divider between the first two sections: a width drag.
     const win::POINT d = lv->ClientToScreen({99, mid});
     win::headless::MoveMouse(d.x, d.y);
@@ -184,6 +188,7 @@ TEST_F(TbsSkinListViewTest, HeaderSectionsFromTheSkinAndPressedOnlyOffTheDivider
     win::headless::MouseUp(d2.x, d2.y);
     Pump();
     EXPECT_EQ(lv->Column(0)->GetWidth(), 130);
+    EXPECT_EQ(clicked.size(), 1u) << "a divider drag is no click";
     EXPECT_EQ(At(115, mid), Client(0)) << "the widened section repainted";
 }
 
