@@ -7,6 +7,7 @@
 #include "skin/controls/bsSkinButton.h"
 
 #include "SkinControlKit.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/Panel.h"
 #include "platform/win/drivers/headless/Headless.h"
 
@@ -225,6 +226,32 @@ TEST_F(TbsSkinExPanelTest, SkinnedButtonsAndCollapsedStripComeFromTheElement)
     p->SetRollState(true);
     EXPECT_EQ(p->GetHeight(), 12) << "the collapsed strip's height";
     EXPECT_EQ(Px(Shot(f), 10 + 133, 10 + 5), Client(0)) << "the restore button";
+}
+
+TEST_F(TbsSkinExPanelTest, CaptionGlyphCellFollowsEnabled)
+{
+    // Two 8 x 8 cells: red while enabled, blue while disabled; the bottom
+    // row white (the cells' transparent colour).
+    TBitmap glyph;
+    glyph.SetSize(16, 8);
+    glyph.Canvas()->Brush()->SetColor(clWhite);
+    glyph.Canvas()->FillRect(win::RECT{0, 0, 16, 8});
+    glyph.Canvas()->Brush()->SetColor(clRed);
+    glyph.Canvas()->FillRect(win::RECT{0, 0, 8, 7});
+    glyph.Canvas()->Brush()->SetColor(clBlue);
+    glyph.Canvas()->FillRect(win::RECT{8, 0, 16, 7});
+    glyph.Canvas()->Refresh();
+    TForm* f = NewForm();
+    TbsSkinExPanel* p = NewPanel(f, {10, 10, 160, 110});
+    p->SetCaption("Glyph");
+    p->SetGlyph(glyph);
+    p->SetNumGlyphs(2);
+    f->Show();
+    // Caption text area from x = 4, vertically centred in the 21-pixel strip.
+    const int x = 10 + 4 + 3, y = 10 + 2 + (17 - 8) / 2 + 3;
+    EXPECT_EQ(Px(Shot(f), x, y), Rgb(clRed));
+    p->SetEnabled(false);
+    EXPECT_EQ(Px(Shot(f), x, y), Rgb(clBlue)) << "the second cell while disabled";
 }
 
 } // namespace
