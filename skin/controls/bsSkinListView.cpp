@@ -285,7 +285,15 @@ win::LRESULT TbsSkinCustomListView::CustomDraw(win::LPARAM lp)
 {
     auto* cd = reinterpret_cast<win::NMLVCUSTOMDRAW*>(lp);
     switch (cd->nmcd.dwDrawStage) {
-    case win::CDDS_PREPAINT: return win::CDRF_NOTIFYITEMDRAW;
+    case win::CDDS_PREPAINT: {
+        // The item element is looked up once a paint, not once a row.
+        TbsSkinBinding item(ItemSkinDataName);
+        item.Set(binding_.Data());
+        item.Resolve();
+        itemElement_ = item.Element<TbsDataSkinListBox>();
+        itemPicture_ = itemElement_ ? binding_.Data()->GetActivePicture(itemElement_->PictureIndex) : nullptr;
+        return win::CDRF_NOTIFYITEMDRAW;
+    }
     case win::CDDS_ITEMPREPAINT: {
         const int index = int(cd->nmcd.dwItemSpec);
         if (index < 0 || index >= ItemCount()) return win::CDRF_DODEFAULT;
@@ -322,11 +330,8 @@ void TbsSkinCustomListView::DrawSubItems(win::HDC dc, int index, const win::RECT
 
 void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
 {
-    TbsSkinBinding item(ItemSkinDataName);
-    item.Set(binding_.Data());
-    item.Resolve();
-    const auto* d = item.Element<TbsDataSkinListBox>();
-    const TbsSkinPicture* picture = d ? binding_.Data()->GetActivePicture(d->PictureIndex) : nullptr;
+    const TbsDataSkinListBox* d = itemElement_;
+    const TbsSkinPicture* picture = itemPicture_;
     win::RECT bounds{}, label{};
     bounds.left = win::LVIR_BOUNDS;
     label.left = win::LVIR_LABEL;

@@ -113,6 +113,9 @@ private:
     int pressedSection_ = -1;
     bool headerPressed_ = false;
     bool dividerDrag_ = false;
+    // The item element of the paint in progress.
+    const class TbsDataSkinListBox* itemElement_ = nullptr;
+    const class TbsSkinPicture* itemPicture_ = nullptr;
 };
 
 class TbsSkinListView : public TbsSkinCustomListView {
