@@ -494,12 +494,26 @@ void TbsSkinCustomListView::DrawHeaderSection(win::HDC dc, TListColumn* column, 
         TbsSkinGeometry g;
         g.CopyFrame(*d);
         g.ResizeMode = g.GetResizeMode();
-        if (column || g.ResizeMode == 1) {
+        TbsBitmapDC pic(picture->Handle());
+        const bool corners = d->LeftBottomPoint.x != 0 || d->LeftBottomPoint.y != 0;
+        if (corners) {
+            // A frame to the section's size (the remainder without its right column).
             int fw = w, fh = h;
             g.FitSize(fw, fh);
-            g.CutImage(b, TbsBitmapDC(picture->Handle()), src, w, h);
+            if (column)
+                BuildFrameImage(g.OldPoints(), g.NewPoints(), b, pic, src, w, h, true, g.Stretch());
+            else
+                BuildFrameImageOpenRight(g.OldPoints(), g.NewPoints(), b, pic, src, w, h, true, g.Stretch());
         } else {
-            BuildStretchedFrameImage(b, TbsBitmapDC(picture->Handle()), src, true, d->ClientRect);
+            // A strip at the element's height, stretched over the section.
+            TbsBitmap strip;
+            const int left = d->LeftTopPoint.x, right = RectWidth(d->SkinRect) - d->RightTopPoint.x;
+            if (column)
+                BuildHStripImage(left, right, strip, pic, src, w, RectHeight(src), d->StretchEffect);
+            else
+                BuildHStripImageOpenRight(left, right, strip, pic, src, w, RectHeight(src), d->StretchEffect);
+            if (!strip.Empty())
+                win::StretchBlt(b.DC(), 0, 0, w, h, strip.DC(), 0, 0, strip.Width(), strip.Height(), win::SRCCOPY);
         }
     }
     if (column) {
