@@ -473,6 +473,53 @@ void TbsSkinButton::MorphOrRepaint()
 
 // ---------------------------------------------------------------- motion
 
+void TbsButtonMotion::LeftPress()
+{
+    MousePressed = true;
+    const int32_t group = ButtonGroup();
+    if (!ButtonIsDown()) {
+        MouseIn = true;
+        ButtonSetDown(true);
+        if (ButtonCheckedMode()) {
+            JustChecked = true;
+            MotionClick();
+        } else if (RepeatMode && group == 0) {
+            StartRepeat();
+        } else if (group != 0) {
+            MotionClick();
+        }
+        UpOnRelease = false;
+    } else if (group != 0) {
+        UpOnRelease = true;
+    }
+}
+
+void TbsButtonMotion::LeftRelease()
+{
+    MousePressed = false;
+    if (ButtonCheckedMode()) {
+        if (JustChecked) {
+            JustChecked = false;
+        } else {
+            ButtonSetDown(false);
+            MotionClick();
+        }
+    } else if (ButtonGroup() == 0) {
+        const bool wasDown = ButtonIsDown();
+        if (MouseIn) {
+            ButtonSetDown(false);
+            if (RepeatRunning()) StopRepeat();
+            if (wasDown) MotionClick();
+        } else {
+            ButtonDropDown();
+            StopRepeat();
+        }
+    } else if (ButtonIsDown() && AllowAllUp && UpOnRelease && MouseIn) {
+        ButtonSetDown(false);
+        MotionClick();
+    }
+}
+
 void TbsButtonMotion::StartMorph()
 {
     if (MorphRunning()) return;
@@ -622,49 +669,13 @@ void TbsSkinButton::MouseDown(TMouseButton button, TShiftState shift, int x, int
     TbsSkinCustomControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
     if (Animates()) StopAnimation();
-    MousePressed = true;
-    if (!down_) {
-        MouseIn = true;
-        SetDown(true);
-        if (checkedMode_) {
-            JustChecked = true;
-            ButtonClick();
-        } else if (RepeatMode && groupIndex_ == 0) {
-            StartRepeat();
-        } else if (groupIndex_ != 0) {
-            ButtonClick();
-        }
-        UpOnRelease = false;
-    } else if (groupIndex_ != 0) {
-        UpOnRelease = true;
-    }
+    LeftPress();
 }
 
 void TbsSkinButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == TMouseButton::mbLeft) {
-        MousePressed = false;
-        if (checkedMode_) {
-            if (JustChecked) {
-                JustChecked = false;
-            } else {
-                SetDown(false);
-                ButtonClick();
-            }
-        } else if (groupIndex_ == 0) {
-            const bool wasDown = down_;
-            if (MouseIn) {
-                SetDown(false);
-                if (RepeatRunning()) StopRepeat();
-                if (wasDown) ButtonClick();
-            } else {
-                down_ = false;
-                StopRepeat();
-            }
-        } else if (down_ && AllowAllUp && UpOnRelease && MouseIn) {
-            SetDown(false);
-            ButtonClick();
-        }
+        LeftRelease();
     }
     // A click may have closed and hidden the form.
     if (HandleAllocated() && GetVisible()) TbsSkinCustomControl::MouseUp(button, shift, x, y);

@@ -88,10 +88,17 @@ inline void StopButtonTimer(TTimer* t)
 // The family's moving parts: the morph between the normal and active faces
 // (five 20 ms steps), the skin frame animation and the repeat clicks (first
 // after 500 ms, then every RepeatInterval ms), on timers owned by the
-// button. The button answers the hooks.
+// button; and the click rules of a left press and release. The button
+// answers the hooks.
 class TbsButtonMotion {
 public:
     virtual ~TbsButtonMotion() = default;
+    bool RepeatMode = false;
+    bool AllowAllUp = false;
+    bool JustChecked = false;
+    bool MouseIn = false;
+    bool MousePressed = false;
+    bool UpOnRelease = false;
     double MorphKf = 0;
     int32_t AnimationFrame = 0;
     bool AnimationForward = true;
@@ -107,6 +114,18 @@ public:
     void StopRepeat() { StopButtonTimer(repeatTimer_); }
 
 protected:
+    // A left press: down (clicking at once when checked or grouped, starting
+    // the repeat otherwise), or marking a grouped down button to come up.
+    void LeftPress();
+    // A left release: the checked button's second click, the plain button's
+    // click over it, a grouped button raised with AllowAllUp.
+    void LeftRelease();
+    virtual bool ButtonIsDown() const = 0;
+    virtual void ButtonSetDown(bool value) = 0;
+    // Down := False without a repaint.
+    virtual void ButtonDropDown() = 0;
+    virtual int32_t ButtonGroup() const = 0;
+    virtual bool ButtonCheckedMode() const = 0;
     virtual TComponent* MotionOwner() = 0;
     virtual void MotionRepaint() = 0;
     // Skinned and able to morph now.
@@ -141,9 +160,7 @@ public:
     bool KeyboardClicks = true;
     bool UseSkinFontColor = true;
     bool UseSkinSize = true;
-    bool RepeatMode = false;
     int32_t RepeatInterval = 100;
-    bool AllowAllUp = false;
     bool GetDefault() const { return default_; }
     void SetDefault(bool value);
     bool Cancel = false;
@@ -178,12 +195,8 @@ public:
     TbsButtonPaintEvent OnPaint;
 
     // ---- run-time state ----
-    bool JustChecked = false;
     // Descendants set it while their menu is open.
     bool HoldDown = false;
-    bool MouseIn = false;
-    bool MousePressed = false;
-    bool UpOnRelease = false;
     bool DefaultActive = false;
     bool ClicksDisabled = false;
     std::unique_ptr<TbsLayerManager> GlowLayer;
@@ -214,6 +227,11 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    bool ButtonIsDown() const override { return down_; }
+    void ButtonSetDown(bool value) override { SetDown(value); }
+    void ButtonDropDown() override { down_ = false; }
+    int32_t ButtonGroup() const override { return groupIndex_; }
+    bool ButtonCheckedMode() const override { return checkedMode_; }
     TComponent* MotionOwner() override { return this; }
     void MotionRepaint() override { Repaint(); }
     bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }

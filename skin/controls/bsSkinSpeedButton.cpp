@@ -408,50 +408,14 @@ void TbsSkinSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x
     TbsGraphicSkinCustomControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
     if (Animates()) StopAnimation();
-    MousePressed = true;
-    if (!down_) {
-        MouseIn = true;
-        SetDown(true);
-        if (checkedMode_) {
-            JustChecked = true;
-            ButtonClick();
-        } else if (RepeatMode && groupIndex_ == 0) {
-            StartRepeat();
-        } else if (groupIndex_ != 0) {
-            ButtonClick();
-        }
-        UpOnRelease = false;
-    } else if (groupIndex_ != 0) {
-        UpOnRelease = true;
-    }
+    LeftPress();
 }
 
 void TbsSkinSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TbsGraphicSkinCustomControl::MouseUp(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
-    MousePressed = false;
-    if (checkedMode_) {
-        if (JustChecked) {
-            JustChecked = false;
-        } else {
-            SetDown(false);
-            ButtonClick();
-        }
-    } else if (groupIndex_ == 0) {
-        const bool wasDown = down_;
-        if (MouseIn) {
-            SetDown(false);
-            if (RepeatRunning()) StopRepeat();
-            if (wasDown) ButtonClick();
-        } else {
-            down_ = false;
-            StopRepeat();
-        }
-    } else if (down_ && AllowAllUp && UpOnRelease && MouseIn) {
-        SetDown(false);
-        ButtonClick();
-    }
+    LeftRelease();
 }
 
 // ---------------------------------------------------------------- messages

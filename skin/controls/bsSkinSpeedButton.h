@@ -36,13 +36,11 @@ public:
     const IbsImageList* ImageList = nullptr;
     int32_t GetImageIndex() const { return imageIndex_; }
     void SetImageIndex(int32_t value);
-    bool RepeatMode = false;
     int32_t RepeatInterval = 100;
     bool GetFlat() const { return flat_; }
     void SetFlat(bool value);
     bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
     void SetTransparent(bool value);
-    bool AllowAllUp = false;
     bool GetDown() const { return down_; }
     void SetDown(bool value);
     int32_t GetGroupIndex() const { return groupIndex_; }
@@ -70,10 +68,6 @@ public:
     TbsButtonPaintEvent OnPaint;
 
     // ---- run-time state ----
-    bool JustChecked = false;
-    bool UpOnRelease = false;
-    bool MouseIn = false;
-    bool MousePressed = false;
     // A menu of a menu speed button is open: the down face shows.
     bool MenuTracking = false;
 
@@ -99,6 +93,11 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    bool ButtonIsDown() const override { return down_; }
+    void ButtonSetDown(bool value) override { SetDown(value); }
+    void ButtonDropDown() override { down_ = false; }
+    int32_t ButtonGroup() const override { return groupIndex_; }
+    bool ButtonCheckedMode() const override { return checkedMode_; }
     TComponent* MotionOwner() override { return this; }
     void MotionRepaint() override { Repaint(); }
     bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
