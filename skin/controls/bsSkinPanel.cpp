@@ -433,29 +433,6 @@ void TbsSkinPanel::CreateControlDefaultImage(TbsBitmap& b)
         x += glyph_->GetWidth() / numGlyphs_ + spacing_;
     }
     c->Font()->SetColor(clBtnText);
-    // The caption frame picture under the text, as wide as the text.
-    if (!IsNullRect(FrameRect) && Picture && Picture->Handle()) {
-        const int e = RectWidth(FrameRect) - RectWidth(FrameTextRect);
-        // Cut from a copy: the picture may be selected for the panel's own paint.
-        TbsBitmap piece, frame;
-        CopyPictureArea(piece, *Picture, FrameRect);
-        BuildHStripImage(FrameLeftOffset, FrameRightOffset, frame, piece,
-                         win::RECT{0, 0, piece.Width(), piece.Height()}, c->TextWidth(caption) + e, piece.Height(),
-                         false);
-        int fx = x;
-        if (Alignment == taLeftJustify) {
-            x += FrameTextRect.left;
-        } else if (Alignment == taRightJustify) {
-            fx = x - e;
-            if (gx >= 0) gx -= e;
-            x += FrameTextRect.left - e;
-        } else {
-            fx = x - FrameTextRect.left - 2;
-            if (gx >= 0) gx -= FrameTextRect.left;
-            x -= 2;
-        }
-        frame.DrawToBitmap(b, fx, CaptionRect.top);
-    }
     c->Brush()->SetStyle(TBrushStyle::bsClear);
     c->TextRect(r, x, y, caption);
     c->Refresh();
