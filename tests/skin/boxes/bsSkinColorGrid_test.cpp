@@ -5,7 +5,7 @@
 #include "skin/boxes/bsSkinColorGrid.h"
 
 #include "skin/controls/SkinControlKit.h"
-#include "PixelColor.h"
+#include "support/PixelColor.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "skin/boxes/bsSkinPageControl.h"
 
 #include "skin/controls/SkinControlKit.h"
-#include "PixelColor.h"
+#include "support/PixelColor.h"
 
 #include "platform/components/Bitmap.h"
 #include "platform/components/Canvas.h"

@@ -72,7 +72,7 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
         uint32_t colour;
     } spots[] = {
         {"the caption bar of the skin", 640, 14, 0x415876},
-        {"the forehead of face 1", 37, 58, 0xF0C8A0},
+        {"the forehead of face 1, centred in its square", 46, 67, 0xF0C8A0},
         {"the blue chat bubble of the first category", 38, 162, 0x5386CE},
         {"the beam of the second category's notes", 43, 199, 0x689CE0},
         {"the room list page's background", 700, 500, 0xFFFFFF},
