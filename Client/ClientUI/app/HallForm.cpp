@@ -411,7 +411,6 @@ bool TfrmHall::AskHiddenEntry()
         return true;
     if (!frmHideLogon)
         new TfrmHideLogon(this);
-    frmHideLogon->CheckBox1->SetChecked(false);
     if (frmHideLogon->ShowModal() != mrOk)
         return false;
     if (frmHideLogon->CheckBox1->GetChecked())

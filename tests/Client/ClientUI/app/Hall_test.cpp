@@ -259,6 +259,23 @@ TEST_F(HallTest, RememberedHiddenEntryAsksNoMore)
     EXPECT_TRUE(Rooms(hall)[1]->hidden);
 }
 
+TEST_F(HallTest, TheHiddenEntryQuestionKeepsItsBoxBetweenShowings)
+{
+    TfrmHall* hall = MakeHall(255, 0);
+    AnswerHidden(mrNo, true); // ticked, then "否"
+    FollowLink(hall, "room:1002,0,0,0");
+    win::SetIdleHook(nullptr);
+    EXPECT_FALSE(hall->RememberHidden) << "only 是 remembers";
+    bool shownTicked = false;
+    Script({[&] {
+        shownTicked = frmHideLogon->CheckBox1->GetChecked();
+        frmHideLogon->ModalResult = mrNo;
+    }});
+    FollowLink(hall, "room:1003,0,0,0");
+    win::SetIdleHook(nullptr);
+    EXPECT_TRUE(shownTicked) << "the box shows as the user left it";
+}
+
 TEST_F(HallTest, OpenRoomLimitMessagesAndRoleOverride)
 {
     TfrmHall* hall = MakeHall(1, 1000);
