@@ -2,6 +2,7 @@
 
 #include "platform/components/Form.h"
 #include "platform/components/WinControl.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
 #include <algorithm>
@@ -229,6 +230,18 @@ void TControl::SetParentFont(bool on)
     if (on == parentFont_) return;
     parentFont_ = on;
     ApplyParentFont();
+}
+
+void TControl::SetBiDiMode(TBiDiMode mode)
+{
+    if (mode == biDiMode_) return;
+    biDiMode_ = mode;
+    Invalidate();
+}
+
+unsigned TControl::DrawTextBiDiModeFlagsReadingOnly() const
+{
+    return UseRightToLeftReading() ? win::DT_RTLREADING : 0;
 }
 
 void TControl::SetParentColor(bool on)

@@ -156,6 +156,12 @@ public:
     void SetColor(TColor color);
     bool GetParentFont() const { return parentFont_; }
     void SetParentFont(bool on);
+    TBiDiMode GetBiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode mode);
+    bool UseRightToLeftReading() const { return biDiMode_ != TBiDiMode::bdLeftToRight; }
+    bool UseRightToLeftAlignment() const { return biDiMode_ == TBiDiMode::bdRightToLeft; }
+    // DT_RTLREADING where the text reads right to left, else 0.
+    unsigned DrawTextBiDiModeFlagsReadingOnly() const;
     bool GetParentColor() const { return parentColor_; }
     void SetParentColor(bool on);
     TCursor Cursor = crDefault;
@@ -242,6 +248,7 @@ private:
     TColor color_ = clWindow;
     bool parentFont_ = true;
     bool parentColor_ = false;
+    TBiDiMode biDiMode_ = TBiDiMode::bdLeftToRight;
     bool applyingParent_ = false;
     int placing_ = 0;
     // Anchor rules: distances to the parent's right and bottom edges.

@@ -93,6 +93,9 @@ protected:
 
 // Text alignment, shared by the framework's controls and the skin library.
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// Reading order of a control's text; the right-to-left modes differ in whether
+// the alignment is mirrored too.
+enum class TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t; // a set of TFontStyle bits

@@ -16,9 +16,11 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner)
 
 UINT TLabel::DrawFlags() const
 {
-    UINT f = wordWrap_ ? DT_WORDBREAK : 0;
+    UINT f = (wordWrap_ ? DT_WORDBREAK : 0) | DrawTextBiDiModeFlagsReadingOnly();
+    // Right-to-left alignment mirrors the sides.
+    const bool right = (alignment_ == TAlignment::taRightJustify) != UseRightToLeftAlignment();
     if (alignment_ == TAlignment::taCenter) f |= DT_CENTER;
-    else if (alignment_ == TAlignment::taRightJustify) f |= DT_RIGHT;
+    else if (right) f |= DT_RIGHT;
     if (!ShowAccelChar) f |= DT_NOPREFIX;
     return f;
 }
@@ -34,7 +36,7 @@ void TLabel::AdjustBounds()
     SelectObject(dc, old);
     DeleteDC(dc);
     int left = left_;
-    if (alignment_ == TAlignment::taRightJustify) left = left_ + width_ - RectW(r);
+    if (DrawFlags() & DT_RIGHT) left = left_ + width_ - RectW(r);
     SetBounds(left, top_, RectW(r), RectH(r));
 }
 

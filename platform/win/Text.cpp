@@ -9,6 +9,7 @@
 #include "platform/win/TextLayout.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstdlib>
 #include <vector>
 
@@ -463,6 +464,41 @@ std::vector<TextLine> LayoutText(FontRenderer& font, std::u16string_view text, i
     return out;
 }
 
+namespace {
+
+// Punctuation and spaces: ASCII, CJK symbols and the full-width forms.
+bool IsNeutralMark(char32_t c)
+{
+    if (c < 0x80) return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    return (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) ||
+           (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+}
+
+} // namespace
+
+void ReorderForRightToLeftReading(TextLine& line)
+{
+    const size_t n = line.text.size();
+    size_t first = 0;
+    while (first < n && IsNeutralMark(line.text[first])) ++first;
+    if (first == n) {
+        std::reverse(line.text.begin(), line.text.end());
+        std::reverse(line.underline.begin(), line.underline.end());
+        return;
+    }
+    size_t last = n;
+    while (IsNeutralMark(line.text[last - 1])) --last;
+    const auto reorder = [&](auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        V out(v.rbegin(), v.rbegin() + static_cast<std::ptrdiff_t>(n - last));
+        out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(last));
+        out.insert(out.end(), v.rend() - static_cast<std::ptrdiff_t>(first), v.rend());
+        v = std::move(out);
+    };
+    reorder(line.text);
+    reorder(line.underline);
+}
+
 int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT format)
 {
     if (!rect)
@@ -500,7 +536,9 @@ int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT
         int y = ClampCoord(static_cast<long long>(top) + static_cast<long long>(i) * fm.height);
         if (y > kMaxCoord - 1)
             break;
-        const TextLine& l = lines[i];
+        TextLine& l = lines[i];
+        if (format & DT_RTLREADING)
+            ReorderForRightToLeftReading(l);
         int x = box.left;
         if (format & DT_CENTER)
             x += (limit - l.width) / 2;

@@ -64,6 +64,8 @@ constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_PATH_ELLIPSIS = 0x4000;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
+// Right-to-left reading order: marks at either end of a line change sides.
+constexpr UINT DT_RTLREADING = 0x20000;
 
 // ExtTextOut options
 constexpr UINT ETO_OPAQUE = 0x0002;

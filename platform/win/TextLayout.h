@@ -20,4 +20,10 @@ struct TextLine {
 // The lines DrawText draws for text in a rectangle of the given width.
 std::vector<TextLine> LayoutText(FontRenderer& font, std::u16string_view text, int width, UINT format);
 
+// A line read right to left, in the order it is shown from left to right. The
+// program's texts hold no right-to-left letters, so only the punctuation and
+// spaces at either end of the line take the reading direction and change
+// sides (reversed); everything between them keeps its order.
+void ReorderForRightToLeftReading(TextLine& line);
+
 } // namespace win

@@ -43,6 +43,8 @@ TLabel* RowLabel(TfrmLogin* AForm, const char* AName, int ATop, const char* ACap
 {
     TLabel* l = Place<TLabel>(AForm, AName, 52, ATop + 4, 84, 14);
     l->SetAlignment(TAlignment::taRightJustify);
+    // The captions are stored colon first for right-to-left reading: "：用户名" reads "用户名：".
+    l->SetBiDiMode(TBiDiMode::bdRightToLeftReadingOnly);
     l->SetTransparent(true);
     l->SetCaption(ACaption);
     return l;

@@ -65,6 +65,41 @@ TEST_F(TLabelTest, DrawsInItsFontColourOverTheParent)
     EXPECT_EQ(img.At(30, 20) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST_F(TLabelTest, RightToLeftReadingShowsAColonFirstCaptionColonLast)
+{
+    // The login window's captions are stored colon first.
+    auto* f = new TForm(Application);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    f->SetBounds(0, 0, 200, 60);
+    f->SetColor(clWhite);
+    const auto label = [&](const char* text, TBiDiMode mode, int top) {
+        auto* l = new TLabel(f);
+        l->SetParent(f);
+        l->Font()->SetName("宋体");
+        l->Font()->SetHeight(-12);
+        l->SetBiDiMode(mode);
+        l->SetAlignment(TAlignment::taRightJustify);
+        l->SetBounds(10, top, 120, 14);
+        l->SetCaption(text);
+        return l;
+    };
+    TLabel* rtl = label("：选择区域", TBiDiMode::bdRightToLeftReadingOnly, 5);
+    TLabel* ltr = label("选择区域：", TBiDiMode::bdLeftToRight, 30);
+    EXPECT_EQ(rtl->GetLeft() + rtl->GetWidth(), 130) << "the right edge stays";
+    ASSERT_EQ(rtl->GetWidth(), ltr->GetWidth());
+    f->Show();
+    PaintAllNow();
+    const Image img = headless::WindowImage(f->Handle());
+    int inked = 0;
+    for (int y = 0; y < rtl->GetHeight(); ++y)
+        for (int x = 0; x < rtl->GetWidth(); ++x) {
+            const uint32_t a = img.At(rtl->GetLeft() + x, 5 + y) & 0xFFFFFF;
+            EXPECT_EQ(a, img.At(ltr->GetLeft() + x, 30 + y) & 0xFFFFFF) << x << "," << y;
+            inked += a != 0xFFFFFF;
+        }
+    EXPECT_GT(inked, 20) << "the text is drawn";
+}
+
 class TButtonTest : public FormTest {};
 
 TEST_F(TButtonTest, ClicksComeFromMouseAndKeyboardAndSetTheModalResult)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace win;
 using namespace win::test;
 
@@ -112,6 +114,34 @@ TEST_F(TextTest, EllipsesKeepWholeCharacters)
     // No separator, or the last part alone too wide: cut at the end.
     EXPECT_EQ(Lines(u"abcdefgh", 40, path), (L{U"ab..."}));
     EXPECT_EQ(Lines(u"C:\\a\\longfilename", 64, path), (L{U"C:\\a\\..."}));
+}
+
+TEST_F(TextTest, RightToLeftReadingMovesTheMarksAtEitherEnd)
+{
+    const struct {
+        std::u32string in, shown;
+    } cases[] = {
+        {U"：选择区域", U"选择区域："},
+        {U"选择区域：", U"：选择区域"},
+        {U"  ab: ", U" :ab  "},
+        {U"a, b", U"a, b"}, // marks between letters keep their place
+        {U"：", U"："},
+        {U"", U""},
+        {U"12:30", U"12:30"},
+    };
+    for (const auto& c : cases) {
+        TextLine l;
+        l.text = c.in;
+        l.underline.assign(c.in.size(), 0);
+        if (!l.underline.empty()) l.underline[0] = 1;
+        ReorderForRightToLeftReading(l);
+        EXPECT_EQ(l.text, c.shown);
+        ASSERT_EQ(l.underline.size(), c.shown.size());
+        // The underline mark travels with its character.
+        if (!c.in.empty() && std::count(c.in.begin(), c.in.end(), c.in[0]) == 1) {
+            EXPECT_EQ(l.underline[l.text.find(c.in[0])], 1);
+        }
+    }
 }
 
 TEST_F(TextTest, PrefixesUnderlineTheMarkedCharacter)
