@@ -366,3 +366,9 @@ void TframeAVShow::popMenuPopup()
     if (FMicKind != 1)
         miCancelMic->Visible = false;
 }
+
+void TframeAVShow::Rename(const std::string& ANickName)
+{
+    FNickName = ANickName;
+    lbName->SetCaption(ANickName);
+}
