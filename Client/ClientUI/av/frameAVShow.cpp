@@ -82,8 +82,9 @@ TframeAVShow::TframeAVShow(TComponent* AOwner) : TFrame(AOwner)
 TframeAVShow::~TframeAVShow()
 {
     *FAlive = false;
-    // The control stops its stream when it goes; a failure then has nobody to tell.
-    if (avngn) {
+    // The control stops its stream when it goes; a failure then has nobody to
+    // tell. A control never made is not made now.
+    if (avngn && avngn->Loaded()) {
         try {
             avngn->Stop();
         } catch (const Exception&) {

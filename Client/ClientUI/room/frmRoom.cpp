@@ -7,6 +7,8 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/av/PriMicMngClass.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -20,6 +22,7 @@
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
@@ -70,6 +73,8 @@ TfrmRoom::~TfrmRoom()
 {
     if (FMessageHook >= 0)
         Application->RemoveMessageHook(FMessageHook);
+    // The floating frames go before the form frees what it owns.
+    FPriMic.reset();
     // The engine goes last, after everything that might still call it.
     FEngine = nullptr;
     if (FEngineHelper)
@@ -108,6 +113,11 @@ void TfrmRoom::FormCreate()
 
 void TfrmRoom::SetupRoom()
 {
+    FPriMic = std::make_unique<TPriMicMng>();
+    FPriMic->FrameWidth = frameAV[0]->GetWidth();
+    FPriMic->FrameHeight = frameAV[0]->GetHeight();
+    for (TframeAVShow* f : frameAV)
+        WireVideoFrame(f, false);
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
     FRoomServers.clear();
@@ -188,6 +198,7 @@ void TfrmRoom::LeaveRoom()
 
 void TfrmRoom::ResetRoom()
 {
+    FPriMic->Clear();
     FFloating.clear();
     if (FOwnFrame == kOwnFloatingFrame)
         FOwnFrame = -1;
@@ -214,23 +225,109 @@ std::string TfrmRoom::OwnNick() const
     return e ? e->GetMyInfo()->NickName.Get() : std::string();
 }
 
+namespace {
+
+// Starts a frame on a mic holder's stream. A control that cannot start (no
+// media library, no relay) leaves the frame waiting; the log says why.
+void StartVideo(TframeAVShow* AFrame, const TRoomVideo& AVideo)
+{
+    try {
+        AFrame->Start(AVideo.IsSelf, AVideo.UserID, AVideo.NickName, AVideo.MicKind, win::AnsiToWide(AVideo.Address),
+                      AVideo.Port, 100, AVideo.IsSelf ? 1 : 0);
+    } catch (const Exception& e) {
+        DebugLog("Video of " + std::to_string(AVideo.UserID) + " not started: " + e.Message);
+    }
+}
+
+void StopVideo(TframeAVShow* AFrame)
+{
+    try {
+        AFrame->Stop();
+    } catch (const Exception& e) {
+        DebugLog("Video not stopped: " + e.Message);
+    }
+}
+
+} // namespace
+
+void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
+{
+    AFrame->OnCaptureVideo = [this](const std::string& path) {
+        frameChatView->AddSystemMessage("您拍的照片路径是: " + path);
+    };
+    AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) {
+        if (id != OwnID())
+            frameChatView->SelectChatTarget(id, nick);
+    };
+    AFrame->OnGiveGift = [this](int32_t id) {
+        if (gGiftInfoManager)
+            DoGiveGift(id, gGiftInfoManager->GetDefaultGiftID(), gGiftInfoManager->GetDefaultGiftCount());
+    };
+    if (!AFloating) {
+        AFrame->OnCancelMic = [this](int32_t id, const std::string&) {
+            if (sdk::IClientEngine* e = E(); e && OwnRole() > 29)
+                e->CancelMic(id);
+        };
+        return;
+    }
+    AFrame->OnCloseVideo = [this](int32_t id) {
+        if (id == OwnID()) {
+            DoMicRequest(0);
+            RemoveFloating(id); // also when there is no engine to drop the mic
+            return;
+        }
+        RemoveFloating(id);
+        if (sdk::IClientEngine* e = E())
+            e->ClosePrivateVideo(id);
+    };
+}
+
 void TfrmRoom::StartFrame(int AIndex, const TRoomVideo& AVideo)
 {
     FFrames[AIndex] = AVideo;
     FFrames[AIndex].Playing = true;
-    lblAV[AIndex]->SetCaption(AVideo.NickName + "(" + std::to_string(AVideo.UserID) + ")");
+    StartVideo(frameAV[AIndex], AVideo);
 }
 
 void TfrmRoom::StopFrame(int AIndex)
 {
+    // An idle frame has no stream to stop (and no control to make for it).
+    if (FFrames[AIndex].Playing)
+        StopVideo(frameAV[AIndex]);
     FFrames[AIndex] = TRoomVideo{};
-    lblAV[AIndex]->SetCaption("");
     if (FOwnFrame == AIndex)
         FOwnFrame = -1;
 }
 
+void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
+{
+    // Named after its holder; a name already taken leaves it nameless.
+    const std::string name = "f" + std::to_string(AVideo.UserID);
+    auto* frame = new TframeAVShow(FindComponent(name) ? nullptr : this);
+    if (frame->Owner())
+        frame->SetName(name);
+    frame->SetVisible(false);
+    frame->SetParent(this);
+    frame->SetBounds(0, 0, frameAV[0]->GetWidth(), frameAV[0]->GetHeight());
+    frame->MakeFloating();
+    WireVideoFrame(frame, true);
+    const int32_t slot = FPriMic->Add(AVideo.UserID, frame);
+    if (slot < 0) {
+        delete frame;
+        return;
+    }
+    FFloating[AVideo.UserID] = AVideo;
+    frame->SetBounds(FPriMic->GetSlotLeft(slot), FPriMic->GetSlotTop(slot), frame->GetWidth(), frame->GetHeight());
+    frame->SetVisible(true);
+    frame->BringToFront();
+    StartVideo(frame, AVideo);
+    if (AVideo.IsSelf)
+        FOwnFrame = kOwnFloatingFrame;
+}
+
 void TfrmRoom::RemoveFloating(int32_t AUserID)
 {
+    FPriMic->Remove(AUserID);
     auto it = FFloating.find(AUserID);
     if (it == FFloating.end())
         return;
@@ -445,10 +542,11 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
     auto it = FFloating.find(AUserID);
     if (it != FFloating.end())
         it->second.NickName = nick;
+    FPriMic->Rename(AUserID, nick);
     for (int i = 0; i < 3; ++i)
         if (FFrames[i].Playing && FFrames[i].UserID == AUserID) {
             FFrames[i].NickName = nick;
-            lblAV[i]->SetCaption(nick + "(" + std::to_string(AUserID) + ")");
+            frameAV[i]->Rename(nick);
         }
 }
 
@@ -483,12 +581,8 @@ void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickNa
         if (v.IsSelf)
             FOwnFrame = AFrameIndex;
     } else if (AMicKind > 1) {
-        // One floating frame per member, ten at most; a refused one is not made.
-        if (FFloating.count(AUserID) || static_cast<int>(FFloating.size()) >= kMaxFloatingFrames)
-            return;
-        FFloating[AUserID] = v;
-        if (v.IsSelf)
-            FOwnFrame = kOwnFloatingFrame;
+        // One floating frame per member, ten at most; a refused one is not shown.
+        OpenFloating(v);
     }
 }
 
@@ -642,6 +736,7 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
     TimerShake->SetEnabled(false);
     for (int i = 0; i < 3; ++i)
         StopFrame(i);
+    FPriMic->Clear();
     FFloating.clear();
     // FIXME: the hall gets the visit's tally once the tally's own type
     // exists; until then it only hears that the room closed.

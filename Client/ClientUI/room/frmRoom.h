@@ -36,7 +36,9 @@
 class TbsSkinButton;
 class TbsSkinForm;
 class TbsSkinPanel;
+class TframeAVShow;
 class TframeChatView;
+class TPriMicMng;
 class THtmlChatView;
 class THtmlView;
 class TImage;
@@ -168,6 +170,7 @@ public:
     IRoomUserList& Users() { return *FUsers; }
     const std::array<TRoomVideo, 3>& Frames() const { return FFrames; }
     const std::map<int32_t, TRoomVideo>& FloatingFrames() const { return FFloating; }
+    TPriMicMng& PriMics() { return *FPriMic; }
     // -1 none, 0..2 a fixed frame, 3 the own floating frame.
     int OwnVideoFrame() const { return FOwnFrame; }
     const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
@@ -190,8 +193,7 @@ public:
     THtmlView* HTMLRoomNote = nullptr;
     TbsSkinPanel* pnlRoom = nullptr;
     TbsSkinPanel* pnlLeft = nullptr;
-    std::array<TbsSkinPanel*, 3> frameAV{};
-    std::array<TLabel*, 3> lblAV{};
+    std::array<TframeAVShow*, 3> frameAV{};
     TbsSkinPanel* frameUserCtr = nullptr;
     TframeChatView* frameChatView = nullptr;
     TbsSkinPanel* pnlRight = nullptr;
@@ -225,6 +227,8 @@ private:
     void StartFrame(int AIndex, const TRoomVideo& AVideo);
     void StopFrame(int AIndex);
     void RemoveFloating(int32_t AUserID);
+    void OpenFloating(const TRoomVideo& AVideo);
+    void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
 
@@ -237,6 +241,7 @@ private:
     TMyGiftEvent FOnMyGift;
     std::array<TRoomVideo, 3> FFrames{};
     std::map<int32_t, TRoomVideo> FFloating;
+    std::unique_ptr<TPriMicMng> FPriMic;
     int FOwnFrame = -1;
     std::vector<TRoomGiftRecord> FGifts;
     std::vector<TRoomPersonMic> FPersonMics;

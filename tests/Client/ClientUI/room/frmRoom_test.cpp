@@ -7,6 +7,8 @@
 
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/PriMicMngClass.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -25,6 +27,8 @@
 #include "platform/html/WebBrowser.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
+
+#include "../av/AVTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +59,16 @@ protected:
             return mrOk;
         });
         gNetLine = 0;
+        // The video frames' controls record their calls here.
+        TAVEngine::ControlFactory = [this](sdk::IAVEngineSite*, sdk::IInterface** out) {
+            *out = &av;
+            return sdk::S_OK;
+        };
     }
     void TearDown() override
     {
         FormTest::TearDown();
+        TAVEngine::ControlFactory = nullptr;
         unsetenv("QUENLO_ROOM_ENGINE_LOG");
         unsetenv("QUENLO_ROOM_ENGINE_NICK");
         unsetenv("QUENLO_ROOM_ENGINE_ROLE");
@@ -111,6 +121,7 @@ public:
     }
 
     std::vector<std::string> boxes;
+    FakeControl av;
 
 protected:
     ProgramFolder dir;
@@ -168,7 +179,8 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_TRUE(Members(r).empty());
              EXPECT_FALSE(r.Frames()[1].Playing);
-             EXPECT_EQ(r.lblAV[1]->GetCaption(), "");
+             EXPECT_EQ(r.frameAV[1]->UserID(), 0);
+             EXPECT_EQ(r.frameAV[1]->lbName->GetCaption(), "");
          }},
         {"OnUserMicState of the own user", "1", [](TfrmRoom& r) { r.OnUserMicState(10001, 0, 0, 0, 3); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.PersonMicButtonEnabled()); }},
@@ -190,19 +202,56 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_EQ(r.lbName->GetCaption(), "alicia");
              EXPECT_EQ(Members(r), std::vector<std::string>{"alicia(10001)"});
-             EXPECT_EQ(r.lblAV[0]->GetCaption(), "alicia(10001)");
+             EXPECT_EQ(r.frameAV[0]->lbName->GetCaption(), "alicia");
+             EXPECT_EQ(r.frameAV[0]->NickName(), "alicia");
          }},
         {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
         {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000); },
-         [](RoomTest&, TfrmRoom& r) {
-             EXPECT_EQ(r.lblAV[2]->GetCaption(), "bob(20002)");
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_EQ(r.frameAV[2]->lbName->GetCaption(), "bob");
+             EXPECT_EQ(r.frameAV[2]->UserID(), 20002);
+             EXPECT_TRUE(r.frameAV[2]->AudioOn()) << "another's sound plays";
+             EXPECT_EQ(t.av.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
+                                                             "Start(127.0.0.1,9000,100,0)", "EnableAudio(1)"}));
              EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
              EXPECT_EQ(r.Frames()[2].Port, 9000);
              EXPECT_EQ(r.OwnVideoFrame(), -1);
          }},
         {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.OwnVideoFrame(), 0); }},
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_EQ(r.OwnVideoFrame(), 0);
+             EXPECT_FALSE(r.frameAV[0]->AudioOn()) << "the own sound is not played back";
+             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,100,1)");
+         }},
+        {"OnOpenVideo private mics fill the grid", "1",
+         [](TfrmRoom& r) {
+             r.OnOpenVideo(0, 20002, "bob", 2, 0, 0x0100007F, 0, 9000);
+             r.OnOpenVideo(0, 20003, "carol", 3, 0, 0x0100007F, 0, 9001);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             TframeAVShow* bob = r.PriMics().Find(20002);
+             TframeAVShow* carol = r.PriMics().Find(20003);
+             ASSERT_TRUE(bob && carol);
+             EXPECT_EQ(bob->GetName(), "f20002");
+             EXPECT_EQ(bob->Parent(), &r);
+             EXPECT_TRUE(bob->GetVisible());
+             EXPECT_EQ(bob->btnCloseVideo->GetVisible(), true);
+             EXPECT_EQ(std::pair(bob->GetLeft(), bob->GetTop()), std::pair(200, 110));
+             EXPECT_EQ(std::pair(carol->GetLeft(), carol->GetTop()), std::pair(200 + 185, 110));
+             EXPECT_EQ(std::pair(carol->GetWidth(), carol->GetHeight()), std::pair(185, 195));
+             EXPECT_EQ(carol->lbName->GetCaption(), "carol");
+         }},
+        {"OnOpenVideo an eleventh private mic", "1",
+         [](TfrmRoom& r) {
+             for (int32_t id = 20000; id <= 20010; ++id)
+                 r.OnOpenVideo(0, id, "m", 2, 0, 1, 0, 1);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_EQ(r.FloatingFrames().count(20010), 0u);
+             EXPECT_EQ(r.PriMics().Find(20010), nullptr);
+             EXPECT_EQ(r.FindComponent("f20010"), nullptr) << "the refused frame is not kept";
+         }},
         {"OnOpenVideo outside the three frames", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 3, 1, 0, 1); },
          [](RoomTest&, TfrmRoom& r) {
              for (const TRoomVideo& v : r.Frames())
@@ -225,7 +274,10 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_TRUE(r.FloatingFrames().empty());
+             EXPECT_EQ(r.PriMics().Slot(0), nullptr);
+             EXPECT_EQ(r.FindComponent("f20002"), nullptr);
              EXPECT_TRUE(r.Frames()[0].Playing);
+             EXPECT_EQ(r.frameAV[0]->UserID(), 20002);
          }},
         {"OnCloseVideo of a fixed frame", "1",
          [](TfrmRoom& r) {
@@ -321,6 +373,7 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         SCOPED_TRACE(c.event);
         TfrmRoom* room = NewRoom(c.ownRole);
         Calls();
+        av.calls.clear();
         c.act(*room);
         c.check(*this, *room);
         delete room;
@@ -616,6 +669,53 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     delete room;
     delete module;
     FinalizeResModule();
+}
+
+} // namespace
+
+namespace {
+
+// The close button of a floating frame: another's frame goes and its video is
+// closed; the own frame drops the mic. Each frame is freed once.
+TEST_F(RoomTest, AFloatingFrameClosedByItsButtonGoesOnce)
+{
+    TfrmRoom* room = NewRoom();
+    room->OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+    room->OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
+    Calls();
+    struct Case {
+        int32_t id;
+        const char* call;
+    } cases[] = {{20002, "ClosePrivateVideo\n"}, {10001, "DropMic\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TframeAVShow* f = room->PriMics().Find(c.id);
+        ASSERT_NE(f, nullptr);
+        f->btnCloseVideo->Click();
+        Pump();
+        EXPECT_EQ(Calls(), c.call);
+        EXPECT_EQ(room->PriMics().Find(c.id), nullptr);
+        EXPECT_EQ(room->FloatingFrames().count(c.id), 0u);
+    }
+    EXPECT_EQ(room->OwnVideoFrame(), -1);
+    delete room;
+}
+
+// The frames' menus reach the chat frame and the engine.
+TEST_F(RoomTest, AFixedFramesMenuSelectsTheChatTargetAndCancelsTheMicForManagers)
+{
+    for (const char* role : {"1", "30"}) {
+        SCOPED_TRACE(role);
+        TfrmRoom* room = NewRoom(role);
+        room->OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, 0, 0, 0);
+        room->OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+        Calls();
+        room->frameAV[1]->miChat->Click();
+        EXPECT_EQ(room->frameChatView->TargetID, 20002);
+        room->frameAV[1]->miCancelMic->Click();
+        EXPECT_EQ(Calls(), std::string(role) == "30" ? "CancelMic 20002\n" : "");
+        delete room;
+    }
 }
 
 } // namespace
