@@ -8,6 +8,7 @@
 // are panels of their final size and place.
 
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -130,7 +131,11 @@ void BuildRoomLayout(TfrmRoom& F)
         F.frameAV[i]->SetParent(F.pnlLeft);
         F.frameAV[i]->SetBounds(1, i * kVideoHeight, kVideoWidth, kVideoHeight);
     }
-    F.frameUserCtr = PlacePanel(F, F.pnlLeft, "frameUserCtr", TAlign::alBottom, 0, kControlHeight);
+    F.frameUserCtr = new TframeControl(&F);
+    F.frameUserCtr->SetName("frameUserCtr");
+    F.frameUserCtr->SetParent(F.pnlLeft);
+    F.frameUserCtr->SetAlign(TAlign::alBottom);
+    F.frameUserCtr->SetHeight(kControlHeight);
 
     // Right: own info (hidden), member list, gift panel, horn.
     F.pnlRight = PlacePanel(F, F.pnlRoom, "pnlRight", TAlign::alRight, kRightWidth, 0);

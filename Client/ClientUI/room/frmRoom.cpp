@@ -7,6 +7,7 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
@@ -27,6 +28,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
 
 #include <cstdlib>
@@ -118,6 +120,7 @@ void TfrmRoom::SetupRoom()
     FPriMic->FrameHeight = frameAV[0]->GetHeight();
     for (TframeAVShow* f : frameAV)
         WireVideoFrame(f, false);
+    frameUserCtr->OnMicRequest = [this](int16_t kind) { DoMicRequest(kind); };
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
     FRoomServers.clear();
@@ -448,6 +451,8 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
     lbName->SetCaption(nick);
     FPersonMicEnabled = false;
     FRoomManagerEnabled = AMyRole > 48;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(FPersonMicEnabled);
+    frameUserCtr->btnRoomManager->SetEnabled(FRoomManagerEnabled);
     Show();
     FEntryTick = win::GetTickCount();
     tmrReConnect->SetEnabled(false);
@@ -528,6 +533,7 @@ void TfrmRoom::OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_
         FPersonMicEnabled = false;
     else if (AMicState > 1)
         FPersonMicEnabled = true;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(FPersonMicEnabled);
 }
 
 void TfrmRoom::OnUserRoleChanged(int32_t AUserID, int16_t ARole) { FUsers->SetUserRole(AUserID, ARole); }

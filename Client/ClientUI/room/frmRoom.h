@@ -38,6 +38,7 @@ class TbsSkinForm;
 class TbsSkinPanel;
 class TframeAVShow;
 class TframeChatView;
+class TframeControl;
 class TPriMicMng;
 class THtmlChatView;
 class THtmlView;
@@ -194,7 +195,7 @@ public:
     TbsSkinPanel* pnlRoom = nullptr;
     TbsSkinPanel* pnlLeft = nullptr;
     std::array<TframeAVShow*, 3> frameAV{};
-    TbsSkinPanel* frameUserCtr = nullptr;
+    TframeControl* frameUserCtr = nullptr;
     TframeChatView* frameChatView = nullptr;
     TbsSkinPanel* pnlRight = nullptr;
     TbsSkinPanel* pnlUserInfo = nullptr;

@@ -7,6 +7,7 @@
 
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
@@ -519,6 +520,23 @@ TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
     EXPECT_EQ(room->OwnVideoFrame(), -1);
     room->DoSendChat(0, "", false, false, "  ");
     EXPECT_EQ(Calls(), "") << "a blank line is not sent";
+
+    // The control frame's request menu asks through the same routine; the
+    // own private mic's button follows the own mic state.
+    TframeControl& ctl = *room->frameUserCtr;
+    struct Case {
+        TMenuItem* item;
+        const char* call;
+    } cases[] = {{ctl.N1, "TakeMic 1\n"}, {ctl.N2, "TakeMic 2\n"}, {ctl.VIP1, "TakeMic 3\n"},
+                 {ctl.N3, "TakeMic 4\n"}, {ctl.N4, "DropMic\n"}};
+    for (const Case& c : cases) {
+        c.item->Click();
+        EXPECT_EQ(Calls(), c.call) << c.item->Caption;
+    }
+    room->OnUserMicState(10001, 0, 0, 0, 3);
+    EXPECT_TRUE(ctl.btnPersonMicmanager->GetEnabled());
+    room->OnUserMicState(10001, 0, 0, 0, -1);
+    EXPECT_FALSE(ctl.btnPersonMicmanager->GetEnabled());
     delete room;
 }
 
