@@ -136,6 +136,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.frameUserCtr->SetParent(F.pnlLeft);
     F.frameUserCtr->SetAlign(TAlign::alBottom);
     F.frameUserCtr->SetHeight(kControlHeight);
+    F.frameUserCtr->BringToFront(); // whole, should the column come out shorter than its parts
 
     // Right: own info (hidden), member list, gift panel, horn.
     F.pnlRight = PlacePanel(F, F.pnlRoom, "pnlRight", TAlign::alRight, kRightWidth, 0);
