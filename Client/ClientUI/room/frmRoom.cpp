@@ -517,7 +517,7 @@ void TfrmRoom::OnUserLeave(int32_t AUserID)
 {
     FUsers->RemoveUser(AUserID);
     FChat->RemoveChatTarget(AUserID);
-    std::erase_if(FPersonMics, [&](const TRoomPersonMic& p) { return p.UserID == AUserID; });
+    FPersonMics.Remove(AUserID);
     RemoveFloating(AUserID);
     for (int i = 0; i < 3; ++i)
         if (FFrames[i].Playing && FFrames[i].UserID == AUserID)
@@ -684,9 +684,9 @@ void TfrmRoom::OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_
                                   int16_t AOperation)
 {
     if (AOperation == 0)
-        std::erase_if(FPersonMics, [&](const TRoomPersonMic& p) { return p.UserID == AUserID; });
+        FPersonMics.Remove(AUserID);
     else if (AOperation == 1)
-        FPersonMics.push_back({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
+        FPersonMics.Add({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
 }
 
 void TfrmRoom::OnUserSealChanged(int32_t AUserID, int32_t ASealKey)

@@ -21,6 +21,7 @@
 
 #include "Client/ClientUI/app/ClientEngineHelper.h"
 #include "Client/ClientUI/app/RoomWindow.h"
+#include "Client/ClientUI/av/PersonMicManage.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
 #include "libs/sdk/ClientEngine.h"
@@ -73,12 +74,6 @@ struct TRoomGiftRecord {
     int32_t Cost = 0, Gain = 0;
 };
 
-// A member who watches the own private mic.
-struct TRoomPersonMic {
-    int32_t UserID = 0;
-    std::string NickName; // at most 31 bytes
-    int16_t Data1 = 0, Data2 = 0;
-};
 
 class TfrmRoom : public TForm, public IRoomWindow, public sdk::IClientViewSink {
 public:
@@ -175,7 +170,7 @@ public:
     // -1 none, 0..2 a fixed frame, 3 the own floating frame.
     int OwnVideoFrame() const { return FOwnFrame; }
     const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
-    const std::vector<TRoomPersonMic>& PersonMics() const { return FPersonMics; }
+    const TPersonMicManage& PersonMics() const { return FPersonMics; }
     int32_t Gold() const { return FGold; }
     int32_t Points() const { return FPoints; }
     bool Closing() const { return FClosing; }
@@ -245,7 +240,7 @@ private:
     std::unique_ptr<TPriMicMng> FPriMic;
     int FOwnFrame = -1;
     std::vector<TRoomGiftRecord> FGifts;
-    std::vector<TRoomPersonMic> FPersonMics;
+    TPersonMicManage FPersonMics;
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;
     bool FLeft = false; // LeaveRoom sent for the current connection

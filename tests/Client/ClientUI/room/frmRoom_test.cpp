@@ -340,12 +340,15 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](TfrmRoom& r) {
              r.OnPersonMicChanged(20002, "bob", 1, 2, 1);
              r.OnPersonMicChanged(20003, "carl", 1, 2, 1);
+             r.OnPersonMicChanged(20003, "carl2", 5, 6, 1); // listed already: the first record stays
              r.OnPersonMicChanged(20003, "carl", 1, 2, 7);
              r.OnPersonMicChanged(20002, "bob", 0, 0, 0);
          },
          [](RoomTest&, TfrmRoom& r) {
-             ASSERT_EQ(r.PersonMics().size(), 1u);
-             EXPECT_EQ(r.PersonMics()[0].UserID, 20003);
+             ASSERT_EQ(r.PersonMics().Count(), 1);
+             EXPECT_EQ(r.PersonMics().GetItem(0)->UserID, 20003);
+             EXPECT_EQ(r.PersonMics().GetItem(0)->NickName, "carl");
+             EXPECT_EQ(r.PersonMics().GetItem(1), nullptr);
          }},
         {"OnUserSealChanged with no seal", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserSealChanged(20002, 0); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->SealIndex, -1); }},
