@@ -12,6 +12,7 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "skin/menus/bsSkinMenus.h"
 
 #include <cstdio>
 
@@ -142,7 +143,8 @@ void TframeAVShow::BuildLayout()
     btnCloseVideo->ShowHint = true;
     btnCloseVideo->SetVisible(false);
 
-    popMenu = new TPopupMenu(this);
+    popMenu = new TbsSkinPopupMenu(this);
+    popMenu->SkinData = ModuleSkin1();
     miChat = Item(popMenu, "选中聊天");
     miGift = Item(popMenu, "选中赠送");
     miCancelMic = Item(popMenu, "取消主持");

@@ -20,6 +20,7 @@ class TImage;
 class TPanel;
 class TLabel;
 class TPopupMenu;
+class TbsSkinPopupMenu;
 class TMenuItem;
 class TbsSkinGauge;
 
@@ -88,7 +89,7 @@ public:
     TAVToolButton* btnGift1;
     TAVToolButton* btnGift2;
     TAVToolButton* btnVideoRecvMenu;
-    TPopupMenu* popMenu;
+    TbsSkinPopupMenu* popMenu;
     TMenuItem* miChat;
     TMenuItem* miGift;
     TMenuItem* miCancelMic;
