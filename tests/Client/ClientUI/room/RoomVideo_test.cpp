@@ -135,10 +135,16 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     // The lower half moves: a later picture differs from this one.
     const int h = seen->avngn->GetHeight();
     auto lower = [&] {
+        // One picture of the window for all the points.
+        const win::Image img = win::headless::WindowImage(viewer->Handle());
+        win::RECT window;
+        win::GetWindowRect(viewer->Handle(), &window);
         std::vector<uint32_t> px;
         for (int y = h / 2; y < h; y += 3)
-            for (int x = 0; x < w; x += 3)
-                px.push_back(PixelAt(viewer, seen->avngn, x, y));
+            for (int x = 0; x < w; x += 3) {
+                const win::POINT at = seen->avngn->ClientToScreen(win::POINT{x, y});
+                px.push_back(img.At(at.x - window.left, at.y - window.top) & 0xFFFFFF);
+            }
         return px;
     };
     const std::vector<uint32_t> before = lower();
