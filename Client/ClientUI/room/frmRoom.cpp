@@ -274,13 +274,16 @@ void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
         return;
     }
     AFrame->OnCloseVideo = [this](int32_t id) {
-        if (id == OwnID()) {
-            DoMicRequest(0);
-            RemoveFloating(id); // also when there is no engine to drop the mic
+        // Removing the frame frees this handler too: nothing captured is
+        // read after that.
+        TfrmRoom* self = this;
+        if (id == self->OwnID()) {
+            self->DoMicRequest(0);
+            self->RemoveFloating(id); // also when there is no engine to drop the mic
             return;
         }
-        RemoveFloating(id);
-        if (sdk::IClientEngine* e = E())
+        self->RemoveFloating(id);
+        if (sdk::IClientEngine* e = self->E())
             e->ClosePrivateVideo(id);
     };
 }
