@@ -55,6 +55,8 @@ public:
     // True when the current picture was saved as a bitmap file at APath.
     bool SaveSnapshot(const std::u16string& APath);
 
+    // Whether the control has been made (by the first call).
+    bool Loaded() const { return engine_ != nullptr; }
     // Whether a picture has been drawn since creation.
     bool HasPicture() const { return !picture_.empty(); }
 

@@ -12,6 +12,7 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "skin/menus/bsSkinMenus.h"
 
 #include <cstdio>
 
@@ -82,8 +83,9 @@ TframeAVShow::TframeAVShow(TComponent* AOwner) : TFrame(AOwner)
 TframeAVShow::~TframeAVShow()
 {
     *FAlive = false;
-    // The control stops its stream when it goes; a failure then has nobody to tell.
-    if (avngn) {
+    // The control stops its stream when it goes; a failure then has nobody to
+    // tell. A control never made is not made now.
+    if (avngn && avngn->Loaded()) {
         try {
             avngn->Stop();
         } catch (const Exception&) {
@@ -141,7 +143,8 @@ void TframeAVShow::BuildLayout()
     btnCloseVideo->ShowHint = true;
     btnCloseVideo->SetVisible(false);
 
-    popMenu = new TPopupMenu(this);
+    popMenu = new TbsSkinPopupMenu(this);
+    popMenu->SkinData = ModuleSkin1();
     miChat = Item(popMenu, "选中聊天");
     miGift = Item(popMenu, "选中赠送");
     miCancelMic = Item(popMenu, "取消主持");
@@ -365,4 +368,10 @@ void TframeAVShow::popMenuPopup()
     // Once hidden it stays hidden for this frame.
     if (FMicKind != 1)
         miCancelMic->Visible = false;
+}
+
+void TframeAVShow::Rename(const std::string& ANickName)
+{
+    FNickName = ANickName;
+    lbName->SetCaption(ANickName);
 }

@@ -20,6 +20,7 @@ class TImage;
 class TPanel;
 class TLabel;
 class TPopupMenu;
+class TbsSkinPopupMenu;
 class TMenuItem;
 class TbsSkinGauge;
 
@@ -55,6 +56,8 @@ public:
     void Start(bool ALocal, int32_t AUserID, const std::string& ANickName, int16_t AMicKind,
                const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal2);
     void Stop();
+    // A new name for the holder shown: the name label and the kept nickname.
+    void Rename(const std::string& ANickName);
 
     TCallBack OnCloseVideo;
     TOnCaptureVideo OnCaptureVideo;
@@ -86,7 +89,7 @@ public:
     TAVToolButton* btnGift1;
     TAVToolButton* btnGift2;
     TAVToolButton* btnVideoRecvMenu;
-    TPopupMenu* popMenu;
+    TbsSkinPopupMenu* popMenu;
     TMenuItem* miChat;
     TMenuItem* miGift;
     TMenuItem* miCancelMic;

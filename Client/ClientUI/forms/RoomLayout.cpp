@@ -8,6 +8,8 @@
 // are panels of their final size and place.
 
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
@@ -123,13 +125,18 @@ void BuildRoomLayout(TfrmRoom& F)
     // Left: three video frames from the top, the control frame at the bottom.
     F.pnlLeft = PlacePanel(F, F.pnlRoom, "pnlLeft", TAlign::alLeft, kLeftWidth, 0);
     static const char* const kFrameNames[3] = {"frameAV1", "frameAV2", "frameAV3"};
-    static const char* const kFrameLabels[3] = {"lblAV1", "lblAV2", "lblAV3"};
     for (int i = 0; i < 3; ++i) {
-        F.frameAV[i] = PlacePanel(F, F.pnlLeft, kFrameNames[i], TAlign::alNone, 0, 0);
+        F.frameAV[i] = new TframeAVShow(&F);
+        F.frameAV[i]->SetName(kFrameNames[i]);
+        F.frameAV[i]->SetParent(F.pnlLeft);
         F.frameAV[i]->SetBounds(1, i * kVideoHeight, kVideoWidth, kVideoHeight);
-        F.lblAV[i] = PlaceLabel(F, F.frameAV[i], kFrameLabels[i], 6, kVideoHeight - 18, "");
     }
-    F.frameUserCtr = PlacePanel(F, F.pnlLeft, "frameUserCtr", TAlign::alBottom, 0, kControlHeight);
+    F.frameUserCtr = new TframeControl(&F);
+    F.frameUserCtr->SetName("frameUserCtr");
+    F.frameUserCtr->SetParent(F.pnlLeft);
+    F.frameUserCtr->SetAlign(TAlign::alBottom);
+    F.frameUserCtr->SetHeight(kControlHeight);
+    F.frameUserCtr->BringToFront(); // whole, should the column come out shorter than its parts
 
     // Right: own info (hidden), member list, gift panel, horn.
     F.pnlRight = PlacePanel(F, F.pnlRoom, "pnlRight", TAlign::alRight, kRightWidth, 0);

@@ -7,6 +7,9 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/PriMicMngClass.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -20,10 +23,12 @@
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
 
 #include <cstdlib>
@@ -70,6 +75,8 @@ TfrmRoom::~TfrmRoom()
 {
     if (FMessageHook >= 0)
         Application->RemoveMessageHook(FMessageHook);
+    // The floating frames go before the form frees what it owns.
+    FPriMic.reset();
     // The engine goes last, after everything that might still call it.
     FEngine = nullptr;
     if (FEngineHelper)
@@ -108,6 +115,12 @@ void TfrmRoom::FormCreate()
 
 void TfrmRoom::SetupRoom()
 {
+    FPriMic = std::make_unique<TPriMicMng>();
+    FPriMic->FrameWidth = frameAV[0]->GetWidth();
+    FPriMic->FrameHeight = frameAV[0]->GetHeight();
+    for (TframeAVShow* f : frameAV)
+        WireVideoFrame(f, false);
+    frameUserCtr->OnMicRequest = [this](int16_t kind) { DoMicRequest(kind); };
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
     FRoomServers.clear();
@@ -188,6 +201,7 @@ void TfrmRoom::LeaveRoom()
 
 void TfrmRoom::ResetRoom()
 {
+    FPriMic->Clear();
     FFloating.clear();
     if (FOwnFrame == kOwnFloatingFrame)
         FOwnFrame = -1;
@@ -214,23 +228,112 @@ std::string TfrmRoom::OwnNick() const
     return e ? e->GetMyInfo()->NickName.Get() : std::string();
 }
 
+namespace {
+
+// Starts a frame on a mic holder's stream. A control that cannot start (no
+// media library, no relay) leaves the frame waiting; the log says why.
+void StartVideo(TframeAVShow* AFrame, const TRoomVideo& AVideo)
+{
+    try {
+        AFrame->Start(AVideo.IsSelf, AVideo.UserID, AVideo.NickName, AVideo.MicKind, win::AnsiToWide(AVideo.Address),
+                      AVideo.Port, 100, AVideo.IsSelf ? 1 : 0);
+    } catch (const Exception& e) {
+        DebugLog("Video of " + std::to_string(AVideo.UserID) + " not started: " + e.Message);
+    }
+}
+
+void StopVideo(TframeAVShow* AFrame)
+{
+    try {
+        AFrame->Stop();
+    } catch (const Exception& e) {
+        DebugLog("Video not stopped: " + e.Message);
+    }
+}
+
+} // namespace
+
+void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
+{
+    AFrame->OnCaptureVideo = [this](const std::string& path) {
+        frameChatView->AddSystemMessage("您拍的照片路径是: " + path);
+    };
+    AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) {
+        if (id != OwnID())
+            frameChatView->SelectChatTarget(id, nick);
+    };
+    AFrame->OnGiveGift = [this](int32_t id) {
+        if (gGiftInfoManager)
+            DoGiveGift(id, gGiftInfoManager->GetDefaultGiftID(), gGiftInfoManager->GetDefaultGiftCount());
+    };
+    if (!AFloating) {
+        AFrame->OnCancelMic = [this](int32_t id, const std::string&) {
+            if (sdk::IClientEngine* e = E(); e && OwnRole() > 29)
+                e->CancelMic(id);
+        };
+        return;
+    }
+    AFrame->OnCloseVideo = [this](int32_t id) {
+        // Removing the frame frees this handler too: nothing captured is
+        // read after that.
+        TfrmRoom* self = this;
+        if (id == self->OwnID()) {
+            self->DoMicRequest(0);
+            self->RemoveFloating(id); // also when there is no engine to drop the mic
+            return;
+        }
+        self->RemoveFloating(id);
+        if (sdk::IClientEngine* e = self->E())
+            e->ClosePrivateVideo(id);
+    };
+}
+
 void TfrmRoom::StartFrame(int AIndex, const TRoomVideo& AVideo)
 {
     FFrames[AIndex] = AVideo;
     FFrames[AIndex].Playing = true;
-    lblAV[AIndex]->SetCaption(AVideo.NickName + "(" + std::to_string(AVideo.UserID) + ")");
+    StartVideo(frameAV[AIndex], AVideo);
 }
 
 void TfrmRoom::StopFrame(int AIndex)
 {
+    // An idle frame has no stream to stop (and no control to make for it).
+    if (FFrames[AIndex].Playing)
+        StopVideo(frameAV[AIndex]);
     FFrames[AIndex] = TRoomVideo{};
-    lblAV[AIndex]->SetCaption("");
     if (FOwnFrame == AIndex)
         FOwnFrame = -1;
 }
 
+void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
+{
+    // Named after its holder; a name already taken leaves it nameless.
+    const std::string name = "f" + std::to_string(AVideo.UserID);
+    auto* frame = new TframeAVShow(FindComponent(name) ? nullptr : this);
+    if (frame->Owner())
+        frame->SetName(name);
+    frame->SetVisible(false);
+    frame->SetParent(this);
+    frame->SetBounds(0, 0, frameAV[0]->GetWidth(), frameAV[0]->GetHeight());
+    frame->MakeFloating();
+    WireVideoFrame(frame, true);
+    const int32_t slot = FPriMic->Add(AVideo.UserID, frame);
+    if (slot < 0) {
+        delete frame;
+        return;
+    }
+    FFloating[AVideo.UserID] = AVideo;
+    frame->SetBounds(FPriMic->GetSlotLeft(slot), FPriMic->GetSlotTop(slot), frame->GetWidth(), frame->GetHeight());
+    frame->SetVisible(true);
+    frame->BringToFront();
+    StartVideo(frame, AVideo);
+    if (AVideo.IsSelf)
+        FOwnFrame = kOwnFloatingFrame;
+}
+
 void TfrmRoom::RemoveFloating(int32_t AUserID)
 {
+    FPriMic->Remove(AUserID);
     auto it = FFloating.find(AUserID);
     if (it == FFloating.end())
         return;
@@ -351,6 +454,8 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
     lbName->SetCaption(nick);
     FPersonMicEnabled = false;
     FRoomManagerEnabled = AMyRole > 48;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(FPersonMicEnabled);
+    frameUserCtr->btnRoomManager->SetEnabled(FRoomManagerEnabled);
     Show();
     FEntryTick = win::GetTickCount();
     tmrReConnect->SetEnabled(false);
@@ -415,7 +520,7 @@ void TfrmRoom::OnUserLeave(int32_t AUserID)
 {
     FUsers->RemoveUser(AUserID);
     FChat->RemoveChatTarget(AUserID);
-    std::erase_if(FPersonMics, [&](const TRoomPersonMic& p) { return p.UserID == AUserID; });
+    FPersonMics.Remove(AUserID);
     RemoveFloating(AUserID);
     for (int i = 0; i < 3; ++i)
         if (FFrames[i].Playing && FFrames[i].UserID == AUserID)
@@ -431,6 +536,7 @@ void TfrmRoom::OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_
         FPersonMicEnabled = false;
     else if (AMicState > 1)
         FPersonMicEnabled = true;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(FPersonMicEnabled);
 }
 
 void TfrmRoom::OnUserRoleChanged(int32_t AUserID, int16_t ARole) { FUsers->SetUserRole(AUserID, ARole); }
@@ -445,10 +551,11 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
     auto it = FFloating.find(AUserID);
     if (it != FFloating.end())
         it->second.NickName = nick;
+    FPriMic->Rename(AUserID, nick);
     for (int i = 0; i < 3; ++i)
         if (FFrames[i].Playing && FFrames[i].UserID == AUserID) {
             FFrames[i].NickName = nick;
-            lblAV[i]->SetCaption(nick + "(" + std::to_string(AUserID) + ")");
+            frameAV[i]->Rename(nick);
         }
 }
 
@@ -483,12 +590,8 @@ void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickNa
         if (v.IsSelf)
             FOwnFrame = AFrameIndex;
     } else if (AMicKind > 1) {
-        // One floating frame per member, ten at most; a refused one is not made.
-        if (FFloating.count(AUserID) || static_cast<int>(FFloating.size()) >= kMaxFloatingFrames)
-            return;
-        FFloating[AUserID] = v;
-        if (v.IsSelf)
-            FOwnFrame = kOwnFloatingFrame;
+        // One floating frame per member, ten at most; a refused one is not shown.
+        OpenFloating(v);
     }
 }
 
@@ -584,9 +687,9 @@ void TfrmRoom::OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_
                                   int16_t AOperation)
 {
     if (AOperation == 0)
-        std::erase_if(FPersonMics, [&](const TRoomPersonMic& p) { return p.UserID == AUserID; });
+        FPersonMics.Remove(AUserID);
     else if (AOperation == 1)
-        FPersonMics.push_back({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
+        FPersonMics.Add({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
 }
 
 void TfrmRoom::OnUserSealChanged(int32_t AUserID, int32_t ASealKey)
@@ -642,6 +745,7 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
     TimerShake->SetEnabled(false);
     for (int i = 0; i < 3; ++i)
         StopFrame(i);
+    FPriMic->Clear();
     FFloating.clear();
     // FIXME: the hall gets the visit's tally once the tally's own type
     // exists; until then it only hears that the room closed.

@@ -21,6 +21,7 @@
 
 #include "Client/ClientUI/app/ClientEngineHelper.h"
 #include "Client/ClientUI/app/RoomWindow.h"
+#include "Client/ClientUI/av/PersonMicManage.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
 #include "libs/sdk/ClientEngine.h"
@@ -36,7 +37,10 @@
 class TbsSkinButton;
 class TbsSkinForm;
 class TbsSkinPanel;
+class TframeAVShow;
 class TframeChatView;
+class TframeControl;
+class TPriMicMng;
 class THtmlChatView;
 class THtmlView;
 class TImage;
@@ -70,12 +74,6 @@ struct TRoomGiftRecord {
     int32_t Cost = 0, Gain = 0;
 };
 
-// A member who watches the own private mic.
-struct TRoomPersonMic {
-    int32_t UserID = 0;
-    std::string NickName; // at most 31 bytes
-    int16_t Data1 = 0, Data2 = 0;
-};
 
 class TfrmRoom : public TForm, public IRoomWindow, public sdk::IClientViewSink {
 public:
@@ -168,10 +166,11 @@ public:
     IRoomUserList& Users() { return *FUsers; }
     const std::array<TRoomVideo, 3>& Frames() const { return FFrames; }
     const std::map<int32_t, TRoomVideo>& FloatingFrames() const { return FFloating; }
+    TPriMicMng& PriMics() { return *FPriMic; }
     // -1 none, 0..2 a fixed frame, 3 the own floating frame.
     int OwnVideoFrame() const { return FOwnFrame; }
     const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
-    const std::vector<TRoomPersonMic>& PersonMics() const { return FPersonMics; }
+    const TPersonMicManage& PersonMics() const { return FPersonMics; }
     int32_t Gold() const { return FGold; }
     int32_t Points() const { return FPoints; }
     bool Closing() const { return FClosing; }
@@ -190,9 +189,8 @@ public:
     THtmlView* HTMLRoomNote = nullptr;
     TbsSkinPanel* pnlRoom = nullptr;
     TbsSkinPanel* pnlLeft = nullptr;
-    std::array<TbsSkinPanel*, 3> frameAV{};
-    std::array<TLabel*, 3> lblAV{};
-    TbsSkinPanel* frameUserCtr = nullptr;
+    std::array<TframeAVShow*, 3> frameAV{};
+    TframeControl* frameUserCtr = nullptr;
     TframeChatView* frameChatView = nullptr;
     TbsSkinPanel* pnlRight = nullptr;
     TbsSkinPanel* pnlUserInfo = nullptr;
@@ -225,6 +223,8 @@ private:
     void StartFrame(int AIndex, const TRoomVideo& AVideo);
     void StopFrame(int AIndex);
     void RemoveFloating(int32_t AUserID);
+    void OpenFloating(const TRoomVideo& AVideo);
+    void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
 
@@ -237,9 +237,10 @@ private:
     TMyGiftEvent FOnMyGift;
     std::array<TRoomVideo, 3> FFrames{};
     std::map<int32_t, TRoomVideo> FFloating;
+    std::unique_ptr<TPriMicMng> FPriMic;
     int FOwnFrame = -1;
     std::vector<TRoomGiftRecord> FGifts;
-    std::vector<TRoomPersonMic> FPersonMics;
+    TPersonMicManage FPersonMics;
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;
     bool FLeft = false; // LeaveRoom sent for the current connection

@@ -13,6 +13,7 @@
 #include "platform/components/PopupMenu.h"
 #include "platform/win/Files.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "skin/menus/bsSkinMenus.h"
 
 #include "platform/components/FormTestKit.h"
 

@@ -7,6 +7,9 @@
 
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/PriMicMngClass.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -25,6 +28,8 @@
 #include "platform/html/WebBrowser.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
+
+#include "../av/AVTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +60,16 @@ protected:
             return mrOk;
         });
         gNetLine = 0;
+        // The video frames' controls record their calls here.
+        TAVEngine::ControlFactory = [this](sdk::IAVEngineSite*, sdk::IInterface** out) {
+            *out = &av;
+            return sdk::S_OK;
+        };
     }
     void TearDown() override
     {
         FormTest::TearDown();
+        TAVEngine::ControlFactory = nullptr;
         unsetenv("QUENLO_ROOM_ENGINE_LOG");
         unsetenv("QUENLO_ROOM_ENGINE_NICK");
         unsetenv("QUENLO_ROOM_ENGINE_ROLE");
@@ -111,6 +122,7 @@ public:
     }
 
     std::vector<std::string> boxes;
+    FakeControl av;
 
 protected:
     ProgramFolder dir;
@@ -168,7 +180,8 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_TRUE(Members(r).empty());
              EXPECT_FALSE(r.Frames()[1].Playing);
-             EXPECT_EQ(r.lblAV[1]->GetCaption(), "");
+             EXPECT_EQ(r.frameAV[1]->UserID(), 0);
+             EXPECT_EQ(r.frameAV[1]->lbName->GetCaption(), "");
          }},
         {"OnUserMicState of the own user", "1", [](TfrmRoom& r) { r.OnUserMicState(10001, 0, 0, 0, 3); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.PersonMicButtonEnabled()); }},
@@ -190,19 +203,56 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_EQ(r.lbName->GetCaption(), "alicia");
              EXPECT_EQ(Members(r), std::vector<std::string>{"alicia(10001)"});
-             EXPECT_EQ(r.lblAV[0]->GetCaption(), "alicia(10001)");
+             EXPECT_EQ(r.frameAV[0]->lbName->GetCaption(), "alicia");
+             EXPECT_EQ(r.frameAV[0]->NickName(), "alicia");
          }},
         {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
         {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000); },
-         [](RoomTest&, TfrmRoom& r) {
-             EXPECT_EQ(r.lblAV[2]->GetCaption(), "bob(20002)");
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_EQ(r.frameAV[2]->lbName->GetCaption(), "bob");
+             EXPECT_EQ(r.frameAV[2]->UserID(), 20002);
+             EXPECT_TRUE(r.frameAV[2]->AudioOn()) << "another's sound plays";
+             EXPECT_EQ(t.av.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
+                                                             "Start(127.0.0.1,9000,100,0)", "EnableAudio(1)"}));
              EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
              EXPECT_EQ(r.Frames()[2].Port, 9000);
              EXPECT_EQ(r.OwnVideoFrame(), -1);
          }},
         {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.OwnVideoFrame(), 0); }},
+         [](RoomTest& t, TfrmRoom& r) {
+             EXPECT_EQ(r.OwnVideoFrame(), 0);
+             EXPECT_FALSE(r.frameAV[0]->AudioOn()) << "the own sound is not played back";
+             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,100,1)");
+         }},
+        {"OnOpenVideo private mics fill the grid", "1",
+         [](TfrmRoom& r) {
+             r.OnOpenVideo(0, 20002, "bob", 2, 0, 0x0100007F, 0, 9000);
+             r.OnOpenVideo(0, 20003, "carol", 3, 0, 0x0100007F, 0, 9001);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             TframeAVShow* bob = r.PriMics().Find(20002);
+             TframeAVShow* carol = r.PriMics().Find(20003);
+             ASSERT_TRUE(bob && carol);
+             EXPECT_EQ(bob->GetName(), "f20002");
+             EXPECT_EQ(bob->Parent(), &r);
+             EXPECT_TRUE(bob->GetVisible());
+             EXPECT_EQ(bob->btnCloseVideo->GetVisible(), true);
+             EXPECT_EQ(std::pair(bob->GetLeft(), bob->GetTop()), std::pair(200, 110));
+             EXPECT_EQ(std::pair(carol->GetLeft(), carol->GetTop()), std::pair(200 + 185, 110));
+             EXPECT_EQ(std::pair(carol->GetWidth(), carol->GetHeight()), std::pair(185, 195));
+             EXPECT_EQ(carol->lbName->GetCaption(), "carol");
+         }},
+        {"OnOpenVideo an eleventh private mic", "1",
+         [](TfrmRoom& r) {
+             for (int32_t id = 20000; id <= 20010; ++id)
+                 r.OnOpenVideo(0, id, "m", 2, 0, 1, 0, 1);
+         },
+         [](RoomTest&, TfrmRoom& r) {
+             EXPECT_EQ(r.FloatingFrames().count(20010), 0u);
+             EXPECT_EQ(r.PriMics().Find(20010), nullptr);
+             EXPECT_EQ(r.FindComponent("f20010"), nullptr) << "the refused frame is not kept";
+         }},
         {"OnOpenVideo outside the three frames", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 3, 1, 0, 1); },
          [](RoomTest&, TfrmRoom& r) {
              for (const TRoomVideo& v : r.Frames())
@@ -225,7 +275,10 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_TRUE(r.FloatingFrames().empty());
+             EXPECT_EQ(r.PriMics().Slot(0), nullptr);
+             EXPECT_EQ(r.FindComponent("f20002"), nullptr);
              EXPECT_TRUE(r.Frames()[0].Playing);
+             EXPECT_EQ(r.frameAV[0]->UserID(), 20002);
          }},
         {"OnCloseVideo of a fixed frame", "1",
          [](TfrmRoom& r) {
@@ -287,12 +340,15 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](TfrmRoom& r) {
              r.OnPersonMicChanged(20002, "bob", 1, 2, 1);
              r.OnPersonMicChanged(20003, "carl", 1, 2, 1);
+             r.OnPersonMicChanged(20003, "carl2", 5, 6, 1); // listed already: the first record stays
              r.OnPersonMicChanged(20003, "carl", 1, 2, 7);
              r.OnPersonMicChanged(20002, "bob", 0, 0, 0);
          },
          [](RoomTest&, TfrmRoom& r) {
-             ASSERT_EQ(r.PersonMics().size(), 1u);
-             EXPECT_EQ(r.PersonMics()[0].UserID, 20003);
+             ASSERT_EQ(r.PersonMics().Count(), 1);
+             EXPECT_EQ(r.PersonMics().GetItem(0)->UserID, 20003);
+             EXPECT_EQ(r.PersonMics().GetItem(0)->NickName, "carl");
+             EXPECT_EQ(r.PersonMics().GetItem(1), nullptr);
          }},
         {"OnUserSealChanged with no seal", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserSealChanged(20002, 0); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->SealIndex, -1); }},
@@ -321,6 +377,7 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         SCOPED_TRACE(c.event);
         TfrmRoom* room = NewRoom(c.ownRole);
         Calls();
+        av.calls.clear();
         c.act(*room);
         c.check(*this, *room);
         delete room;
@@ -466,6 +523,23 @@ TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
     EXPECT_EQ(room->OwnVideoFrame(), -1);
     room->DoSendChat(0, "", false, false, "  ");
     EXPECT_EQ(Calls(), "") << "a blank line is not sent";
+
+    // The control frame's request menu asks through the same routine; the
+    // own private mic's button follows the own mic state.
+    TframeControl& ctl = *room->frameUserCtr;
+    struct Case {
+        TMenuItem* item;
+        const char* call;
+    } cases[] = {{ctl.N1, "TakeMic 1\n"}, {ctl.N2, "TakeMic 2\n"}, {ctl.VIP1, "TakeMic 3\n"},
+                 {ctl.N3, "TakeMic 4\n"}, {ctl.N4, "DropMic\n"}};
+    for (const Case& c : cases) {
+        c.item->Click();
+        EXPECT_EQ(Calls(), c.call) << c.item->Caption;
+    }
+    room->OnUserMicState(10001, 0, 0, 0, 3);
+    EXPECT_TRUE(ctl.btnPersonMicmanager->GetEnabled());
+    room->OnUserMicState(10001, 0, 0, 0, -1);
+    EXPECT_FALSE(ctl.btnPersonMicmanager->GetEnabled());
     delete room;
 }
 
@@ -514,6 +588,8 @@ TEST_F(RoomTest, TheLayoutGivesEachPartItsSizeAndPlace)
     // The three frames stack from the top of the left column.
     EXPECT_EQ(room->frameAV[1]->GetTop(), room->frameAV[0]->GetTop() + 195);
     EXPECT_EQ(room->frameAV[2]->GetTop(), room->frameAV[1]->GetTop() + 195);
+    // The control frame lies below them, whole.
+    EXPECT_GE(room->frameUserCtr->GetTop(), room->frameAV[2]->GetTop() + 195);
     // Right column from the top: members, gifts, horn.
     EXPECT_EQ(room->pnlGift->GetTop(), room->pnlUserList->GetTop() + room->pnlUserList->GetHeight());
     EXPECT_EQ(room->pnlHorn->GetTop(), room->pnlGift->GetTop() + 192);
@@ -616,6 +692,53 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     delete room;
     delete module;
     FinalizeResModule();
+}
+
+} // namespace
+
+namespace {
+
+// The close button of a floating frame: another's frame goes and its video is
+// closed; the own frame drops the mic. Each frame is freed once.
+TEST_F(RoomTest, AFloatingFrameClosedByItsButtonGoesOnce)
+{
+    TfrmRoom* room = NewRoom();
+    room->OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+    room->OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
+    Calls();
+    struct Case {
+        int32_t id;
+        const char* call;
+    } cases[] = {{20002, "ClosePrivateVideo\n"}, {10001, "DropMic\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TframeAVShow* f = room->PriMics().Find(c.id);
+        ASSERT_NE(f, nullptr);
+        f->btnCloseVideo->Click();
+        Pump();
+        EXPECT_EQ(Calls(), c.call);
+        EXPECT_EQ(room->PriMics().Find(c.id), nullptr);
+        EXPECT_EQ(room->FloatingFrames().count(c.id), 0u);
+    }
+    EXPECT_EQ(room->OwnVideoFrame(), -1);
+    delete room;
+}
+
+// The frames' menus reach the chat frame and the engine.
+TEST_F(RoomTest, AFixedFramesMenuSelectsTheChatTargetAndCancelsTheMicForManagers)
+{
+    for (const char* role : {"1", "30"}) {
+        SCOPED_TRACE(role);
+        TfrmRoom* room = NewRoom(role);
+        room->OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, 0, 0, 0);
+        room->OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+        Calls();
+        room->frameAV[1]->miChat->Click();
+        EXPECT_EQ(room->frameChatView->TargetID, 20002);
+        room->frameAV[1]->miCancelMic->Click();
+        EXPECT_EQ(Calls(), std::string(role) == "30" ? "CancelMic 20002\n" : "");
+        delete room;
+    }
 }
 
 } // namespace
