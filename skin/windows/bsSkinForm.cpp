@@ -1,4 +1,5 @@
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsFormLayerBorder.h"
 #include "skin/menus/bsSkinHint.h"
 
 #include "platform/components/Application.h"
@@ -58,6 +59,7 @@ TbsSkinForm::TbsSkinForm(TComponent* owner) : TComponent(owner)
     hoverTimer_->SetOnTimer([this](TObject*) { HoverTimerTick(); });
     morphTimer_->SetOnTimer([this](TObject*) { MorphTimerTick(); });
     frameAnimationTimer_->SetOnTimer([this](TObject*) { FrameAnimationTimerTick(); });
+    layerBorder_ = std::make_unique<TbsFormLayerBorder>(this);
     skinMenu_ = new TbsSkinMenu(this, form_);
     defaultSystemMenu_ = new TPopupMenu(this);
     trayMenu_ = new TbsSkinPopupMenu(this);
@@ -84,6 +86,7 @@ TbsSkinForm::~TbsSkinForm()
     frameAnimationTimer_->SetEnabled(false);
     glowLayer_.Hide();
     menuGlowLayer_.Hide();
+    layerBorder_.reset();
     objects_.clear();
     if (!Designing() && oldWindowProc_) {
         form_->WindowProc = oldWindowProc_;
@@ -190,10 +193,38 @@ bool TbsSkinForm::IsMaximizedMDIChild() const
 
 bool TbsSkinForm::FormIsMainForm() const { return Application->MainForm == form_; }
 
-// No layered border component is attached yet: the frame is always drawn
-// on the form itself.
-bool TbsSkinForm::LayeredBorderApplies() const { return false; }
+bool TbsSkinForm::LayeredBorderApplies() const
+{
+    return layerBorder_ && layerBorder_->LayerFrame() && skinnableForm_ && skinFrameOn_ && skinData_ &&
+           skinData_->GetShowLayeredBorders() && !Designing() &&
+           form_->GetBorderStyle() != TFormBorderStyle::bsNone && form_->GetFormStyle() != TFormStyle::fsMDIChild &&
+           win::CanBlendTranslucentWindows();
+}
+
+// The border is always drawn around the form's own frame.
 bool TbsSkinForm::LayeredBorderFullBorder() const { return false; }
+
+void TbsSkinForm::SyncLayeredBorder(bool formShowing)
+{
+    if (!layerBorder_) return;
+    const bool want = formShowing && LayeredBorderApplies() && form_->HandleAllocated() &&
+                      !win::IsIconic(form_->Handle()) && emulatedState_ != TWindowState::wsMaximized &&
+                      !layeredBorderSuspended_;
+    if (!want) {
+        layerBorder_->Hide();
+        return;
+    }
+    const win::SIZE size{form_->GetWidth(), form_->GetHeight()};
+    if (!layerBorder_->Showing()) {
+        layerBorder_->SetActive(formActive_, false);
+        layerBorder_->Show();
+    } else if (size.cx != layerBorderFormSize_.cx || size.cy != layerBorderFormSize_.cy) {
+        layerBorder_->UpdateBorder();
+    } else {
+        layerBorder_->FollowForm();
+    }
+    layerBorderFormSize_ = size;
+}
 
 win::SIZE TbsSkinForm::GetSmallIconSize() const
 {
@@ -357,6 +388,8 @@ void TbsSkinForm::ChangeSkinData()
     skinFrameOn_ = skinData_ && !skinData_->Empty;
     glowLayer_.Hide();
     menuGlowLayer_.Hide();
+    layerBorder_->Hide();
+    layerBorder_->LoadSkin(skinData_, form_);
     if (skinFrameOn_ && skinnableForm_) {
         CreateSkinObjects();
         UpdateObjectsVisibility();
@@ -390,6 +423,7 @@ void TbsSkinForm::ChangeSkinData()
     if (ClientWidth > 0 && ClientHeight > 0 && !rolledUp_) form_->SetClientSize(ClientWidth, ClientHeight);
     UpdateCaptionActive(!IsMaximizedMDIChild());
     hoverTimer_->SetEnabled(true);
+    SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()));
     if (OnChangeSkinData) OnChangeSkinData(this);
 }
 

@@ -16,8 +16,10 @@
 // and its skinned system menu; while a menu is open, one of the
 // application's chained message hooks routes keys to it (menu mode).
 // Pieces of other components are reached through hooks that are empty
-// until those exist: the status bar's size grip (OnSizeGripVisible) and the
-// layered border (never applies while no border component is attached).
+// until those exist: the status bar's size grip (OnSizeGripVisible).
+// A skin with a LAYERFRAME picture gets a soft border around the form
+// (bsFormLayerBorder.h) that follows it through moves, sizes, minimise,
+// restore and skin changes.
 //
 // The framework's forms have no border-icon set of their own: the
 // component strips WS_SYSMENU, WS_MINIMIZEBOX and WS_MAXIMIZEBOX from the
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+class TbsFormLayerBorder;
 class TbsSkinCaptionObject;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
@@ -349,6 +352,10 @@ public:
     void DrawSmallIcon(TCanvas* canvas, int x, int y);
     bool LayeredBorderApplies() const;
     bool LayeredBorderFullBorder() const;
+    TbsFormLayerBorder* LayerBorder() const { return layerBorder_.get(); }
+    // Shows, hides, moves or rebuilds the layered border to match the form;
+    // formShowing: the form is (about to be) visible.
+    void SyncLayeredBorder(bool formShowing);
 
     // Hover tracking and the mouse on the frame.
     void UpdateHoverObject(int x, int y, bool inFrame);
@@ -449,6 +456,8 @@ private:
     TbsLayerManager menuGlowLayer_;
     bool registered_ = false;
     bool layeredBorderSuspended_ = false;
+    std::unique_ptr<TbsFormLayerBorder> layerBorder_;
+    win::SIZE layerBorderFormSize_{};
     TbsSkinMenu* skinMenu_ = nullptr;
     bool skinMenuIsOpen_ = false;
     bool mainMenuMode_ = false;
