@@ -96,11 +96,12 @@ void TbsFormLayerWindow::Push(const TbsBitmap& piece, uint8_t alpha)
     if (handle_) UpdateLayeredWindowFromBitmap(piece, alpha, handle_, pos_);
 }
 
-void TbsFormLayerWindow::Place(int x, int y, win::HWND behind, bool show)
+void TbsFormLayerWindow::Place(int x, int y, win::HWND behind, bool show, bool restack)
 {
     pos_ = win::POINT{x, y};
     if (!handle_) return;
     win::UINT flags = win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER;
+    if (!restack) flags |= win::SWP_NOZORDER;
     flags |= show ? win::SWP_SHOWWINDOW : win::SWP_HIDEWINDOW;
     win::SetWindowPos(handle_, behind ? behind : win::HWND_TOP, x, y, 0, 0, flags);
 }
@@ -232,7 +233,7 @@ void TbsFormLayerBorder::PushPieces()
         if (windows_[k] && windows_[k]->Visible) windows_[k]->Push(*pieces_[k], alpha);
 }
 
-void TbsFormLayerBorder::Place(int x, int y, bool show)
+void TbsFormLayerBorder::Place(int x, int y, bool show, bool restack)
 {
     const win::HWND behind = form_ && form_->HandleAllocated() ? form_->Handle() : 0;
     const int th = pieces_[size_t(TbsLayerWindowKind::Top)]->Height();
@@ -240,7 +241,7 @@ void TbsFormLayerBorder::Place(int x, int y, bool show)
     const int rw = pieces_[size_t(TbsLayerWindowKind::Right)]->Width();
     const win::POINT at[4] = {{x, y + th}, {x, y}, {x + layerWidth_ - rw, y + th}, {x, y + layerHeight_ - bh}};
     for (size_t k = 0; k < 4; ++k)
-        if (windows_[k]) windows_[k]->Place(at[k].x, at[k].y, behind, show && windows_[k]->Visible);
+        if (windows_[k]) windows_[k]->Place(at[k].x, at[k].y, behind, show && windows_[k]->Visible, restack);
 }
 
 void TbsFormLayerBorder::Show()
@@ -300,11 +301,11 @@ void TbsFormLayerBorder::MoveTo(int left, int top)
     Place(r.left, r.top, true);
 }
 
-void TbsFormLayerBorder::FollowForm()
+void TbsFormLayerBorder::FollowForm(bool restack)
 {
     if (!showing_) return;
     const win::RECT r = FormLayerRect();
-    Place(r.left, r.top, true);
+    Place(r.left, r.top, true, restack);
 }
 
 void TbsFormLayerBorder::RefreshLayer()

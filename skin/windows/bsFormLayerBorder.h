@@ -42,8 +42,9 @@ public:
     // Whether the piece has rows (an empty side piece keeps its window hidden).
     bool Visible = false;
     void Push(const TbsBitmap& piece, uint8_t alpha);
-    // Moves the window to (x, y) and puts it right behind `behind` (0: on top).
-    void Place(int x, int y, win::HWND behind, bool show);
+    // Moves the window to (x, y) and puts it right behind `behind` (0: on
+    // top; restack false: it keeps its place in the stacking).
+    void Place(int x, int y, win::HWND behind, bool show, bool restack = true);
 
 private:
     static win::LRESULT WindowProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
@@ -74,7 +75,8 @@ public:
     void UpdateBounds(int left, int top, int width, int height);
     void UpdateAt(int x, int y, int width, int height);
     void MoveTo(int left, int top);
-    void FollowForm();
+    // restack false: the windows only move and keep their stacking.
+    void FollowForm(bool restack = true);
     void RefreshLayer();
     void ApplyAlpha();
     // Scales both of the skin's alpha values by value / 255 (ties to even).
@@ -99,7 +101,7 @@ private:
     win::RECT FormLayerRect() const;
     void BuildPieces(int width, int height);
     void PushPieces();
-    void Place(int x, int y, bool show);
+    void Place(int x, int y, bool show, bool restack = true);
 
     TbsSkinForm* skinForm_;
     TCustomForm* form_ = nullptr;

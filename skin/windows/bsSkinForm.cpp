@@ -204,7 +204,7 @@ bool TbsSkinForm::LayeredBorderApplies() const
 // The border is always drawn around the form's own frame.
 bool TbsSkinForm::LayeredBorderFullBorder() const { return false; }
 
-void TbsSkinForm::SyncLayeredBorder(bool formShowing)
+void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
 {
     if (!layerBorder_) return;
     const bool want = formShowing && LayeredBorderApplies() && form_->HandleAllocated() &&
@@ -221,7 +221,7 @@ void TbsSkinForm::SyncLayeredBorder(bool formShowing)
     } else if (size.cx != layerBorderFormSize_.cx || size.cy != layerBorderFormSize_.cy) {
         layerBorder_->UpdateBorder();
     } else {
-        layerBorder_->FollowForm();
+        layerBorder_->FollowForm(restack);
     }
     layerBorderFormSize_ = size;
 }

@@ -354,8 +354,9 @@ public:
     bool LayeredBorderFullBorder() const;
     TbsFormLayerBorder* LayerBorder() const { return layerBorder_.get(); }
     // Shows, hides, moves or rebuilds the layered border to match the form;
-    // formShowing: the form is (about to be) visible.
-    void SyncLayeredBorder(bool formShowing);
+    // formShowing: the form is (about to be) visible; restack: put the
+    // pieces right behind the form again.
+    void SyncLayeredBorder(bool formShowing, bool restack = true);
 
     // Hover tracking and the mouse on the frame.
     void UpdateHoverObject(int x, int y, bool inFrame);

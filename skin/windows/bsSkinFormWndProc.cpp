@@ -46,8 +46,16 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     if (alive.expired()) return;
     // The layered border follows what the message did to the form.
     switch (m.Msg) {
-    case win::WM_WINDOWPOSCHANGED:
+    case win::WM_WINDOWPOSCHANGED: {
+        // The pieces keep their place behind the form unless the form changed its.
+        const auto* wp = reinterpret_cast<const win::WINDOWPOS*>(m.LParam);
+        SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()),
+                          !wp || !(wp->flags & win::SWP_NOZORDER));
+        break;
+    }
     case win::WM_SIZE: // minimising may come without a position change
+        if (m.WParam == win::SIZE_MINIMIZED) layerBorder_->Hide();
+        break;
     case BSM_SUSPENDLAYEREDBORDER:
     case BSM_RESUMELAYEREDBORDER:
         SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()));

@@ -141,8 +141,17 @@ TEST_F(LayerBorderTest, ShippedSkinGivesASoftShadowAroundTheForm)
     EXPECT_EQ(far, headless::kDesktopColour);
     EXPECT_LT(beside & 0xFF, headless::kDesktopColour & 0xFF);
     EXPECT_GT(beside & 0xFF, 0u);
-    // The shadow lies behind the form: the form's own pixels are unchanged.
-    EXPECT_EQ(desk.At(300, 250), headless::WindowImage(form->Handle()).At(200, 150));
+    // The shadow lies behind the form, also after another window came
+    // between and the form was raised again: where the opaque inner rows of
+    // the top piece lie under the form, the form's own pixels show.
+    auto* other = new TForm(Application);
+    other->SetBounds(600, 600, 100, 100);
+    other->Show();
+    Pump();
+    form->BringToFront();
+    Pump();
+    PaintAllNow();
+    EXPECT_EQ(headless::Desktop().At(300, 105), headless::WindowImage(form->Handle()).At(200, 5));
 }
 
 TEST_F(LayerBorderTest, FollowsMovesSizesAndWindowStates)
