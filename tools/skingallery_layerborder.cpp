@@ -9,8 +9,6 @@
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
-#include "platform/components/Timer.h"
-#include "platform/win/Driver.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
@@ -57,16 +55,7 @@ int RunLayerBorderPage(const std::string& skins, const std::string& png, int exi
         std::printf("ready headless\n");
         return 0;
     }
-    if (exitAfter > 0) {
-        auto* quit = new TTimer(Application);
-        quit->SetInterval(static_cast<win::UINT>(exitAfter));
-        quit->SetOnTimer([](TObject*) { Application->Terminate(); });
-        quit->SetEnabled(true);
-    }
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    Application->Run();
-    return 0;
+    return skingallery::ShowPageForm(backdrop, "", exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("layerborder", RunLayerBorderPage);
