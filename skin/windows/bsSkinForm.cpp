@@ -1,5 +1,6 @@
 #include "skin/windows/bsSkinForm.h"
 #include "skin/windows/bsFormLayerBorder.h"
+#include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/menus/bsSkinHint.h"
 
 #include "platform/components/Application.h"
@@ -294,7 +295,8 @@ void TbsSkinForm::CreateSkinObjects()
             objects_.push_back(std::make_unique<TbsSkinCaptionObject>(this, data));
         else if (dynamic_cast<const TbsDataUserObject*>(data))
             objects_.push_back(std::make_unique<TbsUserObject>(this, data));
-        // Animations come with the animation objects.
+        else if (dynamic_cast<const TbsDataSkinAnimate*>(data))
+            objects_.push_back(std::make_unique<TbsSkinAnimateObject>(this, data));
     }
 }
 
@@ -337,18 +339,20 @@ void TbsSkinForm::UpdateObjectsVisibility()
             continue;
         }
         auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
-        if (!b) continue;
+        auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get());
+        if (!b && !a) continue;
+        TbsActiveSkinObject* obj = o.get();
         if (HideCaptionButtons) {
-            apply(b, false);
+            apply(obj, false);
             continue;
         }
-        switch (b->Command) {
-        case cmMaximize: apply(b, borderIcons_ & biMaximize); break;
-        case cmMinimize: apply(b, borderIcons_ & biMinimize); break;
-        case cmRollUp: apply(b, borderIcons_ & biRollUp); break;
-        case cmMinimizeToTray: apply(b, borderIcons_ & biMinimizeToTray); break;
-        case cmSysMenu: apply(b, (borderIcons_ & biSystemMenu) && !DisableSystemMenu); break;
-        case cmDefault: askWindow(b); break;
+        switch (b ? b->Command : a->Command) {
+        case cmMaximize: apply(obj, borderIcons_ & biMaximize); break;
+        case cmMinimize: apply(obj, borderIcons_ & biMinimize); break;
+        case cmRollUp: apply(obj, borderIcons_ & biRollUp); break;
+        case cmMinimizeToTray: apply(obj, borderIcons_ & biMinimizeToTray); break;
+        case cmSysMenu: apply(obj, (borderIcons_ & biSystemMenu) && !DisableSystemMenu); break;
+        case cmDefault: askWindow(obj); break;
         case cmClose: break;
         }
     }
@@ -520,6 +524,7 @@ void TbsSkinForm::ResetObjectStates()
         o->Active = false;
         o->MouseIn = false;
         o->MorphFactor = 0;
+        if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get())) a->Frame = 1;
     }
 }
 
@@ -538,6 +543,13 @@ void TbsSkinForm::FrameAnimationTimerTick()
 {
     bool moved = false;
     for (auto& o : objects_) {
+        if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get())) {
+            if (a->Active && !a->Down) {
+                a->AnimateStep();
+                moved = true;
+            }
+            continue;
+        }
         auto* c = dynamic_cast<TbsSkinCaptionObject*>(o.get());
         if (!c || !c->CanAnimate()) continue;
         if (c->AnimateTickCount < c->AnimateInterval) {
