@@ -106,12 +106,8 @@ void TbsSkinAnimateObject::StartTimerOrRepaint()
 
 void TbsSkinAnimateObject::MouseEnter()
 {
-    if (Command != cmDefault) {
-        const bool restore = (Command == cmRollUp && Parent->RolledUp()) ||
-                             (Command == cmMinimize && Parent->GetWindowState() == TWindowState::wsMinimized) ||
-                             (Command == cmMaximize && Parent->GetWindowState() == TWindowState::wsMaximized);
-        Hint = restore && !RestoreHint.empty() ? RestoreHint : NormalHint;
-    }
+    if (Command != cmDefault)
+        Hint = Parent->CommandInRestoreState(Command) && !RestoreHint.empty() ? RestoreHint : NormalHint;
     MouseIn = true;
     if (MenuTracking) return;
     if (ButtonStyle) {
@@ -167,37 +163,15 @@ void TbsSkinAnimateObject::DblClick()
 
 void TbsSkinAnimateObject::ExecuteCommand()
 {
-    TbsSkinForm* f = Parent;
     switch (Command) {
-    case cmClose:
-        f->UpdateHoverObject(-1, -1, false);
-        f->Form()->Close();
-        break;
-    case cmMaximize:
-        f->UpdateHoverObject(-1, -1, false);
-        f->SetWindowState(f->GetWindowState() == TWindowState::wsMaximized ? TWindowState::wsNormal
-                                                                          : TWindowState::wsMaximized);
-        break;
-    case cmMinimize:
-        f->UpdateHoverObject(-1, -1, false);
-        if (f->AlwaysMinimizeToTray)
-            f->MinimizeToTray();
-        else
-            f->SetWindowState(f->GetWindowState() == TWindowState::wsMinimized ? TWindowState::wsNormal
-                                                                              : TWindowState::wsMinimized);
-        break;
     case cmSysMenu:
-        MenuItem = f->GetSystemMenuItems();
+        MenuItem = Parent->GetSystemMenuItems();
         TrackMenu();
         break;
     case cmDefault:
         if (MenuItem) TrackMenu();
         break;
-    case cmRollUp: f->SetRollUpState(!f->RolledUp()); break;
-    case cmMinimizeToTray:
-        f->UpdateHoverObject(-1, -1, false);
-        f->MinimizeToTray();
-        break;
+    default: Parent->RunFrameCommand(Command); break;
     }
 }
 

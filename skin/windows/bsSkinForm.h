@@ -333,6 +333,12 @@ public:
     void NudgeSize();
     void MagneticDock(int& left, int& top, int width, int height);
     void MinimizeToTray();
+    // A caption button's window command (close, maximise or restore,
+    // minimise or restore, roll-up, minimise to tray); beforeStateChange
+    // runs just before a maximise or minimise. Other commands do nothing.
+    void RunFrameCommand(TbsStdCommand command, const std::function<void()>& beforeStateChange = {});
+    // The command's state is in effect (its button shows the restore hint).
+    bool CommandInRestoreState(TbsStdCommand command) const;
 
     // Painting.
     void PaintSkinFrame(win::HDC dc, bool useDC);
