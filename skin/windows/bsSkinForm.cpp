@@ -1,4 +1,6 @@
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsFormLayerBorder.h"
+#include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/menus/bsSkinHint.h"
 
 #include "platform/components/Application.h"
@@ -58,6 +60,7 @@ TbsSkinForm::TbsSkinForm(TComponent* owner) : TComponent(owner)
     hoverTimer_->SetOnTimer([this](TObject*) { HoverTimerTick(); });
     morphTimer_->SetOnTimer([this](TObject*) { MorphTimerTick(); });
     frameAnimationTimer_->SetOnTimer([this](TObject*) { FrameAnimationTimerTick(); });
+    layerBorder_ = std::make_unique<TbsFormLayerBorder>(this);
     skinMenu_ = new TbsSkinMenu(this, form_);
     defaultSystemMenu_ = new TPopupMenu(this);
     trayMenu_ = new TbsSkinPopupMenu(this);
@@ -84,6 +87,7 @@ TbsSkinForm::~TbsSkinForm()
     frameAnimationTimer_->SetEnabled(false);
     glowLayer_.Hide();
     menuGlowLayer_.Hide();
+    layerBorder_.reset();
     objects_.clear();
     if (!Designing() && oldWindowProc_) {
         form_->WindowProc = oldWindowProc_;
@@ -190,10 +194,38 @@ bool TbsSkinForm::IsMaximizedMDIChild() const
 
 bool TbsSkinForm::FormIsMainForm() const { return Application->MainForm == form_; }
 
-// No layered border component is attached yet: the frame is always drawn
-// on the form itself.
-bool TbsSkinForm::LayeredBorderApplies() const { return false; }
+bool TbsSkinForm::LayeredBorderApplies() const
+{
+    return layerBorder_ && layerBorder_->LayerFrame() && skinnableForm_ && skinFrameOn_ && skinData_ &&
+           skinData_->GetShowLayeredBorders() && !Designing() &&
+           form_->GetBorderStyle() != TFormBorderStyle::bsNone && form_->GetFormStyle() != TFormStyle::fsMDIChild &&
+           win::CanBlendTranslucentWindows();
+}
+
+// The border is always drawn around the form's own frame.
 bool TbsSkinForm::LayeredBorderFullBorder() const { return false; }
+
+void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
+{
+    if (!layerBorder_) return;
+    const bool want = formShowing && LayeredBorderApplies() && form_->HandleAllocated() &&
+                      !win::IsIconic(form_->Handle()) && emulatedState_ != TWindowState::wsMaximized &&
+                      !layeredBorderSuspended_;
+    if (!want) {
+        layerBorder_->Hide();
+        return;
+    }
+    const win::SIZE size{form_->GetWidth(), form_->GetHeight()};
+    if (!layerBorder_->Showing()) {
+        layerBorder_->SetActive(formActive_, false);
+        layerBorder_->Show();
+    } else if (size.cx != layerBorderFormSize_.cx || size.cy != layerBorderFormSize_.cy) {
+        layerBorder_->UpdateBorder();
+    } else {
+        layerBorder_->FollowForm(restack);
+    }
+    layerBorderFormSize_ = size;
+}
 
 win::SIZE TbsSkinForm::GetSmallIconSize() const
 {
@@ -263,7 +295,8 @@ void TbsSkinForm::CreateSkinObjects()
             objects_.push_back(std::make_unique<TbsSkinCaptionObject>(this, data));
         else if (dynamic_cast<const TbsDataUserObject*>(data))
             objects_.push_back(std::make_unique<TbsUserObject>(this, data));
-        // Animations come with the animation objects.
+        else if (dynamic_cast<const TbsDataSkinAnimate*>(data))
+            objects_.push_back(std::make_unique<TbsSkinAnimateObject>(this, data));
     }
 }
 
@@ -306,18 +339,20 @@ void TbsSkinForm::UpdateObjectsVisibility()
             continue;
         }
         auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get());
-        if (!b) continue;
+        auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get());
+        if (!b && !a) continue;
+        TbsActiveSkinObject* obj = o.get();
         if (HideCaptionButtons) {
-            apply(b, false);
+            apply(obj, false);
             continue;
         }
-        switch (b->Command) {
-        case cmMaximize: apply(b, borderIcons_ & biMaximize); break;
-        case cmMinimize: apply(b, borderIcons_ & biMinimize); break;
-        case cmRollUp: apply(b, borderIcons_ & biRollUp); break;
-        case cmMinimizeToTray: apply(b, borderIcons_ & biMinimizeToTray); break;
-        case cmSysMenu: apply(b, (borderIcons_ & biSystemMenu) && !DisableSystemMenu); break;
-        case cmDefault: askWindow(b); break;
+        switch (b ? b->Command : a->Command) {
+        case cmMaximize: apply(obj, borderIcons_ & biMaximize); break;
+        case cmMinimize: apply(obj, borderIcons_ & biMinimize); break;
+        case cmRollUp: apply(obj, borderIcons_ & biRollUp); break;
+        case cmMinimizeToTray: apply(obj, borderIcons_ & biMinimizeToTray); break;
+        case cmSysMenu: apply(obj, (borderIcons_ & biSystemMenu) && !DisableSystemMenu); break;
+        case cmDefault: askWindow(obj); break;
         case cmClose: break;
         }
     }
@@ -357,6 +392,8 @@ void TbsSkinForm::ChangeSkinData()
     skinFrameOn_ = skinData_ && !skinData_->Empty;
     glowLayer_.Hide();
     menuGlowLayer_.Hide();
+    layerBorder_->Hide();
+    layerBorder_->LoadSkin(skinData_, form_);
     if (skinFrameOn_ && skinnableForm_) {
         CreateSkinObjects();
         UpdateObjectsVisibility();
@@ -390,6 +427,7 @@ void TbsSkinForm::ChangeSkinData()
     if (ClientWidth > 0 && ClientHeight > 0 && !rolledUp_) form_->SetClientSize(ClientWidth, ClientHeight);
     UpdateCaptionActive(!IsMaximizedMDIChild());
     hoverTimer_->SetEnabled(true);
+    SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()));
     if (OnChangeSkinData) OnChangeSkinData(this);
 }
 
@@ -486,6 +524,7 @@ void TbsSkinForm::ResetObjectStates()
         o->Active = false;
         o->MouseIn = false;
         o->MorphFactor = 0;
+        if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get())) a->Frame = 1;
     }
 }
 
@@ -504,6 +543,13 @@ void TbsSkinForm::FrameAnimationTimerTick()
 {
     bool moved = false;
     for (auto& o : objects_) {
+        if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get())) {
+            if (a->Active && !a->Down) {
+                a->AnimateStep();
+                moved = true;
+            }
+            continue;
+        }
         auto* c = dynamic_cast<TbsSkinCaptionObject*>(o.get());
         if (!c || !c->CanAnimate()) continue;
         if (c->AnimateTickCount < c->AnimateInterval) {

@@ -16,8 +16,10 @@
 // and its skinned system menu; while a menu is open, one of the
 // application's chained message hooks routes keys to it (menu mode).
 // Pieces of other components are reached through hooks that are empty
-// until those exist: the status bar's size grip (OnSizeGripVisible) and the
-// layered border (never applies while no border component is attached).
+// until those exist: the status bar's size grip (OnSizeGripVisible).
+// A skin with a LAYERFRAME picture gets a soft border around the form
+// (bsFormLayerBorder.h) that follows it through moves, sizes, minimise,
+// restore and skin changes.
 //
 // The framework's forms have no border-icon set of their own: the
 // component strips WS_SYSMENU, WS_MINIMIZEBOX and WS_MAXIMIZEBOX from the
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+class TbsFormLayerBorder;
 class TbsSkinCaptionObject;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
@@ -330,6 +333,12 @@ public:
     void NudgeSize();
     void MagneticDock(int& left, int& top, int width, int height);
     void MinimizeToTray();
+    // A caption button's window command (close, maximise or restore,
+    // minimise or restore, roll-up, minimise to tray); beforeStateChange
+    // runs just before a maximise or minimise. Other commands do nothing.
+    void RunFrameCommand(TbsStdCommand command, const std::function<void()>& beforeStateChange = {});
+    // The command's state is in effect (its button shows the restore hint).
+    bool CommandInRestoreState(TbsStdCommand command) const;
 
     // Painting.
     void PaintSkinFrame(win::HDC dc, bool useDC);
@@ -349,6 +358,11 @@ public:
     void DrawSmallIcon(TCanvas* canvas, int x, int y);
     bool LayeredBorderApplies() const;
     bool LayeredBorderFullBorder() const;
+    TbsFormLayerBorder* LayerBorder() const { return layerBorder_.get(); }
+    // Shows, hides, moves or rebuilds the layered border to match the form;
+    // formShowing: the form is (about to be) visible; restack: put the
+    // pieces right behind the form again.
+    void SyncLayeredBorder(bool formShowing, bool restack = true);
 
     // Hover tracking and the mouse on the frame.
     void UpdateHoverObject(int x, int y, bool inFrame);
@@ -449,6 +463,8 @@ private:
     TbsLayerManager menuGlowLayer_;
     bool registered_ = false;
     bool layeredBorderSuspended_ = false;
+    std::unique_ptr<TbsFormLayerBorder> layerBorder_;
+    win::SIZE layerBorderFormSize_{};
     TbsSkinMenu* skinMenu_ = nullptr;
     bool skinMenuIsOpen_ = false;
     bool mainMenuMode_ = false;

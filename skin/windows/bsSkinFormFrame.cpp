@@ -8,7 +8,10 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -16,14 +19,15 @@ bool InRect(const win::RECT& r, win::POINT p) { return win::PtInRect(&r, p); }
 
 bool InButtonsRow(TbsActiveSkinObject* o)
 {
-    auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o);
-    return b && b->Visible && b->SkinRectInAPicture;
+    const bool button = dynamic_cast<TbsSkinStdButtonObject*>(o) || dynamic_cast<TbsSkinAnimateObject*>(o);
+    return button && o->Visible && o->SkinRectInAPicture;
 }
 
 int CommandOf(TbsActiveSkinObject* o)
 {
-    auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o);
-    return b ? b->Command : -1;
+    if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o)) return b->Command;
+    if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o)) return a->Command;
+    return -1;
 }
 
 TbsFramePoints SkinPoints(const TbsSkinData& s, const win::RECT& client)
@@ -226,6 +230,10 @@ void TbsSkinForm::LayoutObjects()
             x -= ButtonsOffset + sz.cx;
         }
         if (IsNullRect(ButtonsRowRect) && caption) caption->ObjectRect.right = x + ButtonsOffset;
+        // A button row wider than the skin planned (an animated button in
+        // it) takes its room from the caption, so that it can be hovered and
+        // pressed rather than dragged.
+        else if (caption && !order.empty()) caption->ObjectRect.right = std::min(caption->ObjectRect.right, x + ButtonsOffset);
         x = CaptionRowRect.left;
         if (sysMenu) {
             const win::SIZE sz = sizeOf(sysMenu);

@@ -8,6 +8,7 @@
 #include "platform/components/Application.h"
 #include "platform/win/Window.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/menus/bsSkinHint.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 #include "skin/windows/bsSkinButtonObject.h"
@@ -50,6 +51,11 @@ void TbsSkinForm::SkinMenuClose()
     for (auto& o : objects_)
         if (auto* b = dynamic_cast<TbsSkinButtonObject*>(o.get()); b && b->MenuItem && b->Down) {
             b->SetDown(false);
+            break;
+        }
+    for (auto& o : objects_)
+        if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get()); a && a->MenuItem && a->MenuTracking) {
+            a->MenuClosed();
             break;
         }
     UnhookAppMessage();

@@ -118,6 +118,45 @@ void TbsSkinForm::RollUp() { form_->SetHeight(GetMinHeight()); }
 
 void TbsSkinForm::RollDown() { form_->SetHeight(rollDownHeight_); }
 
+void TbsSkinForm::RunFrameCommand(TbsStdCommand command, const std::function<void()>& beforeStateChange)
+{
+    switch (command) {
+    case cmClose:
+        UpdateHoverObject(-1, -1, false);
+        form_->Close();
+        break;
+    case cmMaximize:
+        UpdateHoverObject(-1, -1, false);
+        if (beforeStateChange) beforeStateChange();
+        SetWindowState(GetWindowState() == TWindowState::wsMaximized ? TWindowState::wsNormal
+                                                                    : TWindowState::wsMaximized);
+        break;
+    case cmMinimize:
+        UpdateHoverObject(-1, -1, false);
+        if (AlwaysMinimizeToTray) {
+            MinimizeToTray();
+        } else {
+            if (beforeStateChange) beforeStateChange();
+            SetWindowState(GetWindowState() == TWindowState::wsMinimized ? TWindowState::wsNormal
+                                                                        : TWindowState::wsMinimized);
+        }
+        break;
+    case cmRollUp: SetRollUpState(!RolledUp()); break;
+    case cmMinimizeToTray:
+        UpdateHoverObject(-1, -1, false);
+        MinimizeToTray();
+        break;
+    default: break;
+    }
+}
+
+bool TbsSkinForm::CommandInRestoreState(TbsStdCommand command) const
+{
+    return (command == cmRollUp && RolledUp()) ||
+           (command == cmMinimize && GetWindowState() == TWindowState::wsMinimized) ||
+           (command == cmMaximize && GetWindowState() == TWindowState::wsMaximized);
+}
+
 void TbsSkinForm::MinimizeToTray()
 {
     // The tray icon belongs to the tray component; without one the form is minimised.

@@ -11,6 +11,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
 
 namespace {
@@ -42,6 +43,28 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
     if (alive.expired()) return;
     SecondDispatch(m);
+    if (alive.expired()) return;
+    // The layered border follows what the message did to the form.
+    switch (m.Msg) {
+    case win::WM_WINDOWPOSCHANGED: {
+        // The pieces keep their place behind the form unless the form changed its.
+        const auto* wp = reinterpret_cast<const win::WINDOWPOS*>(m.LParam);
+        SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()),
+                          !wp || !(wp->flags & win::SWP_NOZORDER));
+        break;
+    }
+    case win::WM_SIZE: // minimising may come without a position change
+        if (m.WParam == win::SIZE_MINIMIZED) layerBorder_->Hide();
+        break;
+    case BSM_SUSPENDLAYEREDBORDER:
+    case BSM_RESUMELAYEREDBORDER:
+        SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()));
+        break;
+    case win::WM_SHOWWINDOW: SyncLayeredBorder(m.WParam != 0); break;
+    case win::WM_NCACTIVATE: layerBorder_->SetActive(formActive_, true); break;
+    case win::WM_DESTROY: layerBorder_->Hide(); break;
+    default: break;
+    }
 }
 
 void TbsSkinForm::WMNCPaint()

@@ -145,26 +145,6 @@ void TbsSkinStdButtonObject::ExecuteCommand()
 {
     TbsSkinForm* f = Parent;
     switch (Command) {
-    case cmClose:
-        f->UpdateHoverObject(-1, -1, false);
-        f->Form()->Close();
-        break;
-    case cmMaximize:
-        f->UpdateHoverObject(-1, -1, false);
-        HideGlowLayer();
-        f->SetWindowState(f->GetWindowState() == TWindowState::wsMaximized ? TWindowState::wsNormal
-                                                                          : TWindowState::wsMaximized);
-        break;
-    case cmMinimize:
-        f->UpdateHoverObject(-1, -1, false);
-        if (f->AlwaysMinimizeToTray) {
-            f->MinimizeToTray();
-        } else {
-            HideGlowLayer();
-            f->SetWindowState(f->GetWindowState() == TWindowState::wsMinimized ? TWindowState::wsNormal
-                                                                              : TWindowState::wsMinimized);
-        }
-        break;
     case cmSysMenu: break;
     case cmDefault:
         if (IDName == "zoominbutton")
@@ -172,11 +152,7 @@ void TbsSkinStdButtonObject::ExecuteCommand()
         else if (IDName == "zoomoutbutton")
             win::SendMessage(f->Form()->Handle(), win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
         break;
-    case cmRollUp: f->SetRollUpState(!f->RolledUp()); break;
-    case cmMinimizeToTray:
-        f->UpdateHoverObject(-1, -1, false);
-        f->MinimizeToTray();
-        break;
+    default: f->RunFrameCommand(Command, [this] { HideGlowLayer(); }); break;
     }
 }
 
@@ -209,12 +185,8 @@ void TbsSkinStdButtonObject::DblClick()
 
 void TbsSkinStdButtonObject::MouseEnter()
 {
-    if (Command != cmDefault) {
-        const bool restore = (Command == cmRollUp && Parent->RolledUp()) ||
-                             (Command == cmMinimize && Parent->GetWindowState() == TWindowState::wsMinimized) ||
-                             (Command == cmMaximize && Parent->GetWindowState() == TWindowState::wsMaximized);
-        Hint = restore && !RestoreHint.empty() ? RestoreHint : NormalHint;
-    }
+    if (Command != cmDefault)
+        Hint = Parent->CommandInRestoreState(Command) && !RestoreHint.empty() ? RestoreHint : NormalHint;
     if (!IconCase()) TbsSkinButtonObject::MouseEnter();
     // The built-in look has no active face to morph to: show the hot frame now.
     if (!Skinned) Parent->RepaintObject(this);
