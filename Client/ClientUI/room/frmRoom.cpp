@@ -12,11 +12,13 @@
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/Application.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/IniFiles.h"
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
+#include "platform/components/MenuItem.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Clock.h"
@@ -742,4 +744,48 @@ bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
 void RegisterRoomWindow()
 {
     SetRoomWindowFactory([](TComponent* AOwner) -> IRoomWindow* { return new TfrmRoom(AOwner); });
+}
+
+// ---------------------------------------------------------------- user menu
+
+TUserMenuOwner TfrmRoom::UserMenuOwner() const
+{
+    TUserMenuOwner o;
+    o.UserID = OwnID();
+    if (sdk::IClientEngine* e = E()) {
+        o.Role = e->GetMyInfo()->Role;
+        o.Level = e->GetMyInfo()->Level;
+        if (const sdk::TRoomInfoRec* r = e->GetRoomInfo()) {
+            o.MasterID = r->MasterID;
+            o.Owner1ID = r->Owner1ID;
+            o.Owner2ID = r->Owner2ID;
+        }
+    }
+    return o;
+}
+
+void TfrmRoom::popUserListPopup(TObject*)
+{
+    const TUserListRec* s = UserList ? UserList->GetSelectedUser() : nullptr;
+    if (!s)
+        return;
+    TUserMenuState state;
+    for (size_t i = 0; i < miUser.size(); ++i)
+        state[i].Caption = miUser[i]->Caption;
+    ApplyUserMenuRights(state, UserMenuOwner(), *s);
+    for (size_t i = 0; i < miUser.size(); ++i) {
+        miUser[i]->Caption = state[i].Caption;
+        miUser[i]->Visible = state[i].Visible;
+        miUser[i]->Enabled = state[i].Enabled;
+    }
+}
+
+void TfrmRoom::UserMenuClick(TUserMenuItem AItem)
+{
+    const TUserListRec* s = UserList ? UserList->GetSelectedUser() : nullptr;
+    sdk::IClientEngine* e = E();
+    if (!s || !e)
+        return;
+    const TUserListRec selected = *s; // a kick may free the row's record
+    RunUserMenuCommand(AItem, UserMenuOwner(), selected, *e, UserMenuHooks);
 }

@@ -23,6 +23,7 @@
 #include "Client/ClientUI/app/RoomWindow.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
+#include "Client/ClientUI/room/UserMenu.h"
 #include "libs/sdk/ClientEngine.h"
 #include "platform/components/Form.h"
 
@@ -42,6 +43,9 @@ class THtmlView;
 class TImage;
 class TLabel;
 class TTimer;
+class TMenuItem;
+class TbsSkinPopupMenu;
+class TUserListPanel;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -206,6 +210,16 @@ public:
     THtmlChatView* ChatHorn = nullptr;
     TbsSkinButton* btnModifyInfo = nullptr;
     TbsSkinButton* btnAddCards = nullptr;
+    TUserListPanel* UserList = nullptr;
+    TbsSkinPopupMenu* popUserList = nullptr;
+    std::array<TMenuItem*, kUserMenuItems> miUser{};
+    // What the user menu's items that open another part of the room call;
+    // a missing one leaves the command logged.
+    TUserMenuHooks UserMenuHooks;
+    // The user menu's rights for the selected member, as it pops up.
+    void popUserListPopup(TObject* Sender);
+    void UserMenuClick(TUserMenuItem AItem);
+    TUserMenuOwner UserMenuOwner() const;
     TTimer* TimerShake = nullptr;
     TTimer* tmrReConnect = nullptr;
 

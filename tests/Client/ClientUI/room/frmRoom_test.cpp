@@ -13,6 +13,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/MenuItem.h"
 #include "../app/ProgramFolder.h"
 #include "platform/components/FormTestKit.h"
@@ -91,10 +92,10 @@ public:
     }
     static std::vector<std::string> Members(TfrmRoom& r)
     {
-        TStrings* items = dynamic_cast<TRoomPlainUserList&>(r.Users()).List->Items();
+        const TUserListRows& rows = r.UserList->Rows;
         std::vector<std::string> out;
-        for (int i = 0; i < items->Count(); ++i)
-            out.push_back(items->Strings(i));
+        for (int i = 0; i < rows.RowCount(); ++i)
+            out.push_back(std::string(rows.Row(i)->NickName) + "(" + std::to_string(rows.Row(i)->UserID) + ")");
         return out;
     }
     static bool IsOpen(TfrmRoom* r)
