@@ -619,4 +619,72 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     FinalizeResModule();
 }
 
+
+// A right click on a member row, then a user-menu item: what the engine is
+// asked, for the member the row shows. A disabled item asks nothing.
+TEST_F(RoomTest, UserMenuItemsAskTheEngineForTheSelectedMember)
+{
+    using I = TUserMenuItem;
+    struct Case {
+        const char* ownRole;
+        I item;
+        int16_t role, mic;
+        uint8_t banned;
+        std::string call; // empty: nothing is asked
+    };
+    const Case cases[] = {
+        {"255", I::AddMic, 1, 0, 0, "InviteToMic 1 20002\n"},
+        {"255", I::AddMic, 1, 1, 0, "CancelMic 20002\n"},
+        {"255", I::AddRoomManager, 1, 0, 0, "AddRoomManager 20002\n"},
+        {"255", I::AddTmpManager, 1, 0, 0, "AddTempManager 20002\n"},
+        {"255", I::AddTmpManager, 29, 0, 0, "RemoveTempManager 20002\n"},
+        {"255", I::InquiryIP, 1, 0, 0, "QueryUserIP 20002\n"},
+        {"255", I::DropUser, 1, 0, 0, "KickUser 1 20002\n"},
+        {"255", I::BlackUser, 1, 0, 0, "KickUser 4 20002\n"},
+        {"255", I::DropAndBlackUser, 1, 0, 0, "KickUser 2 20002\n"},
+        {"255", I::DropAndBlackIP, 1, 0, 0, "KickUser 3 20002\n"},
+        {"255", I::CancelPriMic, 1, 2, 0, "CancelMic 20002\n"},
+        {"255", I::UserInfo, 1, 0, 0, "QueryUserInfo 20002\n"},
+        {"255", I::ReqMic, 1, 2, 0, "RequestPrivateVideo 20002\n"},
+        {"255", I::BanChat, 1, 0, 0, "BanChat 20002 2 86400000 1\n"},
+        {"255", I::BanChat, 1, 0, 1, "BanChat 20002 2 86400000 0\n"},
+        {"255", I::AddVIPMic, 1, 0, 0, "InviteToMic 3 20002\n"},
+        {"255", I::AddVIPMic, 1, 3, 0, ""},
+        {"29", I::DropUser, 1, 0, 0, "KickUser 1 20002\n"},
+        {"29", I::BlackUser, 1, 0, 0, ""},
+        {"1", I::DropUser, 1, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownRole << " item " << static_cast<int>(c.item) << " on role " << c.role
+                                        << " mic " << c.mic);
+        TfrmRoom* room = NewRoom(c.ownRole);
+        Enter(*room);
+        room->OnUserEnter(20002, "bob", 3, c.role, 100, 0, c.mic, 0, 0, c.banned, 0);
+        room->UserList->SelectUserByID(20002);
+        ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
+        room->popUserListPopup(nullptr);
+        Calls();
+        room->miUser[static_cast<size_t>(c.item)]->Click();
+        EXPECT_EQ(Calls(), c.call);
+        delete room;
+    }
+}
+
+// The own row opens no menu action that names the own user to the engine.
+TEST_F(RoomTest, OnTheOwnRowOnlyTheSealAndLookUpItemsWork)
+{
+    TfrmRoom* room = NewRoom("255");
+    Enter(*room);
+    room->OnUserEnter(10001, "alice", 3, 255, 100, 0, 0, 0, 0, 0, 0);
+    room->UserList->LocateUser(10001);
+    ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
+    room->popUserListPopup(nullptr);
+    Calls();
+    room->miUser[static_cast<size_t>(TUserMenuItem::DropUser)]->Click();
+    room->miUser[static_cast<size_t>(TUserMenuItem::UserInfo)]->Click(); // enabled, but not for oneself
+    room->miUser[static_cast<size_t>(TUserMenuItem::InquiryIP)]->Click();
+    EXPECT_EQ(Calls(), "QueryUserIP 10001\n");
+    delete room;
+}
+
 } // namespace
