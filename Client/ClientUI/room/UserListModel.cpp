@@ -179,14 +179,41 @@ void TUserListRows::Count(const TUserListRec& ARec, int ADelta)
 
 TUserListRec* TUserListRows::FindUser(int32_t AUserID) const
 {
-    for (const auto& u : FUsers)
-        if (u->UserID == AUserID)
-            return u.get();
-    return nullptr;
+    auto it = FIndex.find(AUserID);
+    return it == FIndex.end() ? nullptr : it->second;
+}
+
+void TUserListRows::Flush() const
+{
+    FDeferred = false;
+    if (FPending.empty())
+        return;
+    std::vector<TUserListRec*> pending;
+    pending.swap(FPending);
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+    // Rows already shown stay before newcomers of the same key.
+    std::vector<TUserListRec*> merged;
+    merged.reserve(FRows.size() + pending.size());
+    std::vector<int> placed;
+    placed.reserve(pending.size());
+    size_t i = 0;
+    for (TUserListRec* p : pending) {
+        while (i < FRows.size() && FRows[i]->SortKey >= p->SortKey)
+            merged.push_back(FRows[i++]);
+        placed.push_back(static_cast<int>(merged.size()));
+        merged.push_back(p);
+    }
+    merged.insert(merged.end(), FRows.begin() + static_cast<std::ptrdiff_t>(i), FRows.end());
+    FRows.swap(merged);
+    if (View)
+        for (int index : placed)
+            View->RowInserted(index, *FRows[static_cast<size_t>(index)]);
 }
 
 int TUserListRows::RowOf(const TUserListRec* ARec) const
 {
+    Flush();
     auto it = std::find(FRows.begin(), FRows.end(), ARec);
     return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
 }
@@ -213,6 +240,7 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     rec->SortKey = GetSortKey(ARole, ALevel, AStar);
     rec->IsManager = IsManagerShown(ARole, ALevel);
     TUserListRec& r = *rec;
+    FIndex.emplace(AUserID, &r);
     FUsers.push_back(std::move(rec));
     AddUserRow(r);
     Count(r, +1);
@@ -224,13 +252,11 @@ void TUserListRows::AddUserRow(TUserListRec& ARec)
     ComputeIcons(ARec);
     if (!ShownInTab(ARec, FTab))
         return;
-    // Before the first row ranked lower: equal keys keep their arrival order.
-    auto it = std::upper_bound(FRows.begin(), FRows.end(), ARec.SortKey,
-                               [](int16_t key, const TUserListRec* r) { return r->SortKey < key; });
-    const int index = static_cast<int>(it - FRows.begin());
-    FRows.insert(it, &ARec);
-    if (View)
-        View->RowInserted(index, ARec);
+    // Placed before the first row ranked lower: equal keys keep their
+    // arrival order.
+    FPending.push_back(&ARec);
+    if (!FDeferred)
+        Flush();
 }
 
 void TUserListRows::DeleteRow(const TUserListRec* ARec)
@@ -250,6 +276,7 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
         return false;
     std::unique_ptr<TUserListRec> rec = std::move(*it);
     FUsers.erase(it);
+    FIndex.erase(AUserID);
     DeleteRow(rec.get());
     Count(*rec, -1);
     return true;
@@ -257,6 +284,8 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
 
 void TUserListRows::DeleteRows()
 {
+    FPending.clear();
+    FDeferred = false;
     FRows.clear();
     if (View)
         View->RowsCleared();
@@ -266,6 +295,7 @@ void TUserListRows::ClearUsers()
 {
     DeleteRows();
     FUsers.clear();
+    FIndex.clear();
     AllCount = ManagerCount = MicCount = 0;
     if (View)
         View->CountersChanged();
@@ -367,6 +397,7 @@ void TUserListRows::HideStealthRoles()
 
 void TUserListRows::Animate()
 {
+    Flush();
     for (size_t i = 0; i < FRows.size(); ++i) {
         bool moved = false;
         for (TUserIconAnim& a : FRows[i]->Icons) {

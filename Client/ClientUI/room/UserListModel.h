@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Indexes into the row icon strip; all three -1 = no icon, all equal = static.
@@ -52,7 +53,10 @@ void SetNick(TUserListRec& ARec, const std::string& ANick, size_t AMax);
 } // namespace userlist
 
 // Records in arrival order and the rows of the current tab in rank order.
-// Every row change is reported to the listener, which mirrors it.
+// Every row change is reported to the listener, which mirrors it. Rows added
+// after Defer() are ranked together at the next Flush() (or the next look at
+// the rows), so a burst of entries costs one sort, not one search and shift
+// each.
 class TUserListRows {
 public:
     struct Listener {
@@ -89,8 +93,11 @@ public:
     void AddUserRow(TUserListRec& ARec);
     // Row index, -1 when the record has no row.
     int RowOf(const TUserListRec* ARec) const;
-    int RowCount() const { return static_cast<int>(FRows.size()); }
-    TUserListRec* Row(int AIndex) const { return FRows[static_cast<size_t>(AIndex)]; }
+    int RowCount() const { Flush(); return static_cast<int>(FRows.size()); }
+    TUserListRec* Row(int AIndex) const { Flush(); return FRows[static_cast<size_t>(AIndex)]; }
+    void Defer() { FDeferred = true; }
+    // Ranks the deferred rows in and reports each at its place, top first.
+    void Flush() const;
     // One animation step of every row.
     void Animate();
 
@@ -102,6 +109,9 @@ private:
     void Count(const TUserListRec& ARec, int ADelta);
     void DeleteRow(const TUserListRec* ARec);
     std::vector<std::unique_ptr<TUserListRec>> FUsers;
-    std::vector<TUserListRec*> FRows;
+    std::unordered_map<int32_t, TUserListRec*> FIndex;
+    mutable std::vector<TUserListRec*> FRows;
+    mutable std::vector<TUserListRec*> FPending; // shown rows not yet ranked in, arrival order
+    mutable bool FDeferred = false;
     int FTab = 0;
 };

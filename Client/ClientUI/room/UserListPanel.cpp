@@ -11,6 +11,7 @@
 #include "skin/boxes/bsSkinPageControl.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "platform/win/Screen.h"
+#include "platform/win/Synchronize.h"
 
 #include <cstring>
 
@@ -37,6 +38,7 @@ const char* const kTabNames[] = {"tsUser", "tsManager", "tsMic"};
 TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
 {
     Rows.View = this;
+    FAlive = std::make_shared<TUserListPanel*>(this);
     pnlSearch = new TbsSkinPanel(AOwner);
     pnlSearch->SetName("pnlSearch");
     pnlSearch->SetParent(AParent);
@@ -204,6 +206,7 @@ void TUserListPanel::CountersChanged()
 
 TUserListRec* TUserListPanel::RecOfRow(int ARow) const
 {
+    Rows.Flush();
     return ARow >= 0 && ARow < lvList->ItemCount() ? static_cast<TUserListRec*>(lvList->Item(ARow)->Data) : nullptr;
 }
 
@@ -223,6 +226,18 @@ void TUserListPanel::SetOwnIDs(int32_t AUserID, int32_t ARoomOwnerID)
 
 void TUserListPanel::AddUser(const TRoomMember& u)
 {
+    // A burst of entries (a room's member list on entry) is ranked and shown
+    // at once when the burst is over.
+    if (!FFlushQueued) {
+        FFlushQueued = true;
+        Rows.Defer();
+        win::PostCall([alive = std::weak_ptr<TUserListPanel*>(FAlive)] {
+            if (auto p = alive.lock()) {
+                (*p)->FFlushQueued = false;
+                (*p)->Rows.Flush();
+            }
+        });
+    }
     Rows.AddUser(u.UserID, u.NickName, 0, u.Role, u.Level, u.Star, u.MicState, u.FaceIndex, u.HasCamera != 0,
                  u.Hidden != 0, u.ChatBanned != 0, u.SealIndex);
     RerunSearch();
@@ -256,6 +271,7 @@ const TRoomMember* TUserListPanel::FindUser(int32_t AUserID) const
 
 PUserListRec TUserListPanel::GetSelectedUser() const
 {
+    Rows.Flush();
     TListItem* it = lvList->Selected();
     return it ? static_cast<PUserListRec>(it->Data) : nullptr;
 }

@@ -100,4 +100,6 @@ private:
     std::unique_ptr<SearchEdit> FSearchEdit;
     std::unique_ptr<TDataCollection> FSearch;
     mutable TRoomMember FFound;
+    std::shared_ptr<TUserListPanel*> FAlive; // lets a queued flush see the panel is gone
+    bool FFlushQueued = false;
 };
