@@ -128,6 +128,7 @@ void TfrmRoom::SetupRoom()
             if (id != OwnID())
                 frameChatView->SelectChatTarget(id, nick);
         };
+        view->OnSelect = [this](const std::string& url) { ChatLinkSelected(url); };
     }
     // The public view is made ready here, not when the room is first shown:
     // lines that arrive before the entry is confirmed are kept.
@@ -788,4 +789,32 @@ void TfrmRoom::UserMenuClick(TUserMenuItem AItem)
         return;
     const TUserListRec selected = *s; // a kick may free the row's record
     RunUserMenuCommand(AItem, UserMenuOwner(), selected, *e, UserMenuHooks);
+}
+
+// "id:<user>:<nick>" selects the member in the list; "rm:agree_<user>" and
+// "rm:refuse_<user>" answer a private-mic request and turn that request's
+// links into text.
+void TfrmRoom::ChatLinkSelected(const std::string& AURL)
+{
+    const std::string scheme = AURL.substr(0, AURL.find(':'));
+    const std::string rest = AURL.size() > 3 ? AURL.substr(3) : std::string();
+    const int32_t own = OwnID();
+    if (SameText(scheme, "id")) {
+        const int32_t id = StrToIntDef(rest.substr(0, rest.find(':')), 0);
+        if (id > 0 && id != own && UserList)
+            UserList->SelectUserByID(id);
+    } else if (SameText(scheme, "rm")) {
+        const size_t bar = rest.find('_');
+        const int32_t id = bar == std::string::npos ? 0 : StrToIntDef(rest.substr(bar + 1), 0);
+        const std::string action = AnsiLowerCase(rest.substr(0, bar));
+        if (id > 0 && id != own) {
+            if (sdk::IClientEngine* e = E(); e && (action == "agree" || action == "refuse"))
+                e->ReplyMicRequest(id, action == "agree" ? 1 : 0);
+        }
+        html::Document& doc = frameChatView->hcvPrivate->wb->Document();
+        if (html::Node* n = doc.GetElementById("action_" + std::to_string(id))) {
+            doc.RemoveAttribute(n, "id");
+            doc.SetInnerHtml(n, doc.InnerText(n));
+        }
+    }
 }

@@ -220,6 +220,8 @@ public:
     void popUserListPopup(TObject* Sender);
     void UserMenuClick(TUserMenuItem AItem);
     TUserMenuOwner UserMenuOwner() const;
+    // A link of the chat views that the view did not follow.
+    void ChatLinkSelected(const std::string& AURL);
     TTimer* TimerShake = nullptr;
     TTimer* tmrReConnect = nullptr;
 

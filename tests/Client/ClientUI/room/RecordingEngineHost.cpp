@@ -95,7 +95,7 @@ public:
     void RequestPrivateVideo(int32_t u) override { Note("RequestPrivateVideo " + N(u)); }
     void ClosePrivateVideo(int32_t) override { Note("ClosePrivateVideo"); }
     int32_t CutPersonMic(int32_t) override { Note("CutPersonMic"); return 0; }
-    void ReplyMicRequest(int32_t, int32_t) override { Note("ReplyMicRequest"); }
+    void ReplyMicRequest(int32_t u, int32_t a) override { Note("ReplyMicRequest " + N(u) + " " + N(a)); }
     void BanChat(int32_t u, int32_t k, int32_t d, uint8_t b) override { Note("BanChat " + N(u) + " " + N(k) + " " + N(d) + " " + N(b)); }
     void CloseEngine() override { Note("CloseEngine"); }
 

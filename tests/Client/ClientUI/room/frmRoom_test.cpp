@@ -687,4 +687,50 @@ TEST_F(RoomTest, OnTheOwnRowOnlyTheSealAndLookUpItemsWork)
     delete room;
 }
 
+
+// Links of the chat views: a member link selects the member in the list and
+// makes it the chat target; a mic-request link answers and turns that
+// request's links into text, also when it names the own id.
+TEST_F(RoomTest, ChatLinksSelectMembersAndAnswerMicRequests)
+{
+    struct Case {
+        std::string url;
+        std::string call;   // what the engine is asked
+        bool selectsBob;    // bob becomes the selected row
+        bool requestToText; // the links of bob's request become text
+    };
+    const Case cases[] = {
+        {"id:20002:bob", "", true, false},
+        {"ID:20002", "", true, false},
+        {"id:10001:alice", "", false, false}, // the own id
+        {"id:x:bob", "", false, false},
+        {"rm:agree_20002", "ReplyMicRequest 20002 1\n", false, true},
+        {"rm:REFUSE_20002", "ReplyMicRequest 20002 0\n", false, true},
+        {"rm:other_20002", "", false, true},
+        {"rm:agree_10001", "", false, false},
+        {"rm:", "", false, false},
+        {"http://example.invalid/", "", false, false},
+        {"i", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        AddBob(*room);
+        room->Chat().AppendPrivate(
+            "<span id=\"action_20002\"><a href=\"rm:agree_20002\">同意</a> <a href=\"rm:refuse_20002\">拒绝</a></span><BR>");
+        Calls();
+        room->ChatLinkSelected(c.url);
+        EXPECT_EQ(Calls(), c.call);
+        const PUserListRec sel = room->UserList->GetSelectedUser();
+        EXPECT_EQ(sel && sel->UserID == 20002, c.selectsBob);
+        const std::string html = BodyHtml(room->frameChatView->hcvPrivate->wb);
+        EXPECT_EQ(html.find("rm:agree_20002") == std::string::npos, c.requestToText) << html;
+        if (c.requestToText) {
+            EXPECT_NE(BodyText(room->frameChatView->hcvPrivate->wb).find("同意 拒绝"), std::string::npos);
+        }
+        delete room;
+    }
+}
+
 } // namespace
