@@ -1,5 +1,6 @@
 #include "Client/ClientUI/room/UserListModel.h"
 
+#include "Client/ClientUI/app/APIUtils.h"
 #include "platform/win/Encoding.h"
 
 #include <algorithm>
@@ -136,6 +137,23 @@ bool ShownInTab(const TUserListRec& ARec, int ATab)
     case 1: return ARec.Role >= 25 && ARec.Role <= 255;
     case 2: return ARec.MicState >= 1 && ARec.MicState <= 20;
     default: return true;
+    }
+}
+
+std::string GetHintText(const TUserListRec& ARec, int AColumn)
+{
+    if (IsStealthUser(ARec.Role, ARec.Level) && (AColumn == 0 || AColumn == 1))
+        return {};
+    switch (AColumn) {
+    case 0:
+    case 2: return GetUserTitle(ARec.Role, ARec.Level, ARec.Star);
+    case 1:
+        if (ARec.MicState > 0)
+            return GetMicKindName(ARec.MicState);
+        return ARec.HasCamera ? "摄像头" : "";
+    case 3:
+    case 4: return std::string(ARec.NickName) + "\r(" + std::to_string(ARec.UserID) + ")";
+    default: return {};
     }
 }
 

@@ -48,6 +48,9 @@ void ComputeIcons(TUserListRec& ARec);
 TUserIconAnim MicIcon(const TUserListRec& ARec);
 // Tab 0 all users, 1 managers, 2 mic queue.
 bool ShownInTab(const TUserListRec& ARec, int ATab);
+// The hint of a row's column: 0 and 2 the title, 1 the mic or camera, 3 and
+// 4 nickname and id; a stealth member's columns 0 and 1 have none.
+std::string GetHintText(const TUserListRec& ARec, int AColumn);
 // Copies at most AMax bytes, not splitting a double-byte character.
 void SetNick(TUserListRec& ARec, const std::string& ANick, size_t AMax);
 } // namespace userlist

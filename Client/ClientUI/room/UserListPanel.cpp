@@ -2,6 +2,7 @@
 
 #include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
 #include "Client/ClientUI/room/UserSearch.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
@@ -107,6 +108,12 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
             DoubleClickRow(it->Index());
     };
     SetImages(gResModule ? gResModule->imgLstUserLevel : nullptr);
+    FHintWindow = new TDravik_HintWindow(lvList);
+    lvList->OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
+        const win::POINT p = lvList->ClientToScreen({x, y});
+        FHintWindow->ShowAt(p.x, p.y, HintAt(x, y));
+    };
+    lvList->OnMouseLeave = [this](TObject*) { FHintWindow->HideHint(); };
 
     tmrUpdate = new TTimer(AOwner);
     tmrUpdate->SetInterval(250);
@@ -208,6 +215,22 @@ TUserListRec* TUserListPanel::RecOfRow(int ARow) const
 {
     Rows.Flush();
     return ARow >= 0 && ARow < lvList->ItemCount() ? static_cast<TUserListRec*>(lvList->Item(ARow)->Data) : nullptr;
+}
+
+std::string TUserListPanel::HintAt(int X, int Y)
+{
+    TListItem* it = lvList->GetItemAt(X, Y);
+    const TUserListRec* r = it ? static_cast<const TUserListRec*>(it->Data) : nullptr;
+    if (!r)
+        return {};
+    int left = 0; // the columns fit the list: no sideways scrolling
+    for (int c = 0; c < lvList->ColumnCount(); ++c) {
+        const int w = lvList->Column(c)->GetWidth();
+        if (X >= left && X < left + w)
+            return userlist::GetHintText(*r, c);
+        left += w;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- operations

@@ -26,6 +26,7 @@ class TbsSkinPageControl;
 class TbsSkinPanel;
 class TbsSkinTabSheet;
 class TLabel;
+class TDravik_HintWindow;
 
 // Sender: the list view for a row of the current tab, nullptr for a member
 // without one.
@@ -68,6 +69,8 @@ public:
     bool ContextPopup(int AScreenX, int AScreenY);
     // One 250 ms step of the icon animations.
     void AnimationStep() { Rows.Animate(); }
+    // The hint of the cell under the list view's client point, "" for none.
+    std::string HintAt(int X, int Y);
 
     TUserListRows Rows;
     int32_t UserID = 0;
@@ -85,6 +88,7 @@ public:
     TbsSkinPanel* pnlSearch = nullptr;
     TLabel* lbSearch = nullptr;
     TbsSkinEdit* edtSearch = nullptr;
+    TDravik_HintWindow* FHintWindow = nullptr;
 
 private:
     void RowInserted(int AIndex, TUserListRec& ARec) override;

@@ -160,3 +160,36 @@ TEST(UserListNames, NicknamesAreCutWithoutSplittingACharacter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UserListHints, TextPerColumnAndNoneForStealthyMembers)
+{
+    struct Case {
+        const char* name;
+        M m;
+        int column;
+        bool empty;
+        std::string has; // part of the text
+    };
+    const Case cases[] = {
+        {"nickname and id", {7}, 3, false, "u7\r(7)"},
+        {"id column too", {7}, 4, false, "u7\r(7)"},
+        {"camera", {7, 1, 0, 0, 0, 3, true}, 1, false, "摄像头"},
+        {"no mic, no camera", {7}, 1, true, ""},
+        {"stealth: no level hint", {7, 1, 1050}, 0, true, ""},
+        {"stealth: no mic hint", {7, 100, 0, 0, 1}, 1, true, ""},
+        {"stealth keeps the avatar-column title", {7, 1, 1050}, 2, false, ""},
+        {"no column", {7}, 5, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUserListRows rows;
+        Add(rows, c.m);
+        const std::string text = userlist::GetHintText(*rows.FindUser(c.m.id), c.column);
+        EXPECT_EQ(text.empty(), c.empty) << text;
+        EXPECT_NE(text.find(c.has), std::string::npos) << text;
+    }
+}
+
+} // namespace

@@ -22,6 +22,8 @@
 #include "skin/windows/bsSkinForm.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListBox.h"
+#include "platform/components/ListView.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "skin/controls/bsSkinButton.h"
@@ -731,6 +733,38 @@ TEST_F(RoomTest, ChatLinksSelectMembersAndAnswerMicRequests)
         }
         delete room;
     }
+}
+
+
+// Members entering show as rows of the list view once the burst is over,
+// ranked; the tab captions count them; the cells give their hints.
+TEST_F(RoomTest, EnteringMembersShowAsRankedRowsWithCountsAndHints)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->OnUserEnter(20002, "bob", 3, 1, 1010, 0, 0, 1, 0, 0, 0);
+    room->OnUserEnter(20003, "carol", 4, 50, 100, 0, 0, 0, 0, 0, 0);
+    room->OnUserEnter(20004, "dave", 5, 30, 100, 0, 2, 0, 0, 0, 0);
+    Pump();
+    TListView* lv = room->UserList->lvList;
+    ASSERT_EQ(lv->ItemCount(), 3);
+    std::vector<std::string> shown;
+    for (int i = 0; i < lv->ItemCount(); ++i)
+        shown.push_back(lv->Item(i)->SubItems()->Strings(2) + "/" + lv->Item(i)->SubItems()->Strings(3));
+    EXPECT_EQ(shown, (std::vector<std::string>{"carol/20003", "bob/20002", "dave/20004"}));
+    EXPECT_EQ(room->UserList->tsUser->GetCaption(), "全部/3");
+    EXPECT_EQ(room->UserList->tsManager->GetCaption(), "管理/2");
+    EXPECT_EQ(room->UserList->tsMic->GetCaption(), "麦序/1");
+    const win::RECT r = lv->Item(1)->DisplayRect(win::LVIR_BOUNDS);
+    const int mid = (r.top + r.bottom) / 2;
+    EXPECT_EQ(room->UserList->HintAt(70, mid), "bob\r(20002)");
+    EXPECT_EQ(room->UserList->HintAt(30, mid), "摄像头");
+    EXPECT_EQ(room->UserList->HintAt(70, r.bottom + 200), "");
+    // The managers tab shows only the managers.
+    room->UserList->ShowTab(1);
+    EXPECT_EQ(lv->ItemCount(), 2);
+    EXPECT_EQ(lv->Parent(), static_cast<TWinControl*>(room->UserList->tsManager));
+    delete room;
 }
 
 } // namespace
