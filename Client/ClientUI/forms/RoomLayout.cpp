@@ -127,6 +127,11 @@ void BuildUserMenu(TfrmRoom& F)
     F.UserList->OnSelectUser = [&F](TObject*, int32_t id, const std::string& nick) {
         F.frameChatView->SelectChatTarget(id, nick);
     };
+    // A double click makes the member the gift recipient (never the own row).
+    F.UserList->OnSelectUserToGift = [&F](TObject*, int32_t id, const std::string& nick) {
+        if (F.UserMenuHooks.SelectGiftRecipient)
+            F.UserMenuHooks.SelectGiftRecipient(id, nick);
+    };
     F.btnLookMe->OnClick = [&F](TObject*) { F.UserList->LocateUser(F.UserList->UserID); };
     TUserMenuHooks& h = F.UserMenuHooks;
     h.SelectChatTarget = [&F](int32_t id, const std::string& nick) {

@@ -24,6 +24,7 @@
 #include "platform/components/ListBox.h"
 #include "platform/components/ListView.h"
 #include "skin/boxes/bsSkinPageControl.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "skin/controls/bsSkinButton.h"
@@ -764,6 +765,35 @@ TEST_F(RoomTest, EnteringMembersShowAsRankedRowsWithCountsAndHints)
     room->UserList->ShowTab(1);
     EXPECT_EQ(lv->ItemCount(), 2);
     EXPECT_EQ(lv->Parent(), static_cast<TWinControl*>(room->UserList->tsManager));
+    delete room;
+}
+
+
+// A plain left click on a row makes the member the chat target, a double
+// click the gift recipient; the own row, or a click with Shift, does nothing.
+TEST_F(RoomTest, ClicksOnRowsPickChatTargetAndGiftRecipientButNeverTheOwnUser)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->OnUserEnter(10001, "alice", 3, 1, 1010, 0, 0, 0, 0, 0, 0);
+    room->OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 0, 0, 0, 0);
+    room->Users().SetOwnIDs(10001, 0);
+    std::vector<int32_t> gifts;
+    room->UserMenuHooks.SelectGiftRecipient = [&](int32_t id, const std::string&) { gifts.push_back(id); };
+    TUserListPanel& list = *room->UserList;
+    const int own = list.Rows.RowOf(list.FindRec(10001));
+    const int bob = list.Rows.RowOf(list.FindRec(20002));
+    auto target = [&] { return ChatOf(*room).cbbNickNameTo->GetText(); };
+    const std::string everyone = target();
+    list.ClickRow(bob, ssLeft | ssShift);
+    EXPECT_EQ(target(), everyone);
+    list.ClickRow(own, ssLeft);
+    EXPECT_EQ(target(), everyone);
+    list.ClickRow(bob, ssLeft);
+    EXPECT_NE(target().find("bob"), std::string::npos) << target();
+    list.DoubleClickRow(own);
+    list.DoubleClickRow(bob);
+    EXPECT_EQ(gifts, (std::vector<int32_t>{20002}));
     delete room;
 }
 
