@@ -208,8 +208,27 @@ void TUserListRows::Flush() const
         return;
     std::vector<TUserListRec*> pending;
     pending.swap(FPending);
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+    if (pending.size() > 64) {
+        // Keys are small numbers: a counting sort by key, highest first, keeps
+        // arrival order among equals in one pass.
+        const auto [lo, hi] = std::minmax_element(
+            pending.begin(), pending.end(),
+            [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey < b->SortKey; });
+        const int low = (*lo)->SortKey, span = (*hi)->SortKey - low + 1;
+        std::vector<size_t> start(static_cast<size_t>(span) + 1, 0);
+        for (const TUserListRec* p : pending)
+            ++start[static_cast<size_t>((*hi)->SortKey - p->SortKey) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        std::vector<TUserListRec*> sorted(pending.size());
+        const int top = (*hi)->SortKey;
+        for (TUserListRec* p : pending)
+            sorted[start[static_cast<size_t>(top - p->SortKey)]++] = p;
+        pending.swap(sorted);
+    } else {
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+    }
     // Rows already shown stay before newcomers of the same key.
     std::vector<TUserListRec*> merged;
     merged.reserve(FRows.size() + pending.size());
@@ -242,7 +261,15 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
 {
     if (FindUser(AUserID))
         return false;
-    auto rec = std::make_unique<TUserListRec>();
+    // Records come from a store in blocks; a freed one is used again.
+    TUserListRec* rec;
+    if (!FFree.empty()) {
+        rec = FFree.back();
+        FFree.pop_back();
+        *rec = TUserListRec{};
+    } else {
+        rec = &FStore.emplace_back();
+    }
     rec->UserID = AUserID;
     SetNick(*rec, ANickName, 30);
     rec->Reserved = AReserved;
@@ -259,7 +286,7 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     rec->IsManager = IsManagerShown(ARole, ALevel);
     TUserListRec& r = *rec;
     FIndex.emplace(AUserID, &r);
-    FUsers.push_back(std::move(rec));
+    FUsers.push_back(rec);
     AddUserRow(r);
     Count(r, +1);
     return true;
@@ -292,11 +319,12 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
     auto it = std::find_if(FUsers.begin(), FUsers.end(), [&](const auto& u) { return u->UserID == AUserID; });
     if (it == FUsers.end())
         return false;
-    std::unique_ptr<TUserListRec> rec = std::move(*it);
+    TUserListRec* rec = *it;
     FUsers.erase(it);
     FIndex.erase(AUserID);
-    DeleteRow(rec.get());
+    DeleteRow(rec);
     Count(*rec, -1);
+    FFree.push_back(rec);
     return true;
 }
 
@@ -314,6 +342,8 @@ void TUserListRows::ClearUsers()
     DeleteRows();
     FUsers.clear();
     FIndex.clear();
+    FFree.clear();
+    FStore.clear();
     AllCount = ManagerCount = MicCount = 0;
     if (View)
         View->CountersChanged();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -104,14 +105,16 @@ public:
     // One animation step of every row.
     void Animate();
 
-    const std::vector<std::unique_ptr<TUserListRec>>& Users() const { return FUsers; }
+    const std::vector<TUserListRec*>& Users() const { return FUsers; }
     int AllCount = 0, ManagerCount = 0, MicCount = 0;
     std::string Caption(int ATab) const;
 
 private:
     void Count(const TUserListRec& ARec, int ADelta);
     void DeleteRow(const TUserListRec* ARec);
-    std::vector<std::unique_ptr<TUserListRec>> FUsers;
+    std::deque<TUserListRec> FStore;  // every record, freed ones too
+    std::vector<TUserListRec*> FFree;  // records of members who left
+    std::vector<TUserListRec*> FUsers; // arrival order
     std::unordered_map<int32_t, TUserListRec*> FIndex;
     mutable std::vector<TUserListRec*> FRows;
     mutable std::vector<TUserListRec*> FPending; // shown rows not yet ranked in, arrival order

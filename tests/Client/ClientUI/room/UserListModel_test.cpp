@@ -141,6 +141,11 @@ TEST(UserListTabs, CountersAndTabsFollowRolesAndMics)
     EXPECT_EQ(rows.Caption(2), "麦序/1");
     EXPECT_EQ(Order(rows), (std::vector<int32_t>{3}));
     rows.RemoveUser(12345); // unlisted: nothing
+    // A member entering after one left starts from a clean record.
+    rows.AddUser(8, "u8", 0, 1, 0, 0, 0, 3, false, false, false, -1);
+    EXPECT_EQ(rows.FindUser(8)->MicState, 0);
+    EXPECT_EQ(rows.FindUser(8)->Role, 1);
+    EXPECT_EQ(rows.FindUser(1), nullptr);
     rows.ClearUsers();
     EXPECT_EQ(rows.Caption(0), "全部/0");
     EXPECT_EQ(rows.RowCount(), 0);
