@@ -61,6 +61,7 @@ RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHoo
         Room& r = rooms_[c.RoomID];
         r.Cfg = c;
         r.RoomNote = c.Note;
+        FillCrowd(r);
     }
     for (const BotConfig& b : data.Bots) {
         Room* r = FindRoom(b.RoomID);
@@ -821,6 +822,24 @@ void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
 }
 
 // ---------------------------------------------------------------- bots
+
+void RoomService::FillCrowd(Room& r)
+{
+    static const char* const kNames[] = {"小明", "晓燕", "阿杰", "丽丽", "大伟", "芳芳", "老王", "静静",
+                                         "Tom", "Lucy", "星星", "月亮"};
+    static const int16_t kLevels[] = {100, 100, 1010, 1020, 1030, 1040, 2010, 2012, 2015, 2025, 2500};
+    static const int16_t kRoles[] = {1, 1, 1, 1, 1, 1, 1, 25, 29, 30, 1, 1};
+    for (int32_t i = 0; i < r.Cfg.Crowd; ++i) {
+        Member m;
+        m.UserID = 900000 + i;
+        m.NickName = std::string(kNames[i % 12]) + std::to_string(i);
+        m.FaceIndex = static_cast<int16_t>(i % 39);
+        m.Role = m.BaseRole = kRoles[(i / 7) % 12];
+        m.Level = kLevels[i % 11];
+        m.Star = static_cast<int16_t>(m.Level == 2010 && i % 3 == 0 ? 2016 + i % 8 : 0);
+        r.Members.emplace(m.UserID, std::move(m));
+    }
+}
 
 // Script steps, one a call: "say <html>", "to <id> <html>", "gift <id> <gift> <count>",
 // "mic", "dropmic", "privatemic", "shake", "leave", "enter", "wait".

@@ -122,6 +122,8 @@ private:
 
     void Enter(SessionID s, const sdk::engine::EnterRoom& m);
     bool Join(Room& r, Member m, bool announce);
+    // Cfg.Crowd scripted members of mixed roles and levels (ids from 900000).
+    void FillCrowd(Room& r);
     void Leave(Room& r, int32_t userID, bool announce);
     void DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);

@@ -155,6 +155,7 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
                 r.MicRight = Clamp<int16_t>(ini.ReadInteger(s, "MicRight", 1), 0, 255, 1);
                 r.MaxUsers = Clamp<int16_t>(ini.ReadInteger(s, "MaxUsers", 2000), 1, 32767, 2000);
                 r.DiceAllowed = ini.ReadInteger(s, "Dice", 1) != 0;
+                r.Crowd = Clamp<int32_t>(ini.ReadInteger(s, "Crowd", 0), 0, 20000, 0);
                 d.Rooms.push_back(std::move(r));
             } else if (low.rfind("area", 0) == 0) {
                 auto id = ParseInt(std::string_view(low).substr(4));

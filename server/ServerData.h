@@ -49,6 +49,7 @@ struct RoomConfig {
     std::string Name;
     int32_t Area = 1;
     int32_t MasterID = 0, Owner1ID = 0, Owner2ID = 0;
+    int32_t Crowd = 0; // scripted members that fill the room from the start (a busy room)
     std::vector<int32_t> Managers;
     std::string Password;
     std::string Note, RollingTip;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "TestClient.h"
 #include "server/RoomService.h"
@@ -260,4 +261,40 @@ TEST_F(Room, ProfileChangeNeedsTheOldPassword)
     EXPECT_EQ(r->NickName, "New");
     EXPECT_EQ(r->FaceIndex, 3);
     EXPECT_TRUE(server::AccountStore::PasswordMatches(*accounts.FindByID(2), server::Md5Hex("pw2")));
+}
+
+// A room configured with a crowd is busy from the start: whoever enters is
+// told of every scripted member, managers and levels mixed.
+TEST(RoomCrowd, ACrowdedRoomListsItsScriptedMembersToWhoeverEnters)
+{
+    server::AccountStore accounts({Acc(1, "visitor", 1, 100, 0)});
+    server::ServerData data;
+    server::RoomConfig r;
+    r.RoomID = 1001;
+    r.Crowd = 300;
+    data.Rooms.push_back(r);
+    std::string frames;
+    RoomService rooms(accounts, data,
+                      server::RoomHooks{[&](server::SessionID, std::string_view f) { frames += std::string(f); }},
+                      server::RoomOptions{0});
+    rooms.OnConnect(1);
+    rooms.OnMessage(1, EnterRoom{1001, 1, "", server::Md5Hex("pw"), 31001, 0});
+    std::set<int32_t> ids;
+    std::set<int16_t> roles, levels;
+    size_t pos = 0;
+    for (;;) {
+        auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(frames.data()) + pos, frames.size() - pos,
+                             Dir::ToClient);
+        if (d.status != DecodeStatus::Ok)
+            break;
+        pos += d.consumed;
+        if (auto* e = std::get_if<OnUserEnter>(&d.message); e && e->UserID >= 900000) {
+            ids.insert(e->UserID);
+            roles.insert(e->Role);
+            levels.insert(e->Level);
+        }
+    }
+    EXPECT_EQ(ids.size(), 300u);
+    EXPECT_GE(roles.size(), 3u) << "members, temporary and room managers";
+    EXPECT_GE(levels.size(), 5u);
 }

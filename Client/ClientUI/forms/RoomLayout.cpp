@@ -13,6 +13,7 @@
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/UserListPanel.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
@@ -20,7 +21,11 @@
 #include "platform/html/WebBrowser.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
+#include "platform/components/MenuItem.h"
+#include "Client/ClientUI/app/Debug.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
 
 namespace {
 
@@ -86,6 +91,67 @@ THtmlView* PlaceView(TfrmRoom& F, TWinControl* AParent, const char* AName)
     v->SetParent(AParent);
     v->SetDefaultFont("宋体", 12);
     return v;
+}
+
+
+// The user menu on the member list, its items in layout order with a
+// separator before the gift item and before the chat-ban item.
+void BuildUserMenu(TfrmRoom& F)
+{
+    F.popUserList = new TbsSkinPopupMenu(&F);
+    F.popUserList->SetName("popUserList");
+    F.popUserList->SkinData = ModuleSkin1();
+    if (gResModule)
+        F.popUserList->SetImages(gResModule->imgShortCut);
+    static const char* const kNames[kUserMenuItems] = {
+        "miAddMic", "miAddRoomManager", "miAddTmpManager", "miInquiryIP", "miDropUser", "miBlackUser",
+        "miDropAndBalckUser", "miDropAndBlackIP", "miCancelPriMic", "miUserInfo", "miSelectGiveUser",
+        "miGiftAttachMessage", "miSeal", "miClearSeal", "miSelectToChat", "miReqMic", "miBanChat", "miAddVIPMic"};
+    static const int kImages[kUserMenuItems] = {4, -1, 6, -1, -1, -1, -1, -1, 5, 1, 0, -1, -1, -1, -1, 2, 7, -1};
+    const TUserMenuState layout = UserMenuLayout();
+    for (int i = 0; i < kUserMenuItems; ++i) {
+        const auto item = static_cast<TUserMenuItem>(i);
+        if (item == TUserMenuItem::SelectGiveUser || item == TUserMenuItem::BanChat) {
+            auto* line = new TMenuItem(&F);
+            line->Caption = "-";
+            F.popUserList->Items()->Add(line);
+        }
+        auto* mi = new TMenuItem(&F);
+        mi->SetName(kNames[i]);
+        mi->Caption = layout[static_cast<size_t>(i)].Caption;
+        mi->ImageIndex = kImages[i];
+        mi->OnClick = [&F, item](TObject*) { F.UserMenuClick(item); };
+        F.popUserList->Items()->Add(mi);
+        F.miUser[static_cast<size_t>(i)] = mi;
+    }
+    F.popUserList->OnPopup = [&F](TObject* s) { F.popUserListPopup(s); };
+    F.UserList->SetPopupMenu(F.popUserList);
+    F.UserList->OnSelectUser = [&F](TObject*, int32_t id, const std::string& nick) {
+        F.frameChatView->SelectChatTarget(id, nick);
+    };
+    // A double click makes the member the gift recipient (never the own row).
+    F.UserList->OnSelectUserToGift = [&F](TObject*, int32_t id, const std::string& nick) {
+        if (F.UserMenuHooks.SelectGiftRecipient)
+            F.UserMenuHooks.SelectGiftRecipient(id, nick);
+    };
+    F.btnLookMe->OnClick = [&F](TObject*) { F.UserList->LocateUser(F.UserList->UserID); };
+    TUserMenuHooks& h = F.UserMenuHooks;
+    h.SelectChatTarget = [&F](int32_t id, const std::string& nick) {
+        F.frameChatView->SelectChatTarget(id, nick);
+        F.frameChatView->hceChat->FocusEditor();
+    };
+    // FIXME: the gift panel and the gift-message, seal and clear-seal dialogs
+    // are not in the room yet; their items are logged until they are.
+    auto pending = [](const char* what) {
+        return [what](int32_t id, const std::string&) { DebugLog(std::string(what) + " " + std::to_string(id)); };
+    };
+    h.SelectGiftRecipient = pending("user menu: gift recipient (no gift panel yet)");
+    h.GiftWithMessage = pending("user menu: gift with message (no dialog yet)");
+    h.Seal = pending("user menu: seal (no dialog yet)");
+    h.ConfirmClearSeal = [](int32_t id, const std::string&) {
+        DebugLog("user menu: clear seal (no confirmation dialog yet) " + std::to_string(id));
+        return false;
+    };
 }
 
 } // namespace
@@ -163,7 +229,10 @@ void BuildRoomLayout(TfrmRoom& F)
     F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "");
     F.btnLookMe->Hint = "我在哪儿";
     F.btnLookMe->ShowHint = true;
-    F.FUsers = std::make_unique<TRoomPlainUserList>(&F, F.pnlUserList);
+    auto users = std::make_unique<TUserListPanel>(&F, F.pnlUserList);
+    F.UserList = users.get();
+    F.FUsers = std::move(users);
+    BuildUserMenu(F);
 
     // Centre: the chat frame.
     F.frameChatView = new TframeChatView(&F);

@@ -15,6 +15,8 @@ if(QUENLO_BUILD_TESTS AND NOT QUENLO_FUZZ)
     if(TARGET client_room_tests)
       add_dependencies(client_room_tests RecordingEngineHost EngineHost LinkHost server_data)
       target_link_libraries(client_room_tests PRIVATE server_core)
+      # A raw member beside the room window in the end-to-end tests.
+      target_sources(client_room_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/server/TestClient_helper.cpp)
       target_compile_definitions(client_room_tests PRIVATE
         QUENLO_ROOM_FAKE_ENGINE="$<TARGET_FILE:RecordingEngineHost>")
     endif()

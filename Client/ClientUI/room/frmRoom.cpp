@@ -15,11 +15,13 @@
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/Application.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/IniFiles.h"
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
+#include "platform/components/MenuItem.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "platform/win/Clock.h"
@@ -139,6 +141,7 @@ void TfrmRoom::SetupRoom()
             if (id != OwnID())
                 frameChatView->SelectChatTarget(id, nick);
         };
+        view->OnSelect = [this](const std::string& url) { ChatLinkSelected(url); };
     }
     // The public view is made ready here, not when the room is first shown:
     // lines that arrive before the entry is confirmed are kept.
@@ -846,4 +849,76 @@ bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
 void RegisterRoomWindow()
 {
     SetRoomWindowFactory([](TComponent* AOwner) -> IRoomWindow* { return new TfrmRoom(AOwner); });
+}
+
+// ---------------------------------------------------------------- user menu
+
+TUserMenuOwner TfrmRoom::UserMenuOwner() const
+{
+    TUserMenuOwner o;
+    o.UserID = OwnID();
+    if (sdk::IClientEngine* e = E()) {
+        o.Role = e->GetMyInfo()->Role;
+        o.Level = e->GetMyInfo()->Level;
+        if (const sdk::TRoomInfoRec* r = e->GetRoomInfo()) {
+            o.MasterID = r->MasterID;
+            o.Owner1ID = r->Owner1ID;
+            o.Owner2ID = r->Owner2ID;
+        }
+    }
+    return o;
+}
+
+void TfrmRoom::popUserListPopup(TObject*)
+{
+    const TUserListRec* s = UserList ? UserList->GetSelectedUser() : nullptr;
+    if (!s)
+        return;
+    TUserMenuState state;
+    for (size_t i = 0; i < miUser.size(); ++i)
+        state[i].Caption = miUser[i]->Caption;
+    ApplyUserMenuRights(state, UserMenuOwner(), *s);
+    for (size_t i = 0; i < miUser.size(); ++i) {
+        miUser[i]->Caption = state[i].Caption;
+        miUser[i]->Visible = state[i].Visible;
+        miUser[i]->Enabled = state[i].Enabled;
+    }
+}
+
+void TfrmRoom::UserMenuClick(TUserMenuItem AItem)
+{
+    const TUserListRec* s = UserList ? UserList->GetSelectedUser() : nullptr;
+    sdk::IClientEngine* e = E();
+    if (!s || !e)
+        return;
+    const TUserListRec selected = *s; // a kick may free the row's record
+    RunUserMenuCommand(AItem, UserMenuOwner(), selected, *e, UserMenuHooks);
+}
+
+// "id:<user>:<nick>" selects the member in the list; "rm:agree_<user>" and
+// "rm:refuse_<user>" answer a private-mic request and turn that request's
+// links into text.
+void TfrmRoom::ChatLinkSelected(const std::string& AURL)
+{
+    const std::string scheme = AURL.substr(0, AURL.find(':'));
+    const std::string rest = AURL.size() > 3 ? AURL.substr(3) : std::string();
+    const int32_t own = OwnID();
+    if (SameText(scheme, "id")) {
+        const int32_t id = StrToIntDef(rest.substr(0, rest.find(':')), 0);
+        if (id > 0 && id != own && UserList)
+            UserList->SelectUserByID(id);
+    } else if (SameText(scheme, "rm")) {
+        const size_t bar = rest.find('_');
+        const int32_t id = bar == std::string::npos ? 0 : StrToIntDef(rest.substr(bar + 1), 0);
+        const std::string action = AnsiLowerCase(rest.substr(0, bar));
+        if (id > 0 && id != own) {
+            if (sdk::IClientEngine* e = E(); e && (action == "agree" || action == "refuse"))
+                e->ReplyMicRequest(id, action == "agree" ? 1 : 0);
+        }
+        html::Document& doc = frameChatView->hcvPrivate->wb->Document();
+        if (html::Node* n = doc.GetElementById("action_" + std::to_string(id))) {
+            doc.RemoveAttribute(n, "id");
+            doc.SetInnerHtml(n, doc.InnerText(n));
+        }
+    }
 }

@@ -24,6 +24,7 @@
 #include "Client/ClientUI/av/PersonMicManage.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
+#include "Client/ClientUI/room/UserMenu.h"
 #include "libs/sdk/ClientEngine.h"
 #include "platform/components/Form.h"
 
@@ -46,6 +47,9 @@ class THtmlView;
 class TImage;
 class TLabel;
 class TTimer;
+class TMenuItem;
+class TbsSkinPopupMenu;
+class TUserListPanel;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -204,6 +208,18 @@ public:
     THtmlChatView* ChatHorn = nullptr;
     TbsSkinButton* btnModifyInfo = nullptr;
     TbsSkinButton* btnAddCards = nullptr;
+    TUserListPanel* UserList = nullptr;
+    TbsSkinPopupMenu* popUserList = nullptr;
+    std::array<TMenuItem*, kUserMenuItems> miUser{};
+    // What the user menu's items that open another part of the room call;
+    // a missing one leaves the command logged.
+    TUserMenuHooks UserMenuHooks;
+    // The user menu's rights for the selected member, as it pops up.
+    void popUserListPopup(TObject* Sender);
+    void UserMenuClick(TUserMenuItem AItem);
+    TUserMenuOwner UserMenuOwner() const;
+    // A link of the chat views that the view did not follow.
+    void ChatLinkSelected(const std::string& AURL);
     TTimer* TimerShake = nullptr;
     TTimer* tmrReConnect = nullptr;
 

@@ -78,25 +78,25 @@ public:
     int32_t ExchangePoints(int32_t) override { Note("ExchangePoints"); return 0; }
     void RollDice(int32_t) override { Note("RollDice"); }
     void AddFavorite() override { Note("AddFavorite"); }
-    void QueryUserInfo(int32_t) override { Note("QueryUserInfo"); }
+    void QueryUserInfo(int32_t u) override { Note("QueryUserInfo " + N(u)); }
     void PutSeal(int32_t, int32_t, const char*) override { Note("PutSeal"); }
-    void ClearSeal(int32_t, const char*) override { Note("ClearSeal"); }
-    void QueryUserIP(int32_t) override { Note("QueryUserIP"); }
-    int32_t AddTempManager(int32_t) override { Note("AddTempManager"); return 0; }
-    int32_t RemoveTempManager(int32_t) override { Note("RemoveTempManager"); return 0; }
-    void AddRoomManager(int32_t) override { Note("AddRoomManager"); }
-    int32_t KickUser(uint8_t, int32_t) override { Note("KickUser"); return 0; }
+    void ClearSeal(int32_t u, const char* n) override { Note("ClearSeal " + N(u) + " " + S(n)); }
+    void QueryUserIP(int32_t u) override { Note("QueryUserIP " + N(u)); }
+    int32_t AddTempManager(int32_t u) override { Note("AddTempManager " + N(u)); return 0; }
+    int32_t RemoveTempManager(int32_t u) override { Note("RemoveTempManager " + N(u)); return 0; }
+    void AddRoomManager(int32_t u) override { Note("AddRoomManager " + N(u)); }
+    int32_t KickUser(uint8_t k, int32_t u) override { Note("KickUser " + N(k) + " " + N(u)); return 0; }
     int32_t SendRoomNotice(const char*) override { Note("SendRoomNotice"); return 0; }
     int32_t SendSystemNotice(const char*) override { Note("SendSystemNotice"); return 0; }
     int32_t SendHorn(const char*) override { Note("SendHorn"); return 0; }
     sdk::PRoomInfoRec GetRoomInfo() override { return &room_; }
     sdk::PRoomNoticesRec GetRoomNotices() override { return &notices_; }
     int32_t SaveRoomInfo(sdk::PRoomInfoRec, sdk::PRoomNoticesRec) override { Note("SaveRoomInfo"); return 0; }
-    void RequestPrivateVideo(int32_t) override { Note("RequestPrivateVideo"); }
+    void RequestPrivateVideo(int32_t u) override { Note("RequestPrivateVideo " + N(u)); }
     void ClosePrivateVideo(int32_t) override { Note("ClosePrivateVideo"); }
     int32_t CutPersonMic(int32_t) override { Note("CutPersonMic"); return 0; }
-    void ReplyMicRequest(int32_t, int32_t) override { Note("ReplyMicRequest"); }
-    void BanChat(int32_t, int32_t, int32_t, uint8_t) override { Note("BanChat"); }
+    void ReplyMicRequest(int32_t u, int32_t a) override { Note("ReplyMicRequest " + N(u) + " " + N(a)); }
+    void BanChat(int32_t u, int32_t k, int32_t d, uint8_t b) override { Note("BanChat " + N(u) + " " + N(k) + " " + N(d) + " " + N(b)); }
     void CloseEngine() override { Note("CloseEngine"); }
 
 private:

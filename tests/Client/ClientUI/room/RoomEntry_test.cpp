@@ -14,6 +14,9 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/frmRoom.h"
+#include "Client/ClientUI/room/UserListPanel.h"
+#include "tests/server/TestClient.h"
+#include "platform/components/MenuItem.h"
 #include "../app/ProgramFolder.h"
 #include "platform/components/Button.h"
 #include "platform/components/ComboBox.h"
@@ -230,6 +233,59 @@ TEST_F(RoomEntryTest, ARefusedEntrySaysWhyAndClosesOnlyThatRoom)
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
     });
+}
+
+
+// The room's master kicks a member through the user menu: the member is told
+// and dropped, and is gone from the master's list. The member's own attempt
+// to kick the master first is refused by the service.
+TEST_F(RoomEntryTest, AKickFromTheUserMenuRemovesTheMemberForEveryone)
+{
+    TfrmRoom* room = nullptr;
+    servertest::EngineClient member;
+    Play({
+        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+         [this] {
+             frmLogin->cbbUserID->SetText("host");
+             frmLogin->edtPassword->SetText("host123");
+             Click(frmLogin->btnLogin);
+         }},
+        {"the hall's room list",
+         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [] { FollowRoomLink(1001); }},
+        {"room 1001 entered",
+         [&] {
+             room = OpenRoom(1001);
+             return Entered(room) && Lists(room, 10003);
+         },
+         [&] {
+             ASSERT_TRUE(member.Enter(options.RoomPorts.at(0), 1001, 10002, "friend123"));
+             // The service refuses a plain member's kick.
+             ASSERT_TRUE(member.Send(sdk::engine::KickUser{1, 10003}));
+             EXPECT_TRUE(member.WaitFor<sdk::engine::OnChatMessage>(
+                 [](const sdk::engine::OnChatMessage& m) { return m.Html.find("没有权限") != std::string::npos; }));
+         }},
+        {"the member listed", [&] { return Lists(room, 10002); },
+         [&] {
+             EXPECT_TRUE(Lists(room, 10003)) << "the refused kick changed nothing";
+             room->UserList->SelectUserByID(10002);
+             room->popUserListPopup(nullptr);
+             TMenuItem* kick = room->miUser[static_cast<size_t>(TUserMenuItem::DropUser)];
+             ASSERT_TRUE(kick->Enabled && kick->Visible);
+             kick->Click();
+         }},
+        {"the member gone from the list", [&] { return !Lists(room, 10002); },
+         [&] {
+             auto told = member.WaitFor<sdk::engine::OnDisconnect>();
+             ASSERT_TRUE(told.has_value());
+             EXPECT_NE(told->Text.find("踢出"), std::string::npos);
+             room->Close();
+         }},
+        {"room closed", [] { return OpenRoom(1001) == nullptr; }, [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    });
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 } // namespace

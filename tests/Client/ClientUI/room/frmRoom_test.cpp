@@ -16,6 +16,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
+#include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/MenuItem.h"
 #include "../app/ProgramFolder.h"
 #include "platform/components/FormTestKit.h"
@@ -24,6 +25,9 @@
 #include "skin/windows/bsSkinForm.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListBox.h"
+#include "platform/components/ListView.h"
+#include "skin/boxes/bsSkinPageControl.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Timer.h"
 #include "platform/html/WebBrowser.h"
 #include "skin/controls/bsSkinButton.h"
@@ -102,10 +106,10 @@ public:
     }
     static std::vector<std::string> Members(TfrmRoom& r)
     {
-        TStrings* items = dynamic_cast<TRoomPlainUserList&>(r.Users()).List->Items();
+        const TUserListRows& rows = r.UserList->Rows;
         std::vector<std::string> out;
-        for (int i = 0; i < items->Count(); ++i)
-            out.push_back(items->Strings(i));
+        for (int i = 0; i < rows.RowCount(); ++i)
+            out.push_back(std::string(rows.Row(i)->NickName) + "(" + std::to_string(rows.Row(i)->UserID) + ")");
         return out;
     }
     static bool IsOpen(TfrmRoom* r)
@@ -692,6 +696,181 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     delete room;
     delete module;
     FinalizeResModule();
+}
+
+
+// A right click on a member row, then a user-menu item: what the engine is
+// asked, for the member the row shows. A disabled item asks nothing.
+TEST_F(RoomTest, UserMenuItemsAskTheEngineForTheSelectedMember)
+{
+    using I = TUserMenuItem;
+    struct Case {
+        const char* ownRole;
+        I item;
+        int16_t role, mic;
+        uint8_t banned;
+        std::string call; // empty: nothing is asked
+    };
+    const Case cases[] = {
+        {"255", I::AddMic, 1, 0, 0, "InviteToMic 1 20002\n"},
+        {"255", I::AddMic, 1, 1, 0, "CancelMic 20002\n"},
+        {"255", I::AddRoomManager, 1, 0, 0, "AddRoomManager 20002\n"},
+        {"255", I::AddTmpManager, 1, 0, 0, "AddTempManager 20002\n"},
+        {"255", I::AddTmpManager, 29, 0, 0, "RemoveTempManager 20002\n"},
+        {"255", I::InquiryIP, 1, 0, 0, "QueryUserIP 20002\n"},
+        {"255", I::DropUser, 1, 0, 0, "KickUser 1 20002\n"},
+        {"255", I::BlackUser, 1, 0, 0, "KickUser 4 20002\n"},
+        {"255", I::DropAndBlackUser, 1, 0, 0, "KickUser 2 20002\n"},
+        {"255", I::DropAndBlackIP, 1, 0, 0, "KickUser 3 20002\n"},
+        {"255", I::CancelPriMic, 1, 2, 0, "CancelMic 20002\n"},
+        {"255", I::UserInfo, 1, 0, 0, "QueryUserInfo 20002\n"},
+        {"255", I::ReqMic, 1, 2, 0, "RequestPrivateVideo 20002\n"},
+        {"255", I::BanChat, 1, 0, 0, "BanChat 20002 2 86400000 1\n"},
+        {"255", I::BanChat, 1, 0, 1, "BanChat 20002 2 86400000 0\n"},
+        {"255", I::AddVIPMic, 1, 0, 0, "InviteToMic 3 20002\n"},
+        {"255", I::AddVIPMic, 1, 3, 0, ""},
+        {"29", I::DropUser, 1, 0, 0, "KickUser 1 20002\n"},
+        {"29", I::BlackUser, 1, 0, 0, ""},
+        {"1", I::DropUser, 1, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownRole << " item " << static_cast<int>(c.item) << " on role " << c.role
+                                        << " mic " << c.mic);
+        TfrmRoom* room = NewRoom(c.ownRole);
+        Enter(*room);
+        room->OnUserEnter(20002, "bob", 3, c.role, 100, 0, c.mic, 0, 0, c.banned, 0);
+        room->UserList->SelectUserByID(20002);
+        ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
+        room->popUserListPopup(nullptr);
+        Calls();
+        room->miUser[static_cast<size_t>(c.item)]->Click();
+        EXPECT_EQ(Calls(), c.call);
+        delete room;
+    }
+}
+
+// The own row opens no menu action that names the own user to the engine.
+TEST_F(RoomTest, OnTheOwnRowOnlyTheSealAndLookUpItemsWork)
+{
+    TfrmRoom* room = NewRoom("255");
+    Enter(*room);
+    room->OnUserEnter(10001, "alice", 3, 255, 100, 0, 0, 0, 0, 0, 0);
+    room->UserList->LocateUser(10001);
+    ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
+    room->popUserListPopup(nullptr);
+    Calls();
+    room->miUser[static_cast<size_t>(TUserMenuItem::DropUser)]->Click();
+    room->miUser[static_cast<size_t>(TUserMenuItem::UserInfo)]->Click(); // enabled, but not for oneself
+    room->miUser[static_cast<size_t>(TUserMenuItem::InquiryIP)]->Click();
+    EXPECT_EQ(Calls(), "QueryUserIP 10001\n");
+    delete room;
+}
+
+
+// Links of the chat views: a member link selects the member in the list and
+// makes it the chat target; a mic-request link answers and turns that
+// request's links into text, also when it names the own id.
+TEST_F(RoomTest, ChatLinksSelectMembersAndAnswerMicRequests)
+{
+    struct Case {
+        std::string url;
+        std::string call;   // what the engine is asked
+        bool selectsBob;    // bob becomes the selected row
+        bool requestToText; // the links of bob's request become text
+    };
+    const Case cases[] = {
+        {"id:20002:bob", "", true, false},
+        {"ID:20002", "", true, false},
+        {"id:10001:alice", "", false, false}, // the own id
+        {"id:x:bob", "", false, false},
+        {"rm:agree_20002", "ReplyMicRequest 20002 1\n", false, true},
+        {"rm:REFUSE_20002", "ReplyMicRequest 20002 0\n", false, true},
+        {"rm:other_20002", "", false, true},
+        {"rm:agree_10001", "", false, false},
+        {"rm:", "", false, false},
+        {"http://example.invalid/", "", false, false},
+        {"i", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        AddBob(*room);
+        room->Chat().AppendPrivate(
+            "<span id=\"action_20002\"><a href=\"rm:agree_20002\">同意</a> <a href=\"rm:refuse_20002\">拒绝</a></span><BR>");
+        Calls();
+        room->ChatLinkSelected(c.url);
+        EXPECT_EQ(Calls(), c.call);
+        const PUserListRec sel = room->UserList->GetSelectedUser();
+        EXPECT_EQ(sel && sel->UserID == 20002, c.selectsBob);
+        const std::string html = BodyHtml(room->frameChatView->hcvPrivate->wb);
+        EXPECT_EQ(html.find("rm:agree_20002") == std::string::npos, c.requestToText) << html;
+        if (c.requestToText) {
+            EXPECT_NE(BodyText(room->frameChatView->hcvPrivate->wb).find("同意 拒绝"), std::string::npos);
+        }
+        delete room;
+    }
+}
+
+
+// Members entering show as rows of the list view once the burst is over,
+// ranked; the tab captions count them; the cells give their hints.
+TEST_F(RoomTest, EnteringMembersShowAsRankedRowsWithCountsAndHints)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->OnUserEnter(20002, "bob", 3, 1, 1010, 0, 0, 1, 0, 0, 0);
+    room->OnUserEnter(20003, "carol", 4, 50, 100, 0, 0, 0, 0, 0, 0);
+    room->OnUserEnter(20004, "dave", 5, 30, 100, 0, 2, 0, 0, 0, 0);
+    Pump();
+    TListView* lv = room->UserList->lvList;
+    ASSERT_EQ(lv->ItemCount(), 3);
+    std::vector<std::string> shown;
+    for (int i = 0; i < lv->ItemCount(); ++i)
+        shown.push_back(lv->Item(i)->SubItems()->Strings(2) + "/" + lv->Item(i)->SubItems()->Strings(3));
+    EXPECT_EQ(shown, (std::vector<std::string>{"carol/20003", "bob/20002", "dave/20004"}));
+    EXPECT_EQ(room->UserList->tsUser->GetCaption(), "全部/3");
+    EXPECT_EQ(room->UserList->tsManager->GetCaption(), "管理/2");
+    EXPECT_EQ(room->UserList->tsMic->GetCaption(), "麦序/1");
+    const win::RECT r = lv->Item(1)->DisplayRect(win::LVIR_BOUNDS);
+    const int mid = (r.top + r.bottom) / 2;
+    EXPECT_EQ(room->UserList->HintAt(70, mid), "bob\r(20002)");
+    EXPECT_EQ(room->UserList->HintAt(30, mid), "摄像头");
+    EXPECT_EQ(room->UserList->HintAt(70, r.bottom + 200), "");
+    // The managers tab shows only the managers.
+    room->UserList->ShowTab(1);
+    EXPECT_EQ(lv->ItemCount(), 2);
+    EXPECT_EQ(lv->Parent(), static_cast<TWinControl*>(room->UserList->tsManager));
+    delete room;
+}
+
+
+// A plain left click on a row makes the member the chat target, a double
+// click the gift recipient; the own row, or a click with Shift, does nothing.
+TEST_F(RoomTest, ClicksOnRowsPickChatTargetAndGiftRecipientButNeverTheOwnUser)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->OnUserEnter(10001, "alice", 3, 1, 1010, 0, 0, 0, 0, 0, 0);
+    room->OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 0, 0, 0, 0);
+    room->Users().SetOwnIDs(10001, 0);
+    std::vector<int32_t> gifts;
+    room->UserMenuHooks.SelectGiftRecipient = [&](int32_t id, const std::string&) { gifts.push_back(id); };
+    TUserListPanel& list = *room->UserList;
+    const int own = list.Rows.RowOf(list.FindRec(10001));
+    const int bob = list.Rows.RowOf(list.FindRec(20002));
+    auto target = [&] { return ChatOf(*room).cbbNickNameTo->GetText(); };
+    const std::string everyone = target();
+    list.ClickRow(bob, ssLeft | ssShift);
+    EXPECT_EQ(target(), everyone);
+    list.ClickRow(own, ssLeft);
+    EXPECT_EQ(target(), everyone);
+    list.ClickRow(bob, ssLeft);
+    EXPECT_NE(target().find("bob"), std::string::npos) << target();
+    list.DoubleClickRow(own);
+    list.DoubleClickRow(bob);
+    EXPECT_EQ(gifts, (std::vector<int32_t>{20002}));
+    delete room;
 }
 
 } // namespace

@@ -1,0 +1,460 @@
+#include "Client/ClientUI/room/UserListModel.h"
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "platform/win/Encoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace userlist {
+
+namespace {
+int LowRole(int16_t ARole) { return ARole & 0xFF; }
+bool IsStar(int16_t AStar, int16_t ALevel) { return AStar >= 2016 && AStar <= 2023 && ALevel / 100 == 20; }
+
+// First frame of the level's four-frame animation, -1 none.
+int LevelIconBase(int16_t ALevel)
+{
+    switch (ALevel) {
+    case 100: return 47;
+    case 1010: return 59;
+    case 1020: return 51;
+    case 1030: return 55;
+    case 1040: return 71;
+    case 1050: return 75;
+    case 1060: return 79;
+    case 2010: return 83;
+    case 2011: return 87;
+    case 2012: return 91;
+    case 2013: return 95;
+    case 2014: return 99;
+    case 2015: return 103;
+    case 2025: return 115;
+    case 2500: return 127;
+    default: return ALevel >= 2016 && ALevel <= 2023 ? 107 : -1;
+    }
+}
+} // namespace
+
+int16_t GetSortKey(int16_t ARole, int16_t ALevel, int16_t AStar)
+{
+    int key = 10;
+    switch (ALevel) {
+    case 1010: key = 60; break;
+    case 1020: key = 65; break;
+    case 1030: key = 210; break;
+    case 1040: key = 220; break;
+    case 1050: key = 230; break;
+    case 1060: key = 50; break;
+    case 2010: key = 70; break;
+    case 2011: key = 80; break;
+    case 2012: key = 90; break;
+    case 2013: key = 100; break;
+    case 2014: key = 110; break;
+    case 2015: key = 120; break;
+    case 2025: key = 150; break;
+    case 2500: key = 68; break;
+    default: break;
+    }
+    if (IsStar(AStar, ALevel) && key < 130)
+        key = 130;
+    switch (LowRole(ARole)) {
+    case 25: key = 68; break;
+    case 49: key = 160; break;
+    case 50: key = 170; break;
+    case 60: key = 20; break;
+    case 70: key = 30; break;
+    case 100: key = 280; break;
+    case 200: key = 270; break;
+    case 235: key = 35; break;
+    case 255: key = 40; break;
+    default: break;
+    }
+    return static_cast<int16_t>(key);
+}
+
+bool IsStealthUser(int16_t ARole, int16_t ALevel)
+{
+    return ALevel == 1050 || ALevel == 1060 || LowRole(ARole) == 100 || LowRole(ARole) == 200;
+}
+
+bool IsManagerShown(int16_t ARole, int16_t ALevel)
+{
+    const int r = LowRole(ARole);
+    return ARole > 24 && ALevel != 1050 && ALevel != 1060 && r != 49 && r != 50 && r != 100 && r != 200;
+}
+
+TUserIconAnim MicIcon(const TUserListRec& ARec)
+{
+    if (ARec.MicState > 0)
+        return TUserIconAnim::Static(41 + ARec.MicState);
+    if (ARec.HasCamera && !IsStealthUser(ARec.Role, ARec.Level))
+        return TUserIconAnim::Static(41);
+    return {};
+}
+
+void ComputeIcons(TUserListRec& ARec)
+{
+    const int face = ARec.FaceIndex >= 0 && ARec.FaceIndex <= 38 ? ARec.FaceIndex : 0;
+    int b = LevelIconBase(ARec.Level);
+    if (IsStar(ARec.Star, ARec.Level))
+        b = 107;
+    switch (LowRole(ARec.Role)) {
+    case 25:
+    case 50: b = 127; break;
+    case 60: b = 131; break;
+    case 70: b = 135; break;
+    case 100: b = 143; break;
+    case 200: b = 147; break;
+    case 235: b = 67; break;
+    case 255: b = 139; break;
+    default: break;
+    }
+    if (ARec.Level == 2500)
+        b = 127;
+    if (ARec.Role == 100)
+        b = 143;
+    if (ARec.Role == 200)
+        b = 147;
+    const TUserIconAnim level = b >= 0 ? TUserIconAnim::Frames(b) : TUserIconAnim{};
+    ARec.Icons[0] = level;
+    ARec.Icons[1] = MicIcon(ARec);
+    ARec.Icons[2] = TUserIconAnim::Static(ARec.ChatBanned ? 39 : face);
+    if (IsStealthUser(ARec.Role, ARec.Level)) {
+        ARec.Icons[0] = {};
+        ARec.Icons[2] = ARec.ChatBanned ? TUserIconAnim::Static(39) : level;
+    }
+    if (LowRole(ARec.Role) == 49)
+        ARec.Icons[2] = TUserIconAnim::Frames(123);
+    else if (LowRole(ARec.Role) == 50)
+        ARec.Icons[2] = TUserIconAnim::Frames(151);
+}
+
+bool ShownInTab(const TUserListRec& ARec, int ATab)
+{
+    switch (ATab) {
+    case 1: return ARec.Role >= 25 && ARec.Role <= 255;
+    case 2: return ARec.MicState >= 1 && ARec.MicState <= 20;
+    default: return true;
+    }
+}
+
+std::string GetHintText(const TUserListRec& ARec, int AColumn)
+{
+    if (IsStealthUser(ARec.Role, ARec.Level) && (AColumn == 0 || AColumn == 1))
+        return {};
+    switch (AColumn) {
+    case 0:
+    case 2: return GetUserTitle(ARec.Role, ARec.Level, ARec.Star);
+    case 1:
+        if (ARec.MicState > 0)
+            return GetMicKindName(ARec.MicState);
+        return ARec.HasCamera ? "摄像头" : "";
+    case 3:
+    case 4: return std::string(ARec.NickName) + "\r(" + std::to_string(ARec.UserID) + ")";
+    default: return {};
+    }
+}
+
+void SetNick(TUserListRec& ARec, const std::string& ANick, size_t AMax)
+{
+    size_t n = 0;
+    while (n < ANick.size() && ANick[n] != '\0') {
+        const size_t w = win::IsDBCSLeadByte(static_cast<unsigned char>(ANick[n])) && n + 1 < ANick.size() ? 2 : 1;
+        if (n + w > AMax)
+            break;
+        n += w;
+    }
+    std::memset(ARec.NickName, 0, sizeof ARec.NickName);
+    std::memcpy(ARec.NickName, ANick.data(), n);
+}
+
+} // namespace userlist
+
+using namespace userlist;
+
+std::string TUserListRows::Caption(int ATab) const
+{
+    static const char* const kFormats[] = {"全部/%d", "管理/%d", "麦序/%d"};
+    const int counts[] = {AllCount, ManagerCount, MicCount};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, kFormats[ATab], counts[ATab]);
+    return buf;
+}
+
+void TUserListRows::Count(const TUserListRec& ARec, int ADelta)
+{
+    if (ARec.UserID > 0)
+        AllCount += ADelta;
+    if ((ARec.Role & 0xFF) >= 25)
+        ManagerCount += ADelta;
+    if (ARec.MicState >= 1 && ARec.MicState <= 20)
+        MicCount += ADelta;
+    if (View)
+        View->CountersChanged();
+}
+
+TUserListRec* TUserListRows::FindUser(int32_t AUserID) const
+{
+    auto it = FIndex.find(AUserID);
+    return it == FIndex.end() ? nullptr : it->second;
+}
+
+void TUserListRows::Flush() const
+{
+    FDeferred = false;
+    if (FPending.empty())
+        return;
+    std::vector<TUserListRec*> pending;
+    pending.swap(FPending);
+    if (pending.size() > 64) {
+        // Keys are small numbers: a counting sort by key, highest first, keeps
+        // arrival order among equals in one pass.
+        const auto [lo, hi] = std::minmax_element(
+            pending.begin(), pending.end(),
+            [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey < b->SortKey; });
+        const int low = (*lo)->SortKey, span = (*hi)->SortKey - low + 1;
+        std::vector<size_t> start(static_cast<size_t>(span) + 1, 0);
+        for (const TUserListRec* p : pending)
+            ++start[static_cast<size_t>((*hi)->SortKey - p->SortKey) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        std::vector<TUserListRec*> sorted(pending.size());
+        const int top = (*hi)->SortKey;
+        for (TUserListRec* p : pending)
+            sorted[start[static_cast<size_t>(top - p->SortKey)]++] = p;
+        pending.swap(sorted);
+    } else {
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+    }
+    // Rows already shown stay before newcomers of the same key.
+    std::vector<TUserListRec*> merged;
+    merged.reserve(FRows.size() + pending.size());
+    std::vector<int> placed;
+    placed.reserve(pending.size());
+    size_t i = 0;
+    for (TUserListRec* p : pending) {
+        while (i < FRows.size() && FRows[i]->SortKey >= p->SortKey)
+            merged.push_back(FRows[i++]);
+        placed.push_back(static_cast<int>(merged.size()));
+        merged.push_back(p);
+    }
+    merged.insert(merged.end(), FRows.begin() + static_cast<std::ptrdiff_t>(i), FRows.end());
+    FRows.swap(merged);
+    if (View)
+        for (int index : placed)
+            View->RowInserted(index, *FRows[static_cast<size_t>(index)]);
+}
+
+int TUserListRows::RowOf(const TUserListRec* ARec) const
+{
+    Flush();
+    auto it = std::find(FRows.begin(), FRows.end(), ARec);
+    return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
+}
+
+bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16_t AReserved, int16_t ARole,
+                            int16_t ALevel, int16_t AStar, int16_t AMicState, int16_t AFaceIndex, bool AHasCamera,
+                            bool AHidden, bool AChatBanned, int32_t ASealIndex)
+{
+    if (FindUser(AUserID))
+        return false;
+    // Records come from a store in blocks; a freed one is used again.
+    TUserListRec* rec;
+    if (!FFree.empty()) {
+        rec = FFree.back();
+        FFree.pop_back();
+        *rec = TUserListRec{};
+    } else {
+        rec = &FStore.emplace_back();
+    }
+    rec->UserID = AUserID;
+    SetNick(*rec, ANickName, 30);
+    rec->Reserved = AReserved;
+    rec->Role = ARole;
+    rec->Level = ALevel;
+    rec->Star = AStar;
+    rec->MicState = AMicState;
+    rec->FaceIndex = AFaceIndex;
+    rec->HasCamera = AHasCamera;
+    rec->Hidden = AHidden;
+    rec->ChatBanned = AChatBanned;
+    rec->SealIndex = ASealIndex;
+    rec->SortKey = GetSortKey(ARole, ALevel, AStar);
+    rec->IsManager = IsManagerShown(ARole, ALevel);
+    TUserListRec& r = *rec;
+    FIndex.emplace(AUserID, &r);
+    FUsers.push_back(rec);
+    AddUserRow(r);
+    Count(r, +1);
+    return true;
+}
+
+void TUserListRows::AddUserRow(TUserListRec& ARec)
+{
+    ComputeIcons(ARec);
+    if (!ShownInTab(ARec, FTab))
+        return;
+    // Placed before the first row ranked lower: equal keys keep their
+    // arrival order.
+    FPending.push_back(&ARec);
+    if (!FDeferred)
+        Flush();
+}
+
+void TUserListRows::DeleteRow(const TUserListRec* ARec)
+{
+    const int index = RowOf(ARec);
+    if (index < 0)
+        return;
+    FRows.erase(FRows.begin() + index);
+    if (View)
+        View->RowDeleted(index);
+}
+
+bool TUserListRows::RemoveUser(int32_t AUserID)
+{
+    auto it = std::find_if(FUsers.begin(), FUsers.end(), [&](const auto& u) { return u->UserID == AUserID; });
+    if (it == FUsers.end())
+        return false;
+    TUserListRec* rec = *it;
+    FUsers.erase(it);
+    FIndex.erase(AUserID);
+    DeleteRow(rec);
+    Count(*rec, -1);
+    FFree.push_back(rec);
+    return true;
+}
+
+void TUserListRows::DeleteRows()
+{
+    FPending.clear();
+    FDeferred = false;
+    FRows.clear();
+    if (View)
+        View->RowsCleared();
+}
+
+void TUserListRows::ClearUsers()
+{
+    DeleteRows();
+    FUsers.clear();
+    FIndex.clear();
+    FFree.clear();
+    FStore.clear();
+    AllCount = ManagerCount = MicCount = 0;
+    if (View)
+        View->CountersChanged();
+}
+
+void TUserListRows::FillRows()
+{
+    for (const auto& u : FUsers)
+        AddUserRow(*u);
+}
+
+void TUserListRows::SetTab(int ATab)
+{
+    FTab = ATab;
+    DeleteRows();
+    FillRows();
+}
+
+bool TUserListRows::SetChatBanned(int32_t AUserID, bool ABanned)
+{
+    TUserListRec* r = FindUser(AUserID);
+    if (!r)
+        return false;
+    r->ChatBanned = ABanned;
+    DeleteRow(r);
+    AddUserRow(*r);
+    return true;
+}
+
+bool TUserListRows::SetUserSeal(int32_t AUserID, int32_t ASealIndex)
+{
+    TUserListRec* r = FindUser(AUserID);
+    if (!r)
+        return false;
+    r->SealIndex = ASealIndex;
+    if (const int i = RowOf(r); i >= 0 && View)
+        View->RowIconsChanged(i, *r);
+    return true;
+}
+
+bool TUserListRows::SetUserMic(int32_t AUserID, int16_t AMicState)
+{
+    TUserListRec* r = FindUser(AUserID);
+    if (!r)
+        return false;
+    if (r->MicState <= 0 && AMicState > 0)
+        ++MicCount;
+    else if (r->MicState > 0 && AMicState <= 0)
+        --MicCount;
+    r->MicState = AMicState;
+    r->Icons[1] = MicIcon(*r);
+    if (View) {
+        View->CountersChanged();
+        if (const int i = RowOf(r); i >= 0)
+            View->RowIconsChanged(i, *r);
+    }
+    return true;
+}
+
+bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
+{
+    TUserListRec* r = FindUser(AUserID);
+    if (!r)
+        return false;
+    if (r->Role > 24)
+        --ManagerCount;
+    r->Role = ARole;
+    r->SortKey = GetSortKey(ARole, r->Level, r->Star);
+    DeleteRow(r);
+    AddUserRow(*r);
+    if (ARole > 24)
+        ++ManagerCount;
+    if (View)
+        View->CountersChanged();
+    return true;
+}
+
+bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, int16_t AFaceIndex)
+{
+    TUserListRec* r = FindUser(AUserID);
+    if (!r)
+        return false;
+    SetNick(*r, ANickName, 31);
+    r->FaceIndex = AFaceIndex;
+    DeleteRow(r);
+    AddUserRow(*r);
+    return true;
+}
+
+void TUserListRows::HideStealthRoles()
+{
+    std::vector<std::pair<int32_t, int16_t>> changes;
+    for (const auto& u : FUsers)
+        if (u->Role == 100 || u->Role == 200)
+            changes.emplace_back(u->UserID, static_cast<int16_t>(u->Level / 100));
+    for (auto [id, role] : changes)
+        SetUserRole(id, role);
+}
+
+void TUserListRows::Animate()
+{
+    Flush();
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        bool moved = false;
+        for (TUserIconAnim& a : FRows[i]->Icons) {
+            if (a.First == a.Last)
+                continue;
+            a.Current = a.Current == a.Last ? a.First : static_cast<int16_t>(a.Current + 1);
+            moved = true;
+        }
+        if (moved && View)
+            View->RowIconsChanged(static_cast<int>(i), *FRows[i]);
+    }
+}

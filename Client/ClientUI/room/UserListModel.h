@@ -1,0 +1,123 @@
+#pragma once
+// The room's member records and the rules that rank them and pick their row
+// icons, kept apart from the list view so that they run (and are measured)
+// without a window. TUserListPanel mirrors the rows into its list view
+// through TUserListRows.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Indexes into the row icon strip; all three -1 = no icon, all equal = static.
+struct TUserIconAnim {
+    int16_t First = -1, Last = -1, Current = -1;
+    static TUserIconAnim Static(int AIndex) { return {int16_t(AIndex), int16_t(AIndex), int16_t(AIndex)}; }
+    static TUserIconAnim Frames(int AFirst) { return {int16_t(AFirst), int16_t(AFirst + 3), int16_t(AFirst)}; }
+    bool operator==(const TUserIconAnim&) const = default;
+};
+
+struct TUserListRec {
+    int32_t UserID = 0;
+    char NickName[32] = {};
+    int16_t Reserved = 0;
+    int16_t Role = 0;
+    int16_t Level = 0;
+    int16_t Star = 0;
+    int16_t MicState = 0; // 0 or less: not on a mic
+    int16_t SortKey = 0;  // higher keys are listed first
+    int16_t FaceIndex = 0;
+    bool HasCamera = false;
+    bool Hidden = false;
+    bool ChatBanned = false;
+    int32_t SealIndex = -1; // picture of the seal list, -1 none
+    bool IsManager = false; // draw the manager badge
+    std::array<TUserIconAnim, 3> Icons{};
+};
+using PUserListRec = TUserListRec*;
+
+namespace userlist {
+int16_t GetSortKey(int16_t ARole, int16_t ALevel, int16_t AStar);
+bool IsStealthUser(int16_t ARole, int16_t ALevel);
+bool IsManagerShown(int16_t ARole, int16_t ALevel);
+// The three columns' icons of a record as its row is (re)built.
+void ComputeIcons(TUserListRec& ARec);
+// Column 1 alone, after a mic change.
+TUserIconAnim MicIcon(const TUserListRec& ARec);
+// Tab 0 all users, 1 managers, 2 mic queue.
+bool ShownInTab(const TUserListRec& ARec, int ATab);
+// The hint of a row's column: 0 and 2 the title, 1 the mic or camera, 3 and
+// 4 nickname and id; a stealth member's columns 0 and 1 have none.
+std::string GetHintText(const TUserListRec& ARec, int AColumn);
+// Copies at most AMax bytes, not splitting a double-byte character.
+void SetNick(TUserListRec& ARec, const std::string& ANick, size_t AMax);
+} // namespace userlist
+
+// Records in arrival order and the rows of the current tab in rank order.
+// Every row change is reported to the listener, which mirrors it. Rows added
+// after Defer() are ranked together at the next Flush() (or the next look at
+// the rows), so a burst of entries costs one sort, not one search and shift
+// each.
+class TUserListRows {
+public:
+    struct Listener {
+        virtual ~Listener() = default;
+        virtual void RowInserted(int AIndex, TUserListRec& ARec) = 0;
+        virtual void RowDeleted(int AIndex) = 0;
+        virtual void RowsCleared() = 0;
+        virtual void RowIconsChanged(int AIndex, const TUserListRec& ARec) = 0;
+        virtual void CountersChanged() = 0;
+    };
+
+    Listener* View = nullptr;
+
+    // False when the id is already listed (nothing changes).
+    bool AddUser(int32_t AUserID, const std::string& ANickName, int16_t AReserved, int16_t ARole, int16_t ALevel,
+                 int16_t AStar, int16_t AMicState, int16_t AFaceIndex, bool AHasCamera, bool AHidden,
+                 bool AChatBanned, int32_t ASealIndex);
+    TUserListRec* FindUser(int32_t AUserID) const;
+    bool RemoveUser(int32_t AUserID);
+    void ClearUsers();
+    bool SetChatBanned(int32_t AUserID, bool ABanned);
+    bool SetUserSeal(int32_t AUserID, int32_t ASealIndex);
+    bool SetUserMic(int32_t AUserID, int16_t AMicState);
+    bool SetUserRole(int32_t AUserID, int16_t ARole);
+    bool RenameUser(int32_t AUserID, const std::string& ANickName, int16_t AFaceIndex);
+    void HideStealthRoles();
+
+    // Rebuilds the rows for a tab from the records.
+    void SetTab(int ATab);
+    int CurrentTab() const { return FTab; }
+    void FillRows();
+    void DeleteRows();
+    // Builds the record's icons and inserts its row when the tab shows it.
+    void AddUserRow(TUserListRec& ARec);
+    // Row index, -1 when the record has no row.
+    int RowOf(const TUserListRec* ARec) const;
+    int RowCount() const { Flush(); return static_cast<int>(FRows.size()); }
+    TUserListRec* Row(int AIndex) const { Flush(); return FRows[static_cast<size_t>(AIndex)]; }
+    void Defer() { FDeferred = true; }
+    // Ranks the deferred rows in and reports each at its place, top first.
+    void Flush() const;
+    // One animation step of every row.
+    void Animate();
+
+    const std::vector<TUserListRec*>& Users() const { return FUsers; }
+    int AllCount = 0, ManagerCount = 0, MicCount = 0;
+    std::string Caption(int ATab) const;
+
+private:
+    void Count(const TUserListRec& ARec, int ADelta);
+    void DeleteRow(const TUserListRec* ARec);
+    std::deque<TUserListRec> FStore;  // every record, freed ones too
+    std::vector<TUserListRec*> FFree;  // records of members who left
+    std::vector<TUserListRec*> FUsers; // arrival order
+    std::unordered_map<int32_t, TUserListRec*> FIndex;
+    mutable std::vector<TUserListRec*> FRows;
+    mutable std::vector<TUserListRec*> FPending; // shown rows not yet ranked in, arrival order
+    mutable bool FDeferred = false;
+    int FTab = 0;
+};

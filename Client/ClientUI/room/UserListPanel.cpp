@@ -1,0 +1,357 @@
+#include "Client/ClientUI/room/UserListPanel.h"
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
+#include "Client/ClientUI/room/UserSearch.h"
+#include "platform/components/Label.h"
+#include "platform/components/ListView.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/components/Timer.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinPageControl.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Synchronize.h"
+
+#include <cstring>
+
+// The skinned edit as the search collection sees it.
+class TUserListPanel::SearchEdit final : public TSearchEdit {
+public:
+    explicit SearchEdit(TbsSkinEdit* AEdit) : E(AEdit)
+    {
+        E->OnChange = [this](TObject* s) { if (OnChange) OnChange(s); };
+        E->OnEnter = [this](TObject* s) { if (OnEnter) OnEnter(s); };
+        E->OnExit = [this](TObject* s) { if (OnExit) OnExit(s); };
+        E->OnKeyDown = [this](TObject* s, win::WORD& k, TShiftState sh) { if (OnKeyDown) OnKeyDown(s, k, sh); };
+        E->OnKeyUp = [this](TObject* s, win::WORD& k, TShiftState sh) { if (OnKeyUp) OnKeyUp(s, k, sh); };
+    }
+    std::string GetText() const override { return E->GetText(); }
+    bool Focused() const override { return E->Focused(); }
+    TbsSkinEdit* E;
+};
+
+namespace {
+const char* const kTabNames[] = {"tsUser", "tsManager", "tsMic"};
+}
+
+TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
+{
+    Rows.View = this;
+    FAlive = std::make_shared<TUserListPanel*>(this);
+    pnlSearch = new TbsSkinPanel(AOwner);
+    pnlSearch->SetName("pnlSearch");
+    pnlSearch->SetParent(AParent);
+    pnlSearch->SetSkinDataName("panel_userlist_search");
+    pnlSearch->SetSkinData(ModuleSkin1());
+    pnlSearch->SetCaption("");
+    pnlSearch->SetHeight(26);
+    pnlSearch->SetAlign(TAlign::alBottom);
+    lbSearch = new TLabel(AOwner);
+    lbSearch->SetParent(pnlSearch);
+    lbSearch->SetBounds(5, 7, 50, 14);
+    lbSearch->SetCaption("查找用户");
+    lbSearch->SetTransparent(true);
+    edtSearch = new TbsSkinEdit(AOwner);
+    edtSearch->SetName("edtSearch");
+    edtSearch->SetParent(pnlSearch);
+    edtSearch->SetSkinDataName("edit");
+    edtSearch->SetSkinData(ModuleSkin1());
+    edtSearch->SetBounds(lbSearch->GetLeft() + lbSearch->GetWidth() + 3, 2, 180, 22);
+
+    pcUserList = new TbsSkinPageControl(AOwner);
+    pcUserList->SetName("pcUserList");
+    pcUserList->SetParent(AParent);
+    pcUserList->SetTabWidth(70);
+    pcUserList->SetAlign(TAlign::alClient);
+    TbsSkinTabSheet** sheets[] = {&tsUser, &tsManager, &tsMic};
+    for (int i = 0; i < 3; ++i) {
+        *sheets[i] = new TbsSkinTabSheet(pcUserList);
+        (*sheets[i])->SetName(kTabNames[i]);
+        (*sheets[i])->SetPageControl(pcUserList);
+        (*sheets[i])->SetCaption(Rows.Caption(i));
+    }
+    pcUserList->SetSkinData(ModuleSkin1());
+    pcUserList->SetActivePageIndex(0);
+    pcUserList->OnChange = [this](TObject*) { ShowTab(pcUserList->GetActivePageIndex()); };
+
+    lvList = new TListView(AOwner);
+    lvList->SetName("lvList");
+    lvList->SetParent(tsUser);
+    lvList->SetAlign(TAlign::alClient);
+    lvList->SetViewStyle(TViewStyle::vsReport);
+    lvList->SetRowSelect(true);
+    lvList->SetShowColumnHeaders(false);
+    for (int w : {20, 20, 20, 105, 70})
+        lvList->AddColumn()->SetWidth(w);
+    lvList->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState sh, int x, int y) {
+        TListItem* it = lvList->GetItemAt(x, y);
+        if (!it)
+            return;
+        if (b == TMouseButton::mbLeft)
+            ClickRow(it->Index(), sh);
+        else if (b == TMouseButton::mbRight)
+            it->SetSelected(true);
+    };
+    lvList->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        if (b != TMouseButton::mbRight)
+            return;
+        const win::POINT p = lvList->ClientToScreen({x, y});
+        ContextPopup(p.x, p.y);
+    };
+    lvList->OnDblClick = [this](TObject*) {
+        win::POINT p{};
+        win::GetCursorPos(&p);
+        p = lvList->ScreenToClient(p);
+        if (TListItem* it = lvList->GetItemAt(p.x, p.y))
+            DoubleClickRow(it->Index());
+    };
+    SetImages(gResModule ? gResModule->imgLstUserLevel : nullptr);
+    FHintWindow = new TDravik_HintWindow(lvList);
+    lvList->OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
+        const win::POINT p = lvList->ClientToScreen({x, y});
+        FHintWindow->ShowAt(p.x, p.y, HintAt(x, y));
+    };
+    lvList->OnMouseLeave = [this](TObject*) { FHintWindow->HideHint(); };
+
+    tmrUpdate = new TTimer(AOwner);
+    tmrUpdate->SetInterval(250);
+    tmrUpdate->SetOnTimer([this](TObject*) { AnimationStep(); });
+    tmrUpdate->SetEnabled(true);
+
+    FSearchEdit = std::make_unique<SearchEdit>(edtSearch);
+    FSearch = std::make_unique<TDataCollection>(FSearchEdit.get());
+    FSearch->OnFill = [this](TDataCollection* c) {
+        c->Clear();
+        for (const auto& u : Rows.Users()) {
+            std::string mic;
+            if (u->MicState > 0)
+                mic = GetMicKindName(u->MicState);
+            else if (u->HasCamera)
+                mic = "摄像头";
+            const std::string id = std::to_string(u->UserID);
+            c->AddItem(id, std::string(u->NickName) + "\t" + id,
+                       mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+        }
+    };
+    FSearch->OnShowAll = [this](bool AShow) {
+        if (!AShow) {
+            Rows.DeleteRows();
+            return;
+        }
+        pcUserList->SetActivePageIndex(0);
+        MoveListTo(0);
+        Rows.SetTab(0);
+    };
+    FSearch->OnFound = [this](const std::string& AKey) {
+        char* end = nullptr;
+        const long id = std::strtol(AKey.c_str(), &end, 10);
+        if (TUserListRec* r = Rows.FindUser(static_cast<int32_t>(id)))
+            Rows.AddUserRow(*r);
+    };
+}
+
+TUserListPanel::~TUserListPanel()
+{
+    tmrUpdate->SetEnabled(false);
+    Rows.View = nullptr;
+    FSearch.reset(); // before the edit adapter it listens to
+}
+
+void TUserListPanel::SetImages(TImageList* AImages) { lvList->SetSmallImages(AImages); }
+
+void TUserListPanel::MoveListTo(int ATab)
+{
+    TbsSkinTabSheet* sheets[] = {tsUser, tsManager, tsMic};
+    lvList->SetParent(sheets[ATab]);
+}
+
+void TUserListPanel::ShowTab(int ATab)
+{
+    if (ATab < 0 || ATab > 2)
+        return;
+    if (pcUserList->GetActivePageIndex() != ATab)
+        pcUserList->SetActivePageIndex(ATab);
+    MoveListTo(ATab);
+    Rows.SetTab(ATab);
+}
+
+// ---------------------------------------------------------------- rows
+
+void TUserListPanel::RowInserted(int AIndex, TUserListRec& ARec)
+{
+    TListItem* it = lvList->InsertItem(AIndex);
+    it->Data = &ARec;
+    it->SetImageIndex(ARec.Icons[0].Current);
+    TStrings* sub = it->SubItems();
+    sub->Add("");
+    sub->Add("");
+    sub->Add(ARec.NickName);
+    sub->Add(std::to_string(ARec.UserID));
+}
+
+void TUserListPanel::RowDeleted(int AIndex) { lvList->DeleteItem(AIndex); }
+void TUserListPanel::RowsCleared() { lvList->ClearItems(); }
+
+void TUserListPanel::RowIconsChanged(int AIndex, const TUserListRec& ARec)
+{
+    TListItem* it = lvList->Item(AIndex);
+    if (it->GetImageIndex() != ARec.Icons[0].Current)
+        it->SetImageIndex(ARec.Icons[0].Current);
+}
+
+void TUserListPanel::CountersChanged()
+{
+    TbsSkinTabSheet* sheets[] = {tsUser, tsManager, tsMic};
+    for (int i = 0; i < 3; ++i) {
+        const std::string c = Rows.Caption(i);
+        if (sheets[i]->GetCaption() != c)
+            sheets[i]->SetCaption(c);
+    }
+}
+
+TUserListRec* TUserListPanel::RecOfRow(int ARow) const
+{
+    Rows.Flush();
+    return ARow >= 0 && ARow < lvList->ItemCount() ? static_cast<TUserListRec*>(lvList->Item(ARow)->Data) : nullptr;
+}
+
+std::string TUserListPanel::HintAt(int X, int Y)
+{
+    TListItem* it = lvList->GetItemAt(X, Y);
+    const TUserListRec* r = it ? static_cast<const TUserListRec*>(it->Data) : nullptr;
+    if (!r)
+        return {};
+    int left = 0; // the columns fit the list: no sideways scrolling
+    for (int c = 0; c < lvList->ColumnCount(); ++c) {
+        const int w = lvList->Column(c)->GetWidth();
+        if (X >= left && X < left + w)
+            return userlist::GetHintText(*r, c);
+        left += w;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- operations
+
+void TUserListPanel::RerunSearch()
+{
+    if (!edtSearch->GetText().empty())
+        FSearch->Refresh();
+}
+
+void TUserListPanel::SetOwnIDs(int32_t AUserID, int32_t ARoomOwnerID)
+{
+    UserID = AUserID;
+    RoomOwnerID = ARoomOwnerID;
+}
+
+void TUserListPanel::AddUser(const TRoomMember& u)
+{
+    // A burst of entries (a room's member list on entry) is ranked and shown
+    // at once when the burst is over.
+    if (!FFlushQueued) {
+        FFlushQueued = true;
+        Rows.Defer();
+        win::PostCall([alive = std::weak_ptr<TUserListPanel*>(FAlive)] {
+            if (auto p = alive.lock()) {
+                (*p)->FFlushQueued = false;
+                (*p)->Rows.Flush();
+            }
+        });
+    }
+    Rows.AddUser(u.UserID, u.NickName, 0, u.Role, u.Level, u.Star, u.MicState, u.FaceIndex, u.HasCamera != 0,
+                 u.Hidden != 0, u.ChatBanned != 0, u.SealIndex);
+    RerunSearch();
+}
+
+void TUserListPanel::RemoveUser(int32_t AUserID) { Rows.RemoveUser(AUserID); }
+void TUserListPanel::ClearUsers() { Rows.ClearUsers(); }
+void TUserListPanel::SetUserMic(int32_t AUserID, int16_t AMicState) { Rows.SetUserMic(AUserID, AMicState); }
+void TUserListPanel::SetUserRole(int32_t AUserID, int16_t ARole) { Rows.SetUserRole(AUserID, ARole); }
+void TUserListPanel::RenameUser(int32_t AUserID, const std::string& ANickName, int16_t AFaceIndex)
+{
+    Rows.RenameUser(AUserID, ANickName, AFaceIndex);
+}
+void TUserListPanel::SetChatBanned(int32_t AUserID, bool ABanned) { Rows.SetChatBanned(AUserID, ABanned); }
+void TUserListPanel::SetUserSeal(int32_t AUserID, int32_t ASealIndex)
+{
+    if (Rows.SetUserSeal(AUserID, ASealIndex))
+        lvList->Invalidate();
+}
+void TUserListPanel::HideStealthRoles() { Rows.HideStealthRoles(); }
+
+const TRoomMember* TUserListPanel::FindUser(int32_t AUserID) const
+{
+    const TUserListRec* r = Rows.FindUser(AUserID);
+    if (!r)
+        return nullptr;
+    FFound = TRoomMember{r->UserID, r->NickName, r->FaceIndex, r->Role, r->Level, r->Star, r->MicState,
+                         r->HasCamera, r->Hidden, r->ChatBanned, r->SealIndex};
+    return &FFound;
+}
+
+PUserListRec TUserListPanel::GetSelectedUser() const
+{
+    Rows.Flush();
+    TListItem* it = lvList->Selected();
+    return it ? static_cast<PUserListRec>(it->Data) : nullptr;
+}
+
+void TUserListPanel::LocateUser(int32_t AUserID)
+{
+    const int row = Rows.RowOf(Rows.FindUser(AUserID));
+    if (row < 0)
+        return;
+    if (lvList->HandleAllocated() && lvList->CanFocus())
+        lvList->SetFocus();
+    TListItem* it = lvList->Item(row);
+    it->SetFocused(true);
+    it->SetSelected(true);
+    lvList->SetItemIndex(row);
+}
+
+void TUserListPanel::SelectUserByID(int32_t AUserID)
+{
+    if (AUserID == UserID)
+        return;
+    TUserListRec* r = Rows.FindUser(AUserID);
+    if (!r)
+        return;
+    const int row = Rows.RowOf(r);
+    TListItem* it = row >= 0 ? lvList->Item(row) : nullptr;
+    if (it) {
+        if (lvList->HandleAllocated() && lvList->CanFocus())
+            lvList->SetFocus();
+        it->SetSelected(true);
+        lvList->SetItemIndex(row);
+    }
+    if (OnSelectUser)
+        OnSelectUser(it ? lvList : nullptr, r->UserID, r->NickName);
+}
+
+void TUserListPanel::ClickRow(int ARow, TShiftState AShift)
+{
+    TUserListRec* r = RecOfRow(ARow);
+    if (!r)
+        return;
+    lvList->Item(ARow)->SetSelected(true);
+    if (AShift == ssLeft && r->UserID != UserID && OnSelectUser)
+        OnSelectUser(lvList, r->UserID, r->NickName);
+}
+
+void TUserListPanel::DoubleClickRow(int ARow)
+{
+    TUserListRec* r = RecOfRow(ARow);
+    if (r && r->UserID != UserID && OnSelectUserToGift)
+        OnSelectUserToGift(lvList, r->UserID, r->NickName);
+}
+
+bool TUserListPanel::ContextPopup(int AScreenX, int AScreenY)
+{
+    if (!GetSelectedUser() || !PopupMenu)
+        return false;
+    PopupMenu->Popup(AScreenX, AScreenY);
+    return true;
+}
