@@ -89,8 +89,24 @@ void TControl::SetParent(TWinControl* parent)
 
 // ---------------------------------------------------------------- place
 
+void TControl::SetConstraints(const TSizeConstraints& c)
+{
+    constraints_ = c;
+    SetBounds(left_, top_, width_, height_);
+}
+
+void TControl::ConstrainSize(int& width, int& height) const
+{
+    const TSizeConstraints& c = constraints_;
+    if (c.MaxWidth > 0) width = std::min(width, c.MaxWidth);
+    if (c.MinWidth > 0) width = std::max(width, c.MinWidth);
+    if (c.MaxHeight > 0) height = std::min(height, c.MaxHeight);
+    if (c.MinHeight > 0) height = std::max(height, c.MinHeight);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height)
 {
+    ConstrainSize(width, height);
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;

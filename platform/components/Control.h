@@ -92,6 +92,14 @@ TShiftState MouseShiftState(win::WPARAM keys);
 // The shift state of the keyboard now.
 TShiftState KeyboardShiftState();
 
+// Size limits of a control; 0 is no limit. SetBounds keeps the size within them.
+struct TSizeConstraints {
+    int MaxWidth = 0;
+    int MinWidth = 0;
+    int MaxHeight = 0;
+    int MinHeight = 0;
+};
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -117,6 +125,9 @@ public:
     int ClientWidth() { return win::RectW(GetClientRect()); }
     int ClientHeight() { return win::RectH(GetClientRect()); }
     virtual void SetClientSize(int width, int height);
+    const TSizeConstraints& Constraints() const { return constraints_; }
+    // Stores the limits and brings the current size within them.
+    void SetConstraints(const TSizeConstraints& c);
     // The screen position of the client area's top-left corner.
     virtual win::POINT ClientOrigin();
     win::POINT ClientToScreen(win::POINT p);
@@ -192,6 +203,8 @@ public:
 protected:
     friend class TWinControl;
 
+    // Brings a wanted size within Constraints.
+    void ConstrainSize(int& width, int& height) const;
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
@@ -208,6 +221,7 @@ protected:
     bool InAlignOrAnchor() const { return placing_ > 0; }
 
     std::string text_;
+    TSizeConstraints constraints_;
     int left_ = 0;
     int top_ = 0;
     int width_ = 0;

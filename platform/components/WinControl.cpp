@@ -379,6 +379,7 @@ POINT TWinControl::ClientOrigin()
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
 {
+    ConstrainSize(width, height);
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;

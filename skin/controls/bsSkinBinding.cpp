@@ -6,7 +6,10 @@
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinGeometry.h"
 #include "skin/data/bsBitmap.h"
+#include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinData.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
 
 void TbsSkinBinding::Set(TbsSkinData* value)
 {
@@ -92,3 +95,40 @@ TbsPictureRef GlyphRef(TBitmap& glyph)
     ref.stride = glyph.GetWidth();
     return ref;
 }
+
+void SkinFaceFont(TFont& font, bool useSkin, const std::string& name, int32_t height, TFontStyles style,
+                  const TFont& defaultFont, TbsSkinData* data)
+{
+    if (useSkin) {
+        font.SetName(name);
+        font.SetHeight(height);
+        font.SetStyle(style);
+    } else {
+        font.Assign(defaultFont);
+    }
+    font.SetCharset(SkinCharset(data, defaultFont));
+}
+
+uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback)
+{
+    return data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet : fallback.GetCharset();
+}
+
+void DrawHLine(win::HDC dc, int x1, int x2, int y, TColor color)
+{
+    const win::HPEN pen = win::CreatePen(win::PS_SOLID, 1, ColorToRGB(color));
+    const win::HGDIOBJ old = win::SelectObject(dc, pen);
+    win::MoveToEx(dc, x1, y, nullptr);
+    win::LineTo(dc, x2, y);
+    win::SelectObject(dc, old);
+    win::DeleteObject(pen);
+}
+
+void DrawTextIn(win::HDC dc, const std::string& text, win::RECT r, win::UINT flags, TColor color)
+{
+    win::SetBkMode(dc, win::TRANSPARENT);
+    win::SetTextColor(dc, ColorToRGB(color));
+    win::DrawText(dc, text, -1, &r, flags);
+}
+
+void RealizeCanvasFont(TCanvas* c) { c->TextExtent(""); }

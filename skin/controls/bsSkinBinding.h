@@ -2,8 +2,10 @@
 // What the windowed and the windowless skinned bases share: the binding to
 // the skin model (held by its life token, looked up by element name), the
 // one-draw off-screen paint, the resizable bases' defaults and element
-// frame, and the focus-on-click rule of the focusable skinned controls.
+// frame, the focus-on-click rule of the focusable skinned controls, and a
+// few drawing steps the controls share.
 
+#include "platform/components/Graphics.h"
 #include "platform/components/Messages.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinImage.h"
@@ -84,3 +86,31 @@ public:
     virtual TbsSkinData* SkinData() const = 0;
     virtual void ChangeSkinData() = 0;
 };
+
+// data when it holds a loaded skin, else nil (bsSkinControl.cpp).
+TbsSkinData* UsableSkin(TbsSkinData* data);
+
+// The element called name in data, as a D; nil when the model is unusable,
+// or the element is missing or of another class.
+template <class D>
+const D* FindSkinElement(TbsSkinData* data, const std::string& name)
+{
+    data = UsableSkin(data);
+    if (!data) return nullptr;
+    const int32_t i = data->IndexOfControl(name);
+    if (i < 0 || size_t(i) >= data->ControlList.size()) return nullptr;
+    return dynamic_cast<const D*>(data->ControlList[size_t(i)].get());
+}
+// The face font of a skinned control: the element's name, height and style
+// when useSkin, else a copy of defaultFont; the skin's character set, else
+// defaultFont's.
+void SkinFaceFont(TFont& font, bool useSkin, const std::string& name, int32_t height, TFontStyles style,
+                  const TFont& defaultFont, TbsSkinData* data);
+// The skin's character set, else the fallback font's.
+uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback);
+// A one-pixel line from (x1, y) to (x2, y), x2 not drawn.
+void DrawHLine(win::HDC dc, int x1, int x2, int y, TColor color);
+// DrawText of text in r in color, transparent.
+void DrawTextIn(win::HDC dc, const std::string& text, win::RECT r, win::UINT flags, TColor color);
+// Selects the canvas font into its DC (the canvas does so lazily).
+void RealizeCanvasFont(TCanvas* c);

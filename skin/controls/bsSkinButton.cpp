@@ -73,6 +73,15 @@ void TbsButtonSkinValues::ReadButtonValues(const TbsDataSkinButtonControl& d, co
     GlowLayerAlphaBlendValue = d.GlowLayerAlphaBlendValue;
 }
 
+TColor TbsButtonSkinValues::FaceColor(bool enabled, bool useSkinFontColor, TColor defaultColor, bool aDown,
+                                      bool aMouseIn) const
+{
+    if (enabled && !useSkinFontColor) return defaultColor;
+    if (!enabled) return DisabledFontColor;
+    if (aDown && aMouseIn) return DownFontColor;
+    return aMouseIn ? ActiveFontColor : FontColor;
+}
+
 win::RECT TbsButtonSkinValues::AnimationCell(int n, const win::RECT& skinRect) const
 {
     win::RECT cell = AnimateSkinRect;
@@ -238,9 +247,6 @@ bool TbsSkinButton::Animates() const
     return SkinElementIndex != -1 && SkinEffectsEnabled() && !IsNullRect(AnimateSkinRect) && FrameCount > 0;
 }
 
-bool TbsSkinButton::MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
-bool TbsSkinButton::AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
-bool TbsSkinButton::RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
 
 // ---------------------------------------------------------------- skin
 
@@ -374,27 +380,9 @@ void TbsSkinButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, boo
         CreateSkinControlImage(b, Picture, r);
     }
     TFont font;
-    if (UseSkinFont) {
-        font.SetName(FontName);
-        font.SetHeight(FontHeight);
-        font.SetStyle(FontStyle);
-    } else {
-        font.Assign(*DefaultFont());
-    }
+    FaceFont(font);
     const TbsSkinData* data = SkinData();
-    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                       : DefaultFont()->GetCharset());
-    TColor color;
-    if (GetEnabled() && !UseSkinFontColor)
-        color = DefaultFont()->GetColor();
-    else if (!GetEnabled())
-        color = DisabledFontColor;
-    else if (aDown && aMouseIn)
-        color = DownFontColor;
-    else if (aMouseIn)
-        color = ActiveFontColor;
-    else
-        color = FontColor;
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
 
     if (ShowFocus && IsFocusedButton()) {
         const win::HBRUSH brush = win::CreateSolidBrush(ColorToRGB(data ? data->SkinColors.CBtnFace : clBtnFace));
@@ -404,6 +392,12 @@ void TbsSkinButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, boo
         win::DeleteObject(brush);
     }
     DrawContent(b, content, aDown, aMouseIn, color, font);
+}
+
+void TbsSkinButton::FaceFont(TFont& font)
+{
+    SkinFaceFont(font, UseSkinFont && SkinElementIndex != -1, FontName, FontHeight, FontStyle, *DefaultFont(),
+                 SkinData());
 }
 
 void TbsSkinButton::DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,
@@ -477,18 +471,65 @@ void TbsSkinButton::MorphOrRepaint()
         Repaint();
 }
 
-void TbsSkinButton::StartMorph()
+// ---------------------------------------------------------------- motion
+
+void TbsButtonMotion::LeftPress()
 {
-    if (MorphRunning()) return;
-    RestartButtonTimer(morphTimer_, this, 20, [this](TObject*) { MorphTick(); });
+    MousePressed = true;
+    const int32_t group = ButtonGroup();
+    if (!ButtonIsDown()) {
+        MouseIn = true;
+        ButtonSetDown(true);
+        if (ButtonCheckedMode()) {
+            JustChecked = true;
+            MotionClick();
+        } else if (RepeatMode && group == 0) {
+            StartRepeat();
+        } else if (group != 0) {
+            MotionClick();
+        }
+        UpOnRelease = false;
+    } else if (group != 0) {
+        UpOnRelease = true;
+    }
 }
 
-void TbsSkinButton::StopMorph() { StopButtonTimer(morphTimer_); }
-
-void TbsSkinButton::MorphTick()
+void TbsButtonMotion::LeftRelease()
 {
-    const bool hot = Hot();
-    if (SkinElementIndex == -1 || !CanMorph()) {
+    MousePressed = false;
+    if (ButtonCheckedMode()) {
+        if (JustChecked) {
+            JustChecked = false;
+        } else {
+            ButtonSetDown(false);
+            MotionClick();
+        }
+    } else if (ButtonGroup() == 0) {
+        const bool wasDown = ButtonIsDown();
+        if (MouseIn) {
+            ButtonSetDown(false);
+            if (RepeatRunning()) StopRepeat();
+            if (wasDown) MotionClick();
+        } else {
+            ButtonDropDown();
+            StopRepeat();
+        }
+    } else if (ButtonIsDown() && AllowAllUp && UpOnRelease && MouseIn) {
+        ButtonSetDown(false);
+        MotionClick();
+    }
+}
+
+void TbsButtonMotion::StartMorph()
+{
+    if (MorphRunning()) return;
+    RestartButtonTimer(morphTimer_, MotionOwner(), 20, [this](TObject*) { MorphTick(); });
+}
+
+void TbsButtonMotion::MorphTick()
+{
+    const bool hot = MotionHot();
+    if (!MotionCanMorph()) {
         MorphKf = hot ? 1 : 0;
         StopMorph();
         return;
@@ -502,58 +543,59 @@ void TbsSkinButton::MorphTick()
         MorphKf = hot ? 1 : 0;
         StopMorph();
     }
-    Repaint();
+    MotionRepaint();
 }
 
-void TbsSkinButton::StartAnimation(bool forward)
+void TbsButtonMotion::StartAnimation(bool forward)
 {
     StopAnimation();
     AnimationForward = forward;
-    AnimationFrame = forward ? 1 : FrameCount;
-    RestartButtonTimer(animationTimer_, this, win::UINT(AnimateInterval > 0 ? AnimateInterval : 1),
-            [this](TObject*) { AnimationTick(); });
+    AnimationFrame = forward ? 1 : MotionFrameCount();
+    const int32_t interval = MotionAnimateInterval();
+    RestartButtonTimer(animationTimer_, MotionOwner(), win::UINT(interval > 0 ? interval : 1),
+                       [this](TObject*) { AnimationTick(); });
 }
 
-void TbsSkinButton::StopAnimation()
+void TbsButtonMotion::StopAnimation()
 {
     AnimationFrame = 0;
     StopButtonTimer(animationTimer_);
 }
 
-void TbsSkinButton::AnimationTick()
+void TbsButtonMotion::AnimationTick()
 {
+    const int32_t count = MotionFrameCount();
     if (AnimationForward) {
-        if (AnimationFrame <= FrameCount) {
+        if (AnimationFrame <= count) {
             ++AnimationFrame;
-            Repaint();
+            MotionRepaint();
         }
-        if (AnimationFrame > FrameCount) StopAnimation();
+        if (AnimationFrame > count) StopAnimation();
     } else {
         if (AnimationFrame >= 0) {
             --AnimationFrame;
-            Repaint();
+            MotionRepaint();
         }
         if (AnimationFrame <= 0) StopAnimation();
     }
 }
 
-void TbsSkinButton::StartRepeat()
+void TbsButtonMotion::StartRepeat()
 {
     repeatDelay_ = true;
-    RestartButtonTimer(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
+    RestartButtonTimer(repeatTimer_, MotionOwner(), 500, [this](TObject*) { RepeatTick(); });
 }
 
-void TbsSkinButton::StopRepeat() { StopButtonTimer(repeatTimer_); }
-
-void TbsSkinButton::RepeatTick()
+void TbsButtonMotion::RepeatTick()
 {
     // The first tick only switches to the repeat interval.
     if (repeatDelay_) {
         repeatDelay_ = false;
-        repeatTimer_->SetInterval(win::UINT(RepeatInterval > 0 ? RepeatInterval : 1));
+        const int32_t interval = MotionRepeatInterval();
+        repeatTimer_->SetInterval(win::UINT(interval > 0 ? interval : 1));
         return;
     }
-    ButtonClick();
+    MotionClick();
 }
 
 // ---------------------------------------------------------------- glow
@@ -627,49 +669,13 @@ void TbsSkinButton::MouseDown(TMouseButton button, TShiftState shift, int x, int
     TbsSkinCustomControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
     if (Animates()) StopAnimation();
-    MousePressed = true;
-    if (!down_) {
-        MouseIn = true;
-        SetDown(true);
-        if (checkedMode_) {
-            JustChecked = true;
-            ButtonClick();
-        } else if (RepeatMode && groupIndex_ == 0) {
-            StartRepeat();
-        } else if (groupIndex_ != 0) {
-            ButtonClick();
-        }
-        UpOnRelease = false;
-    } else if (groupIndex_ != 0) {
-        UpOnRelease = true;
-    }
+    LeftPress();
 }
 
 void TbsSkinButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == TMouseButton::mbLeft) {
-        MousePressed = false;
-        if (checkedMode_) {
-            if (JustChecked) {
-                JustChecked = false;
-            } else {
-                SetDown(false);
-                ButtonClick();
-            }
-        } else if (groupIndex_ == 0) {
-            const bool wasDown = down_;
-            if (MouseIn) {
-                SetDown(false);
-                if (RepeatRunning()) StopRepeat();
-                if (wasDown) ButtonClick();
-            } else {
-                down_ = false;
-                StopRepeat();
-            }
-        } else if (down_ && AllowAllUp && UpOnRelease && MouseIn) {
-            SetDown(false);
-            ButtonClick();
-        }
+        LeftRelease();
     }
     // A click may have closed and hidden the form.
     if (HandleAllocated() && GetVisible()) TbsSkinCustomControl::MouseUp(button, shift, x, y);

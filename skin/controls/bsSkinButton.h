@@ -63,6 +63,9 @@ struct TbsButtonSkinValues {
     // Copies d; the empty active, down and marker rectangles fall back as
     // the family does. skinRect is the element's normal face.
     void ReadButtonValues(const TbsDataSkinButtonControl& d, const win::RECT& skinRect);
+    // The caption colour of a face: DefaultFont's while enabled without the
+    // skin's colours, else the disabled, down, active or normal one.
+    TColor FaceColor(bool enabled, bool useSkinFontColor, TColor defaultColor, bool aDown, bool aMouseIn) const;
     // The cell of AnimateSkinRect for frame n (1-based) of FrameCount.
     win::RECT AnimationCell(int n, const win::RECT& skinRect) const;
 };
@@ -82,7 +85,69 @@ inline void StopButtonTimer(TTimer* t)
     if (t) t->SetEnabled(false);
 }
 
-class TbsSkinButton : public TbsSkinCustomControl, public TbsButtonSkinValues {
+// The family's moving parts: the morph between the normal and active faces
+// (five 20 ms steps), the skin frame animation and the repeat clicks (first
+// after 500 ms, then every RepeatInterval ms), on timers owned by the
+// button; and the click rules of a left press and release. The button
+// answers the hooks.
+class TbsButtonMotion {
+public:
+    virtual ~TbsButtonMotion() = default;
+    bool RepeatMode = false;
+    bool AllowAllUp = false;
+    bool JustChecked = false;
+    bool MouseIn = false;
+    bool MousePressed = false;
+    bool UpOnRelease = false;
+    double MorphKf = 0;
+    int32_t AnimationFrame = 0;
+    bool AnimationForward = true;
+
+    bool MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
+    bool AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
+    bool RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
+    void StartMorph();
+    void StopMorph() { StopButtonTimer(morphTimer_); }
+    void StartAnimation(bool forward);
+    void StopAnimation();
+    void StartRepeat();
+    void StopRepeat() { StopButtonTimer(repeatTimer_); }
+
+protected:
+    // A left press: down (clicking at once when checked or grouped, starting
+    // the repeat otherwise), or marking a grouped down button to come up.
+    void LeftPress();
+    // A left release: the checked button's second click, the plain button's
+    // click over it, a grouped button raised with AllowAllUp.
+    void LeftRelease();
+    virtual bool ButtonIsDown() const = 0;
+    virtual void ButtonSetDown(bool value) = 0;
+    // Down := False without a repaint.
+    virtual void ButtonDropDown() = 0;
+    virtual int32_t ButtonGroup() const = 0;
+    virtual bool ButtonCheckedMode() const = 0;
+    virtual TComponent* MotionOwner() = 0;
+    virtual void MotionRepaint() = 0;
+    // Skinned and able to morph now.
+    virtual bool MotionCanMorph() = 0;
+    // The state the morph heads for: the active face when true.
+    virtual bool MotionHot() = 0;
+    virtual void MotionClick() = 0;
+    virtual int32_t MotionFrameCount() const = 0;
+    virtual int32_t MotionAnimateInterval() const = 0;
+    virtual int32_t MotionRepeatInterval() const = 0;
+
+private:
+    void MorphTick();
+    void AnimationTick();
+    void RepeatTick();
+    TTimer* morphTimer_ = nullptr;
+    TTimer* animationTimer_ = nullptr;
+    TTimer* repeatTimer_ = nullptr;
+    bool repeatDelay_ = false;
+};
+
+class TbsSkinButton : public TbsSkinCustomControl, public TbsButtonSkinValues, public TbsButtonMotion {
 public:
     explicit TbsSkinButton(TComponent* owner);
     ~TbsSkinButton() override;
@@ -95,9 +160,7 @@ public:
     bool KeyboardClicks = true;
     bool UseSkinFontColor = true;
     bool UseSkinSize = true;
-    bool RepeatMode = false;
     int32_t RepeatInterval = 100;
-    bool AllowAllUp = false;
     bool GetDefault() const { return default_; }
     void SetDefault(bool value);
     bool Cancel = false;
@@ -132,17 +195,10 @@ public:
     TbsButtonPaintEvent OnPaint;
 
     // ---- run-time state ----
-    bool JustChecked = false;
     // Descendants set it while their menu is open.
     bool HoldDown = false;
-    bool MouseIn = false;
-    bool MousePressed = false;
-    bool UpOnRelease = false;
     bool DefaultActive = false;
     bool ClicksDisabled = false;
-    double MorphKf = 0;
-    int32_t AnimationFrame = 0;
-    bool AnimationForward = true;
     std::unique_ptr<TbsLayerManager> GlowLayer;
 
     // ---- operations ----
@@ -156,15 +212,6 @@ public:
     bool IsFocusedButton();
     bool Hot() { return MouseIn || IsFocusedButton(); }
     bool Animates() const;
-    bool MorphRunning() const;
-    bool AnimationRunning() const;
-    bool RepeatRunning() const;
-    void StartMorph();
-    void StopMorph();
-    void StartAnimation(bool forward);
-    void StopAnimation();
-    void StartRepeat();
-    void StopRepeat();
     void ShowGlowLayer();
     void HideGlowLayer();
 
@@ -180,20 +227,33 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    bool ButtonIsDown() const override { return down_; }
+    void ButtonSetDown(bool value) override { SetDown(value); }
+    void ButtonDropDown() override { down_ = false; }
+    int32_t ButtonGroup() const override { return groupIndex_; }
+    bool ButtonCheckedMode() const override { return checkedMode_; }
+    TComponent* MotionOwner() override { return this; }
+    void MotionRepaint() override { Repaint(); }
+    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
+    bool MotionHot() override { return Hot(); }
+    void MotionClick() override { ButtonClick(); }
+    int32_t MotionFrameCount() const override { return FrameCount; }
+    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
+    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Paint() override;
     void CreateWnd() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Notification(TComponent* component, TOperation operation) override;
 
-private:
-    void MorphOrRepaint();
-    void MorphTick();
-    void AnimationTick();
-    void RepeatTick();
-    bool Changes();
     void DrawContent(TbsBitmap& b, const win::RECT& content, bool aDown, bool aMouseIn, TColor fontColor,
                      const TFont& font);
+    // The skin font (or DefaultFont) with the skin's charset.
+    void FaceFont(TFont& font);
+    void MorphOrRepaint();
+
+private:
+    bool Changes();
     void CreateStretchedButtonImage(TbsBitmap& b, const win::RECT& r, win::RECT& content);
     void CMMouseEnter(TMessage& m);
     void CMMouseLeave(TMessage& m);
@@ -212,9 +272,5 @@ private:
     int32_t spacing_ = 1;
     TbsButtonLayout layout_ = blGlyphLeft;
     int32_t imageIndex_ = -1;
-    TTimer* morphTimer_ = nullptr;
-    TTimer* animationTimer_ = nullptr;
-    TTimer* repeatTimer_ = nullptr;
-    bool repeatDelay_ = false;
     TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "skin/controls/bsSkinGauge.h"
 
+#include "skin/controls/bsSkinButton.h" // the family's timers
+
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsDataSkinControl.h"
 #include "skin/data/bsResourceStrData.h"
@@ -103,6 +105,82 @@ void TbsSkinGauge::GetSkinData()
     progressTransparentColor_ = d->ProgressTransparentColor;
     progressStretch_ = d->ProgressStretch;
     vertical_ = d->Vertical;
+    animationRect_ = d->ProgressAnimationSkinRect;
+    animationFrames_ = d->ProgressAnimationCountFrames;
+    animationInterval_ = d->ProgressAnimationTimerInterval;
+}
+
+// ---------------------------------------------------------------- highlight animation
+
+TbsSkinGauge::~TbsSkinGauge()
+{
+    StopAnimation();
+    DestroyOwned();
+}
+
+void TbsSkinGauge::SetProgressAnimationPause(int32_t v)
+{
+    if (v >= 0) animationPause_ = v;
+}
+
+bool TbsSkinGauge::AnimationRunning() const
+{
+    return ButtonTimerRunning(pauseTimer_) || ButtonTimerRunning(frameTimer_);
+}
+
+void TbsSkinGauge::StartAnimation()
+{
+    GetSkinData();
+    if (SkinElementIndex == -1 || IsNullRect(animationRect_)) return;
+    StopAnimation();
+    RestartButtonTimer(pauseTimer_, this, win::UINT(std::max(1, animationPause_)), [this](TObject*) { BeginFrames(); });
+    RestartButtonTimer(frameTimer_, this, win::UINT(std::max(1, animationInterval_)), [this](TObject*) { NextFrame(); });
+    StopButtonTimer(frameTimer_);
+    BeginFrames();
+}
+
+void TbsSkinGauge::StopAnimation()
+{
+    const bool shown = frame_ != 0;
+    frame_ = 0;
+    StopButtonTimer(pauseTimer_);
+    StopButtonTimer(frameTimer_);
+    // A highlight frame left on screen would stay there.
+    if (shown) Invalidate();
+}
+
+void TbsSkinGauge::BeginFrames()
+{
+    StopButtonTimer(pauseTimer_);
+    frame_ = 0;
+    if (frameTimer_) frameTimer_->SetEnabled(true);
+    Repaint();
+}
+
+void TbsSkinGauge::NextFrame()
+{
+    ++frame_;
+    if (frame_ > animationFrames_) EndFrames();
+    Repaint();
+}
+
+void TbsSkinGauge::EndFrames()
+{
+    frame_ = 0;
+    if (pauseTimer_) pauseTimer_->SetEnabled(true);
+    StopButtonTimer(frameTimer_);
+    Repaint();
+}
+
+void TbsSkinGauge::ChangeSkinData()
+{
+    if (!AnimationRunning()) {
+        TbsSkinCustomControl::ChangeSkinData();
+        return;
+    }
+    StopAnimation();
+    TbsSkinCustomControl::ChangeSkinData();
+    StartAnimation();
 }
 
 void TbsSkinGauge::CalcSize(int& w, int& h)
@@ -181,6 +259,35 @@ void TbsSkinGauge::CreateControlSkinImage(TbsBitmap& b)
         else
             BuildHStripImage(beginOffset_, endOffset_, g, src, progressRect_, RectW(fill), RectH(fill),
                              progressStretch_);
+        // The current highlight frame, less its ends, stretched over the middle.
+        if (ButtonTimerRunning(frameTimer_) && frame_ > 0 && frame_ <= animationFrames_) {
+            win::RECT cell = animationRect_;
+            const int n = animationFrames_;
+            if (RectW(animationRect_) > RectW(progressRect_)) {
+                const int w = RectW(animationRect_) / n;
+                cell.left = animationRect_.left + w * (frame_ - 1);
+                cell.right = animationRect_.left + w * frame_;
+            } else {
+                const int h = RectH(animationRect_) / n;
+                cell.top = animationRect_.top + h * (frame_ - 1);
+                cell.bottom = animationRect_.top + h * frame_;
+            }
+            RECT from = cell, to{0, 0, g.Width(), g.Height()};
+            if (vertical_) {
+                from.top += beginOffset_;
+                from.bottom -= endOffset_;
+                to.top += beginOffset_;
+                to.bottom -= endOffset_;
+            } else {
+                from.left += beginOffset_;
+                from.right -= endOffset_;
+                to.left += beginOffset_;
+                to.right -= endOffset_;
+            }
+            if (RectW(from) > 0 && RectH(from) > 0 && RectW(to) > 0 && RectH(to) > 0)
+                win::StretchBlt(g.DC(), to.left, to.top, RectW(to), RectH(to), src.Ref().dc, from.left, from.top,
+                                RectW(from), RectH(from), win::SRCCOPY);
+        }
         if (progressTransparent_) g.SetTransparentColor(ColorToBsColor(::ColorToRGB(progressTransparentColor_)));
         g.DrawToBitmap(b, fill.left, fill.top);
     }

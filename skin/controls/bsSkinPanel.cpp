@@ -143,13 +143,23 @@ void TbsSkinPanel::SetRollUpState(bool value)
 {
     if (value == rollUpState_) return;
     if (!rollUpMode_) {
-        // The framework has no constraints to write back yet (see header).
+        SetConstraints(TSizeConstraints{SavedMaxWidth, SavedMinWidth, SavedMaxHeight, SavedMinHeight});
         rollUpState_ = false;
         return;
     }
-    SavedMaxWidth = SavedMinWidth = SavedMaxHeight = SavedMinHeight = 0;
+    // The limits are kept while rolled up and written back when it rolls
+    // down (saving them again at the roll down would keep the zeros).
+    if (value) {
+        const TSizeConstraints c = Constraints();
+        SavedMaxWidth = c.MaxWidth;
+        SavedMinWidth = c.MinWidth;
+        SavedMaxHeight = c.MaxHeight;
+        SavedMinHeight = c.MinHeight;
+        SetConstraints(TSizeConstraints{});
+    }
     rollUpState_ = value;
     ApplyRollUp(value);
+    if (!value) SetConstraints(TSizeConstraints{SavedMaxWidth, SavedMinWidth, SavedMaxHeight, SavedMinHeight});
     if (OnChangeRollUpState) OnChangeRollUpState(this);
 }
 
@@ -487,6 +497,29 @@ void TbsSkinPanel::DrawSkinCaption(TbsBitmap& b)
         const win::RECT a{r.right, r.top, r.right + 10, r.bottom};
         if (!IsNullRect(MarkFrameRect)) DrawSkinPiece(a.left, CaptionRect.top, b, MarkFrameRect);
         DrawArrowImage(b.DC(), a, ::ColorToRGB(FontColor), rollUpState_ ? 4 : 3);
+    }
+    // The caption frame picture under the text, as wide as the text.
+    if (!IsNullRect(FrameRect) && Picture && Picture->Handle()) {
+        const int e = RectWidth(FrameRect) - RectWidth(FrameTextRect);
+        // Cut from a copy: the picture may be selected for the panel's own paint.
+        TbsBitmap piece, frame;
+        CopyPictureArea(piece, *Picture, FrameRect);
+        BuildHStripImage(FrameLeftOffset, FrameRightOffset, frame, piece,
+                         win::RECT{0, 0, piece.Width(), piece.Height()}, c->TextWidth(caption) + e, piece.Height(),
+                         false);
+        int fx = x;
+        if (Alignment == taLeftJustify) {
+            x += FrameTextRect.left;
+        } else if (Alignment == taRightJustify) {
+            fx = x - e;
+            if (gx >= 0) gx -= e;
+            x += FrameTextRect.left - e;
+        } else {
+            fx = x - FrameTextRect.left - 2;
+            if (gx >= 0) gx -= FrameTextRect.left;
+            x -= 2;
+        }
+        frame.DrawToBitmap(b, fx, CaptionRect.top);
     }
     c->Brush()->SetStyle(TBrushStyle::bsClear);
     c->TextRect(r, x, y, caption);

@@ -8,8 +8,8 @@
 //
 // TbsSkinPaintPanel lets its owner paint the content (OnPanelPaint).
 //
-// The framework has no size constraints yet: a roll saves and clears the
-// Saved* values only, so that they can be written back once it has them.
+// Rolling up keeps the size constraints aside (Saved*) and clears them;
+// rolling down writes them back.
 // The parent's picture for the transparent modes is drawn by replaying the
 // parent's paint into the off-screen bitmap (bsParentImage).
 

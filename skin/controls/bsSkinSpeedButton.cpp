@@ -21,6 +21,7 @@ TbsSkinSpeedButton::TbsSkinSpeedButton(TComponent* owner)
 
 TbsSkinSpeedButton::~TbsSkinSpeedButton()
 {
+    if (skinImagesMenu_) skinImagesMenu_->OnInternalChange = nullptr;
     StopMorph();
     StopRepeat();
     StopAnimation();
@@ -37,6 +38,27 @@ void TbsSkinSpeedButton::SetCheckedMode(bool value)
         groupIndex_ = -1;
     else if (groupIndex_ == -1)
         groupIndex_ = 0;
+}
+
+void TbsSkinSpeedButton::SetSkinImagesMenu(TbsSkinImagesMenu* value)
+{
+    if (skinImagesMenu_ == value) return;
+    if (skinImagesMenu_) {
+        skinImagesMenu_->OnInternalChange = nullptr;
+        skinImagesMenu_->RemoveFreeNotification(this);
+    }
+    skinImagesMenu_ = value;
+    if (value) {
+        value->FreeNotification(this);
+        value->OnInternalChange = [this](TObject*) { Repaint(); };
+    }
+    Repaint();
+}
+
+void TbsSkinSpeedButton::Notification(TComponent* component, TOperation operation)
+{
+    TbsGraphicSkinCustomControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == skinImagesMenu_) skinImagesMenu_ = nullptr;
 }
 
 void TbsSkinSpeedButton::SetImageIndex(int32_t value)
@@ -211,16 +233,8 @@ int TbsSkinSpeedButton::GetGlyphNumber(bool aDown, bool aMouseIn) const
 
 void TbsSkinSpeedButton::FaceFont(TFont& font)
 {
-    if (UseSkinFont && SkinElementIndex != -1) {
-        font.SetName(FontName);
-        font.SetHeight(FontHeight);
-        font.SetStyle(FontStyle);
-    } else {
-        font.Assign(*DefaultFont());
-    }
-    const TbsSkinData* data = SkinData();
-    font.SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                       : DefaultFont()->GetCharset());
+    SkinFaceFont(font, UseSkinFont && SkinElementIndex != -1, FontName, FontHeight, FontStyle, *DefaultFont(),
+                 SkinData());
 }
 
 void TbsSkinSpeedButton::DrawContent(win::HDC dc, TCanvas* canvas, const win::RECT& r, bool aDown, bool aMouseIn,
@@ -240,7 +254,13 @@ void TbsSkinSpeedButton::DrawContent(win::HDC dc, TCanvas* canvas, const win::RE
     win::SetTextColor(dc, ColorToRGB(fontColor));
     win::SetBkMode(dc, win::TRANSPARENT);
     const std::string caption = FaceCaption();
-    if (glyph_->Empty() && ImageList && imageIndex_ >= 0 && imageIndex_ < ImageList->GetCount()) {
+    const TbsImagesMenuItem* chosen = skinImagesMenu_ ? skinImagesMenu_->GetSelectedItem() : nullptr;
+    if (chosen && UseImagesMenuImage) {
+        std::unique_ptr<TbsImageListRef> images;
+        if (skinImagesMenu_->Images) images = std::make_unique<TbsImageListRef>(skinImagesMenu_->Images);
+        DrawImageAndText(dc, r, margin_, 0, false, GetEnabled(), false, images.get(), chosen->ImageIndex,
+                         UseImagesMenuCaption ? chosen->Caption : caption, layout_, spacing_);
+    } else if (glyph_->Empty() && ImageList && imageIndex_ >= 0 && imageIndex_ < ImageList->GetCount()) {
         DrawImageAndText(dc, r, margin_, 0, false, GetEnabled(), false, ImageList, imageIndex_, caption, layout_,
                          spacing_);
     } else {
@@ -268,17 +288,7 @@ void TbsSkinSpeedButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown
     }
     TFont font;
     FaceFont(font);
-    TColor color;
-    if (GetEnabled() && !UseSkinFontColor)
-        color = DefaultFont()->GetColor();
-    else if (!GetEnabled())
-        color = DisabledFontColor;
-    else if (aDown && aMouseIn)
-        color = DownFontColor;
-    else if (aMouseIn)
-        color = ActiveFontColor;
-    else
-        color = FontColor;
+    const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
     DrawContent(b.DC(), b.GetCanvas(), content, aDown, aMouseIn, color, font);
 }
 
@@ -381,81 +391,9 @@ void TbsSkinSpeedButton::MorphOrRepaint()
         Repaint();
 }
 
-void TbsSkinSpeedButton::StartMorph()
-{
-    if (MorphRunning()) return;
-    RestartButtonTimer(morphTimer_, this, 20, [this](TObject*) { MorphTick(); });
-}
-
-void TbsSkinSpeedButton::StopMorph() { StopButtonTimer(morphTimer_); }
-
-void TbsSkinSpeedButton::MorphTick()
-{
-    if (SkinElementIndex == -1 || !CanMorph()) {
-        MorphKf = MouseIn ? 1 : 0;
-        StopMorph();
-        return;
-    }
-    if (MouseIn && MorphKf < 1 - 1e-9) {
-        MorphKf += 0.2;
-    } else if (!MouseIn && MorphKf > 1e-9) {
-        MorphKf -= 0.2;
-    } else {
-        MorphKf = MouseIn ? 1 : 0;
-        StopMorph();
-    }
-    Repaint();
-}
-
 void TbsSkinSpeedButton::StartAnimation(bool forward)
 {
-    if (flat_) return;
-    StopAnimation();
-    AnimationForward = forward;
-    AnimationFrame = forward ? 1 : FrameCount;
-    RestartButtonTimer(animationTimer_, this, win::UINT(AnimateInterval > 0 ? AnimateInterval : 1),
-                       [this](TObject*) { AnimationTick(); });
-}
-
-void TbsSkinSpeedButton::StopAnimation()
-{
-    AnimationFrame = 0;
-    StopButtonTimer(animationTimer_);
-}
-
-void TbsSkinSpeedButton::AnimationTick()
-{
-    if (AnimationForward) {
-        if (AnimationFrame <= FrameCount) {
-            ++AnimationFrame;
-            Repaint();
-        }
-        if (AnimationFrame > FrameCount) StopAnimation();
-    } else {
-        if (AnimationFrame >= 0) {
-            --AnimationFrame;
-            Repaint();
-        }
-        if (AnimationFrame <= 0) StopAnimation();
-    }
-}
-
-void TbsSkinSpeedButton::StartRepeat()
-{
-    repeatDelay_ = true;
-    RestartButtonTimer(repeatTimer_, this, 500, [this](TObject*) { RepeatTick(); });
-}
-
-void TbsSkinSpeedButton::StopRepeat() { StopButtonTimer(repeatTimer_); }
-
-void TbsSkinSpeedButton::RepeatTick()
-{
-    if (repeatDelay_) {
-        repeatDelay_ = false;
-        repeatTimer_->SetInterval(win::UINT(RepeatInterval > 0 ? RepeatInterval : 1));
-        return;
-    }
-    ButtonClick();
+    if (!flat_) TbsButtonMotion::StartAnimation(forward);
 }
 
 // ---------------------------------------------------------------- clicks
@@ -470,50 +408,14 @@ void TbsSkinSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x
     TbsGraphicSkinCustomControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
     if (Animates()) StopAnimation();
-    MousePressed = true;
-    if (!down_) {
-        MouseIn = true;
-        SetDown(true);
-        if (checkedMode_) {
-            JustChecked = true;
-            ButtonClick();
-        } else if (RepeatMode && groupIndex_ == 0) {
-            StartRepeat();
-        } else if (groupIndex_ != 0) {
-            ButtonClick();
-        }
-        UpOnRelease = false;
-    } else if (groupIndex_ != 0) {
-        UpOnRelease = true;
-    }
+    LeftPress();
 }
 
 void TbsSkinSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TbsGraphicSkinCustomControl::MouseUp(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
-    MousePressed = false;
-    if (checkedMode_) {
-        if (JustChecked) {
-            JustChecked = false;
-        } else {
-            SetDown(false);
-            ButtonClick();
-        }
-    } else if (groupIndex_ == 0) {
-        const bool wasDown = down_;
-        if (MouseIn) {
-            SetDown(false);
-            if (RepeatRunning()) StopRepeat();
-            if (wasDown) ButtonClick();
-        } else {
-            down_ = false;
-            StopRepeat();
-        }
-    } else if (down_ && AllowAllUp && UpOnRelease && MouseIn) {
-        SetDown(false);
-        ButtonClick();
-    }
+    LeftRelease();
 }
 
 // ---------------------------------------------------------------- messages

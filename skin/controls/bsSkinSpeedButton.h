@@ -22,7 +22,7 @@
 
 class TTimer;
 
-class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues {
+class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues, public TbsButtonMotion {
 public:
     explicit TbsSkinSpeedButton(TComponent* owner);
     ~TbsSkinSpeedButton() override;
@@ -36,13 +36,11 @@ public:
     const IbsImageList* ImageList = nullptr;
     int32_t GetImageIndex() const { return imageIndex_; }
     void SetImageIndex(int32_t value);
-    bool RepeatMode = false;
     int32_t RepeatInterval = 100;
     bool GetFlat() const { return flat_; }
     void SetFlat(bool value);
     bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
     void SetTransparent(bool value);
-    bool AllowAllUp = false;
     bool GetDown() const { return down_; }
     void SetDown(bool value);
     int32_t GetGroupIndex() const { return groupIndex_; }
@@ -61,19 +59,17 @@ public:
     void SetShowCaption(bool value);
     int32_t WidthWithCaption = 0;
     int32_t WidthWithoutCaption = 0;
+    TbsSkinImagesMenu* GetSkinImagesMenu() const { return skinImagesMenu_; }
+    // Shows the menu's chosen image (and caption) and follows its choice.
+    void SetSkinImagesMenu(TbsSkinImagesMenu* value);
+    bool UseImagesMenuImage = false;
+    bool UseImagesMenuCaption = false;
     TNotifyEvent OnClick;
     TbsButtonPaintEvent OnPaint;
 
     // ---- run-time state ----
-    bool JustChecked = false;
-    bool UpOnRelease = false;
-    bool MouseIn = false;
-    bool MousePressed = false;
     // A menu of a menu speed button is open: the down face shows.
     bool MenuTracking = false;
-    double MorphKf = 0;
-    int32_t AnimationFrame = 0;
-    bool AnimationForward = true;
 
     // ---- operations ----
     virtual void SetTransparentNoRepaint(bool value);
@@ -84,15 +80,8 @@ public:
     bool SkinEffectsEnabled() const;
     bool CanMorph() const;
     bool Animates() const;
-    bool MorphRunning() const { return ButtonTimerRunning(morphTimer_); }
-    bool AnimationRunning() const { return ButtonTimerRunning(animationTimer_); }
-    bool RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
-    void StartMorph();
-    void StopMorph();
+    // Nothing for a Flat button.
     void StartAnimation(bool forward);
-    void StopAnimation();
-    void StartRepeat();
-    void StopRepeat();
     void MorphOrRepaint();
 
     void GetSkinData() override;
@@ -104,6 +93,20 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    bool ButtonIsDown() const override { return down_; }
+    void ButtonSetDown(bool value) override { SetDown(value); }
+    void ButtonDropDown() override { down_ = false; }
+    int32_t ButtonGroup() const override { return groupIndex_; }
+    bool ButtonCheckedMode() const override { return checkedMode_; }
+    TComponent* MotionOwner() override { return this; }
+    void MotionRepaint() override { Repaint(); }
+    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
+    bool MotionHot() override { return MouseIn; }
+    void MotionClick() override { ButtonClick(); }
+    int32_t MotionFrameCount() const override { return FrameCount; }
+    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
+    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
+    void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -123,10 +126,7 @@ protected:
     bool Changes() const { return (groupIndex_ == 0 || !down_) && GetEnabled(); }
 
 private:
-    void MorphTick();
-    void AnimationTick();
-    void RepeatTick();
-
+    TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
     bool noRepaint_ = false;
     bool checkedMode_ = false;
     bool flat_ = false;
@@ -139,8 +139,4 @@ private:
     int32_t margin_ = -1;
     int32_t spacing_ = 1;
     TbsButtonLayout layout_ = blGlyphLeft;
-    TTimer* morphTimer_ = nullptr;
-    TTimer* animationTimer_ = nullptr;
-    TTimer* repeatTimer_ = nullptr;
-    bool repeatDelay_ = false;
 };

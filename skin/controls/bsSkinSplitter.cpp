@@ -134,16 +134,20 @@ void TbsSkinSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, i
         if (across) used += Horizontal() ? c->GetHeight() : c->GetWidth();
     }
     maxSize_ = (Horizontal() ? RectH(client) : RectW(client)) - used - MinSize;
+    newSize_ = startSize_;
+    lineShown_ = false;
 }
 
-void TbsSkinSplitter::MouseMove(TShiftState shift, int x, int y)
+int TbsSkinSplitter::DragSize(int delta) const
 {
-    TGraphicControl::MouseMove(shift, x, y);
-    if (!neighbour_) return;
-    const int pos = Horizontal() ? top_ + y : left_ + x;
-    int delta = pos - downPos_;
     if (GetAlign() == TAlign::alRight || GetAlign() == TAlign::alBottom) delta = -delta;
-    const int size = std::max(MinSize, std::min(startSize_ + delta, std::max(MinSize, maxSize_)));
+    const int size = std::min(startSize_ + delta, std::max(MinSize, maxSize_));
+    if (size >= MinSize) return size;
+    return AutoSnap ? 0 : MinSize;
+}
+
+void TbsSkinSplitter::ApplySize(int size)
+{
     if (Horizontal()) {
         if (size != neighbour_->GetHeight()) neighbour_->SetHeight(size);
     } else if (size != neighbour_->GetWidth()) {
@@ -151,10 +155,59 @@ void TbsSkinSplitter::MouseMove(TShiftState shift, int x, int y)
     }
 }
 
+void TbsSkinSplitter::InvertLine(int size)
+{
+    TWinControl* p = Parent();
+    if (!p || !p->HandleAllocated() || !neighbour_) return;
+    const RECT n = neighbour_->BoundsRect();
+    RECT r = BoundsRect();
+    switch (GetAlign()) {
+    case TAlign::alLeft: r.left = n.left + size; r.right = r.left + width_; break;
+    case TAlign::alRight: r.right = n.right - size; r.left = r.right - width_; break;
+    case TAlign::alTop: r.top = n.top + size; r.bottom = r.top + height_; break;
+    case TAlign::alBottom: r.bottom = n.bottom - size; r.top = r.bottom - height_; break;
+    default: return;
+    }
+    const HDC dc = GetDC(p->Handle());
+    PatBlt(dc, r.left, r.top, RectW(r), RectH(r), DSTINVERT);
+    ReleaseDC(p->Handle(), dc);
+    // The parent's DC leaves out its windowed children: the line crosses them too.
+    for (int i = 0; i < p->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(p->Controls(i));
+        if (!w || !w->GetVisible() || !w->HandleAllocated()) continue;
+        const RECT b = w->BoundsRect();
+        RECT part{};
+        if (!IntersectRect(&part, &r, &b)) continue;
+        const HDC cdc = GetDC(w->Handle());
+        PatBlt(cdc, part.left - b.left, part.top - b.top, RectW(part), RectH(part), DSTINVERT);
+        ReleaseDC(w->Handle(), cdc);
+    }
+}
+
+void TbsSkinSplitter::MouseMove(TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseMove(shift, x, y);
+    if (!neighbour_) return;
+    const int pos = Horizontal() ? top_ + y : left_ + x;
+    const int size = DragSize(pos - downPos_);
+    if (ResizeStyle == TResizeStyle::rsUpdate) {
+        ApplySize(size);
+        return;
+    }
+    if (size == newSize_ && (lineShown_ || ResizeStyle == TResizeStyle::rsNone)) return;
+    if (lineShown_) InvertLine(newSize_);
+    newSize_ = size;
+    lineShown_ = ResizeStyle != TResizeStyle::rsNone;
+    if (lineShown_) InvertLine(newSize_);
+}
+
 void TbsSkinSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseUp(button, shift, x, y);
     if (!neighbour_) return;
+    if (lineShown_) InvertLine(newSize_);
+    lineShown_ = false;
+    if (ResizeStyle != TResizeStyle::rsUpdate) ApplySize(newSize_);
     neighbour_ = nullptr;
     if (OnMoved) OnMoved(this);
 }

@@ -5,10 +5,17 @@
 // MinSize. Skinned it paints the "vsplitter" (left or right aligned) or
 // "hsplitter" (top or bottom) strip with a centred gripper and takes the
 // strip's thickness; transparent, it paints nothing and keeps DefaultSize.
+//
+// ResizeStyle: rsUpdate resizes the neighbour live; rsLine and rsPattern
+// show an inverted line where the bar will land and resize at the release;
+// rsNone shows nothing until the release. AutoSnap: a drag below MinSize
+// closes the neighbour (size 0) instead of stopping at MinSize.
 
 #include "platform/components/GraphicControl.h"
 #include "skin/controls/bsSkinBinding.h"
 #include "skin/data/bsDataSkinControl.h"
+
+enum class TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
 
 class TbsSkinSplitter : public TGraphicControl, public IbsSkinReapplicable {
 public:
@@ -16,6 +23,8 @@ public:
     const char* ClassName() const override { return "TbsSkinSplitter"; }
 
     int MinSize = 30;
+    bool AutoSnap = true;
+    TResizeStyle ResizeStyle = TResizeStyle::rsPattern;
     bool GetTransparent() const { return transparent_; }
     void SetTransparent(bool v);
     // Thickness while unskinned or transparent.
@@ -40,6 +49,12 @@ private:
     bool Horizontal() const { return GetAlign() == TAlign::alTop || GetAlign() == TAlign::alBottom; }
     void GetSkinData();
     TControl* FindNeighbour() const;
+    // The neighbour's size for a drag of delta pixels (MinSize, the room
+    // left, AutoSnap).
+    int DragSize(int delta) const;
+    void ApplySize(int size);
+    // Inverts the line where the bar lands for size (twice restores).
+    void InvertLine(int size);
 
     TbsSkinBinding skin_{"vsplitter"};
     bool transparent_ = false;
@@ -49,4 +64,6 @@ private:
     int downPos_ = 0;    // press position in the parent, along the drag
     int startSize_ = 0;  // the neighbour's size at the press
     int maxSize_ = 0;
+    int newSize_ = 0;
+    bool lineShown_ = false;
 };

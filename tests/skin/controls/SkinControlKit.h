@@ -12,7 +12,9 @@
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsDataSkinControl.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/menus/bsSkinMenus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -90,6 +92,47 @@ struct DefaultSkin {
         EXPECT_TRUE(data.LoadStoredSkin(stored)) << data.LastError;
     }
 };
+
+// What a skinned frame gives a form's popup menus: the menu engine, with
+// the default look (no skin data).
+class MenuHost : public TComponent, public IbsSkinMenuHost {
+public:
+    explicit MenuHost(TCustomForm* form) : TComponent(form) { engine = new TbsSkinMenu(this, form); }
+    TbsSkinMenu* GetSkinMenu() override { return engine; }
+    TbsSkinData* GetMenuSkinData() override { return nullptr; }
+    void SkinMenuOpen() override {}
+    void SkinMenuClose() override {}
+    TbsSkinMenu* engine;
+};
+
+// An image pixel (0xRRGGBB) of a colour value (0x00BBGGRR or a system colour).
+inline uint32_t Rgb(TColor c)
+{
+    const win::COLORREF v = ColorToRGB(c);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+inline bool HasColour(const win::Image& img, win::RECT r, uint32_t rgb)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if ((img.At(x, y) & 0xFFFFFFu) == rgb) return true;
+    return false;
+}
+
+// The longest run of non-white pixels along a row of r.
+inline int LongestInkRun(const win::Image& img, win::RECT r)
+{
+    int best = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int run = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            run = (img.At(x, y) & 0xFFFFFFu) != 0xFFFFFFu ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
+}
 
 class SkinControlTest : public FormTest {
 protected:

@@ -20,11 +20,6 @@ protected:
     }
 };
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF v = ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
 
 constexpr TColor kLight = 0x00FF00; // green
 constexpr TColor kDark = 0x0000FF;  // red

@@ -114,6 +114,65 @@ TEST_F(TbsSkinGaugeTest, SkinnedFillKeepsItsEnds)
     delete f;
 }
 
+TEST_F(TbsSkinGaugeTest, HighlightRunsThenPausesOnTheClock)
+{
+    CodedSkin skin;
+    auto d = std::make_unique<TbsDataSkinGaugeControl>("gauge");
+    d->PictureIndex = 0;
+    d->SkinRect = {0, 0, kFaceW, kFaceH};
+    d->LeftTopPoint = {kBorder, kBorder};
+    d->RightTopPoint = {kFaceW - kBorder, kBorder};
+    d->LeftBottomPoint = {kBorder, kFaceH - kBorder};
+    d->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
+    d->ProgressArea = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    d->ProgressRect = {kFaceW, kBorder, 2 * kFaceW, kFaceH - kBorder};
+    // Three frames side by side: faces 2, 3 and 4.
+    d->ProgressAnimationSkinRect = {2 * kFaceW, kBorder, 5 * kFaceW, kFaceH - kBorder};
+    d->ProgressAnimationCountFrames = 3;
+    d->ProgressAnimationTimerInterval = 50;
+    auto& element = skin.Add(std::move(d));
+    TForm* f = NewForm();
+    TbsSkinGauge* g = NewGauge(f);
+    g->SetSkinData(&skin);
+    g->SetValue(100);
+    g->SetProgressAnimationPause(300);
+    g->SetProgressAnimationPause(-5);
+    EXPECT_EQ(g->GetProgressAnimationPause(), 300) << "negative pauses are refused";
+    win::SetPumpStep(1);
+    f->Show();
+    auto middle = [&] { return Px(Shot(f), 10 + 50, 10 + 10); };
+    auto run = [&](uint32_t ms) {
+        const uint32_t end = win::GetTickCount() + ms;
+        while (win::GetTickCount() < end) Pump();
+    };
+    g->StartAnimation();
+    const uint32_t t0 = win::GetTickCount();
+    // The frame shown at each moment of two runs and the pause between.
+    struct Step {
+        uint32_t at;
+        int frame;
+    };
+    for (const Step& st : {Step{25, 0}, Step{75, 1}, Step{125, 2}, Step{175, 3}, Step{225, 0}, Step{400, 0},
+                           Step{560, 1}, Step{660, 3}}) {
+        run(t0 + st.at - win::GetTickCount());
+        EXPECT_EQ(g->AnimationFrame(), st.frame) << "at " << st.at;
+        EXPECT_EQ(middle(), st.frame ? Client(st.frame + 1) : Client(1)) << "at " << st.at;
+    }
+    // A skin change restarts a running animation.
+    element.ProgressAnimationTimerInterval = 20;
+    g->ChangeSkinData();
+    EXPECT_TRUE(g->AnimationRunning());
+    EXPECT_EQ(g->AnimationFrame(), 0);
+    run(25);
+    EXPECT_EQ(g->AnimationFrame(), 1);
+    g->StopAnimation();
+    run(500);
+    EXPECT_EQ(g->AnimationFrame(), 0);
+    EXPECT_FALSE(g->AnimationRunning());
+    EXPECT_EQ(middle(), Client(1));
+    delete f;
+}
+
 TEST_F(TbsSkinGaugeTest, ProgramSkinLook)
 {
     DefaultSkin def;

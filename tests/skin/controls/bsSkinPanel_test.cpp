@@ -5,6 +5,7 @@
 #include "skin/controls/bsSkinStatusBar.h"
 
 #include "SkinControlKit.h"
+#include "platform/win/Png.h"
 
 using namespace skinctl;
 using win::RECT;
@@ -76,6 +77,28 @@ TEST_F(TbsSkinPanelTest, RollUpHidesEveryChildAndRestoresTheHeight)
     p->SetRollUpMode(false);
     p->SetRollUpState(true);
     EXPECT_FALSE(p->GetRollUpState()) << "no roll outside RollUpMode";
+}
+
+TEST_F(TbsSkinPanelTest, RollUpSetsTheSizeLimitsAsideAndWritesThemBack)
+{
+    TForm* f = NewForm();
+    TbsSkinPanel* p = NewPanel(f, {0, 0, 120, 90});
+    p->SetCaptionMode(true);
+    p->SetRollUpMode(true);
+    p->SetConstraints(TSizeConstraints{0, 100, 0, 60});
+    EXPECT_EQ(p->GetWidth(), 120);
+    p->SetRollUpState(true);
+    EXPECT_EQ(p->GetHeight(), 23) << "the minimum height does not hold the caption bar open";
+    EXPECT_EQ(p->Constraints().MinHeight, 0);
+    p->SetRollUpState(false);
+    EXPECT_EQ(p->GetHeight(), 90);
+    EXPECT_EQ(p->Constraints().MinHeight, 60);
+    EXPECT_EQ(p->Constraints().MinWidth, 100);
+    p->SetRollUpState(true);
+    p->SetRollUpState(false);
+    EXPECT_EQ(p->Constraints().MinHeight, 60) << "a second roll keeps them too";
+    p->SetHeight(10);
+    EXPECT_EQ(p->GetHeight(), 60);
 }
 
 TEST_F(TbsSkinPanelTest, CaptionClickTogglesCheckAndRoll)
@@ -173,6 +196,37 @@ TEST_F(TbsSkinPanelTest, StatusBarGripNarrowsTheAreaAndAnswersTheHitTest)
     EXPECT_NE(hit(290, 10), win::HTBOTTOMRIGHT) << "the framework's answer";
     bar->GetAdjustedClientRect(a);
     EXPECT_EQ(a.right, 300);
+}
+
+TEST_F(TbsSkinPanelTest, CaptionFramePictureLiesUnderTheCaption)
+{
+    CodedSkin skin;
+    auto d = std::make_unique<TbsDataSkinPanelControl>("panel");
+    d->PictureIndex = 0;
+    d->SkinRect = {0, 0, kFaceW, kFaceH};
+    d->LeftTopPoint = {kBorder, 16};
+    d->RightTopPoint = {kFaceW - kBorder, 16};
+    d->LeftBottomPoint = {kBorder, kFaceH - kBorder};
+    d->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
+    d->ClientRect = {kBorder, 16, kFaceW - kBorder, kFaceH - kBorder};
+    d->CaptionRect = {kBorder, 2, kFaceW - kBorder, 14};
+    // The frame picture: a 20 x 12 piece of face 3, its text area 4 .. 16.
+    d->FrameRect = {3 * kFaceW, 0, 3 * kFaceW + 20, 12};
+    d->FrameTextRect = {4, 0, 16, 12};
+    d->FrameLeftOffset = 4;
+    d->FrameRightOffset = 4;
+    auto& element = skin.Add(std::move(d));
+    TForm* f = NewForm(320, 220);
+    TbsSkinPanel* p = NewPanel(f, {10, 10, 210, 150});
+    p->SetCaption("Panel");
+    p->SetSkinData(&skin);
+    f->Show();
+    const RECT caption{10 + kBorder, 10 + 2, 10 + 200 - kBorder, 10 + 14};
+    EXPECT_TRUE(HasColour(Shot(f), caption, Frame(3))) << "the frame picture under the caption";
+    EXPECT_FALSE(HasColour(Shot(f), RECT{10 + 160, 12, 10 + 196, 24}, Frame(3))) << "only as wide as the text";
+    element.FrameRect = {};
+    p->Repaint();
+    EXPECT_FALSE(HasColour(Shot(f), caption, Frame(3))) << "no frame without the picture";
 }
 
 TEST_F(TbsSkinPanelTest, DefaultSkinPanelAndStatusBar)

@@ -225,3 +225,80 @@ TEST_F(TbsSkinSpeedButtonTest, UnskinnedOnPaintDrawsIntoTheFace)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- menu speed button
+
+#include "platform/components/MenuItem.h"
+#include "skin/controls/bsSkinMenuSpeedButton.h"
+
+namespace {
+
+
+class TbsSkinMenuSpeedButtonTest : public SkinControlTest {
+protected:
+    void SetUp() override
+    {
+        SkinControlTest::SetUp();
+        f = NewForm();
+        host = new MenuHost(f);
+        menu = new TbsSkinPopupMenu(f);
+        auto* item = new TMenuItem(f);
+        item->Caption = "One";
+        menu->Items()->Add(item);
+        b = new TbsSkinMenuSpeedButton(f);
+        b->SetParent(f);
+        b->SetBounds(10, 10, 60, 50);
+        b->SetSkinPopupMenu(menu);
+        b->OnClick = [this](TObject*) { log.push_back("click"); };
+        b->OnShowTrackMenu = [this](TObject*) { log.push_back("show"); };
+        b->OnHideTrackMenu = [this](TObject*) { log.push_back("hide"); };
+        f->Show();
+    }
+    uint32_t At(int x, int y) { return Px(Shot(f), 10 + x, 10 + y); }
+    void Press(win::POINT p)
+    {
+        const win::POINT s = b->ClientToScreen(p);
+        win::headless::MoveMouse(s.x, s.y);
+        win::headless::MouseDown(s.x, s.y);
+        Pump();
+        win::headless::MouseUp(s.x, s.y);
+        Pump();
+    }
+    TForm* f = nullptr;
+    MenuHost* host = nullptr;
+    TbsSkinPopupMenu* menu = nullptr;
+    TbsSkinMenuSpeedButton* b = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(TbsSkinMenuSpeedButtonTest, BottomStripOpensTheMenuAndTheButtonIsIdleAfterIt)
+{
+    b->NewStyle = true;
+    b->TrackPosition = bstpBottom;
+    b->TrackButtonMode = true;
+    Press({30, 35}); // the strip's top edge: 50 - 15
+    EXPECT_TRUE(host->engine->MenuOpen);
+    EXPECT_EQ(At(30, 10), Rgb(kbsButtonHotFill)) << "body hot while the menu is open";
+    EXPECT_EQ(At(10, 45), Rgb(kbsButtonDownFill)) << "strip pressed while the menu is open";
+    host->engine->CloseMenu();
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
+    EXPECT_FALSE(b->GetDown());
+    EXPECT_EQ(At(30, 10), Rgb(clBtnFace)) << "idle after the close-up, though the mouse is over it";
+
+    log.clear();
+    Press({30, 34});
+    EXPECT_EQ(log, std::vector<std::string>{"click"}) << "above the strip: an ordinary press";
+}
+
+TEST_F(TbsSkinMenuSpeedButtonTest, FlatButtonFallsBackToTransparentAfterTheMenu)
+{
+    b->SetFlat(true);
+    Press({30, 10});
+    EXPECT_TRUE(b->GetTransparent()) << "the menu makes a flat button transparent";
+    EXPECT_EQ(At(30, 10), Rgb(kbsButtonDownFill)) << "yet its face shows down while the menu is open";
+    host->engine->CloseMenu();
+    EXPECT_EQ(At(3, 3), 0xFFFFFFu) << "idle again: the form shows through";
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "hide"}));
+}
+
+} // namespace

@@ -111,15 +111,19 @@ TEST_F(TbsSkinSplitterTest, DragResizesTheNeighbourWithinMinSize)
         TAlign align;
         int drag;     // along the drag axis, positive = right/down
         int expected; // the neighbour's size
+        bool autoSnap = false;
     } cases[] = {
         {TAlign::alLeft, 40, 120},  {TAlign::alLeft, -70, 30},  // MinSize
         {TAlign::alLeft, 400, 300 - 10 - 30}, // the rest keeps MinSize
         {TAlign::alRight, -40, 120}, {TAlign::alRight, 40, 40},
         {TAlign::alTop, 30, 110},   {TAlign::alBottom, -30, 110},
         {TAlign::alBottom, 300, 30},
+        // AutoSnap closes the neighbour below MinSize.
+        {TAlign::alLeft, -70, 0, true}, {TAlign::alBottom, 300, 0, true}, {TAlign::alLeft, -50, 30, true},
     };
     for (const auto& c : cases) {
         Layout l = Make(c.align);
+        l.s->AutoSnap = c.autoSnap;
         const bool h = c.align == TAlign::alTop || c.align == TAlign::alBottom;
         int moved = 0;
         l.s->OnMoved = [&](TObject*) { ++moved; };
@@ -137,6 +141,42 @@ TEST_F(TbsSkinSplitterTest, DragResizesTheNeighbourWithinMinSize)
         const win::RECT nb = l.side->BoundsRect();
         if (c.align == TAlign::alLeft) { EXPECT_EQ(sb.left, nb.right); }
         if (c.align == TAlign::alBottom) { EXPECT_EQ(sb.bottom, nb.top); }
+        delete l.f;
+    }
+}
+
+TEST_F(TbsSkinSplitterTest, ResizeStylesLiveOrAtTheRelease)
+{
+    struct Case {
+        TResizeStyle style;
+        bool live;     // the neighbour follows during the drag
+        bool line;     // an inverted line shows where the bar lands
+    } cases[] = {
+        {TResizeStyle::rsUpdate, true, false},
+        {TResizeStyle::rsPattern, false, true},
+        {TResizeStyle::rsLine, false, true},
+        {TResizeStyle::rsNone, false, false},
+    };
+    for (const auto& c : cases) {
+        Layout l = Make(TAlign::alLeft);
+        l.s->ResizeStyle = c.style;
+        const uint32_t before = Px(Shot(l.f), 125, 100);
+        const POINT p0 = At(l.s, {4, 4});
+        win::headless::MoveMouse(p0.x, p0.y);
+        win::headless::MouseDown(p0.x, p0.y);
+        win::headless::MoveMouse(p0.x + 40, p0.y);
+        Pump();
+        EXPECT_EQ(l.side->GetWidth(), c.live ? 120 : 80) << int(c.style);
+        // The bar would land at 120 .. 130.
+        const win::Image during = win::headless::WindowImage(l.f->Handle());
+        if (c.line) {
+            EXPECT_EQ(Px(during, 125, 100), ~before & 0xFFFFFFu) << int(c.style);
+        } else if (!c.live) {
+            EXPECT_EQ(Px(during, 125, 100), before) << int(c.style);
+        }
+        win::headless::MouseUp(p0.x + 40, p0.y);
+        Pump();
+        EXPECT_EQ(l.side->GetWidth(), 120) << int(c.style);
         delete l.f;
     }
 }

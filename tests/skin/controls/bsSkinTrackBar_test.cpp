@@ -11,11 +11,6 @@ using win::POINT;
 
 namespace {
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF v = ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
 
 class TbsSkinTrackBarTest : public SkinControlTest {
 protected:

@@ -1,4 +1,4 @@
-#include "skin/controls/bsSkinExCtrls.h"
+#include "skin/controls/bsSkinOfficeListBox.h"
 
 #include "skin/menus/bsSkinImagesMenu.h"
 
@@ -21,38 +21,7 @@ using namespace win;
 
 namespace {
 
-// The element called name in data, as a D; nil when missing or of another class.
-template <class D>
-const D* FindElement(TbsSkinData* data, const std::string& name)
-{
-    data = UsableSkin(data);
-    if (!data) return nullptr;
-    const int32_t i = data->IndexOfControl(name);
-    if (i < 0 || size_t(i) >= data->ControlList.size()) return nullptr;
-    return dynamic_cast<const D*>(data->ControlList[size_t(i)].get());
-}
-
-uint8_t SkinCharset(TbsSkinData* data, const TFont& fallback)
-{
-    return data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet : fallback.GetCharset();
-}
-
-void Line(HDC dc, int x1, int x2, int y, TColor color)
-{
-    const HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
-    const HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y, nullptr);
-    LineTo(dc, x2, y);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
-void TextIn(HDC dc, const std::string& text, RECT r, UINT flags, TColor color)
-{
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(color));
-    DrawText(dc, text, -1, &r, flags);
-}
+using ImageListRef = TbsImageListRef;
 
 // The caption word-wrapped in r, vertically centred but never above r's top.
 void WrappedCaption(HDC dc, const std::string& text, RECT r, TColor color)
@@ -61,103 +30,10 @@ void WrappedCaption(HDC dc, const std::string& text, RECT r, TColor color)
     RECT calc{0, 0, RectWidth(r), 0};
     DrawText(dc, text, -1, &calc, flags | DT_CALCRECT);
     r.top = std::max(r.top, r.top + (RectHeight(r) - RectHeight(calc)) / 2);
-    TextIn(dc, text, r, flags, color);
+    DrawTextIn(dc, text, r, flags, color);
 }
-
-// Selects the canvas font into its DC (the canvas does so lazily).
-void RealizeFont(TCanvas* c) { c->TextExtent(""); }
 
 } // namespace
-
-// ====================================================================== link label
-
-TbsSkinLinkLabel::TbsSkinLinkLabel(TComponent* AOwner) : TbsSkinStdLabel(AOwner)
-{
-    TFont* f = DefaultFont();
-    f->SetName("Arial");
-    f->SetHeight(14);
-    f->SetStyle(fsUnderline);
-    Font()->Assign(*f);
-    Cursor = crHandPoint;
-}
-
-void TbsSkinLinkLabel::SetUseUnderLine(bool AValue)
-{
-    if (AValue == FUseUnderLine) return;
-    FUseUnderLine = AValue;
-    Invalidate();
-}
-
-void TbsSkinLinkLabel::Click()
-{
-    // A handler may close the form and free the label with it.
-    const std::string url = URL;
-    TbsSkinStdLabel::Click();
-    if (!url.empty()) ShellOpen(url);
-}
-
-void TbsSkinLinkLabel::Dispatch(TMessage& Message)
-{
-    TbsSkinStdLabel::Dispatch(Message);
-    if ((Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) && !(ComponentState() & csDesigning)) {
-        FHot = Message.Msg == CM_MOUSEENTER;
-        Invalidate();
-    }
-}
-
-void TbsSkinLinkLabel::SelectLinkFont(TCanvas* C, const TbsDataSkinStdLabelControl* D)
-{
-    TFont* f = C->Font();
-    if (!D) {
-        f->Assign(UseSkinFont ? *DefaultFont() : *Font());
-        if (FHot) f->SetColor(DefaultActiveFontColor);
-    } else {
-        f->Assign(*Font());
-        if (UseSkinFont) {
-            f->SetName(D->FontName);
-            f->SetStyle(D->FontStyle);
-            f->SetHeight(D->FontHeight);
-        }
-        f->SetColor(FHot && !GlowEffect ? TColor(D->ActiveFontColor) : TColor(D->FontColor));
-    }
-    // One rule in every state, skinned or not: underlined exactly when asked.
-    f->SetStyle(FUseUnderLine ? TFontStyles(f->GetStyle() | fsUnderline) : TFontStyles(f->GetStyle() & ~fsUnderline));
-    f->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
-}
-
-void TbsSkinLinkLabel::DoDrawText(RECT& R, UINT Flags)
-{
-    if (GlowEffect) OffsetRect(&R, 0, GlowSize);
-    // The underline does not change the text's extent: the std label measures.
-    if (Flags & DT_CALCRECT) {
-        TbsSkinStdLabel::DoDrawText(R, Flags);
-        return;
-    }
-    const auto* d = FindElement<TbsDataSkinStdLabelControl>(SkinData(), SkinDataName());
-    std::string text = GetText();
-    if (!ShowAccelChar) Flags |= DT_NOPREFIX;
-    TCanvas* c = Canvas();
-    SelectLinkFont(c, d);
-    c->Brush()->SetStyle(TBrushStyle::bsClear);
-    RealizeFont(c);
-    const HDC dc = c->GetHandle();
-    SetBkMode(dc, TRANSPARENT);
-    if (GetEnabled()) {
-        if (FHot && GlowEffect) {
-            SetTextColor(dc, ColorToRGB(c->Font()->GetColor()));
-            DrawGlowText(dc, R, text, GlowSize, ColorToRGB(d ? TColor(d->ActiveFontColor) : DefaultActiveFontColor), 0,
-                         Flags);
-            return;
-        }
-        TextIn(dc, text, R, Flags, c->Font()->GetColor());
-        return;
-    }
-    TbsSkinData* data = d ? SkinData() : nullptr;
-    RECT moved = R;
-    OffsetRect(&moved, 1, 1);
-    TextIn(dc, text, moved, Flags, data ? TColor(data->SkinColors.CBtnHighlight) : clBtnHighlight);
-    TextIn(dc, text, R, Flags, data ? TColor(data->SkinColors.CBtnShadow) : clBtnShadow);
-}
 
 // ====================================================================== items
 
@@ -323,7 +199,7 @@ void TbsSkinOfficeListBox::CalcItemRects()
     if (FShowCheckBoxes) {
         FCheckAreaWidth = 14;
         if (Skinned())
-            if (const auto* ck = FindElement<TbsDataSkinCheckListBox>(SkinData(), "checklistbox"))
+            if (const auto* ck = FindSkinElement<TbsDataSkinCheckListBox>(SkinData(), "checklistbox"))
                 FCheckAreaWidth = RectWidth(ck->CheckImageRect) + 5;
     }
 
@@ -665,7 +541,7 @@ void TbsSkinOfficeListBox::ChangeSkinData()
 {
     TbsSkinCustomControl::ChangeSkinData();
     if (TbsSkinData* data = UsableSkin(SkinData())) {
-        const auto* edit = FindElement<TbsDataSkinEditControl>(data, "edit");
+        const auto* edit = FindSkinElement<TbsDataSkinEditControl>(data, "edit");
         FDisabledFontColor = edit ? TColor(edit->DisabledFontColor) : TColor(data->SkinColors.CBtnShadow);
     }
     if (FScrollBar) {
@@ -728,11 +604,11 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
     C->Brush()->SetStyle(TBrushStyle::bsSolid);
     C->Brush()->SetColor(back);
     C->FillRect(ir);
-    RealizeFont(C);
+    RealizeCanvasFont(C);
     const HDC dc = C->GetHandle();
     RECT r{ir.left + 2, ir.top + 2, ir.right - 2, ir.bottom - 2};
     if (item->Header()) {
-        TextIn(dc, item->Caption(), r,
+        DrawTextIn(dc, item->Caption(), r,
                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (FHeaderLeftAlignment ? DT_LEFT : DT_CENTER), text);
         return;
     }
@@ -742,16 +618,16 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
         if (FShowCheckBoxes) r.left += 14;
         if (!item->Title().empty() && FShowItemTitles) {
             C->Font()->SetStyle(TFontStyles(C->Font()->GetStyle() | fsBold));
-            RealizeFont(C);
+            RealizeCanvasFont(C);
             const int th = C->TextHeight("Wg");
-            TextIn(dc, item->Title(), RECT{r.left, r.top, r.right, r.top + th}, DT_SINGLELINE | DT_NOPREFIX, text);
+            DrawTextIn(dc, item->Title(), RECT{r.left, r.top, r.right, r.top + th}, DT_SINGLELINE | DT_NOPREFIX, text);
             C->Font()->Assign(*DefaultFont());
             C->Font()->SetColor(text);
-            RealizeFont(C);
+            RealizeCanvasFont(C);
             r.top += th;
         }
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
-            const TbsImageListRef images(Images);
+            const ImageListRef images(Images);
             SetTextColor(dc, ColorToRGB(text));
             DrawImageAndTextLeft(dc, r, 0, 0, false, item->Enabled(), false, &images, item->ImageIndex(),
                                  item->Caption(), blGlyphLeft, 2);
@@ -761,7 +637,7 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
             WrappedCaption(dc, item->Caption(), cr, text);
         }
     }
-    if (FShowLines) Line(dc, ir.left, ir.right, ir.bottom - 1, clBtnFace);
+    if (FShowLines) DrawHLine(dc, ir.left, ir.right, ir.bottom - 1, clBtnFace);
     if (FShowCheckBoxes && item->Checked())
         DrawCheckMark(dc, ir.left + 2 + 2, (ir.top + ir.bottom) / 2 - 5, ColorToRGB(text));
     if (item->Active && Focused()) {
@@ -786,8 +662,8 @@ void TbsSkinOfficeListBox::SelectItemFont(TCanvas* C, const TbsDataSkinListBox* 
 void TbsSkinOfficeListBox::DrawHeaderItem(TbsBitmap& B, int I)
 {
     TbsSkinData* data = SkinData();
-    const auto* d = FindElement<TbsDataSkinLabelControl>(data, HeaderSkinDataName);
-    if (!d) d = FindElement<TbsDataSkinLabelControl>(data, "label");
+    const auto* d = FindSkinElement<TbsDataSkinLabelControl>(data, HeaderSkinDataName);
+    if (!d) d = FindSkinElement<TbsDataSkinLabelControl>(data, "label");
     if (!d) return;
     const TbsSkinPicture* pic = data->GetActivePicture(d->PictureIndex);
     const auto* item = FItems->GetItem(I);
@@ -805,10 +681,10 @@ void TbsSkinOfficeListBox::DrawHeaderItem(TbsBitmap& B, int I)
     c->Font()->SetHeight(d->FontHeight);
     c->Font()->SetStyle(d->FontStyle);
     c->Font()->SetCharset(SkinCharset(data, *DefaultFont()));
-    RealizeFont(c);
+    RealizeCanvasFont(c);
     RECT tr{1, 1, w - 1, h - 1};
     if (FHeaderLeftAlignment) tr.left = d->ClientRect.left;
-    TextIn(c->GetHandle(), item->Caption(), tr,
+    DrawTextIn(c->GetHandle(), item->Caption(), tr,
            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (FHeaderLeftAlignment ? DT_LEFT : DT_CENTER), d->FontColor);
     cell.DrawToDC(B.GetCanvas()->GetHandle(), ir.left, ir.top);
 }
@@ -821,10 +697,10 @@ void TbsSkinOfficeListBox::DrawSkinItem(TbsBitmap& B, int I)
         return;
     }
     TbsSkinData* data = SkinData();
-    const auto* d = FindElement<TbsDataSkinListBox>(data, ItemSkinDataName);
+    const auto* d = FindSkinElement<TbsDataSkinListBox>(data, ItemSkinDataName);
     if (!d) return;
     const TbsDataSkinCheckListBox* check =
-        FShowCheckBoxes ? FindElement<TbsDataSkinCheckListBox>(data, "checklistbox") : nullptr;
+        FShowCheckBoxes ? FindSkinElement<TbsDataSkinCheckListBox>(data, "checklistbox") : nullptr;
     if (check) d = check;
     if (d->FontColor == 0 && FDisabledFontColor == 0) FDisabledFontColor = clGray;
     const TbsSkinPicture* pic = data->GetActivePicture(d->PictureIndex);
@@ -869,7 +745,7 @@ void TbsSkinOfficeListBox::DrawSkinItem(TbsBitmap& B, int I)
         }
         DrawSkinContent(B, I, ir, item->Enabled() ? TColor(d->FontColor) : FDisabledFontColor, *d, check);
     }
-    if (FShowLines) Line(dc, ir.left, ir.right, ir.bottom - 1, data->SkinColors.CBtnShadow);
+    if (FShowLines) DrawHLine(dc, ir.left, ir.right, ir.bottom - 1, data->SkinColors.CBtnShadow);
     RestoreDC(dc, saved);
 }
 
@@ -898,24 +774,24 @@ void TbsSkinOfficeListBox::DrawSkinContent(TbsBitmap& Dest, int I, const RECT& R
     if (!item->Title().empty() && FShowItemTitles) {
         int x = left + 10;
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
-            const TbsImageListRef images(Images);
+            const ImageListRef images(Images);
             DrawImageAndTextLeft(dc, RECT{x, R.top, R.right, R.bottom}, 0, 0, false, item->Enabled(), false, &images,
                                  item->ImageIndex(), "", blGlyphLeft, 10);
             x += Images->GetWidth() + 5;
         }
         c->Font()->SetStyle(TFontStyles(c->Font()->GetStyle() | fsBold));
-        RealizeFont(c);
+        RealizeCanvasFont(c);
         const int th = c->TextHeight("Wg");
         const int titleTop = R.top + 12;
-        TextIn(dc, item->Title(), RECT{x, titleTop, R.right, titleTop + th}, DT_SINGLELINE | DT_NOPREFIX, FontColor);
+        DrawTextIn(dc, item->Title(), RECT{x, titleTop, R.right, titleTop + th}, DT_SINGLELINE | DT_NOPREFIX, FontColor);
         c->Font()->SetStyle(TFontStyles(c->Font()->GetStyle() & ~fsBold));
-        RealizeFont(c);
+        RealizeCanvasFont(c);
         const int captionTop = titleTop + th + 4;
-        TextIn(dc, item->Caption(), RECT{x, captionTop, R.right, R.bottom}, DT_SINGLELINE | DT_NOPREFIX,
+        DrawTextIn(dc, item->Caption(), RECT{x, captionTop, R.right, R.bottom}, DT_SINGLELINE | DT_NOPREFIX,
                TColor(0x999999));
         return;
     }
-    RealizeFont(c);
+    RealizeCanvasFont(c);
     RECT cr{left, R.top, R.right, R.bottom};
     if (FShowItemTitles) cr.left += 10;
     WrappedCaption(dc, item->Caption(), cr, FontColor);

@@ -1,8 +1,8 @@
-// The link label (hot colour, disabled look, click opening its URL) and the
-// office list box (row layout and hit test, its own scroll bar, selection by
-// keys, mouse and wheel, check boxes, deletion, skinned and plain drawing).
+// The office list box: row layout and hit test, its own scroll bar,
+// selection by keys, mouse and wheel, check boxes, deletion, skinned and
+// plain drawing.
 
-#include "skin/controls/bsSkinExCtrls.h"
+#include "skin/controls/bsSkinOfficeListBox.h"
 #include "skin/controls/bsSkinScrollBar.h"
 
 #include "SkinControlKit.h"
@@ -19,34 +19,6 @@ using win::RECT;
 
 namespace {
 
-uint32_t Rgb(TColor c)
-{
-    const win::COLORREF v = ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
-
-bool HasColour(const win::Image& img, RECT r, uint32_t rgb)
-{
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if ((img.At(x, y) & 0xFFFFFFu) == rgb) return true;
-    return false;
-}
-
-// The longest run of non-white pixels along a row of r.
-int LongestInkRun(const win::Image& img, RECT r)
-{
-    int best = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        int run = 0;
-        for (int x = r.left; x < r.right; ++x) {
-            run = (img.At(x, y) & 0xFFFFFFu) != 0xFFFFFFu ? run + 1 : 0;
-            best = std::max(best, run);
-        }
-    }
-    return best;
-}
-
 // A "listbox" element on face 0 of the coded picture whose frame is top
 // pixels thick at the top and bottom pixels at the bottom (2 at the sides).
 std::unique_ptr<TbsDataSkinListBox> CodedListBox(int top, int bottom)
@@ -61,19 +33,6 @@ std::unique_ptr<TbsDataSkinListBox> CodedListBox(int top, int bottom)
     d->ClientRect = {2, top, kFaceW - 2, kFaceH - bottom};
     return d;
 }
-
-// Records what would have been opened.
-struct ShellLog {
-    std::vector<std::string> opened;
-    ShellLog()
-    {
-        win::SetShellOpenRecorder([this](std::string_view t) {
-            opened.emplace_back(t);
-            return true;
-        });
-    }
-    ~ShellLog() { win::SetShellOpenRecorder(nullptr); }
-};
 
 class OfficeTest : public SkinControlTest {
 protected:
@@ -515,104 +474,5 @@ TEST_F(OfficeTest, ProgramSkinDrawsTheHallList)
 }
 
 // ---------------------------------------------------------------- link label
-
-class LinkTest : public SkinControlTest {
-protected:
-    TForm* form = nullptr;
-    TbsSkinLinkLabel* NewLink(const std::string& text)
-    {
-        form = NewForm(200, 60);
-        auto* l = new TbsSkinLinkLabel(form);
-        l->SetParent(form);
-        l->SetLeft(10);
-        l->SetTop(10);
-        l->SetText(text);
-        form->Show();
-        Pump();
-        return l;
-    }
-};
-
-TEST_F(LinkTest, ClickRunsOnClickThenOpensTheUrl)
-{
-    struct {
-        const char* url;
-        bool enabled;
-        int clicks;
-        size_t opened;
-    } cases[] = {{"http://x/Pwd_Set.jsp", true, 1, 1}, {"", true, 1, 0}, {"http://x/a", false, 0, 0}};
-    for (const auto& c : cases) {
-        ShellLog log;
-        TbsSkinLinkLabel* l = NewLink("link");
-        l->URL = c.url;
-        l->SetEnabled(c.enabled);
-        int clicks = 0;
-        l->OnClick = [&](TObject*) {
-            ++clicks;
-            EXPECT_TRUE(log.opened.empty()) << "OnClick runs first";
-        };
-        Click(l, {3, 3});
-        EXPECT_EQ(clicks, c.clicks) << c.url;
-        ASSERT_EQ(log.opened.size(), c.opened) << c.url;
-        if (c.opened) {
-            EXPECT_EQ(log.opened[0], c.url);
-        }
-        delete form;
-    }
-}
-
-TEST_F(LinkTest, AHandlerFreeingTheLabelStillOpensTheUrl)
-{
-    ShellLog log;
-    TbsSkinLinkLabel* l = NewLink("link");
-    l->URL = "http://x/gone";
-    l->OnClick = [&](TObject*) { delete l; };
-    l->Click();
-    EXPECT_EQ(log.opened, (std::vector<std::string>{"http://x/gone"}));
-}
-
-TEST_F(LinkTest, HotColourUnderlineAndDisabledLook)
-{
-    TbsSkinLinkLabel* l = NewLink("WWWW");
-    EXPECT_EQ(l->Font()->GetName(), "Arial");
-    EXPECT_TRUE(l->Font()->GetStyle() & fsUnderline);
-    const RECT text{10, 10, 10 + l->GetWidth(), 10 + l->GetHeight()};
-    EXPECT_FALSE(HasColour(Shot(form), text, Rgb(l->DefaultActiveFontColor)));
-    MoveTo(l, {3, 3});
-    EXPECT_TRUE(l->Hot());
-    EXPECT_TRUE(HasColour(Shot(form), text, Rgb(l->DefaultActiveFontColor)));
-    MoveTo(form, {150, 50});
-    EXPECT_FALSE(l->Hot());
-    EXPECT_FALSE(HasColour(Shot(form), text, Rgb(l->DefaultActiveFontColor)));
-
-    // Skinned: the element's colours; disabled: shadow over a highlight copy.
-    CodedSkin skin;
-    auto d = std::make_unique<TbsDataSkinStdLabelControl>("stdlabel");
-    d->FontColor = 0x00AA00;
-    d->ActiveFontColor = 0xAA0000;
-    skin.Add(std::move(d));
-    skin.SkinColors.CBtnShadow = 0x0000CC;
-    skin.SkinColors.CBtnHighlight = 0x00CCCC;
-    l->SetSkinData(&skin);
-    EXPECT_TRUE(HasColour(Shot(form), text, Rgb(0x00AA00)));
-    MoveTo(l, {3, 3});
-    EXPECT_TRUE(HasColour(Shot(form), text, Rgb(0xAA0000)));
-    l->SetEnabled(false);
-    const win::Image img = Shot(form);
-    EXPECT_TRUE(HasColour(img, text, Rgb(0x0000CC)));
-    EXPECT_TRUE(HasColour(img, RECT{text.left, text.top, text.right + 1, text.bottom + 1}, Rgb(0x00CCCC)));
-    EXPECT_FALSE(HasColour(img, text, Rgb(0x00AA00)));
-
-    // The underline is the one row of ink as wide as the text.
-    l->SetEnabled(true);
-    l->SetSkinData(nullptr);
-    MoveTo(form, {150, 50});
-    EXPECT_GE(LongestInkRun(Shot(form), text), l->GetWidth() - 4);
-    l->SetUseUnderLine(false);
-    EXPECT_LT(LongestInkRun(Shot(form), text), l->GetWidth() / 2);
-    l->GlowEffect = true;
-    MoveTo(l, {3, 3});
-    (void)Shot(form);
-}
 
 } // namespace

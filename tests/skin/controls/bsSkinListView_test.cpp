@@ -1,0 +1,195 @@
+// The skinned list view: the external bars kept in step both ways, the
+// selected row's picture with and without the focus, skin grid lines, and
+// the header sections painted from the skin.
+
+#include "skin/controls/bsSkinListView.h"
+
+#include "SkinControlKit.h"
+#include "platform/components/Button.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/controls/bsSkinScrollBar.h"
+
+#include <string>
+#include <vector>
+
+using namespace skinctl;
+
+namespace {
+
+class TbsSkinListViewTest : public SkinControlTest {
+protected:
+    void SetUp() override
+    {
+        SkinControlTest::SetUp();
+        f = NewForm(400, 300);
+        lv = new TbsSkinListView(f);
+        lv->SetParent(f);
+        lv->SetBounds(10, 10, 300, 200);
+        lv->AddColumn()->SetWidth(100);
+        lv->AddColumn()->SetWidth(80);
+        lv->AddColumn()->SetWidth(60);
+        bar = new TbsSkinScrollBar(f);
+        bar->SetParent(f);
+        bar->SetKind(TScrollBarKind::sbVertical);
+        bar->SetBounds(320, 10, 19, 200);
+        lv->SetVScrollBar(bar);
+    }
+    void Fill(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            TListItem* it = lv->AddItem();
+            it->SetCaption("user " + std::to_string(i));
+            it->SubItems()->Add("a");
+            it->SubItems()->Add("b");
+        }
+    }
+    int Row()
+    {
+        win::RECT r{};
+        r.left = win::LVIR_BOUNDS;
+        win::SendMessage(lv->Handle(), win::LVM_GETITEMRECT, 0, reinterpret_cast<win::LPARAM>(&r));
+        return r.bottom - r.top;
+    }
+    // Room for exactly `rows` rows below the header.
+    void FitRows(int rows)
+    {
+        f->Show();
+        win::RECT hr{};
+        win::GetWindowRect(lv->HeaderHandle(), &hr);
+        const int header = lv->GetShowColumnHeaders() ? hr.bottom - hr.top : 0;
+        lv->SetHeight(header + rows * Row() + Row() / 2);
+        Pump();
+    }
+    int Top() { return int(win::SendMessage(lv->Handle(), win::LVM_GETTOPINDEX, 0, 0)); }
+    // Pixel of the list view's client area.
+    uint32_t At(int x, int y) { return Px(Shot(f), 10 + x, 10 + y); }
+    TForm* f = nullptr;
+    TbsSkinListView* lv = nullptr;
+    TbsSkinScrollBar* bar = nullptr;
+};
+
+TEST_F(TbsSkinListViewTest, BarsFollowTheListAndMoveIt)
+{
+    struct Case {
+        int items;
+        bool visible;
+    };
+    for (const Case& c : {Case{10, true}, Case{6, false}}) {
+        lv->ClearItems();
+        Fill(c.items);
+        FitRows(6);
+        lv->SyncScrollBars();
+        EXPECT_EQ(bar->GetVisible(), c.visible) << c.items;
+        if (c.visible) {
+            EXPECT_EQ(bar->GetPageSize(), 6);
+            EXPECT_EQ(bar->LargeChange, 6);
+            EXPECT_EQ(bar->SmallChange, 1);
+        }
+    }
+
+    // Both ways: the bar scrolls the list, the wheel moves the bar, and the
+    // next bar step starts from where the wheel left the list.
+    lv->ClearItems();
+    Fill(30);
+    FitRows(6);
+    bar->SetPosition(3);
+    EXPECT_EQ(Top(), 3);
+    const win::POINT p = lv->ClientToScreen({50, 40});
+    win::headless::MoveMouse(p.x, p.y);
+    win::headless::Wheel(p.x, p.y, -120);
+    Pump();
+    EXPECT_EQ(Top(), 6);
+    EXPECT_EQ(bar->GetPosition(), 6);
+    bar->SetPosition(bar->GetPosition() + 1);
+    EXPECT_EQ(Top(), 7) << "one row down from the wheel's place";
+    win::SendMessage(lv->Handle(), win::WM_KEYDOWN, win::VK_END, 0);
+    Pump();
+    EXPECT_EQ(bar->GetPosition(), Top());
+}
+
+TEST_F(TbsSkinListViewTest, SelectedRowAndLinesComeFromTheSkin)
+{
+    CodedSkin skin;
+    auto view = std::make_unique<TbsDataSkinListView>("listview");
+    view->BGColor = 0x00FFFFFF;
+    view->FontColor = 0;
+    skin.Add(std::move(view));
+    auto item = std::make_unique<TbsDataSkinListBox>("listbox");
+    item->PictureIndex = 0;
+    item->ActiveItemRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
+    item->FocusItemRect = {2 * kFaceW, 0, 3 * kFaceW, kFaceH};
+    item->ItemTextRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+    skin.Add(std::move(item));
+    lv->SetRowSelect(true);
+    lv->SetDrawSkin(true);
+    lv->SetDrawSkinLines(true);
+    lv->SetSkinData(&skin);
+    Fill(5);
+    f->Show();
+    lv->Item(1)->SetSelected(true);
+    const int row = Row();
+    win::RECT b{};
+    b.left = win::LVIR_BOUNDS;
+    win::SendMessage(lv->Handle(), win::LVM_GETITEMRECT, 1, reinterpret_cast<win::LPARAM>(&b));
+    const int y = b.top + row / 2;
+    // A spot clear of the text in the second column.
+    lv->SetFocus();
+    EXPECT_EQ(At(150, y), Client(2)) << "focused list: the focus picture";
+    auto* other = new TButton(f);
+    other->SetParent(f);
+    other->SetBounds(10, 250, 60, 25);
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(At(150, y), Client(1)) << "unfocused: the active picture";
+    EXPECT_EQ(At(150, y + row), 0xFFFFFFu) << "an unselected row shows the background";
+    // Grid lines: at the right edge of every column and under every row.
+    const uint32_t grid = At(99, y + row);
+    EXPECT_NE(grid, 0xFFFFFFu);
+    EXPECT_EQ(At(179, y + row), grid);
+    EXPECT_EQ(At(239, y + row), grid);
+    EXPECT_EQ(At(150, b.bottom - 1 + row), grid);
+    EXPECT_EQ(lv->Perform(BSM_SKINPAINTQUERY, 7, 0), kbsSkinPaintAnswer);
+}
+
+TEST_F(TbsSkinListViewTest, HeaderSectionsFromTheSkinAndPressedOnlyOffTheDivider)
+{
+    CodedSkin skin;
+    skin.AddButton("resizetoolbutton");
+    lv->SetSkinData(&skin);
+    Fill(3);
+    f->Show();
+    const win::HWND h = lv->HeaderHandle();
+    win::RECT hr{};
+    win::GetClientRect(h, &hr);
+    const int mid = hr.bottom / 2;
+    EXPECT_EQ(At(50, mid), Client(0)) << "a section's normal face";
+    EXPECT_EQ(At(280, mid), Client(0)) << "the header beyond the sections is painted too";
+    std::vector<TListColumn*> clicked;
+    lv->OnColumnClick = [&](TObject*, TListColumn* c) { clicked.push_back(c); };
+    const win::POINT p = lv->ClientToScreen({50, mid});
+    win::headless::MoveMouse(p.x, p.y);
+    win::headless::MouseDown(p.x, p.y);
+    Pump();
+    EXPECT_EQ(lv->PressedSection(), 0);
+    EXPECT_EQ(At(50, mid), Client(2)) << "pressed";
+    win::headless::MouseUp(p.x, p.y);
+    Pump();
+    EXPECT_EQ(At(50, mid), Client(0));
+    EXPECT_EQ(clicked, std::vector<TListColumn*>{lv->Column(0)}) << "a section click reaches the owner (to sort)";
+    // On the divider between the first two sections: a width drag.
+    const win::POINT d = lv->ClientToScreen({99, mid});
+    win::headless::MoveMouse(d.x, d.y);
+    win::headless::MouseDown(d.x, d.y);
+    Pump();
+    EXPECT_EQ(lv->PressedSection(), -1);
+    const win::POINT d2 = lv->ClientToScreen({129, mid});
+    win::headless::MoveMouse(d2.x, d2.y);
+    win::headless::MouseUp(d2.x, d2.y);
+    Pump();
+    EXPECT_EQ(lv->Column(0)->GetWidth(), 130);
+    EXPECT_EQ(clicked.size(), 1u) << "a divider drag is no click";
+    EXPECT_EQ(At(115, mid), Client(0)) << "the widened section repainted";
+}
+
+} // namespace
