@@ -8,6 +8,12 @@ std::string Cut31(const std::string& AText) { return AText.substr(0, sdk::AnsiCu
 
 } // namespace
 
+TGiftStatistic::TGiftStatistic(const TGiftStatistic& AOther)
+{
+    for (const auto& r : AOther.Received) Received.push_back(std::make_unique<TGiftStatRec>(*r));
+    for (const auto& r : AOther.Given) Given.push_back(std::make_unique<TGiftStatRec>(*r));
+}
+
 void TGiftStatistic::Add(const TGiftStatRec& ARec, bool AReceived)
 {
     auto& list = List(AReceived);

@@ -25,6 +25,11 @@ constexpr bool GiftPaysGold(int32_t AGiftType) { return AGiftType == 3 || AGiftT
 
 class TGiftStatistic {
 public:
+    TGiftStatistic() = default;
+    // A copy of every record (a closed room's tally outlives its room).
+    TGiftStatistic(const TGiftStatistic& AOther);
+    TGiftStatistic& operator=(const TGiftStatistic&) = delete;
+
     // Names longer than 31 bytes are cut on a character boundary.
     void Add(const TGiftStatRec& ARec, bool AReceived);
     int GetCount(bool AReceived) const;

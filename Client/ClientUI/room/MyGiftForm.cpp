@@ -38,6 +38,14 @@ TfrmMyGift::TfrmMyGift(TComponent* AOwner) : TForm(AOwner)
     pcMyGift->SetActivePageIndex(0);
 }
 
+TfrmMyGift::~TfrmMyGift() = default;
+
+void TfrmMyGift::ShowStatisticCopy(const TGiftStatistic& AStatistic)
+{
+    FOwned = std::make_unique<TGiftStatistic>(AStatistic);
+    ShowStatistic(FOwned.get());
+}
+
 void TfrmMyGift::ShowStatistic(TGiftStatistic* AStatistic)
 {
     Statistic = AStatistic;

@@ -5,6 +5,8 @@
 
 #include "platform/components/Form.h"
 
+#include <memory>
+
 class TbsSkinForm;
 class TbsSkinListView;
 class TbsSkinPageControl;
@@ -16,10 +18,13 @@ class TGiftStatistic;
 class TfrmMyGift : public TForm {
 public:
     explicit TfrmMyGift(TComponent* AOwner);
+    ~TfrmMyGift() override;
     const char* ClassName() const override { return "TfrmMyGift"; }
 
     // Keeps the statistic (not owned) and fills both tables.
     void ShowStatistic(TGiftStatistic* AStatistic);
+    // The same with a copy the window keeps (for a room that is closing).
+    void ShowStatisticCopy(const TGiftStatistic& AStatistic);
     void FillReceived();
     void FillGiven();
     void FormShow(TObject* Sender);
@@ -36,4 +41,7 @@ public:
     TbsSkinScrollBar* sbVertical = nullptr;
     TbsSkinScrollBar* bsSkinScrollBar1 = nullptr;
     TbsSkinForm* SKF = nullptr;
+
+private:
+    std::unique_ptr<TGiftStatistic> FOwned;
 };

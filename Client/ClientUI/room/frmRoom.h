@@ -37,6 +37,10 @@ class TbsSkinButton;
 class TbsSkinForm;
 class TbsSkinPanel;
 class TframeChatView;
+class TfrmGiveCheque;
+class TfrmMyGift;
+class TGiftPanel;
+class TGiftStatistic;
 class THtmlChatView;
 class THtmlView;
 class TImage;
@@ -171,6 +175,9 @@ public:
     // -1 none, 0..2 a fixed frame, 3 the own floating frame.
     int OwnVideoFrame() const { return FOwnFrame; }
     const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
+    TGiftStatistic* GiftStatistic() const { return FGiftStatistic.get(); }
+    TfrmMyGift* MyGiftWindow() const { return FMyGift; }
+    TfrmGiveCheque* GiveChequeDialog() const { return FGiveCheque; }
     const std::vector<TRoomPersonMic>& PersonMics() const { return FPersonMics; }
     int32_t Gold() const { return FGold; }
     int32_t Points() const { return FPoints; }
@@ -201,6 +208,7 @@ public:
     TbsSkinPanel* pnlUserList = nullptr;
     TbsSkinButton* btnLookMe = nullptr;
     TbsSkinPanel* pnlGift = nullptr;
+    TGiftPanel* GiftPanel = nullptr; // made in pnlGift by SetupGifts
     TLabel* lblMoney = nullptr;
     TbsSkinPanel* pnlHorn = nullptr;
     THtmlChatView* ChatHorn = nullptr;
@@ -227,6 +235,11 @@ private:
     void RemoveFloating(int32_t AUserID);
     void ShakeStep();
     void ShowMoney();
+    // The gift panel, tally and dialogs (frmRoomGifts.cpp).
+    void SetupGifts();
+    void GiftPanelMyGift();
+    void GiftPanelExchange();
+    void GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName, int16_t AGiftType, int16_t AGiftID);
 
     TRoomLoginInfo FLoginInfo;
     TRoomServerList FRoomServers;
@@ -239,6 +252,9 @@ private:
     std::map<int32_t, TRoomVideo> FFloating;
     int FOwnFrame = -1;
     std::vector<TRoomGiftRecord> FGifts;
+    std::unique_ptr<TGiftStatistic> FGiftStatistic;
+    TfrmMyGift* FMyGift = nullptr;
+    TfrmGiveCheque* FGiveCheque = nullptr;
     std::vector<TRoomPersonMic> FPersonMics;
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;
