@@ -1,8 +1,15 @@
-// Layouts of the gift windows: the points exchange, the visit's gift tally
-// and the cheque. Each dialog carries its skinned frame.
+// Layouts of the gift and seal windows: the points exchange, the visit's
+// gift tally, the cheque, the seal picker and removal, the gift with a
+// message and the quick gift. Each dialog carries its skinned frame.
 
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/SealForm.h"
+#include "platform/components/Image.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinSpeedButton.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
 #include "platform/components/Label.h"
@@ -178,4 +185,133 @@ void BuildMyGiftLayout(TfrmMyGift& F)
     F.lvGiveGift = Table(F, F.tsGiveGift, "lvGiveGift", F.bsSkinScrollBar1, "bsSkinScrollBar1",
                          {{"名称", 70}, {"接收用户", 170}, {"数量", 60}, {"扣除金币", 90}});
     F.SKF = Frame(F);
+}
+
+namespace {
+
+const char* const kCountItems[] = {"1",    "11",   "38",   "99",   "438",  "520", "999",
+                                   "1314", "3344", "5151", "6666", "8888", "9999"};
+
+TbsSkinComboBox* CountBox(TForm& F, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth)
+{
+    auto* c = Place<TbsSkinComboBox>(&F, AParent, AName, ALeft, ATop, AWidth, 20);
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    for (const char* n : kCountItems) c->Items()->Add(n);
+    c->SetItemIndex(0);
+    c->SetText("1");
+    c->OnKeyPress = DigitsOnly;
+    c->SetSkinData(ModuleSkin1());
+    return c;
+}
+
+} // namespace
+
+void BuildSealLayout(TfrmSeal& F)
+{
+    static const char* const kSheets[kSealTabs] = {"鉴定", "称赞", "整蛊", "贵族", "专家鉴定"};
+    F.SetName("frmSeal");
+    F.SetCaption("盖章");
+    F.SetBorderStyle(TFormBorderStyle::bsDialog);
+    F.SetClientSize(441, 253);
+    F.Position = TPosition::poOwnerFormCenter;
+    F.Font()->SetName("宋体");
+    F.Font()->SetSize(9);
+    F.bsSkinPageControl1 = Place<TbsSkinPageControl>(&F, &F, "bsSkinPageControl1", 0, 0, 441, 253);
+    F.bsSkinPageControl1->SetAlign(TAlign::alClient);
+    F.bsSkinPageControl1->SkinDataName = "tab";
+    F.bsSkinPageControl1->SetSkinData(ModuleSkin1());
+    for (int i = 0; i < kSealTabs; ++i) {
+        auto* sheet = new TbsSkinTabSheet(&F);
+        sheet->SetPageControl(F.bsSkinPageControl1);
+        sheet->SetCaption(kSheets[i]);
+        F.Sheets[static_cast<size_t>(i)] = sheet;
+        auto* lv = Place<TbsSkinListView>(&F, sheet, ("bsSkinListView" + std::to_string(i + 1)).c_str(), 0, 0, 100,
+                                          100);
+        lv->SetAlign(TAlign::alClient);
+        lv->SetViewStyle(TViewStyle::vsIcon);
+        lv->SetShowColumnHeaders(false);
+        lv->AddColumn()->SetWidth(300);
+        F.ListViews[static_cast<size_t>(i)] = lv;
+    }
+    F.bsSkinPageControl1->SetActivePageIndex(0);
+    F.SKF = Frame(F);
+}
+
+void BuildClearSealLayout(TfrmClearSeal& F)
+{
+    F.SetName("frmClearSeal");
+    F.SetCaption("清除印章");
+    F.SetBorderStyle(TFormBorderStyle::bsDialog);
+    F.SetClientSize(306, 113);
+    F.Position = TPosition::poOwnerFormCenter;
+    F.Font()->SetName("宋体");
+    F.Font()->SetSize(9);
+    F.lbClear = Text(F, "lbClear", 40, 30, "清除印章，您将付出10000金币！");
+    F.lbClear->SetAutoSize(true);
+    F.btnOK = Button(F, "btnOK", 56, 72, "确定");
+    F.btnOK->ModalResult = mrOk;
+    F.btnCancel = Button(F, "btnCancel", 170, 72, "取消");
+    F.btnCancel->Cancel = true;
+    F.btnCancel->ModalResult = mrCancel;
+    F.SKF = Frame(F);
+}
+
+void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
+{
+    F.SetName("frmGiftAttachMessage");
+    F.SetCaption("赠言");
+    F.SetBorderStyle(TFormBorderStyle::bsDialog);
+    F.SetClientSize(278, 344);
+    F.Position = TPosition::poOwnerFormCenter;
+    F.Font()->SetName("宋体");
+    F.Font()->SetSize(9);
+    Text(F, "Label1", 12, 10, "选择礼物：");
+    F.lvGift = Place<TbsSkinListView>(&F, &F, "lvGift", 12, 28, 254, 150);
+    F.lvGift->SetViewStyle(TViewStyle::vsIcon);
+    F.lvGift->SetShowColumnHeaders(false);
+    F.lvGift->AddColumn()->SetWidth(230);
+    Text(F, "Label5", 12, 186, "请确定赠予对象和数量：");
+    Text(F, "Label2", 12, 208, "赠予用户：");
+    F.lbUserTo = Text(F, "lbUserTo", 80, 208, "用户");
+    Text(F, "Label4", 12, 234, "数量：");
+    F.cmbNum = CountBox(F, &F, "cmbNum", 80, 231, 90);
+    Text(F, "Label3", 12, 260, "添加赠言：(限20个字)");
+    F.edtMessage = Edit(F, "edtMessage", 12, 278, 254);
+    F.edtMessage->SetMaxLength(40);
+    F.btnOK = Button(F, "btnOK", 50, 310, "发送");
+    F.btnOK->OnClick = [&F](TObject* s) { F.btnOKClick(s); };
+    F.btnCancel = Button(F, "btnCancel", 150, 310, "取消");
+    F.btnCancel->Cancel = true;
+    F.btnCancel->ModalResult = mrCancel;
+    F.btnCancel->OnClick = [&F](TObject*) { F.Close(); };
+    F.SKF = Frame(F);
+}
+
+void BuildSimpleGiftLayout(TfrmSimpleGift& F)
+{
+    F.SetName("frmSimpleGift");
+    F.SetBorderStyle(TFormBorderStyle::bsNone);
+    F.SetClientSize(195, 117);
+    F.SetColor(0xFCF8EE);
+    F.Font()->SetName("宋体");
+    F.Font()->SetSize(9);
+    for (int i = 0; i < 4; ++i) {
+        F.Images[i] = Place<TImage>(&F, &F, ("Image" + std::to_string(i + 1)).c_str(), 10 + i * 46, 16, 30, 30);
+        F.Images[i]->SetStretch(true);
+        F.Images[i]->OnClick = [&F, i](TObject*) { F.ImageClick(i); };
+        F.Radios[i] = Place<TbsSkinCheckRadioBox>(&F, &F, ("bsSkinCheckRadioBox" + std::to_string(i + 1)).c_str(),
+                                                  16 + i * 46, 50, 20, 18);
+        F.Radios[i]->SetRadio(true);
+        F.Radios[i]->GroupIndex = 1;
+        F.Radios[i]->SetSkinData(ModuleSkin1());
+    }
+    F.bsSkinSpeedButton1 = Place<TbsSkinSpeedButton>(&F, &F, "bsSkinSpeedButton1", 176, 2, 17, 17);
+    F.bsSkinSpeedButton1->SkinDataName = "toolbutton_close";
+    F.bsSkinSpeedButton1->SetSkinData(ModuleSkin1());
+    F.bsSkinSpeedButton1->OnClick = [&F](TObject*) { F.Close(); };
+    Text(F, "Label1", 10, 84, "批量：");
+    F.CbGiftNum = CountBox(F, &F, "CbGiftNum", 46, 81, 70);
+    F.btnOK = Button(F, "btnOK", 122, 80, "确定");
+    F.btnOK->SetWidth(60);
+    F.btnOK->OnClick = [&F](TObject* s) { F.btnOKClick(s); };
 }

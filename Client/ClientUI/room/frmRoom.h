@@ -37,7 +37,9 @@ class TbsSkinButton;
 class TbsSkinForm;
 class TbsSkinPanel;
 class TframeChatView;
+class TfrmGiftAttachMessage;
 class TfrmGiveCheque;
+class TfrmSeal;
 class TfrmMyGift;
 class TGiftPanel;
 class TGiftStatistic;
@@ -241,6 +243,18 @@ private:
     void GiftPanelExchange();
     void GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName, int16_t AGiftType, int16_t AGiftID);
 
+public:
+    // The member dialogs the user menu and the video frames open.
+    void ShowSealDialog(int32_t AUserID, const std::string& ANickName);
+    void ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickName);
+    // Asks, modally, before a seal is removed; true on OK.
+    bool ConfirmClearSeal();
+    void ShowSimpleGift(int AScreenX, int AScreenY);
+    TfrmSeal* SealDialog() const { return FSeal; }
+    TfrmGiftAttachMessage* GiftMessageDialog() const { return FGiftMessage; }
+
+private:
+
     TRoomLoginInfo FLoginInfo;
     TRoomServerList FRoomServers;
     std::unique_ptr<TClientEngineHelper> FEngineHelper;
@@ -255,6 +269,8 @@ private:
     std::unique_ptr<TGiftStatistic> FGiftStatistic;
     TfrmMyGift* FMyGift = nullptr;
     TfrmGiveCheque* FGiveCheque = nullptr;
+    TfrmSeal* FSeal = nullptr;
+    TfrmGiftAttachMessage* FGiftMessage = nullptr;
     std::vector<TRoomPersonMic> FPersonMics;
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;

@@ -8,7 +8,9 @@
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/SealForm.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -91,4 +93,44 @@ void TfrmRoom::GiftPanelMyGift()
         FMyGift = new TfrmMyGift(this);
     FMyGift->ShowStatistic(FGiftStatistic.get());
     FMyGift->Show();
+}
+
+void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
+{
+    if (!FSeal)
+        FSeal = new TfrmSeal(this);
+    FSeal->UserID = AUserID;
+    FSeal->NickName = ANickName;
+    FSeal->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
+        if (sdk::IClientEngine* e = E())
+            e->PutSeal(to, key, nick.c_str());
+    };
+    FSeal->Show();
+}
+
+void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickName)
+{
+    if (!FGiftMessage)
+        FGiftMessage = new TfrmGiftAttachMessage(this);
+    FGiftMessage->SetUser(AUserID, ANickName);
+    FGiftMessage->OnSendGift = [this](int32_t to, int32_t gift, int32_t count, const std::string& message) {
+        if (sdk::IClientEngine* e = E())
+            e->SendGift(to, gift, count, message.c_str());
+    };
+    FGiftMessage->Show();
+}
+
+bool TfrmRoom::ConfirmClearSeal()
+{
+    TfrmClearSeal dlg(this);
+    return dlg.ShowModal() == mrOk;
+}
+
+void TfrmRoom::ShowSimpleGift(int AScreenX, int AScreenY)
+{
+    if (!frmSimpleGift)
+        new TfrmSimpleGift(nullptr);
+    frmSimpleGift->SetLeft(AScreenX);
+    frmSimpleGift->SetTop(AScreenY);
+    frmSimpleGift->Show();
 }

@@ -5,11 +5,7 @@
 
 namespace editkit {
 
-// A colour (system colours resolved) as 0xRRGGBB.
-inline uint32_t Rgb(TColor c)
-{
-    const win::COLORREF v = ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
+// A colour (system colours resolved) as 0xRRGGBB: the kit's own.
+using skinctl::Rgb;
 
 } // namespace editkit
