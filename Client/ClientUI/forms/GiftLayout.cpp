@@ -2,9 +2,11 @@
 // gift tally, the cheque, the seal picker and removal, the gift with a
 // message and the quick gift. Each dialog carries its skinned frame.
 
+#include "Client/ClientUI/forms/Place.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/SealForm.h"
 #include "platform/components/Image.h"
 #include "skin/boxes/bsSkinComboBox.h"
@@ -24,14 +26,17 @@
 
 namespace {
 
-template <class T>
-T* Place(TComponent* AOwner, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
+// Name, caption, border, client size, place and the dialogs' font.
+void Dialog(TForm& F, const char* AName, const char* ACaption, TFormBorderStyle ABorder, int AWidth, int AHeight,
+            TPosition APosition = TPosition::poOwnerFormCenter)
 {
-    auto* c = new T(AOwner);
-    c->SetName(AName);
-    c->SetParent(AParent);
-    c->SetBounds(ALeft, ATop, AWidth, AHeight);
-    return c;
+    F.SetName(AName);
+    F.SetCaption(ACaption);
+    F.SetBorderStyle(ABorder);
+    F.SetClientSize(AWidth, AHeight);
+    F.Position = APosition;
+    F.Font()->SetName("宋体");
+    F.Font()->SetSize(9);
 }
 
 TLabel* Text(TForm& F, const char* AName, int ALeft, int ATop, const std::string& ACaption)
@@ -69,12 +74,6 @@ TbsSkinForm* Frame(TForm& F)
     return skf;
 }
 
-void DigitsOnly(TObject*, char& AKey)
-{
-    if (AKey != '\b' && AKey != ' ' && (AKey < '0' || AKey > '9'))
-        AKey = 0;
-}
-
 TbsSkinListView* Table(TForm& F, TbsSkinTabSheet* ASheet, const char* AName, TbsSkinScrollBar*& ABar,
                        const char* ABarName, std::initializer_list<std::pair<const char*, int>> AColumns)
 {
@@ -106,16 +105,10 @@ TbsSkinListView* Table(TForm& F, TbsSkinTabSheet* ASheet, const char* AName, Tbs
 
 void BuildExchangeMoneyLayout(TfrmExchangeMoney& F)
 {
-    F.SetName("frmExchangeMoney");
-    F.SetCaption("积分兑换");
-    F.SetBorderStyle(TFormBorderStyle::bsDialog);
-    F.SetClientSize(311, 159);
-    F.Position = TPosition::poScreenCenter;
-    F.Font()->SetName("宋体");
-    F.Font()->SetSize(9);
+    Dialog(F, "frmExchangeMoney", "积分兑换", TFormBorderStyle::bsDialog, 311, 159, TPosition::poScreenCenter);
     F.lbl2 = Text(F, "lbl2", 40, 33, "积分：");
     F.edtGiftExchange = Edit(F, "edtGiftExchange", 84, 30, 133);
-    F.edtGiftExchange->OnKeyPress = DigitsOnly;
+    F.edtGiftExchange->OnKeyPress = GiftCountKeyPress;
     F.lbl4 = Text(F, "lbl4", 40, 66, "注意：积分大于1000才能兑换。");
     F.Label1 = Text(F, "Label1", 40, 88, "兑换率为90%");
     F.btnOK = Button(F, "btnOK", 60, 118, "确定");
@@ -129,16 +122,10 @@ void BuildExchangeMoneyLayout(TfrmExchangeMoney& F)
 
 void BuildGiveChequeLayout(TfrmGiveCheque& F)
 {
-    F.SetName("frmGiveCheque");
-    F.SetCaption("支票");
-    F.SetBorderStyle(TFormBorderStyle::bsSingle);
-    F.SetClientSize(254, 243);
-    F.Position = TPosition::poOwnerFormCenter;
-    F.Font()->SetName("宋体");
-    F.Font()->SetSize(9);
+    Dialog(F, "frmGiveCheque", "支票", TFormBorderStyle::bsSingle, 254, 243);
     Text(F, "Label1", 20, 16, "请输入支票金额：（50-5000万）");
     F.edtGiveValue = Edit(F, "edtGiveValue", 20, 36, 180);
-    F.edtGiveValue->OnKeyPress = DigitsOnly;
+    F.edtGiveValue->OnKeyPress = GiftCountKeyPress;
     Text(F, "Label4", 206, 39, "万");
     Text(F, "Label2", 20, 70, "接收支票用户：");
     F.lbUser = Text(F, "lbUser", 20, 90, "用户信息");
@@ -157,13 +144,7 @@ void BuildGiveChequeLayout(TfrmGiveCheque& F)
 
 void BuildMyGiftLayout(TfrmMyGift& F)
 {
-    F.SetName("frmMyGift");
-    F.SetCaption("我的礼物");
-    F.SetBorderStyle(TFormBorderStyle::bsDialog);
-    F.SetClientSize(415, 356);
-    F.Position = TPosition::poOwnerFormCenter;
-    F.Font()->SetName("宋体");
-    F.Font()->SetSize(9);
+    Dialog(F, "frmMyGift", "我的礼物", TFormBorderStyle::bsDialog, 415, 356);
     F.bsSkinPanel1 = Place<TbsSkinPanel>(&F, &F, "bsSkinPanel1", 8, 8, 399, 320);
     F.bsSkinPanel1->SetSkinDataName("panel");
     F.bsSkinPanel1->SetSkinData(ModuleSkin1());
@@ -199,7 +180,7 @@ TbsSkinComboBox* CountBox(TForm& F, TWinControl* AParent, const char* AName, int
     for (const char* n : kCountItems) c->Items()->Add(n);
     c->SetItemIndex(0);
     c->SetText("1");
-    c->OnKeyPress = DigitsOnly;
+    c->OnKeyPress = GiftCountKeyPress;
     c->SetSkinData(ModuleSkin1());
     return c;
 }
@@ -209,13 +190,7 @@ TbsSkinComboBox* CountBox(TForm& F, TWinControl* AParent, const char* AName, int
 void BuildSealLayout(TfrmSeal& F)
 {
     static const char* const kSheets[kSealTabs] = {"鉴定", "称赞", "整蛊", "贵族", "专家鉴定"};
-    F.SetName("frmSeal");
-    F.SetCaption("盖章");
-    F.SetBorderStyle(TFormBorderStyle::bsDialog);
-    F.SetClientSize(441, 253);
-    F.Position = TPosition::poOwnerFormCenter;
-    F.Font()->SetName("宋体");
-    F.Font()->SetSize(9);
+    Dialog(F, "frmSeal", "盖章", TFormBorderStyle::bsDialog, 441, 253);
     F.bsSkinPageControl1 = Place<TbsSkinPageControl>(&F, &F, "bsSkinPageControl1", 0, 0, 441, 253);
     F.bsSkinPageControl1->SetAlign(TAlign::alClient);
     F.bsSkinPageControl1->SkinDataName = "tab";
@@ -239,13 +214,7 @@ void BuildSealLayout(TfrmSeal& F)
 
 void BuildClearSealLayout(TfrmClearSeal& F)
 {
-    F.SetName("frmClearSeal");
-    F.SetCaption("清除印章");
-    F.SetBorderStyle(TFormBorderStyle::bsDialog);
-    F.SetClientSize(306, 113);
-    F.Position = TPosition::poOwnerFormCenter;
-    F.Font()->SetName("宋体");
-    F.Font()->SetSize(9);
+    Dialog(F, "frmClearSeal", "清除印章", TFormBorderStyle::bsDialog, 306, 113);
     F.lbClear = Text(F, "lbClear", 40, 30, "清除印章，您将付出10000金币！");
     F.lbClear->SetAutoSize(true);
     F.btnOK = Button(F, "btnOK", 56, 72, "确定");
@@ -258,13 +227,7 @@ void BuildClearSealLayout(TfrmClearSeal& F)
 
 void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
 {
-    F.SetName("frmGiftAttachMessage");
-    F.SetCaption("赠言");
-    F.SetBorderStyle(TFormBorderStyle::bsDialog);
-    F.SetClientSize(278, 344);
-    F.Position = TPosition::poOwnerFormCenter;
-    F.Font()->SetName("宋体");
-    F.Font()->SetSize(9);
+    Dialog(F, "frmGiftAttachMessage", "赠言", TFormBorderStyle::bsDialog, 278, 344);
     Text(F, "Label1", 12, 10, "选择礼物：");
     F.lvGift = Place<TbsSkinListView>(&F, &F, "lvGift", 12, 28, 254, 150);
     F.lvGift->SetViewStyle(TViewStyle::vsIcon);

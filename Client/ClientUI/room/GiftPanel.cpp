@@ -39,13 +39,13 @@ TLabel* AddLabel(TComponent* AOwner, TWinControl* AParent, int ALeft, int ATop, 
     return l;
 }
 
-void CountKeyFilter(TObject*, char& AKey)
+} // namespace
+
+void GiftCountKeyPress(TObject*, char& AKey)
 {
     if (AKey != '\b' && AKey != ' ' && (AKey < '0' || AKey > '9'))
         AKey = 0;
 }
-
-} // namespace
 
 std::string GiftHintText(const TGiftInfo& AGift)
 {
@@ -86,7 +86,7 @@ TGiftPanel::TGiftPanel(TComponent* AOwner) : TbsSkinExPanel(AOwner), RecipientID
     cbCount->SetDropDownCount(12);
     for (const char* c : kCounts) cbCount->Items()->Add(c);
     cbCount->SetText("1");
-    cbCount->OnKeyPress = CountKeyFilter;
+    cbCount->OnKeyPress = GiftCountKeyPress;
     AddLabel(this, pnlGiftValue, 6, 28, "积分：", false);
     lbPoints = AddLabel(this, pnlGiftValue, 39, 28, "0", false);
     AddLabel(this, pnlGiftValue, 6, 44, "金币：", true);

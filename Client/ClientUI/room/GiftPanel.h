@@ -45,6 +45,8 @@ inline constexpr int kGiftTabs = 6;
 std::string GiftHintText(const TGiftInfo& AGift);
 // The first 6 bytes of the name, cut on a character boundary.
 std::string GiftCaption(const TGiftInfo& AGift);
+// The key filter of the count boxes: backspace, space and digits pass.
+void GiftCountKeyPress(TObject* ASender, char& AKey);
 
 class TGiftPanel : public TbsSkinExPanel {
 public:

@@ -120,6 +120,24 @@ protected:
         frmHall->wbHall->Navigate(page.substr(from, page.find('"', from) - from));
     }
 
+    // Signs demo in and follows room 1001's link, then plays the rest.
+    std::vector<testx::Step> SignInToRoom1001(std::vector<testx::Step> rest)
+    {
+        std::vector<testx::Step> steps = {
+            {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+             [this] {
+                 frmLogin->cbbUserID->SetText("demo");
+                 frmLogin->edtPassword->SetText("demo123");
+                 Click(frmLogin->btnLogin);
+             }},
+                {"the hall's room list",
+             [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+             [] { FollowRoomLink(1001); }},
+        };
+        steps.insert(steps.end(), rest.begin(), rest.end());
+        return steps;
+    }
+
     ProgramFolder dir;
     server::DemoServerOptions options;
     server::DemoServer service;
@@ -132,16 +150,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
     TfrmRoom* first = nullptr;
     TfrmRoom* second = nullptr;
     std::string firstEngine, secondEngine;
-    Play({
-        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
-         [this] {
-             frmLogin->cbbUserID->SetText("demo");
-             frmLogin->edtPassword->SetText("demo123");
-             Click(frmLogin->btnLogin);
-         }},
-        {"the hall's room list",
-         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
-         [] { FollowRoomLink(1001); }},
+    Play(SignInToRoom1001({
         {"room 1001 entered with its members",
          [&] {
              first = OpenRoom(1001);
@@ -198,7 +207,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
          [] { frmHall->Close(); }},
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
-    });
+    }));
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
@@ -255,16 +264,7 @@ TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
     rose.GiftName.Set("玫瑰");
     TStringList shelf;
     shelf.AddObject("101", &rose);
-    Play({
-        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
-         [this] {
-             frmLogin->cbbUserID->SetText("demo");
-             frmLogin->edtPassword->SetText("demo123");
-             Click(frmLogin->btnLogin);
-         }},
-        {"the hall's room list",
-         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
-         [] { FollowRoomLink(1001); }},
+    Play(SignInToRoom1001({
         {"room 1001 entered",
          [&] {
              demo = OpenRoom(1001);
@@ -306,7 +306,7 @@ TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
         {"the second window closed", [&] { return !Lists(demo, 10002); }, [] { frmHall->Close(); }},
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
-    });
+    }));
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
