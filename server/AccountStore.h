@@ -30,6 +30,7 @@ public:
     Account* AddVisitor(std::string* password);
 
     size_t Count() const { return accounts_.size(); }
+    const std::map<int32_t, Account>& All() const { return accounts_; }
 
 private:
     int32_t NextID();

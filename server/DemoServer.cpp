@@ -16,6 +16,7 @@
 #include <set>
 
 #include "libs/sdk/EngineProtocol.h"
+#include "server/AccountState.h"
 #include "server/AccountStore.h"
 #include "server/HttpService.h"
 #include "server/LoginService.h"
@@ -361,6 +362,8 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
             *error = err;
         return false;
     }
+    if (!options.AccountStateFile.empty())
+        ApplyAccountState(m.data.Accounts, options.AccountStateFile);
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts);
     m.loginSettings.RequiredVersion = m.data.RequiredVersion;
     m.loginSettings.RoomServers = {"127.0.0.1,1"};
@@ -370,6 +373,8 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     m.relay.Start();
     hooks.MediaPort = [&m](int32_t holder) { return m.relay.OpenStream(holder); };
     hooks.MediaClosed = [&m](int32_t holder) { m.relay.CloseStream(holder); };
+    if (!options.AccountStateFile.empty())
+        hooks.AccountsChanged = [&m, file = options.AccountStateFile] { SaveAccountState(*m.accounts, file); };
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);
 

@@ -23,6 +23,9 @@ namespace server {
 
 struct DemoServerOptions {
     std::string DataFolder; // accounts.ini, rooms.ini; ends with "/"
+    // Money changes are kept here and read back on start; empty: they live
+    // only as long as the service.
+    std::string AccountStateFile;
     uint16_t LoginPort = 0; // 0: an ephemeral port
     uint16_t HttpPort = 0;
     // Room-server ports. Empty: one per room at room + 30000 (what the client

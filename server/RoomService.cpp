@@ -537,6 +537,8 @@ void RoomService::MoneyChanged(const Member& m)
         Send(m, OnMoneyChanged{a->Gold, a->Points});
         Send(m, MyInfoOf(m));
     }
+    if (hooks_.AccountsChanged)
+        hooks_.AccountsChanged();
 }
 
 void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int32_t count, std::string_view message,

@@ -36,6 +36,8 @@ struct RoomHooks {
     // 0 when there is none), and its end once the holder left the mic.
     std::function<uint16_t(int32_t holderID)> MediaPort = {};
     std::function<void(int32_t holderID)> MediaClosed = {};
+    // An account's money changed (to keep it beyond the process).
+    std::function<void()> AccountsChanged = {};
 };
 
 struct RoomOptions {

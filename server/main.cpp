@@ -3,7 +3,8 @@
 // web port of WebURL) and one room-server port per room (room + 30000), with
 // the data of the "server" folder beside it. Loopback only.
 //
-//   --data <folder>       accounts.ini and rooms.ini (default: <program folder>/server/)
+//   --data <folder>       accounts.ini and rooms.ini (default: <program folder>/server/);
+//                         money changes are kept in accounts.state there
 //   --loginsl <file>      the ports (default: <program folder>/loginsl.dat)
 //   --ephemeral           every port chosen by the system, one room port
 //   --port-file <file>    write "login=", "http=", "room=" lines once serving
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+    options.AccountStateFile = options.DataFolder + "accounts.state";
     server::DemoServer srv;
     std::string error;
     if (!srv.Start(options, &error)) {

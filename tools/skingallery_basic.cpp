@@ -4,6 +4,7 @@
 // panels (open and rolled up) and a list view with its header, a selected
 // row and its skinned bar, and sliders.
 
+#include "tools/skingallery_pages.h"
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/MenuItem.h"

@@ -627,7 +627,7 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
             r.top += th;
         }
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
-            const TbsImageListRef images(Images);
+            const ImageListRef images(Images);
             SetTextColor(dc, ColorToRGB(text));
             DrawImageAndTextLeft(dc, r, 0, 0, false, item->Enabled(), false, &images, item->ImageIndex(),
                                  item->Caption(), blGlyphLeft, 2);
@@ -774,7 +774,7 @@ void TbsSkinOfficeListBox::DrawSkinContent(TbsBitmap& Dest, int I, const RECT& R
     if (!item->Title().empty() && FShowItemTitles) {
         int x = left + 10;
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
-            const TbsImageListRef images(Images);
+            const ImageListRef images(Images);
             DrawImageAndTextLeft(dc, RECT{x, R.top, R.right, R.bottom}, 0, 0, false, item->Enabled(), false, &images,
                                  item->ImageIndex(), "", blGlyphLeft, 10);
             x += Images->GetWidth() + 5;

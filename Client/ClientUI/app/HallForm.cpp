@@ -1,5 +1,8 @@
 #include "Client/ClientUI/app/HallForm.h"
 
+#include "Client/ClientUI/room/GiftStatistic.h"
+#include "Client/ClientUI/room/MyGiftForm.h"
+
 #include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/app/ExitMsgForm.h"
 #include "Client/ClientUI/app/GiftInfoManager.h"
@@ -509,8 +512,13 @@ void TfrmHall::btnInRoomClick(TObject*)
 
 void TfrmHall::btnDebugClick(TObject*) { WriteLog("The debug window is not part of this build"); }
 
-void TfrmHall::ShowMyGift(TGiftStatistic*)
+void TfrmHall::ShowMyGift(TGiftStatistic* AStatistic)
 {
-    // FIXME: the gift tally window follows with the room window.
-    WriteLog("A room's gift tally arrived; its window is not built yet");
+    if (!AStatistic || (AStatistic->GetCount(true) == 0 && AStatistic->GetCount(false) == 0))
+        return;
+    // The room goes away after this call: the window keeps its own copy and
+    // frees itself when closed.
+    auto* f = new TfrmMyGift(this);
+    f->ShowStatisticCopy(*AStatistic);
+    f->Show();
 }

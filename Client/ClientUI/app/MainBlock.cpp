@@ -4,6 +4,7 @@
 #include "Client/ClientUI/app/HallForm.h"
 #include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/components/Application.h"
 
@@ -25,7 +26,8 @@ int RunMainBlock(const TProgramImports& AImports)
     // A5. The login window talks to the hall's login exchange.
     frmLogin = new TfrmLogin(Application, *frmHall);
     frmHall->SetLoginWindow(frmLogin);
-    // A6. The quick-gift window comes with the gift windows.
+    // A6. The application's one quick-gift window.
+    new TfrmSimpleGift(Application);
     // A7, A8. Only a made login runs the loop; otherwise the hall, though
     // created, is never shown.
     if (frmLogin->ShowModal() == mrOk) Application->Run();

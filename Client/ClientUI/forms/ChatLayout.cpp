@@ -6,6 +6,7 @@
 // menus (the skinned popup menu goes in for each), the face list a plain
 // combo box (the skinned font box goes in there).
 
+#include "Client/ClientUI/forms/Place.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/FontFrame.h"
@@ -25,16 +26,6 @@
 #include "skin/controls/bsSkinStdLabel.h"
 
 namespace {
-
-template <class T>
-T* Place(TComponent* AOwner, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth, int AHeight)
-{
-    auto* c = new T(AOwner);
-    c->SetName(AName);
-    c->SetParent(AParent);
-    c->SetBounds(ALeft, ATop, AWidth, AHeight);
-    return c;
-}
 
 TbsSkinSpeedButton* ToolButton(TComponent* AOwner, TWinControl* AParent, const char* AName, const char* ASkinName,
                                int ALeft, int AWidth, const char* ACaption, const char* AHint)

@@ -10,6 +10,9 @@
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/GiftStatistic.h"
+#include "Client/ClientUI/room/MyGiftForm.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -132,6 +135,7 @@ void TfrmRoom::SetupRoom()
         throw Exception("The room engine could not be created");
     FEngine = FEngineHelper->GetClientEngine();
     (*FEngine)->SetViewSink(this);
+    SetupGifts();
     // The chat frame's lines out, its font, and the member links of both views.
     frameChatView->OnSendChat = [this](int32_t to, const std::string& nick, bool stealthily, bool autoReply,
                                        const std::string& html) { DoSendChat(to, nick, stealthily, autoReply, html); };
@@ -474,6 +478,8 @@ void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
 void TfrmRoom::ShowMoney()
 {
     lblMoney->SetCaption("金币：" + std::to_string(FGold) + "  积分：" + std::to_string(FPoints));
+    if (GiftPanel)
+        GiftPanel->SetMoney(FGold, FPoints);
 }
 
 void TfrmRoom::OnEnterRoomFailed(const char* AReason)
@@ -523,6 +529,8 @@ void TfrmRoom::OnUserLeave(int32_t AUserID)
 {
     FUsers->RemoveUser(AUserID);
     FChat->RemoveChatTarget(AUserID);
+    if (GiftPanel)
+        GiftPanel->RemoveRecipient(AUserID);
     FPersonMics.Remove(AUserID);
     RemoveFloating(AUserID);
     for (int i = 0; i < 3; ++i)
@@ -551,6 +559,8 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
     if (AUserID == OwnID())
         lbName->SetCaption(nick);
     FChat->RenameChatTarget(AUserID, nick);
+    if (GiftPanel)
+        GiftPanel->RenameRecipient(AUserID, nick);
     auto it = FFloating.find(AUserID);
     if (it != FFloating.end())
         it->second.NickName = nick;
@@ -683,6 +693,12 @@ void TfrmRoom::OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* 
     r.Received = AFromUserID != OwnID();
     r.OtherID = r.Received ? AFromUserID : AToUserID;
     r.OtherNick = Cut(Text(r.Received ? AFromNick : AToNick), 31);
+    if (FGiftStatistic) {
+        FGiftStatistic->Add({r.OtherID, r.OtherNick, r.GiftID, r.GiftType, r.GiftName, r.Count, r.Cost, r.Gain},
+                            r.Received);
+        if (FMyGift && FMyGift->GetVisible())
+            GiftPanelMyGift();
+    }
     FGifts.push_back(std::move(r));
 }
 
@@ -750,10 +766,8 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
         StopFrame(i);
     FPriMic->Clear();
     FFloating.clear();
-    // FIXME: the hall gets the visit's tally once the tally's own type
-    // exists; until then it only hears that the room closed.
     if (FOnMyGift)
-        FOnMyGift(nullptr);
+        FOnMyGift(FGiftStatistic.get());
 }
 
 void TfrmRoom::pnlTopMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)

@@ -42,6 +42,12 @@ class TframeAVShow;
 class TframeChatView;
 class TframeControl;
 class TPriMicMng;
+class TfrmGiftAttachMessage;
+class TfrmGiveCheque;
+class TfrmSeal;
+class TfrmMyGift;
+class TGiftPanel;
+class TGiftStatistic;
 class THtmlChatView;
 class THtmlView;
 class TImage;
@@ -174,6 +180,9 @@ public:
     // -1 none, 0..2 a fixed frame, 3 the own floating frame.
     int OwnVideoFrame() const { return FOwnFrame; }
     const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
+    TGiftStatistic* GiftStatistic() const { return FGiftStatistic.get(); }
+    TfrmMyGift* MyGiftWindow() const { return FMyGift; }
+    TfrmGiveCheque* GiveChequeDialog() const { return FGiveCheque; }
     const TPersonMicManage& PersonMics() const { return FPersonMics; }
     int32_t Gold() const { return FGold; }
     int32_t Points() const { return FPoints; }
@@ -203,6 +212,7 @@ public:
     TbsSkinPanel* pnlUserList = nullptr;
     TbsSkinButton* btnLookMe = nullptr;
     TbsSkinPanel* pnlGift = nullptr;
+    TGiftPanel* GiftPanel = nullptr; // made in pnlGift by SetupGifts
     TLabel* lblMoney = nullptr;
     TbsSkinPanel* pnlHorn = nullptr;
     THtmlChatView* ChatHorn = nullptr;
@@ -243,6 +253,23 @@ private:
     void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
+    // The gift panel, tally and dialogs (frmRoomGifts.cpp).
+    void SetupGifts();
+    void GiftPanelMyGift();
+    void GiftPanelExchange();
+    void GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName, int16_t AGiftType, int16_t AGiftID);
+
+public:
+    // The member dialogs the user menu and the video frames open.
+    void ShowSealDialog(int32_t AUserID, const std::string& ANickName);
+    void ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickName);
+    // Asks, modally, before a seal is removed; true on OK.
+    bool ConfirmClearSeal();
+    void ShowSimpleGift(int AScreenX, int AScreenY);
+    TfrmSeal* SealDialog() const { return FSeal; }
+    TfrmGiftAttachMessage* GiftMessageDialog() const { return FGiftMessage; }
+
+private:
 
     TRoomLoginInfo FLoginInfo;
     TRoomServerList FRoomServers;
@@ -256,6 +283,11 @@ private:
     std::unique_ptr<TPriMicMng> FPriMic;
     int FOwnFrame = -1;
     std::vector<TRoomGiftRecord> FGifts;
+    std::unique_ptr<TGiftStatistic> FGiftStatistic;
+    TfrmMyGift* FMyGift = nullptr;
+    TfrmGiveCheque* FGiveCheque = nullptr;
+    TfrmSeal* FSeal = nullptr;
+    TfrmGiftAttachMessage* FGiftMessage = nullptr;
     TPersonMicManage FPersonMics;
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;

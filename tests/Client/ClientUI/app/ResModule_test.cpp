@@ -3,6 +3,7 @@
 // missing or damaged, no "Filter.txt", no resource pack), its release, the
 // exception handler's daily log, and the stop order of the main block.
 
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/app/MainBlock.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/HallForm.h"
@@ -200,6 +201,7 @@ TEST_F(ResModuleTest, ACancelledLoginEndsTheProgramWithoutShowingTheHall)
         EXPECT_EQ(Application->MainForm, frmHall) << "the first window created is the main one";
         EXPECT_TRUE(frmLogin->Showing());
         EXPECT_FALSE(frmHall->Showing());
+        EXPECT_NE(frmSimpleGift, nullptr) << "the quick gift is made at start-up";
         record.events.push_back("login shown: " + State());
         frmHall->OnDestroy = [&](TObject*) { record.events.push_back("hall freed: " + State()); };
         frmLogin->ModalResult = mrCancel;
@@ -210,9 +212,9 @@ TEST_F(ResModuleTest, ACancelledLoginEndsTheProgramWithoutShowingTheHall)
     gStop = nullptr;
     EXPECT_EQ(record.events, (std::vector<std::string>{
                                  "SetApplication(app): no module, 0 forms, no path",
-                                 // hall, login and the hall's emoticon picker
-                                 "login shown: module, 3 forms, path",
-                                 "SetApplication(nil): module, 3 forms, path",
+                                 // hall, login, the hall's emoticon picker and the quick gift
+                                 "login shown: module, 4 forms, path",
+                                 "SetApplication(nil): module, 4 forms, path",
                                  "hall freed: module, 1 forms, no path",
                              }));
     // The data module went last, with its share of the context.

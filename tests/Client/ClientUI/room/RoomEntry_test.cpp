@@ -9,7 +9,15 @@
 #include "Client/ClientUI/app/LoginForm.h"
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/MainBlock.h"
+#include "Client/ClientUI/app/MD5.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/GiftStatistic.h"
+#include "Client/ClientUI/room/SealForm.h"
+#include "platform/components/Label.h"
+#include "platform/components/ListView.h"
+#include "platform/win/Png.h"
+#include "skin/controls/bsSkinListView.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
@@ -115,6 +123,24 @@ protected:
         frmHall->wbHall->Navigate(page.substr(from, page.find('"', from) - from));
     }
 
+    // Signs demo in and follows room 1001's link, then plays the rest.
+    std::vector<testx::Step> SignInToRoom1001(std::vector<testx::Step> rest)
+    {
+        std::vector<testx::Step> steps = {
+            {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+             [this] {
+                 frmLogin->cbbUserID->SetText("demo");
+                 frmLogin->edtPassword->SetText("demo123");
+                 Click(frmLogin->btnLogin);
+             }},
+                {"the hall's room list",
+             [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+             [] { FollowRoomLink(1001); }},
+        };
+        steps.insert(steps.end(), rest.begin(), rest.end());
+        return steps;
+    }
+
     ProgramFolder dir;
     server::DemoServerOptions options;
     server::DemoServer service;
@@ -127,16 +153,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
     TfrmRoom* first = nullptr;
     TfrmRoom* second = nullptr;
     std::string firstEngine, secondEngine;
-    Play({
-        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
-         [this] {
-             frmLogin->cbbUserID->SetText("demo");
-             frmLogin->edtPassword->SetText("demo123");
-             Click(frmLogin->btnLogin);
-         }},
-        {"the hall's room list",
-         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
-         [] { FollowRoomLink(1001); }},
+    Play(SignInToRoom1001({
         {"room 1001 entered with its members",
          [&] {
              first = OpenRoom(1001);
@@ -193,7 +210,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
          [] { frmHall->Close(); }},
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
-    });
+    }));
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
@@ -285,6 +302,66 @@ TEST_F(RoomEntryTest, AKickFromTheUserMenuRemovesTheMemberForEveryone)
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
     });
+}
+
+// Two members in one room, each with its own window and engine: a gift moves
+// gold and points between their accounts and shows in both windows, and a
+// seal one stamps shows on the other in both lists.
+TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
+{
+    dir.Write("Seal/seal.ini", "[Count]\r\nCount=1\r\n[1]\r\nID=105\r\nType=2\r\nName=seal\r\nValue=800\r\nTime=30\r\n");
+    dir.Write("Seal/105.png", win::EncodePng(win::Image(45, 22, 0xFF00FF00u)));
+    TfrmRoom* demo = nullptr;
+    TfrmRoom* mate = nullptr;
+    TGiftInfo rose;
+    rose.GiftID = 101;
+    rose.Category = 1;
+    rose.GiftName.Set("玫瑰");
+    TStringList shelf;
+    shelf.AddObject("101", &rose);
+    Play(SignInToRoom1001({
+        {"room 1001 entered",
+         [&] {
+             demo = OpenRoom(1001);
+             return Entered(demo) && demo->Gold() == 5000;
+         },
+         [&] {
+             // A second member of the same room, in a window of its own.
+             mate = new TfrmRoom(Application);
+             mate->AddRoomServer(0x0100007F);
+             mate->EnterRoom(1001, 10002, "", MD5Hex("friend123"), 31001, false);
+         }},
+        {"both see each other", [&] { return Entered(mate) && Lists(demo, 10002) && Lists(mate, 10001); },
+         [&] {
+             EXPECT_EQ(mate->GiftPanel->lbPoints->GetCaption(), "50");
+             demo->GiftPanel->LoadGifts(1, "", "", &shelf, nullptr);
+             demo->GiftPanel->SelectRecipient(10002, "friend");
+             demo->GiftPanel->cbCount->SetText("3");
+             demo->GiftPanel->GiveItem(demo->GiftPanel->lvGifts[0]->Item(0), ssLeft);
+         }},
+        {"the gift moved the money",
+         [&] { return demo->Gold() == 4970 && mate->Points() == 65 && mate->GiftStatistic()->GetCount(true) == 1; },
+         [&] {
+             EXPECT_EQ(demo->GiftPanel->lbGold->GetCaption(), "4970");
+             EXPECT_EQ(mate->GiftPanel->lbPoints->GetCaption(), "65");
+             EXPECT_EQ(demo->GiftStatistic()->GetItem(0, false)->Count, 3);
+             EXPECT_NE(PublicText(mate).find("玫瑰"), std::string::npos);
+             demo->ShowSealDialog(10002, "friend");
+             TfrmSeal* seal = demo->SealDialog();
+             ASSERT_EQ(seal->ListViews[1]->ItemCount(), 1);
+             seal->StampItem(seal->ListViews[1]->Item(0), ssLeft);
+         }},
+        {"the seal shows on the member in both windows",
+         [&] {
+             const TRoomMember* inMate = mate->Users().FindUser(10002);
+             const TRoomMember* inDemo = demo->Users().FindUser(10002);
+             return inMate && inDemo && inMate->SealIndex >= 0 && inDemo->SealIndex >= 0;
+         },
+         [&] { mate->Close(); }},
+        {"the second window closed", [&] { return !Lists(demo, 10002); }, [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    }));
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 

@@ -12,6 +12,15 @@
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/GiftStatistic.h"
+#include "Client/ClientUI/room/GiveChequeForm.h"
+#include "Client/ClientUI/room/MyGiftForm.h"
+#include "platform/components/ListView.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinPageControl.h"
+#include "skin/controls/bsSkinListView.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
@@ -497,21 +506,91 @@ TEST_F(RoomTest, ARefusedEntryShowsTheReasonAndClosesTheRoom)
 TEST_F(RoomTest, ClosingRunsOnceLeavesTheRoomAndHandsBackTheTally)
 {
     TfrmRoom* room = NewRoom();
-    int handed = 0;
-    room->SetOnMyGift([&](TGiftStatistic*) { ++handed; });
+    int handed = 0, handedGifts = -1;
+    room->SetOnMyGift([&](TGiftStatistic* s) {
+        ++handed;
+        if (s) handedGifts = s->GetCount(true);
+    });
     Enter(*room);
+    room->OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
     room->OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1);
     room->OnDisconnect("lost", 1);
     Calls();
     room->Close();
     room->Close();
     EXPECT_EQ(handed, 1);
+    EXPECT_EQ(handedGifts, 1);
     EXPECT_EQ(Calls(), "LeaveRoom\n");
     EXPECT_FALSE(room->Frames()[0].Playing);
     EXPECT_FALSE(room->tmrReConnect->GetEnabled()) << "a room that was left does not reconnect";
     Pump();
     EXPECT_FALSE(IsOpen(room));
     EXPECT_EQ(Calls(), "CloseEngine\n") << "the engine is shut down when the window goes";
+}
+
+// The gift panel in its place: money, recipients and giving through the
+// engine; the tally and the windows the panel opens.
+TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
+{
+    TfrmRoom* room = NewRoom();
+    ASSERT_NE(room->GiftPanel, nullptr);
+    TGiftInfo rose, cheque;
+    rose.GiftID = 7;
+    rose.Category = 1;
+    rose.GiftName.Set("玫瑰");
+    cheque.GiftID = 8;
+    cheque.Category = 4;
+    cheque.GiftType = kChequeGiftType;
+    TStringList gifts;
+    gifts.AddObject("7", &rose);
+    gifts.AddObject("8", &cheque);
+    TGiftPanel& panel = *room->GiftPanel;
+    panel.LoadGifts(1, "", "", &gifts, nullptr);
+    Enter(*room);
+    EXPECT_EQ(panel.lbGold->GetCaption(), "500");
+    EXPECT_EQ(panel.lbPoints->GetCaption(), "70");
+    room->OnMoneyChanged(12, 34);
+    EXPECT_EQ(panel.lbGold->GetCaption(), "12");
+
+    AddBob(*room);
+    ChatOf(*room).hcvPublic->OnSelectToGift(20002, "bob"); // "选中赠送用户" on a chat link
+    ChatOf(*room).hcvPublic->OnSelectToGift(10001, "alice"); // never the own user
+    EXPECT_EQ(panel.cbRecipient->Items()->Count(), 1);
+    room->OnUserRenamed(20002, "bobby", 3);
+    EXPECT_EQ(panel.cbRecipient->Items()->Strings(0), "bobby");
+    Calls();
+    panel.cbCount->SetText("3");
+    panel.GiveItem(panel.lvGifts[0]->Item(0), ssLeft);
+    EXPECT_EQ(Calls(), "SendGift 20002 7 3 \n");
+
+    panel.GiveItem(panel.lvGifts[3]->Item(0), ssLeft); // the cheque opens its dialog
+    TfrmGiveCheque* dlg = room->GiveChequeDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->GetVisible());
+    EXPECT_EQ(dlg->lbUser->GetCaption(), "(20002)bobby");
+    dlg->edtUserID->SetText("20002");
+    dlg->btnOKClick(nullptr);
+    EXPECT_EQ(Calls(), "GiveCheque\n");
+
+    room->OnUserLeave(20002);
+    EXPECT_EQ(panel.cbRecipient->Items()->Count(), 0);
+
+    // No gifts yet: the private view says so; then the tally window opens.
+    panel.OnMyGift();
+    EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "您没有发送过礼物，也没有收到过礼物。"));
+    EXPECT_EQ(room->MyGiftWindow(), nullptr);
+    room->OnGiftRecord(10001, 20002, "alice", "bob", 7, 1, 2, "玫瑰", -20, 0);
+    room->OnGiftRecord(10001, 20002, "alice", "bob", 7, 1, 1, "玫瑰", -10, 0);
+    EXPECT_EQ(room->GiftStatistic()->GetCount(false), 1);
+    EXPECT_EQ(room->GiftStatistic()->GetItem(0, false)->Count, 3);
+    panel.OnMyGift();
+    ASSERT_NE(room->MyGiftWindow(), nullptr);
+    EXPECT_TRUE(room->MyGiftWindow()->GetVisible());
+    EXPECT_EQ(room->MyGiftWindow()->pcMyGift->GetActivePageIndex(), 1);
+    room->OnGiftRecord(20002, 10001, "bob", "alice", 9, 3, 1, "金", -5, 5); // refreshed while shown
+    EXPECT_EQ(room->MyGiftWindow()->lvReceiveGift->ItemCount(), 2);
+    room->Close();
+    Pump();
 }
 
 TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)

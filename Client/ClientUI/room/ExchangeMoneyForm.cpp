@@ -1,0 +1,41 @@
+#include "Client/ClientUI/room/ExchangeMoneyForm.h"
+
+#include "platform/components/Dialogs.h"
+#include "platform/components/SysUtils.h"
+#include "skin/boxes/bsSkinEdit.h"
+
+void BuildExchangeMoneyLayout(TfrmExchangeMoney& F);
+
+TfrmExchangeMoney::TfrmExchangeMoney(TComponent* AOwner) : TForm(AOwner)
+{
+    TLayoutScope scope(this);
+    BuildExchangeMoneyLayout(*this);
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+TModalResult TfrmExchangeMoney::Execute(int32_t APoints)
+{
+    Limit = APoints;
+    edtGiftExchange->SetText("");
+    return ShowModal();
+}
+
+void TfrmExchangeMoney::btnOKClick(TObject*)
+{
+    const int32_t amount = StrToIntDef(edtGiftExchange->GetText(), 0);
+    if (amount < 0) {
+        MessageBox("兑换的礼品价值不能小于0！", "兑换错误", MB_OK | MB_ICONERROR);
+    } else if (amount > Limit) {
+        MessageBox("兑换的积分不能超过现有礼品积分！", "兑换错误", MB_OK | MB_ICONERROR);
+    } else if (amount >= kMinExchangePoints) {
+        if (OnExchangeMoney)
+            OnExchangeMoney(amount);
+        Close();
+    } else {
+        MessageBox("积分大于1000才能兑换！", "注意", MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void TfrmExchangeMoney::btnCancelClick(TObject*) { Close(); }
+
+void TfrmExchangeMoney::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }

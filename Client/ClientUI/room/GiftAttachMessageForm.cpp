@@ -1,0 +1,167 @@
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+
+#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Image.h"
+#include "platform/components/ImageList.h"
+#include "platform/components/Label.h"
+#include "platform/components/ListView.h"
+#include "platform/components/Strings.h"
+#include "platform/components/SysUtils.h"
+#include "platform/win/Files.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinListView.h"
+#include "libs/sdk/ShortString.h"
+
+void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F);
+void BuildSimpleGiftLayout(TfrmSimpleGift& F);
+
+TfrmSimpleGift* frmSimpleGift = nullptr;
+
+namespace {
+
+constexpr int16_t kMessageGiftCategory = 5, kMessageGiftType = 4;
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+} // namespace
+
+int32_t GiftCountOf(const std::string& AText)
+{
+    const int32_t n = StrToIntDef(AText, 1);
+    return n > 0 ? n : 1;
+}
+
+TfrmGiftAttachMessage::TfrmGiftAttachMessage(TComponent* AOwner)
+    : TForm(AOwner), imgLst(std::make_unique<TImageList>(nullptr))
+{
+    imgLst->SetWidth(30);
+    imgLst->SetHeight(30);
+    {
+        TLayoutScope scope(this);
+        BuildGiftAttachMessageLayout(*this);
+    }
+    FormCreate();
+}
+
+TfrmGiftAttachMessage::~TfrmGiftAttachMessage() = default;
+
+void TfrmGiftAttachMessage::FormCreate()
+{
+    if (!gGiftInfoManager)
+        return;
+    TStringList& gifts = gGiftInfoManager->GiftList;
+    for (int i = 0; i < gifts.Count(); ++i) {
+        auto* g = static_cast<PGiftInfo>(gifts.Objects(i));
+        if (!g || g->Category != kMessageGiftCategory || g->GiftType != kMessageGiftType)
+            continue;
+        int image = -1;
+        const std::string file = gAppPath + "GiftItem\\" + GiftPictureName(g->GiftID);
+        if (win::FileExists(file)) {
+            TBitmap bmp;
+            bmp.LoadFromFile(file);
+            image = imgLst->Add(&bmp, nullptr);
+        }
+        TListItem* item = lvGift->AddItem();
+        const std::string name = g->GiftName.Get();
+        item->SetCaption(name.substr(0, sdk::AnsiCutLength(name, 6)));
+        item->SetImageIndex(image);
+        item->Data = g;
+    }
+    lvGift->SetSmallImages(imgLst.get());
+}
+
+void TfrmGiftAttachMessage::SetUser(int32_t AUserID, const std::string& ANickName)
+{
+    UserID = AUserID;
+    lbUserTo->SetCaption(ANickName);
+    edtMessage->SetText("");
+    lvGift->SetItemIndex(lvGift->ItemCount() > 0 ? 0 : -1);
+}
+
+void TfrmGiftAttachMessage::btnOKClick(TObject*)
+{
+    TListItem* item = lvGift->Selected();
+    if (!OnSendGift || !item || !item->Data)
+        return;
+    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, GiftCountOf(cmbNum->GetText()),
+               Trim(edtMessage->GetText()));
+    Close();
+}
+
+// ---- quick gift ----
+
+TfrmSimpleGift::TfrmSimpleGift(TComponent* AOwner) : TForm(AOwner), GiftIDs(std::make_unique<TStringList>())
+{
+    {
+        TLayoutScope scope(this);
+        BuildSimpleGiftLayout(*this);
+    }
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnDeactivate = [this](TObject*) { Close(); };
+    Radios[0]->SetChecked(true);
+    if (!frmSimpleGift)
+        frmSimpleGift = this;
+}
+
+TfrmSimpleGift::~TfrmSimpleGift()
+{
+    if (frmSimpleGift == this)
+        frmSimpleGift = nullptr;
+}
+
+void TfrmSimpleGift::CreateParams(TCreateParams& params)
+{
+    TForm::CreateParams(params);
+    params.ExStyle |= win::WS_EX_TOOLWINDOW;
+}
+
+void TfrmSimpleGift::FormShow(TObject*)
+{
+    if (GiftIDs->Count() > 0 || !gGiftInfoManager)
+        return;
+    TStringList& gifts = gGiftInfoManager->GiftList;
+    for (int i = 0; i < gifts.Count(); ++i) {
+        auto* g = static_cast<PGiftInfo>(gifts.Objects(i));
+        if (g && g->Simple)
+            GiftIDs->Add(std::to_string(g->GiftID));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const bool has = i < GiftIDs->Count();
+        Radios[i]->SetEnabled(has);
+        if (!has)
+            continue;
+        const std::string file = gAppPath + "GiftItem\\" + GiftIDs->Strings(i) + ".bmp";
+        if (win::FileExists(file))
+            Images[i]->Picture()->LoadFromFile(file);
+    }
+}
+
+void TfrmSimpleGift::ImageClick(int AIndex)
+{
+    if (AIndex >= 0 && AIndex < 4 && Radios[AIndex]->GetEnabled())
+        Radios[AIndex]->SetChecked(true);
+}
+
+void TfrmSimpleGift::btnOKClick(TObject*)
+{
+    int chosen = 0;
+    for (int i = 0; i < 4; ++i)
+        if (Radios[i]->GetChecked()) {
+            chosen = i;
+            break;
+        }
+    if (gGiftInfoManager) {
+        gGiftInfoManager->SetDefaultGiftCount(GiftCountOf(CbGiftNum->GetText()));
+        if (chosen < GiftIDs->Count())
+            gGiftInfoManager->SetDefaultGiftID(static_cast<int16_t>(StrToIntDef(GiftIDs->Strings(chosen), 0)));
+    }
+    Close();
+}

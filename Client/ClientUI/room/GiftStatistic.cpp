@@ -1,0 +1,42 @@
+#include "Client/ClientUI/room/GiftStatistic.h"
+
+#include "libs/sdk/ShortString.h"
+
+namespace {
+
+std::string Cut31(const std::string& AText) { return AText.substr(0, sdk::AnsiCutLength(AText, 31)); }
+
+} // namespace
+
+TGiftStatistic::TGiftStatistic(const TGiftStatistic& AOther)
+{
+    for (const auto& r : AOther.Received) Received.push_back(std::make_unique<TGiftStatRec>(*r));
+    for (const auto& r : AOther.Given) Given.push_back(std::make_unique<TGiftStatRec>(*r));
+}
+
+void TGiftStatistic::Add(const TGiftStatRec& ARec, bool AReceived)
+{
+    auto& list = List(AReceived);
+    for (auto& r : list) {
+        if (r->GiftID == ARec.GiftID && r->UserID == ARec.UserID) {
+            r->Count += ARec.Count;
+            r->Cost += ARec.Cost;
+            r->Gain += ARec.Gain;
+            return;
+        }
+    }
+    auto copy = std::make_unique<TGiftStatRec>(ARec);
+    copy->NickName = Cut31(copy->NickName);
+    copy->GiftName = Cut31(copy->GiftName);
+    list.push_back(std::move(copy));
+}
+
+int TGiftStatistic::GetCount(bool AReceived) const { return static_cast<int>(List(AReceived).size()); }
+
+PGiftStatRec TGiftStatistic::GetItem(int AIndex, bool AReceived) const
+{
+    const auto& list = List(AReceived);
+    if (AIndex < 0 || AIndex >= static_cast<int>(list.size()))
+        return nullptr;
+    return list[static_cast<size_t>(AIndex)].get();
+}

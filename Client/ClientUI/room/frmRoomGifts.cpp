@@ -1,0 +1,136 @@
+// The room window's gift side: the gift panel in its place, the visit's
+// tally and the dialogs the panel opens (cheque, points exchange, tally).
+
+#include "Client/ClientUI/room/frmRoom.h"
+
+#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/ExchangeMoneyForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/SealForm.h"
+#include "Client/ClientUI/room/GiftStatistic.h"
+#include "Client/ClientUI/room/GiveChequeForm.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/MyGiftForm.h"
+#include "skin/controls/bsSkinPanel.h"
+
+namespace {
+
+constexpr int16_t kVipLevel = 1009; // a level above this is VIP
+
+} // namespace
+
+void TfrmRoom::SetupGifts()
+{
+    FGiftStatistic = std::make_unique<TGiftStatistic>();
+    GiftPanel = new TGiftPanel(this);
+    GiftPanel->SetName("GiftPanel");
+    GiftPanel->SetParent(pnlGift);
+    GiftPanel->SetAlign(TAlign::alClient);
+    GiftPanel->SetSkinDataName("panel_gift");
+    GiftPanel->SetDefaultCaptionHeight(21);
+    GiftPanel->SetSkinData(ModuleSkin1());
+    if (gGiftInfoManager)
+        GiftPanel->LoadGifts(1, "", gAppPath + "GiftItem\\", &gGiftInfoManager->GiftList,
+                             gGiftInfoManager->GiftImages.get());
+    GiftPanel->OnGiveGift = [this](int32_t to, int32_t gift, int32_t count) { DoGiveGift(to, gift, count); };
+    GiftPanel->OnGiveEventSpecial = [this](int32_t to, const std::string& nick, PGiftInfo gift) {
+        if (gift)
+            GiftPanelSpecial(to, nick, gift->GiftType, gift->GiftID);
+    };
+    GiftPanel->OnMyGift = [this] { GiftPanelMyGift(); };
+    GiftPanel->OnExchange = [this] { GiftPanelExchange(); };
+    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
+        view->OnSelectToGift = [this](int32_t id, const std::string& nick) {
+            if (id != OwnID())
+                GiftPanel->SelectRecipient(id, nick);
+        };
+    }
+    GiftPanel->SetMoney(FGold, FPoints);
+}
+
+void TfrmRoom::GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName, int16_t AGiftType, int16_t AGiftID)
+{
+    if (AGiftType != kChequeGiftType)
+        return;
+    if (!FGiveCheque)
+        FGiveCheque = new TfrmGiveCheque(this);
+    FGiveCheque->SetTarget(AUserIDTo, AGiftID, ANickName);
+    FGiveCheque->OnGiveCheque = [this](int32_t to, int32_t gift, int32_t amount, const std::string& nick) {
+        if (sdk::IClientEngine* e = E())
+            e->GiveCheque(to, gift, amount, nick.c_str());
+    };
+    FGiveCheque->Show();
+}
+
+void TfrmRoom::GiftPanelExchange()
+{
+    sdk::IClientEngine* e = E();
+    if (!e || e->GetMyInfo()->Level <= kVipLevel) {
+        RouteChat(FormatSystemMessage("<a href=\"buyvip/index.html\" target=\"_blank\">"
+                                      "注册用户暂时无法使用此功能，请升级成VIP用户！</a>"),
+                  false, 0);
+        return;
+    }
+    auto* f = new TfrmExchangeMoney(this);
+    f->OnExchangeMoney = [this](int32_t amount) {
+        if (sdk::IClientEngine* en = E())
+            en->ExchangePoints(amount);
+    };
+    f->Execute(FPoints); // frees itself on closing
+}
+
+void TfrmRoom::GiftPanelMyGift()
+{
+    if (FGiftStatistic->GetCount(true) == 0 && FGiftStatistic->GetCount(false) == 0) {
+        FChat->AppendPrivate(FormatSystemMessage("您没有发送过礼物，也没有收到过礼物。") + "<BR>");
+        return;
+    }
+    if (!FMyGift)
+        FMyGift = new TfrmMyGift(this);
+    FMyGift->ShowStatistic(FGiftStatistic.get());
+    FMyGift->Show();
+}
+
+void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
+{
+    if (!FSeal)
+        FSeal = new TfrmSeal(this);
+    FSeal->UserID = AUserID;
+    FSeal->NickName = ANickName;
+    FSeal->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
+        if (sdk::IClientEngine* e = E())
+            e->PutSeal(to, key, nick.c_str());
+    };
+    FSeal->Show();
+}
+
+void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickName)
+{
+    if (!FGiftMessage)
+        FGiftMessage = new TfrmGiftAttachMessage(this);
+    FGiftMessage->SetUser(AUserID, ANickName);
+    FGiftMessage->OnSendGift = [this](int32_t to, int32_t gift, int32_t count, const std::string& message) {
+        if (sdk::IClientEngine* e = E())
+            e->SendGift(to, gift, count, message.c_str());
+    };
+    FGiftMessage->Show();
+}
+
+bool TfrmRoom::ConfirmClearSeal()
+{
+    TfrmClearSeal dlg(this);
+    return dlg.ShowModal() == mrOk;
+}
+
+void TfrmRoom::ShowSimpleGift(int AScreenX, int AScreenY)
+{
+    if (!frmSimpleGift)
+        new TfrmSimpleGift(nullptr);
+    frmSimpleGift->SetLeft(AScreenX);
+    frmSimpleGift->SetTop(AScreenY);
+    frmSimpleGift->Show();
+}

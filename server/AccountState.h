@@ -1,0 +1,21 @@
+#pragma once
+// What the service changed in its accounts (money, for now) kept in a state
+// file beside accounts.ini, so it survives a restart. The file is replaced
+// as a whole through a temporary file, never left half-written; a missing
+// or damaged file changes nothing.
+
+#include "server/ServerData.h"
+
+#include <string>
+#include <vector>
+
+namespace server {
+
+class AccountStore;
+
+// Gold and points of every account, one section per user id.
+bool SaveAccountState(const AccountStore& accounts, const std::string& path);
+// Applies the saved values to the accounts read from accounts.ini.
+void ApplyAccountState(std::vector<Account>& accounts, const std::string& path);
+
+} // namespace server

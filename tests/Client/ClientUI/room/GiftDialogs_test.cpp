@@ -1,0 +1,168 @@
+// The seal picker and removal, the gift with a message and the quick gift,
+// against a small seal list and gift catalogue. Literals are GBK bytes.
+
+#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/room/ChatTestKit.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/SealForm.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/components/ListView.h"
+#include "platform/win/Bmp.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinListView.h"
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+class GiftDialogsTest : public ChatFormTest {
+protected:
+    void SetUp() override
+    {
+        ChatFormTest::SetUp();
+        owner = NewForm(300, 200);
+    }
+    void TearDown() override
+    {
+        gGiftInfoManager.reset();
+        gSealList.reset();
+        ChatFormTest::TearDown();
+    }
+    // Gifts: (id, category, type, simple, name).
+    void Catalogue(std::vector<std::tuple<int16_t, int16_t, int16_t, bool, std::string>> gifts)
+    {
+        TGiftCatalogue c;
+        for (auto& [id, cat, type, simple, name] : gifts) {
+            TGiftCatalogue::Gift g;
+            g.key = std::to_string(id);
+            g.info.GiftID = id;
+            g.info.Category = cat;
+            g.info.GiftType = type;
+            g.info.Simple = simple ? 1 : 0;
+            g.info.GiftName.Set(name);
+            g.info.Value = 10;
+            g.picture = win::Image(30, 30, 0xFF000000u);
+            c.gifts.push_back(std::move(g));
+        }
+        gGiftInfoManager = std::make_unique<TGiftInfoManager>();
+        gGiftInfoManager->Adopt(std::move(c));
+    }
+    TForm* owner = nullptr;
+};
+
+TEST_F(GiftDialogsTest, SealPickerListsByTypeAndStampsOnALeftPress)
+{
+    dir.Write("Seal/seal.ini", "[Count]\r\nCount=3\r\n"
+                               "[1]\r\nID=105\r\nType=2\r\nName=称赞\r\nValue=800\r\nTime=30\r\n"
+                               "[2]\r\nID=7\r\nType=1\r\nName=鉴定\r\n"
+                               "[3]\r\nID=301\r\nType=5\r\nName=专家\r\n");
+    gSealList = std::make_unique<TSealList>();
+    ASSERT_EQ(gSealList->LoadFromDir(dir.Path(), nullptr), 3);
+    auto* f = new TfrmSeal(owner);
+    EXPECT_EQ(f->ListViews[0]->ItemCount(), 1);
+    EXPECT_EQ(f->ListViews[1]->ItemCount(), 1);
+    EXPECT_EQ(f->ListViews[4]->ItemCount(), 1);
+    EXPECT_EQ(f->ListViews[4]->Item(0)->GetImageIndex(), 2); // the seal's index in the list
+    EXPECT_EQ(SealHintText(*gSealList->FindSeal(2105)), "称赞(全区),价格:800金币,时效: 30分钟");
+
+    std::vector<std::tuple<int32_t, int32_t, std::string>> stamped;
+    f->OnSeal = [&](int32_t u, int32_t k, const std::string& n) { stamped.push_back({u, k, n}); };
+    f->UserID = 42;
+    f->NickName = "bob";
+    f->Show();
+    f->StampItem(f->ListViews[1]->Item(0), ssRight); // right button: nothing
+    EXPECT_TRUE(stamped.empty());
+    f->StampItem(f->ListViews[1]->Item(0), ssLeft);
+    Pump();
+    EXPECT_EQ(stamped, (std::vector<std::tuple<int32_t, int32_t, std::string>>{{42, 2105, "bob"}}));
+    EXPECT_TRUE(f->GetVisible()); // stays open
+    delete f;
+}
+
+TEST_F(GiftDialogsTest, ClearSealCentresItsText)
+{
+    auto* f = new TfrmClearSeal(owner);
+    f->Show();
+    Pump();
+    f->Canvas()->Font()->Assign(*f->lbClear->Font());
+    const int width = f->Canvas()->TextWidth("清除印章，您将付出10000金币！");
+    EXPECT_EQ(f->lbClear->GetLeft(), (f->ClientWidth() - width) / 2);
+    delete f;
+}
+
+TEST_F(GiftDialogsTest, GiftWithMessageListsMessageGiftsAndSendsTheChoice)
+{
+    Catalogue({{7, 5, 4, false, "心语心愿"}, {8, 5, 1, false, "other"}, {9, 5, 4, false, "无图"}, {10, 1, 4, false, "x"}});
+    dir.Write("GiftItem/  7.bmp", win::EncodeBmp(win::Image(30, 30, 0xFFFF0000u)));
+    dir.Write("GiftItem/9.bmp", win::EncodeBmp(win::Image(30, 30, 0xFFFF0000u))); // not the padded name
+    auto* f = new TfrmGiftAttachMessage(owner);
+    ASSERT_EQ(f->lvGift->ItemCount(), 2);
+    EXPECT_EQ(f->lvGift->Item(0)->GetCaption(), "心语心");
+    EXPECT_EQ(f->lvGift->Item(0)->GetImageIndex(), 0);
+    EXPECT_EQ(f->lvGift->Item(1)->GetImageIndex(), -1); // listed without a picture
+
+    std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> sent;
+    f->OnSendGift = [&](int32_t u, int32_t g, int32_t c, const std::string& m) { sent.push_back({u, g, c, m}); };
+    f->cmbNum->SetText("38");
+    f->SetUser(42, "bob");
+    EXPECT_EQ(f->lbUserTo->GetCaption(), "bob");
+    EXPECT_EQ(f->cmbNum->GetText(), "38"); // the count survives a new target
+    f->edtMessage->SetText("  hello  ");
+    f->Show();
+    f->btnOKClick(nullptr);
+    Pump();
+    EXPECT_EQ(sent, (decltype(sent){{42, 7, 38, "hello"}}));
+    EXPECT_FALSE(f->GetVisible());
+
+    struct Case {
+        std::string text;
+        int32_t count;
+    } counts[] = {{"1 2", 1}, {"", 1}, {"-5", 1}, {"0", 1}, {"520", 520}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(GiftCountOf(c.text), c.count);
+    }
+    delete f;
+}
+
+TEST_F(GiftDialogsTest, QuickGiftSetsTheDefaultAndSurvivesMissingSlots)
+{
+    Catalogue({{7, 1, 1, true, "a"}, {8, 1, 1, false, "b"}, {9, 1, 1, true, "c"}});
+    dir.Write("GiftItem/7.bmp", win::EncodeBmp(win::Image(30, 30, 0xFFFF0000u)));
+    gGiftInfoManager->SetDefaultGiftID(0);
+    auto* f = new TfrmSimpleGift(nullptr);
+    EXPECT_EQ(frmSimpleGift, f);
+    f->Show();
+    Pump();
+    ASSERT_EQ(f->GiftIDs->Count(), 2);
+    EXPECT_NE(f->Images[0]->Picture()->Graphic(), nullptr);
+    EXPECT_TRUE(!f->Images[1]->Picture()->Graphic()); // 9.bmp is missing
+    EXPECT_FALSE(f->Radios[2]->GetEnabled());      // no gift behind slot 3
+    f->ImageClick(2);
+    EXPECT_TRUE(f->Radios[0]->GetChecked());
+    f->ImageClick(1);
+    EXPECT_TRUE(f->Radios[1]->GetChecked());
+    f->CbGiftNum->SetText("99");
+    f->btnOKClick(nullptr);
+    Pump();
+    EXPECT_EQ(gGiftInfoManager->DefaultGiftID, 9);
+    EXPECT_EQ(gGiftInfoManager->GetDefaultGiftCount(), 99);
+    EXPECT_FALSE(f->GetVisible());
+
+    // Another window taking the activation closes it without a change.
+    f->Show();
+    f->ImageClick(0);
+    f->OnDeactivate(f);
+    Pump();
+    EXPECT_FALSE(f->GetVisible());
+    EXPECT_EQ(gGiftInfoManager->DefaultGiftID, 9);
+    delete f;
+    EXPECT_EQ(frmSimpleGift, nullptr);
+}
+
+} // namespace
