@@ -37,7 +37,9 @@ TEST(SkinGalleryBoxes, BothSkinsFocusedAndOpen)
 {
     const std::string gallery = BinDir() + "/skingallery";
     if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
-    const std::string png = (std::filesystem::temp_directory_path() / "skingallery-boxes.png").string();
+    // Its own file: other builds run this test at the same time.
+    const std::string png =
+        (std::filesystem::temp_directory_path() / ("skingallery-boxes-" + std::to_string(getpid()) + ".png")).string();
     const std::string second = png.substr(0, png.rfind('.')) + "-focus2.png";
     ASSERT_EQ(std::system((gallery + " --page boxes --png " + png + " > /dev/null").c_str()), 0);
     auto load = [](const std::string& path) {
@@ -71,26 +73,18 @@ TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
     if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
     testx::XvfbServer server("1024x768x24");
     if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
-    const std::string cmd =
-        "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 4000";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    EXPECT_EQ(std::string(line), "ready x11\n");
-    usleep(400000);
+    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 60000");
+    ASSERT_EQ(program.Line(), "ready x11\n");
     // Skin 2's open list: its selected row lies under the combo box at (496, 290).
     const int x = 560, y = 290 + 21 + 2 * 20 + 10;
-    const win::Image open = server.Screenshot();
+    const win::Image open = server.ScreenshotWhen([&](const win::Image& s) { return Px(s, x, y) == Rgb(clHighlight); });
     ASSERT_EQ(open.width, 1024);
-    EXPECT_EQ(Px(open, x, y), Rgb(clHighlight));
+    ASSERT_EQ(Px(open, x, y), Rgb(clHighlight));
     const std::string click = "DISPLAY=" + server.Display() + " " + xdotool + " mousemove 950 700 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    usleep(400000);
-    const win::Image closed = server.Screenshot();
+    const win::Image closed = server.ScreenshotWhen([&](const win::Image& s) { return Px(s, x, y) == Rgb(clBtnFace); });
     ASSERT_EQ(closed.width, 1024);
     EXPECT_EQ(Px(closed, x, y), Rgb(clBtnFace)) << "the form shows where the list was";
-    pclose(p);
 }
 
 } // namespace
