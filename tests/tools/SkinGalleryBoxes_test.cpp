@@ -1,6 +1,7 @@
 // The skin gallery's page of combo and list boxes, drawn headless: both
 // skins' columns are there, the focused combo box differs from the plain
-// one, and the open lists show below their combo boxes.
+// one, and the open lists show below their combo boxes. Under X11 the open
+// pop-ups (the list, the menus page's menus) close on a press elsewhere.
 
 #include "platform/components/Graphics.h"
 #include "platform/win/Png.h"
@@ -85,6 +86,36 @@ TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
     const win::Image closed = server.ScreenshotWhen([&](const win::Image& s) { return Px(s, x, y) == Rgb(clBtnFace); });
     ASSERT_EQ(closed.width, 1024);
     EXPECT_EQ(Px(closed, x, y), Rgb(clBtnFace)) << "the form shows where the list was";
+}
+
+// The menus page under X11: an open skinned popup menu holds the pointer,
+// so a press in another program (here the bare desktop) closes it with its
+// submenu.
+TEST(SkinGalleryMenus, APressOnTheDesktopClosesAnOpenMenuUnderX11)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
+    testx::XvfbServer server("1280x1024x24");
+    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page menus --exit-after 60000");
+    std::string line = program.Line();
+    if (line.rfind("skin ", 0) == 0) line = program.Line();
+    ASSERT_EQ(line, "ready x11\n");
+    // The default-look form (the last one opened, at x 850) on the face
+    // colour: its menu's rows and its submenu's rows are window-coloured.
+    const int menuX = 980, menuY = 150, subX = 1100, subY = 160;
+    auto open = [&](const win::Image& s) {
+        return Px(s, menuX, menuY) == Rgb(clWindow) && Px(s, subX, subY) == Rgb(clWindow);
+    };
+    ASSERT_TRUE(open(server.ScreenshotWhen(open))) << "the menu and its submenu show";
+    const std::string click = "DISPLAY=" + server.Display() + " " + xdotool + " mousemove 1200 900 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    auto closed = [&](const win::Image& s) {
+        return Px(s, menuX, menuY) == Rgb(clBtnFace) && Px(s, subX, subY) == Rgb(clBtnFace);
+    };
+    EXPECT_TRUE(closed(server.ScreenshotWhen(closed))) << "the form shows where the menus were";
 }
 
 } // namespace
