@@ -8,6 +8,7 @@
 #include "platform/win/Png.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace testx {
@@ -103,10 +105,60 @@ public:
         return pic.ok() ? pic.value() : win::Image{};
     }
 
+    // Screenshots until ok(picture) holds or deadlineMs has passed; returns
+    // the last one taken (the caller checks it, so a miss shows its pixels).
+    // Programs draw in their own time: a fixed wait fails under load.
+    template <class Pred>
+    win::Image ScreenshotWhen(Pred ok, int deadlineMs = 15000) const
+    {
+        // <chrono> does not build with the GBK execution character set.
+        auto nowMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        const long long end = nowMs() + deadlineMs;
+        for (;;) {
+            win::Image shot = Screenshot();
+            if ((shot.width > 0 && ok(shot)) || nowMs() >= end) return shot;
+            usleep(50000);
+        }
+    }
+
 private:
     std::string screen_;
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A program started on the server with its standard output to read; it is
+// ended (SIGTERM) when this goes, so a test need not wait out its timer.
+class XProgram {
+public:
+    XProgram(const XvfbServer& server, const std::string& command)
+    {
+        // The shell prints its id and becomes the program.
+        out_ = popen(("echo $$; DISPLAY=" + server.Display() + " exec " + command).c_str(), "r");
+        if (out_) pid_ = std::atoi(Line().c_str());
+    }
+    XProgram(const XProgram&) = delete;
+    XProgram& operator=(const XProgram&) = delete;
+    ~XProgram()
+    {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+        if (out_) pclose(out_);
+    }
+
+    // The next line of its output ("" at its end).
+    std::string Line()
+    {
+        char buf[256] = {};
+        return out_ && std::fgets(buf, sizeof buf, out_) ? std::string(buf) : std::string();
+    }
+
+private:
+    FILE* out_ = nullptr;
+    pid_t pid_ = -1;
 };
 
 // A running server, or null when Xvfb is not installed or does not come up

@@ -371,11 +371,13 @@ Image ControlsSheet()
     // y 286: combo box frames (normal, focused) 100 x 20; up-down buttons.
     RoundFace(img, {0, 286, 100, 306}, 2, Mix(kBorder, kWhite, 0.15), kWhite, kWhite);
     RoundFace(img, {100, 286, 200, 306}, 2, kHotBorder, kWhite, kWhite);
+    // An up-down's element is its pair of buttons at rest (left and right,
+    // top and bottom); the hot and pressed pairs follow it.
     for (int i = 0; i < 3; ++i) {
-        ButtonFace(img, {200 + i * 16, 286, 216 + i * 16, 306}, three[i], 2);
-        ArrowGlyph(img, {200 + i * 16, 286, 216 + i * 16, 306}, Arrow::Left, kText);
-        ButtonFace(img, {248 + i * 16, 286, 264 + i * 16, 306}, three[i], 2);
-        ArrowGlyph(img, {248 + i * 16, 286, 264 + i * 16, 306}, Arrow::Right, kText);
+        ButtonFace(img, {200 + i * 32, 286, 216 + i * 32, 306}, three[i], 2);
+        ArrowGlyph(img, {200 + i * 32, 286, 216 + i * 32, 306}, Arrow::Left, kText);
+        ButtonFace(img, {216 + i * 32, 286, 232 + i * 32, 306}, three[i], 2);
+        ArrowGlyph(img, {216 + i * 32, 286, 232 + i * 32, 306}, Arrow::Right, kText);
         ButtonFace(img, {296 + i * 20, 286, 316 + i * 20, 296}, three[i], 2);
         ArrowGlyph(img, {296 + i * 20, 286, 316 + i * 20, 296}, Arrow::Up, kText);
         ButtonFace(img, {296 + i * 20, 296, 316 + i * 20, 306}, three[i], 2);

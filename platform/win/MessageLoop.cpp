@@ -86,6 +86,7 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove)
     CheckSynchronize();
     auto& q = Queue();
     bool removeIt = (remove & PM_REMOVE) != 0;
+    bool polled = false;
     for (;;) {
         std::unique_lock<std::mutex> lock(q.mutex);
         bool restart = false;
@@ -144,6 +145,15 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove)
             if (removeIt) q.quit = false;
             if (out) *out = m;
             return TRUE;
+        }
+        // The display's input comes before paints and timers: a window that
+        // keeps repainting or a fast timer would otherwise keep the pump from
+        // ever waiting, and so from ever reading a press or a key.
+        if (!polled && (InRange(WM_PAINT, lo, hi) || InRange(WM_TIMER, lo, hi))) {
+            polled = true;
+            lock.unlock();
+            CurrentDriver().WaitEvents(0);
+            continue;
         }
         break;
     }

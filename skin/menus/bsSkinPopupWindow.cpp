@@ -86,6 +86,12 @@ void TbsSkinPopupWindow::WndProc(TMessage& m)
     switch (m.Msg) {
     case WM_MOUSEACTIVATE: m.Result = MA_NOACTIVATE; return;
     case WM_ERASEBKGND: m.Result = 1; return;
+    case WM_CANCELMODE:
+        // A press outside every window of the program (the first level holds
+        // the pointer grab); the message was posted, so the menu may be
+        // another one by now.
+        if (!SkinMenu->Levels.empty() && SkinMenu->Levels.front() == this) SkinMenu->CloseMenu();
+        return;
     case WM_TIMER:
         TCustomControl::WndProc(m);
         if (m.WParam != kScrollTimer) return;
@@ -366,6 +372,9 @@ void TbsSkinPopupWindow::ShowMerged(const RECT& r, TMenuItem* item1, int startIn
     }
     SetWindowPos(hwnd, HWND_TOPMOST, PopupX, PopupY, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetVisible(true);
+    // A click in another program closes the menu; hiding or freeing the
+    // first level ends the grab, so submenus coming and going keep it.
+    if (!SkinMenu->Levels.empty() && SkinMenu->Levels.front() == this) SetPointerGrab(hwnd);
     if (fade) FadeInLayered(hwnd, SkinMenu->MenusAlphaBlendValue, SkinMenu->MenusAlphaBlendValue / 15, 5);
     CursorTimer->SetEnabled(true);
     SelIndex = -1;

@@ -406,7 +406,7 @@ private:
     bool AlphaEffectOn() const;
     void FadeIn();
     void EraseBackground(win::HDC dc);
-    void SpreadClientPicture(win::HDC dc, win::HBITMAP picture, int w, int h, bool stretch, int stretchType);
+    void SpreadClientPicture(win::HDC dc, win::HDC picture, int w, int h, bool stretch, int stretchType);
     void DrawLogo(win::HDC dc);
     void SetRegion(win::HRGN region);
     void StripSystemIcons();

@@ -214,12 +214,12 @@ void TbsSkinForm::PaintDefaultClient(win::HDC dc)
     DrawLogo(dc);
 }
 
-void TbsSkinForm::SpreadClientPicture(win::HDC dc, win::HBITMAP picture, int w, int h, bool stretch, int stretchType)
+// From a DC that holds the picture: a bitmap lives in one DC at a time, so a
+// picture drawn in its own DC could not be selected into another one.
+void TbsSkinForm::SpreadClientPicture(win::HDC dc, win::HDC s, int w, int h, bool stretch, int stretchType)
 {
     const int cw = form_->ClientWidth(), chh = form_->ClientHeight();
-    if (cw <= 0 || chh <= 0 || w <= 0 || h <= 0 || !picture) return;
-    TbsBitmapDC src(picture);
-    const win::HDC s = src.Ref().dc;
+    if (cw <= 0 || chh <= 0 || w <= 0 || h <= 0 || !s) return;
     if (stretch) {
         if (stretchType == 1) {
             for (int i = 0; i <= FrameWidth / w; ++i)
@@ -251,7 +251,7 @@ void TbsSkinForm::PaintClientFromFrame(win::HDC dc)
         TbsBitmapDC src(s.Picture.Handle());
         win::BitBlt(t.DC(), 0, 0, w, h, src.Ref().dc, s.ClientRect.left, s.ClientRect.top, win::SRCCOPY);
     }
-    SpreadClientPicture(dc, t.Handle(), w, h, s.StretchEffect, s.StretchType);
+    SpreadClientPicture(dc, t.DC(), w, h, s.StretchEffect, s.StretchType);
     DrawLogo(dc);
 }
 
@@ -259,7 +259,10 @@ void TbsSkinForm::PaintBGPicture(win::HDC dc)
 {
     if (!dc || !skinData_ || skinData_->Empty) return;
     const TbsSkinPicture* p = skinData_->GetActivePicture(skinData_->BGPictureIndex);
-    if (p) SpreadClientPicture(dc, p->Handle(), p->Width(), p->Height(), skinData_->StretchEffect, skinData_->StretchType);
+    if (p && p->Handle()) {
+        TbsBitmapDC src(p->Handle());
+        SpreadClientPicture(dc, src.Ref().dc, p->Width(), p->Height(), skinData_->StretchEffect, skinData_->StretchType);
+    }
     DrawLogo(dc);
 }
 

@@ -1,6 +1,7 @@
 // The skin gallery's page of combo and list boxes, drawn headless: both
 // skins' columns are there, the focused combo box differs from the plain
-// one, and the open lists show below their combo boxes.
+// one, and the open lists show below their combo boxes. Under X11 the open
+// pop-ups (the list, the menus page's menus) close on a press elsewhere.
 
 #include "platform/components/Graphics.h"
 #include "platform/win/Png.h"
@@ -37,7 +38,9 @@ TEST(SkinGalleryBoxes, BothSkinsFocusedAndOpen)
 {
     const std::string gallery = BinDir() + "/skingallery";
     if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
-    const std::string png = (std::filesystem::temp_directory_path() / "skingallery-boxes.png").string();
+    // Its own file: other builds run this test at the same time.
+    const std::string png =
+        (std::filesystem::temp_directory_path() / ("skingallery-boxes-" + std::to_string(getpid()) + ".png")).string();
     const std::string second = png.substr(0, png.rfind('.')) + "-focus2.png";
     ASSERT_EQ(std::system((gallery + " --page boxes --png " + png + " > /dev/null").c_str()), 0);
     auto load = [](const std::string& path) {
@@ -71,26 +74,48 @@ TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
     if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
     testx::XvfbServer server("1024x768x24");
     if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
-    const std::string cmd =
-        "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 4000";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    EXPECT_EQ(std::string(line), "ready x11\n");
-    usleep(400000);
+    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 60000");
+    ASSERT_EQ(program.Line(), "ready x11\n");
     // Skin 2's open list: its selected row lies under the combo box at (496, 290).
     const int x = 560, y = 290 + 21 + 2 * 20 + 10;
-    const win::Image open = server.Screenshot();
+    const win::Image open = server.ScreenshotWhen([&](const win::Image& s) { return Px(s, x, y) == Rgb(clHighlight); });
     ASSERT_EQ(open.width, 1024);
-    EXPECT_EQ(Px(open, x, y), Rgb(clHighlight));
+    ASSERT_EQ(Px(open, x, y), Rgb(clHighlight));
     const std::string click = "DISPLAY=" + server.Display() + " " + xdotool + " mousemove 950 700 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0);
-    usleep(400000);
-    const win::Image closed = server.Screenshot();
+    const win::Image closed = server.ScreenshotWhen([&](const win::Image& s) { return Px(s, x, y) == Rgb(clBtnFace); });
     ASSERT_EQ(closed.width, 1024);
     EXPECT_EQ(Px(closed, x, y), Rgb(clBtnFace)) << "the form shows where the list was";
-    pclose(p);
+}
+
+// The menus page under X11: an open skinned popup menu holds the pointer,
+// so a press in another program (here the bare desktop) closes it with its
+// submenu.
+TEST(SkinGalleryMenus, APressOnTheDesktopClosesAnOpenMenuUnderX11)
+{
+    const std::string gallery = BinDir() + "/skingallery";
+    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
+    testx::XvfbServer server("1280x1024x24");
+    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
+    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page menus --exit-after 60000");
+    std::string line = program.Line();
+    if (line.rfind("skin ", 0) == 0) line = program.Line();
+    ASSERT_EQ(line, "ready x11\n");
+    // The default-look form (the last one opened, at x 850) on the face
+    // colour: its menu's rows and its submenu's rows are window-coloured.
+    const int menuX = 980, menuY = 150, subX = 1100, subY = 160;
+    auto open = [&](const win::Image& s) {
+        return Px(s, menuX, menuY) == Rgb(clWindow) && Px(s, subX, subY) == Rgb(clWindow);
+    };
+    ASSERT_TRUE(open(server.ScreenshotWhen(open))) << "the menu and its submenu show";
+    const std::string click = "DISPLAY=" + server.Display() + " " + xdotool + " mousemove 1200 900 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    auto closed = [&](const win::Image& s) {
+        return Px(s, menuX, menuY) == Rgb(clBtnFace) && Px(s, subX, subY) == Rgb(clBtnFace);
+    };
+    EXPECT_TRUE(closed(server.ScreenshotWhen(closed))) << "the form shows where the menus were";
 }
 
 } // namespace

@@ -44,6 +44,54 @@ TEST_F(Loop, TimersFireOnTheVirtualClockAndRestartWhenSetAgain)
     EXPECT_EQ(ticks.size(), 3u);
 }
 
+// A display whose events arrive only when the pump asks it for them.
+class KeyOnWaitDriver : public Driver {
+public:
+    const char* Name() const override { return "keyonwait"; }
+    bool Open() override { return true; }
+    SIZE ScreenSize() override { return SIZE{1280, 800}; }
+    RECT WorkArea() override { return RECT{0, 0, 1280, 800}; }
+    void WaitEvents(int) override
+    {
+        if (!sent_) InjectKey('A', true);
+        sent_ = true;
+    }
+    void Wake() override {}
+
+private:
+    bool sent_ = false;
+};
+
+class LoopInput : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        RegisterDriver("keyonwait", [] { return std::unique_ptr<Driver>(new KeyOnWaitDriver); });
+        ASSERT_TRUE(UseDriver("keyonwait"));
+        WindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        UseDriver("null");
+    }
+};
+
+// A window that never stops repainting keeps a paint pending for ever; the
+// display's input still comes through.
+TEST_F(LoopInput, AWindowThatKeepsRepaintingDoesNotStarveTheDisplaysInput)
+{
+    HWND h = Top("w", Rect(0, 0, 10, 10));
+    SetFocus(h);
+    bool key = false;
+    MSG m;
+    for (int i = 0; i < 50 && !key && GetMessage(&m, 0, 0, 0); ++i) {
+        if (m.message == WM_KEYDOWN) key = true;
+        if (m.message != WM_PAINT) DispatchMessage(&m); // the paint is never done
+    }
+    EXPECT_TRUE(key);
+}
+
 TEST_F(Loop, TimersSurviveTheTickCountWrap)
 {
     clock->Set(0xFFFFFF00u);

@@ -199,6 +199,43 @@ TEST(ShippedSkins, HallButtonsHaveTheirOwnPicturesInFourStates)
     }
 }
 
+// An up-down element is its two buttons at rest and nothing more: the
+// control takes the element's size and cuts its buttons from it. The hot and
+// pressed buttons are the same size elsewhere in the picture. Horizontal: down
+// (left) beside up (right); vertical: up above down.
+TEST(ShippedSkins, UpDownElementsAreTheirPairOfButtonsAtRest)
+{
+    LoadedSkin skin("skin1.skn");
+    const TbsSkinData& d = skin.data;
+    for (const char* name : {"hupdown", "vupdown"}) {
+        SCOPED_TRACE(name);
+        const int32_t i = d.IndexOfControl(name);
+        ASSERT_GE(i, 0);
+        const auto* u = dynamic_cast<const TbsDataSkinUpDownControl*>(d.ControlList[size_t(i)].get());
+        ASSERT_NE(u, nullptr);
+        const TbsSkinPicture* picture = d.GetActivePicture(u->PictureIndex);
+        ASSERT_NE(picture, nullptr);
+        win::RECT both{};
+        UnionRect(&both, &u->UpButtonRect, &u->DownButtonRect);
+        EXPECT_TRUE(EqualRect(&both, &u->SkinRect));
+        win::RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &u->UpButtonRect, &u->DownButtonRect));
+        if (name[0] == 'h')
+            EXPECT_EQ(u->DownButtonRect.right, u->UpButtonRect.left);
+        else
+            EXPECT_EQ(u->UpButtonRect.bottom, u->DownButtonRect.top);
+        const std::pair<const win::RECT*, const win::RECT*> states[] = {
+            {&u->UpButtonRect, &u->ActiveUpButtonRect}, {&u->UpButtonRect, &u->DownUpButtonRect},
+            {&u->DownButtonRect, &u->ActiveDownButtonRect}, {&u->DownButtonRect, &u->DownDownButtonRect}};
+        for (const auto& [rest, state] : states) {
+            ASSERT_TRUE(Inside(*state, picture));
+            EXPECT_EQ(state->right - state->left, rest->right - rest->left);
+            EXPECT_EQ(state->bottom - state->top, rest->bottom - rest->top);
+            EXPECT_NE(Pixels(*picture, *state), Pixels(*picture, *rest)) << "a state looks like the button at rest";
+        }
+    }
+}
+
 TEST(ShippedSkins, RoomFrameSkinIsAFrameOfItsOwnColours)
 {
     LoadedSkin room("skin2.skn");

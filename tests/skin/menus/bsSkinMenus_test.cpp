@@ -330,6 +330,32 @@ TEST_F(SkinMenuTest, EscapeClosesTheDeepestLevelThenTheMenu)
 
 // ---- mouse and notifications ---------------------------------------------------------------
 
+// The open menu holds the pointer: a press on no window of the program (in
+// another program) closes it with its submenus, and the grab goes with the
+// menu however it closes, so the desktop is never left blocked.
+TEST_F(SkinMenuTest, APressOutsideTheProgramClosesTheMenuAndTheGrabEndsWithIt)
+{
+    TMenuItem* sub = Add(menu->Items(), "More");
+    Add(sub, "Deep");
+    menu->Popup(100, 100);
+    Level(0)->KeyDown(VK_RIGHT);
+    ASSERT_EQ(E()->Levels.size(), 2u);
+    EXPECT_EQ(GetPointerGrab(), Level(0)->Handle());
+    E()->LastLevel()->KeyDown(VK_ESCAPE);
+    EXPECT_EQ(GetPointerGrab(), Level(0)->Handle()) << "the first level keeps it while a submenu goes";
+    headless::MouseDown(1200, 700);
+    headless::MouseUp(1200, 700);
+    Wait(20);
+    EXPECT_FALSE(E()->MenuOpen);
+    EXPECT_EQ(GetPointerGrab(), 0u);
+    // Closed by a key: the grab ends too.
+    menu->Popup(100, 100);
+    EXPECT_EQ(GetPointerGrab(), Level(0)->Handle());
+    Level(0)->KeyDown(VK_ESCAPE);
+    EXPECT_FALSE(E()->MenuOpen);
+    EXPECT_EQ(GetPointerGrab(), 0u);
+}
+
 TEST_F(SkinMenuTest, ChoiceNotifiesInOrderAndRunsTheCommandAfterTheMenuWent)
 {
     Add(menu->Items(), "Go");

@@ -626,6 +626,26 @@ TEST_F(SkinFormTest, ShippedFramesCutTheirRoundedCorners)
     }
 }
 
+// The client shows the skin's own background: skin 1 from its background
+// picture, skin 2 from the client part of its frame picture (never black).
+TEST_F(SkinFormTest, ShippedSkinsFillTheClientWithTheirBackground)
+{
+    const std::pair<const char*, uint32_t> cases[] = {{"skin1.skn", 0}, {"skin2.skn", 0xE4EFEEu}};
+    for (const auto& [file, colour] : cases) {
+        SCOPED_TRACE(file);
+        LoadSkin(file);
+        ShowForm();
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        const uint32_t px = img.At(200, 150) & 0xFFFFFFu;
+        EXPECT_NE(px, 0u);
+        if (colour) {
+            EXPECT_EQ(px, colour);
+        }
+        skf->SetSkinData(nullptr);
+    }
+}
+
 // The caption shows the buttons the window's border icons and custom
 // objects call for, each once, active and inactive; nothing else of the
 // skin's buttons shows through and no key colour reaches the screen.
