@@ -1,3 +1,4 @@
 # The room's dialogs: their layouts (in forms/) are built with them.
 target_sources(client_room PRIVATE
-  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/RoomInfoLayout.cpp)
+  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/RoomInfoLayout.cpp
+  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/ChatSendDialogLayout.cpp)
