@@ -70,7 +70,6 @@ TbsSkinMemo* Memo(TfrmRoomInfo* F, TWinControl* AParent, const char* AName, int 
 void BuildRoomInfoLayout(TfrmRoomInfo* F)
 {
     TLayoutScope scope(F);
-    F->SetName("frmRoomInfo");
     F->SetCaption("房间信息");
     F->SetBorderStyle(TFormBorderStyle::bsDialog);
     F->SetClientSize(446, 350);

@@ -138,6 +138,7 @@ void TfrmRoom::SetupRoom()
         "<HEAD><STYLE>body{margin:2; font:10pt; color:000000; background-color:#FEE9BC; border: 0; "
         "overflow-X: hidden; overflow-Y: hidden};</STYLE></HEAD><BODY ></BODY>");
     ChatHorn->InitBrowser("", true);
+    SetupDialogs();
 }
 
 // ---- what the hall gives ----

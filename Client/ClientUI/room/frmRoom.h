@@ -42,6 +42,8 @@ class THtmlView;
 class TImage;
 class TLabel;
 class TTimer;
+class TfrmLaba;
+class TfrmNotify;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -176,6 +178,13 @@ public:
     int32_t Points() const { return FPoints; }
     bool Closing() const { return FClosing; }
     uint32_t EntryTick() const { return FEntryTick; }
+    // ---- the room's dialogs (RoomDialogs.cpp) ----
+    void ShowRoomInfo();   // the room-settings dialog, for owners and managers
+    void ShowLaba();       // the horn, for members above level 1009
+    void ShowNotify();     // the room notice, for role 30 and above
+    TfrmLaba* LabaDialog() const { return FLaba; }
+    TfrmNotify* NotifyDialog() const { return FNotify; }
+
     bool PersonMicButtonEnabled() const { return FPersonMicEnabled; }
     bool RoomManagerButtonEnabled() const { return FRoomManagerEnabled; }
 
@@ -227,6 +236,8 @@ private:
     void RemoveFloating(int32_t AUserID);
     void ShakeStep();
     void ShowMoney();
+    void SetupDialogs();
+    int16_t OwnLevel() const;
 
     TRoomLoginInfo FLoginInfo;
     TRoomServerList FRoomServers;
@@ -252,6 +263,8 @@ private:
     bool FRoomManagerEnabled = false;
     std::string FGiftUnit; // GetGiftUnit's answer, valid until the next call
     int FMessageHook = -1;
+    TfrmLaba* FLaba = nullptr;     // made once, kept
+    TfrmNotify* FNotify = nullptr; // made once, kept
 };
 
 // Makes the program's room windows from now on (the hall's factory).

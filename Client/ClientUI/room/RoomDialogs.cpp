@@ -1,0 +1,80 @@
+// The room window's dialogs: room settings, horn and room notice, opened
+// from the room's buttons and menus and answered through the engine.
+#include "Client/ClientUI/room/frmRoom.h"
+
+#include <memory>
+
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/NotifyForm.h"
+#include "Client/ClientUI/room/RoomInfoForm.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/MenuItem.h"
+
+namespace {
+
+// Members of these levels and above may use the horn.
+constexpr int16_t kVipLevel = 1010;
+constexpr int16_t kNoticeRole = 30;
+constexpr int16_t kRoomManagerRole = 49;
+
+} // namespace
+
+int16_t TfrmRoom::OwnLevel() const
+{
+    sdk::IClientEngine* e = E();
+    return e ? e->GetMyInfo()->Level : 0;
+}
+
+void TfrmRoom::SetupDialogs()
+{
+    frameChatView->miLaba->OnClick = [this](TObject*) { ShowLaba(); };
+    frameChatView->miNotify->OnClick = [this](TObject*) { ShowNotify(); };
+}
+
+void TfrmRoom::ShowRoomInfo()
+{
+    sdk::IClientEngine* e = E();
+    if (!e) return;
+    if (OwnRole() < kRoomManagerRole) {
+        MessageBox("您不是本房间房主，不能查看房间信息！", "提示", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The dialog works on copies; the engine gets the room's own copies of
+    // what it hands back.
+    const sdk::TRoomInfoRec room = *e->GetRoomInfo();
+    const sdk::TRoomNoticesRec notices = *e->GetRoomNotices();
+    auto* dlg = new TfrmRoomInfo(this);
+    dlg->OnSaveRoomInfo = [this](const sdk::TRoomInfoRec& r, const sdk::TRoomNoticesRec& n) {
+        sdk::TRoomInfoRec roomCopy = r;
+        sdk::TRoomNoticesRec noticesCopy = n;
+        if (sdk::IClientEngine* en = E()) en->SaveRoomInfo(&roomCopy, &noticesCopy);
+    };
+    dlg->Execute(room, notices, OwnLevel(), OwnRole());
+}
+
+void TfrmRoom::ShowLaba()
+{
+    if (OwnLevel() < kVipLevel) {
+        frameChatView->AddSystemMessage("注册用户暂时无法使用此功能，请升级成VIP用户！");
+        return;
+    }
+    if (!FLaba) FLaba = new TfrmLaba(this);
+    FLaba->OnSendLaba = [this](const std::string& text) {
+        if (sdk::IClientEngine* e = E()) e->SendHorn(text.c_str());
+    };
+    FLaba->Show();
+}
+
+void TfrmRoom::ShowNotify()
+{
+    if (OwnRole() < kNoticeRole) {
+        frameChatView->AddSystemMessage("您没有发送公告的权限。");
+        return;
+    }
+    if (!FNotify) FNotify = new TfrmNotify(this);
+    FNotify->OnSendNotify = [this](const std::string& text) {
+        if (sdk::IClientEngine* e = E()) e->SendRoomNotice(text.c_str());
+    };
+    FNotify->Show();
+}
