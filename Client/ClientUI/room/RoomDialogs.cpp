@@ -6,10 +6,12 @@
 
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/MyInfoSetForm.h"
 #include "Client/ClientUI/room/NotifyForm.h"
 #include "Client/ClientUI/room/RoomInfoForm.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
+#include "skin/controls/bsSkinButton.h"
 
 namespace {
 
@@ -30,6 +32,22 @@ void TfrmRoom::SetupDialogs()
 {
     frameChatView->miLaba->OnClick = [this](TObject*) { ShowLaba(); };
     frameChatView->miNotify->OnClick = [this](TObject*) { ShowNotify(); };
+    btnModifyInfo->OnClick = [this](TObject*) { ShowMyInfoSet(); };
+}
+
+void TfrmRoom::ShowMyInfoSet()
+{
+    sdk::IClientEngine* e = E();
+    if (!e) return;
+    const sdk::TMyUserRec& me = *e->GetMyInfo();
+    auto* dlg = new TfrmMyInfoSet(this);
+    dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
+                               int32_t face) {
+        // Later reconnects sign in with the new password.
+        if (!newPwd.empty()) FLoginInfo.PasswordMD5 = newPwd;
+        if (sdk::IClientEngine* en = E()) en->ModifyMyInfo(pwd.c_str(), nick.c_str(), newPwd.c_str(), face);
+    };
+    dlg->Execute(me.UserID, me.FaceIndex, me.NickName.Get(), FLoginInfo.PasswordMD5);
 }
 
 void TfrmRoom::ShowRoomInfo()

@@ -182,6 +182,7 @@ public:
     void ShowRoomInfo();   // the room-settings dialog, for owners and managers
     void ShowLaba();       // the horn, for members above level 1009
     void ShowNotify();     // the room notice, for role 30 and above
+    void ShowMyInfoSet();  // the own profile
     TfrmLaba* LabaDialog() const { return FLaba; }
     TfrmNotify* NotifyDialog() const { return FNotify; }
 
