@@ -8,6 +8,12 @@
 #include "Client/ClientUI/room/LabaForm.h"
 #include "Client/ClientUI/room/MyInfoSetForm.h"
 #include "Client/ClientUI/room/NotifyForm.h"
+#include "Client/ClientUI/room/Reply.h"
+#include "Client/ClientUI/room/ReplyEditForm.h"
+#include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/PopupMenu.h"
 #include "Client/ClientUI/room/RoomInfoForm.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
@@ -33,6 +39,49 @@ void TfrmRoom::SetupDialogs()
     frameChatView->miLaba->OnClick = [this](TObject*) { ShowLaba(); };
     frameChatView->miNotify->OnClick = [this](TObject*) { ShowNotify(); };
     btnModifyInfo->OnClick = [this](TObject*) { ShowMyInfoSet(); };
+    FQuickReply = std::make_unique<TReply>(0);
+    FAutoReply = std::make_unique<TReply>(1);
+    FillReplyMenu(0);
+    FillReplyMenu(1);
+}
+
+void TfrmRoom::FillReplyMenu(int AKind)
+{
+    TReply* list = AKind == 0 ? FQuickReply.get() : FAutoReply.get();
+    TPopupMenu* menu = AKind == 0 ? frameChatView->popShortCutReply : frameChatView->popAutoReply;
+    list->FillMenu(menu);
+    TMenuItem* root = menu->Items();
+    const int last = root->Count() - 1;
+    root->Items(last)->OnClick = [this, AKind](TObject*) { EditReplies(AKind); };
+    for (int i = 0; i < last - 1; ++i) {
+        TMenuItem* it = root->Items(i);
+        if (AKind == 0) {
+            it->OnClick = [this, i](TObject*) {
+                const std::string phrase = FQuickReply->GetItem(i);
+                frameChatView->hceChat->SetHtml(
+                    ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
+                frameChatView->btnSendMsgClick(nullptr);
+            };
+        } else {
+            // A click on the chosen answer turns the auto answer off.
+            it->OnClick = [this, i, it](TObject*) {
+                const bool on = !(frameChatView->AutoReply && frameChatView->AutoReplyText == FAutoReply->GetItem(i));
+                frameChatView->AutoReply = on;
+                frameChatView->AutoReplyText = on ? FAutoReply->GetItem(i) : std::string();
+                it->SetChecked(on);
+            };
+        }
+    }
+}
+
+void TfrmRoom::EditReplies(int AKind)
+{
+    TReply* list = AKind == 0 ? FQuickReply.get() : FAutoReply.get();
+    // Another room window may have changed the file since: edit what it holds.
+    list->Load();
+    std::unique_ptr<TfrmReplyEdit> dlg(new TfrmReplyEdit(this));
+    dlg->SetReply(list);
+    if (dlg->ShowModal() == mrOk) FillReplyMenu(AKind);
 }
 
 void TfrmRoom::ShowMyInfoSet()

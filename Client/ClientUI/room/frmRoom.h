@@ -44,6 +44,7 @@ class TLabel;
 class TTimer;
 class TfrmLaba;
 class TfrmNotify;
+class TReply;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -238,6 +239,8 @@ private:
     void ShakeStep();
     void ShowMoney();
     void SetupDialogs();
+    void FillReplyMenu(int AKind); // 0 quick phrases, 1 auto answers
+    void EditReplies(int AKind);
     int16_t OwnLevel() const;
 
     TRoomLoginInfo FLoginInfo;
@@ -266,6 +269,7 @@ private:
     int FMessageHook = -1;
     TfrmLaba* FLaba = nullptr;     // made once, kept
     TfrmNotify* FNotify = nullptr; // made once, kept
+    std::unique_ptr<TReply> FQuickReply, FAutoReply;
 };
 
 // Makes the program's room windows from now on (the hall's factory).
