@@ -15,6 +15,7 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "platform/components/PopupMenu.h"
 #include "Client/ClientUI/room/RoomInfoForm.h"
+#include "Client/ClientUI/room/SendSystemForm.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
 #include "skin/controls/bsSkinButton.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int16_t kVipLevel = 1010;
 constexpr int16_t kNoticeRole = 30;
 constexpr int16_t kRoomManagerRole = 49;
+constexpr int16_t kStaffRole = 235;
 
 } // namespace
 
@@ -38,6 +40,7 @@ void TfrmRoom::SetupDialogs()
 {
     frameChatView->miLaba->OnClick = [this](TObject*) { ShowLaba(); };
     frameChatView->miNotify->OnClick = [this](TObject*) { ShowNotify(); };
+    frameChatView->miSendSystem->OnClick = [this](TObject*) { ShowSendSystemMsg(); };
     btnModifyInfo->OnClick = [this](TObject*) { ShowMyInfoSet(); };
     FQuickReply = std::make_unique<TReply>(0);
     FAutoReply = std::make_unique<TReply>(1);
@@ -144,4 +147,14 @@ void TfrmRoom::ShowNotify()
         if (sdk::IClientEngine* e = E()) e->SendRoomNotice(text.c_str());
     };
     FNotify->Show();
+}
+
+void TfrmRoom::ShowSendSystemMsg()
+{
+    if (OwnRole() < kStaffRole) return;
+    if (!FSendSystem) FSendSystem = new TfrmSendSystemMsg(this);
+    FSendSystem->OnSendSystemMsg = [this](const std::string& text) {
+        if (sdk::IClientEngine* e = E()) e->SendSystemNotice(text.c_str());
+    };
+    FSendSystem->Show();
 }

@@ -45,6 +45,7 @@ class TTimer;
 class TfrmLaba;
 class TfrmNotify;
 class TReply;
+class TfrmSendSystemMsg;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -184,6 +185,7 @@ public:
     void ShowLaba();       // the horn, for members above level 1009
     void ShowNotify();     // the room notice, for role 30 and above
     void ShowMyInfoSet();  // the own profile
+    void ShowSendSystemMsg(); // the system announcement, for site staff
     TfrmLaba* LabaDialog() const { return FLaba; }
     TfrmNotify* NotifyDialog() const { return FNotify; }
 
@@ -270,6 +272,7 @@ private:
     TfrmLaba* FLaba = nullptr;     // made once, kept
     TfrmNotify* FNotify = nullptr; // made once, kept
     std::unique_ptr<TReply> FQuickReply, FAutoReply;
+    TfrmSendSystemMsg* FSendSystem = nullptr; // made once, kept
 };
 
 // Makes the program's room windows from now on (the hall's factory).

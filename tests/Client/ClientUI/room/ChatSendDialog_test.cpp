@@ -2,6 +2,7 @@
 // the font each kind applies and keeps, and what is sent.
 #include "Client/ClientUI/room/LabaForm.h"
 #include "Client/ClientUI/room/NotifyForm.h"
+#include "Client/ClientUI/room/SendSystemForm.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/components/Graphics.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinMemo.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "tests/Client/ClientUI/room/ChatTestKit.h"
 
@@ -114,5 +116,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChatSendDialogTest,
                          ::testing::Values(Kind{"horn", 200, "提示", "labafont", &gLabaFont, true},
                                            Kind{"notice", 800, "错误", "notifyfont", &gNotifyFont, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using SendSystemTest = ChatFormTest;
+
+TEST_F(SendSystemTest, ShowingEmptiesTheMemoAndOKSendsOnlyText)
+{
+    auto* d = new TfrmSendSystemMsg(Application);
+    std::vector<std::string> sent;
+    d->OnSendSystemMsg = [&](const std::string& t) { sent.push_back(t); };
+    struct Case {
+        std::string typed, sent;
+    } cases[] = {{"<b>all rooms</b>", "<b>all rooms</b>"}, {"", ""}, {std::string(250, 'z'), std::string(200, 'z')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        sent.clear();
+        d->Show();
+        Pump();
+        EXPECT_EQ(d->memoRoomNotify->GetText(), "");
+        d->memoRoomNotify->SetFocus();
+        win::headless::Type(c.typed);
+        Pump();
+        d->btnOKClick(nullptr);
+        EXPECT_EQ(sent, c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
+        EXPECT_FALSE(d->GetVisible()) << "closed either way";
+    }
+}
 
 } // namespace
