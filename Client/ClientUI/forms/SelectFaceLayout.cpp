@@ -1,4 +1,4 @@
-// The avatar picker's layout: the face grid framed in orange, the page
+// The avatar picker's layout: the face grid in its light blue frame, the page
 // buttons with the page label, and the close button.
 #include "Client/ClientUI/room/SelectFace.h"
 
@@ -31,7 +31,7 @@ void BuildSelectFaceLayout(TfrmSelectFace* F)
     F->SetColor(clWhite);
     F->SetFormStyle(TFormStyle::fsStayOnTop);
     F->OnPaint = [F](TObject*) {
-        // The orange frame around the whole picker.
+        // The light blue frame around the whole picker.
         TCanvas* c = F->Canvas();
         c->Pen()->SetColor(TfrmSelectFace::kHotColor);
         c->Brush()->SetStyle(TBrushStyle::bsClear);

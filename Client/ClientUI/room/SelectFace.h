@@ -1,6 +1,6 @@
 #pragma once
 // The avatar picker "选择头像": the faces in pages of 10 x 5 cells of 41
-// pixels, a red grid over them and an orange frame on the cell under the
+// pixels, a red grid over them and a light blue frame on the cell under the
 // mouse. A click reports the cell's index in FaceIndex (-1 outside the grid)
 // through OnSelectFace and closes the picker. One picker serves the program.
 
