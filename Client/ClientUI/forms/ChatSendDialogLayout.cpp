@@ -12,6 +12,7 @@
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
+#include "Client/ClientUI/forms/DialogFrame.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ void BuildChatSendDialogLayout(TChatSendDialog* F, const char* AName, const char
     // The frame first: it makes the window again, and the editor posts its
     // ready event to the window it is first given.
 
-    F->SKF = new TbsSkinForm(F);
-    F->SKF->SetName("SKF");
-    F->SKF->SetBorderIcons(biSystemMenu);
-    F->SKF->SetShowIcon(false);
-    F->SKF->ClientWidth = F->ClientWidth();
-    F->SKF->ClientHeight = F->ClientHeight();
-    F->SKF->SetSkinData(ModuleSkin1());
+    F->SKF = NewDialogFrame(F);
 
     F->Label1 = new TLabel(F);
     F->Label1->SetName("Label1");

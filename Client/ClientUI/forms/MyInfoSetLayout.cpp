@@ -12,6 +12,7 @@
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
+#include "Client/ClientUI/forms/DialogFrame.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ void BuildMyInfoSetLayout(TfrmMyInfoSet* F)
     F->Position = TPosition::poScreenCenter;
     F->OnClose = [F](TObject* s, TCloseAction& a) { F->FormClose(s, a); };
     // The frame first: it makes the window again.
-    F->SKF = new TbsSkinForm(F);
-    F->SKF->SetName("SKF");
-    F->SKF->SetBorderIcons(biSystemMenu);
-    F->SKF->SetShowIcon(false);
-    F->SKF->ClientWidth = F->ClientWidth();
-    F->SKF->ClientHeight = F->ClientHeight();
-    F->SKF->SetSkinData(ModuleSkin1());
+    F->SKF = NewDialogFrame(F);
 
     const char* const labels[] = {"用户号码", "用户昵称", "旧密码", "新密码", "密码确认", "头像"};
     const int tops[] = {14, 42, 98, 126, 154, 186};

@@ -13,19 +13,9 @@
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
+#include "Client/ClientUI/forms/DialogFrame.h"
 
 namespace {
-
-void Frame(TForm* F, TbsSkinForm*& SKF)
-{
-    SKF = new TbsSkinForm(F);
-    SKF->SetName("SKF");
-    SKF->SetBorderIcons(biSystemMenu);
-    SKF->SetShowIcon(false);
-    SKF->ClientWidth = F->ClientWidth();
-    SKF->ClientHeight = F->ClientHeight();
-    SKF->SetSkinData(ModuleSkin1());
-}
 
 TbsSkinButton* Button(TForm* F, const char* AName, int ALeft, int ATop, const char* ACaption, int AResult)
 {
@@ -60,7 +50,7 @@ void BuildReplyEditLayout(TfrmReplyEdit* F)
     F->SetBorderStyle(TFormBorderStyle::bsDialog);
     F->SetClientSize(429, 273);
     F->Position = TPosition::poOwnerFormCenter;
-    Frame(F, F->SKF);
+    F->SKF = NewDialogFrame(F);
 
     F->pnlMain = MainPanel(F, 8, 8, 413, 220);
     F->lvReply = new TListView(F);
@@ -94,7 +84,7 @@ void BuildReplyInputLayout(TfrmReplyInput* F)
     F->SetClientSize(328, 198);
     F->Position = TPosition::poOwnerFormCenter;
     F->OnShow = [F](TObject* s) { F->FormShow(s); };
-    Frame(F, F->SKF);
+    F->SKF = NewDialogFrame(F);
 
     F->lblTop = new TLabel(F);
     F->lblTop->SetName("lblTop");

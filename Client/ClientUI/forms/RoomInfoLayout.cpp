@@ -16,6 +16,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
+#include "Client/ClientUI/forms/DialogFrame.h"
 
 namespace {
 
@@ -159,11 +160,5 @@ void BuildRoomInfoLayout(TfrmRoomInfo* F)
     F->btnCancel->SetCaption("取消");
     F->btnCancel->OnClick = [F](TObject* s) { F->btnCancelClick(s); };
 
-    F->SKF = new TbsSkinForm(F);
-    F->SKF->SetName("SKF");
-    F->SKF->SetBorderIcons(biSystemMenu);
-    F->SKF->SetShowIcon(false);
-    F->SKF->ClientWidth = F->ClientWidth();
-    F->SKF->ClientHeight = F->ClientHeight();
-    F->SKF->SetSkinData(ModuleSkin1());
+    F->SKF = NewDialogFrame(F);
 }

@@ -9,6 +9,7 @@
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
+#include "Client/ClientUI/forms/DialogFrame.h"
 
 void BuildSendSystemLayout(TfrmSendSystemMsg* F)
 {
@@ -20,13 +21,7 @@ void BuildSendSystemLayout(TfrmSendSystemMsg* F)
     F->Position = TPosition::poDesktopCenter;
     F->OnShow = [F](TObject* s) { F->FormShow(s); };
     F->OnClose = [F](TObject* s, TCloseAction& a) { F->FormClose(s, a); };
-    F->SKF = new TbsSkinForm(F);
-    F->SKF->SetName("SKF");
-    F->SKF->SetBorderIcons(biSystemMenu);
-    F->SKF->SetShowIcon(false);
-    F->SKF->ClientWidth = F->ClientWidth();
-    F->SKF->ClientHeight = F->ClientHeight();
-    F->SKF->SetSkinData(ModuleSkin1());
+    F->SKF = NewDialogFrame(F);
 
     F->Label1 = new TLabel(F);
     F->Label1->SetName("Label1");

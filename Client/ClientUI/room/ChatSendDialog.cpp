@@ -95,18 +95,19 @@ void TChatSendDialog::FontChanged(TFont* AFont, const std::string& AFontString)
     }
 }
 
-bool TChatSendDialog::ApplicationEvents1Message(win::MSG& Msg)
+bool FilterChatEditMessage(THtmlChatEdit* AEdit, win::MSG& Msg)
 {
     if (Msg.message != win::WM_RBUTTONDOWN && Msg.message != win::WM_KEYDOWN) return false;
     bool handled = false;
     try {
-        if (htmlchtdt->HandleAllocated() &&
-            (Msg.hwnd == htmlchtdt->Handle() || win::IsChild(htmlchtdt->Handle(), Msg.hwnd)))
-            htmlchtdt->FilterMessage(Msg, handled);
+        if (AEdit->HandleAllocated() && (Msg.hwnd == AEdit->Handle() || win::IsChild(AEdit->Handle(), Msg.hwnd)))
+            AEdit->FilterMessage(Msg, handled);
     } catch (...) {
         handled = false;
     }
     return handled;
 }
+
+bool TChatSendDialog::ApplicationEvents1Message(win::MSG& Msg) { return FilterChatEditMessage(htmlchtdt, Msg); }
 
 void TChatSendDialog::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caHide; }

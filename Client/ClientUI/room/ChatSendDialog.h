@@ -71,6 +71,10 @@ private:
     int FHook = 0;
 };
 
+// A right press or key aimed inside AEdit goes to the editor's filter;
+// true when the editor handled it. A failing filter handles nothing.
+bool FilterChatEditMessage(THtmlChatEdit* AEdit, win::MSG& Msg);
+
 // Builds the dialog's controls (Client/ClientUI/forms).
 void BuildChatSendDialogLayout(TChatSendDialog* F, const char* AName, const char* ACaption, const char* APrompt,
                                const char* ASendCaption);

@@ -5,4 +5,5 @@ target_sources(client_room PRIVATE
   ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/MyInfoSetLayout.cpp
   ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/SelectFaceLayout.cpp
   ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/ReplyLayout.cpp
-  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/SendSystemLayout.cpp)
+  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/SendSystemLayout.cpp
+  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/DialogFrame.cpp)

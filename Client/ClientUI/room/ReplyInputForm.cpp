@@ -1,6 +1,7 @@
 #include "Client/ClientUI/room/ReplyInputForm.h"
 
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/ChatSendDialog.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/EmotionForm.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -71,16 +72,4 @@ void TfrmReplyInput::InsertEmotion(const std::string& AFileName)
     hceInput->InsertImage(gAppPath + "emotions\\", AFileName);
 }
 
-bool TfrmReplyInput::ApplicationEvents1Message(win::MSG& Msg)
-{
-    if (Msg.message != win::WM_RBUTTONDOWN && Msg.message != win::WM_KEYDOWN) return false;
-    bool handled = false;
-    try {
-        if (hceInput->HandleAllocated() &&
-            (Msg.hwnd == hceInput->Handle() || win::IsChild(hceInput->Handle(), Msg.hwnd)))
-            hceInput->FilterMessage(Msg, handled);
-    } catch (...) {
-        handled = false;
-    }
-    return handled;
-}
+bool TfrmReplyInput::ApplicationEvents1Message(win::MSG& Msg) { return FilterChatEditMessage(hceInput, Msg); }
