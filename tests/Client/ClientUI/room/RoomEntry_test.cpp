@@ -17,6 +17,7 @@
 #include "Client/ClientUI/app/MD5.h"
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/MyInfoSetForm.h"
 #include "Client/ClientUI/room/RoomInfoForm.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/boxes/bsSkinMemo.h"
@@ -238,8 +239,9 @@ TEST_F(RoomEntryTest, ARefusedEntrySaysWhyAndClosesOnlyThatRoom)
     });
 }
 
-// The owner's horn and room settings reach another member's room window.
-TEST_F(RoomEntryTest, TheOwnersHornAndRoomSettingsReachAnotherMember)
+// The owner's horn, room settings and profile reach another member's room
+// window.
+TEST_F(RoomEntryTest, TheOwnersHornSettingsAndProfileReachAnotherMember)
 {
     TfrmRoom* owner = nullptr;
     TfrmRoom* member = nullptr;
@@ -247,6 +249,11 @@ TEST_F(RoomEntryTest, TheOwnersHornAndRoomSettingsReachAnotherMember)
         for (int i = 0; i < Screen->FormCount(); ++i)
             if (auto* d = dynamic_cast<TfrmRoomInfo*>(Screen->Forms(i)); d && d->Showing()) return d;
         return static_cast<TfrmRoomInfo*>(nullptr);
+    };
+    auto profile = [] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* d = dynamic_cast<TfrmMyInfoSet*>(Screen->Forms(i)); d && d->Showing()) return d;
+        return static_cast<TfrmMyInfoSet*>(nullptr);
     };
     Play({
         {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
@@ -289,6 +296,22 @@ TEST_F(RoomEntryTest, TheOwnersHornAndRoomSettingsReachAnotherMember)
              EXPECT_STREQ(member->Engine()->GetRoomNotices()->Texts[1], "first notice");
              EXPECT_EQ(member->Engine()->GetRoomInfo()->RoomName.Get(), "新的房间名");
              EXPECT_EQ(settings(), nullptr) << "the dialog closed";
+             owner->ShowMyInfoSet();
+         }},
+        {"the profile dialog", [&] { return profile() != nullptr; },
+         [&] {
+             TfrmMyInfoSet* d = profile();
+             d->edtNickName->SetText("阿杰新名");
+             d->FaceIndex = 9;
+             d->btnOKClick(nullptr);
+         }},
+        {"the new nickname at the member",
+         [&] {
+             const TRoomMember* m = member->Users().FindUser(10003);
+             return m && m->NickName == "阿杰新名";
+         },
+         [&] {
+             EXPECT_EQ(member->Users().FindUser(10003)->FaceIndex, 9);
              frmHall->Close();
          }},
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
