@@ -53,11 +53,12 @@ int RightIndex(int16_t v, bool exactlyOne)
     return -1; // the form default stays
 }
 
-void SaveRight(TbsSkinComboBox* c, int16_t& v)
+// The packed record's fields are read and written by value: they are not
+// aligned for references.
+int16_t SavedRight(TbsSkinComboBox* c, int16_t old)
 {
     const int i = c->GetItemIndex();
-    if (i == 0) v = 1;
-    else if (i == 1) v = 10;
+    return i == 0 ? int16_t(1) : i == 1 ? int16_t(10) : old;
 }
 
 int32_t IdOf(TbsSkinEdit* e, int32_t old) { return StrToIntDef(Trim(e->GetText()), old); }
@@ -219,10 +220,10 @@ void TfrmRoomInfo::btnOKClick(TObject*)
         FRoom.HasPassword = 0;
         FRoom.Password.Set("");
     }
-    SaveRight(cbbUserPubChat, FRoom.PublicChatRight);
-    SaveRight(cbbUserPriChat, FRoom.PrivateChatRight);
-    SaveRight(cbbUserMic, FRoom.MicRight);
-    SaveRight(cbbUserInRoom, FRoom.EntryRight);
+    FRoom.PublicChatRight = SavedRight(cbbUserPubChat, FRoom.PublicChatRight);
+    FRoom.PrivateChatRight = SavedRight(cbbUserPriChat, FRoom.PrivateChatRight);
+    FRoom.MicRight = SavedRight(cbbUserMic, FRoom.MicRight);
+    FRoom.EntryRight = SavedRight(cbbUserInRoom, FRoom.EntryRight);
     FRoom.GiftSpeed = GiftSpeedOfIndex(cbbSpeed->GetItemIndex(), FRoom.GiftSpeed);
     FRoom.DiceAllowed = cbbIsBet->GetItemIndex() == 0 ? 1 : 0;
 
