@@ -16,6 +16,7 @@
 #include "platform/components/PopupMenu.h"
 #include "Client/ClientUI/room/RoomInfoForm.h"
 #include "Client/ClientUI/room/SendSystemForm.h"
+#include "Client/ClientUI/room/UserInfoForm.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
 #include "skin/controls/bsSkinButton.h"
@@ -157,4 +158,10 @@ void TfrmRoom::ShowSendSystemMsg()
         if (sdk::IClientEngine* e = E()) e->SendSystemNotice(text.c_str());
     };
     FSendSystem->Show();
+}
+
+void TfrmRoom::ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
+{
+    if (!FUserInfo) FUserInfo = new TfrmUserInfo(this);
+    FUserInfo->Execute(AUserID, AGiftScore, AGold, AIP, FUsers->FindUser(AUserID));
 }

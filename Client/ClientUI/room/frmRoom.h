@@ -46,6 +46,7 @@ class TfrmLaba;
 class TfrmNotify;
 class TReply;
 class TfrmSendSystemMsg;
+class TfrmUserInfo;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -186,6 +187,7 @@ public:
     void ShowNotify();     // the room notice, for role 30 and above
     void ShowMyInfoSet();  // the own profile
     void ShowSendSystemMsg(); // the system announcement, for site staff
+    void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
     TfrmLaba* LabaDialog() const { return FLaba; }
     TfrmNotify* NotifyDialog() const { return FNotify; }
 
@@ -273,6 +275,7 @@ private:
     TfrmNotify* FNotify = nullptr; // made once, kept
     std::unique_ptr<TReply> FQuickReply, FAutoReply;
     TfrmSendSystemMsg* FSendSystem = nullptr; // made once, kept
+    TfrmUserInfo* FUserInfo = nullptr;        // made once, kept
 };
 
 // Makes the program's room windows from now on (the hall's factory).

@@ -2,6 +2,9 @@
 // picker's pages, hover frame and choice.
 #include "Client/ClientUI/room/MyInfoSetForm.h"
 #include "Client/ClientUI/room/SelectFace.h"
+#include "Client/ClientUI/room/UserInfoForm.h"
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/room/RoomParts.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,34 @@ TEST_F(SelectFaceTest, AClickReportsTheCellUnderTheMouseAndCloses)
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(p->FaceIndex, 39);
     EXPECT_FALSE(p->GetVisible());
+}
+
+using UserInfoTest = ChatFormTest;
+
+TEST_F(UserInfoTest, ShowsAListedMemberAndOnlyTheFiguresOfOneWhoLeft)
+{
+    TRoomMember m;
+    m.UserID = 10002;
+    m.NickName = "好友小明";
+    m.Role = 30;
+    m.Level = 1010;
+    struct Case {
+        const TRoomMember* user;
+        std::string nick, type, order;
+    } cases[] = {{&m, "好友小明", GetRoleName(30), GetLevelName(1010)}, {nullptr, "", "", ""}};
+    auto* d = new TfrmUserInfo(Application);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nick);
+        d->Fill(10002, 50, 1000, 0x0100007F, c.user);
+        EXPECT_EQ(d->edtUserID->GetText(), "10002");
+        EXPECT_EQ(d->edtGiftScore->GetText(), "50");
+        EXPECT_EQ(d->edtGoldScore->GetText(), "1000");
+        EXPECT_EQ(d->edtIP->GetText(), "127.0.0.1");
+        EXPECT_EQ(d->edtNickName->GetText(), c.nick);
+        EXPECT_EQ(d->edtUserType->GetText(), c.type);
+        EXPECT_EQ(d->edtUserOrder->GetText(), c.order);
+    }
+    EXPECT_FALSE(GetRoleName(30).empty());
 }
 
 } // namespace
