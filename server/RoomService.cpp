@@ -610,6 +610,13 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
     PublicLine(r, line, sdk::cmtInOut);
 }
 
+// Site staff of level 1060 and the roles 100 and 200 may change only the
+// gift speed, the welcome text and the notices of a room.
+static bool EditsOnlyNotices(int16_t level, int16_t role)
+{
+    return level == 1060 || role == 100 || role == 200;
+}
+
 void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
 {
     if (actor.Role < 49)
@@ -618,6 +625,13 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
     std::memcpy(&rec, m.Room.data(), sizeof rec);
     sdk::TRoomNoticesRec notices;
     std::memcpy(&notices, m.Notices.data(), sizeof notices);
+    if (EditsOnlyNotices(actor.Level, actor.Role)) {
+        r.GiftSpeed = rec.GiftSpeed;
+        for (int i = 0; i < 4; ++i)
+            r.Cfg.Notices[i] = sdk::ReadZText(notices.Texts[i]);
+        Broadcast(r, RoomInfoOf(r));
+        return;
+    }
     const std::string name = rec.RoomName.Get();
     if (!IsBlank(name))
         r.Cfg.Name = name;

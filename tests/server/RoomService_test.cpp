@@ -232,6 +232,33 @@ TEST_F(Room, SavedSettingsReachEveryMember)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(again->Notices.data())), "welcome");
 }
 
+TEST_F(Room, StaffOfLevel1060ChangeOnlyTheSpeedAndNotices)
+{
+    Enter(9);
+    Enter(3);
+    sdk::TRoomInfoRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.RoomName.Set("Taken over");
+    rec.HasPassword = 1;
+    rec.Password.Set("locked");
+    rec.EntryRight = 10;
+    rec.GiftSpeed = 40;
+    sdk::engine::SaveRoomInfo save;
+    std::memcpy(save.Room.data(), &rec, sizeof rec);
+    std::memcpy(save.Notices.data() + 501, "notice", 7);
+    Do(9, save);
+    EXPECT_FALSE(Last<OnRoomNameChanged>(3));
+    auto info = Last<RoomInfo>(3);
+    ASSERT_TRUE(info);
+    sdk::TRoomInfoRec now;
+    std::memcpy(&now, info->Room.data(), sizeof now);
+    EXPECT_EQ(now.RoomName.Get(), "Room");
+    EXPECT_EQ(now.HasPassword, 0);
+    EXPECT_EQ(+now.EntryRight, 1);
+    EXPECT_EQ(now.GiftSpeed, 40u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info->Notices.data() + 501)), "notice");
+}
+
 TEST_F(Room, ChatPaceIsEnforced)
 {
     rooms = std::make_unique<RoomService>(accounts, data,

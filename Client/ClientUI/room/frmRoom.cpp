@@ -15,6 +15,7 @@
 #include "Client/ClientUI/room/MyGiftForm.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/Reply.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
@@ -158,6 +159,7 @@ void TfrmRoom::SetupRoom()
         "<HEAD><STYLE>body{margin:2; font:10pt; color:000000; background-color:#FEE9BC; border: 0; "
         "overflow-X: hidden; overflow-Y: hidden};</STYLE></HEAD><BODY ></BODY>");
     ChatHorn->InitBrowser("", true);
+    SetupDialogs();
 }
 
 // ---- what the hall gives ----

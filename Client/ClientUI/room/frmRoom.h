@@ -56,6 +56,11 @@ class TTimer;
 class TMenuItem;
 class TbsSkinPopupMenu;
 class TUserListPanel;
+class TfrmLaba;
+class TfrmNotify;
+class TReply;
+class TfrmSendSystemMsg;
+class TfrmUserInfo;
 
 inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
@@ -188,6 +193,16 @@ public:
     int32_t Points() const { return FPoints; }
     bool Closing() const { return FClosing; }
     uint32_t EntryTick() const { return FEntryTick; }
+    // ---- the room's dialogs (RoomDialogs.cpp) ----
+    void ShowRoomInfo();   // the room-settings dialog, for owners and managers
+    void ShowLaba();       // the horn, for members above level 1009
+    void ShowNotify();     // the room notice, for role 30 and above
+    void ShowMyInfoSet();  // the own profile
+    void ShowSendSystemMsg(); // the system announcement, for site staff
+    void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
+    TfrmLaba* LabaDialog() const { return FLaba; }
+    TfrmNotify* NotifyDialog() const { return FNotify; }
+
     bool PersonMicButtonEnabled() const { return FPersonMicEnabled; }
     bool RoomManagerButtonEnabled() const { return FRoomManagerEnabled; }
 
@@ -253,6 +268,10 @@ private:
     void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
+    void SetupDialogs();
+    void FillReplyMenu(int AKind); // 0 quick phrases, 1 auto answers
+    void EditReplies(int AKind);
+    int16_t OwnLevel() const;
     // The gift panel, tally and dialogs (frmRoomGifts.cpp).
     void SetupGifts();
     void GiftPanelMyGift();
@@ -301,6 +320,11 @@ private:
     bool FRoomManagerEnabled = false;
     std::string FGiftUnit; // GetGiftUnit's answer, valid until the next call
     int FMessageHook = -1;
+    TfrmLaba* FLaba = nullptr;     // made once, kept
+    TfrmNotify* FNotify = nullptr; // made once, kept
+    std::unique_ptr<TReply> FQuickReply, FAutoReply;
+    TfrmSendSystemMsg* FSendSystem = nullptr; // made once, kept
+    TfrmUserInfo* FUserInfo = nullptr;        // made once, kept
 };
 
 // Makes the program's room windows from now on (the hall's factory).

@@ -25,6 +25,13 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "tests/server/TestClient.h"
 #include "platform/components/MenuItem.h"
+#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/room/FontFrame.h"
+#include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/MyInfoSetForm.h"
+#include "Client/ClientUI/room/RoomInfoForm.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinMemo.h"
 #include "../app/ProgramFolder.h"
 #include "platform/components/Button.h"
 #include "platform/components/ComboBox.h"
@@ -366,3 +373,84 @@ TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
 }
 
 } // namespace
+
+// The owner's horn, room settings and profile reach another member's room
+// window.
+TEST_F(RoomEntryTest, TheOwnersHornSettingsAndProfileReachAnotherMember)
+{
+    TfrmRoom* owner = nullptr;
+    TfrmRoom* member = nullptr;
+    auto settings = [] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* d = dynamic_cast<TfrmRoomInfo*>(Screen->Forms(i)); d && d->Showing()) return d;
+        return static_cast<TfrmRoomInfo*>(nullptr);
+    };
+    auto profile = [] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* d = dynamic_cast<TfrmMyInfoSet*>(Screen->Forms(i)); d && d->Showing()) return d;
+        return static_cast<TfrmMyInfoSet*>(nullptr);
+    };
+    Play({
+        {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
+         [this] {
+             frmLogin->cbbUserID->SetText("host");
+             frmLogin->edtPassword->SetText("host123");
+             Click(frmLogin->btnLogin);
+         }},
+        {"the hall's room list",
+         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [] { FollowRoomLink(1001); }},
+        {"the owner in room 1001", [&] { return Entered(owner = OpenRoom(1001)); },
+         [&] {
+             // Another member's own room window on the same room.
+             member = new TfrmRoom(frmHall);
+             member->AddRoomServer(0x0100007F); // 127.0.0.1
+             member->EnterRoom(1001, 10002, "", MD5Hex("friend123"), owner->LoginInfo().RoomPort, false);
+         }},
+        {"the member in beside the owner", [&] { return Entered(member) && Lists(owner, 10002); },
+         [&] { owner->ShowLaba(); }},
+        {"the horn dialog ready",
+         [&] { return owner->LabaDialog() && owner->LabaDialog()->Showing() && owner->LabaDialog()->frmFont->Font(); },
+         [&] {
+             owner->LabaDialog()->htmlchtdt->SetText("horn for all");
+             owner->LabaDialog()->btnOKClick(nullptr);
+         }},
+        {"the horn at the member", [&] { return BodyText(member->ChatHorn->wb).find("horn for all") != std::string::npos; },
+         [&] { owner->ShowRoomInfo(); }},
+        {"the room settings dialog", [&] { return settings() != nullptr; },
+         [&] {
+             TfrmRoomInfo* d = settings();
+             EXPECT_EQ(d->edtRoomID->GetText(), "1001");
+             d->editRoomName->SetText("新的房间名");
+             d->MemoNotify1->SetText("first notice");
+             d->btnOKClick(nullptr);
+         }},
+        {"the settings at the member",
+         [&] { return member->lblRoomName->GetCaption().find("新的房间名") != std::string::npos; },
+         [&] {
+             EXPECT_STREQ(member->Engine()->GetRoomNotices()->Texts[1], "first notice");
+             EXPECT_EQ(member->Engine()->GetRoomInfo()->RoomName.Get(), "新的房间名");
+             EXPECT_EQ(settings(), nullptr) << "the dialog closed";
+             owner->ShowMyInfoSet();
+         }},
+        {"the profile dialog", [&] { return profile() != nullptr; },
+         [&] {
+             TfrmMyInfoSet* d = profile();
+             d->edtNickName->SetText("阿杰新名");
+             d->FaceIndex = 9;
+             d->btnOKClick(nullptr);
+         }},
+        {"the new nickname at the member",
+         [&] {
+             const TRoomMember* m = member->Users().FindUser(10003);
+             return m && m->NickName == "阿杰新名";
+         },
+         [&] {
+             EXPECT_EQ(member->Users().FindUser(10003)->FaceIndex, 9);
+             frmHall->Close();
+         }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    });
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}

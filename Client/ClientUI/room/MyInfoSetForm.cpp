@@ -1,0 +1,119 @@
+#include "Client/ClientUI/room/MyInfoSetForm.h"
+
+#include <memory>
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/SelectFace.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/Image.h"
+#include "platform/components/ImageList.h"
+#include "platform/components/Picture.h"
+#include "platform/components/SysUtils.h"
+#include "platform/win/Screen.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+
+TfrmMyInfoSet::TfrmMyInfoSet(TComponent* AOwner) : TForm(AOwner) { BuildMyInfoSetLayout(this); }
+
+int TfrmMyInfoSet::Execute(int32_t AUserID, int32_t AFaceIndex, const std::string& ANickName,
+                           const std::string& APwdHash)
+{
+    Fill(AUserID, AFaceIndex, ANickName, APwdHash);
+    return ShowModal();
+}
+
+void TfrmMyInfoSet::Fill(int32_t AUserID, int32_t AFaceIndex, const std::string& ANickName,
+                         const std::string& APwdHash)
+{
+    edtUserID->SetText(std::to_string(AUserID));
+    edtNickName->SetText(ANickName);
+    FPwdHash = APwdHash;
+    FaceIndex = AFaceIndex;
+    ShowFace();
+    EnablePasswords(ChkModifyPwd->GetChecked());
+}
+
+void TfrmMyInfoSet::ShowFace()
+{
+    TImageList* faces = gResModule ? gResModule->FaceList : nullptr;
+    if (!faces || FaceIndex < 0 || FaceIndex >= faces->Count()) {
+        Image1->Picture()->Clear();
+        return;
+    }
+    auto head = std::make_unique<TBitmap>();
+    head->SetSize(40, 40);
+    head->Canvas()->Brush()->SetColor(clWhite);
+    head->Canvas()->FillRect(win::RECT{0, 0, 40, 40});
+    faces->Draw(head->Canvas(), 0, 0, FaceIndex);
+    Image1->Picture()->SetGraphic(std::move(head));
+}
+
+void TfrmMyInfoSet::EnablePasswords(bool AOn)
+{
+    for (TbsSkinPasswordEdit* e : {edtOldPwd, edtNewPwd, edtAffirmPwd}) {
+        e->SetEnabled(AOn);
+        e->SetSkinDataName(AOn ? "edit" : "");
+        if (!AOn) e->SetText("");
+    }
+}
+
+void TfrmMyInfoSet::ClearPasswords()
+{
+    for (TbsSkinPasswordEdit* e : {edtOldPwd, edtNewPwd, edtAffirmPwd}) e->SetText("");
+}
+
+void TfrmMyInfoSet::ChkModifyPwdClick(TObject*) { EnablePasswords(ChkModifyPwd->GetChecked()); }
+
+void TfrmMyInfoSet::Image1Click(TObject*)
+{
+    win::POINT p{};
+    win::GetCursorPos(&p);
+    TfrmSelectFace* picker = EnsureSelectFace();
+    picker->OnSelectFace = [this] { FaceChosen(); };
+    picker->ShowAt(p.x, p.y);
+}
+
+void TfrmMyInfoSet::FaceChosen()
+{
+    if (!frmSelectFace) return;
+    FaceIndex = frmSelectFace->FaceIndex;
+    ShowFace();
+}
+
+void TfrmMyInfoSet::btnOKClick(TObject*)
+{
+    if (Trim(edtNickName->GetText()).empty()) {
+        MessageBox("昵称不能为空", "错误", MB_OK | MB_ICONERROR);
+        return;
+    }
+    std::string newHash;
+    if (ChkModifyPwd->GetChecked()) {
+        if (MD5Hex(edtOldPwd->GetText()) != FPwdHash) {
+            ClearPasswords();
+            MessageBox("您输入的旧密码不正确，请重新输入", "密码修改错误", MB_OK | MB_ICONERROR);
+            return;
+        }
+        const std::string pwd = Trim(edtNewPwd->GetText());
+        if (Trim(edtAffirmPwd->GetText()) != pwd) {
+            ClearPasswords();
+            MessageBox("您两次输入的密码不一致，请重新输入。", "密码修改错误", MB_OK | MB_ICONERROR);
+            return;
+        }
+        newHash = MD5Hex(pwd);
+    }
+    if (OnModifyInfo) OnModifyInfo(FPwdHash, StripHtmlTags(edtNickName->GetText()), newHash, FaceIndex);
+    ModalResult = mrOk;
+    if (!Modal()) Close();
+}
+
+void TfrmMyInfoSet::btnCancelClick(TObject*)
+{
+    ModalResult = mrCancel;
+    if (!Modal()) Close();
+}
+
+void TfrmMyInfoSet::FormClose(TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; }

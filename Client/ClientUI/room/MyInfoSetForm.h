@@ -1,0 +1,62 @@
+#pragma once
+// The own-profile dialog "个人设置": nickname, avatar and, when asked for,
+// a new password checked against the current one. It reports through
+// OnModifyInfo and frees itself when it closes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/components/Form.h"
+
+class TImage;
+class TLabel;
+class TbsSkinButton;
+class TbsSkinCheckRadioBox;
+class TbsSkinEdit;
+class TbsSkinForm;
+class TbsSkinPasswordEdit;
+
+// APwdHash, ANickName, ANewPwdHash ("" when the password stays), AFaceIndex.
+using TModifyInfoEvent = std::function<void(const std::string& APwdHash, const std::string& ANickName,
+                                            const std::string& ANewPwdHash, int32_t AFaceIndex)>;
+
+class TfrmMyInfoSet : public TForm {
+public:
+    explicit TfrmMyInfoSet(TComponent* AOwner);
+    const char* ClassName() const override { return "TfrmMyInfoSet"; }
+
+    // Fills the dialog and runs it modally.
+    int Execute(int32_t AUserID, int32_t AFaceIndex, const std::string& ANickName, const std::string& APwdHash);
+    // The filling part of Execute, without showing.
+    void Fill(int32_t AUserID, int32_t AFaceIndex, const std::string& ANickName, const std::string& APwdHash);
+    void FaceChosen();
+
+    int32_t FaceIndex = 0;
+    TModifyInfoEvent OnModifyInfo;
+
+    TbsSkinEdit* edtUserID = nullptr;
+    TbsSkinEdit* edtNickName = nullptr;
+    TbsSkinPasswordEdit* edtOldPwd = nullptr;
+    TbsSkinPasswordEdit* edtNewPwd = nullptr;
+    TbsSkinPasswordEdit* edtAffirmPwd = nullptr;
+    TImage* Image1 = nullptr;
+    TbsSkinCheckRadioBox* ChkModifyPwd = nullptr;
+    TbsSkinButton* btnOK = nullptr;
+    TbsSkinButton* btnCancel = nullptr;
+    TbsSkinForm* SKF = nullptr;
+
+    void ChkModifyPwdClick(TObject* Sender);
+    void Image1Click(TObject* Sender);
+    void btnOKClick(TObject* Sender);
+    void btnCancelClick(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+private:
+    void ShowFace();
+    void EnablePasswords(bool AOn);
+    void ClearPasswords();
+    std::string FPwdHash;
+};
+
+void BuildMyInfoSetLayout(TfrmMyInfoSet* F);

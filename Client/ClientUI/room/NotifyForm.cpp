@@ -1,0 +1,10 @@
+#include "Client/ClientUI/room/NotifyForm.h"
+
+#include "Client/ClientUI/app/ResModule.h"
+#include "platform/components/Dialogs.h"
+
+TfrmNotify::TfrmNotify(TComponent* AOwner)
+    : TChatSendDialog(AOwner, TKind{"frmNotify", "公告", "发送房间公告：", "发送公告", 800, &gNotifyFont,
+                                    "notifyfont", 0, "错误", MB_ICONERROR})
+{
+}

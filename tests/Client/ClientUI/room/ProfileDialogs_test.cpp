@@ -1,0 +1,203 @@
+// The own-profile dialog's checks and what it reports, and the avatar
+// picker's pages, hover frame and choice.
+#include "Client/ClientUI/room/MyInfoSetForm.h"
+#include "Client/ClientUI/room/SelectFace.h"
+#include "Client/ClientUI/room/UserInfoForm.h"
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/room/RoomParts.h"
+
+#include <gtest/gtest.h>
+
+#include "Client/ClientUI/app/MD5.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/ImageList.h"
+#include "platform/components/Label.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinSpeedButton.h"
+#include "tests/Client/ClientUI/room/ChatTestKit.h"
+
+namespace {
+
+struct Report {
+    std::string pwdHash, nick, newHash;
+    int32_t face = -1;
+};
+
+class MyInfoSetTest : public ChatFormTest {
+protected:
+    TfrmMyInfoSet* Open()
+    {
+        auto* d = new TfrmMyInfoSet(Application);
+        d->OnModifyInfo = [this](const std::string& p, const std::string& n, const std::string& np, int32_t f) {
+            reports.push_back({p, n, np, f});
+        };
+        d->Fill(10001, 7, "old nick", MD5Hex("secret"));
+        return d;
+    }
+    std::vector<Report> reports;
+};
+
+TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
+{
+    struct Case {
+        const char* name;
+        std::string nick;
+        bool modify;
+        std::string oldPwd, newPwd, affirm;
+        const char* box; // "" when it is accepted
+        std::string newHash;
+    } cases[] = {
+        {"profile only", "新昵称", false, "", "", "", "", ""},
+        {"tags removed", "<b>bold</b>", false, "", "", "", "", ""},
+        {"blank nickname", "   ", false, "", "", "", "错误:昵称不能为空", ""},
+        {"wrong old password", "n", true, "wrong", "a", "a", "密码修改错误:您输入的旧密码不正确，请重新输入", ""},
+        {"mismatch", "n", true, "secret", "abc", "abd", "密码修改错误:您两次输入的密码不一致，请重新输入。", ""},
+        {"new password trimmed", "n", true, "secret", " abc ", "abc", "", MD5Hex("abc")},
+        {"both new left blank", "n", true, "secret", "", "", "", MD5Hex("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        reports.clear();
+        TfrmMyInfoSet* d = Open();
+        d->edtNickName->SetText(c.nick);
+        d->ChkModifyPwd->SetChecked(c.modify);
+        d->ChkModifyPwdClick(nullptr);
+        d->edtOldPwd->SetText(c.oldPwd);
+        d->edtNewPwd->SetText(c.newPwd);
+        d->edtAffirmPwd->SetText(c.affirm);
+        d->btnOKClick(nullptr);
+        if (*c.box) {
+            EXPECT_EQ(dialogs, std::vector<std::string>{c.box});
+            EXPECT_TRUE(reports.empty());
+            if (c.modify) {
+                EXPECT_EQ(d->edtNewPwd->GetText(), "") << "the password boxes are emptied";
+            }
+            delete d;
+            continue;
+        }
+        EXPECT_TRUE(dialogs.empty());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].pwdHash, MD5Hex("secret"));
+        EXPECT_EQ(reports[0].nick, c.nick == "<b>bold</b>" ? "bold" : c.nick);
+        EXPECT_EQ(reports[0].newHash, c.newHash);
+        EXPECT_EQ(reports[0].face, 7) << "the avatar given stays";
+        Pump(); // the dialog frees itself
+    }
+}
+
+TEST_F(MyInfoSetTest, TurningThePasswordChangeOffEmptiesAndLocksTheBoxes)
+{
+    TfrmMyInfoSet* d = Open();
+    EXPECT_FALSE(d->edtOldPwd->GetEnabled());
+    d->ChkModifyPwd->SetChecked(true);
+    d->ChkModifyPwdClick(nullptr);
+    EXPECT_TRUE(d->edtNewPwd->GetEnabled());
+    EXPECT_EQ(d->edtNewPwd->SkinDataName(), "edit");
+    d->edtNewPwd->SetText("typed");
+    d->ChkModifyPwd->SetChecked(false);
+    d->ChkModifyPwdClick(nullptr);
+    EXPECT_FALSE(d->edtNewPwd->GetEnabled());
+    EXPECT_EQ(d->edtNewPwd->SkinDataName(), "");
+    EXPECT_EQ(d->edtNewPwd->GetText(), "");
+    d->btnOKClick(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].newHash, "");
+}
+
+class SelectFaceTest : public ChatFormTest {
+protected:
+    void SetUp() override
+    {
+        ChatFormTest::SetUp();
+        faces = new TImageList(Application);
+        faces->SetSize(40, 40);
+    }
+    void AddFaces(int n)
+    {
+        TBitmap b;
+        b.SetSize(40, 40);
+        for (int i = 0; i < n; ++i) faces->Add(&b, nullptr);
+    }
+    TImageList* faces = nullptr;
+};
+
+TEST_F(SelectFaceTest, PagesFollowTheFaceCount)
+{
+    struct Case {
+        int faces, pages;
+    } cases[] = {{39, 1}, {50, 1}, {51, 2}, {120, 3}};
+    TfrmSelectFace* p = EnsureSelectFace();
+    int have = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faces);
+        AddFaces(c.faces - have);
+        have = c.faces;
+        p->SetFaceList(faces);
+        EXPECT_EQ(p->PageCount(), c.pages);
+        EXPECT_EQ(p->lblPages->GetCaption(), "1/" + std::to_string(c.pages));
+        EXPECT_FALSE(p->btnPrior->GetEnabled());
+        EXPECT_EQ(p->btnNext->GetEnabled(), c.pages > 1);
+    }
+    p->btnNextClick(nullptr);
+    p->btnNextClick(nullptr);
+    p->btnNextClick(nullptr); // stays on the last page
+    EXPECT_EQ(p->lblPages->GetCaption(), "3/3");
+    EXPECT_TRUE(p->btnPrior->GetEnabled());
+    EXPECT_FALSE(p->btnNext->GetEnabled());
+    EXPECT_EQ(p->CellAt(0, 0), 100);
+    EXPECT_EQ(p->CellAt(409, 204), 149);
+    EXPECT_EQ(p->CellAt(410, 0), -1);
+    EXPECT_EQ(p->CellAt(0, 205), -1);
+}
+
+TEST_F(SelectFaceTest, AClickReportsTheCellUnderTheMouseAndCloses)
+{
+    AddFaces(39);
+    TfrmSelectFace* p = EnsureSelectFace();
+    p->SetFaceList(faces);
+    int fired = 0;
+    p->OnSelectFace = [&] { ++fired; };
+    p->ShowAt(100, 100);
+    Pump();
+    // The cell after the last face (column 9, row 3) still reports its index.
+    MoveTo(p->pbImgs, {9 * 41 + 5, 3 * 41 + 5});
+    EXPECT_EQ(p->HotIndex(), 39);
+    Click(p->pbImgs, {9 * 41 + 5, 3 * 41 + 5});
+    Pump();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(p->FaceIndex, 39);
+    EXPECT_FALSE(p->GetVisible());
+}
+
+using UserInfoTest = ChatFormTest;
+
+TEST_F(UserInfoTest, ShowsAListedMemberAndOnlyTheFiguresOfOneWhoLeft)
+{
+    TRoomMember m;
+    m.UserID = 10002;
+    m.NickName = "好友小明";
+    m.Role = 30;
+    m.Level = 1010;
+    struct Case {
+        const TRoomMember* user;
+        std::string nick, type, order;
+    } cases[] = {{&m, "好友小明", GetRoleName(30), GetLevelName(1010)}, {nullptr, "", "", ""}};
+    auto* d = new TfrmUserInfo(Application);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nick);
+        d->Fill(10002, 50, 1000, 0x0100007F, c.user);
+        EXPECT_EQ(d->edtUserID->GetText(), "10002");
+        EXPECT_EQ(d->edtGiftScore->GetText(), "50");
+        EXPECT_EQ(d->edtGoldScore->GetText(), "1000");
+        EXPECT_EQ(d->edtIP->GetText(), "127.0.0.1");
+        EXPECT_EQ(d->edtNickName->GetText(), c.nick);
+        EXPECT_EQ(d->edtUserType->GetText(), c.type);
+        EXPECT_EQ(d->edtUserOrder->GetText(), c.order);
+    }
+    EXPECT_FALSE(GetRoleName(30).empty());
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// dialogdemo: one of the room's dialogs on its own, filled with sample data,
+// for looking at by hand (on X11) or as a PNG from the headless display.
+//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput
+//              [--page N] [--exit-after ms] [--shot file.png]
+// Runs from the program folder.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/MyInfoSetForm.h"
+#include "Client/ClientUI/room/NotifyForm.h"
+#include "Client/ClientUI/room/Reply.h"
+#include "Client/ClientUI/room/ReplyEditForm.h"
+#include "Client/ClientUI/room/ReplyInputForm.h"
+#include "Client/ClientUI/room/RoomInfoForm.h"
+#include "Client/ClientUI/room/SelectFace.h"
+#include "Client/ClientUI/room/SendSystemForm.h"
+#include "platform/components/Application.h"
+#include "platform/components/Strings.h"
+#include "platform/components/Timer.h"
+#include "platform/win/Window.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/boxes/bsSkinMemo.h"
+#include "skin/boxes/bsSkinPageControl.h"
+
+namespace {
+
+TForm* Make(const std::string& which, int page)
+{
+    if (which == "roominfo") {
+        auto* d = new TfrmRoomInfo(Application);
+        sdk::TRoomInfoRec room{};
+        room.RoomID = 1001;
+        room.RoomName.Set("欢乐大厅");
+        room.MasterID = 10003;
+        room.Owner1ID = 10004;
+        room.Note.Set("每晚八点精彩演出");
+        room.HasPassword = 1;
+        room.Password.Set("1234");
+        room.UserCount = 200;
+        room.EntryRight = 1;
+        room.GiftSpeed = 66;
+        room.PublicChatRight = 1;
+        room.PrivateChatRight = 10;
+        room.MicRight = 10;
+        room.DiceAllowed = 1;
+        sdk::TRoomNoticesRec notices{};
+        std::strcpy(notices.Texts[0], "欢迎光临本房间！{style}font:bold 12pt 宋体;color:#FF0000");
+        std::strcpy(notices.Texts[1], "第一条公告：请文明聊天。");
+        std::strcpy(notices.Texts[2], "<b>第二条公告</b>");
+        d->Fill(room, notices, 2011, 50);
+        if (page > 0 && page < 4) d->pcRoomManage->SetActivePageIndex(page);
+        return d;
+    }
+    if (which == "laba") return new TfrmLaba(Application);
+    if (which == "notify") return new TfrmNotify(Application);
+    if (which == "system") return new TfrmSendSystemMsg(Application);
+    if (which == "myinfo") {
+        auto* d = new TfrmMyInfoSet(Application);
+        d->Fill(10001, 3, "演示用户", MD5Hex("demo123"));
+        return d;
+    }
+    if (which == "face") return EnsureSelectFace();
+    if (which == "replyedit") {
+        auto* list = new TReply(0);
+        for (const char* p : {"大家好，很高兴见到各位！", "请大家文明聊天。", "欢迎新朋友 \\e105"})
+            list->Phrases()->Add(p);
+        auto* d = new TfrmReplyEdit(Application);
+        d->SetReply(list);
+        return d;
+    }
+    if (which == "replyinput") {
+        auto* d = new TfrmReplyInput(Application);
+        d->SetText("欢迎新朋友 \\e105\\e110");
+        return d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string shot, which = "roominfo";
+    int exitAfter = 0, page = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
+        else if (std::strcmp(argv[i], "--dialog") == 0 && i + 1 < argc) which = argv[++i];
+        else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = std::atoi(argv[++i]);
+    }
+    Application->Initialize();
+    new TgResModule(Application);
+    TForm* form = Make(which, page);
+    if (!form) {
+        std::fprintf(stderr, "unknown dialog %s\n", which.c_str());
+        return 2;
+    }
+    if (exitAfter > 0) {
+        auto* quit = new TTimer(Application);
+        quit->SetInterval(static_cast<win::UINT>(exitAfter));
+        quit->SetOnTimer([](TObject*) { Application->Terminate(); });
+        quit->SetEnabled(true);
+    }
+    Application->MainForm = form; // closing it ends the demo
+    form->SetBounds(40, 40, form->GetWidth(), form->GetHeight());
+    form->Show();
+    if (!shot.empty() && win::headless::Active()) {
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        win::PaintAllNow();
+        win::headless::SaveWindowShot(form->Handle(), shot);
+        return 0;
+    }
+    Application->Run();
+    return 0;
+}
