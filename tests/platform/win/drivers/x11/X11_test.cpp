@@ -67,6 +67,20 @@ protected:
     }
 };
 
+// The x11 driver on the test server, a fresh window system and one visible
+// pop-up of a class of its own; 0 when the driver does not open.
+HWND OpenWindow(WNDPROC AProc, const char* AClass, const char* ATitle, int x, int y, int w, int h)
+{
+    setenv("DISPLAY", g_server->Display().c_str(), 1);
+    if (!UseDriver("x11")) return 0;
+    ResetWindowSystemForTests();
+    WNDCLASS wc;
+    wc.lpfnWndProc = AProc;
+    wc.lpszClassName = AClass;
+    RegisterClass(wc);
+    return CreateWindowEx(0, AClass, ATitle, WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0, nullptr);
+}
+
 std::string Property(Display* d, ::Window w, Atom prop)
 {
     Atom type;
@@ -83,14 +97,7 @@ std::string Property(Display* d, ::Window w, Atom prop)
 
 TEST_F(X11, WindowsCarryTitleClassShapeAndTakeCloseRequestsAndClicks)
 {
-    setenv("DISPLAY", g_server->Display().c_str(), 1);
-    ASSERT_TRUE(UseDriver("x11"));
-    ResetWindowSystemForTests();
-    WNDCLASS wc;
-    wc.lpfnWndProc = PaintRedProc;
-    wc.lpszClassName = "X11Red";
-    RegisterClass(wc);
-    HWND h = CreateWindowEx(0, "X11Red", "\xB4\xB0\xBF\xDA", WS_POPUP | WS_VISIBLE, 50, 60, 120, 80, 0, 0, 0, nullptr);
+    HWND h = OpenWindow(PaintRedProc, "X11Red", "\xB4\xB0\xBF\xDA", 50, 60, 120, 80);
     ASSERT_NE(h, 0u);
     SetWindowRgn(h, CreateRectRgn(0, 0, 60, 80), TRUE);
     PaintAllNow();
@@ -300,14 +307,7 @@ LRESULT TypedTextProc(HWND h, UINT m, WPARAM w, LPARAM l)
 // before then get their input context, and a key beyond ASCII reaches the edit.
 TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
 {
-    setenv("DISPLAY", g_server->Display().c_str(), 1);
-    ASSERT_TRUE(UseDriver("x11"));
-    ResetWindowSystemForTests();
-    WNDCLASS wc;
-    wc.lpfnWndProc = TypedTextProc;
-    wc.lpszClassName = "X11Typed";
-    RegisterClass(wc);
-    HWND h = CreateWindowEx(0, "X11Typed", "typed", WS_POPUP | WS_VISIBLE, 10, 10, 100, 40, 0, 0, 0, nullptr);
+    HWND h = OpenWindow(TypedTextProc, "X11Typed", "typed", 10, 10, 100, 40);
     ASSERT_NE(h, 0u);
     std::string typed;
     SetWindowLongPtr(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&typed));
