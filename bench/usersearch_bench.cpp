@@ -128,4 +128,19 @@ void BM_Keystroke10000(benchmark::State& state)
 }
 BENCHMARK(BM_Keystroke10000)->Unit(benchmark::kMillisecond);
 
+// The same for a list that hands over bare texts on every fill.
+void BM_KeystrokeBareTexts10000(benchmark::State& state)
+{
+    NoEdit edit;
+    TDataCollection search(&edit);
+    search.OnFill = FillConverting;
+    int found = 0;
+    search.OnFound = [&found](const std::string&) { ++found; };
+    edit.text = "zg";
+    for (auto _ : state)
+        edit.OnChange(nullptr);
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_KeystrokeBareTexts10000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -225,7 +225,30 @@ TDataCollection::~TDataCollection()
 TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std::string& AText,
                                               const std::string& AExtra)
 {
+    const size_t at = size_t(Count());
+    if (filling_ && at < previous_.size() && previous_[at] && previous_[at]->Text() == AText &&
+        previous_[at]->Extra() == AExtra)
+        return AddItem(AKey, previous_[at]);
     return AddItem(AKey, std::make_shared<const TSearchTexts>(AText, AExtra));
+}
+
+void TDataCollection::Fill()
+{
+    previous_.clear();
+    previous_.reserve(size_t(Count()));
+    for (int i = 0; i < Count(); ++i)
+        previous_.push_back(GetItem(i)->texts_);
+    struct EndFill {
+        TDataCollection& c;
+        ~EndFill()
+        {
+            c.filling_ = false;
+            c.previous_.clear();
+        }
+    } end{*this};
+    filling_ = true;
+    Clear();
+    OnFill(this);
 }
 
 TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts)
@@ -248,8 +271,7 @@ void TDataCollection::Refresh()
 {
     if (!OnFill)
         return;
-    Clear();
-    OnFill(this);
+    Fill();
     Search();
 }
 
@@ -305,8 +327,7 @@ void TDataCollection::EditChange(TObject* Sender)
         OnChange(Sender);
     // Text written by code while the edit has no focus is no search.
     if (edit_->Focused()) {
-        Clear();
-        OnFill(this);
+        Fill();
         Search();
     }
 }

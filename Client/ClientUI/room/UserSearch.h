@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TStrings;
 
@@ -125,5 +126,11 @@ public:
     TFoundEvent OnFound;
 
 private:
+    void Fill();
+
     TSearchEdit* edit_;
+    // During a fill, the texts of the items the fill replaces, by position: a
+    // member handed over again as the same bare texts converts nothing.
+    std::vector<std::shared_ptr<const TSearchTexts>> previous_;
+    bool filling_ = false;
 };

@@ -195,6 +195,22 @@ TEST_F(UserSearch, TypingRebuildsTheItemsAndShowsTheMatches)
     EXPECT_EQ(log, (V{"fill", "all"}));
 }
 
+TEST_F(UserSearch, ARefillSearchesWhatTheMembersNowHold)
+{
+    edit.Type("zg");
+    EXPECT_EQ(MatchKeys("zg"), V{"10001"});
+    // Same place in the list, new texts: nothing of the old ones may linger.
+    members[0].text = "Jerry\t10001";
+    members[2].extra = "主持";
+    edit.Type("zg");
+    EXPECT_EQ(MatchKeys("zg"), V{});
+    EXPECT_EQ(MatchKeys("jerry"), V{"10001"});
+    EXPECT_EQ(MatchKeys("主持"), V{"30003"});
+    EXPECT_EQ(MatchKeys("私麦"), V{});
+    EXPECT_EQ(MatchKeys("zsabc"), V{"30003"});
+    EXPECT_EQ(search.GetItem(0)->GetPinyin(), "JERRY10001");
+}
+
 TEST_F(UserSearch, TextWrittenWithoutFocusDoesNotSearch)
 {
     int forwarded = 0;
