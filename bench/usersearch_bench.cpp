@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,12 +114,13 @@ void BM_Match10000(benchmark::State& state)
 }
 BENCHMARK(BM_Match10000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the search edit: clear, refill, match, report.
-void BM_Keystroke10000(benchmark::State& state)
+// One keystroke in the search edit: clear, refill, match, report; the list
+// hands over the texts its members keep, or bare texts.
+void Keystroke(benchmark::State& state, TDataCollection::TFillEvent AFill)
 {
     NoEdit edit;
     TDataCollection search(&edit);
-    search.OnFill = Fill;
+    search.OnFill = std::move(AFill);
     int found = 0;
     search.OnFound = [&found](const std::string&) { ++found; };
     edit.text = "zg";
@@ -126,21 +128,9 @@ void BM_Keystroke10000(benchmark::State& state)
         edit.OnChange(nullptr);
     benchmark::DoNotOptimize(found);
 }
+void BM_Keystroke10000(benchmark::State& state) { Keystroke(state, Fill); }
 BENCHMARK(BM_Keystroke10000)->Unit(benchmark::kMillisecond);
-
-// The same for a list that hands over bare texts on every fill.
-void BM_KeystrokeBareTexts10000(benchmark::State& state)
-{
-    NoEdit edit;
-    TDataCollection search(&edit);
-    search.OnFill = FillConverting;
-    int found = 0;
-    search.OnFound = [&found](const std::string&) { ++found; };
-    edit.text = "zg";
-    for (auto _ : state)
-        edit.OnChange(nullptr);
-    benchmark::DoNotOptimize(found);
-}
+void BM_KeystrokeBareTexts10000(benchmark::State& state) { Keystroke(state, FillConverting); }
 BENCHMARK(BM_KeystrokeBareTexts10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
