@@ -1,6 +1,8 @@
 // The user list's search with 10,000 members: what one keystroke costs (the
-// items rebuilt with two pinyin conversions each, then matched), and the
-// matching alone for queries that hit one member, many, or none.
+// items rebuilt from the texts each member keeps, then matched), against its
+// floor timed in the same run: reading every searchable byte of every member
+// once. Also the matching alone for queries that hit one member, many, or
+// none, and the rebuild from bare texts, which converts every nickname.
 
 #include "Client/ClientUI/room/UserSearch.h"
 
@@ -9,13 +11,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct Member {
     std::string key, text, extra;
+    std::shared_ptr<const TSearchTexts> texts; // what the user list keeps with each member
 };
 
 // Nicknames of two to five first-level characters, some with Latin letters,
@@ -36,10 +42,12 @@ const std::vector<Member>& Members()
             if (i % 3 == 0)
                 nick += "abc";
             const std::string id = std::to_string(100000 + i);
-            v.push_back({id, nick + "\t" + id, (i % 50 == 0 ? "公麦" : "") + std::string("\t") + "会员"});
+            v.push_back({id, nick + "\t" + id, (i % 50 == 0 ? "公麦" : "") + std::string("\t") + "会员", nullptr});
         }
         // One member the single-hit query finds.
         v[5000].text = "中国人\t105000";
+        for (auto& m : v)
+            m.texts = std::make_shared<const TSearchTexts>(m.text, m.extra);
         return v;
     }();
     return members;
@@ -55,6 +63,12 @@ public:
 void Fill(TDataCollection* c)
 {
     for (const auto& m : Members())
+        c->AddItem(m.key, m.texts);
+}
+
+void FillConverting(TDataCollection* c)
+{
+    for (const auto& m : Members())
         c->AddItem(m.key, m.text, m.extra);
 }
 
@@ -63,11 +77,26 @@ void BM_Rebuild10000(benchmark::State& state)
     TDataCollection search(nullptr);
     for (auto _ : state) {
         search.Clear();
-        Fill(&search);
+        FillConverting(&search);
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Rebuild10000)->Unit(benchmark::kMillisecond);
+
+// The least a keystroke can cost: every byte a match may look at, read once
+// (a search for a byte none of them holds).
+void BM_KeystrokeFloor10000(benchmark::State& state)
+{
+    const auto& members = Members();
+    for (auto _ : state) {
+        size_t seen = 0;
+        for (const auto& m : members)
+            for (const std::string* s : {&m.texts->Text(), &m.texts->Initials(), &m.texts->Pinyin(), &m.texts->Extra()})
+                seen += std::memchr(s->data(), '\x01', s->size()) != nullptr;
+        benchmark::DoNotOptimize(seen);
+    }
+}
+BENCHMARK(BM_KeystrokeFloor10000)->Unit(benchmark::kMillisecond);
 
 const char* const Queries[] = {"zhongguoren", "00", "qwerty"};
 
@@ -85,12 +114,13 @@ void BM_Match10000(benchmark::State& state)
 }
 BENCHMARK(BM_Match10000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the search edit: clear, refill, match, report.
-void BM_Keystroke10000(benchmark::State& state)
+// One keystroke in the search edit: clear, refill, match, report; the list
+// hands over the texts its members keep, or bare texts.
+void Keystroke(benchmark::State& state, TDataCollection::TFillEvent AFill)
 {
     NoEdit edit;
     TDataCollection search(&edit);
-    search.OnFill = Fill;
+    search.OnFill = std::move(AFill);
     int found = 0;
     search.OnFound = [&found](const std::string&) { ++found; };
     edit.text = "zg";
@@ -98,6 +128,9 @@ void BM_Keystroke10000(benchmark::State& state)
         edit.OnChange(nullptr);
     benchmark::DoNotOptimize(found);
 }
+void BM_Keystroke10000(benchmark::State& state) { Keystroke(state, Fill); }
 BENCHMARK(BM_Keystroke10000)->Unit(benchmark::kMillisecond);
+void BM_KeystrokeBareTexts10000(benchmark::State& state) { Keystroke(state, FillConverting); }
+BENCHMARK(BM_KeystrokeBareTexts10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -76,6 +76,11 @@ public:
     virtual void GrabPointer(bool) {}
     virtual void WarpPointer(POINT) {}
     virtual void Beep() {}
+    // A window that takes typed text got the focus: an input method is wanted
+    // from now on (opened when the driver is next idle, not at start-up).
+    // Asked only while AwaitsTextInput, so other drivers see no extra message.
+    virtual bool AwaitsTextInput() const { return false; }
+    virtual void TextInputWanted() {}
     // CP936 text. The default keeps it in memory.
     virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
     virtual std::optional<std::string> Clipboard() { return clipboard_; }

@@ -462,6 +462,9 @@ HWND SetFocus(HWND hwnd)
         SendMessageLocal(hwnd, WM_SETFOCUS, old, 0);
     else
         ws.focus = 0;
+    if (ws.focus == hwnd && CurrentDriver().AwaitsTextInput() &&
+        (SendMessageLocal(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS))
+        CurrentDriver().TextInputWanted();
     return old;
 }
 

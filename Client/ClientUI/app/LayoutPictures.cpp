@@ -580,4 +580,15 @@ win::Image ManagerBadge()
     return L.WithAlpha();
 }
 
+win::Image FaceStrip(int ACount)
+{
+    win::Image strip(40 * std::max(ACount, 0), 40);
+    for (int i = 0; i < ACount; ++i) {
+        const win::Image face = Face(i);
+        for (int y = 0; y < 40; ++y)
+            std::copy_n(&face.pixels[size_t(y) * 40], 40, &strip.pixels[size_t(y) * strip.width + size_t(i) * 40]);
+    }
+    return strip;
+}
+
 } // namespace layoutpic

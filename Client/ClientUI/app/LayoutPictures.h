@@ -17,6 +17,12 @@ namespace layoutpic {
 
 inline constexpr uint32_t kKey = 0xFFFF00FFu; // magenta, 0xAARRGGBB
 
+// The faces are drawn at build time into one strip beside the program (40 x 40
+// each, side by side, in index order), which the data module reads instead of
+// drawing them at every start.
+inline constexpr const char* kFaceStripFileName = "FaceList.bmp";
+win::Image FaceStrip(int ACount);
+
 // Any index gives a picture: the styles repeat past the layout's counts.
 win::Image Face(int AIndex);       // 40 x 40, head and shoulders
 win::Image Navigation(int AIndex); // 42 x 41: chat, music, star, heart, game pad, microphone

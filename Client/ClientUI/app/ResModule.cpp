@@ -11,6 +11,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/ImageList.h"
+#include "platform/win/Bmp.h"
 #include "platform/win/Files.h"
 
 #include <algorithm>
@@ -46,20 +47,44 @@ void FinalizeResModule()
 
 namespace {
 
+// The lists key out magenta, as a TColor.
+TColor KeyColour()
+{
+    constexpr uint32_t kKey = layoutpic::kKey;
+    return TColor(((kKey >> 16) & 0xFF) | (kKey & 0xFF00) | ((kKey & 0xFF) << 16));
+}
+
+void AddDrawn(TImageList* AList, int ACount, win::Image (*APicture)(int))
+{
+    for (int i = 0; i < ACount; ++i) {
+        TBitmap bmp;
+        bmp.Assign(APicture(i));
+        AList->AddMasked(&bmp, KeyColour());
+    }
+}
+
 TImageList* NewImageList(TComponent* AOwner, const char* AName, int W, int H, int ACount,
                          win::Image (*APicture)(int) = nullptr)
 {
     auto* list = new TImageList(AOwner);
     list->SetName(AName);
     list->SetSize(W, H);
-    constexpr uint32_t kKey = layoutpic::kKey;
-    const TColor key = TColor(((kKey >> 16) & 0xFF) | (kKey & 0xFF00) | ((kKey & 0xFF) << 16));
-    for (int i = 0; i < ACount; ++i) {
-        TBitmap bmp;
-        bmp.Assign(APicture(i));
-        list->AddMasked(&bmp, key);
-    }
+    AddDrawn(list, ACount, APicture);
     return list;
+}
+
+// The list's pictures from a strip the build drew beside the program, all or
+// nothing: false when the file is missing or is no strip of ACount pictures.
+bool AddStrip(TImageList* AList, const std::string& APath, int ACount)
+{
+    const auto bytes = win::ReadFileBytes(APath);
+    if (!bytes) return false;
+    const auto strip = win::DecodeBmp(*bytes);
+    if (!strip || strip->width != AList->GetWidth() * ACount || strip->height != AList->GetHeight()) return false;
+    TBitmap bmp;
+    bmp.Assign(*strip);
+    AList->AddMasked(&bmp, KeyColour());
+    return true;
 }
 
 // One creation step: a failure is handed to the application's exception
@@ -95,7 +120,10 @@ void TgResModule::BuildLayout()
 {
     imgLstControl = NewImageList(this, "imgLstControl", 16, 16, kLayoutControlImages, layoutpic::Control);
     imgLstUserLevel = NewImageList(this, "imgLstUserLevel", 16, 16, kLayoutUserLevelImages, layoutpic::UserLevel);
-    FaceList = NewImageList(this, "FaceList", 40, 40, kLayoutFaceImages, layoutpic::Face);
+    // Drawn here only when the build's strip is missing: drawing costs a tenth of start-up.
+    FaceList = NewImageList(this, "FaceList", 40, 40, 0);
+    if (!AddStrip(FaceList, win::ExeFolder() + layoutpic::kFaceStripFileName, kLayoutFaceImages))
+        AddDrawn(FaceList, kLayoutFaceImages, layoutpic::Face);
     FaceList->BkColor = TColor(kFaceListBkColor);
     imgLstMicro = NewImageList(this, "imgLstMicro", 16, 16, kLayoutMicroImages, layoutpic::Micro);
     imgShortCut = NewImageList(this, "imgShortCut", 20, 20, kLayoutShortCutImages, layoutpic::ShortCut);

@@ -2,8 +2,10 @@
 
 #include "Client/ClientUI/room/PinyinSyllables.h"
 #include "platform/components/Strings.h"
+#include "platform/win/Encoding.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -20,7 +22,6 @@ constexpr bool IsAsciiAlnum(unsigned char c)
 }
 
 constexpr char AsciiUpper(unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
-constexpr char AsciiLower(unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 // A byte starts a double-byte character when it is 0x81 or more and the next
 // byte is 0x40 or more; anything else is a character of one byte.
@@ -103,33 +104,34 @@ void AppendPiece(std::string& out, int lead, int trail, int flags)
     }
 }
 
-// ASCII letters to lower case, leaving double-byte characters whole: a trail
-// byte in 'A'..'Z' belongs to its character and lowering it would turn one
-// character into another.
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (size_t i = 0; i < out.size();) {
-        if (StartsDoubleByte(out, i)) {
-            i += 2;
-        } else {
-            out[i] = AsciiLower((unsigned char)out[i]);
-            ++i;
-        }
-    }
-    return out;
-}
-
-// Whether needle occurs in hay starting at a character boundary: a hit that
-// begins on a trail byte would pair halves of two different characters.
-bool ContainsAtCharStart(std::string_view hay, std::string_view needle)
+// Whether needle occurs in hay as whole characters: a hit that begins on a
+// trail byte, or ends inside a character, would pair halves of characters.
+bool HoldsWholeCharacters(std::string_view hay, std::string_view needle)
 {
     if (needle.empty())
         return true;
-    for (size_t i = 0; i + needle.size() <= hay.size(); i += StartsDoubleByte(hay, i) ? 2 : 1)
-        if (hay.compare(i, needle.size(), needle) == 0)
+    auto length = [&hay](size_t i) -> size_t { return win::IsDBCSLeadByte((unsigned char)hay[i]) ? 2 : 1; };
+    size_t boundary = 0; // the first character start not yet ruled out
+    for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, boundary)) {
+        while (boundary < at)
+            boundary += length(boundary);
+        if (boundary != at)
+            continue;
+        size_t end = at;
+        while (end < at + needle.size())
+            end += length(end);
+        // Past the end of hay, its own last character is cut as the needle's is.
+        if (end == at + needle.size() || end > hay.size())
             return true;
+        boundary += length(boundary);
+    }
     return false;
+}
+
+const TSearchTexts& NoTexts()
+{
+    static const TSearchTexts none;
+    return none;
 }
 
 } // namespace
@@ -158,11 +160,40 @@ std::string GbkToPinyin(std::string_view AText, int AFlags, int AMaxLen)
 
 // ---------------------------------------------------------------- items
 
+TSearchTexts::TSearchTexts(std::string AText, std::string AExtra)
+    : extra_(std::move(AExtra)), text_(std::move(AText)), initials_(GbkToPinyin(text_, FlagUnknown, MaxPinyinLen)),
+      pinyin_(GbkToPinyin(text_, FlagFull, MaxPinyinLen))
+{
+    const std::string* parts[4] = {&text_, &initials_, &pinyin_, &extra_};
+    for (int i = 0; i < 4; ++i) {
+        folded_ += win::AnsiLowerCase(*parts[i]);
+        foldedEnd_[i] = std::uint32_t(folded_.size());
+    }
+}
+
+bool TSearchTexts::Holds(std::string_view AFolded, const std::string* AExtra) const
+{
+    const std::string_view all = folded_;
+    // Each text on its own: a hit must not run from one into the next.
+    std::uint32_t begin = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (HoldsWholeCharacters(all.substr(begin, foldedEnd_[i] - begin), AFolded))
+            return true;
+        begin = foldedEnd_[i];
+    }
+    // An item's Extra set after the texts were shared is folded here.
+    if (AExtra && *AExtra != extra_)
+        return HoldsWholeCharacters(win::AnsiLowerCase(*AExtra), AFolded);
+    return HoldsWholeCharacters(all.substr(begin, foldedEnd_[3] - begin), AFolded);
+}
+
+TDataCollectionItem::TDataCollectionItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
+
+const TSearchTexts& TDataCollectionItem::Texts() const { return texts_ ? *texts_ : NoTexts(); }
+
 void TDataCollectionItem::SetText(const std::string& AText)
 {
-    text_ = AText;
-    initials_ = GbkToPinyin(text_, FlagUnknown, MaxPinyinLen);
-    pinyin_ = GbkToPinyin(text_, FlagFull, MaxPinyinLen);
+    texts_ = std::make_shared<const TSearchTexts>(AText, Extra);
 }
 
 // ---------------------------------------------------------------- collection
@@ -194,10 +225,40 @@ TDataCollection::~TDataCollection()
 TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std::string& AText,
                                               const std::string& AExtra)
 {
+    const size_t at = size_t(Count());
+    if (filling_ && at < previous_.size() && previous_[at] && previous_[at]->Text() == AText &&
+        previous_[at]->Extra() == AExtra)
+        return AddItem(AKey, previous_[at]);
+    return AddItem(AKey, std::make_shared<const TSearchTexts>(AText, AExtra));
+}
+
+void TDataCollection::Fill()
+{
+    previous_.clear();
+    previous_.reserve(size_t(Count()));
+    for (int i = 0; i < Count(); ++i)
+        previous_.push_back(GetItem(i)->texts_);
+    struct EndFill {
+        TDataCollection& c;
+        ~EndFill()
+        {
+            c.filling_ = false;
+            c.previous_.clear();
+        }
+    } end{*this};
+    filling_ = true;
+    Clear();
+    OnFill(this);
+}
+
+TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts)
+{
     auto* item = static_cast<TDataCollectionItem*>(Add());
     item->Key = AKey;
-    item->SetText(AText);
-    item->Extra = AExtra;
+    if (ATexts) {
+        item->Extra = ATexts->Extra();
+        item->texts_ = std::move(ATexts);
+    }
     return item;
 }
 
@@ -210,8 +271,7 @@ void TDataCollection::Refresh()
 {
     if (!OnFill)
         return;
-    Clear();
-    OnFill(this);
+    Fill();
     Search();
 }
 
@@ -241,17 +301,13 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
 {
     if (!AResult)
         return;
-    const std::string query = LowerAscii(AText);
+    const std::string query = win::AnsiLowerCase(AText);
     // A key is reported once even when several items carry it: the list would
     // otherwise show that member twice.
-    std::unordered_set<std::string> reported;
+    std::unordered_set<std::string_view> reported;
     for (int i = 0; i < Count(); ++i) {
         const TDataCollectionItem* item = GetItem(i);
-        const bool hit = ContainsAtCharStart(LowerAscii(item->GetText()), query) ||
-                         ContainsAtCharStart(LowerAscii(item->GetInitials()), query) ||
-                         ContainsAtCharStart(LowerAscii(item->GetPinyin()), query) ||
-                         ContainsAtCharStart(LowerAscii(item->Extra), query);
-        if (hit && reported.insert(item->Key).second)
+        if (item->Texts().Holds(query, &item->Extra) && reported.insert(item->Key).second)
             AResult->Add(item->Key);
     }
 }
@@ -271,8 +327,7 @@ void TDataCollection::EditChange(TObject* Sender)
         OnChange(Sender);
     // Text written by code while the edit has no focus is no search.
     if (edit_->Focused()) {
-        Clear();
-        OnFill(this);
+        Fill();
         Search();
     }
 }

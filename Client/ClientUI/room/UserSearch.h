@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TStrings;
 
@@ -36,23 +38,48 @@ public:
     TKeyEvent OnKeyUp;
 };
 
+// A member's searchable texts with their pinyin and the case-folded forms the
+// search compares. Computed once when the member's texts change and shared by
+// every item made from them, so a keystroke neither converts nor copies them.
+class TSearchTexts {
+public:
+    TSearchTexts() = default;
+    TSearchTexts(std::string AText, std::string AExtra);
+
+    const std::string& Text() const { return text_; }
+    const std::string& Extra() const { return extra_; }
+    const std::string& Initials() const { return initials_; }
+    const std::string& Pinyin() const { return pinyin_; }
+
+    // Whether any of the four texts holds AFolded, a query already folded
+    // with win::AnsiLowerCase. AExtra stands in for Extra() when given.
+    bool Holds(std::string_view AFolded, const std::string* AExtra = nullptr) const;
+
+private:
+    // The four folded texts one after another in one block, the part a match
+    // reads: text, initials, pinyin, extra, each ended by its offset here.
+    std::string folded_;
+    std::uint32_t foldedEnd_[4] = {};
+    std::string extra_, text_, initials_, pinyin_;
+};
+
 class TDataCollectionItem : public TCollectionItem {
 public:
-    explicit TDataCollectionItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
+    explicit TDataCollectionItem(TCollection* ACollection);
 
     std::string Key;   // what a match reports
     std::string Extra; // further searchable text
 
-    const std::string& GetText() const { return text_; }
+    const std::string& GetText() const { return Texts().Text(); }
     // Also computes Initials and Pinyin.
     void SetText(const std::string& AText);
-    const std::string& GetInitials() const { return initials_; }
-    const std::string& GetPinyin() const { return pinyin_; }
+    const std::string& GetInitials() const { return Texts().Initials(); }
+    const std::string& GetPinyin() const { return Texts().Pinyin(); }
+    const TSearchTexts& Texts() const;
 
 private:
-    std::string text_;
-    std::string initials_;
-    std::string pinyin_;
+    friend class TDataCollection;
+    std::shared_ptr<const TSearchTexts> texts_; // null for empty texts
 };
 
 class TDataCollection : public TCollection {
@@ -67,6 +94,9 @@ public:
     ~TDataCollection() override;
 
     TDataCollectionItem* AddItem(const std::string& AKey, const std::string& AText, const std::string& AExtra);
+    // The same from texts the member keeps (and renews when it changes): no
+    // conversion is repeated. A null ATexts adds an item with empty texts.
+    TDataCollectionItem* AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts);
     TDataCollectionItem* GetItem(int AIndex) const;
 
     // Rebuilds the items through OnFill, then searches.
@@ -96,5 +126,11 @@ public:
     TFoundEvent OnFound;
 
 private:
+    void Fill();
+
     TSearchEdit* edit_;
+    // During a fill, the texts of the items the fill replaces, by position: a
+    // member handed over again as the same bare texts converts nothing.
+    std::vector<std::shared_ptr<const TSearchTexts>> previous_;
+    bool filling_ = false;
 };

@@ -182,8 +182,6 @@ public:
         typeUtility_ = atom("_NET_WM_WINDOW_TYPE_UTILITY");
         typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
         helper_ = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
-        XSetLocaleModifiers("");
-        im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
         XVisualInfo vi;
         if (XMatchVisualInfo(dpy_, screen_, 32, TrueColor, &vi)) {
             argbVisual_ = vi.visual;
@@ -260,6 +258,7 @@ public:
     {
         auto it = wins_.find(h);
         if (it == wins_.end()) return;
+        if (xFocus_ == h) xFocus_ = 0;
         Destroy(it->second);
         wins_.erase(it);
         XFlush(dpy_);
@@ -390,9 +389,14 @@ public:
         return std::nullopt;
     }
 
+    bool AwaitsTextInput() const override { return !imWanted_; }
+    void TextInputWanted() override { imWanted_ = true; }
+
     void WaitEvents(int timeoutMs) override
     {
         XFlush(dpy_);
+        // Here what was painted is already on its way to the server.
+        if (imWanted_ && !imTried_) OpenInputMethod();
         if (!XPending(dpy_)) Poll(timeoutMs);
         char drain[64];
         while (read(pipe_[0], drain, sizeof drain) > 0) {
@@ -412,6 +416,27 @@ public:
     }
 
 private:
+    // Opening the input method costs a tenth of start-up; it waits until an
+    // edit takes the focus, then every window gets its input context.
+    void OpenInputMethod()
+    {
+        imTried_ = true;
+        XSetLocaleModifiers("");
+        im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+        if (!im_) return;
+        for (auto& [h, w] : wins_) {
+            if (!w.xid || w.ic) continue;
+            CreateInputContext(w);
+            if (w.ic && h == xFocus_) XSetICFocus(w.ic);
+        }
+    }
+
+    void CreateInputContext(XWin& w)
+    {
+        w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xid,
+                         XNFocusWindow, w.xid, nullptr);
+    }
+
     bool Compositing() { return XGetSelectionOwner(dpy_, cmOwner_) != None; }
     bool BlendsTranslucentWindows() override { return argbVisual_ && Compositing(); }
 
@@ -506,9 +531,7 @@ private:
         sh.x = info.rect.left;
         sh.y = info.rect.top;
         XSetWMNormalHints(dpy_, w.xid, &sh);
-        if (im_)
-            w.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xid,
-                             XNFocusWindow, w.xid, nullptr);
+        if (im_) CreateInputContext(w);
         w.title.clear();
         SetTitle(w);
         SetOwner(w);
@@ -635,9 +658,11 @@ private:
             break;
         case SelectionRequest: AnswerSelection(e.xselectionrequest); break;
         case FocusIn:
+            xFocus_ = h;
             if (auto it = wins_.find(h); it != wins_.end() && it->second.ic) XSetICFocus(it->second.ic);
             break;
         case FocusOut:
+            if (xFocus_ == h) xFocus_ = 0;
             if (auto it = wins_.find(h); it != wins_.end() && it->second.ic) XUnsetICFocus(it->second.ic);
             break;
         default: break;
@@ -724,6 +749,9 @@ private:
     int pipe_[2] = {-1, -1};
     bool hasShape_ = false;
     XIM im_ = nullptr;
+    bool imWanted_ = false; // an edit has had the focus
+    bool imTried_ = false;
+    HWND xFocus_ = 0; // the window holding the display's keyboard focus
     Visual* argbVisual_ = nullptr;
     Colormap argbColormap_ = 0;
     Atom wmProtocols_ = 0, wmDelete_ = 0, motifHints_ = 0, netWmName_ = 0, utf8_ = 0, clipboard_ = 0, targets_ = 0,

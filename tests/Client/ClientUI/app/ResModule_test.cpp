@@ -17,6 +17,8 @@
 #include "ProgramFolder.h"
 #include "libs/ResPack/ResPack.h"
 #include "libs/sdk/HostApplication.h"
+#include "Client/ClientUI/app/LayoutPictures.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/Button.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
@@ -63,6 +65,30 @@ TEST_F(ResModuleTest, UserLevelIconsFollowTheLayoutsWhetherOrNotThePackAndFilter
         TgResModule module(nullptr);
         EXPECT_EQ(module.imgLstUserLevel->Count(), c.userLevels) << c.pack << c.filter;
         EXPECT_EQ(gResDLL->Loaded(), c.pack);
+    }
+}
+
+// The faces come from the build's strip beside the program; without a strip
+// of the right size they are drawn.
+TEST_F(ResModuleTest, FacesComeFromTheStripBesideTheProgramOrAreDrawn)
+{
+    const uint32_t drawn = layoutpic::Face(1).pixels[20 * 40 + 20] & 0xFFFFFF;
+    struct Case {
+        const char* name;
+        int stripWidth; // 0: no strip
+        uint32_t centre;
+    } cases[] = {{"strip", 40 * kLayoutFaceImages, 0x336699}, {"no strip", 0, drawn},
+                 {"strip one face short", 40 * (kLayoutFaceImages - 1), drawn}};
+    for (const Case& c : cases) {
+        ProgramFolder dir;
+        if (c.stripWidth)
+            dir.Write(layoutpic::kFaceStripFileName, win::EncodeBmp(win::Image(c.stripWidth, 40, 0xFF336699u)));
+        TgResModule module(nullptr);
+        ASSERT_EQ(module.FaceList->Count(), kLayoutFaceImages) << c.name;
+        TBitmap out;
+        out.SetSize(40, 40);
+        module.FaceList->Draw(out.Canvas(), 0, 0, 1);
+        EXPECT_EQ(out.ScanLine(20)[20] & 0xFFFFFF, c.centre) << c.name;
     }
 }
 

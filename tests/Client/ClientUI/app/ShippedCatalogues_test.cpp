@@ -5,7 +5,9 @@
 #include "Client/ClientUI/app/EmotionManager.h"
 #include "Client/ClientUI/app/FilterWords.h"
 #include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/app/LayoutPictures.h"
 #include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
 
 #include "platform/win/Bmp.h"
@@ -150,6 +152,18 @@ TEST_F(Shipped, FilterWordsNeverMatchChatMarkup)
         "<a href=\"id:12345:nick\" class=\"nickrgb\">nick(12345)</a><FONT class=\"nickrgb\"> 对 大家 说: </FONT>"
         "<img src=\"C:\\Emotions\\1.gif\"><font color=\"#FF0000\" size=\"5\"><b>x</b></font><br>";
     EXPECT_EQ(FilterText(markup, words), markup);
+}
+
+TEST_F(Shipped, TheFaceStripHoldsTheFacesAsTheyAreDrawn)
+{
+    const auto bytes = win::ReadFileBytes(app + layoutpic::kFaceStripFileName);
+    ASSERT_TRUE(bytes);
+    const auto strip = win::DecodeBmp(*bytes);
+    ASSERT_TRUE(strip) << strip.error();
+    const win::Image drawn = layoutpic::FaceStrip(kLayoutFaceImages);
+    ASSERT_EQ(strip->width, drawn.width);
+    ASSERT_EQ(strip->height, drawn.height);
+    EXPECT_TRUE(strip->pixels == drawn.pixels);
 }
 
 TEST_F(Shipped, ResourcePackHoldsEveryNamedResource)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,7 +120,7 @@ TEST_F(UserSearch, MatchLooksInAllFourTextsIgnoringAsciiCase)
         EXPECT_EQ(MatchKeys(c.query), c.keys) << c.query;
 }
 
-TEST_F(UserSearch, MatchStartsOnlyAtCharacterBoundaries)
+TEST_F(UserSearch, MatchHoldsOnlyWholeCharacters)
 {
     members = {
         // 啊阿: byte-wise, the trail of 啊 and the lead of 阿 spell "\xA1\xB0".
@@ -134,6 +135,36 @@ TEST_F(UserSearch, MatchStartsOnlyAtCharacterBoundaries)
     EXPECT_EQ(MatchKeys("\x81\x41"), V{"2"});
     EXPECT_EQ(MatchKeys("\xB0\xA2"), V{"1"});
     EXPECT_EQ(MatchKeys("X\xB0\xA1"), V{"3"});
+    // A query ending in a lead byte holds half a character.
+    EXPECT_EQ(MatchKeys("\xB0"), V{});
+    EXPECT_EQ(MatchKeys("x\xB0"), V{});
+    EXPECT_EQ(MatchKeys("\xB0\xA1\xB0"), V{});
+}
+
+TEST_F(UserSearch, ItemsShareTheTextsTheirMemberKeeps)
+{
+    auto texts = std::make_shared<const TSearchTexts>("中国人\t7", "公麦");
+    EXPECT_EQ(texts->Initials(), "ZGR7");
+    EXPECT_EQ(texts->Pinyin(), "ZHONGGUOREN7");
+    search.Clear();
+    auto* item = search.AddItem("7", texts);
+    search.AddItem("8", nullptr);
+    EXPECT_EQ(&item->Texts(), texts.get());
+    EXPECT_EQ(item->Extra, "公麦");
+    EXPECT_EQ(search.GetItem(1)->GetText(), "");
+    EXPECT_EQ(MatchKeys("ZHONG"), V{"7"});
+    EXPECT_EQ(MatchKeys("公麦"), V{"7"});
+
+    // Extra changed on the item is searched as it now stands.
+    item->Extra = "Admin";
+    EXPECT_EQ(MatchKeys("公麦"), V{});
+    EXPECT_EQ(MatchKeys("admin"), V{"7"});
+    // A new text keeps the item's Extra.
+    item->SetText("Tom");
+    EXPECT_EQ(MatchKeys("tom"), V{"7"});
+    EXPECT_EQ(MatchKeys("admin"), V{"7"});
+    EXPECT_EQ(MatchKeys("zg"), V{});
+    EXPECT_EQ(texts->Text(), "中国人\t7") << "the member's texts are untouched";
 }
 
 TEST_F(UserSearch, MatchReportsEachKeyOnce)
@@ -162,6 +193,22 @@ TEST_F(UserSearch, TypingRebuildsTheItemsAndShowsTheMatches)
     log.clear();
     edit.Type("");
     EXPECT_EQ(log, (V{"fill", "all"}));
+}
+
+TEST_F(UserSearch, ARefillSearchesWhatTheMembersNowHold)
+{
+    edit.Type("zg");
+    EXPECT_EQ(MatchKeys("zg"), V{"10001"});
+    // Same place in the list, new texts: nothing of the old ones may linger.
+    members[0].text = "Jerry\t10001";
+    members[2].extra = "主持";
+    edit.Type("zg");
+    EXPECT_EQ(MatchKeys("zg"), V{});
+    EXPECT_EQ(MatchKeys("jerry"), V{"10001"});
+    EXPECT_EQ(MatchKeys("主持"), V{"30003"});
+    EXPECT_EQ(MatchKeys("私麦"), V{});
+    EXPECT_EQ(MatchKeys("zsabc"), V{"30003"});
+    EXPECT_EQ(search.GetItem(0)->GetPinyin(), "JERRY10001");
 }
 
 TEST_F(UserSearch, TextWrittenWithoutFocusDoesNotSearch)

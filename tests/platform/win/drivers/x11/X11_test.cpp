@@ -67,6 +67,20 @@ protected:
     }
 };
 
+// The x11 driver on the test server, a fresh window system and one visible
+// pop-up of a class of its own; 0 when the driver does not open.
+HWND OpenWindow(WNDPROC AProc, const char* AClass, const char* ATitle, int x, int y, int w, int h)
+{
+    setenv("DISPLAY", g_server->Display().c_str(), 1);
+    if (!UseDriver("x11")) return 0;
+    ResetWindowSystemForTests();
+    WNDCLASS wc;
+    wc.lpfnWndProc = AProc;
+    wc.lpszClassName = AClass;
+    RegisterClass(wc);
+    return CreateWindowEx(0, AClass, ATitle, WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0, nullptr);
+}
+
 std::string Property(Display* d, ::Window w, Atom prop)
 {
     Atom type;
@@ -83,14 +97,7 @@ std::string Property(Display* d, ::Window w, Atom prop)
 
 TEST_F(X11, WindowsCarryTitleClassShapeAndTakeCloseRequestsAndClicks)
 {
-    setenv("DISPLAY", g_server->Display().c_str(), 1);
-    ASSERT_TRUE(UseDriver("x11"));
-    ResetWindowSystemForTests();
-    WNDCLASS wc;
-    wc.lpfnWndProc = PaintRedProc;
-    wc.lpszClassName = "X11Red";
-    RegisterClass(wc);
-    HWND h = CreateWindowEx(0, "X11Red", "\xB4\xB0\xBF\xDA", WS_POPUP | WS_VISIBLE, 50, 60, 120, 80, 0, 0, 0, nullptr);
+    HWND h = OpenWindow(PaintRedProc, "X11Red", "\xB4\xB0\xBF\xDA", 50, 60, 120, 80);
     ASSERT_NE(h, 0u);
     SetWindowRgn(h, CreateRectRgn(0, 0, 60, 80), TRUE);
     PaintAllNow();
@@ -280,6 +287,73 @@ TEST_F(X11, PastesTextAnotherProgramOwns)
     EXPECT_EQ(GetClipboardText(), "\xD5\xB3\xCC\xF9x");
     server.join();
     XDestroyWindow(d, owner);
+    XCloseDisplay(d);
+    ResetWindowSystemForTests();
+    UseDriver("null");
+}
+
+LRESULT TypedTextProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_GETDLGCODE) return DLGC_WANTCHARS;
+    if (m == WM_CHAR) {
+        auto* typed = reinterpret_cast<std::string*>(GetWindowLongPtr(h, GWLP_USERDATA));
+        if (typed) typed->push_back(static_cast<char>(w));
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+// The input method is opened only once an edit has the focus; the windows made
+// before then get their input context, and a key beyond ASCII reaches the edit.
+TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
+{
+    HWND h = OpenWindow(TypedTextProc, "X11Typed", "typed", 10, 10, 100, 40);
+    ASSERT_NE(h, 0u);
+    std::string typed;
+    SetWindowLongPtr(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&typed));
+    PaintAllNow();
+    PumpMessages();
+
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    // A spare key code made to type e-acute.
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(d, &minCode, &maxCode);
+    KeySym eacute = XK_eacute;
+    XChangeKeyboardMapping(d, maxCode, 1, &eacute, 1);
+    XSync(d, False);
+    ::Window found = 0;
+    for (int i = 0; i < 50 && !found; ++i) {
+        ::Window rootRet, parentRet, *kids = nullptr;
+        unsigned nkids = 0;
+        XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &nkids);
+        for (unsigned k = 0; k < nkids; ++k)
+            if (Property(d, kids[k], XA_WM_NAME) == "typed") found = kids[k];
+        if (kids) XFree(kids);
+    }
+    ASSERT_NE(found, 0u);
+
+    SetFocus(h);
+    XSetInputFocus(d, found, RevertToParent, CurrentTime);
+    XSync(d, False);
+    for (int i = 0; i < 5; ++i) {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+    }
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = d;
+    e.xkey.window = found;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = static_cast<unsigned>(maxCode);
+    e.xkey.same_screen = True;
+    XSendEvent(d, found, False, KeyPressMask, &e);
+    XSync(d, False);
+    for (int i = 0; i < 50 && typed.empty(); ++i) {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+    }
+    EXPECT_EQ(typed, Utf8ToAnsi(Utf8Bytes(u8"\u00e9")));
     XCloseDisplay(d);
     ResetWindowSystemForTests();
     UseDriver("null");
