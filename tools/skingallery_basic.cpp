@@ -158,16 +158,7 @@ int RunBasicPage(const std::string& skins, const std::string& /*png*/, int exitA
         FillPage(form, skin);
         form->Show();
     }
-    if (exitAfter > 0) {
-        auto* quit = new TTimer(Application);
-        quit->SetInterval(static_cast<win::UINT>(exitAfter));
-        quit->SetOnTimer([](TObject*) { Application->Terminate(); });
-        quit->SetEnabled(true);
-    }
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    while (!Application->Terminated()) Application->HandleMessage();
-    return 0;
+    return skingallery::RunShownPage(exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("basic", RunBasicPage);

@@ -148,16 +148,7 @@ int RunEditsPage(const std::string& skins, const std::string& /*png*/, int exitA
     else
         first.password->SetFocus();
     if (focus == "slider") first.track->ShowTrackBar();
-    if (exitAfter > 0) {
-        auto* quit = new TTimer(Application);
-        quit->SetInterval(static_cast<win::UINT>(exitAfter));
-        quit->SetOnTimer([](TObject*) { Application->Terminate(); });
-        quit->SetEnabled(true);
-    }
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    while (!Application->Terminated()) Application->HandleMessage();
-    return 0;
+    return skingallery::RunShownPage(exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("edits", RunEditsPage);

@@ -31,12 +31,20 @@ int skingallery::ShowPageForm(TForm* f, const std::string& png, int exitAfter)
         std::printf("ready headless\n");
         return 0;
     }
+    return RunShownPage(exitAfter);
+}
+
+int skingallery::RunShownPage(int exitAfter)
+{
     TTimer quit(nullptr);
     quit.SetEnabled(exitAfter > 0);
     quit.SetInterval(exitAfter > 0 ? static_cast<win::UINT>(exitAfter) : 1000);
     quit.SetOnTimer([](TObject*) { Application->Terminate(); });
     std::printf("ready %s\n", win::CurrentDriverName().c_str());
     std::fflush(stdout);
-    Application->Run();
+    if (Application->MainForm)
+        Application->Run(); // ends with the main form
+    else
+        while (!Application->Terminated()) Application->HandleMessage();
     return 0;
 }

@@ -95,16 +95,7 @@ int RunMenusPage(const std::string& skins, const std::string& /*png*/, int exitA
         for (int k = 0; k < 2; ++k) level->KeyDown(win::VK_DOWN);
         level->KeyDown(win::VK_RIGHT);
     }
-    if (exitAfter > 0) {
-        auto* quit = new TTimer(Application);
-        quit->SetInterval(static_cast<win::UINT>(exitAfter));
-        quit->SetOnTimer([](TObject*) { Application->Terminate(); });
-        quit->SetEnabled(true);
-    }
-    std::printf("ready %s\n", win::CurrentDriverName().c_str());
-    std::fflush(stdout);
-    while (!Application->Terminated()) Application->HandleMessage();
-    return 0;
+    return skingallery::RunShownPage(exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("menus", RunMenusPage);

@@ -40,5 +40,8 @@ TForm* NewPageForm(const std::string& png);
 // Shows the page: writes the PNG and ends, or runs until exitAfter ms have
 // passed (0: until closed), printing "ready <driver>" once shown.
 int ShowPageForm(TForm* form, const std::string& png, int exitAfter);
+// For pages that show their own forms: prints "ready <driver>" and runs the
+// message loop until the program ends or exitAfter ms have passed (0: never).
+int RunShownPage(int exitAfter);
 
 } // namespace skingallery
