@@ -57,6 +57,7 @@ public:
 
     void Show(const win::RECT& r);
     void Close(bool selected);
+    using TCustomControl::KeyDown; // the framework's key event stays reachable
     void KeyDown(win::WORD key);
     void HotTrack(int x, int y);
     int ItemAtPoint(win::POINT p) const;

@@ -172,6 +172,7 @@ public:
     void TrackCursor(int x, int y);
     bool EntryAtPoint(int x, int y) const;
     bool CursorOverLevel(win::POINT p);
+    using TCustomControl::KeyDown; // the framework's key event stays reachable
     void KeyDown(win::WORD key);
     bool CheckAccelerator(win::WORD key);
     void SelectNext();

@@ -255,7 +255,8 @@ TEST_F(Room, StaffOfLevel1060ChangeOnlyTheSpeedAndNotices)
     EXPECT_EQ(now.RoomName.Get(), "Room");
     EXPECT_EQ(now.HasPassword, 0);
     EXPECT_EQ(+now.EntryRight, 1);
-    EXPECT_EQ(now.GiftSpeed, 40u);
+    const uint32_t speed = now.GiftSpeed; // a packed field: read by value
+    EXPECT_EQ(speed, 40u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info->Notices.data() + 501)), "notice");
 }
 

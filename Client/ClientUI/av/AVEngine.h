@@ -56,7 +56,7 @@ public:
     bool SaveSnapshot(const std::u16string& APath);
 
     // Whether the control has been made (by the first call).
-    bool Loaded() const { return engine_ != nullptr; }
+    bool ControlLoaded() const { return engine_ != nullptr; }
     // Whether a picture has been drawn since creation.
     bool HasPicture() const { return !picture_.empty(); }
 

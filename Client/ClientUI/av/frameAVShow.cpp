@@ -85,7 +85,7 @@ TframeAVShow::~TframeAVShow()
     *FAlive = false;
     // The control stops its stream when it goes; a failure then has nobody to
     // tell. A control never made is not made now.
-    if (avngn && avngn->Loaded()) {
+    if (avngn && avngn->ControlLoaded()) {
         try {
             avngn->Stop();
         } catch (const Exception&) {

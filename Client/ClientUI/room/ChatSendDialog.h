@@ -46,6 +46,7 @@ public:
     void InsertEmotion(const std::string& AFileName);
     void btnOKClick(TObject* Sender);
     void htmlchtdtEnterChat(TObject* Sender) { btnOKClick(Sender); }
+    using TForm::FontChanged; // the control's own font notice stays reachable
     void FontChanged(TFont* AFont, const std::string& AFontString);
     bool ApplicationEvents1Message(win::MSG& Msg);
 

@@ -113,6 +113,7 @@ public:
     void SendChat(const std::string& AText);
     void SendText(const std::string& AHtml);
     void AddSystemMessage(const std::string& AText);
+    using TFrame::FontChanged; // the control's own font notice stays reachable
     void FontChanged(TFont* AFont, const std::string& AFontString);
 
     // ---- handlers ----
