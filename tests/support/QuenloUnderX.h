@@ -81,12 +81,21 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& disp
     return pid;
 }
 
-inline int RunTool(const std::vector<std::string>& argv, const std::string& display)
+// The tool's exit code; -1 when it did not end within timeoutMs (it is killed:
+// "xdotool windowfocus --sync" waits for ever on a focus that never comes).
+inline int RunTool(const std::vector<std::string>& argv, const std::string& display, int timeoutMs = 20000)
 {
     const pid_t pid = Spawn(argv, display, {}, true);
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (int waited = 0;; waited += 10) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waited >= timeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(10000);
+    }
 }
 
 // The viewable top-level window whose title starts with `prefix`, or 0.
@@ -209,7 +218,11 @@ inline bool SignInByKeyboard(Display* d, const std::string& display, const std::
     if (!login)
         return false;
     usleep(300000); // its first paint and focus
-    return RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display) == 0 &&
+    // The focus may be slow to take on a loaded machine: ask again rather than wait for ever.
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt)
+        focused = RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display, 5000) == 0;
+    return focused &&
            RunTool({xdotool, "type", "--delay", "20", account}, display) == 0 &&
            RunTool({xdotool, "key", "Tab"}, display) == 0 &&
            RunTool({xdotool, "type", "--delay", "20", password}, display) == 0 &&

@@ -133,7 +133,10 @@ TEST(QuenloSmoke, LoginSystemMenuButtonOpensTheSkinnedMenuAndEscapeClosesIt)
     const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
     ASSERT_NE(login, 0u) << "the login window was not mapped";
     usleep(300000);
-    ASSERT_EQ(RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display), 0);
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt)
+        focused = RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display, 5000) == 0;
+    ASSERT_TRUE(focused);
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(d, login, DefaultRootWindow(d), 0, 0, &x, &y, &child);
