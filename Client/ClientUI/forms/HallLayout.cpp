@@ -143,6 +143,17 @@ void BuildHallLayout(TfrmHall& F)
         F.*t.Field = b;
         left += kToolStep;
     }
+    // Right-anchored, the tool buttons would slide under the search button in a
+    // narrow hall: those that no longer fit beside it are hidden until it widens.
+    // The strip resizes before its anchored children move: place by the strip's width.
+    F.pnlTop->OnResize = [&F, tools](TObject*) {
+        const int limit = F.btnSearch->GetLeft() + F.btnSearch->GetWidth() + 4;
+        int toolLeft = F.pnlTop->GetWidth() - 10 - kToolSize - 4 * kToolStep;
+        for (const Tool& t : tools) {
+            (F.*t.Field)->SetVisible(toolLeft >= limit);
+            toolLeft += kToolStep;
+        }
+    };
 
     // The navigation list.
     F.pnlLeft = PlacePanel(F, "pnlLeft", "panel_hall_left", TAlign::alLeft, kLeftWidth);

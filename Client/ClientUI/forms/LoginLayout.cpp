@@ -61,6 +61,8 @@ TbsSkinButton* Button(TfrmLogin* AForm, const char* AName, int ALeft, const char
 TbsSkinCheckRadioBox* CheckBox(TfrmLogin* AForm, const char* AName, int ALeft, const char* ACaption)
 {
     auto* c = Place<TbsSkinCheckRadioBox>(AForm, AName, ALeft, 184, 84, 20);
+    // The login window shows its boxes in the skin's framed look.
+    c->SetFlat(false);
     c->SetSkinData(ModuleSkin1());
     c->SetCaption(ACaption);
     return c;

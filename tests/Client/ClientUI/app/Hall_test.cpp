@@ -7,6 +7,7 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "platform/components/Button.h"
 #include "platform/components/Edit.h"
+#include "skin/controls/bsSkinButton.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
@@ -465,6 +466,34 @@ TEST_F(HallTest, ShowLoggedInFillsTheTopStrip)
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "35");
     hall->Show();
     EXPECT_EQ(Application->Title, "大厅(小明)");
+}
+
+TEST_F(HallTest, NarrowHallKeepsToolButtonsOffTheSearchButton)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    TbsSkinButton* tools[] = {hall->btnHomePage, hall->btnHT, hall->btnExchange, hall->btnAddGoldScore,
+                              hall->btnHelp};
+    auto visibleCount = [&] {
+        int n = 0;
+        const int searchRight = hall->btnSearch->GetLeft() + hall->btnSearch->GetWidth();
+        for (TbsSkinButton* b : tools)
+            if (b->GetVisible()) {
+                EXPECT_GT(b->GetLeft(), searchRight) << b->GetName() << " at width " << hall->ClientWidth();
+                ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(visibleCount(), 5);
+    const int fullWidth = hall->GetWidth();
+    for (int width : {960, 800, 720}) {
+        hall->SetWidth(width);
+        const int n = visibleCount();
+        EXPECT_LT(n, 5) << width;
+        EXPECT_TRUE(hall->btnHelp->GetVisible()) << "the rightmost keeps its place at " << width;
+    }
+    hall->SetWidth(fullWidth);
+    EXPECT_EQ(visibleCount(), 5);
 }
 
 TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)

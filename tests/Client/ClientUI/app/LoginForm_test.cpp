@@ -147,6 +147,7 @@ TEST_F(LoginFormTest, LayoutAndStartState)
     EXPECT_EQ(login->lbFindPwd->URL, hall.web + "Pwd_Set.jsp");
     EXPECT_EQ(login->ckAutoLogin->GetCaption(), "自动登录");
     EXPECT_EQ(login->ckNotepwd->GetCaption(), "记住密码");
+    EXPECT_FALSE(login->ckAutoLogin->GetFlat() || login->ckNotepwd->GetFlat()) << "framed look";
     EXPECT_EQ(login->btnVisitorLogin->GetCaption(), "游客登录");
     EXPECT_EQ(login->btnLogin->GetCaption(), "登      录");
     EXPECT_EQ(login->btnRegist->GetCaption(), "注册新帐号");
