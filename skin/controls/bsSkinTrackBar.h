@@ -37,6 +37,8 @@ public:
     // centre gives.
     win::RECT GetThumbRect(const win::RECT& area);
     int32_t ValueFromOffset(int d) const;
+    // Where the thumb is drawn now, in client coordinates.
+    win::RECT CurrentThumb();
     bool Dragging() const { return dragging_; }
 
     void Dispatch(TMessage& message) override;
@@ -50,7 +52,6 @@ protected:
 
 private:
     void Step(int by);
-    win::RECT CurrentThumb();
 
     int32_t minValue_ = 0, maxValue_ = 100, value_ = 50;
     bool vertical_ = false;

@@ -281,7 +281,17 @@ TEST(GdiBlit, WildCoordinatesStayInside)
             break;
         }
     }
-    SUCCEED();
+    // The storm leaves both DCs usable: with plain origins and no clip a copy
+    // lands exactly where it is asked to and nowhere else.
+    for (Canvas* c : {&a, &b}) {
+        SetViewportOrgEx(c->dc, 0, 0, nullptr);
+        SetWindowOrgEx(c->dc, 0, 0, nullptr);
+        SelectClipRgn(c->dc, 0);
+    }
+    a.Fill(0x00112233u);
+    b.Fill(kSentinel);
+    ASSERT_TRUE(BitBlt(b.dc, 1, 2, 3, 4, a.dc, 5, 1, SRCCOPY));
+    EXPECT_EQ(b.Mask(0x00112233u), ".....\n.....\n.###.\n.###.\n.###.\n.###.\n.....\n.....\n.....\n");
 }
 
 } // namespace

@@ -33,6 +33,7 @@ TEST_F(TbsSkinGaugeTest, FillGeometryAndPercentage)
     } cases[] = {
         {0, 100, 50, false, {0, 0, 50, 40}, "50%"},
         {0, 99, 33, false, {0, 0, 33, 40}, "33%"}, // truncated, never rounded up
+        {0, 200, 199, false, {0, 0, 100, 40}, "99%"}, // not full until it is
         {0, 100, 100, false, {0, 0, 101, 40}, "100%"},
         {5, 5, 5, false, {0, 0, 0, 40}, "0%"},
         {0, 100, 25, true, {0, 30, 101, 40}, "25%"}, // fills upward
@@ -178,12 +179,25 @@ TEST_F(TbsSkinGaugeTest, ProgramSkinLook)
     DefaultSkin def;
     TForm* f = NewForm();
     TbsSkinGauge* g = NewGauge(f);
-    g->SetShowPercent(true);
     g->SetValue(40);
     g->SetSkinData(&def.data);
-    EXPECT_NE(g->SkinElementIndex, -1);
+    ASSERT_NE(g->SkinElementIndex, -1);
     f->Show();
-    win::SavePng(Shot(f), ::testing::TempDir() + "skin_gauge_default.png");
+    const win::Image at40 = Shot(f);
+    win::SavePng(at40, ::testing::TempDir() + "skin_gauge_default.png");
+    // The fill grows with the value: a column past 40% changes, one before it does not.
+    g->SetValue(80);
+    const win::Image at80 = Shot(f);
+    EXPECT_NE(Px(at40, 10 + 60, 10 + 10), Px(at80, 10 + 60, 10 + 10));
+    EXPECT_EQ(Px(at40, 10 + 20, 10 + 10), Px(at80, 10 + 20, 10 + 10));
+    // The percentage is drawn over the middle of the bar.
+    g->SetShowPercent(true);
+    const win::Image withText = Shot(f);
+    int changed = 0;
+    for (int x = 35; x < 65; ++x)
+        for (int y = 3; y < 17; ++y)
+            changed += Px(withText, 10 + x, 10 + y) != Px(at80, 10 + x, 10 + y);
+    EXPECT_GT(changed, 10);
     delete f;
 }
 

@@ -181,17 +181,34 @@ TEST_F(TbsSkinSplitterTest, ResizeStylesLiveOrAtTheRelease)
     }
 }
 
+// The shipped skin's strips: 6 thick, the strip's own first row at the top
+// and the gripper centred, pixel for pixel from the skin's picture.
 TEST_F(TbsSkinSplitterTest, ProgramSkinSplitters)
 {
     DefaultSkin def;
+    const TbsSkinPicture* pic = def.data.GetActivePicture(0);
+    ASSERT_NE(pic, nullptr);
+    auto src = [&](int x, int y) { return pic->ScanLine(y)[x] & 0xFFFFFFu; };
     Layout v = Make(TAlign::alLeft);
     v.s->SetSkinData(&def.data);
-    EXPECT_TRUE(v.s->Skinned());
-    win::SavePng(Shot(v.f), ::testing::TempDir() + "skin_vsplitter_default.png");
+    ASSERT_TRUE(v.s->Skinned());
+    EXPECT_EQ(v.s->GetWidth(), 6);
+    win::Image img = Shot(v.f);
+    win::SavePng(img, ::testing::TempDir() + "skin_vsplitter_default.png");
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(Px(img, 80 + x, 0), src(220 + x, 186)) << x;        // skinrect 220,186,226,266
+        EXPECT_EQ(Px(img, 80 + x, 90 + 10), src(226 + x, 196)) << x;  // gripper 226,186,232,206
+    }
     Layout h = Make(TAlign::alTop);
     h.s->SetSkinData(&def.data);
-    EXPECT_TRUE(h.s->Skinned());
-    win::SavePng(Shot(h.f), ::testing::TempDir() + "skin_hsplitter_default.png");
+    ASSERT_TRUE(h.s->Skinned());
+    EXPECT_EQ(h.s->GetHeight(), 6);
+    img = Shot(h.f);
+    win::SavePng(img, ::testing::TempDir() + "skin_hsplitter_default.png");
+    for (int y = 0; y < 6; ++y) {
+        EXPECT_EQ(Px(img, 0, 80 + y), src(100, 186 + y)) << y;            // skinrect 100,186,200,192
+        EXPECT_EQ(Px(img, 140 + 10, 80 + y), src(210, 186 + y)) << y;     // gripper 200,186,220,192
+    }
     delete v.f;
     delete h.f;
 }

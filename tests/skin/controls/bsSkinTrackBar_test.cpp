@@ -130,10 +130,24 @@ TEST_F(TbsSkinTrackBarTest, SkinnedLooks)
     EXPECT_EQ(Px(Shot(f), 10 + 30, 10 + 10), Rgb(clBtnFace));
     DefaultSkin def;
     t->SetSkinData(&def.data);
-    EXPECT_NE(t->SkinElementIndex, -1);
+    ASSERT_NE(t->SkinElementIndex, -1);
+    // The thumb is drawn where the value puts it, the same wherever it is.
+    auto thumbCentre = [&](const win::Image& img) {
+        const win::RECT r = t->CurrentThumb();
+        return Px(img, 10 + (r.left + r.right) / 2, 10 + (r.top + r.bottom) / 2);
+    };
+    const win::RECT at30 = t->CurrentThumb();
     const win::Image img = Shot(f);
     win::SavePng(img, ::testing::TempDir() + "skin_trackbar_default.png");
-    EXPECT_NE(Px(img, 10 + 50, 10 + 10), 0xFFFFFFu);
+    const uint32_t thumbAt30 = thumbCentre(img);
+    t->SetValue(70);
+    const win::RECT at70 = t->CurrentThumb();
+    EXPECT_GT(at70.left, at30.right);
+    const win::Image moved = Shot(f);
+    EXPECT_EQ(thumbCentre(moved), thumbAt30);
+    // Where the thumb was, the track shows again.
+    EXPECT_NE(Px(moved, 10 + (at30.left + at30.right) / 2, 10 + (at30.top + at30.bottom) / 2),
+              Px(img, 10 + (at30.left + at30.right) / 2, 10 + (at30.top + at30.bottom) / 2));
     t->SetSkinData(nullptr);
 }
 

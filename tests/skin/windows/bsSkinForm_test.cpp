@@ -490,26 +490,47 @@ TEST_F(SkinFormTest, DestroyingTheComponentGivesTheFormItsFrameBack)
     EXPECT_EQ(SendMessage(form->Handle(), BSM_FRAMEKINDQUERY, 0, 0), 0);
 }
 
-TEST_F(SkinFormTest, Screenshot)
+// The hovered close button shows its active face, and dropping the skin
+// gives the default caption: what a user sees change in the frame.
+TEST_F(SkinFormTest, HoverAndSkinChangeShowOnScreen)
 {
     LoadSkin();
     ShowForm();
+    form->SetBounds(100, 100, 520, 360);
+    Pump();
+    PaintAllNow();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    const win::RECT r = close->ObjectRect;
+    auto region = [&](const win::Image& img) {
+        std::vector<uint32_t> px;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) px.push_back(img.pixels[size_t(y) * img.width + x] & 0xFFFFFFu);
+        return px;
+    };
+    const win::Image idle = headless::WindowImage(form->Handle());
+    ASSERT_EQ(idle.width, 520);
+    headless::MoveMouse(form->GetLeft() + r.left + 4, form->GetTop() + r.top + 4);
+    Pump();
+    for (int i = 0; i < 8; ++i) {
+        clock->Advance(25);
+        Pump();
+    }
+    PaintAllNow();
+    const win::Image hot = headless::WindowImage(form->Handle());
+    EXPECT_NE(region(idle), region(hot)) << "the close button's active face";
     const char* dir = std::getenv("QUENLO_SHOT_DIR");
     if (dir) {
-        form->SetBounds(100, 100, 520, 360);
-        TbsSkinStdButtonObject* close = Button(cmClose);
-        ASSERT_NE(close, nullptr);
-        headless::MoveMouse(form->GetLeft() + close->ObjectRect.left + 4, form->GetTop() + close->ObjectRect.top + 4);
-        Pump();
-        for (int i = 0; i < 8; ++i) {
-            clock->Advance(25);
-            Pump();
-        }
-        PaintAllNow();
         EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/skinform.png"));
-        skf->SetSkinData(nullptr);
-        Pump();
-        PaintAllNow();
+    }
+    skf->SetSkinData(nullptr);
+    Pump();
+    PaintAllNow();
+    const win::Image plain = headless::WindowImage(form->Handle());
+    int changed = 0;
+    for (int x = 0; x < 520; ++x) changed += (plain.pixels[size_t(10) * 520 + x] & 0xFFFFFFu) != (idle.pixels[size_t(10) * 520 + x] & 0xFFFFFFu);
+    EXPECT_GT(changed, 260) << "the caption row takes the default look";
+    if (dir) {
         EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/defaultform.png"));
     }
 }
