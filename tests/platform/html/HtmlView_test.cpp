@@ -208,6 +208,17 @@ TEST_F(ViewTest, ChatPatternAppendsClearsAndReplays)
     EXPECT_EQ(view->ScrollTop(), 0);
 }
 
+// A line appended to a painted view shows without anything else asking for a repaint.
+TEST_F(ViewTest, AnAppendedLineIsPaintedOnItsOwn)
+{
+    Page("<font color=\"#ff0000\">first</font><br>");
+    ASSERT_EQ(Pixel(5, 10), 0xFF0000u);
+    ASSERT_NE(Pixel(5, 30), 0xFF0000u);
+    auto& d = view->GetDocument();
+    d.InsertBeforeEnd(d.Body(), "<font color=\"#ff0000\">second</font><br>");
+    EXPECT_EQ(Pixel(5, 30), 0xFF0000u);
+}
+
 TEST_F(ViewTest, SelectionAndCopy)
 {
     Page("abc 中文字<br>second");

@@ -142,6 +142,43 @@ TEST_F(Painting, ChildrenDrawIntoTheTopLevelBufferWithClipping)
     EXPECT_EQ(Only({"PAINT"}), (Seq{"p:PAINT", "c:PAINT", "i:PAINT"}));
 }
 
+// A child that moves or hides gives back the parent's pixels it covered.
+TEST_F(Painting, MovedOrHiddenChildUncoversTheParent)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND c = Child("c", p, Rect(10, 10, 30, 30));
+    FillOnPaint(p, RGB(255, 0, 0));
+    FillOnPaint(c, RGB(0, 255, 0));
+    PaintAllNow();
+    ASSERT_EQ(g_frames[p].At(15, 15), Bgr(RGB(0, 255, 0)));
+    SetWindowPos(c, 0, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(p, &u, FALSE));
+    EXPECT_LE(u.left, 10);
+    EXPECT_LE(u.top, 10);
+    EXPECT_GE(u.right, 30);
+    EXPECT_GE(u.bottom, 30);
+    PaintAllNow();
+    EXPECT_EQ(g_frames[p].At(15, 15), Bgr(RGB(255, 0, 0)));
+    EXPECT_EQ(g_frames[p].At(55, 55), Bgr(RGB(0, 255, 0)));
+    ShowWindow(c, SW_HIDE);
+    PaintAllNow();
+    EXPECT_EQ(g_frames[p].At(55, 55), Bgr(RGB(255, 0, 0)));
+}
+
+// An invalidation without erase does not cancel an erase still pending.
+TEST_F(Painting, PendingEraseSurvivesALaterInvalidationWithoutErase)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100));
+    PaintAllNow();
+    RECT a = Rect(0, 0, 20, 20), b = Rect(40, 40, 60, 60);
+    InvalidateRect(p, &a, TRUE);
+    InvalidateRect(p, &b, FALSE);
+    Log().clear();
+    PaintAllNow();
+    EXPECT_EQ(Only({"ERASEBKGND", "PAINT"}), (Seq{"p:PAINT", "p:ERASEBKGND"}));
+}
+
 TEST_F(Painting, DcOriginsAndTheClassBackground)
 {
     WNDCLASS wc;
