@@ -121,6 +121,14 @@ TEST_F(TbsSkinCheckRadioBoxTest, FramedLookCutsTheStripAndPlacesTheCheckImage)
     EXPECT_EQ(Px(img, 10 + 60, 10 + 12), Client(1)) << "active face while hot";
     EXPECT_EQ(b->GetHeight(), kFaceH);
 
+    // A disabled box does not light up under the mouse.
+    MoveTo(f, {250, 150});
+    b->SetEnabled(false);
+    MoveTo(b, {60, 12});
+    img = Shot(f);
+    EXPECT_EQ(Px(img, 10 + 60, 10 + 12), Client(0)) << "disabled: the normal face under the mouse";
+    b->SetEnabled(true);
+
     // A flat box keeps any size across a skin change.
     b->SetFlat(true);
     b->SetBounds(10, 10, 120, 50);

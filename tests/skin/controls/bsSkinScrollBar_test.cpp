@@ -167,6 +167,40 @@ TEST_F(TbsSkinScrollBarTest, DragRightClickAndKeys)
     EXPECT_EQ(b->GetPosition(), 52);
 }
 
+// A press on a part's last pixel acts on the part; one pixel beyond lands
+// on the track (a page) or outside every part (nothing).
+TEST_F(TbsSkinScrollBarTest, PressesAtEachPartsEdges)
+{
+    TForm* f = NewForm();
+    TbsSkinScrollBar* b = NewBar(f, {0, 0, 200, 19});
+    b->SetSmallChange(1);
+    b->SetLargeChange(10);
+    f->Show();
+    b->SetPosition(50);
+    b->CalcRects();
+    const RECT thumb = b->Parts[0].R, up = b->Parts[1].R, down = b->Parts[2].R;
+    ASSERT_LT(down.right, thumb.left);
+    ASSERT_LT(thumb.right, up.left);
+    struct Case {
+        int x;
+        int change; // of Position after press and release
+        const char* what;
+    } cases[] = {
+        {down.left, -1, "down button, first pixel"},     {down.right - 1, -1, "down button, last pixel"},
+        {down.left - 1, 0, "before the down button"},    {down.right, -10, "past the down button: page"},
+        {thumb.left, 0, "thumb, first pixel"},           {thumb.right - 1, 0, "thumb, last pixel"},
+        {thumb.left - 1, -10, "before the thumb: page"}, {thumb.right, 10, "past the thumb: page"},
+        {up.left, 1, "up button, first pixel"},          {up.right - 1, 1, "up button, last pixel"},
+        {up.left - 1, 10, "before the up button: page"}, {up.right, 0, "past the up button"},
+    };
+    for (const Case& c : cases) {
+        b->SetPosition(50);
+        Down(b, {c.x, 9});
+        Up(b, {c.x, 9});
+        EXPECT_EQ(b->GetPosition() - 50, c.change) << c.what << " at x " << c.x;
+    }
+}
+
 TEST_F(TbsSkinScrollBarTest, DefaultSkinBar)
 {
     DefaultSkin def;

@@ -535,6 +535,42 @@ TEST_F(SkinFormTest, HoverAndSkinChangeShowOnScreen)
     }
 }
 
+// The skin's button row follows the right edge only when it starts past the
+// middle of the frame picture; the skin's gap separates the buttons.
+TEST_F(SkinFormTest, ButtonRowAnchorAndGap)
+{
+    LoadSkin();
+    ShowForm();
+    const int half = skin->Picture.Width() / 2;
+    const int dx = form->GetWidth() - skin->Picture.Width();
+    ASSERT_GT(dx, 0);
+    const win::RECT shipped = skin->ButtonsRect;
+    struct Case {
+        int left;
+        int expected;
+    } cases[] = {{half - 1, half - 1}, {half, half}, {half + 1, half + 1 + dx}};
+    for (const Case& c : cases) {
+        skin->ButtonsRect = win::RECT{c.left, shipped.top, shipped.right, shipped.bottom};
+        skf->SetSkinData(nullptr);
+        skf->SetSkinData(skin.get());
+        Pump();
+        EXPECT_EQ(skf->ButtonsRowRect.left, c.expected) << "buttons row from " << c.left;
+    }
+    skin->ButtonsRect = shipped;
+    for (int gap : {0, 3}) {
+        skin->ButtonsOffset = gap;
+        skf->SetSkinData(nullptr);
+        skf->SetSkinData(skin.get());
+        Pump();
+        TbsSkinStdButtonObject* close = Button(cmClose);
+        TbsSkinStdButtonObject* maximize = Button(cmMaximize);
+        TbsSkinStdButtonObject* minimize = Button(cmMinimize);
+        ASSERT_TRUE(close && maximize && minimize);
+        EXPECT_EQ(close->ObjectRect.left - maximize->ObjectRect.right, gap);
+        EXPECT_EQ(maximize->ObjectRect.left - minimize->ObjectRect.right, gap);
+    }
+}
+
 TEST_F(SkinFormTest, StreamedStateAndAlphaBlendWaitForTheEndOfLoading)
 {
     auto* f = new TForm(Application);
