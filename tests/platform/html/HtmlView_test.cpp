@@ -254,6 +254,25 @@ TEST_F(ViewTest, SelectionAndCopy)
     EXPECT_EQ(Pixel(5, 10), 0xFFFFFFu);
 }
 
+// Dragging a selection below the view scrolls it, and the selection ends
+// under the pointer in the scrolled page.
+TEST_F(ViewTest, SelectionDraggedBelowTheViewFollowsTheScroll)
+{
+    std::string body;
+    for (int i = 0; i < 30; ++i) body += "L" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "<br>";
+    Page(body);
+    headless::MouseDown(5, 5);
+    headless::MoveMouse(35, 100);
+    headless::MoveMouse(35, 240); // 40 px below the view: the page scrolls by 40
+    PumpMessages();
+    EXPECT_EQ(view->ScrollTop(), 40);
+    headless::MouseUp(35, 240);
+    PumpMessages();
+    const std::string text = view->SelectionText();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), "L14") << "line under the pointer after the scroll";
+}
+
 TEST_F(ViewTest, ScrollsByWheelKeysAndBar)
 {
     std::string body;
