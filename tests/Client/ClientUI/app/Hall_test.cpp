@@ -505,7 +505,11 @@ TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
         cancel = true;
     };
     hall->Show();
+    // The colour the box's text is drawn in.
+    auto ink = [&] { return hall->edtSearch->Font()->GetColor(); };
+    const TColor grey = static_cast<TColor>(0x999999);
     EXPECT_EQ(hall->edtSearch->GetText(), kSearchHint);
+    EXPECT_EQ(ink(), grey) << "the hint in grey";
     hall->btnSearchClick(nullptr);
     char enter = '\r';
     hall->edtSearchKeyPress(hall->edtSearch, enter);
@@ -513,9 +517,9 @@ TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
 
     hall->edtSearch->SetFocus();
     Pump();
-    EXPECT_EQ(hall->edtSearch->Tag, 1);
     EXPECT_EQ(hall->edtSearch->GetText(), "");
     hall->edtSearch->SetText("1002");
+    EXPECT_EQ(ink(), clBlack) << "typed text in black";
     enter = '\r';
     hall->edtSearchKeyPress(hall->edtSearch, enter);
     EXPECT_EQ(enter, 0);
@@ -524,7 +528,13 @@ TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
     hall->edtSearch->SetText("");
     hall->edtSearchExit(hall->edtSearch);
     EXPECT_EQ(hall->edtSearch->GetText(), kSearchHint);
-    EXPECT_EQ(hall->edtSearch->Tag, 0);
+    EXPECT_EQ(ink(), grey) << "the hint in grey again";
+    // Enter on the grey hint searches for nothing.
+    pages.clear();
+    enter = '\r';
+    hall->edtSearchKeyPress(hall->edtSearch, enter);
+    hall->btnSearchClick(nullptr);
+    EXPECT_TRUE(pages.empty());
 }
 
 TEST_F(HallTest, TrayIconAndItsMenu)
