@@ -93,7 +93,9 @@ public:
         const std::string import = FindTool("import");
         if (import.empty()) return {};
         const std::string shot = "/tmp/quenlo_shot_" + std::to_string(getpid()) + ".png";
-        if (std::system((import + " -display " + display_ + " -window root " + shot).c_str()) != 0) return {};
+        // Bounded: a server stuck under load must not hang the test.
+        if (std::system(("timeout 20 " + import + " -display " + display_ + " -window root " + shot).c_str()) != 0)
+            return {};
         std::ifstream in(shot, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();

@@ -36,7 +36,12 @@ public:
     {
         if (pid > 0) {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            // A program that answers the request with a question of its own
+            // is killed outright rather than waited for.
+            if (WaitExit(5000) == -1 && pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
             pid = -1;
         }
     }
@@ -130,6 +135,26 @@ inline ::Window WaitWindow(Display* d, const std::string& prefix, int timeoutMs,
     return 0;
 }
 
+// Polls `done` every 50 ms until it holds or timeoutMs pass; its last answer.
+template <class Done>
+bool WaitUntil(Done done, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (done()) return true;
+        usleep(50000);
+    }
+    return done();
+}
+
+// Gives `w` the keyboard focus, asking again on a loaded machine rather than
+// waiting for ever.
+inline bool FocusWindow(const std::string& display, const std::string& xdotool, ::Window w)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (RunTool({xdotool, "windowfocus", "--sync", std::to_string(w)}, display, 5000) == 0) return true;
+    return false;
+}
+
 inline std::map<std::string, std::string> ReadPortFile(const std::string& path, int timeoutMs)
 {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
@@ -217,12 +242,8 @@ inline bool SignInByKeyboard(Display* d, const std::string& display, const std::
     const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
     if (!login)
         return false;
-    usleep(300000); // its first paint and focus
-    // The focus may be slow to take on a loaded machine: ask again rather than wait for ever.
-    bool focused = false;
-    for (int attempt = 0; attempt < 3 && !focused; ++attempt)
-        focused = RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display, 5000) == 0;
-    return focused &&
+    usleep(300000); // its first paint: keys typed before it would reach no edit
+    return FocusWindow(display, xdotool, login) &&
            RunTool({xdotool, "type", "--delay", "20", account}, display) == 0 &&
            RunTool({xdotool, "key", "Tab"}, display) == 0 &&
            RunTool({xdotool, "type", "--delay", "20", password}, display) == 0 &&

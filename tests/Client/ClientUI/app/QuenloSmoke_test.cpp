@@ -49,12 +49,6 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     ASSERT_NE(hall, 0u) << "the hall was not shown after signing in";
     EXPECT_EQ(title, Utf8(u8"大厅(演示用户)"));
     EXPECT_EQ(FindWindow(d, Utf8(u8"用户登录")), 0u) << "the login window is still shown";
-    // The room list page and the navigation list arrive over HTTP.
-    usleep(1500000);
-
-    // QUENLO_KEEP_SHOT=<file.png> keeps the screenshot for a person to look at.
-    const win::Image img = screen.Screenshot();
-    ASSERT_EQ(img.width, 1280);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(d, hall, &a));
     int x = 0, y = 0;
@@ -65,7 +59,6 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
     EXPECT_LE(x, 1);
     EXPECT_LE(y, 1);
     EXPECT_GE(a.width, 1278);
-    auto rgb = [&](int px, int py) { return img.At(px, py) & 0xFFFFFFu; };
     const struct {
         const char* what;
         int px, py;
@@ -77,17 +70,33 @@ TEST(QuenloSmoke, SignsInByKeyboardShowsTheHallAndEndsAfterTheExitQuestion)
         {"the beam of the second category's notes", 43, 199, 0x689CE0},
         {"the room list page's background", 700, 500, 0xFFFFFF},
     };
-    for (const auto& s : spots) EXPECT_EQ(rgb(s.px, s.py), s.colour) << s.what;
-    // The page's welcome line and room table are drawn: dark text pixels.
-    int dark = 0;
-    for (int px = 210; px < 400; ++px)
-        for (int py = 125; py < 235; ++py)
-            if ((rgb(px, py) & 0xFF) < 0x60) ++dark;
-    EXPECT_GT(dark, 300) << "no text on the room list page";
+    // The room list page and the navigation list arrive over HTTP: wait
+    // until the screen shows them, then check what it shows.
+    auto rgbOf = [](const win::Image& shot, int px, int py) { return shot.At(px, py) & 0xFFFFFFu; };
+    auto darkPixels = [&](const win::Image& shot) {
+        // The page's welcome line and room table: dark text pixels.
+        int dark = 0;
+        for (int px = 210; px < 400; ++px)
+            for (int py = 125; py < 235; ++py)
+                if ((rgbOf(shot, px, py) & 0xFF) < 0x60) ++dark;
+        return dark;
+    };
+    // QUENLO_KEEP_SHOT=<file.png> keeps the screenshot for a person to look at.
+    const win::Image img = screen.ScreenshotWhen([&](const win::Image& shot) {
+        if (shot.width != 1280) return false;
+        for (const auto& s : spots)
+            if (rgbOf(shot, s.px, s.py) != s.colour) return false;
+        return darkPixels(shot) > 300;
+    });
+    ASSERT_EQ(img.width, 1280);
+    for (const auto& s : spots) EXPECT_EQ(rgbOf(img, s.px, s.py), s.colour) << s.what;
+    EXPECT_GT(darkPixels(img), 300) << "no text on the room list page";
 
     // The display's close request asks the exit question; Enter confirms.
     AskToClose(d, hall);
-    usleep(500000);
+    const ::Window question = WaitWindow(d, Utf8(u8"提示"), 10000);
+    ASSERT_NE(question, 0u) << "no exit question";
+    ASSERT_TRUE(FocusWindow(display, xdotool, question));
     ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
     EXPECT_EQ(quenlo.WaitExit(10000), 0);
     XCloseDisplay(d);
@@ -132,11 +141,7 @@ TEST(QuenloSmoke, LoginSystemMenuButtonOpensTheSkinnedMenuAndEscapeClosesIt)
     quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display, {}, true);
     const ::Window login = WaitWindow(d, Utf8(u8"用户登录"), 20000);
     ASSERT_NE(login, 0u) << "the login window was not mapped";
-    usleep(300000);
-    bool focused = false;
-    for (int attempt = 0; attempt < 3 && !focused; ++attempt)
-        focused = RunTool({xdotool, "windowfocus", "--sync", std::to_string(login)}, display, 5000) == 0;
-    ASSERT_TRUE(focused);
+    ASSERT_TRUE(FocusWindow(display, xdotool, login));
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(d, login, DefaultRootWindow(d), 0, 0, &x, &y, &child);
@@ -145,10 +150,7 @@ TEST(QuenloSmoke, LoginSystemMenuButtonOpensTheSkinnedMenuAndEscapeClosesIt)
     ASSERT_EQ(RunTool({xdotool, "mousemove", std::to_string(x + 15), std::to_string(y + 12), "click", "1"}, display),
               0);
     std::vector<XWindowAttributes> open;
-    for (int waited = 0; waited < 3000 && open.size() <= before; waited += 50) {
-        usleep(50000);
-        open = Popups(d);
-    }
+    WaitUntil([&] { return (open = Popups(d)).size() > before; }, 3000);
     ASSERT_EQ(open.size(), before + 1) << "no menu level was mapped";
     const XWindowAttributes& level = open.back();
     EXPECT_NEAR(level.x, x, 30) << "below the button";
@@ -156,10 +158,7 @@ TEST(QuenloSmoke, LoginSystemMenuButtonOpensTheSkinnedMenuAndEscapeClosesIt)
     EXPECT_LT(level.y, y + 40);
     ASSERT_EQ(RunTool({xdotool, "key", "Escape"}, display), 0);
     size_t after = open.size();
-    for (int waited = 0; waited < 3000 && after > before; waited += 50) {
-        usleep(50000);
-        after = Popups(d).size();
-    }
+    WaitUntil([&] { return (after = Popups(d).size()) <= before; }, 3000);
     EXPECT_EQ(after, before) << "Escape left the menu open";
     quenlo.Kill();
     XCloseDisplay(d);
