@@ -58,16 +58,18 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
     EXPECT_EQ(std::string(line), "ready x11\n");
-    usleep(300000);
-    const win::Image img = server.Screenshot();
+    Skin skin1("skin1.skn"), skin2("skin2.skn");
+    ASSERT_FALSE(skin1.data.Empty);
+    ASSERT_FALSE(skin2.data.Empty);
+    // Drawn when the second form's top-left corner shows its skin.
+    const win::Image img = server.ScreenshotWhen([&](const win::Image& shot) {
+        return shot.width == g::kWidth &&
+               (shot.At(g::kForm2.x + 12, g::kForm2.y + 26) & 0xFFFFFFu) == skin2.Pixel(&skin2.data.Picture, 12, 26);
+    });
     pclose(p);
     ASSERT_EQ(img.width, g::kWidth);
     ASSERT_EQ(img.height, g::kHeight);
     auto at = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };
-
-    Skin skin1("skin1.skn"), skin2("skin2.skn");
-    ASSERT_FALSE(skin1.data.Empty);
-    ASSERT_FALSE(skin2.data.Empty);
 
     // Form frames: the corners come out unchanged where the mask keeps them.
     for (const auto* s : {&skin1, &skin2}) {
@@ -157,18 +159,20 @@ TEST(SkinGallery, MenusPageOpensAMenuWithItsSubmenuOnEachForm)
     std::string ready;
     while (ready.rfind("ready", 0) != 0 && std::fgets(line, sizeof line, p)) ready = line;
     EXPECT_EQ(ready, "ready x11\n");
-    usleep(400000);
-    const win::Image img = server.Screenshot();
+    // Forms at x = 10 + 420 * i, 400 wide; the menus open 30 pixels in.
+    auto hotPixelsOf = [](const win::Image& shot, int form) {
+        int n = 0;
+        for (int y = 60; y < 300; ++y)
+            for (int x = 10 + 420 * form; x < 410 + 420 * form; ++x) n += (shot.At(x, y) & 0xFFFFFFu) == 0xB6BDD2u;
+        return n;
+    };
+    const win::Image img = server.ScreenshotWhen([&](const win::Image& shot) {
+        return shot.width == 1280 && hotPixelsOf(shot, 1) > 1000 && hotPixelsOf(shot, 2) > 1000;
+    });
     pclose(p);
     ASSERT_EQ(img.width, 1280);
     if (const char* keep = std::getenv("QUENLO_KEEP_SHOT")) win::SavePng(img, keep);
-    // Forms at x = 10 + 420 * i, 400 wide; the menus open 30 pixels in.
-    auto hotPixels = [&](int form) {
-        int n = 0;
-        for (int y = 60; y < 300; ++y)
-            for (int x = 10 + 420 * form; x < 410 + 420 * form; ++x) n += (img.At(x, y) & 0xFFFFFFu) == 0xB6BDD2u;
-        return n;
-    };
+    auto hotPixels = [&](int form) { return hotPixelsOf(img, form); };
     EXPECT_EQ(hotPixels(0), 0) << "skin 1 draws its own menu entries";
     EXPECT_GT(hotPixels(1), 1000) << "two selected entries in the default look";
     EXPECT_GT(hotPixels(2), 1000);

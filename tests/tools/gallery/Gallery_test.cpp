@@ -82,8 +82,9 @@ TEST(Gallery, ScreenshotShowsEveryControlAsTheLayerDrewIt)
     Ready on;
     ASSERT_TRUE(ReadReady(p, on));
     EXPECT_EQ(on.driver, "x11");
-    usleep(400000);
-    const win::Image screen = x.Screenshot();
+    // Drawn once the teal panel shows.
+    const win::Image screen = x.ScreenshotWhen(
+        [&](const win::Image& shot) { return shot.width == 800 && (shot.At(on.cx + 20, on.cy + 352) & 0xFFFFFFu) == 0x008080u; });
     pclose(p);
     ASSERT_EQ(screen.width, 800);
 

@@ -224,8 +224,9 @@ TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
     EXPECT_EQ(std::string(line), "ready x11\n");
-    usleep(300000);
-    const Image img = g_server->Screenshot();
+    // Drawn once the body shows its colour.
+    const Image img = g_server->ScreenshotWhen(
+        [](const Image& shot) { return shot.width == 800 && (shot.At(300, 350) & 0xFFFFFFu) == 0x2878C8u; });
     // Esc is not needed: the demo ends on its own.
     pclose(p);
     ASSERT_EQ(img.width, 800);
