@@ -92,6 +92,13 @@ void PostCall(std::function<void()> fn)
         Enqueue(Item{std::move(fn), nullptr});
 }
 
+size_t PendingCallCount()
+{
+    Queue& q = Q();
+    std::lock_guard lock(q.m);
+    return q.items.size();
+}
+
 void SendCall(const std::function<void()>& fn)
 {
     if (!fn)

@@ -31,6 +31,9 @@ void PostCall(std::function<void()> fn);
 // runs at once. An exception thrown by fn is rethrown in the caller.
 void SendCall(const std::function<void()>& fn);
 
+// Calls queued and not yet run. Safe from any thread.
+size_t PendingCallCount();
+
 // Runs every pending call; returns true when at least one ran. UI thread only.
 bool CheckSynchronize();
 
