@@ -156,6 +156,14 @@ protected:
     {
         return win::WaitWhileSynchronizing([&] { return sink.events.size() >= n; }, timeout);
     }
+    // Waits (without running it) until a delivery is queued for the UI thread.
+    static bool PacketQueued()
+    {
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (win::PendingCallCount() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return win::PendingCallCount() > 0;
+    }
     std::string Kinds() const
     {
         std::string s;
@@ -316,7 +324,7 @@ TEST_F(LinkSocket, CloseAndReconnectSilenceTheOldConnection)
     // A packet already on its way when the program connects anew is never
     // delivered; the server sees the first connection closed.
     ASSERT_TRUE(ScriptedPeer::Write(first, LoginPacket(0x1114, 30)));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(PacketQueued()) << "the packet never reached the program";
     socket->Connect("127.0.0.1", peer.Port());
     EXPECT_TRUE(ScriptedPeer::WaitClosed(first));
     const int second = peer.Accept();
@@ -329,7 +337,7 @@ TEST_F(LinkSocket, CloseAndReconnectSilenceTheOldConnection)
 
     // After Close nothing more arrives, not even the peer's close.
     ASSERT_TRUE(ScriptedPeer::Write(second, LoginPacket(0x1114, 30)));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(PacketQueued()) << "the packet never reached the program";
     socket->Close(0);
     EXPECT_TRUE(ScriptedPeer::WaitClosed(second));
     EXPECT_FALSE(WaitEvents(3, 100ms));

@@ -400,7 +400,6 @@ TEST_F(NavigateManagerTest, ShutsDownPromptlyWhateverTheWorkerIsDoing)
         const auto waitStart = Steady::now();
         while (silent.Requests() == 0 && Steady::now() - waitStart < 5s) std::this_thread::sleep_for(5ms);
         ASSERT_EQ(silent.Requests(), 1);
-        std::this_thread::sleep_for(50ms);
         t0 = Steady::now();
         nav.reset();
         EXPECT_LT(Steady::now() - t0, 500ms);
@@ -414,8 +413,8 @@ TEST_F(NavigateManagerTest, ShutsDownPromptlyWhateverTheWorkerIsDoing)
         Make(web.URL());
         nav->Start();
         const auto waitStart = Steady::now();
-        while (web.Requests() == 0 && Steady::now() - waitStart < 5s) std::this_thread::sleep_for(5ms);
-        std::this_thread::sleep_for(100ms);
+        while (win::PendingCallCount() == 0 && Steady::now() - waitStart < 5s) std::this_thread::sleep_for(5ms);
+        ASSERT_GT(win::PendingCallCount(), 0u) << "no delivery waits for the UI thread";
         t0 = Steady::now();
         nav.reset();
         EXPECT_LT(Steady::now() - t0, 500ms);
