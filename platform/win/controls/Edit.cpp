@@ -779,17 +779,9 @@ size_t ArgPos(const Edit& e, WPARAM w)
     return Snap(e, static_cast<size_t>(v));
 }
 
-} // namespace
-
-LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+// Creation, text, font, size and dialog codes.
+LRESULT EditWindowMessage(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_NCCREATE) {
-        auto e = Edits().Make(h);
-        e->h = h;
-        return DefWindowProc(h, msg, wp, lp);
-    }
-    auto ep = Edits().Get(h);
-    if (!ep) return DefWindowProc(h, msg, wp, lp);
     Edit& e = *ep;
     switch (msg) {
     case WM_CREATE: {
@@ -829,6 +821,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (e.Multi()) code |= DLGC_WANTALLKEYS;
         return code;
     }
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Focus, the caret blink and painting.
+LRESULT EditFocusAndPaint(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Edit& e = *ep;
+    switch (msg) {
     case WM_SETFOCUS:
         e.focused = true;
         e.caretOn = true;
@@ -868,6 +869,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return TRUE;
         }
         return DefWindowProc(h, msg, wp, lp);
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Keys, the clipboard and undo.
+LRESULT EditTyping(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Edit& e = *ep;
+    switch (msg) {
     case WM_KEYDOWN: KeyDown(ep, static_cast<UINT>(wp)); return 0;
     case WM_CHAR: Char(ep, static_cast<unsigned>(wp)); return 0;
     case WM_CUT:
@@ -895,6 +905,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         e.canUndo = false;
         e.typingRun = false;
         return 0;
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Selection, limits, password, read-only, margins and the format rectangle.
+LRESULT EditSettings(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Edit& e = *ep;
+    switch (msg) {
     case EM_GETSEL:
         if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(e.SelMin());
         if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(e.SelMax());
@@ -962,6 +981,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         EnsureCaretVisible(e);
         if (msg == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
         return 0;
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Positions, lines and their text.
+LRESULT EditLines(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Edit& e = *ep;
+    switch (msg) {
     case EM_POSFROMCHAR: {
         size_t i = static_cast<size_t>(static_cast<uint32_t>(wp));
         if (i > e.Len()) return -1;
@@ -1014,6 +1042,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         ClampScroll(e);
         if (e.Multi()) return e.firstLine;
         return static_cast<LRESULT>(PosInLineAtX(e, e.lines[0], e.xOffset));
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Scrolling by message, bar and wheel.
+LRESULT EditScrolling(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Edit& e = *ep;
+    switch (msg) {
     case EM_LINESCROLL:
         if (!e.Multi()) return FALSE;
         Layout(e);
@@ -1045,6 +1082,15 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Scroll(e, -delta * 3 / WHEEL_DELTA, 0);
         return 0;
     }
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Caret placement and selection by mouse.
+LRESULT EditMouse(const std::shared_ptr<Edit>& ep, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Edit& e = *ep;
+    switch (msg) {
     case WM_LBUTTONDOWN: {
         if (GetFocus() != h) SetFocus(h);
         if (!IsWindow(h)) return 0;
@@ -1073,6 +1119,91 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SelectWordAt(e, CharAt(e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}));
         return 0;
     default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace
+
+LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        auto e = Edits().Make(h);
+        e->h = h;
+        return DefWindowProc(h, msg, wp, lp);
+    }
+    auto ep = Edits().Get(h);
+    if (!ep) return DefWindowProc(h, msg, wp, lp);
+    switch (msg) {
+    case WM_CREATE:
+    case WM_NCDESTROY:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_SIZE:
+    case WM_STYLECHANGED:
+    case WM_ENABLE:
+    case WM_GETDLGCODE:
+        return EditWindowMessage(ep, h, msg, wp, lp);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_TIMER:
+    case WM_ERASEBKGND:
+    case WM_PAINT:
+    case WM_SETCURSOR:
+        return EditFocusAndPaint(ep, h, msg, wp, lp);
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_CANUNDO:
+    case EM_EMPTYUNDOBUFFER:
+        return EditTyping(ep, h, msg, wp, lp);
+    case EM_GETSEL:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case EM_LIMITTEXT:
+    case EM_GETLIMITTEXT:
+    case EM_GETMODIFY:
+    case EM_SETMODIFY:
+    case EM_SETPASSWORDCHAR:
+    case EM_GETPASSWORDCHAR:
+    case EM_SETREADONLY:
+    case EM_SETMARGINS:
+    case EM_GETMARGINS:
+    case EM_GETRECT:
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        return EditSettings(ep, h, msg, wp, lp);
+    case EM_POSFROMCHAR:
+    case EM_CHARFROMPOS:
+    case EM_GETLINECOUNT:
+    case EM_LINEFROMCHAR:
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_GETLINE:
+    case EM_GETFIRSTVISIBLELINE:
+        return EditLines(ep, h, msg, wp, lp);
+    case EM_LINESCROLL:
+    case EM_SCROLLCARET:
+    case EM_SCROLL:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+        return EditScrolling(ep, h, msg, wp, lp);
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_LBUTTONDBLCLK:
+        return EditMouse(ep, h, msg, wp, lp);
+    default: return DefWindowProc(h, msg, wp, lp);
+
     }
 }
 

@@ -326,16 +326,9 @@ void KeyDown(const std::shared_ptr<List>& lp, UINT vk)
     if (UserSelect(l, target, shift, false, false)) Notify(l, LBN_SELCHANGE);
 }
 
-} // namespace
-
-LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+// Creation, font, size, focus and painting.
+LRESULT ListWindowMessage(const std::shared_ptr<List>& sp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_NCCREATE) {
-        Lists().Make(h)->h = h;
-        return DefWindowProc(h, msg, wp, lp);
-    }
-    auto sp = Lists().Get(h);
-    if (!sp) return DefWindowProc(h, msg, wp, lp);
     List& l = *sp;
     switch (msg) {
     case WM_CREATE:
@@ -376,7 +369,15 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         NotifyCommand(h, LBN_KILLFOCUS);
         return 0;
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
 
+// Adding, removing and reading items.
+LRESULT ListItems(const std::shared_ptr<List>& sp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    List& l = *sp;
+    switch (msg) {
     case LB_ADDSTRING: return Insert(l, -1, lp, (l.Style() & LBS_SORT) != 0);
     case LB_INSERTSTRING: return Insert(l, static_cast<int32_t>(static_cast<uint32_t>(wp)), lp, false);
     case LB_DELETESTRING: {
@@ -425,6 +426,15 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!l.Valid(i)) return LB_ERR;
         return static_cast<LRESULT>(l.items[static_cast<size_t>(i)].data);
     }
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// The selection, caret and anchor, and searching.
+LRESULT ListSelection(const std::shared_ptr<List>& sp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    List& l = *sp;
+    switch (msg) {
     case LB_SETCURSEL: {
         if (l.Multi()) return LB_ERR;
         long long i = static_cast<int32_t>(static_cast<uint32_t>(wp));
@@ -472,33 +482,6 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (l.items[static_cast<size_t>(i)].sel) out[n++] = i;
         return n;
     }
-    case LB_SETTOPINDEX: {
-        long long i = static_cast<int32_t>(static_cast<uint32_t>(wp));
-        if (l.Count() ? !l.Valid(i) : i != 0) return LB_ERR;
-        SetTop(l, i);
-        return 0;
-    }
-    case LB_GETTOPINDEX: return l.top;
-    case LB_GETITEMHEIGHT: return l.itemH;
-    case LB_SETITEMHEIGHT: {
-        int v = LOWORD(static_cast<uintptr_t>(lp));
-        if (v < 1 || v > 255) return LB_ERR;
-        l.itemH = v;
-        Changed(l);
-        return 0;
-    }
-    case LB_GETITEMRECT: {
-        long long i = static_cast<int32_t>(static_cast<uint32_t>(wp));
-        if (!lp || !(l.Valid(i) || (i == 0 && l.Count() == 0))) return LB_ERR;
-        *reinterpret_cast<RECT*>(lp) = ItemRect(l, static_cast<int>(i));
-        return 1;
-    }
-    case LB_ITEMFROMPOINT: {
-        bool out = false;
-        int i = ItemAt(l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, &out);
-        if (i < 0) return static_cast<LRESULT>(MAKELONG(0xFFFF, 1));
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(i), out ? 1 : 0));
-    }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {
@@ -530,7 +513,51 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case LB_GETANCHORINDEX: return l.anchor;
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
 
+// The top item, item heights and rectangles, and hit tests.
+LRESULT ListGeometry(const std::shared_ptr<List>& sp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    List& l = *sp;
+    switch (msg) {
+    case LB_SETTOPINDEX: {
+        long long i = static_cast<int32_t>(static_cast<uint32_t>(wp));
+        if (l.Count() ? !l.Valid(i) : i != 0) return LB_ERR;
+        SetTop(l, i);
+        return 0;
+    }
+    case LB_GETTOPINDEX: return l.top;
+    case LB_GETITEMHEIGHT: return l.itemH;
+    case LB_SETITEMHEIGHT: {
+        int v = LOWORD(static_cast<uintptr_t>(lp));
+        if (v < 1 || v > 255) return LB_ERR;
+        l.itemH = v;
+        Changed(l);
+        return 0;
+    }
+    case LB_GETITEMRECT: {
+        long long i = static_cast<int32_t>(static_cast<uint32_t>(wp));
+        if (!lp || !(l.Valid(i) || (i == 0 && l.Count() == 0))) return LB_ERR;
+        *reinterpret_cast<RECT*>(lp) = ItemRect(l, static_cast<int>(i));
+        return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+        bool out = false;
+        int i = ItemAt(l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, &out);
+        if (i < 0) return static_cast<LRESULT>(MAKELONG(0xFFFF, 1));
+        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(i), out ? 1 : 0));
+    }
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Scrolling, keys and the mouse.
+LRESULT ListInput(const std::shared_ptr<List>& sp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    List& l = *sp;
+    switch (msg) {
     case WM_VSCROLL: Scroll(l, LOWORD(wp), static_cast<int16_t>(HIWORD(wp))); return 0;
     case WM_MOUSEWHEEL: {
         int delta = static_cast<int16_t>(HIWORD(wp));
@@ -582,6 +609,75 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace
+
+LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        Lists().Make(h)->h = h;
+        return DefWindowProc(h, msg, wp, lp);
+    }
+    auto sp = Lists().Get(h);
+    if (!sp) return DefWindowProc(h, msg, wp, lp);
+    switch (msg) {
+    case WM_CREATE:
+    case WM_NCDESTROY:
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_SIZE:
+    case WM_GETDLGCODE:
+    case WM_ERASEBKGND:
+    case WM_PAINT:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        return ListWindowMessage(sp, h, msg, wp, lp);
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_GETCOUNT:
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT:
+    case LB_SETITEMDATA:
+    case LB_GETITEMDATA:
+        return ListItems(sp, h, msg, wp, lp);
+    case LB_SETCURSEL:
+    case LB_GETCURSEL:
+    case LB_SETSEL:
+    case LB_GETSEL:
+    case LB_GETSELCOUNT:
+    case LB_GETSELITEMS:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING:
+    case LB_SETCARETINDEX:
+    case LB_GETCARETINDEX:
+    case LB_SETANCHORINDEX:
+    case LB_GETANCHORINDEX:
+        return ListSelection(sp, h, msg, wp, lp);
+    case LB_SETTOPINDEX:
+    case LB_GETTOPINDEX:
+    case LB_GETITEMHEIGHT:
+    case LB_SETITEMHEIGHT:
+    case LB_GETITEMRECT:
+    case LB_ITEMFROMPOINT:
+        return ListGeometry(sp, h, msg, wp, lp);
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_LBUTTONDBLCLK:
+        return ListInput(sp, h, msg, wp, lp);
+    default: return DefWindowProc(h, msg, wp, lp);
+
     }
 }
 
