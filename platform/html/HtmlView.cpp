@@ -584,7 +584,8 @@ void HtmlView::Animate()
 
 // ---- messages ---------------------------------------------------------------------------
 
-LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
+// Painting, size, timers and a finished load.
+LRESULT HtmlView::OnWindowMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_PAINT: {
@@ -619,6 +620,15 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
+    default: break;
+    }
+    return DefWindowProc(hwnd_, msg, wp, lp);
+}
+
+// The scroll bar and the wheel.
+LRESULT HtmlView::OnScrollMessage(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
     case WM_VSCROLL: {
         RECT rc;
         GetClientRect(hwnd_, &rc);
@@ -641,6 +651,15 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
         ScrollTo(scrollY_ - delta * 3 * kLine / WHEEL_DELTA);
         return 0;
     }
+    default: break;
+    }
+    return DefWindowProc(hwnd_, msg, wp, lp);
+}
+
+// Focus, keys and copying.
+LRESULT HtmlView::OnKeyboardMessage(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
     case WM_GETDLGCODE:
         // Tab moves between the page's fields once one has the focus.
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (FocusedControl() ? DLGC_WANTTAB : 0);
@@ -684,6 +703,15 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
     case WM_COPY:
         CopyToClipboard();
         return 0;
+    default: break;
+    }
+    return DefWindowProc(hwnd_, msg, wp, lp);
+}
+
+// Clicks, selecting by dragging, the pointer and the context menu.
+LRESULT HtmlView::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd_);
@@ -794,6 +822,40 @@ LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
     case WM_CONTEXTMENU:
         // No menu of our own: owners that want one hook the message first.
         return 0;
+    default: break;
+    }
+    return DefWindowProc(hwnd_, msg, wp, lp);
+}
+
+// Routes each group of messages to its handler.
+LRESULT HtmlView::Handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_SIZE:
+    case WM_TIMER:
+    case WM_HTML_COMPLETE:
+        return OnWindowMessage(msg, wp, lp);
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+        return OnScrollMessage(msg, wp, lp);
+    case WM_GETDLGCODE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_COPY:
+        return OnKeyboardMessage(msg, wp, lp);
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_MOUSELEAVE:
+    case WM_SETCURSOR:
+    case WM_CONTEXTMENU:
+        return OnMouseMessage(msg, wp, lp);
     default:
         break;
     }

@@ -143,6 +143,10 @@ private:
     explicit HtmlView(win::HWND hwnd);
     ~HtmlView();
     win::LRESULT Handle(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    win::LRESULT OnWindowMessage(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    win::LRESULT OnScrollMessage(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    win::LRESULT OnKeyboardMessage(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    win::LRESULT OnMouseMessage(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 
     void EnsureLayout();
     void UpdateScrollBar();
