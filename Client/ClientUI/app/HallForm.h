@@ -9,7 +9,7 @@
 // a comma or a blank (the framework's comma-text rule). A link with fewer
 // than four fields opens nothing and asks nothing.
 //
-// Choices where the sound behaviour differs from the plain reading:
+// What the hall guards against:
 // - The search text is percent-encoded in the search address, so "&", "#"
 //   or blanks in it cannot break the address.
 // - The progress window forgets a room window that goes away before it is

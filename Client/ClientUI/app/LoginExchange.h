@@ -6,7 +6,7 @@
 // login window and the hall take part through the two narrow interfaces
 // below, which they implement.
 //
-// Choices made here where the protocol leaves room or is unsound:
+// What the exchange guards against:
 // - Every received packet is checked before use: its size must be the size
 //   of its MsgID, every text length within its field. A short, long, damaged
 //   or unknown packet is logged and dropped.

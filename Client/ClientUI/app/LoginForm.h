@@ -12,7 +12,7 @@
 // a visitor's, and the three chat font strings the room reads through the
 // globals; "lastlogin.dat" names the account last logged in.
 //
-// Choices made here where the plain reading would be unsound:
+// What the login window guards against:
 // - The account text names a folder. A text that is not a plain file name
 //   (empty, "." or "..", or holding a path separator or drive colon) would
 //   reach outside "Users\", so no settings are read or written for it; the

@@ -4,7 +4,7 @@
 // the points exchange and the spending details. A left press on a gift gives
 // it at once; the panel only raises events, the room sends.
 //
-// Sound behaviour where a plain reading would misbehave:
+// What the panel guards against:
 // - A count of 0 or below (a pasted "-5") gives nothing and puts "1" back;
 //   a count that is not a number counts as 1.
 // - Captions are the first 6 bytes of the name, never splitting a character.

@@ -10,7 +10,7 @@
 // disconnection of kind 1 keeps the window: the engine is made again and the
 // reconnect timer tries again on every tick until the room is entered.
 //
-// Sound behaviour where a plain reading would misbehave:
+// What the window guards against:
 // - A fixed video frame index outside 0..2 is ignored (there are three).
 // - Closing twice runs the close steps once; the hall's gift handler is
 //   called once. The engine is asked to leave once per connection, though a
