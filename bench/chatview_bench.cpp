@@ -7,7 +7,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
 

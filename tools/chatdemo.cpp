@@ -17,7 +17,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Timer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Files.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"

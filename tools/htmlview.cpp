@@ -8,7 +8,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Timer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/drivers/headless/Headless.h"
 

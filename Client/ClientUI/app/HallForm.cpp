@@ -23,7 +23,7 @@
 #include "platform/components/Screen.h"
 #include "platform/components/Strings.h"
 #include "platform/components/SysUtils.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinExCtrls.h"
 #include "platform/win/Files.h"
 #include "platform/win/Ini.h"

@@ -12,7 +12,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/Image.h"
 #include "platform/components/IniFiles.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Files.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"

@@ -1,7 +1,7 @@
 #include "Client/ClientUI/app/WbRegistForm.h"
 
 #include "platform/components/SysUtils.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 
 html::Node* FindPageElement(html::Document& ADocument, std::string_view AName)
 {

@@ -10,7 +10,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinExCtrls.h"

@@ -8,7 +8,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"

@@ -18,7 +18,7 @@
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/menus/bsSkinMenus.h"

@@ -3,7 +3,7 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/WbRegistForm.h"
 #include "Client/ClientUI/forms/LoginLayout.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/windows/bsSkinForm.h"
 
 void TfrmWbRegist::BuildLayout()

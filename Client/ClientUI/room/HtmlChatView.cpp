@@ -5,7 +5,7 @@
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlContainer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 
@@ -146,7 +146,7 @@ TPopupMenu* THtmlChatView::PrepareContextMenu(POINT AClient)
     // The point in the browser's own coordinates.
     const POINT inView{AClient.x - wb->GetLeft(), AClient.y - wb->GetTop()};
     html::Node* n = nullptr;
-    if (auto* view = html::HtmlView::FromHandle(wb->Handle())) n = view->ElementAtPoint(inView);
+    if (auto* view = html::HtmlWindow::FromHandle(wb->Handle())) n = view->ElementAtPoint(inView);
     for (; n; n = n->parent) {
         if (!n->IsElement() || !doc.HasAttribute(n, "href")) continue;
         const std::string href = doc.GetAttribute(n, "href");

@@ -1,7 +1,7 @@
 #include "Client/ClientUI/room/RollingTipPanel.h"
 
 #include "Client/ClientUI/room/HtmlChatView.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Messages.h"
 
 using namespace win;

@@ -27,7 +27,7 @@
 #include "platform/components/SysUtils.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/Timer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"

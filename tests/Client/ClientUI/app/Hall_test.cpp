@@ -12,7 +12,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/components/FormTestKit.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
 

@@ -19,7 +19,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Label.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinExCtrls.h"

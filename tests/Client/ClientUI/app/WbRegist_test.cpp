@@ -3,7 +3,7 @@
 // back when the window closes.
 
 #include "Client/ClientUI/app/WbRegistForm.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Encoding.h"
 #include "server/DemoServer.h"
 
@@ -46,7 +46,7 @@ protected:
     // A client point of the browser over the element (the view finds it by point).
     std::optional<win::POINT> PointOver(THtmlView* wb, const html::Node* n)
     {
-        html::HtmlView* v = html::HtmlView::FromHandle(wb->Handle());
+        html::HtmlWindow* v = html::HtmlWindow::FromHandle(wb->Handle());
         for (int y = 1; y < wb->GetHeight(); y += 3)
             for (int x = 1; x < wb->GetWidth(); x += 3)
                 if (v->ElementAtPoint(win::POINT{x, y}) == n) return win::POINT{x + 2, y + 2};

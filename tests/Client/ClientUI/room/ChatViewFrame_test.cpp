@@ -14,7 +14,7 @@
 #include "platform/components/FormTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"

@@ -7,7 +7,7 @@
 #include "Client/ClientUI/room/ChatTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "platform/win/Font.h"
 #include "platform/win/Screen.h"
 

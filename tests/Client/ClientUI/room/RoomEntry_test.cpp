@@ -40,7 +40,7 @@
 #include "support/MainBlockScript.h"
 #include "platform/components/ListBox.h"
 #include "platform/components/Timer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "server/DemoServer.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"

@@ -38,7 +38,7 @@
 #include "skin/boxes/bsSkinPageControl.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "platform/components/Timer.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 
