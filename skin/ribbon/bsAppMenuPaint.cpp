@@ -59,8 +59,9 @@ void TbsAppMenu::PaintAppMenu(TCanvas* canvas)
         ribbondraw::CoverArea(b.DC(), *bgPicture_, RECT{0, 0, bgPicture_->Width(), bgPicture_->Height()}, w, h,
                               d.BGStretchEffect, kbsStretchFull);
     const RECT pr = ActivePageRect();
-    TbsBitmapDC source(skinPicture_->Handle());
     if (!IsNullRect(pr)) {
+        // A picture is selected into one DC at a time: each user takes its own.
+        TbsBitmapDC source(skinPicture_->Handle());
         const RECT fr{pr.left - d.ClientRect.left, pr.top - d.ClientRect.top,
                       pr.right + RectWidth(d.SkinRect) - d.ClientRect.right,
                       pr.bottom + RectHeight(d.SkinRect) - d.ClientRect.bottom};
@@ -82,6 +83,7 @@ void TbsAppMenu::PaintAppMenu(TCanvas* canvas)
     CalcItemRects();
     for (int i = 0; i < items_.Count(); ++i)
         if (items_.Items(i)->GetVisible()) DrawSkinItem(b.GetCanvas(), i);
+    TbsBitmapDC source(skinPicture_->Handle());
     if (!IsNullRect(d.TopLineRect)) {
         TbsBitmap line;
         BuildHStripImage(d.TopLineOffset1, d.TopLineOffset2, line, source, d.TopLineRect, w,

@@ -181,17 +181,21 @@ void TbsRibbon::PaintRibbon(TCanvas* canvas)
         const TbsFramePoints now =
             GrownFramePoints(old, RectWidth(fr) - RectWidth(d.SkinRect), RectHeight(fr) - RectHeight(d.SkinRect));
         TbsBitmap left, top, right, bottom;
-        TbsBitmapDC source(skinPicture_->Handle());
-        if (RectWidth(fr) > 0 && RectHeight(fr) > 0)
-            BuildFrameBorders(old, now, left, top, right, bottom, source, d.SkinRect, RectWidth(fr), RectHeight(fr),
-                              d.LeftStretch, d.TopStretch, d.RightStretch, d.BottomStretch);
-        strip.SetSize(w, top.Height() + tsh);
-        if (!top.Empty()) BitBlt(strip.DC(), 0, tsh, top.Width(), top.Height(), top.DC(), 0, 0, SRCCOPY);
-        if (IsNullRect(d.TabsBGRect))
-            FillSolid(strip.DC(), RECT{0, 0, w, tsh}, TColor(data->SkinColors.CBtnShadow));
-        else
-            StretchBlt(strip.DC(), 0, 0, w, tsh, source.Ref().dc, d.TabsBGRect.left, d.TabsBGRect.top,
-                       RectWidth(d.TabsBGRect), RectHeight(d.TabsBGRect), SRCCOPY);
+        {
+            // A picture is selected into one DC at a time: this one goes
+            // before the tab faces take their own.
+            TbsBitmapDC source(skinPicture_->Handle());
+            if (RectWidth(fr) > 0 && RectHeight(fr) > 0)
+                BuildFrameBorders(old, now, left, top, right, bottom, source, d.SkinRect, RectWidth(fr),
+                                  RectHeight(fr), d.LeftStretch, d.TopStretch, d.RightStretch, d.BottomStretch);
+            strip.SetSize(w, top.Height() + tsh);
+            if (!top.Empty()) BitBlt(strip.DC(), 0, tsh, top.Width(), top.Height(), top.DC(), 0, 0, SRCCOPY);
+            if (IsNullRect(d.TabsBGRect))
+                FillSolid(strip.DC(), RECT{0, 0, w, tsh}, TColor(data->SkinColors.CBtnShadow));
+            else
+                StretchBlt(strip.DC(), 0, 0, w, tsh, source.Ref().dc, d.TabsBGRect.left, d.TabsBGRect.top,
+                           RectWidth(d.TabsBGRect), RectHeight(d.TabsBGRect), SRCCOPY);
+        }
         TCanvas* sc = strip.GetCanvas();
         sc->Font()->Assign(font);
         SelectObject(strip.DC(), sc->Font()->Handle());
