@@ -412,10 +412,10 @@ TEST_F(RibbonTest, ARibbonOnASkinnedFormIsWholeAgainAfterMinimiseAndRestore)
     ASSERT_EQ(tabPixel(), Rgb(kActive));
     sf->SetWindowState(TWindowState::wsMinimized);
     Pump();
-    EXPECT_EQ(sf->GetWindowState(), TWindowState::wsMinimized);
-    sf->SetWindowState(TWindowState::wsNormal);
+    EXPECT_TRUE(IsIconic(form->Handle()));
+    ShowWindow(form->Handle(), SW_RESTORE);
     Pump();
-    EXPECT_EQ(sf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_FALSE(IsIconic(form->Handle()));
     EXPECT_EQ(tabPixel(), Rgb(kActive));
     EXPECT_EQ(ribbon->GetTabIndex(), 0);
     EXPECT_TRUE(Page(0)->GetVisible());
