@@ -2,6 +2,10 @@
 // mouse, entry layout, page placement, the entry scroll bar and the size
 // grip. Painting is in bsAppMenuPaint.cpp.
 //
+// The first size only records the height; every later change of height
+// adds or drops the entry scroll bar, so a menu opened over a form too short
+// for its entries has the bar at once.
+//
 // Entry layout: rows from y = 7, 8 pixels more above every run of page
 // entries and 8 below each page entry. A list that starts with a page entry
 // starts lower, at y = 30 + 8, clear of the skin's top line; the content
@@ -610,10 +614,6 @@ void TbsAppMenu::Dispatch(TMessage& m)
         TbsSkinControl::Dispatch(m);
         Invalidate();
         return;
-    case WM_SIZE:
-        TbsSkinControl::Dispatch(m);
-        Resized();
-        return;
     case WM_ERASEBKGND: m.Result = 1; return;
     case CM_MOUSELEAVE:
         TbsSkinControl::Dispatch(m);
@@ -625,3 +625,10 @@ void TbsAppMenu::Dispatch(TMessage& m)
 }
 
 void TbsAppMenu::Paint() { PaintAppMenu(Canvas()); }
+
+// Runs once the new size is in place (the window's WM_SIZE comes before it).
+void TbsAppMenu::Resize()
+{
+    TbsSkinControl::Resize();
+    Resized();
+}

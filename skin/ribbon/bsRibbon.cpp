@@ -848,6 +848,12 @@ void TbsAppButton::Dispatch(TMessage& m)
         m.Result = DLGC_WANTARROWS;
         return;
     }
+    if (m.Msg == WM_KILLFOCUS && MenuTracking) {
+        // The menu takes the focus as it opens; the button stays down until it closes.
+        TbsSkinMenuButton::Dispatch(m);
+        if (!GetDown()) SetDown(true);
+        return;
+    }
     TbsSkinMenuButton::Dispatch(m);
     if (m.Msg == WM_KEYUP && m.WParam == VK_RETURN && CanMenuTrack(0, 0) && !MenuTracking) DropDown();
 }

@@ -108,6 +108,7 @@ public:
 
 protected:
     void AdjustClientRect(win::RECT& rect) override;
+    void Resize() override;
     void Paint() override {}
     void Recalc();
     virtual bool RecalcAllowed() const { return true; }
@@ -579,6 +580,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
+    void Resize() override;
     void KeyDown(win::WORD& key, TShiftState shift) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

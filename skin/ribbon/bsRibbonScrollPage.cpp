@@ -200,6 +200,14 @@ void TbsScrollingPage::SetBounds(int left, int top, int width, int height)
     if (CanScroll) UpdateScroll();
 }
 
+// The buttons follow the size once it is in place.
+void TbsScrollingPage::Resize()
+{
+    TCustomControl::Resize();
+    SetButtonAreas();
+    if (CanScroll && buttons_[0].Shown && NCPaintOnSize()) NCPaint();
+}
+
 void TbsScrollingPage::AdjustClientRect(RECT& rect)
 {
     if (CanScroll) {
@@ -395,7 +403,6 @@ void TbsScrollingPage::Dispatch(TMessage& m)
         return;
     case WM_SIZE:
         TCustomControl::Dispatch(m);
-        SetButtonAreas();
         if (CanScroll && buttons_[0].Shown && NCPaintOnSize()) NCPaint();
         return;
     case BSM_SKINPAINTQUERY:
