@@ -76,6 +76,8 @@ TbsRibbon* AddRibbon(TForm* f, TbsSkinData* skin, TbsSkinForm* sf)
         b->SetSkinData(skin);
         x += 86;
     }
+    ribbon->SetAppButtonImageList(&gImages);
+    ribbon->SetAppButtonImageIndex(3);
     ribbon->SetButtonsImageList(&gImages);
     for (int i = 0; i < 3; ++i) {
         TbsRibbonButtonItem* item = ribbon->Buttons()->Add();
