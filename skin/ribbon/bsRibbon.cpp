@@ -419,6 +419,7 @@ void TbsRibbon::SetAppButtonPopupMenu(TbsSkinPopupMenu* value)
 void TbsRibbon::SetAppMenu(TbsAppMenu* value)
 {
     if (appMenu_ == value) return;
+    UnhookAppMessages();
     if (appMenu_) appMenu_->RemoveFreeNotification(this);
     appMenu_ = value;
     if (value) {
