@@ -117,6 +117,7 @@ void TbsAppMenuItems::Assign(const TbsAppMenuItems& source)
 TbsAppMenuPage::TbsAppMenuPage(TComponent* owner) : TbsAppMenuCustomPage(owner)
 {
     ControlStyle |= csAcceptsControls | csNoDesignVisible;
+    pageOfControls_ = true;
 }
 
 TbsAppMenuPage::~TbsAppMenuPage() { DestroyOwned(); }
@@ -143,12 +144,6 @@ void TbsAppMenuPage::Notification(TComponent* component, TOperation operation)
     if (component == ownerMenu_) ownerMenu_ = nullptr;
 }
 
-void TbsAppMenuPage::CreateParams(TCreateParams& params)
-{
-    TbsAppMenuCustomPage::CreateParams(params);
-    params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
-}
-
 void TbsAppMenuPage::SetBounds(int left, int top, int width, int height)
 {
     if (Parent() && ownerMenu_) {
@@ -166,21 +161,6 @@ void TbsAppMenuPage::SetBounds(int left, int top, int width, int height)
         top = at;
     }
     TbsAppMenuCustomPage::SetBounds(left, top, width, height);
-}
-
-void TbsAppMenuPage::Dispatch(TMessage& m)
-{
-    switch (m.Msg) {
-    case WM_SIZE:
-        TbsAppMenuCustomPage::Dispatch(m);
-        Invalidate();
-        return;
-    case WM_ERASEBKGND:
-        if (m.WParam) PaintBackground(static_cast<HDC>(m.WParam));
-        m.Result = 1;
-        return;
-    default: TbsAppMenuCustomPage::Dispatch(m);
-    }
 }
 
 // ---------------------------------------------------------------- the menu

@@ -131,6 +131,7 @@ TbsRibbonPage::TbsRibbonPage(TComponent* owner) : TbsRibbonCustomPage(owner)
 {
     ControlStyle |= csAcceptsControls | csNoDesignVisible;
     SetAnchors(akLeft | akTop | akRight | akBottom);
+    pageOfControls_ = true;
 }
 
 TbsRibbonPage::~TbsRibbonPage() { DestroyOwned(); }
@@ -145,27 +146,6 @@ void TbsRibbonPage::SetBounds(int left, int top, int width, int height)
 {
     if (Parent() && ribbon_) ribbon_->GetPageRect(left, top, width, height);
     TbsRibbonCustomPage::SetBounds(left, top, width, height);
-}
-
-void TbsRibbonPage::CreateParams(TCreateParams& params)
-{
-    TbsRibbonCustomPage::CreateParams(params);
-    params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
-}
-
-void TbsRibbonPage::Dispatch(TMessage& m)
-{
-    switch (m.Msg) {
-    case WM_SIZE:
-        TbsRibbonCustomPage::Dispatch(m);
-        Invalidate();
-        return;
-    case WM_ERASEBKGND:
-        if (m.WParam) PaintBackground(static_cast<HDC>(m.WParam));
-        m.Result = 1;
-        return;
-    default: TbsRibbonCustomPage::Dispatch(m);
-    }
 }
 
 void TbsRibbonPage::PaintBackground(HDC dc)

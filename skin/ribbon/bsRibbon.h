@@ -52,6 +52,7 @@
 class IbsImageList;
 class TbsAppMenu;
 class TbsAppMenuItem;
+class TbsBitmap;
 class TbsDataSkinAppMenu;
 class TbsDataSkinTabControl;
 class TbsRibbon;
@@ -105,8 +106,12 @@ public:
 
     void WndProc(TMessage& m) override;
     void Dispatch(TMessage& m) override;
+    // A page of controls paints its background here when erased (with a
+    // DC) and repaints whenever its size changes.
+    virtual void PaintBackground(win::HDC) {}
 
 protected:
+    void CreateParams(TCreateParams& params) override;
     void AdjustClientRect(win::RECT& rect) override;
     void Resize() override;
     void Paint() override {}
@@ -120,6 +125,7 @@ protected:
     void DrawScrollButton(win::HDC dc, int i);
     void DrawShownButtons(win::HDC dc);
     void MoveChildren(int delta);
+    bool pageOfControls_ = false; // set by the ribbon's and the menu's pages
 
 private:
     int Extent() const; // client width or height
@@ -190,11 +196,7 @@ public:
     const std::string& GetCaption() const { return caption_; }
     void SetCaption(const std::string& value);
     void SetBounds(int left, int top, int width, int height) override;
-    void PaintBackground(win::HDC dc);
-    void Dispatch(TMessage& m) override;
-
-protected:
-    void CreateParams(TCreateParams& params) override;
+    void PaintBackground(win::HDC dc) override;
 
 private:
     std::string caption_;
@@ -415,6 +417,7 @@ private:
     void UnhookAppMessages();
     void SelectVisibleFrom(int first, int last, int step, bool& found);
     void GetMDIButtonSize(int& w, int& h);
+    void DrawStripContents(TbsBitmap& strip, const TFont& font, bool skinned);
     void DrawDefaultTab(TCanvas* canvas, int i);
     void DrawSkinTab(TCanvas* canvas, int i);
     void DrawButton(TCanvas* canvas, int i);
@@ -463,11 +466,9 @@ public:
     TWinControl* GetFirstActiveControl() const { return firstActiveControl_; }
     void SetFirstActiveControl(TWinControl* value);
     void SetBounds(int left, int top, int width, int height) override;
-    void PaintBackground(win::HDC dc);
-    void Dispatch(TMessage& m) override;
+    void PaintBackground(win::HDC dc) override;
 
 protected:
-    void CreateParams(TCreateParams& params) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

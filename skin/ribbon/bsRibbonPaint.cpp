@@ -196,17 +196,7 @@ void TbsRibbon::PaintRibbon(TCanvas* canvas)
                 StretchBlt(strip.DC(), 0, 0, w, tsh, source.Ref().dc, d.TabsBGRect.left, d.TabsBGRect.top,
                            RectWidth(d.TabsBGRect), RectHeight(d.TabsBGRect), SRCCOPY);
         }
-        TCanvas* sc = strip.GetCanvas();
-        sc->Font()->Assign(font);
-        SelectObject(strip.DC(), sc->Font()->Handle());
-        CalcTabRects(sc);
-        if (HasVisibleTab())
-            for (int i = 0; i < tabs_.Count(); ++i)
-                if (tabs_.Items(i)->visible_) DrawSkinTab(sc, i);
-        if (buttons_.Count() > 0 && buttonsImageList_)
-            for (int i = 0; i < buttons_.Count(); ++i)
-                if (buttons_.Items(i)->GetVisible()) DrawButton(sc, i);
-        for (int i = 0; i < mdiButtons_.Count(); ++i) DrawMDIButton(sc, i);
+        DrawStripContents(strip, font, true);
         if (!left.Empty())
             BitBlt(target, fr.left, fr.top + top.Height(), left.Width(), left.Height(), left.DC(), 0, 0, SRCCOPY);
         if (!right.Empty())
@@ -224,18 +214,27 @@ void TbsRibbon::PaintRibbon(TCanvas* canvas)
     strip.SetSize(w, tsh + 2);
     FillSolid(strip.DC(), RECT{0, 0, w, tsh + 2}, clBtnShadow);
     if (tabs_.Count() == 0) FillSolid(target, RECT{pl, pt, pl + pw, pt + ph}, clBtnFace);
+    DrawStripContents(strip, font, false);
+    BitBlt(target, 0, 0, strip.Width(), strip.Height(), strip.DC(), 0, 0, SRCCOPY);
+}
+
+// Tabs, caption buttons and MDI buttons on the strip, with the captions' font.
+void TbsRibbon::DrawStripContents(TbsBitmap& strip, const TFont& font, bool skinned)
+{
     TCanvas* sc = strip.GetCanvas();
     sc->Font()->Assign(font);
     SelectObject(strip.DC(), sc->Font()->Handle());
     CalcTabRects(sc);
     if (HasVisibleTab())
-        for (int i = 0; i < tabs_.Count(); ++i)
-            if (tabs_.Items(i)->visible_) DrawDefaultTab(sc, i);
+        for (int i = 0; i < tabs_.Count(); ++i) {
+            if (!tabs_.Items(i)->visible_) continue;
+            if (skinned) DrawSkinTab(sc, i);
+            else DrawDefaultTab(sc, i);
+        }
     if (buttons_.Count() > 0 && buttonsImageList_)
         for (int i = 0; i < buttons_.Count(); ++i)
             if (buttons_.Items(i)->GetVisible()) DrawButton(sc, i);
     for (int i = 0; i < mdiButtons_.Count(); ++i) DrawMDIButton(sc, i);
-    BitBlt(target, 0, 0, strip.Width(), strip.Height(), strip.DC(), 0, 0, SRCCOPY);
 }
 
 void TbsRibbon::DrawDefaultTab(TCanvas* canvas, int i)

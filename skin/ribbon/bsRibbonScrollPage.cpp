@@ -12,6 +12,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "skin/boxes/bsBoxPaint.h"
 #include "skin/boxes/bsButtonFace.h"
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsDataSkinControl.h"
@@ -27,16 +28,7 @@ namespace {
 
 constexpr uintptr_t kScrollTimer = 1;
 constexpr uintptr_t kLeaveTimer = 2;
-constexpr TColor kHotFill = 0xD2BDB6;
-constexpr TColor kDownFill = 0xB59385;
 constexpr TColor kHotFrame = 0x800000;
-
-void FillSolid(HDC dc, const RECT& r, TColor color)
-{
-    HBRUSH b = CreateSolidBrush(::ColorToRGB(color));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
 
 } // namespace
 
@@ -46,6 +38,13 @@ TbsScrollingPage::TbsScrollingPage(TComponent* owner, bool vertical) : TCustomCo
 }
 
 TbsScrollingPage::~TbsScrollingPage() = default;
+
+void TbsScrollingPage::CreateParams(TCreateParams& params)
+{
+    TCustomControl::CreateParams(params);
+    // The pages paint their whole background themselves.
+    if (pageOfControls_) params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
 
 void TbsScrollingPage::SetScrollOffset(int value)
 {
@@ -404,6 +403,12 @@ void TbsScrollingPage::Dispatch(TMessage& m)
     case WM_SIZE:
         TCustomControl::Dispatch(m);
         if (CanScroll && buttons_[0].Shown && NCPaintOnSize()) NCPaint();
+        if (pageOfControls_) Invalidate();
+        return;
+    case WM_ERASEBKGND:
+        if (!pageOfControls_) break;
+        if (m.WParam) PaintBackground(static_cast<HDC>(m.WParam));
+        m.Result = 1;
         return;
     case BSM_SKINPAINTQUERY:
         if (m.WParam && buttons_[0].Shown) {
@@ -445,31 +450,19 @@ void TbsScrollingPage::DrawScrollButton(HDC dc, int i)
             src = d.ActiveSkinRect;
             color = d.ActiveFontColor;
         }
-        const TbsFramePoints old{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint,
-                                 d.ClientRect};
-        const TbsFramePoints now = GrownFramePoints(old, w - RectWidth(d.SkinRect), h - RectHeight(d.SkinRect));
-        TbsFrameStretch st;
-        st.Left = d.LeftStretch;
-        st.Top = d.TopStretch;
-        st.Right = d.RightStretch;
-        st.Bottom = d.BottomStretch;
-        st.Effect = d.StretchEffect;
-        st.Type = d.StretchType;
-        TbsBitmapDC source(el.picture->Handle());
-        BuildFrameImage(old, now, bmp, source, src, w, h, true, st);
+        BuildButtonFaceFrom(bmp, el, src, w, h);
         arrow = ::ColorToRGB(TColor(color));
     } else {
         TColor frame = clBtnShadow, fill = clBtnFace;
         if (downFace) {
             frame = kHotFrame;
-            fill = kDownFill;
+            fill = boxpaint::kDownFill;
         } else if (b.Hot) {
             frame = kHotFrame;
-            fill = kHotFill;
+            fill = boxpaint::kHotFill;
         }
-        FillSolid(bmp.DC(), f, frame);
+        boxpaint::FramedFill(bmp, f, frame, fill);
         InflateRect(&f, -1, -1);
-        FillSolid(bmp.DC(), f, fill);
     }
     const int kind = vertical_ ? (i == 0 ? 3 : 4) : (i == 0 ? 1 : 2);
     DrawArrowImage(bmp.DC(), f, arrow, kind);

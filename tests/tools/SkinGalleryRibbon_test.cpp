@@ -4,6 +4,7 @@
 // the form and Escape closes it again.
 
 #include "platform/components/Graphics.h"
+#include "support/PixelColor.h"
 
 #include "XvfbServer.h"
 
@@ -21,12 +22,6 @@ std::string BinDir()
 }
 
 uint32_t Px(const win::Image& img, int x, int y) { return img.At(x, y) & 0xFFFFFFu; }
-
-uint32_t Rgb(TColor c)
-{
-    const uint32_t v = ::ColorToRGB(c);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
 
 TEST(SkinGalleryRibbon, TheApplicationMenuOpensByClickAndClosesByEscapeUnderX11)
 {

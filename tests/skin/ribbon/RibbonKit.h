@@ -4,6 +4,7 @@
 // face a solid colour of its own, so one pixel tells which face was drawn),
 // fixed-metric captions, and an image list of plain squares.
 
+#include "skin/boxes/BoxesKit.h"
 #include "skin/controls/SkinControlKit.h"
 #include "support/PixelColor.h"
 
@@ -113,16 +114,15 @@ private:
     int count_;
 };
 
-class RibbonTest : public skinctl::SkinControlTest {
+// The boxes' fixture gives the form, the input helpers and the event log.
+class RibbonTest : public boxes::BoxesTest {
 protected:
-    TForm* form = nullptr;
     TbsRibbon* ribbon = nullptr;
-    std::vector<std::string> log;
 
     void SetUp() override
     {
-        SkinControlTest::SetUp();
-        form = NewForm(600, 300);
+        BoxesTest::SetUp();
+        form->SetBounds(0, 0, 600, 300);
         ribbon = new TbsRibbon(form);
         ribbon->SetParent(form);
         ribbon->Font()->SetName(win::kTestFontFace);
@@ -149,27 +149,6 @@ protected:
     {
         form->Show();
         return Shot(form);
-    }
-    void Down(TControl* c, win::POINT p)
-    {
-        const win::POINT s = At(c, p);
-        win::headless::MoveMouse(s.x, s.y);
-        Pump();
-        win::headless::MouseDown(s.x, s.y);
-        Pump();
-    }
-    void Up(TControl* c, win::POINT p)
-    {
-        const win::POINT s = At(c, p);
-        win::headless::MoveMouse(s.x, s.y);
-        Pump();
-        win::headless::MouseUp(s.x, s.y);
-        Pump();
-    }
-    void Run(uint32_t ms)
-    {
-        const uint32_t end = win::GetTickCount() + ms;
-        while (win::GetTickCount() < end) Pump();
     }
 };
 
