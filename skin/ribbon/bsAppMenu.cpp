@@ -197,6 +197,12 @@ void TbsAppMenu::GetSkinData()
     }
 }
 
+void TbsAppMenu::ChangeSkinData()
+{
+    TbsSkinControl::ChangeSkinData();
+    if (activePage_) activePage_->Invalidate(); // its background comes from the skin
+}
+
 void TbsAppMenu::CreateParams(TCreateParams& params)
 {
     TbsSkinControl::CreateParams(params);

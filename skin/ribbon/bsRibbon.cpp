@@ -295,7 +295,10 @@ void TbsRibbon::SetSkinData(TbsSkinData* value)
 void TbsRibbon::ChangeSkinData()
 {
     TbsSkinControl::ChangeSkinData();
-    if (TbsRibbonPage* p = GetActivePage()) p->SetBounds(p->GetLeft(), p->GetTop(), p->GetWidth(), p->GetHeight());
+    if (TbsRibbonPage* p = GetActivePage()) {
+        p->SetBounds(p->GetLeft(), p->GetTop(), p->GetWidth(), p->GetHeight());
+        p->Invalidate(); // its background comes from the new skin even at the same size
+    }
     if (appButton_) appButton_->SetBounds(3, 1, appButton_->GetWidth(), appButton_->GetHeight());
 }
 

@@ -574,6 +574,7 @@ public:
     void PaintAppMenu(TCanvas* canvas);
 
     void GetSkinData() override;
+    void ChangeSkinData() override;
     void Loaded() override;
     void Dispatch(TMessage& m) override;
 

@@ -6,6 +6,7 @@
 #include "RibbonKit.h"
 
 #include "platform/components/Edit.h"
+#include "platform/components/MenuItem.h"
 #include "platform/components/Screen.h"
 #include "platform/win/Messages.h"
 #include "skin/controls/bsSkinScrollBar.h"
@@ -153,6 +154,52 @@ TEST_F(AppMenuTest, TheApplicationButtonOpensTheMenuOverTheFormAndClosesIt)
     EXPECT_FALSE(menu->GetVisible());
     EXPECT_FALSE(ribbon->AppButton()->GetDown());
     EXPECT_EQ(log, (std::vector<std::string>{"close", "hide"}));
+}
+
+TEST_F(AppMenuTest, TheApplicationButtonOpensTheMenuFromTheKeyboard)
+{
+    Standard();
+    menu->Items()->Items(0)->SetEnabled(false);
+    form->Show();
+    Pump();
+    ribbon->AppButton()->SetFocus();
+    Key(VK_DOWN);
+    ASSERT_TRUE(menu->GetVisible());
+    // The first entry cannot be chosen: the selection moves on.
+    EXPECT_EQ(menu->SelectedIndex(), 1);
+    ribbon->HideAppMenu(nullptr);
+    ribbon->AppButton()->SetFocus();
+    Key(VK_RETURN);
+    EXPECT_TRUE(menu->GetVisible());
+    ribbon->HideAppMenu(nullptr);
+    ribbon->AppButton()->SetFocus();
+    Key(VK_RIGHT);
+    EXPECT_TRUE(ribbon->Focused());
+}
+
+TEST_F(AppMenuTest, WithoutAMenuTheButtonDropsDownItsPopupMenu)
+{
+    AddTabs({"a"});
+    ribbon->SetAppMenu(nullptr);
+    auto* host = new skinctl::MenuHost(form);
+    auto* popup = new TbsSkinPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->Caption = "One";
+    popup->Items()->Add(item);
+    ribbon->SetAppButtonPopupMenu(popup);
+    form->Show();
+    Pump();
+    Click(ribbon->AppButton(), POINT{10, 10});
+    EXPECT_TRUE(host->engine->MenuOpen);
+    EXPECT_TRUE(ribbon->AppButton()->GetDown());
+    host->engine->CloseMenu();
+    Pump();
+    EXPECT_FALSE(ribbon->AppButton()->GetDown());
+    EXPECT_EQ(log, (std::vector<std::string>{"close"}));
+    // A freed popup menu is let go.
+    delete popup;
+    EXPECT_EQ(ribbon->GetAppButtonPopupMenu(), nullptr);
+    EXPECT_EQ(ribbon->AppButton()->GetSkinPopupMenu(), nullptr);
 }
 
 TEST_F(AppMenuTest, EnterOnACommandClosesTheMenuThenRunsIt)

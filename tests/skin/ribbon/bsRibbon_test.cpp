@@ -327,6 +327,27 @@ TEST_F(RibbonTest, SkinnedLookAtChosenPixels)
     EXPECT_EQ(Px(Shot(form), 300, 80), Rgb(kClient));
 }
 
+TEST_F(RibbonTest, ASkinChangeRepaintsTheStripAndThePage)
+{
+    RibbonSkin skin;
+    AddTabs({"abcd", "abcde"});
+    Image img = Show();
+    EXPECT_EQ(Px(img, 300, 80), Rgb(clBtnFace));
+    EXPECT_EQ(Px(img, TabRect(0).left + 1, 2), Rgb(clBtnFace));
+    ribbon->SetSkinData(&skin);
+    img = Shot(form);
+    EXPECT_EQ(Px(img, 300, 80), Rgb(kClient));
+    EXPECT_EQ(Px(img, TabRect(0).left + 1, 2), Rgb(kActive));
+    EXPECT_EQ(Page(0)->GetTop(), 25);
+    // The skin forgotten (a new one loading): the default look again.
+    ribbon->BeforeChangeSkinData();
+    ribbon->SetSkinData(nullptr);
+    ribbon->ChangeSkinData();
+    img = Shot(form);
+    EXPECT_EQ(Px(img, 300, 80), Rgb(clBtnFace));
+    EXPECT_EQ(Page(0)->GetTop(), 26);
+}
+
 TEST_F(RibbonTest, ProgramSkinDrawsTheStripFromItsOwnPicture)
 {
     skinctl::DefaultSkin program;
