@@ -180,7 +180,11 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
         for (HWND c : w->children) {
             Wnd* cw = GetWnd(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
+            // A child shows only inside its parent's client area: it never
+            // hides the parent's non-client parts.
             RECT r = cw->rect;
+            const RECT client{0, 0, RectW(w->client), RectH(w->client)};
+            IntersectRect(&r, &r, &client);
             OffsetRect(&r, co.x - rootOrg.x, co.y - rootOrg.y);
             vis.Subtract(Region(r));
         }

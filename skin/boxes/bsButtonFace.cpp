@@ -42,6 +42,13 @@ void BuildButtonFace(TbsBitmap& dest, const TbsButtonElement& e, bool hot, bool 
         src = IsEmptyRect(d.DownSkinRect) ? active : d.DownSkinRect;
     else if (hot)
         src = active;
+    BuildButtonFaceFrom(dest, e, src, w, h);
+}
+
+void BuildButtonFaceFrom(TbsBitmap& dest, const TbsButtonElement& e, const RECT& src, int w, int h)
+{
+    if (!e || w <= 0 || h <= 0) return;
+    const TbsDataSkinButtonControl& d = *e.data;
     const int dw = w - RectW(d.SkinRect), dh = h - RectH(d.SkinRect);
     const TbsFramePoints old{d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect};
     const TbsFramePoints now = GrownFramePoints(old, dw, dh);

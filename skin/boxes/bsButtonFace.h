@@ -22,3 +22,5 @@ TbsButtonElement FindButtonElement(TbsSkinData* skin, const char* name, const ch
 
 // The face for the state (normal, hot, pressed and hot) built at w x h into dest.
 void BuildButtonFace(TbsBitmap& dest, const TbsButtonElement& e, bool hot, bool pressed, int w, int h);
+// The face cut from src (one of the element's rectangles) built at w x h into dest.
+void BuildButtonFaceFrom(TbsBitmap& dest, const TbsButtonElement& e, const win::RECT& src, int w, int h);
