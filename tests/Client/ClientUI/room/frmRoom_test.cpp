@@ -671,10 +671,10 @@ TEST_F(RoomTest, TheLayoutGivesEachPartItsSizeAndPlace)
     // The three frames stack from the top of the left column.
     EXPECT_EQ(room->frameAV[1]->GetTop(), room->frameAV[0]->GetTop() + 195);
     EXPECT_EQ(room->frameAV[2]->GetTop(), room->frameAV[1]->GetTop() + 195);
-    // The control frame lies below them, whole: the 720-high client
-    // leaves the column 671 for 670 of parts, so the skinned panels' borders may cost the
-    // last frame a few rows under it, never more.
-    EXPECT_GE(room->frameUserCtr->GetTop(), room->frameAV[2]->GetTop() + 195 - 4);
+    // The control frame lies below them, whole and clear of the last one:
+    // the 720-high client leaves the column 671 rows for 670 of parts.
+    EXPECT_GE(room->frameUserCtr->GetTop(), room->frameAV[2]->GetTop() + 195);
+    EXPECT_EQ(room->frameUserCtr->GetTop() + 85, room->pnlLeft->GetHeight());
     // Right column from the top: members, gifts, horn.
     EXPECT_EQ(room->pnlGift->GetTop(), room->pnlUserList->GetTop() + room->pnlUserList->GetHeight());
     EXPECT_EQ(room->pnlHorn->GetTop(), room->pnlGift->GetTop() + 192);
