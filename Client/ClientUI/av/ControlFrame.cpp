@@ -10,6 +10,7 @@
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/controls/bsSkinTrackBar.h"
+#include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"
 
 namespace {
@@ -114,6 +115,17 @@ TframeControl::TframeControl(TComponent* AOwner) : TFrame(AOwner)
     btnVolumeRece->OnClick = [this](TObject*) { btnVolumeReceClick(); };
     trdVolumeSend->OnChange = [this](TObject*) { sldVolumeSendChange(); };
     trdVolumeRece->OnChange = [this](TObject*) { sldVolumeReceChange(); };
+    // The skin gives these buttons faces only: a picture says what each is for.
+    if (gResModule) {
+        FMicImages = std::make_unique<TbsImageListRef>(gResModule->imgLstMicro);
+        FControlImages = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
+        btnAddMic->ImageList = FMicImages.get();
+        btnAddMic->SetImageIndex(1);
+        btnVolumeSend->ImageList = FMicImages.get();
+        btnVolumeSend->SetImageIndex(0);
+        btnVolumeRece->ImageList = FControlImages.get();
+        btnVolumeRece->SetImageIndex(3);
+    }
 
     bsSkinPopupMenu1 = new TbsSkinPopupMenu(this);
     bsSkinPopupMenu1->SetName("bsSkinPopupMenu1");

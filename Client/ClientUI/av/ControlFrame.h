@@ -14,6 +14,7 @@
 #include "platform/components/Form.h"
 
 class TAudioSet;
+class TbsImageListRef;
 class TbsSkinButton;
 class TbsSkinPanel;
 class TbsSkinPopupMenu;
@@ -72,4 +73,6 @@ public:
 
 private:
     std::unique_ptr<TAudioSet> FAudioSet;
+    // The data module's microphone and room-button pictures, as the buttons draw them.
+    std::unique_ptr<TbsImageListRef> FMicImages, FControlImages;
 };
