@@ -27,11 +27,7 @@ TbsSkinButton* Button(TframeControl* F, TWinControl* parent, const char* name, i
     b->SetSkinDataName(skin);
     b->SetSkinData(ModuleSkin1());
     b->SetCaption(caption);
-    // The skin's 14-pixel face font does not fit four characters into the
-    // 58-pixel buttons; the frame's 9-point font does, on one line.
-    b->UseSkinFont = false;
-    b->DefaultFont()->SetName("宋体");
-    b->DefaultFont()->SetSize(9);
+    UseDialogFont(b);
     return b;
 }
 
@@ -78,6 +74,13 @@ void PopupAtCursor(TPopupMenu* menu)
 }
 
 } // namespace
+
+void UseDialogFont(TbsSkinButton* AButton)
+{
+    AButton->UseSkinFont = false;
+    AButton->DefaultFont()->SetName("宋体");
+    AButton->DefaultFont()->SetSize(9);
+}
 
 TframeControl::TframeControl(TComponent* AOwner) : TFrame(AOwner)
 {

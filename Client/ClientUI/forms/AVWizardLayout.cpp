@@ -3,6 +3,7 @@
 #include "Client/ClientUI/av/AVWizard.h"
 
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "Client/ClientUI/av/deAudioIO.h"
 #include "Client/ClientUI/forms/LoginLayout.h"
@@ -50,6 +51,7 @@ TbsSkinButton* Button(TAVWizardForm* F, TWinControl* AParent, const char* AName,
     b->SetSkinDataName("button");
     b->SetSkinData(ModuleSkin1());
     b->SetCaption(ACaption);
+    UseDialogFont(b);
     return b;
 }
 

@@ -7,6 +7,7 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/av/AVWizard.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
@@ -127,6 +128,7 @@ void TfrmRoom::SetupRoom()
     for (TframeAVShow* f : frameAV)
         WireVideoFrame(f, false);
     frameUserCtr->OnMicRequest = [this](int16_t kind) { DoMicRequest(kind); };
+    frameUserCtr->btnVideoSet->OnClick = [](TObject*) { ShowAVWizard(); };
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
     FRoomServers.clear();

@@ -9,11 +9,13 @@
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "Client/ClientUI/av/deAudioIO.h"
 #include "platform/components/IniFiles.h"
+#include "platform/components/Image.h"
 #include "platform/components/Label.h"
 #include "platform/components/Panel.h"
 #include "platform/components/Registry.h"
 #include "platform/win/Png.h"
 #include "platform/win/Registry.h"
+#include "skin/windows/bsSkinForm.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinSlider.h"
@@ -358,4 +360,28 @@ TEST_F(WizardTest, TheVideoPagePreviewsTheChosenCamera)
     ASSERT_EQ(PageName(f), "VTest");
     EXPECT_TRUE(f->FilterGraph->Running());
     delete f;
+}
+
+// With the shipped skins, as the user sees it: the skinned frame and
+// buttons, the white page with its text, the picture down the left.
+// QUENLO_KEEP_WIZARD_SHOT=<folder> keeps wizard-skinned.png.
+TEST_F(WizardTest, TheWizardWearsTheSkin)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TAVWizardForm* f = Open();
+    Click(f->btnNext, {10, 10});
+    const Image img = headless::WindowImage(f->Handle());
+    if (const char* keep = std::getenv("QUENLO_KEEP_WIZARD_SHOT"); keep && *keep)
+        SavePng(img, std::string(keep) + "/wizard-skinned.png");
+    EXPECT_EQ(Pixel(f, f->Pages[1], 300, 230), 0xFFFFFFu) << "the page is white";
+    const uint32_t side = Pixel(f, f->Image1, 5, 5);
+    EXPECT_GT(side & 0xFF, (side >> 16) & 0xFF) << "the picture is blue";
+    // The skinned button's face is not the plain button face.
+    EXPECT_NE(Pixel(f, f->btnCancle, 3, 3), 0xC0C0C0u);
+    EXPECT_EQ(f->SKF->GetSkinData(), module->skinData1.get());
+    delete f;
+    delete module;
+    FinalizeResModule();
 }
