@@ -14,6 +14,8 @@
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
+#include "skin/controls/bsSkinGeometry.h"
+#include "platform/components/ImageList.h"
 
 #include <map>
 
@@ -292,6 +294,11 @@ win::LRESULT TbsSkinCustomListView::CustomDraw(win::LPARAM lp)
         item.Resolve();
         itemElement_ = item.Element<TbsDataSkinListBox>();
         itemPicture_ = itemElement_ ? binding_.Data()->GetActivePicture(itemElement_->PictureIndex) : nullptr;
+        TbsSkinBinding check(CheckSkinDataName);
+        check.Set(binding_.Data());
+        check.Resolve();
+        checkElement_ = check.Element<TbsDataSkinCheckRadioControl>();
+        checkPicture_ = checkElement_ ? binding_.Data()->GetActivePicture(checkElement_->PictureIndex) : nullptr;
         return win::CDRF_NOTIFYITEMDRAW;
     }
     case win::CDDS_ITEMPREPAINT: {
@@ -318,6 +325,25 @@ void TbsSkinCustomListView::DrawSubItems(win::HDC dc, int index, const win::RECT
             win::DeleteObject(br);
         }
         win::RECT t{cell.left + 3, cell.top, cell.right - 3, cell.bottom};
+        if (OnDrawSkinSubItem) {
+            TCanvas canvas;
+            canvas.SetHandle(dc);
+            canvas.Font()->Assign(*Font());
+            canvas.Font()->SetColor(color);
+            const TCustomDrawState state = item->GetSelected() ? cdsSelected : 0;
+            OnDrawSkinSubItem(this, item, i, state, &canvas, t);
+            canvas.SetHandle(0);
+            continue;
+        }
+        TImageList* images = GetSmallImages();
+        const int image = item->GetSubItemImage(i);
+        if (images && image >= 0 && image < images->Count()) {
+            TCanvas canvas;
+            canvas.SetHandle(dc);
+            images->Draw(&canvas, t.left, t.top + (t.bottom - t.top - images->GetHeight()) / 2, image, GetEnabled());
+            canvas.SetHandle(0);
+            t.left += images->GetWidth() + 3;
+        }
         std::string text = item->SubItems()->Strings(i);
         FitTextToWidth(dc, text, t.right - t.left);
         win::SetTextColor(dc, ColorToRGB(color));
@@ -326,6 +352,33 @@ void TbsSkinCustomListView::DrawSubItems(win::HDC dc, int index, const win::RECT
                                                                                   : win::DT_LEFT;
         win::DrawText(dc, text, -1, &t, win::DT_SINGLELINE | win::DT_VCENTER | win::DT_NOPREFIX | align);
     }
+}
+
+// The item's small image and its check box from the check element.
+void TbsSkinCustomListView::DrawItemImages(win::HDC dc, int index, const win::RECT& bounds)
+{
+    TListItem* it = Item(index);
+    win::RECT icon{};
+    icon.left = win::LVIR_ICON;
+    win::SendMessage(Handle(), win::LVM_GETITEMRECT, win::WPARAM(index), reinterpret_cast<win::LPARAM>(&icon));
+    TImageList* images = GetSmallImages();
+    if (images && it->GetImageIndex() >= 0 && it->GetImageIndex() < images->Count()) {
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        images->Draw(&canvas, icon.left, icon.top, it->GetImageIndex(), GetEnabled());
+        canvas.SetHandle(0);
+    }
+    if (!GetCheckboxes() || !checkElement_ || !checkPicture_) return;
+    const win::RECT& src = it->GetChecked() ? checkElement_->CheckImageRect : checkElement_->UncheckImageRect;
+    TbsBitmap box;
+    CopyPictureArea(box, *checkPicture_, src);
+    if (box.Empty()) return;
+    // Keyed by its bottom-left pixel, as every skinned check image.
+    box.SetTransparentColor(*box.GetPixelPtr(0, box.Height() - 1) & 0xFFFFFFu);
+    box.Transparent = true;
+    const int x = icon.left - box.Width() - 1;
+    const int y = std::max<int>(bounds.top, bounds.top + (icon.bottom - icon.top - box.Height()) / 2 - 1);
+    box.DrawToDC(dc, x, y);
 }
 
 void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
@@ -376,6 +429,7 @@ void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
         DrawTextVCentered(dc, caption, win::RECT{label.left + 3, bounds.top, label.right, bounds.bottom});
         DrawSubItems(dc, index, bounds, Font()->GetColor(), true);
     }
+    DrawItemImages(dc, index, bounds);
     if (drawSkinLines_) {
         const win::HBRUSH grid = win::CreateSolidBrush(ColorToRGB(gridColor_));
         int x = bounds.left;

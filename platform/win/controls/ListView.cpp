@@ -27,6 +27,16 @@
 //    list (ImageList_Draw); anything richer is the parent's through
 //    NM_CUSTOMDRAW (prepaint, item prepaint, sub-item prepaint, post-paint;
 //    CDRF_SKIPDEFAULT suppresses the default drawing of an item or cell);
+//  - check boxes (LVS_EX_CHECKBOXES): state image 1 unchecked, 2 checked in
+//    LVIS_STATEIMAGEMASK; without a state image list the list view draws
+//    the box itself in a 16-pixel state place; a press on the box or Space
+//    on the focused row toggles it (LVN_ITEMCHANGED with the state bits);
+//  - sub-item images (LVS_EX_SUBITEMIMAGES, LVM_SETITEM with iSubItem and
+//    LVIF_IMAGE): the cell's text starts after the small image's width,
+//    the picture being the parent's to draw like column 0's;
+//  - painting covers only the rows the update region touches, and scrolling
+//    by rows moves the pixels already drawn and invalidates only the rows
+//    that come into view;
 //  - state changes made by messages or by the user send LVN_ITEMCHANGED
 //    (one per item whose state changed); clicks send NM_CLICK / NM_DBLCLK /
 //    NM_RCLICK with the item and sub-item under the pointer (-1 over
@@ -53,6 +63,7 @@ struct Column {
 
 struct Row {
     std::vector<std::string> texts; // by sub-item index
+    std::vector<int> subImages;     // by sub-item index - 1, -1 none
     int image = -1;
     LPARAM param = 0;
     UINT state = 0;
@@ -102,7 +113,22 @@ int ImageW(HIMAGELIST il)
     return il && ImageList_GetIconSize(il, &cx, &cy) ? cx : 0;
 }
 
-int RowH(const View& v) { return std::max({FontHeight(v.font) + 2, ImageH(v.small), ImageH(v.stateImages), 1}); }
+constexpr int kCheckPlace = 16; // a drawn check box's place without a state image list
+constexpr int kCheckBox = 13;
+
+bool Checkboxes(const View& v) { return (v.exStyle & LVS_EX_CHECKBOXES) != 0; }
+
+int StateW(const View& v) { return v.stateImages ? ImageW(v.stateImages) : Checkboxes(v) ? kCheckPlace : 0; }
+
+int RowH(const View& v)
+{
+    return std::max({FontHeight(v.font) + 2, ImageH(v.small), ImageH(v.stateImages), Checkboxes(v) ? kCheckPlace : 0, 1});
+}
+
+int SubImage(const Row& r, int sub)
+{
+    return sub > 0 && static_cast<size_t>(sub) <= r.subImages.size() ? r.subImages[static_cast<size_t>(sub - 1)] : -1;
+}
 
 int HeaderH(const View& v)
 {
@@ -142,7 +168,7 @@ RECT RowRect(const View& v, int i)
 RECT IconRect(const View& v, int i)
 {
     RECT r = RowRect(v, i);
-    r.left += ImageW(v.stateImages);
+    r.left += StateW(v);
     r.right = r.left + ImageW(v.small);
     return r;
 }
@@ -330,14 +356,47 @@ LRESULT CustomDraw(View& v, DWORD stage, HDC dc, RECT rc, int item, int sub)
     return NotifyParent(v.h, NM_CUSTOMDRAW, cd);
 }
 
+// The list view's own check box, in the state place of row i.
+void DrawCheckBox(View& v, HDC dc, int i, bool checked)
+{
+    const RECT row = RowRect(v, i);
+    const int x = row.left + (kCheckPlace - kCheckBox) / 2, y = row.top + (RectH(row) - kCheckBox) / 2;
+    RECT box{x, y, x + kCheckBox, y + kCheckBox};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+    InflateRect(&box, -1, -1);
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+    if (!checked) return;
+    // A tick of seven columns, three pixels high each.
+    static const int drop[7] = {2, 3, 4, 3, 2, 1, 0};
+    HBRUSH ink = GetSysColorBrush(COLOR_WINDOWTEXT);
+    for (int k = 0; k < 7; ++k) {
+        RECT stroke{x + 3 + k, y + 3 + drop[k], x + 4 + k, y + 6 + drop[k]};
+        FillRect(dc, &stroke, ink);
+    }
+}
+
 void DrawCell(View& v, HDC dc, int i, int col, bool selected)
 {
     const Row& r = v.rows[static_cast<size_t>(i)];
     const Column& c = v.cols[static_cast<size_t>(col)];
     RECT cell = CellRect(v, i, col);
+    if (col == 0) {
+        const UINT stateImage = STATEIMAGEINDEX(r.state);
+        if (stateImage > 0 && v.stateImages) {
+            const RECT row = RowRect(v, i);
+            ImageList_Draw(v.stateImages, static_cast<int>(stateImage) - 1, dc, row.left,
+                           row.top + (RectH(row) - ImageH(v.stateImages)) / 2, ILD_TRANSPARENT);
+        } else if (stateImage > 0 && Checkboxes(v)) {
+            DrawCheckBox(v, dc, i, stateImage == 2);
+        }
+    }
     if (col == 0 && v.small && r.image >= 0) {
         RECT icon = IconRect(v, i);
         ImageList_Draw(v.small, r.image, dc, icon.left, icon.top + (RectH(icon) - ImageH(v.small)) / 2, ILD_TRANSPARENT);
+    }
+    if (col > 0 && (v.exStyle & LVS_EX_SUBITEMIMAGES) && SubImage(r, c.subItem) >= 0) {
+        // The picture is the parent's to draw; its place is kept.
+        cell.left += ImageW(v.small);
     }
     RECT tr = cell;
     InflateRect(&tr, -3, 0);
@@ -402,6 +461,14 @@ void Paint(View& v, HDC dc)
     RestoreDC(dc, saved);
 }
 
+// Unchecked <-> checked; other state images are left alone.
+void ToggleCheck(const std::shared_ptr<View>& vp, int i)
+{
+    const UINT now = STATEIMAGEINDEX(vp->rows[static_cast<size_t>(i)].state);
+    if (now != 1 && now != 2) return;
+    SetState(vp, i, INDEXTOSTATEIMAGEMASK(now == 1 ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
 void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
 {
     View& v = *vp;
@@ -409,6 +476,8 @@ void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
     UINT flags = 0;
     int sub = 0;
     int i = HitTest(v, p, &flags, &sub);
+    if (code == NM_CLICK && i >= 0 && (flags & LVHT_ONITEMSTATEICON) && Checkboxes(v)) ToggleCheck(vp, i);
+    if (!v.Valid(i)) i = -1;
     if (code == NM_CLICK || code == NM_RCLICK) {
         if (i < 0) {
             if (!(keys & (MK_CONTROL | MK_SHIFT))) SetState(vp, -1, 0, LVIS_SELECTED);
@@ -452,6 +521,10 @@ void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
     View& v = *vp;
     if (v.Count() == 0) return;
     int cur = static_cast<int>(SendMessage(v.h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (vk == VK_SPACE) {
+        if (Checkboxes(v) && v.Valid(cur)) ToggleCheck(vp, cur);
+        return;
+    }
     if (cur < 0) cur = 0;
     int page = std::max(1, PerPage(v) - 1);
     int target;
@@ -633,6 +706,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (it->mask & LVIF_IMAGE) r.image = it->iImage;
         if (it->mask & LVIF_PARAM) r.param = it->lParam;
         if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+        if (Checkboxes(v) && !STATEIMAGEINDEX(r.state)) r.state |= INDEXTOSTATEIMAGEMASK(1);
         v.rows.insert(v.rows.begin() + i, std::move(r));
         if (v.anchor >= i) ++v.anchor;
         Layout(v);
@@ -649,6 +723,10 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (it->iSubItem == 0) {
             if (it->mask & LVIF_IMAGE) r.image = it->iImage;
             if (it->mask & LVIF_PARAM) r.param = it->lParam;
+        } else if (it->mask & LVIF_IMAGE) {
+            const size_t at = static_cast<size_t>(it->iSubItem - 1);
+            if (r.subImages.size() <= at) r.subImages.resize(at + 1, -1);
+            r.subImages[at] = it->iImage;
         }
         InvalidateRect(h, nullptr, TRUE);
         if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) SetState(vp, it->iItem, it->state, it->stateMask);
@@ -659,7 +737,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!it || !v.Valid(it->iItem) || it->iSubItem < 0) return FALSE;
         const Row& r = v.rows[static_cast<size_t>(it->iItem)];
         if (it->mask & LVIF_TEXT) CopyOut(TextAt(r, it->iSubItem), it->pszText, it->cchTextMax);
-        if (it->mask & LVIF_IMAGE) it->iImage = r.image;
+        if (it->mask & LVIF_IMAGE) it->iImage = it->iSubItem == 0 ? r.image : SubImage(r, it->iSubItem);
         if (it->mask & LVIF_PARAM) it->lParam = r.param;
         if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
         return TRUE;
@@ -818,6 +896,10 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         DWORD old = v.exStyle;
         DWORD mask = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFFu;
         v.exStyle = (v.exStyle & ~mask) | (static_cast<DWORD>(lp) & mask);
+        if (Checkboxes(v) && !(old & LVS_EX_CHECKBOXES))
+            for (Row& r : v.rows)
+                if (!STATEIMAGEINDEX(r.state)) r.state |= INDEXTOSTATEIMAGEMASK(1);
+        if ((old ^ v.exStyle) & LVS_EX_CHECKBOXES) Layout(v); // the row height and the state place change
         InvalidateRect(h, nullptr, TRUE);
         return static_cast<LRESULT>(old);
     }
