@@ -8,6 +8,7 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
@@ -623,6 +624,34 @@ TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
     EXPECT_TRUE(ctl.btnPersonMicmanager->GetEnabled());
     room->OnUserMicState(10001, 0, 0, 0, -1);
     EXPECT_FALSE(ctl.btnPersonMicmanager->GetEnabled());
+    delete room;
+}
+
+// "私麦管理": without an own private mic the chat says why; with one the
+// viewer window lists the engine's viewers, follows its reports and asks
+// the engine to cut the ticked ones off.
+TEST_F(RoomTest, PrivateMicManagerListsTheViewersOfTheOwnPrivateMic)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->btnPersonMicmanagerClick();
+    EXPECT_EQ(room->PersonMicForm(), nullptr);
+    room->Engine()->GetMyInfo()->MicKind = 2;
+    room->OnPersonMicChanged(20002, "bob", 0, 0, 1);
+    room->btnPersonMicmanagerClick();
+    TfrmPersonMic* form = room->PersonMicForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->GetVisible());
+    room->OnPersonMicChanged(20003, "carol", 0, 0, 1);
+    ASSERT_EQ(form->lvPersonMic->ItemCount(), 2);
+    EXPECT_EQ(form->lvPersonMic->Item(1)->SubItems()->Strings(0), "carol");
+    Calls();
+    form->lvPersonMic->Item(0)->SetChecked(true);
+    form->btnCutPersonMicClick();
+    EXPECT_EQ(Calls(), "CutPersonMic\n");
+    room->OnPersonMicChanged(20002, "", 0, 0, 0);
+    ASSERT_EQ(form->lvPersonMic->ItemCount(), 1);
+    EXPECT_EQ(form->lvPersonMic->Item(0)->GetCaption(), "20003");
     delete room;
 }
 
