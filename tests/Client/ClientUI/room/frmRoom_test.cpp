@@ -1003,7 +1003,7 @@ TEST_F(RoomTest, AFloatingFrameClosedByItsButtonGoesOnce)
         SCOPED_TRACE(c.id);
         TframeAVShow* f = room->PriMics().Find(c.id);
         ASSERT_NE(f, nullptr);
-        f->btnCloseVideo->Click();
+        f->btnCloseVideo->ButtonClick();
         Pump();
         EXPECT_EQ(Calls(), c.call);
         EXPECT_EQ(room->PriMics().Find(c.id), nullptr);
