@@ -277,14 +277,25 @@ void TAVWizardForm::btnCancleClick()
 
 // ---------------------------------------------------------------- mixer
 
-bool TAVWizardForm::ReadControl(HMIXER AMixer, DWORD AControl, DWORD& AValue)
+namespace {
+
+// One 32-bit value of one channel of a control.
+MIXERCONTROLDETAILS OneValue(DWORD AControl, DWORD* AValue)
 {
     MIXERCONTROLDETAILS d;
     d.cbStruct = sizeof d;
     d.dwControlID = AControl;
     d.cChannels = 1;
     d.cbDetails = sizeof(DWORD);
-    d.paDetails = &AValue;
+    d.paDetails = AValue;
+    return d;
+}
+
+} // namespace
+
+bool TAVWizardForm::ReadControl(HMIXER AMixer, DWORD AControl, DWORD& AValue)
+{
+    MIXERCONTROLDETAILS d = OneValue(AControl, &AValue);
     return mixerGetControlDetails(uintptr_t(AMixer), &d, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE) ==
            MMSYSERR_NOERROR;
 }
@@ -294,12 +305,7 @@ void TAVWizardForm::WriteControl(DWORD AControl, int32_t AValue)
     if (!MixerHandle || !AControl)
         return;
     DWORD value = DWORD(AValue);
-    MIXERCONTROLDETAILS d;
-    d.cbStruct = sizeof d;
-    d.dwControlID = AControl;
-    d.cChannels = 1;
-    d.cbDetails = sizeof(DWORD);
-    d.paDetails = &value;
+    MIXERCONTROLDETAILS d = OneValue(AControl, &value);
     mixerSetControlDetails(uintptr_t(MixerHandle), &d, MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
 }
 

@@ -1,6 +1,7 @@
 #include "Client/ClientUI/av/ControlFrame.h"
 
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/AVDialogs.h"
 #include "Client/ClientUI/av/AudioSet.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
@@ -74,13 +75,6 @@ void PopupAtCursor(TPopupMenu* menu)
 }
 
 } // namespace
-
-void UseDialogFont(TbsSkinButton* AButton)
-{
-    AButton->UseSkinFont = false;
-    AButton->DefaultFont()->SetName("宋体");
-    AButton->DefaultFont()->SetSize(9);
-}
 
 TframeControl::TframeControl(TComponent* AOwner) : TFrame(AOwner)
 {

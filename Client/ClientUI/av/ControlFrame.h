@@ -26,11 +26,6 @@ class TMenuItem;
 // 3 private for VIP members, 4 private by consent.
 using TMicRequestEvent = std::function<void(int16_t AKind)>;
 
-// The skin's 14-pixel face font does not fit the captions of the small
-// buttons (four characters in 58 pixels, "下一步(&N) >" in 75): they take the
-// windows' 9-point font, on one line.
-void UseDialogFont(TbsSkinButton* AButton);
-
 class TframeControl : public TFrame {
 public:
     explicit TframeControl(TComponent* AOwner);

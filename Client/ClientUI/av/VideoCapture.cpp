@@ -1,9 +1,9 @@
 #include "Client/ClientUI/av/VideoCapture.h"
 
+#include "Client/ClientUI/av/AVEngine.h"
 #include "libs/sdk/AVEngine.h"
 #include "platform/components/Timer.h"
 #include "platform/win/DynLib.h"
-#include "platform/win/Gdi.h"
 
 #include <algorithm>
 
@@ -112,28 +112,7 @@ void TVideoWindow::Clear()
     Invalidate();
 }
 
-void TVideoWindow::Paint()
-{
-    TCanvas* c = Canvas();
-    const int w = GetWidth(), h = GetHeight();
-    c->Brush()->SetColor(0x000000);
-    if (picture_.empty()) {
-        c->FillRect({0, 0, w, h});
-        return;
-    }
-    win::BITMAPINFO bi{};
-    bi.bmiHeader.biWidth = pictureW_;
-    bi.bmiHeader.biHeight = -pictureH_; // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = win::BI_RGB;
-    win::SetDIBitsToDevice(c->GetHandle(), 0, 0, win::DWORD(pictureW_), win::DWORD(pictureH_), 0, 0, 0,
-                           win::UINT(pictureH_), picture_.data(), &bi, win::DIB_RGB_COLORS);
-    if (pictureW_ < w)
-        c->FillRect({pictureW_, 0, w, h});
-    if (pictureH_ < h)
-        c->FillRect({0, pictureH_, std::min(pictureW_, w), h});
-}
+void TVideoWindow::Paint() { DrawVideoPicture(Canvas(), picture_, pictureW_, pictureH_, GetWidth(), GetHeight()); }
 
 // ---------------------------------------------------------------- graph
 

@@ -11,7 +11,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
-#include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/AVDialogs.h"
 #include "skin/controls/bsSkinGauge.h"
 #include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"

@@ -3,10 +3,9 @@
 #include "Client/ClientUI/av/AVWizard.h"
 
 #include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/AVDialogs.h"
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "Client/ClientUI/av/deAudioIO.h"
-#include "Client/ClientUI/forms/LoginLayout.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
@@ -120,15 +119,7 @@ void BuildAVWizardLayout(TAVWizardForm* F)
 {
     TLayoutScope scope(F);
     F->SetName("AVWizardForm");
-    F->SetCaption("音频和视频调节向导");
-    F->SetBorderStyle(TFormBorderStyle::bsDialog);
-    F->SetClientSize(kClientWidth, kClientHeight);
-    F->Position = TPosition::poScreenCenter;
-    F->Font()->SetName("宋体");
-    F->Font()->SetSize(9);
-    F->SKF = NewSkinFrame(F);
-    F->SKF->SetBorderIcons(biSystemMenu);
-    F->SKF->SetShowIcon(false);
+    F->SKF = SetUpAVDialog(F, "音频和视频调节向导", kClientWidth, kClientHeight);
 
     F->Panel1 = new TbsSkinPanel(F);
     F->Panel1->SetName("Panel1");

@@ -3,8 +3,7 @@
 #include "Client/ClientUI/av/PersonMicForm.h"
 
 #include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/av/ControlFrame.h"
-#include "Client/ClientUI/forms/LoginLayout.h"
+#include "Client/ClientUI/av/AVDialogs.h"
 #include "platform/components/Label.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinListView.h"
@@ -21,15 +20,7 @@ constexpr int kListTop = 26, kListHeight = 192, kBarWidth = 16;
 void BuildPersonMicLayout(TfrmPersonMic* F)
 {
     TLayoutScope scope(F);
-    F->SetCaption("我的私麦");
-    F->SetBorderStyle(TFormBorderStyle::bsDialog);
-    F->SetClientSize(kClientWidth, kClientHeight);
-    F->Position = TPosition::poScreenCenter;
-    F->Font()->SetName("宋体");
-    F->Font()->SetSize(9);
-    F->SKF = NewSkinFrame(F);
-    F->SKF->SetBorderIcons(biSystemMenu);
-    F->SKF->SetShowIcon(false);
+    F->SKF = SetUpAVDialog(F, "我的私麦", kClientWidth, kClientHeight);
 
     F->Label1 = new TLabel(F);
     F->Label1->SetName("Label1");
