@@ -43,6 +43,9 @@ TAVWizardForm::TAVWizardForm(TComponent* AOwner) : TForm(AOwner)
 {
     BuildAVWizardLayout(this);
     OnShow = [this](TObject*) { FormShow(); };
+    // However the wizard is closed (the frame's close button too), the
+    // loopback, the mixer and the preview do not run on behind it.
+    OnClose = [this](TObject*, TCloseAction&) { StopTests(); };
     FormCreate();
 }
 
@@ -264,6 +267,12 @@ void TAVWizardForm::Button1Click() {}
 
 void TAVWizardForm::btnCancleClick()
 {
+    StopTests();
+    Close();
+}
+
+void TAVWizardForm::StopTests()
+{
     StopAudioTest();
     if (MixerHandle) {
         mixerClose(MixerHandle);
@@ -272,7 +281,6 @@ void TAVWizardForm::btnCancleClick()
     FilterGraph->Stop();
     FilterGraph->ClearGraph();
     FilterGraph->SetActive(false);
-    Close();
 }
 
 // ---------------------------------------------------------------- mixer

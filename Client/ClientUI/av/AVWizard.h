@@ -123,6 +123,7 @@ protected:
 private:
     void MovePage(int ADirection);
     void StopPreview();
+    void StopTests();
     void StartPreview();
     void MMMixControlChange(win::WPARAM AMixer, win::LPARAM AControl);
     bool ReadControl(win::HMIXER AMixer, win::DWORD AControl, win::DWORD& AValue);

@@ -273,10 +273,16 @@ TEST_F(WizardTest, TheAudioPageSetsHalfVolumesFollowsTheMixerAndLoopsTheMicropho
     f->RxSliderSpk->SetValue(5000);
     EXPECT_EQ(Volume(f->SpeakerVolumeControlID), 5000u);
 
-    // Leaving the page stops the loopback and closes the mixer.
+    // Leaving the page stops the loopback and closes the mixer; so does
+    // closing the wizard on the page by its frame.
     Click(f->btnNext, {10, 10});
     EXPECT_FALSE(f->deAudioIn1->Active());
     EXPECT_FALSE(f->deAudioOut1->Active());
+    EXPECT_EQ(f->MixerHandle, HMIXER(0));
+    Click(f->btnPrevious, {10, 10});
+    ASSERT_TRUE(f->deAudioIn1->Active());
+    f->Close();
+    EXPECT_FALSE(f->deAudioIn1->Active());
     EXPECT_EQ(f->MixerHandle, HMIXER(0));
     delete f;
 
