@@ -12,6 +12,7 @@
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/controls/bsSkinTrackBar.h"
 #include "skin/menus/bsSkinMenus.h"
+#include "skin/windows/bsSkinForm.h"
 
 #include "platform/components/FormTestKit.h"
 #include "tests/Client/ClientUI/app/ProgramFolder.h"
@@ -369,6 +370,52 @@ TEST_F(AudioSetTest, TheFrameShowsItsCaptionsOnOneLine)
     };
     EXPECT_GT(thumbX(frame->trdVolumeSend), 45);
     EXPECT_LT(thumbX(frame->trdVolumeRece), 15);
+    delete form;
+    delete module;
+    FinalizeResModule();
+}
+
+// "音频设置" opens the audio menu at the cursor, drawn with the skin over
+// what lay there. QUENLO_KEEP_AUDIOMENU_SHOT=<file.png> keeps the screen.
+TEST_F(AudioSetTest, TheAudioMenuOpensAtTheCursor)
+{
+    ProgramFolder dir;
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    mm::SetMixers({Mixer(true)});
+    auto* module = new TgResModule(nullptr);
+    auto* form = new TForm(Application);
+    form->SetBounds(100, 100, 220, 130);
+    // The skinned frame hosts the skinned menus, as the room's does.
+    auto* skf = new TbsSkinForm(form);
+    skf->SetSkinData(module->skinData1.get());
+    auto* frame = new TframeControl(form);
+    frame->SetParent(form);
+    form->Show();
+    Pump();
+    const POINT at = frame->btnAudioset->ClientToScreen(POINT{20, 10});
+    const Image before = headless::Desktop();
+    Image during;
+    bool popped = false;
+    frame->popAudioSet->OnPopup = [&](TObject*) {
+        popped = true;
+        frame->popAudioSetPopup();
+    };
+    // The skinned menu stays open after the click, as its own window.
+    Click(frame->btnAudioset, {20, 10});
+    clock->Advance(500); // past any opening animation
+    Pump();
+    during = headless::Desktop();
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(popped);
+    ASSERT_EQ(during.width, before.width);
+    if (const char* keep = std::getenv("QUENLO_KEEP_AUDIOMENU_SHOT"); keep && *keep)
+        SavePng(during, keep);
+    int changed = 0;
+    for (int y = at.y + 4; y < at.y + 60; ++y)
+        for (int x = at.x + 4; x < at.x + 60; ++x)
+            changed += before.At(x, y) != during.At(x, y);
+    EXPECT_GT(changed, 56 * 56 / 2) << "the menu covers the place below and right of the cursor";
     delete form;
     delete module;
     FinalizeResModule();
