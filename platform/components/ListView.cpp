@@ -111,7 +111,10 @@ void TListItem::UpdateSubItems()
 void TListItem::SetImageIndex(int index)
 {
     imageIndex_ = index;
-    if (view_->HandleAllocated()) InvalidateRect(view_->Handle(), nullptr, TRUE);
+    if (!view_->HandleAllocated()) return;
+    // Only the row: an animated icon changes a few rows four times a second.
+    const RECT row = DisplayRect(LVIR_BOUNDS);
+    InvalidateRect(view_->Handle(), &row, TRUE);
 }
 
 bool TListItem::GetSelected() const

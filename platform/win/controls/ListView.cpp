@@ -244,6 +244,25 @@ void Layout(View& v)
     InvalidateRect(v.h, nullptr, TRUE);
 }
 
+// Rows came or went: the header and the row height stay as they are.
+void CountChanged(View& v)
+{
+    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    v.top = std::clamp(v.top, 0, maxTop);
+    UpdateScroll(v);
+    InvalidateRect(v.h, nullptr, TRUE);
+}
+
+// Row i's place, when it shows.
+void InvalidateRow(View& v, int i)
+{
+    const RECT row = RowRect(v, i);
+    RECT client;
+    GetClientRect(v.h, &client);
+    RECT shown;
+    if (IntersectRect(&shown, &row, &client)) InvalidateRect(v.h, &shown, TRUE);
+}
+
 void SyncHeaderItem(View& v, int col, bool insert)
 {
     if (!IsWindow(v.header)) return;
@@ -767,7 +786,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (Checkboxes(v) && !STATEIMAGEINDEX(r.state)) r.state |= INDEXTOSTATEIMAGEMASK(1);
         v.rows.insert(v.rows.begin() + i, std::move(r));
         if (v.anchor >= i) ++v.anchor;
-        Layout(v);
+        CountChanged(v);
         NMLISTVIEW nm;
         nm.iItem = i;
         NotifyParent(h, LVN_INSERTITEM, nm);
@@ -786,7 +805,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (r.subImages.size() <= at) r.subImages.resize(at + 1, -1);
             r.subImages[at] = it->iImage;
         }
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateRow(v, it->iItem);
         if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) SetState(vp, it->iItem, it->state, it->stateMask);
         return TRUE;
     }
@@ -805,7 +824,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         long long i = index(wp);
         if (!it || !v.Valid(i) || it->iSubItem < 0) return FALSE;
         TextOf(v.rows[static_cast<size_t>(i)], it->iSubItem) = it->pszText ? it->pszText : "";
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateRow(v, static_cast<int>(i));
         return TRUE;
     }
     case LVM_GETITEMTEXT: {
@@ -825,7 +844,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         v.rows.erase(v.rows.begin() + i);
         if (v.anchor == i) v.anchor = -1;
         else if (v.anchor > i) --v.anchor;
-        Layout(v);
+        CountChanged(v);
         return TRUE;
     }
     case LVM_DELETEALLITEMS: {
