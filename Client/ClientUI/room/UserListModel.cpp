@@ -404,6 +404,7 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
     FIndex.Erase(AUserID);
     DeleteRow(rec);
     Count(*rec, -1);
+    rec->SearchTexts.reset();
     FFree.push_back(rec);
     return true;
 }
@@ -475,6 +476,7 @@ bool TUserListRows::SetUserMic(int32_t AUserID, int16_t AMicState)
     else if (r->MicState > 0 && AMicState <= 0)
         --MicCount;
     r->MicState = AMicState;
+    r->SearchTexts.reset();
     r->Icons[1] = MicIcon(*r);
     if (View) {
         View->CountersChanged();
@@ -492,6 +494,7 @@ bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
     if (r->Role > 24)
         --ManagerCount;
     r->Role = ARole;
+    r->SearchTexts.reset();
     r->SortKey = GetSortKey(ARole, r->Level, r->Star);
     DeleteRow(r);
     AddUserRow(*r);
@@ -508,6 +511,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
     if (!r)
         return false;
     SetNick(*r, ANickName, 31);
+    r->SearchTexts.reset();
     r->FaceIndex = AFaceIndex;
     DeleteRow(r);
     AddUserRow(*r);

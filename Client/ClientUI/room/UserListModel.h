@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TSearchTexts;
+
 // Indexes into the row icon strip; all three -1 = no icon, all equal = static.
 struct TUserIconAnim {
     int16_t First = -1, Last = -1, Current = -1;
@@ -35,6 +37,10 @@ struct TUserListRec {
     int32_t SealIndex = -1; // picture of the seal list, -1 none
     bool IsManager = false; // draw the manager badge
     std::array<TUserIconAnim, 3> Icons{};
+    // What the search reads of this member (nickname, id, pinyin, mic and
+    // title, folded): made at the first search after a change, dropped by
+    // every change of those texts.
+    std::shared_ptr<const TSearchTexts> SearchTexts;
 };
 using PUserListRec = TUserListRec*;
 

@@ -162,15 +162,19 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     FSearch = std::make_unique<TDataCollection>(FSearchEdit.get());
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
-        for (const auto& u : Rows.Users()) {
-            std::string mic;
-            if (u->MicState > 0)
-                mic = GetMicKindName(u->MicState);
-            else if (u->HasCamera)
-                mic = "摄像头";
+        // Each member's texts are made once and kept until the member changes.
+        for (TUserListRec* u : Rows.Users()) {
             const std::string id = std::to_string(u->UserID);
-            c->AddItem(id, std::string(u->NickName) + "\t" + id,
-                       mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            if (!u->SearchTexts) {
+                std::string mic;
+                if (u->MicState > 0)
+                    mic = GetMicKindName(u->MicState);
+                else if (u->HasCamera)
+                    mic = "摄像头";
+                u->SearchTexts = std::make_shared<const TSearchTexts>(
+                    std::string(u->NickName) + "\t" + id, mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            }
+            c->AddItem(id, u->SearchTexts);
         }
     };
     FSearch->OnShowAll = [this](bool AShow) {

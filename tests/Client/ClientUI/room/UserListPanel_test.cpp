@@ -11,6 +11,7 @@
 #include "platform/components/Panel.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/drivers/headless/Headless.h"
+#include "skin/boxes/bsSkinEdit.h"
 #include "skin/boxes/bsSkinPageControl.h"
 #include "skin/controls/bsSkinListView.h"
 #include "skin/controls/bsSkinScrollBar.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -189,6 +191,37 @@ TEST_F(UserListPanelTest, TheBarFollowsTheListAcrossTabs)
     list->ShowTab(1);
     EXPECT_EQ(list->sbV->Parent(), static_cast<TWinControl*>(list->tsManager));
     EXPECT_EQ(list->lvList->ItemCount(), 30);
+}
+
+// Typing in the search strip keeps the rows whose nickname, pinyin, initials
+// or id hold the text; a member renamed between two searches is found by the
+// new name only; clearing the text shows everyone again.
+TEST_F(UserListPanelTest, SearchFindsByPinyinInitialsAndIdAndFollowsARename)
+{
+    Add(20001, "中国人", 1, 1010, 0, 1, false);
+    Add(20002, "bob", 1, 1010, 0, 1, false);
+    Add(30003, "张三", 1, 1010, 0, 1, false);
+    Pump();
+    list->edtSearch->SetFocus();
+    Pump();
+    auto shown = [&](const std::string& text) {
+        list->edtSearch->SetText(text);
+        Pump();
+        std::vector<std::string> ids;
+        for (int i = 0; i < list->lvList->ItemCount(); ++i)
+            ids.push_back(list->lvList->Item(i)->SubItems()->Strings(3));
+        return ids;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(shown("zg"), V{"20001"});
+    EXPECT_EQ(shown("ZHONG"), V{"20001"});
+    EXPECT_EQ(shown("300"), V{"30003"});
+    EXPECT_EQ(shown("zs"), V{"30003"});
+    EXPECT_EQ(shown("qwerty"), V{});
+    list->RenameUser(20001, "李四", 1);
+    EXPECT_EQ(shown("zg"), V{});
+    EXPECT_EQ(shown("ls"), V{"20001"});
+    EXPECT_EQ(shown(""), (V{"20001", "20002", "30003"}));
 }
 
 } // namespace
