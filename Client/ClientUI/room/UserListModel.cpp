@@ -1,5 +1,7 @@
 #include "Client/ClientUI/room/UserListModel.h"
 
+#include "Client/ClientUI/room/UserSearch.h"
+
 #include "Client/ClientUI/app/APIUtils.h"
 #include "platform/win/Encoding.h"
 
@@ -272,10 +274,13 @@ void TUserIdIndex::Clear()
 
 TUserListRec* TUserListRows::FindUser(int32_t AUserID) const { return FIndex.Find(AUserID); }
 
+namespace {
+constexpr size_t kBlock = 1024; // records in one block of the store
+}
+
 TUserListRec* TUserListRows::NewRecord()
 {
-    // A freed record is used again; else the next of a block of 1024.
-    constexpr size_t kBlock = 1024;
+    // A freed record is used again; else the next of a block of kBlock.
     if (!FFree.empty()) {
         TUserListRec* rec = FFree.back();
         FFree.pop_back();
@@ -284,9 +289,22 @@ TUserListRec* TUserListRows::NewRecord()
     }
     if (FStore.empty() || FStoreUsed == kBlock) {
         FStore.push_back(std::make_unique<TUserListRec[]>(kBlock));
+        FSearchTexts.push_back(std::make_unique<std::shared_ptr<const TSearchTexts>[]>(kBlock));
         FStoreUsed = 0;
     }
     return &FStore.back()[FStoreUsed++];
+}
+
+std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserListRec* ARec)
+{
+    for (size_t b = 0; b < FStore.size(); ++b) {
+        const TUserListRec* first = FStore[b].get();
+        if (ARec >= first && ARec < first + kBlock)
+            return FSearchTexts[b][static_cast<size_t>(ARec - first)];
+    }
+    static std::shared_ptr<const TSearchTexts> none; // not a record of this list
+    none.reset();
+    return none;
 }
 
 void TUserListRows::Flush() const
@@ -404,7 +422,7 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
     FIndex.Erase(AUserID);
     DeleteRow(rec);
     Count(*rec, -1);
-    rec->SearchTexts.reset();
+    SearchTextsOf(rec).reset();
     FFree.push_back(rec);
     return true;
 }
@@ -425,6 +443,7 @@ void TUserListRows::ClearUsers()
     FIndex.Clear();
     FFree.clear();
     FStore.clear();
+    FSearchTexts.clear();
     FStoreUsed = 0;
     AllCount = ManagerCount = MicCount = 0;
     if (View)
@@ -476,7 +495,7 @@ bool TUserListRows::SetUserMic(int32_t AUserID, int16_t AMicState)
     else if (r->MicState > 0 && AMicState <= 0)
         --MicCount;
     r->MicState = AMicState;
-    r->SearchTexts.reset();
+    SearchTextsOf(r).reset();
     r->Icons[1] = MicIcon(*r);
     if (View) {
         View->CountersChanged();
@@ -494,7 +513,7 @@ bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
     if (r->Role > 24)
         --ManagerCount;
     r->Role = ARole;
-    r->SearchTexts.reset();
+    SearchTextsOf(r).reset();
     r->SortKey = GetSortKey(ARole, r->Level, r->Star);
     DeleteRow(r);
     AddUserRow(*r);
@@ -511,7 +530,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
     if (!r)
         return false;
     SetNick(*r, ANickName, 31);
-    r->SearchTexts.reset();
+    SearchTextsOf(r).reset();
     r->FaceIndex = AFaceIndex;
     DeleteRow(r);
     AddUserRow(*r);

@@ -37,10 +37,6 @@ struct TUserListRec {
     int32_t SealIndex = -1; // picture of the seal list, -1 none
     bool IsManager = false; // draw the manager badge
     std::array<TUserIconAnim, 3> Icons{};
-    // What the search reads of this member (nickname, id, pinyin, mic and
-    // title, folded): made at the first search after a change, dropped by
-    // every change of those texts.
-    std::shared_ptr<const TSearchTexts> SearchTexts;
 };
 using PUserListRec = TUserListRec*;
 
@@ -133,6 +129,10 @@ public:
     void Animate();
 
     const std::vector<TUserListRec*>& Users() const { return FUsers; }
+    // What the search reads of a member (nickname, id, pinyin, mic and
+    // title, folded), kept beside its record: made by the list at the first
+    // search after a change, dropped here by every change of those texts.
+    std::shared_ptr<const TSearchTexts>& SearchTextsOf(const TUserListRec* ARec);
     int AllCount = 0, ManagerCount = 0, MicCount = 0;
     std::string Caption(int ATab) const;
 
@@ -142,6 +142,7 @@ private:
     TUserListRec* NewRecord();
     // Every record, freed ones too, in blocks that never move.
     std::vector<std::unique_ptr<TUserListRec[]>> FStore;
+    std::vector<std::unique_ptr<std::shared_ptr<const TSearchTexts>[]>> FSearchTexts; // beside FStore's blocks
     size_t FStoreUsed = 0;             // records handed out of the last block
     std::vector<TUserListRec*> FFree;  // records of members who left
     std::vector<TUserListRec*> FUsers; // arrival order

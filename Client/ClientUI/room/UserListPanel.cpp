@@ -165,16 +165,17 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         // Each member's texts are made once and kept until the member changes.
         for (TUserListRec* u : Rows.Users()) {
             const std::string id = std::to_string(u->UserID);
-            if (!u->SearchTexts) {
+            std::shared_ptr<const TSearchTexts>& texts = Rows.SearchTextsOf(u);
+            if (!texts) {
                 std::string mic;
                 if (u->MicState > 0)
                     mic = GetMicKindName(u->MicState);
                 else if (u->HasCamera)
                     mic = "摄像头";
-                u->SearchTexts = std::make_shared<const TSearchTexts>(
+                texts = std::make_shared<const TSearchTexts>(
                     std::string(u->NickName) + "\t" + id, mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
             }
-            c->AddItem(id, u->SearchTexts);
+            c->AddItem(id, texts);
         }
     };
     FSearch->OnShowAll = [this](bool AShow) {
