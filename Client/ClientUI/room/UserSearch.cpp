@@ -292,7 +292,7 @@ TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std
     const size_t at = size_t(Count());
     if (filling_ && at < previous_.size() && previous_[at] && previous_[at]->Text() == AText &&
         previous_[at]->Extra() == AExtra)
-        return AddItem(AKey, previous_[at]);
+        return AddItem(AKey, std::shared_ptr<const TSearchTexts>(previous_[at]));
     return AddItem(AKey, std::make_shared<const TSearchTexts>(AText, AExtra));
 }
 
@@ -316,12 +316,18 @@ void TDataCollection::Fill()
     OnFill(this);
 }
 
-TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts)
+TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey,
+                                              const std::shared_ptr<const TSearchTexts>& ATexts)
 {
+    const size_t at = size_t(Count());
     auto* item = static_cast<TDataCollectionItem*>(Add());
     item->Key = AKey;
-    if (ATexts)
-        item->texts_ = std::move(ATexts);
+    // The same texts the item at this place had: its share is handed on, so
+    // a keystroke touches no member's share count (which sit all over memory).
+    if (filling_ && at < previous_.size() && ATexts && previous_[at].get() == ATexts.get())
+        item->texts_ = std::move(previous_[at]);
+    else if (ATexts)
+        item->texts_ = ATexts;
     return item;
 }
 

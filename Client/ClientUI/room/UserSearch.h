@@ -113,7 +113,7 @@ public:
     TDataCollectionItem* AddItem(const std::string& AKey, const std::string& AText, const std::string& AExtra);
     // The same from texts the member keeps (and renews when it changes): no
     // conversion is repeated. A null ATexts adds an item with empty texts.
-    TDataCollectionItem* AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts);
+    TDataCollectionItem* AddItem(const std::string& AKey, const std::shared_ptr<const TSearchTexts>& ATexts);
     TDataCollectionItem* GetItem(int AIndex) const;
 
     // Rebuilds the items through OnFill, then searches.
