@@ -111,7 +111,10 @@ void TListItem::UpdateSubItems()
 void TListItem::SetImageIndex(int index)
 {
     imageIndex_ = index;
-    if (view_->HandleAllocated()) InvalidateRect(view_->Handle(), nullptr, TRUE);
+    if (!view_->HandleAllocated()) return;
+    // Only the row: an animated icon changes a few rows four times a second.
+    const RECT row = DisplayRect(LVIR_BOUNDS);
+    InvalidateRect(view_->Handle(), &row, TRUE);
 }
 
 bool TListItem::GetSelected() const
@@ -435,23 +438,17 @@ void TListView::UpdateExStyle()
                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_SUBITEMIMAGES, ex);
 }
 
-void TListView::SetSmallImages(TImageList* images)
+void TListView::SetImages(TImageList*& slot, TImageList* images)
 {
-    if (images == smallImages_) return;
-    if (smallImages_) smallImages_->RemoveFreeNotification(this);
-    smallImages_ = images;
+    if (images == slot) return;
+    if (slot) slot->RemoveFreeNotification(this);
+    slot = images;
     if (images) images->FreeNotification(this);
     UpdateImageRoom();
 }
 
-void TListView::SetStateImages(TImageList* images)
-{
-    if (images == stateImages_) return;
-    if (stateImages_) stateImages_->RemoveFreeNotification(this);
-    stateImages_ = images;
-    if (images) images->FreeNotification(this);
-    UpdateImageRoom();
-}
+void TListView::SetSmallImages(TImageList* images) { SetImages(smallImages_, images); }
+void TListView::SetStateImages(TImageList* images) { SetImages(stateImages_, images); }
 
 void TListView::Notification(TComponent* component, TOperation operation)
 {

@@ -187,6 +187,7 @@ private:
     friend class TListColumn;
     void CNNotify(TMessage& m);
     void InsertIntoWindow(int index);
+    void SetImages(TImageList*& slot, TImageList* images);
     void UpdateImageRoom();
     void UpdateExStyle();
     win::LRESULT CustomDraw(const win::NMLVCUSTOMDRAW& cd);

@@ -32,6 +32,11 @@ std::map<win::HWND, TbsSkinCustomListView*>& HookedHeaders()
 
 TColor SkinColor(TbsSkinColor c) { return TColor(c); }
 
+bool BarShows(const TbsSkinScrollBar* bar, int min, int max, int page, int position)
+{
+    return bar->GetMin() == min && bar->GetMax() == max && bar->GetPageSize() == page && bar->GetPosition() == position;
+}
+
 } // namespace
 
 TbsSkinCustomListView::TbsSkinCustomListView(TComponent* owner)
@@ -229,7 +234,8 @@ void TbsSkinCustomListView::SyncScrollBars()
         win::GetScrollInfo(Handle(), win::SB_VERT, &si);
         const int perPage = int(win::SendMessage(Handle(), win::LVM_GETCOUNTPERPAGE, 0, 0));
         const bool show = perPage < si.nMax + 1 && GetVisible();
-        if (show) {
+        // A bar that already shows the list is not drawn again (every paint syncs).
+        if (show && !BarShows(vBar_, si.nMin, si.nMax, perPage, si.nPos)) {
             vBar_->SetRange(si.nMin, si.nMax, TbsScrollPageSize{perPage}, TbsScrollPosition{si.nPos});
             vBar_->SmallChange = 1;
             vBar_->LargeChange = std::max(1, perPage);
@@ -245,7 +251,7 @@ void TbsSkinCustomListView::SyncScrollBars()
         si.fMask = win::SIF_ALL;
         win::GetScrollInfo(Handle(), win::SB_HORZ, &si);
         const bool show = GetWidth() < si.nMax && GetVisible();
-        if (show) {
+        if (show && !BarShows(hBar_, si.nMin, si.nMax, GetWidth(), si.nPos)) {
             hBar_->SetRange(si.nMin, si.nMax, TbsScrollPageSize{GetWidth()}, TbsScrollPosition{si.nPos});
             hBar_->SmallChange = 1;
             hBar_->LargeChange = 1;
@@ -427,7 +433,8 @@ void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
         win::SetTextColor(dc, ColorToRGB(Font()->GetColor()));
         FitTextToWidth(dc, caption, label.right - label.left - 3);
         DrawTextVCentered(dc, caption, win::RECT{label.left + 3, bounds.top, label.right, bounds.bottom});
-        DrawSubItems(dc, index, bounds, Font()->GetColor(), true);
+        // The cells lie on the row just filled.
+        DrawSubItems(dc, index, bounds, Font()->GetColor(), false);
     }
     DrawItemImages(dc, index, bounds);
     if (drawSkinLines_) {

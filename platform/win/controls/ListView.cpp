@@ -86,6 +86,10 @@ struct View {
     COLORREF textBk = 0x00FFFFFF;
     LRESULT iconSpacing = 0;
     int anchor = -1;
+    // Kept by Layout (every change of font, images, styles, size or header
+    // runs it): asked for on every row of every paint.
+    int rowH = 1;
+    int headerH = 0;
     bool focused = false;
     bool syncingHeader = false;
 
@@ -120,23 +124,28 @@ bool Checkboxes(const View& v) { return (v.exStyle & LVS_EX_CHECKBOXES) != 0; }
 
 int StateW(const View& v) { return v.stateImages ? ImageW(v.stateImages) : Checkboxes(v) ? kCheckPlace : 0; }
 
-int RowH(const View& v)
+int MeasureRowH(const View& v)
 {
     return std::max({FontHeight(v.font) + 2, ImageH(v.small), ImageH(v.stateImages), Checkboxes(v) ? kCheckPlace : 0, 1});
 }
+
+int RowH(const View& v) { return v.rowH; }
 
 int SubImage(const Row& r, int sub)
 {
     return sub > 0 && static_cast<size_t>(sub) <= r.subImages.size() ? r.subImages[static_cast<size_t>(sub - 1)] : -1;
 }
 
-int HeaderH(const View& v)
+int MeasureHeaderH(const View& v)
 {
-    if (!IsWindow(v.header) || !IsWindowVisible(v.header)) return 0;
+    // Its own visibility: the list view itself may not show yet.
+    if (!IsWindow(v.header) || !(GetWindowLong(v.header, GWL_STYLE) & WS_VISIBLE)) return 0;
     RECT r;
     GetClientRect(v.header, &r);
     return RectH(r);
 }
+
+int HeaderH(const View& v) { return v.headerH; }
 
 int TotalWidth(const View& v)
 {
@@ -209,6 +218,7 @@ void UpdateScroll(View& v)
 
 void Layout(View& v)
 {
+    v.rowH = MeasureRowH(v);
     RECT rc;
     GetClientRect(v.h, &rc);
     int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
@@ -229,8 +239,28 @@ void Layout(View& v)
         }
         ShowWindow(v.header, show ? SW_SHOWNA : SW_HIDE);
     }
+    v.headerH = MeasureHeaderH(v);
     UpdateScroll(v);
     InvalidateRect(v.h, nullptr, TRUE);
+}
+
+// Rows came or went: the header and the row height stay as they are.
+void CountChanged(View& v)
+{
+    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    v.top = std::clamp(v.top, 0, maxTop);
+    UpdateScroll(v);
+    InvalidateRect(v.h, nullptr, TRUE);
+}
+
+// Row i's place, when it shows.
+void InvalidateRow(View& v, int i)
+{
+    const RECT row = RowRect(v, i);
+    RECT client;
+    GetClientRect(v.h, &client);
+    RECT shown;
+    if (IntersectRect(&shown, &row, &client)) InvalidateRect(v.h, &shown, TRUE);
 }
 
 void SyncHeaderItem(View& v, int col, bool insert)
@@ -356,6 +386,8 @@ LRESULT CustomDraw(View& v, DWORD stage, HDC dc, RECT rc, int item, int sub)
     return NotifyParent(v.h, NM_CUSTOMDRAW, cd);
 }
 
+const std::string kNoText;
+
 // The list view's own check box, in the state place of row i.
 void DrawCheckBox(View& v, HDC dc, int i, bool checked)
 {
@@ -398,20 +430,26 @@ void DrawCell(View& v, HDC dc, int i, int col, bool selected)
         // The picture is the parent's to draw; its place is kept.
         cell.left += ImageW(v.small);
     }
+    const std::string& text = static_cast<size_t>(c.subItem) < r.texts.size() ? r.texts[static_cast<size_t>(c.subItem)] : kNoText;
+    if (text.empty()) return;
     RECT tr = cell;
     InflateRect(&tr, -3, 0);
     SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : v.text);
     UINT align = (c.fmt & 3) == LVCFMT_RIGHT ? DT_RIGHT : (c.fmt & 3) == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-    DrawText(dc, TextAt(r, c.subItem), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
+    DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
 }
 
 void Paint(View& v, HDC dc)
 {
     RECT client;
     GetClientRect(v.h, &client);
+    // Only what the update region (or the caller's clip) asks for.
+    RECT want = client;
+    RECT clip;
+    if (GetClipBox(dc, &clip) != NULLREGION && clip.right > clip.left) IntersectRect(&want, &want, &clip);
     int saved = SaveDC(dc);
     HBRUSH bk = CreateSolidBrush(v.bk);
-    FillRect(dc, &client, bk);
+    FillRect(dc, &want, bk);
     DeleteObject(bk);
     SelectObject(dc, ControlFont(v.font));
     SetBkMode(dc, TRANSPARENT);
@@ -420,8 +458,10 @@ void Paint(View& v, HDC dc)
     IntersectClipRect(dc, 0, hh, client.right, client.bottom);
     bool full = v.exStyle & LVS_EX_FULLROWSELECT;
     bool showSel = v.focused || (v.Style() & LVS_SHOWSELALWAYS);
-    int last = std::min(v.Count(), v.top + PerPage(v) + 1);
-    for (int i = v.top; i < last; ++i) {
+    const int rh = RowH(v);
+    const int first = v.top + std::max(0, static_cast<int>(want.top) - hh) / rh;
+    const int last = std::min({v.Count(), v.top + PerPage(v) + 1, v.top + std::max(0, static_cast<int>(want.bottom) - hh + rh - 1) / rh});
+    for (int i = first; i < last; ++i) {
         RECT row = RowRect(v, i);
         LRESULT itemRes = CDRF_DODEFAULT;
         if (pre & CDRF_NOTIFYITEMDRAW) itemRes = CustomDraw(v, CDDS_ITEMPREPAINT, dc, row, i, 0);
@@ -509,8 +549,45 @@ void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
     NotifyParent(v.h, code, nm);
 }
 
+// A scroll by whole rows: what is drawn moves with one blit and only the
+// rows that come into view are invalidated. False when that cannot be done
+// (the rows' area not wholly shown, a paint pending, a page or more), and
+// the caller lays out and repaints everything.
+bool MoveRows(View& v, int rows)
+{
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    const int top = std::clamp(v.top + rows, 0, maxTop);
+    const int hh = HeaderH(v);
+    const RECT area{0, hh, rc.right, rc.bottom};
+    const int shift = (v.top - top) * RowH(v); // how far the drawn rows move down
+    if (shift == 0 || std::abs(shift) >= RectH(area) || RectW(area) <= 0 || !IsWindowVisible(v.h)) return false;
+    RECT pending;
+    if (GetUpdateRect(v.h, &pending, FALSE)) return false;
+    HDC dc = GetDC(v.h);
+    if (!dc) return false;
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    RECT shown;
+    if (GetClipBox(dc, &shown) != SIMPLEREGION || !EqualRect(&shown, &area)) {
+        ReleaseDC(v.h, dc);
+        return false;
+    }
+    if (shift > 0)
+        BitBlt(dc, 0, hh + shift, rc.right, RectH(area) - shift, dc, 0, hh, SRCCOPY);
+    else
+        BitBlt(dc, 0, hh, rc.right, RectH(area) + shift, dc, 0, hh - shift, SRCCOPY);
+    ReleaseDC(v.h, dc);
+    v.top = top;
+    UpdateScroll(v);
+    const RECT exposed = shift > 0 ? RECT{0, hh, rc.right, hh + shift} : RECT{0, rc.bottom + shift, rc.right, rc.bottom};
+    InvalidateRect(v.h, &exposed, TRUE);
+    return true;
+}
+
 void Scroll(View& v, int rows, int dx)
 {
+    if (dx == 0 && MoveRows(v, rows)) return;
     v.top += rows;
     v.scrollX += dx;
     Layout(v);
@@ -709,7 +786,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (Checkboxes(v) && !STATEIMAGEINDEX(r.state)) r.state |= INDEXTOSTATEIMAGEMASK(1);
         v.rows.insert(v.rows.begin() + i, std::move(r));
         if (v.anchor >= i) ++v.anchor;
-        Layout(v);
+        CountChanged(v);
         NMLISTVIEW nm;
         nm.iItem = i;
         NotifyParent(h, LVN_INSERTITEM, nm);
@@ -728,7 +805,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (r.subImages.size() <= at) r.subImages.resize(at + 1, -1);
             r.subImages[at] = it->iImage;
         }
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateRow(v, it->iItem);
         if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) SetState(vp, it->iItem, it->state, it->stateMask);
         return TRUE;
     }
@@ -747,7 +824,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         long long i = index(wp);
         if (!it || !v.Valid(i) || it->iSubItem < 0) return FALSE;
         TextOf(v.rows[static_cast<size_t>(i)], it->iSubItem) = it->pszText ? it->pszText : "";
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateRow(v, static_cast<int>(i));
         return TRUE;
     }
     case LVM_GETITEMTEXT: {
@@ -767,7 +844,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         v.rows.erase(v.rows.begin() + i);
         if (v.anchor == i) v.anchor = -1;
         else if (v.anchor > i) --v.anchor;
-        Layout(v);
+        CountChanged(v);
         return TRUE;
     }
     case LVM_DELETEALLITEMS: {

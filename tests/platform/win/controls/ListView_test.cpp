@@ -456,5 +456,46 @@ TEST_F(ListViewTest, SubItemImageShiftsTheCellText)
     ImageList_Destroy(il);
 }
 
+// A scroll by rows moves what is drawn and leaves only the rows that come
+// into view to paint; the result is what a full repaint draws.
+TEST_F(ListViewTest, RowScrollRepaintsOnlyTheNewRows)
+{
+    HWND h = View(LVS_REPORT, Rect(0, 0, 200, 22 + 5 * 18 + 9)); // five rows and half of one
+    for (int i = 0; i < 20; ++i) {
+        Item(h, i, "r" + std::to_string(i));
+        SubText(h, i, 1, std::to_string(i * 7));
+    }
+    LVITEM st;
+    st.state = LVIS_SELECTED;
+    st.stateMask = LVIS_SELECTED;
+    SendMessage(h, LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&st));
+    PaintAllNow();
+    auto snapshot = [&] {
+        std::vector<COLORREF> px;
+        HDC dc = GetDC(h);
+        for (int y = 22; y < 22 + 5 * 18 + 9; ++y)
+            for (int x = 0; x < 200; ++x) px.push_back(GetPixel(dc, x, y));
+        ReleaseDC(h, dc);
+        return px;
+    };
+    RECT pending;
+    for (auto [code, invalid] : {std::pair{SB_LINEDOWN, RECT{0, 22 + 5 * 18 + 9 - 18, 200, 22 + 5 * 18 + 9}},
+                                 std::pair{SB_LINEUP, RECT{0, 22, 200, 22 + 18}}}) {
+        SendMessage(h, WM_VSCROLL, code, 0);
+        ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE));
+        EXPECT_EQ(pending, invalid) << "only the rows that came into view";
+        PaintAllNow();
+        const auto moved = snapshot();
+        InvalidateRect(h, nullptr, TRUE);
+        PaintAllNow();
+        EXPECT_EQ(moved, snapshot()) << "as a full repaint draws it";
+    }
+    EXPECT_EQ(SendMessage(h, LVM_GETTOPINDEX, 0, 0), 0);
+    // A move past the whole area repaints everything.
+    SendMessage(h, WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE));
+    EXPECT_EQ(pending.top, 0);
+}
+
 } // namespace
 } // namespace ctest
