@@ -38,10 +38,10 @@ constexpr int kControlHeight = 85;
 constexpr int kGiftHeight = 192;
 constexpr int kHornHeight = 180;
 
-// A panel whose parts take its whole height and all but a one-pixel edge
-// left and right (AInsetX): the room's columns are exactly as high as their
-// parts (3 video frames and the control frame on the left), so the skin's
-// border must not take rows from them.
+// A panel whose parts take its whole height and all but AInsetX pixels left
+// and right: the room's columns are exactly as high as their parts (3 video
+// frames and the control frame on the left), so the skin's border must not
+// take rows from them.
 class TFlushPanel : public TbsSkinPanel {
 public:
     TFlushPanel(TComponent* AOwner, int AInsetX) : TbsSkinPanel(AOwner), FInsetX(AInsetX) {}
@@ -199,7 +199,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.HTMLRoomNote->SetBounds(kLeftWidth + 120, 4, kRoomClientWidth - kLeftWidth - 120 - 8, kTopHeight - 8);
     F.HTMLRoomNote->SetAnchors(akLeft | akTop | akRight);
 
-    F.pnlRoom = PlacePanel(F, &F, "pnlRoom", TAlign::alClient, 0, 0, -1, new TFlushPanel(&F, 0));
+    F.pnlRoom = PlacePanel(F, &F, "pnlRoom", TAlign::alClient, 0, 0, -1, new TFlushPanel(&F, 2));
 
     // Left: three video frames from the top, the control frame at the bottom.
     F.pnlLeft = PlacePanel(F, F.pnlRoom, "pnlLeft", TAlign::alLeft, kLeftWidth, 0, -1, new TFlushPanel(&F, 1));
