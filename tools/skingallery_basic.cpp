@@ -95,6 +95,7 @@ void FillPage(TForm* form, TbsSkinData* skin)
     lv->SetBounds(10, 176, 330, 170);
     lv->SetRowSelect(true);
     lv->SetDrawSkin(true);
+    lv->SetCheckboxes(true);
     const char* heads[] = {"Name", "Id", "Level"};
     const int widths[] = {140, 90, 80};
     for (int c = 0; c < 3; ++c) {
@@ -107,6 +108,7 @@ void FillPage(TForm* form, TbsSkinData* skin)
         it->SetCaption("user " + std::to_string(i + 1));
         it->SubItems()->Add(std::to_string(10000 + i));
         it->SubItems()->Add(i % 3 ? "guest" : "member");
+        it->SetChecked(i % 4 == 0);
     }
     auto* bar = new TbsSkinScrollBar(form);
     bar->SetParent(form);

@@ -14,6 +14,8 @@ public:
     ~Camera();
     // Opens a camera for pictures near width x height; false when none serves.
     bool Open(int width, int height);
+    // Opens that device (a /dev/videoN path) only.
+    bool OpenPath(const char* path, int width, int height) { return OpenDevice(path, width, height); }
     // The next picture, waiting at most 200 ms; false when none came.
     bool Read(Picture& out);
     bool IsOpen() const { return fd_ >= 0; }

@@ -1,5 +1,10 @@
-// The library's only visible symbol: the control's class factory.
+// The library's visible symbols: the control's class factory, and the
+// camera list and preview of the audio and video setup.
 #include "libs/AVEngine/AVControl.h"
+#include "libs/AVEngine/CapturePreview.h"
+#include "platform/win/Encoding.h"
+
+#include <string>
 
 #include <algorithm>
 #include <cstring>
@@ -19,3 +24,35 @@ QUENLO_EXPORT sdk::HRESULT CreateAVControl(const sdk::GUID* AClsid, const sdk::T
     *AControl = static_cast<sdk::IAVEngine*>(new av::TAVControl(app, ASite));
     return sdk::S_OK;
 }
+
+QUENLO_EXPORT int32_t EnumCaptureDevices(char* ABuffer, int32_t ASize)
+{
+    std::string text;
+    for (const av::CaptureDevice& d : av::ListCaptureDevices())
+        text += win::Utf8ToAnsi(d.name) + "\t" + d.device + "\n";
+    if (ABuffer && ASize > 0) {
+        const size_t n = std::min(text.size(), size_t(ASize) - 1);
+        std::memcpy(ABuffer, text.data(), n);
+        ABuffer[n] = 0;
+    }
+    return int32_t(text.size()) + 1;
+}
+
+QUENLO_EXPORT void* OpenCapturePreview(const char* ADevice)
+{
+    if (!ADevice)
+        return nullptr;
+    auto* p = new av::CapturePreview;
+    if (!p->Open(ADevice)) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
+QUENLO_EXPORT int32_t ReadCapturePreview(void* APreview, uint32_t* APixels, int32_t AWidth, int32_t AHeight)
+{
+    return APreview && static_cast<av::CapturePreview*>(APreview)->Take(APixels, AWidth, AHeight) ? 1 : 0;
+}
+
+QUENLO_EXPORT void CloseCapturePreview(void* APreview) { delete static_cast<av::CapturePreview*>(APreview); }

@@ -80,4 +80,19 @@ using TCreateAVControl = HRESULT (*)(const GUID* AClsid, const THostApplication*
                                      IInterface** AControl);
 }
 
+// The cameras of the audio and video setup, also exported by libAVEngine.so.
+// "EnumCaptureDevices": one line per camera, "name<TAB>device<LF>" (names in
+// the program's code page), the test pattern last; writes at most ASize
+// bytes with the terminating zero and returns the bytes the whole list needs.
+// "OpenCapturePreview": starts reading the device (as listed), nullptr when
+// it gives no pictures. "ReadCapturePreview": the newest picture drawn into
+// AWidth x AHeight 0xFFRRGGBB pixels, 1 when there was one.
+// "CloseCapturePreview": stops and frees the preview.
+extern "C" {
+using TEnumCaptureDevices = int32_t (*)(char* ABuffer, int32_t ASize);
+using TOpenCapturePreview = void* (*)(const char* ADevice);
+using TReadCapturePreview = int32_t (*)(void* APreview, uint32_t* APixels, int32_t AWidth, int32_t AHeight);
+using TCloseCapturePreview = void (*)(void* APreview);
+}
+
 } // namespace sdk

@@ -69,9 +69,15 @@ TListItem::~TListItem() = default;
 
 int TListItem::Index() const
 {
+    // The place last known is right unless rows were inserted or deleted above.
     const auto& items = view_->items_;
+    const size_t known = static_cast<size_t>(index_);
+    if (known < items.size() && items[known].get() == this) return index_;
     for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].get() == this) return static_cast<int>(i);
+        if (items[i].get() == this) {
+            const_cast<TListItem*>(this)->index_ = static_cast<int>(i);
+            return index_;
+        }
     return -1;
 }
 
@@ -105,7 +111,10 @@ void TListItem::UpdateSubItems()
 void TListItem::SetImageIndex(int index)
 {
     imageIndex_ = index;
-    if (view_->HandleAllocated()) InvalidateRect(view_->Handle(), nullptr, TRUE);
+    if (!view_->HandleAllocated()) return;
+    // Only the row: an animated icon changes a few rows four times a second.
+    const RECT row = DisplayRect(LVIR_BOUNDS);
+    InvalidateRect(view_->Handle(), &row, TRUE);
 }
 
 bool TListItem::GetSelected() const
@@ -123,6 +132,47 @@ bool TListItem::GetFocused() const
 }
 
 void TListItem::SetSelected(bool on) { SetState(LVIS_SELECTED, on); }
+
+int TListItem::GetStateIndex() const
+{
+    if (view_->HandleAllocated())
+        return static_cast<int>(STATEIMAGEINDEX(static_cast<UINT>(
+            SendMessage(view_->Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(Index()), LVIS_STATEIMAGEMASK))));
+    return static_cast<int>(STATEIMAGEINDEX(state_));
+}
+
+void TListItem::SetStateIndex(int index)
+{
+    const UINT bits = INDEXTOSTATEIMAGEMASK(static_cast<UINT>(std::clamp(index, 0, 15)));
+    state_ = (state_ & ~LVIS_STATEIMAGEMASK) | bits;
+    if (!view_->HandleAllocated()) return;
+    LVITEM it;
+    it.state = bits;
+    it.stateMask = LVIS_STATEIMAGEMASK;
+    SendMessage(view_->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&it));
+}
+
+bool TListItem::GetChecked() const { return GetStateIndex() == 2; }
+void TListItem::SetChecked(bool on) { SetStateIndex(on ? 2 : 1); }
+
+int TListItem::GetSubItemImage(int i) const
+{
+    return i >= 0 && static_cast<size_t>(i) < subImages_.size() ? subImages_[static_cast<size_t>(i)] : -1;
+}
+
+void TListItem::SetSubItemImage(int i, int image)
+{
+    if (i < 0) return;
+    if (subImages_.size() <= static_cast<size_t>(i)) subImages_.resize(static_cast<size_t>(i) + 1, -1);
+    subImages_[static_cast<size_t>(i)] = image;
+    if (!view_->HandleAllocated()) return;
+    LVITEM it;
+    it.mask = LVIF_IMAGE;
+    it.iItem = Index();
+    it.iSubItem = i + 1;
+    it.iImage = image;
+    SendMessage(view_->Handle(), LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it));
+}
 void TListItem::SetFocused(bool on) { SetState(LVIS_FOCUSED, on); }
 
 void TListItem::SetState(UINT bit, bool on)
@@ -159,7 +209,7 @@ void TListItem::Delete() { view_->DeleteItem(Index()); }
 
 // ---------------------------------------------------------------- TListView
 
-TListView::TListView(TComponent* owner) : TWinControl(owner)
+TListView::TListView(TComponent* owner) : TWinControl(owner), canvas_(std::make_unique<TCanvas>())
 {
     ControlStyle = csDoubleClicks;
     width_ = 250;
@@ -174,6 +224,7 @@ TListView::~TListView()
     DestroyHandle();
     items_.clear();
     if (imageRoom_) ImageList_Destroy(imageRoom_);
+    if (stateRoom_) ImageList_Destroy(stateRoom_);
 }
 
 void TListView::CreateParams(TCreateParams& p)
@@ -214,9 +265,9 @@ void TListView::DestroyWnd()
     // What only the window knew comes back into the control.
     for (auto& c : columns_) c->width_ = c->GetWidth();
     for (auto& it : items_) {
-        it->state_ = 0;
-        if (it->GetSelected()) it->state_ |= LVIS_SELECTED;
-        if (it->GetFocused()) it->state_ |= LVIS_FOCUSED;
+        const int index = it->Index();
+        it->state_ = static_cast<UINT>(SendMessage(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index),
+                                                   LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK));
     }
     clearing_ = true;
     TWinControl::DestroyWnd();
@@ -233,9 +284,12 @@ void TListView::InsertIntoWindow(int index)
     it.pszText = text.data();
     it.lParam = reinterpret_cast<LPARAM>(item);
     it.state = item->state_;
-    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK;
+    item->index_ = index;
     SendMessage(Handle(), LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
     item->UpdateSubItems();
+    for (size_t s = 0; s < item->subImages_.size(); ++s)
+        if (item->subImages_[s] >= 0) item->SetSubItemImage(static_cast<int>(s), item->subImages_[s]);
 }
 
 TListColumn* TListView::AddColumn()
@@ -262,6 +316,8 @@ TListItem* TListView::InsertItem(int index)
 {
     index = std::clamp(index, 0, ItemCount());
     items_.insert(items_.begin() + index, std::unique_ptr<TListItem>(new TListItem(this)));
+    items_[static_cast<size_t>(index)]->index_ = index;
+    if (checkboxes_) items_[static_cast<size_t>(index)]->state_ |= INDEXTOSTATEIMAGEMASK(1);
     if (HandleAllocated()) InsertIntoWindow(index);
     return items_[static_cast<size_t>(index)].get();
 }
@@ -358,6 +414,15 @@ void TListView::SetRowSelect(bool on)
     UpdateExStyle();
 }
 
+void TListView::SetCheckboxes(bool on)
+{
+    checkboxes_ = on;
+    if (on)
+        for (auto& it : items_)
+            if (!STATEIMAGEINDEX(it->state_)) it->state_ |= INDEXTOSTATEIMAGEMASK(1);
+    UpdateExStyle();
+}
+
 void TListView::SetGridLines(bool on)
 {
     gridLines_ = on;
@@ -367,24 +432,33 @@ void TListView::SetGridLines(bool on)
 void TListView::UpdateExStyle()
 {
     if (!HandleAllocated()) return;
-    const DWORD ex = (rowSelect_ ? LVS_EX_FULLROWSELECT : 0) | (gridLines_ ? LVS_EX_GRIDLINES : 0);
-    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, ex);
+    const DWORD ex = (rowSelect_ ? LVS_EX_FULLROWSELECT : 0) | (gridLines_ ? LVS_EX_GRIDLINES : 0) |
+                     (checkboxes_ ? LVS_EX_CHECKBOXES : 0) | LVS_EX_SUBITEMIMAGES;
+    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE,
+                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_SUBITEMIMAGES, ex);
 }
 
-void TListView::SetSmallImages(TImageList* images)
+void TListView::SetImages(TImageList*& slot, TImageList* images)
 {
-    if (images == smallImages_) return;
-    if (smallImages_) smallImages_->RemoveFreeNotification(this);
-    smallImages_ = images;
+    if (images == slot) return;
+    if (slot) slot->RemoveFreeNotification(this);
+    slot = images;
     if (images) images->FreeNotification(this);
     UpdateImageRoom();
 }
+
+void TListView::SetSmallImages(TImageList* images) { SetImages(smallImages_, images); }
+void TListView::SetStateImages(TImageList* images) { SetImages(stateImages_, images); }
 
 void TListView::Notification(TComponent* component, TOperation operation)
 {
     TWinControl::Notification(component, operation);
     if (operation == TOperation::opRemove && component == smallImages_) {
         smallImages_ = nullptr;
+        UpdateImageRoom();
+    }
+    if (operation == TOperation::opRemove && component == stateImages_) {
+        stateImages_ = nullptr;
         UpdateImageRoom();
     }
 }
@@ -397,6 +471,12 @@ void TListView::UpdateImageRoom()
     SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_SMALL), static_cast<LPARAM>(room));
     if (imageRoom_) ImageList_Destroy(imageRoom_);
     imageRoom_ = room;
+    // The window keeps the places; the pictures are drawn from the TImageLists.
+    HIMAGELIST state = 0;
+    if (stateImages_) state = ImageList_Create(stateImages_->GetWidth(), stateImages_->GetHeight(), ILC_COLOR32, 0, 1);
+    SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_STATE), static_cast<LPARAM>(state));
+    if (stateRoom_) ImageList_Destroy(stateRoom_);
+    stateRoom_ = state;
     Invalidate();
 }
 
@@ -421,36 +501,84 @@ void TListView::CNNotify(TMessage& m)
     }
     case NM_CLICK: Click(); return;
     case NM_DBLCLK: DblClick(); return;
-    case NM_CUSTOMDRAW: {
-        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(m.LParam);
-        if (!smallImages_) {
-            m.Result = CDRF_DODEFAULT;
-            return;
-        }
-        switch (cd->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: m.Result = CDRF_NOTIFYITEMDRAW; return;
-        case CDDS_ITEMPREPAINT: m.Result = CDRF_NOTIFYPOSTPAINT; return;
-        case CDDS_ITEMPOSTPAINT: {
-            const int index = static_cast<int>(cd->nmcd.dwItemSpec);
-            if (index >= 0 && index < ItemCount() && Item(index)->imageIndex_ >= 0) {
-                RECT r{};
-                r.left = LVIR_ICON;
-                SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-                TCanvas canvas;
-                canvas.SetHandle(cd->nmcd.hdc);
-                smallImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - smallImages_->GetHeight()) / 2,
-                                   Item(index)->imageIndex_, GetEnabled());
-                canvas.SetHandle(0);
-            }
-            m.Result = CDRF_DODEFAULT;
-            return;
-        }
-        default: m.Result = CDRF_DODEFAULT; return;
-        }
-    }
+    case NM_CUSTOMDRAW: m.Result = CustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(m.LParam)); return;
     default: break;
     }
     TWinControl::Dispatch(m);
+}
+
+void TListView::DrawImagesOf(HDC dc, int index)
+{
+    TListItem* item = Item(index);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    const int state = static_cast<int>(STATEIMAGEINDEX(static_cast<UINT>(
+        SendMessage(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK))));
+    if (stateImages_ && state > 0) {
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        stateImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - stateImages_->GetHeight()) / 2, state - 1,
+                           GetEnabled());
+    }
+    if (smallImages_ && item->imageIndex_ >= 0) {
+        RECT r{};
+        r.left = LVIR_ICON;
+        SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        smallImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - smallImages_->GetHeight()) / 2,
+                           item->imageIndex_, GetEnabled());
+    }
+    if (smallImages_)
+        for (size_t s = 0; s < item->subImages_.size(); ++s) {
+            if (item->subImages_[s] < 0 || static_cast<int>(s) + 1 >= ColumnCount()) continue;
+            RECT r{};
+            r.top = static_cast<int>(s) + 1;
+            r.left = LVIR_BOUNDS;
+            SendMessage(Handle(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+            smallImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - smallImages_->GetHeight()) / 2,
+                               item->subImages_[s], GetEnabled());
+        }
+    canvas.SetHandle(0);
+}
+
+LRESULT TListView::CustomDraw(const NMLVCUSTOMDRAW& cd)
+{
+    const bool owner = OnCustomDrawItem || OnAdvancedCustomDrawItem || OnAdvancedCustomDrawSubItem;
+    const bool images = smallImages_ || stateImages_;
+    const int index = static_cast<int>(cd.nmcd.dwItemSpec);
+    const bool valid = index >= 0 && index < ItemCount();
+    const TCustomDrawState state = ((cd.nmcd.uItemState & CDIS_SELECTED) ? cdsSelected : 0) |
+                                   ((cd.nmcd.uItemState & CDIS_FOCUS) ? cdsFocused : 0);
+    switch (cd.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return owner || images ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    case CDDS_ITEMPREPAINT: {
+        if (!valid) return CDRF_DODEFAULT;
+        bool defaultDraw = true;
+        if (owner) {
+            canvas_->SetHandle(cd.nmcd.hdc);
+            canvas_->Font()->Assign(*Font());
+            if (OnCustomDrawItem) OnCustomDrawItem(this, Item(index), state, defaultDraw);
+            if (defaultDraw && OnAdvancedCustomDrawItem)
+                OnAdvancedCustomDrawItem(this, Item(index), state, TCustomDrawStage::cdPrePaint, defaultDraw);
+            canvas_->SetHandle(0);
+        }
+        if (!defaultDraw) return CDRF_SKIPDEFAULT;
+        return (images ? CDRF_NOTIFYPOSTPAINT : 0) | (OnAdvancedCustomDrawSubItem ? CDRF_NOTIFYSUBITEMDRAW : 0);
+    }
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        if (!valid || !OnAdvancedCustomDrawSubItem) return CDRF_DODEFAULT;
+        bool defaultDraw = true;
+        canvas_->SetHandle(cd.nmcd.hdc);
+        canvas_->Font()->Assign(*Font());
+        OnAdvancedCustomDrawSubItem(this, Item(index), cd.iSubItem, state, TCustomDrawStage::cdPrePaint, defaultDraw);
+        canvas_->SetHandle(0);
+        return defaultDraw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+    }
+    case CDDS_ITEMPOSTPAINT:
+        if (valid) DrawImagesOf(cd.nmcd.hdc, index);
+        return CDRF_DODEFAULT;
+    default: return CDRF_DODEFAULT;
+    }
 }
 
 void TListView::Dispatch(TMessage& m)

@@ -9,6 +9,15 @@
 // over each row's icon place after the window drew the row (the window
 // keeps the place by an empty native list of the same size).
 //
+// Check boxes (Checkboxes): each item's Checked, toggled by a press on its
+// box or Space; state images (StateImages) by each item's StateIndex, drawn
+// left of the small image; sub-item images by SubItemImage.
+//
+// Owner drawing: OnCustomDrawItem and OnAdvancedCustomDrawItem /
+// OnAdvancedCustomDrawSubItem (stage cdPrePaint) run for every row painted,
+// with Canvas() bound to the paint; DefaultDraw false leaves the row (or the
+// cell) to the handler.
+//
 // Events: OnSelectItem for every selection change the window reports,
 // OnColumnClick for a click on a header section, OnClick / OnDblClick for
 // clicks on the rows. A column width dragged in the header is read back
@@ -21,13 +30,31 @@
 #include <memory>
 #include <vector>
 
+namespace win {
+struct NMLVCUSTOMDRAW;
+}
 class TListView;
 class TListItem;
+class TCanvas;
+using TCustomListViewSender = TListView;
 class TListColumn;
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
 using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
+// cdsSelected, cdsFocused ...
+using TCustomDrawState = unsigned;
+constexpr TCustomDrawState cdsSelected = 0x01;
+constexpr TCustomDrawState cdsFocused = 0x10;
+enum class TCustomDrawStage { cdPrePaint, cdPostPaint };
+using TLVCustomDrawItemEvent =
+    std::function<void(TCustomListViewSender* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw)>;
+using TLVAdvancedCustomDrawItemEvent = std::function<void(TCustomListViewSender* Sender, TListItem* Item,
+                                                          TCustomDrawState State, TCustomDrawStage Stage,
+                                                          bool& DefaultDraw)>;
+using TLVAdvancedCustomDrawSubItemEvent =
+    std::function<void(TCustomListViewSender* Sender, TListItem* Item, int SubItem, TCustomDrawState State,
+                       TCustomDrawStage Stage, bool& DefaultDraw)>;
 
 class TListColumn {
 public:
@@ -63,6 +90,15 @@ public:
     void SetSelected(bool on);
     bool GetFocused() const;
     void SetFocused(bool on);
+    // Ticked, with the list's Checkboxes on.
+    bool GetChecked() const;
+    void SetChecked(bool on);
+    // The state image (0 none; with check boxes 1 unchecked, 2 checked).
+    int GetStateIndex() const;
+    void SetStateIndex(int index);
+    // The image of sub-item i (0 = the first sub-item), -1 none.
+    int GetSubItemImage(int i) const;
+    void SetSubItemImage(int i, int image);
     int Index() const;
     TListView* ListView() const { return view_; }
     win::RECT DisplayRect(int code) const; // win::LVIR_*
@@ -77,7 +113,9 @@ private:
     std::string caption_;
     std::unique_ptr<TStringList> subItems_;
     int imageIndex_ = -1;
+    std::vector<int> subImages_;
     win::UINT state_ = 0; // kept while there is no window
+    int index_ = 0;       // the place last known, checked before it is trusted
 };
 
 class TListView : public TWinControl {
@@ -117,15 +155,24 @@ public:
     void SetRowSelect(bool on);
     bool GetGridLines() const { return gridLines_; }
     void SetGridLines(bool on);
+    bool GetCheckboxes() const { return checkboxes_; }
+    void SetCheckboxes(bool on);
     bool GetShowColumnHeaders() const { return showHeaders_; }
     void SetShowColumnHeaders(bool on);
     TImageList* GetSmallImages() const { return smallImages_; }
     void SetSmallImages(TImageList* images);
+    TImageList* GetStateImages() const { return stateImages_; }
+    void SetStateImages(TImageList* images);
+    // Bound to the paint while an owner-draw event runs.
+    TCanvas* Canvas() const { return canvas_.get(); }
     // The header's window (made with the list view's).
     win::HWND HeaderHandle();
 
     TLVSelectItemEvent OnSelectItem;
     TLVColumnClickEvent OnColumnClick;
+    TLVCustomDrawItemEvent OnCustomDrawItem;
+    TLVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+    TLVAdvancedCustomDrawSubItemEvent OnAdvancedCustomDrawSubItem;
 
     void Dispatch(TMessage& message) override;
 
@@ -140,8 +187,11 @@ private:
     friend class TListColumn;
     void CNNotify(TMessage& m);
     void InsertIntoWindow(int index);
+    void SetImages(TImageList*& slot, TImageList* images);
     void UpdateImageRoom();
     void UpdateExStyle();
+    win::LRESULT CustomDraw(const win::NMLVCUSTOMDRAW& cd);
+    void DrawImagesOf(win::HDC dc, int index);
 
     std::vector<std::unique_ptr<TListColumn>> columns_;
     std::vector<std::unique_ptr<TListItem>> items_;
@@ -150,7 +200,11 @@ private:
     bool rowSelect_ = false;
     bool gridLines_ = false;
     bool showHeaders_ = true;
+    bool checkboxes_ = false;
     TImageList* smallImages_ = nullptr;
+    TImageList* stateImages_ = nullptr;
     uintptr_t imageRoom_ = 0; // a win::HIMAGELIST
+    uintptr_t stateRoom_ = 0;
+    std::unique_ptr<TCanvas> canvas_;
     bool clearing_ = false;
 };

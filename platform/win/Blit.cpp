@@ -26,7 +26,7 @@ void RopRow(uint8_t rop3, uint32_t* d, const uint32_t* s, uint32_t p, int n)
     case 0x11: for (int i = 0; i < n; ++i) d[i] = ~(s[i] | d[i]); return;         // NOTSRCERASE
     case 0xC0: for (int i = 0; i < n; ++i) d[i] = s[i] & p; return;               // MERGECOPY
     case 0xBB: for (int i = 0; i < n; ++i) d[i] = ~s[i] | d[i]; return;           // MERGEPAINT
-    case 0xF0: std::fill(d, d + n, p); return;                                    // PATCOPY
+    case 0xF0: FillPixels(d, n, p); return;                                       // PATCOPY
     case 0x5A: for (int i = 0; i < n; ++i) d[i] ^= p; return;                     // PATINVERT
     case 0x55: for (int i = 0; i < n; ++i) d[i] = ~d[i]; return;                  // DSTINVERT
     case 0x00: std::fill(d, d + n, 0u); return;                                   // BLACKNESS

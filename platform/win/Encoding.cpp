@@ -1,5 +1,7 @@
 #include "platform/win/Encoding.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -123,6 +125,9 @@ std::string Utf8ToAnsi(std::string_view utf8)
 
 std::u16string AnsiToWide(std::string_view ansi)
 {
+    // ASCII is itself in the code page: most texts a window draws need no converter.
+    if (std::all_of(ansi.begin(), ansi.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+        return std::u16string(ansi.begin(), ansi.end());
     thread_local Converter c("UTF-16LE", kAnsi);
     return FromBytes(c.Run(ansi, OneByte, kQuestion16));
 }

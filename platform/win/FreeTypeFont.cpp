@@ -19,6 +19,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -466,6 +467,23 @@ public:
         // Control characters take the space's shape (never a .notdef box).
         if (c < 0x20)
             c = ' ';
+        // Latin text asks for the same few glyphs all the time: their places
+        // in the glyph maps (which never move) are kept by code.
+        if (c < kAsciiSlots) {
+            if (const GlyphBitmap* known = ascii_[c].load(std::memory_order_acquire))
+                return *known;
+            const GlyphBitmap& g = Lookup(c);
+            ascii_[c].store(&g, std::memory_order_release);
+            return g;
+        }
+        return Lookup(c);
+    }
+
+private:
+    static constexpr char32_t kAsciiSlots = 128;
+
+    const GlyphBitmap& Lookup(char32_t c)
+    {
         if (fallback_) {
             std::lock_guard g(lock_);
             auto it = useFallback_.find(c);
@@ -477,12 +495,12 @@ public:
         return primary_->Glyph(c);
     }
 
-private:
     std::shared_ptr<FaceSize> primary_;
     std::shared_ptr<FaceSize> fallback_;
     std::string family_;
     std::mutex lock_;
     std::unordered_map<char32_t, bool> useFallback_;
+    std::atomic<const GlyphBitmap*> ascii_[kAsciiSlots] = {};
 };
 
 // The em size in pixels for a logical height.

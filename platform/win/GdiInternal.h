@@ -7,8 +7,13 @@
 #include "platform/win/Region.h"
 
 #include <cassert>
+#include <cstddef>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace win::gdi {
 
@@ -144,6 +149,20 @@ constexpr uint32_t MonoPixel(COLORREF c)
     return GetRValue(c) + GetGValue(c) + GetBValue(c) >= 384 ? 0x00FFFFFFu : 0u;
 }
 inline uint32_t DrawPixel(const Target& t, COLORREF c) { return t.mono ? MonoPixel(c) : ColorToPixel(c); }
+
+// n pixels of one value, four at a time: most of what a window paints is
+// such runs, and the compiler leaves the plain loop one pixel a step.
+inline void FillPixels(uint32_t* d, ptrdiff_t n, uint32_t v)
+{
+    ptrdiff_t i = 0;
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), q);
+#endif
+    for (; i < n; ++i)
+        d[i] = v;
+}
 
 // The brush colour the DC paints with; false for a null or stale brush.
 bool BrushColor(Dc& dc, HBRUSH brush, COLORREF* color);

@@ -195,7 +195,7 @@ void MixBox(Dc& dc, const Target& t, const Box& box, uint32_t v, int rop2)
         for (int y = y0; y < y1; ++y) {
             uint32_t* row = t.Row(y);
             if (rop2 == R2_COPYPEN) {
-                std::fill(row + x0, row + x1, v);
+                FillPixels(row + x0, x1 - x0, v);
                 continue;
             }
             for (int x = x0; x < x1; ++x)

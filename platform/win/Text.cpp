@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <type_traits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace win {
 namespace {
@@ -252,6 +257,59 @@ uint32_t PixelOf(COLORREF c)
 
 // Draws into a state's pixels through the device clip, optionally narrowed to
 // a rectangle. Coordinates passed in are logical.
+// One glyph pixel over a pixel: coverage a of the colour (red and blue in
+// rb's two 16-bit lanes, green gc). The lanes never carry into each other
+// (products stay below 2^16); the rounding is round(x / 255), the same as
+// (x + 127) / 255. Touched pixels lose their alpha, untouched ones keep it.
+inline uint32_t BlendPixel(uint32_t d, uint32_t a, uint32_t rb, uint32_t gc)
+{
+    uint32_t na = 255 - a;
+    uint32_t prb = (d & 0x00FF00FFu) * na + rb * a + 0x00800080u;
+    prb = ((prb + ((prb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t pg = ((d >> 8) & 0xFFu) * na + gc * a + 0x80u;
+    pg = (pg + (pg >> 8)) & 0xFF00u;
+    uint32_t blended = prb | pg;
+    return a ? blended : d; // branch-free: coverage is noise to a branch predictor
+}
+
+// One row of a glyph over the pixels, as a line of text is mostly this loop:
+// four pixels at a time (each channel the same formula as BlendPixel), and
+// runs of four empty coverage bytes skipped.
+void BlendRow(uint32_t* row, const uint8_t* cov, int n, uint32_t rb, uint32_t gc)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    const __m128i noAlpha = _mm_set1_epi32(0x00FFFFFF);
+    const uint32_t colour = rb | (gc << 8);
+    const __m128i cc = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero); // two pixels' channels
+    for (; x + 4 <= n; x += 4) {
+        uint32_t c4;
+        std::memcpy(&c4, cov + x, 4);
+        if (c4 == 0) continue;
+        const __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(c4));
+        const __m128i a16 = _mm_unpacklo_epi8(a8, zero);   // a0 a1 a2 a3 (16-bit)
+        const __m128i a32 = _mm_unpacklo_epi16(a16, zero); // a0 a1 a2 a3 (32-bit)
+        const __m128i aPairs = _mm_unpacklo_epi16(a16, a16); // a0 a0 a1 a1 a2 a2 a3 a3
+        const __m128i aLo = _mm_unpacklo_epi32(aPairs, aPairs), aHi = _mm_unpackhi_epi32(aPairs, aPairs);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        auto mix = [&](__m128i dc, __m128i a) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(c255, a)), _mm_mullo_epi16(cc, a));
+            t = _mm_add_epi16(t, c128);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), aLo), hi = mix(_mm_unpackhi_epi8(d, zero), aHi);
+        const __m128i blended = _mm_and_si128(_mm_packus_epi16(lo, hi), noAlpha);
+        const __m128i untouched = _mm_cmpeq_epi32(a32, zero);
+        const __m128i out = _mm_or_si128(_mm_and_si128(untouched, d), _mm_andnot_si128(untouched, blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+    }
+#endif
+    for (; x < n; ++x)
+        row[x] = BlendPixel(row[x], cov[x], rb, gc);
+}
+
 class Painter {
 public:
     Painter(const DcDrawState& st, FontRenderer& font) : st_(st), font_(font)
@@ -336,28 +394,13 @@ private:
     {
         int dx = ClampCoord(static_cast<long long>(lx) + st_.origin.x);
         int dy = ClampCoord(static_cast<long long>(ly) + st_.origin.y);
-        // Red and blue share one 32-bit multiply as two 16-bit lanes (products
-        // stay below 2^16, so the lanes never carry into each other); the
-        // rounding is round(x / 255), the same as (x + 127) / 255.
         const uint32_t rb = PixelOf(color) & 0x00FF00FFu, gc = GetGValue(color);
         for (const pixman_box32_t& b : boxes_) {
             int x1 = std::max<int>(dx, b.x1), x2 = std::min<int>(dx + g.width, b.x2);
             int y1 = std::max<int>(dy, b.y1), y2 = std::min<int>(dy + g.height, b.y2);
             for (int y = y1; y < y2; ++y) {
                 const uint8_t* cov = &g.coverage[static_cast<size_t>(y - dy) * static_cast<size_t>(g.width)];
-                uint32_t* row = Row(y);
-                for (int x = x1; x < x2; ++x) {
-                    // Branch-free: coverage is noise to a branch predictor.
-                    uint32_t a = cov[x - dx];
-                    uint32_t d = row[x];
-                    uint32_t na = 255 - a;
-                    uint32_t prb = (d & 0x00FF00FFu) * na + rb * a + 0x00800080u;
-                    prb = ((prb + ((prb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-                    uint32_t pg = ((d >> 8) & 0xFFu) * na + gc * a + 0x80u;
-                    pg = (pg + (pg >> 8)) & 0xFF00u;
-                    uint32_t blended = prb | pg;
-                    row[x] = a ? blended : d; // untouched pixels keep their alpha
-                }
+                BlendRow(Row(y) + x1, cov + (x1 - dx), x2 - x1, rb, gc);
             }
         }
     }

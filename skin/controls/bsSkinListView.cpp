@@ -14,6 +14,8 @@
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
+#include "skin/controls/bsSkinGeometry.h"
+#include "platform/components/ImageList.h"
 
 #include <map>
 
@@ -29,6 +31,11 @@ std::map<win::HWND, TbsSkinCustomListView*>& HookedHeaders()
 }
 
 TColor SkinColor(TbsSkinColor c) { return TColor(c); }
+
+bool BarShows(const TbsSkinScrollBar* bar, int min, int max, int page, int position)
+{
+    return bar->GetMin() == min && bar->GetMax() == max && bar->GetPageSize() == page && bar->GetPosition() == position;
+}
 
 } // namespace
 
@@ -227,7 +234,8 @@ void TbsSkinCustomListView::SyncScrollBars()
         win::GetScrollInfo(Handle(), win::SB_VERT, &si);
         const int perPage = int(win::SendMessage(Handle(), win::LVM_GETCOUNTPERPAGE, 0, 0));
         const bool show = perPage < si.nMax + 1 && GetVisible();
-        if (show) {
+        // A bar that already shows the list is not drawn again (every paint syncs).
+        if (show && !BarShows(vBar_, si.nMin, si.nMax, perPage, si.nPos)) {
             vBar_->SetRange(si.nMin, si.nMax, TbsScrollPageSize{perPage}, TbsScrollPosition{si.nPos});
             vBar_->SmallChange = 1;
             vBar_->LargeChange = std::max(1, perPage);
@@ -243,7 +251,7 @@ void TbsSkinCustomListView::SyncScrollBars()
         si.fMask = win::SIF_ALL;
         win::GetScrollInfo(Handle(), win::SB_HORZ, &si);
         const bool show = GetWidth() < si.nMax && GetVisible();
-        if (show) {
+        if (show && !BarShows(hBar_, si.nMin, si.nMax, GetWidth(), si.nPos)) {
             hBar_->SetRange(si.nMin, si.nMax, TbsScrollPageSize{GetWidth()}, TbsScrollPosition{si.nPos});
             hBar_->SmallChange = 1;
             hBar_->LargeChange = 1;
@@ -292,6 +300,11 @@ win::LRESULT TbsSkinCustomListView::CustomDraw(win::LPARAM lp)
         item.Resolve();
         itemElement_ = item.Element<TbsDataSkinListBox>();
         itemPicture_ = itemElement_ ? binding_.Data()->GetActivePicture(itemElement_->PictureIndex) : nullptr;
+        TbsSkinBinding check(CheckSkinDataName);
+        check.Set(binding_.Data());
+        check.Resolve();
+        checkElement_ = check.Element<TbsDataSkinCheckRadioControl>();
+        checkPicture_ = checkElement_ ? binding_.Data()->GetActivePicture(checkElement_->PictureIndex) : nullptr;
         return win::CDRF_NOTIFYITEMDRAW;
     }
     case win::CDDS_ITEMPREPAINT: {
@@ -318,6 +331,25 @@ void TbsSkinCustomListView::DrawSubItems(win::HDC dc, int index, const win::RECT
             win::DeleteObject(br);
         }
         win::RECT t{cell.left + 3, cell.top, cell.right - 3, cell.bottom};
+        if (OnDrawSkinSubItem) {
+            TCanvas canvas;
+            canvas.SetHandle(dc);
+            canvas.Font()->Assign(*Font());
+            canvas.Font()->SetColor(color);
+            const TCustomDrawState state = item->GetSelected() ? cdsSelected : 0;
+            OnDrawSkinSubItem(this, item, i, state, &canvas, t);
+            canvas.SetHandle(0);
+            continue;
+        }
+        TImageList* images = GetSmallImages();
+        const int image = item->GetSubItemImage(i);
+        if (images && image >= 0 && image < images->Count()) {
+            TCanvas canvas;
+            canvas.SetHandle(dc);
+            images->Draw(&canvas, t.left, t.top + (t.bottom - t.top - images->GetHeight()) / 2, image, GetEnabled());
+            canvas.SetHandle(0);
+            t.left += images->GetWidth() + 3;
+        }
         std::string text = item->SubItems()->Strings(i);
         FitTextToWidth(dc, text, t.right - t.left);
         win::SetTextColor(dc, ColorToRGB(color));
@@ -326,6 +358,33 @@ void TbsSkinCustomListView::DrawSubItems(win::HDC dc, int index, const win::RECT
                                                                                   : win::DT_LEFT;
         win::DrawText(dc, text, -1, &t, win::DT_SINGLELINE | win::DT_VCENTER | win::DT_NOPREFIX | align);
     }
+}
+
+// The item's small image and its check box from the check element.
+void TbsSkinCustomListView::DrawItemImages(win::HDC dc, int index, const win::RECT& bounds)
+{
+    TListItem* it = Item(index);
+    win::RECT icon{};
+    icon.left = win::LVIR_ICON;
+    win::SendMessage(Handle(), win::LVM_GETITEMRECT, win::WPARAM(index), reinterpret_cast<win::LPARAM>(&icon));
+    TImageList* images = GetSmallImages();
+    if (images && it->GetImageIndex() >= 0 && it->GetImageIndex() < images->Count()) {
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        images->Draw(&canvas, icon.left, icon.top, it->GetImageIndex(), GetEnabled());
+        canvas.SetHandle(0);
+    }
+    if (!GetCheckboxes() || !checkElement_ || !checkPicture_) return;
+    const win::RECT& src = it->GetChecked() ? checkElement_->CheckImageRect : checkElement_->UncheckImageRect;
+    TbsBitmap box;
+    CopyPictureArea(box, *checkPicture_, src);
+    if (box.Empty()) return;
+    // Keyed by its bottom-left pixel, as every skinned check image.
+    box.SetTransparentColor(*box.GetPixelPtr(0, box.Height() - 1) & 0xFFFFFFu);
+    box.Transparent = true;
+    const int x = icon.left - box.Width() - 1;
+    const int y = std::max<int>(bounds.top, bounds.top + (icon.bottom - icon.top - box.Height()) / 2 - 1);
+    box.DrawToDC(dc, x, y);
 }
 
 void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
@@ -374,8 +433,10 @@ void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
         win::SetTextColor(dc, ColorToRGB(Font()->GetColor()));
         FitTextToWidth(dc, caption, label.right - label.left - 3);
         DrawTextVCentered(dc, caption, win::RECT{label.left + 3, bounds.top, label.right, bounds.bottom});
-        DrawSubItems(dc, index, bounds, Font()->GetColor(), true);
+        // The cells lie on the row just filled.
+        DrawSubItems(dc, index, bounds, Font()->GetColor(), false);
     }
+    DrawItemImages(dc, index, bounds);
     if (drawSkinLines_) {
         const win::HBRUSH grid = win::CreateSolidBrush(ColorToRGB(gridColor_));
         int x = bounds.left;

@@ -35,6 +35,11 @@ constexpr win::LRESULT kbsSkinPaintAnswer = 0x3233;
 
 using TbsDrawHeaderSectionEvent =
     std::function<void(TCanvas* cnvs, TListColumn* column, bool pressed, const win::RECT& r)>;
+// A sub-item cell of a skinned row, already filled; ADrawRect is the cell 3
+// pixels in on both sides.
+using TbsDrawSkinSubItemEvent = std::function<void(TObject* Sender, TListItem* Item, int SubItemIndex,
+                                                   TCustomDrawState State, TCanvas* ACanvas,
+                                                   const win::RECT& ADrawRect)>;
 
 class TbsSkinCustomListView : public TListView, public IbsSkinReapplicable {
 public:
@@ -62,6 +67,7 @@ public:
     TbsSkinScrollBar* GetHScrollBar() const { return hBar_; }
     void SetHScrollBar(TbsSkinScrollBar* value);
     TbsDrawHeaderSectionEvent OnDrawHeaderSection;
+    TbsDrawSkinSubItemEvent OnDrawSkinSubItem;
 
     // -1 while unskinned.
     int32_t SkinIndex() const { return skinIndex_; }
@@ -90,6 +96,7 @@ private:
     win::LRESULT CustomDraw(win::LPARAM lp);
     void DrawSkinItem(win::HDC dc, int index);
     void DrawSubItems(win::HDC dc, int index, const win::RECT& bounds, TColor color, bool fill);
+    void DrawItemImages(win::HDC dc, int index, const win::RECT& bounds);
     void VScrollBarChange();
     void HScrollBarChange();
     void ApplyColors();
@@ -116,6 +123,9 @@ private:
     // The item element of the paint in progress.
     const class TbsDataSkinListBox* itemElement_ = nullptr;
     const class TbsSkinPicture* itemPicture_ = nullptr;
+    // The check element of the paint in progress (no check boxes without).
+    const class TbsDataSkinCheckRadioControl* checkElement_ = nullptr;
+    const class TbsSkinPicture* checkPicture_ = nullptr;
 };
 
 class TbsSkinListView : public TbsSkinCustomListView {

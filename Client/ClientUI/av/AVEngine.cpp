@@ -158,28 +158,27 @@ int32_t TAVEngine::GetCaption(char* ABuffer, int32_t ASize)
     return n;
 }
 
-void TAVEngine::Paint()
+void DrawVideoPicture(TCanvas* ACanvas, const std::vector<uint32_t>& APixels, int APictureWidth, int APictureHeight,
+                      int AWidth, int AHeight)
 {
-    TCanvas* c = Canvas();
-    const int Width = GetWidth(), Height = GetHeight();
-    const win::RECT all{0, 0, Width, Height};
-    if (picture_.empty()) {
-        c->Brush()->SetColor(0x000000);
-        c->FillRect(all);
+    ACanvas->Brush()->SetColor(0x000000);
+    if (APixels.empty() || APixels.size() != size_t(APictureWidth) * size_t(APictureHeight)) {
+        ACanvas->FillRect({0, 0, AWidth, AHeight});
         return;
     }
     win::BITMAPINFO bi{};
-    bi.bmiHeader.biWidth = pictureW_;
-    bi.bmiHeader.biHeight = -pictureH_; // top-down
+    bi.bmiHeader.biWidth = APictureWidth;
+    bi.bmiHeader.biHeight = -APictureHeight; // top-down
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = win::BI_RGB;
-    win::SetDIBitsToDevice(c->GetHandle(), 0, 0, win::DWORD(pictureW_), win::DWORD(pictureH_), 0, 0, 0,
-                           win::UINT(pictureH_), picture_.data(), &bi, win::DIB_RGB_COLORS);
+    win::SetDIBitsToDevice(ACanvas->GetHandle(), 0, 0, win::DWORD(APictureWidth), win::DWORD(APictureHeight), 0, 0, 0,
+                           win::UINT(APictureHeight), APixels.data(), &bi, win::DIB_RGB_COLORS);
     // A picture smaller than the control (it was just resized) leaves black edges.
-    c->Brush()->SetColor(0x000000);
-    if (pictureW_ < Width)
-        c->FillRect({pictureW_, 0, Width, Height});
-    if (pictureH_ < Height)
-        c->FillRect({0, pictureH_, std::min(pictureW_, Width), Height});
+    if (APictureWidth < AWidth)
+        ACanvas->FillRect({APictureWidth, 0, AWidth, AHeight});
+    if (APictureHeight < AHeight)
+        ACanvas->FillRect({0, APictureHeight, std::min(APictureWidth, AWidth), AHeight});
 }
+
+void TAVEngine::Paint() { DrawVideoPicture(Canvas(), picture_, pictureW_, pictureH_, GetWidth(), GetHeight()); }

@@ -24,6 +24,11 @@ public:
 // Status of a control class nobody provides (the library is missing).
 constexpr sdk::HRESULT REGDB_E_CLASSNOTREG = static_cast<sdk::HRESULT>(0x80040154u);
 
+// Draws a picture of opaque 0xFFRRGGBB pixels (rows top-down) at the top
+// left of a AWidth x AHeight control; what it leaves uncovered is black.
+void DrawVideoPicture(TCanvas* ACanvas, const std::vector<uint32_t>& APixels, int APictureWidth, int APictureHeight,
+                      int AWidth, int AHeight);
+
 // The text for a status, as the error messages show it.
 std::string OleErrorText(sdk::HRESULT code);
 

@@ -11,7 +11,9 @@
 #include "platform/win/Files.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "Client/ClientUI/av/AVDialogs.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"
 
 #include <cstdio>
@@ -23,12 +25,15 @@ namespace {
 constexpr win::UINT WM_AV_CLOSE = win::WM_USER + 124;
 constexpr win::WPARAM SC_DRAGMOVE = 0xF009;
 
-TAVToolButton* ToolButton(TComponent* owner, TWinControl* parent, int x, int y, int w, int h, const char* glyph)
+// The pictures of the room's button image list the tool buttons show.
+enum : int { kImgSound = 3, kImgMute = 4, kImgCamera = 5, kImgClose = 6, kImgUp = 8, kImgDown = 9 };
+
+TAVToolButton* ToolButton(TComponent* owner, TWinControl* parent, int x, int y, int w, int h, const char* caption)
 {
     auto* b = new TAVToolButton(owner);
     b->SetParent(parent);
     b->SetBounds(x, y, w, h);
-    b->Glyph = glyph;
+    b->SetCaption(caption);
     return b;
 }
 
@@ -44,28 +49,12 @@ TMenuItem* Item(TPopupMenu* menu, const std::string& caption)
 
 // ---------------------------------------------------------------- tool button
 
-TAVToolButton::TAVToolButton(TComponent* AOwner) : TCustomControl(AOwner) {}
-
-void TAVToolButton::Paint()
+TAVToolButton::TAVToolButton(TComponent* AOwner) : TbsSkinButton(AOwner)
 {
-    TCanvas* c = Canvas();
-    const int w = GetWidth(), h = GetHeight();
-    c->Brush()->SetColor(Down ? 0x909090 : 0xE0E0E0);
-    c->FillRect({0, 0, w, h});
-    // Raised when up, sunken when down.
-    c->Pen()->SetColor(Down ? 0x404040 : 0xFFFFFF);
-    c->MoveTo(0, h - 1);
-    c->LineTo(0, 0);
-    c->LineTo(w - 1, 0);
-    c->Pen()->SetColor(Down ? 0xFFFFFF : 0x404040);
-    c->LineTo(w - 1, h - 1);
-    c->LineTo(0, h - 1);
-    if (!Glyph.empty()) {
-        c->Brush()->SetStyle(TBrushStyle::bsClear);
-        c->Font()->SetColor(GetEnabled() ? 0x000000 : 0x808080);
-        c->TextOut((w - c->TextWidth(Glyph)) / 2 + (Down ? 1 : 0), (h - c->TextHeight(Glyph)) / 2 + (Down ? 1 : 0),
-                   Glyph);
-    }
+    SetSkinDataName("toolbutton");
+    SetSkinData(ModuleSkin1());
+    SetCanFocused(false);
+    UseDialogFont(this);
 }
 
 // ---------------------------------------------------------------- frame
@@ -111,8 +100,8 @@ void TframeAVShow::BuildLayout()
     lbName = new TLabel(this);
     lbName->SetParent(pnlLine);
     lbName->SetBounds(4, 4, 100, 14);
-    btnGift1 = ToolButton(this, pnlLine, 110, 3, 27, 16, "G");
-    btnGift2 = ToolButton(this, pnlLine, 137, 3, 12, 16, "v");
+    btnGift1 = ToolButton(this, pnlLine, 110, 3, 27, 16, "礼");
+    btnGift2 = ToolButton(this, pnlLine, 137, 3, 12, 16, "");
     btnVideoRecvMenu = ToolButton(this, pnlLine, 160, 3, 22, 16, "...");
 
     imgVideoBack = new TImage(this);
@@ -128,20 +117,39 @@ void TframeAVShow::BuildLayout()
     avngn->SetParent(pnlVideo);
     avngn->SetAlign(TAlign::alClient);
 
-    btnZoomIn = ToolButton(this, pnlVideo, 2, 2, 20, 20, "Z");
-    btnVideoSwitch = ToolButton(this, pnlVideo, 24, 2, 20, 20, "V");
-    btnAudioSwitch = ToolButton(this, pnlVideo, 46, 2, 20, 20, "A");
-    btnCaptureVideo = ToolButton(this, pnlVideo, 68, 2, 20, 20, "C");
+    btnZoomIn = ToolButton(this, pnlVideo, 2, 2, 20, 20, "");
+    btnVideoSwitch = ToolButton(this, pnlVideo, 24, 2, 20, 20, "");
+    btnAudioSwitch = ToolButton(this, pnlVideo, 46, 2, 20, 20, "");
+    btnCaptureVideo = ToolButton(this, pnlVideo, 68, 2, 20, 20, "拍");
     GaugeVolume = new TbsSkinGauge(this);
     GaugeVolume->SetParent(pnlVideo);
     GaugeVolume->SetBounds(92, 7, 62, 10);
     GaugeVolume->SetMinValue(0);
     GaugeVolume->SetMaxValue(300);
-    btnCloseVideo = ToolButton(this, pnlVideo, 190 - 18, 2, 16, 16, "x");
+    btnCloseVideo = ToolButton(this, pnlVideo, 190 - 18, 2, 16, 16, "");
     btnCloseVideo->SetAnchors(TAnchors(akTop | akRight));
     btnCloseVideo->Hint = "关闭";
     btnCloseVideo->ShowHint = true;
     btnCloseVideo->SetVisible(false);
+    if (gResModule) {
+        FButtonImages = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
+        const struct {
+            TAVToolButton* button;
+            int image;
+        } pictures[] = {{btnZoomIn, kImgUp},       {btnVideoSwitch, kImgCamera}, {btnAudioSwitch, kImgSound},
+                        {btnCloseVideo, kImgClose}, {btnGift2, kImgDown}};
+        for (const auto& p : pictures) {
+            p.button->ImageList = FButtonImages.get();
+            p.button->SetImageIndex(p.image);
+        }
+    } else {
+        // Without the data module's pictures the buttons say what they are.
+        btnZoomIn->SetCaption("+");
+        btnVideoSwitch->SetCaption("V");
+        btnAudioSwitch->SetCaption("A");
+        btnCloseVideo->SetCaption("x");
+        btnGift2->SetCaption("v");
+    }
 
     popMenu = new TbsSkinPopupMenu(this);
     popMenu->SkinData = ModuleSkin1();
@@ -240,12 +248,12 @@ void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickN
         FAudioOn = false;
         FVideoOn = true;
         avngn->EnableAudio(0);
-        btnAudioSwitch->Down = true;
+        SetAudioSwitchDown(true);
     } else {
         FAudioOn = true;
         FVideoOn = true;
         avngn->EnableAudio(1);
-        btnAudioSwitch->Down = false;
+        SetAudioSwitchDown(false);
     }
     btnAudioSwitch->Invalidate();
     btnGift1->SetEnabled(true);
@@ -266,7 +274,7 @@ void TframeAVShow::Stop()
     imgFlash->SetVisible(false);
     btnGift1->SetEnabled(false);
     btnGift2->SetEnabled(false);
-    btnAudioSwitch->Down = true;
+    SetAudioSwitchDown(true);
     btnAudioSwitch->Invalidate();
 }
 
@@ -290,13 +298,20 @@ void TframeAVShow::Dispatch(TMessage& message)
     TFrame::Dispatch(message);
 }
 
+// Down while the sound is off, and then showing the muted speaker.
+void TframeAVShow::SetAudioSwitchDown(bool ADown)
+{
+    btnAudioSwitch->SetDown(ADown);
+    if (FButtonImages)
+        btnAudioSwitch->SetImageIndex(ADown ? kImgMute : kImgSound);
+}
+
 void TframeAVShow::btnAudioSwitchClick()
 {
     if (FUserID == 0)
         return;
     FAudioOn = !FAudioOn;
-    btnAudioSwitch->Down = !FAudioOn;
-    btnAudioSwitch->Invalidate();
+    SetAudioSwitchDown(!FAudioOn);
     avngn->EnableAudio(FAudioOn ? 1 : 0);
 }
 
@@ -305,8 +320,7 @@ void TframeAVShow::btnVideoSwitchClick()
     if (FUserID == 0)
         return;
     FVideoOn = !FVideoOn;
-    btnVideoSwitch->Down = !FVideoOn;
-    btnVideoSwitch->Invalidate();
+    btnVideoSwitch->SetDown(!FVideoOn);
     avngn->EnableVideo(FVideoOn ? 1 : 0);
     imgFlash->SetVisible(false);
     imgVideoBack->SetVisible(!FVideoOn);

@@ -13,6 +13,7 @@
 
 #include "Client/ClientUI/av/AVEngine.h"
 #include "platform/components/Form.h"
+#include "skin/controls/bsSkinButton.h"
 #include "platform/components/CustomControl.h"
 #include "platform/win/Messages.h"
 
@@ -23,6 +24,7 @@ class TPopupMenu;
 class TbsSkinPopupMenu;
 class TMenuItem;
 class TbsSkinGauge;
+class TbsImageListRef;
 
 // Posted by the frame to itself when the first picture arrived.
 constexpr win::UINT WM_AV_VIDEOOUT = win::WM_USER + 123;
@@ -32,17 +34,14 @@ using TOnCaptureVideo = std::function<void(const std::string& APath)>;
 using TSelectAVUser = std::function<void(int32_t AUserID, const std::string& ANickName)>;
 using TClickEvent = std::function<void(win::POINT APoint)>;
 
-// A small flat tool button that can stay down (the frame's switches). A
-// window of its own, so it stays above the AV control it lies on.
-class TAVToolButton : public TCustomControl {
+// A tool button of the frame, skinned like the room's other tool buttons
+// ("toolbutton"), showing a picture or a short text. It has a window of
+// its own, so it stays above the AV control's picture it lies on; it takes
+// no focus. The switches stay down while their stream part is off.
+class TAVToolButton : public TbsSkinButton {
 public:
     explicit TAVToolButton(TComponent* AOwner);
     const char* ClassName() const override { return "TAVToolButton"; }
-    bool Down = false;
-    std::string Glyph; // a short text drawn in the middle
-
-protected:
-    void Paint() override;
 };
 
 class TframeAVShow : public TFrame {
@@ -102,6 +101,7 @@ private:
     void ShowControl(bool AVisible);
     void BuildLayout();
     void DoMouseDown(TControl* AControl, TMouseButton AButton, TShiftState AShift, int X, int Y);
+    void SetAudioSwitchDown(bool ADown);
     void btnAudioSwitchClick();
     void btnVideoSwitchClick();
     void btnZoomInClick();
@@ -120,4 +120,6 @@ private:
     bool FShowing = false; // the AV control shows the stream
     // Cleared by the destructor: a handler that released the frame is noticed.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // The room's small button pictures, as the tool buttons draw them.
+    std::unique_ptr<TbsImageListRef> FButtonImages;
 };

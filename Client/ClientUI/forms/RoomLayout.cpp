@@ -38,12 +38,25 @@ constexpr int kControlHeight = 85;
 constexpr int kGiftHeight = 192;
 constexpr int kHornHeight = 180;
 
+// A panel whose parts take its whole height and all but AInsetX pixels left
+// and right: the room's columns are exactly as high as their parts (3 video
+// frames and the control frame on the left), so the skin's border must not
+// take rows from them.
+class TFlushPanel : public TbsSkinPanel {
+public:
+    TFlushPanel(TComponent* AOwner, int AInsetX) : TbsSkinPanel(AOwner), FInsetX(AInsetX) {}
+    void AdjustClientRect(win::RECT& r) override { r = {FInsetX, 0, GetWidth() - FInsetX, GetHeight()}; }
+
+private:
+    int FInsetX;
+};
+
 // Panels of one alignment are stacked by where they stand when aligned, so
 // ATop (when given) puts a bottom-aligned panel in its place among them.
 TbsSkinPanel* PlacePanel(TfrmRoom& F, TWinControl* AParent, const char* AName, TAlign AAlign, int AWidth,
-                         int AHeight, int ATop = -1)
+                         int AHeight, int ATop = -1, TbsSkinPanel* AMade = nullptr)
 {
-    auto* p = new TbsSkinPanel(&F);
+    auto* p = AMade ? AMade : new TbsSkinPanel(&F);
     p->SetName(AName);
     p->SetParent(AParent);
     p->SetSkinDataName("panel");
@@ -186,10 +199,10 @@ void BuildRoomLayout(TfrmRoom& F)
     F.HTMLRoomNote->SetBounds(kLeftWidth + 120, 4, kRoomClientWidth - kLeftWidth - 120 - 8, kTopHeight - 8);
     F.HTMLRoomNote->SetAnchors(akLeft | akTop | akRight);
 
-    F.pnlRoom = PlacePanel(F, &F, "pnlRoom", TAlign::alClient, 0, 0);
+    F.pnlRoom = PlacePanel(F, &F, "pnlRoom", TAlign::alClient, 0, 0, -1, new TFlushPanel(&F, 2));
 
     // Left: three video frames from the top, the control frame at the bottom.
-    F.pnlLeft = PlacePanel(F, F.pnlRoom, "pnlLeft", TAlign::alLeft, kLeftWidth, 0);
+    F.pnlLeft = PlacePanel(F, F.pnlRoom, "pnlLeft", TAlign::alLeft, kLeftWidth, 0, -1, new TFlushPanel(&F, 1));
     static const char* const kFrameNames[3] = {"frameAV1", "frameAV2", "frameAV3"};
     for (int i = 0; i < 3; ++i) {
         F.frameAV[i] = new TframeAVShow(&F);

@@ -1,5 +1,7 @@
 #include "Client/ClientUI/room/UserListModel.h"
 
+#include "Client/ClientUI/room/UserSearch.h"
+
 #include "Client/ClientUI/app/APIUtils.h"
 #include "platform/win/Encoding.h"
 
@@ -195,10 +197,114 @@ void TUserListRows::Count(const TUserListRec& ARec, int ADelta)
         View->CountersChanged();
 }
 
-TUserListRec* TUserListRows::FindUser(int32_t AUserID) const
+size_t TUserIdIndex::Home(int32_t AUserID) const
 {
-    auto it = FIndex.find(AUserID);
-    return it == FIndex.end() ? nullptr : it->second;
+    // Fibonacci hashing: ids handed out in a row spread over the table.
+    return (static_cast<uint32_t>(AUserID) * 0x9E3779B1u) & (FSlots.size() - 1);
+}
+
+TUserListRec* TUserIdIndex::Find(int32_t AUserID) const
+{
+    if (FSlots.empty())
+        return nullptr;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = Home(AUserID);; i = (i + 1) & mask) {
+        const Slot& s = FSlots[i];
+        if (!s.Rec)
+            return nullptr;
+        if (s.Id == AUserID)
+            return s.Rec;
+    }
+}
+
+void TUserIdIndex::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(FSlots);
+    FSlots.resize(old.empty() ? 64 : old.size() * 2);
+    FCount = 0;
+    for (const Slot& s : old)
+        if (s.Rec)
+            Insert(s.Id, s.Rec);
+}
+
+void TUserIdIndex::Insert(int32_t AUserID, TUserListRec* ARec)
+{
+    // At most half full, so that every probe is short and ends on an empty slot.
+    if ((FCount + 1) * 2 > FSlots.size())
+        Grow();
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(AUserID);
+    while (FSlots[i].Rec)
+        i = (i + 1) & mask;
+    FSlots[i] = Slot{AUserID, ARec};
+    ++FCount;
+}
+
+void TUserIdIndex::Erase(int32_t AUserID)
+{
+    if (FSlots.empty())
+        return;
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(AUserID);
+    while (FSlots[i].Rec && FSlots[i].Id != AUserID)
+        i = (i + 1) & mask;
+    if (!FSlots[i].Rec)
+        return;
+    FSlots[i].Rec = nullptr;
+    --FCount;
+    // Later entries of the run move back into the hole unless their home
+    // lies after it (cyclically), so no search ever stops short of them.
+    for (size_t j = (i + 1) & mask; FSlots[j].Rec; j = (j + 1) & mask) {
+        const size_t home = Home(FSlots[j].Id);
+        const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (stays)
+            continue;
+        FSlots[i] = FSlots[j];
+        FSlots[j].Rec = nullptr;
+        i = j;
+    }
+}
+
+void TUserIdIndex::Clear()
+{
+    FSlots.clear();
+    FCount = 0;
+}
+
+TUserListRec* TUserListRows::FindUser(int32_t AUserID) const { return FIndex.Find(AUserID); }
+
+namespace {
+constexpr size_t kBlock = 1024; // records in one block of the store
+}
+
+TUserListRec* TUserListRows::NewRecord()
+{
+    // A freed record is used again; else the next of a block of kBlock.
+    if (!FFree.empty()) {
+        TUserListRec* rec = FFree.back();
+        FFree.pop_back();
+        *rec = TUserListRec{};
+        return rec;
+    }
+    if (FStore.empty() || FStoreUsed == kBlock) {
+        FStore.push_back(std::make_unique<TUserListRec[]>(kBlock));
+        FSearchTexts.push_back(std::make_unique<std::shared_ptr<const TSearchTexts>[]>(kBlock));
+        FStoreUsed = 0;
+    }
+    return &FStore.back()[FStoreUsed++];
+}
+
+std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserListRec* ARec)
+{
+    for (size_t b = 0; b < FStore.size(); ++b) {
+        const TUserListRec* first = FStore[b].get();
+        if (ARec >= first && ARec < first + kBlock)
+            return FSearchTexts[b][static_cast<size_t>(ARec - first)];
+    }
+    static std::shared_ptr<const TSearchTexts> none; // not a record of this list
+    none.reset();
+    return none;
 }
 
 void TUserListRows::Flush() const
@@ -261,15 +367,7 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
 {
     if (FindUser(AUserID))
         return false;
-    // Records come from a store in blocks; a freed one is used again.
-    TUserListRec* rec;
-    if (!FFree.empty()) {
-        rec = FFree.back();
-        FFree.pop_back();
-        *rec = TUserListRec{};
-    } else {
-        rec = &FStore.emplace_back();
-    }
+    TUserListRec* rec = NewRecord();
     rec->UserID = AUserID;
     SetNick(*rec, ANickName, 30);
     rec->Reserved = AReserved;
@@ -285,7 +383,7 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     rec->SortKey = GetSortKey(ARole, ALevel, AStar);
     rec->IsManager = IsManagerShown(ARole, ALevel);
     TUserListRec& r = *rec;
-    FIndex.emplace(AUserID, &r);
+    FIndex.Insert(AUserID, &r);
     FUsers.push_back(rec);
     AddUserRow(r);
     Count(r, +1);
@@ -321,9 +419,10 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
         return false;
     TUserListRec* rec = *it;
     FUsers.erase(it);
-    FIndex.erase(AUserID);
+    FIndex.Erase(AUserID);
     DeleteRow(rec);
     Count(*rec, -1);
+    SearchTextsOf(rec).reset();
     FFree.push_back(rec);
     return true;
 }
@@ -341,9 +440,11 @@ void TUserListRows::ClearUsers()
 {
     DeleteRows();
     FUsers.clear();
-    FIndex.clear();
+    FIndex.Clear();
     FFree.clear();
     FStore.clear();
+    FSearchTexts.clear();
+    FStoreUsed = 0;
     AllCount = ManagerCount = MicCount = 0;
     if (View)
         View->CountersChanged();
@@ -394,6 +495,7 @@ bool TUserListRows::SetUserMic(int32_t AUserID, int16_t AMicState)
     else if (r->MicState > 0 && AMicState <= 0)
         --MicCount;
     r->MicState = AMicState;
+    SearchTextsOf(r).reset();
     r->Icons[1] = MicIcon(*r);
     if (View) {
         View->CountersChanged();
@@ -411,6 +513,7 @@ bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
     if (r->Role > 24)
         --ManagerCount;
     r->Role = ARole;
+    SearchTextsOf(r).reset();
     r->SortKey = GetSortKey(ARole, r->Level, r->Star);
     DeleteRow(r);
     AddUserRow(*r);
@@ -427,6 +530,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
     if (!r)
         return false;
     SetNick(*r, ANickName, 31);
+    SearchTextsOf(r).reset();
     r->FaceIndex = AFaceIndex;
     DeleteRow(r);
     AddUserRow(*r);

@@ -6,11 +6,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class TSearchTexts;
 
 // Indexes into the row icon strip; all three -1 = no icon, all equal = static.
 struct TUserIconAnim {
@@ -55,6 +56,28 @@ std::string GetHintText(const TUserListRec& ARec, int AColumn);
 // Copies at most AMax bytes, not splitting a double-byte character.
 void SetNick(TUserListRec& ARec, const std::string& ANick, size_t AMax);
 } // namespace userlist
+
+// Records by user id in one open-addressed array: a room's member list is
+// thousands of ids arriving at once, and a node for each would be an
+// allocation each.
+class TUserIdIndex {
+public:
+    TUserListRec* Find(int32_t AUserID) const;
+    // The id must not be there yet.
+    void Insert(int32_t AUserID, TUserListRec* ARec);
+    void Erase(int32_t AUserID);
+    void Clear();
+
+private:
+    struct Slot {
+        int32_t Id = 0;
+        TUserListRec* Rec = nullptr; // null: empty
+    };
+    size_t Home(int32_t AUserID) const;
+    void Grow();
+    std::vector<Slot> FSlots;
+    size_t FCount = 0;
+};
 
 // Records in arrival order and the rows of the current tab in rank order.
 // Every row change is reported to the listener, which mirrors it. Rows added
@@ -106,16 +129,24 @@ public:
     void Animate();
 
     const std::vector<TUserListRec*>& Users() const { return FUsers; }
+    // What the search reads of a member (nickname, id, pinyin, mic and
+    // title, folded), kept beside its record: made by the list at the first
+    // search after a change, dropped here by every change of those texts.
+    std::shared_ptr<const TSearchTexts>& SearchTextsOf(const TUserListRec* ARec);
     int AllCount = 0, ManagerCount = 0, MicCount = 0;
     std::string Caption(int ATab) const;
 
 private:
     void Count(const TUserListRec& ARec, int ADelta);
     void DeleteRow(const TUserListRec* ARec);
-    std::deque<TUserListRec> FStore;  // every record, freed ones too
+    TUserListRec* NewRecord();
+    // Every record, freed ones too, in blocks that never move.
+    std::vector<std::unique_ptr<TUserListRec[]>> FStore;
+    std::vector<std::unique_ptr<std::shared_ptr<const TSearchTexts>[]>> FSearchTexts; // beside FStore's blocks
+    size_t FStoreUsed = 0;             // records handed out of the last block
     std::vector<TUserListRec*> FFree;  // records of members who left
     std::vector<TUserListRec*> FUsers; // arrival order
-    std::unordered_map<int32_t, TUserListRec*> FIndex;
+    TUserIdIndex FIndex;
     mutable std::vector<TUserListRec*> FRows;
     mutable std::vector<TUserListRec*> FPending; // shown rows not yet ranked in, arrival order
     mutable bool FDeferred = false;

@@ -10,7 +10,13 @@
 #include "platform/components/Timer.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/boxes/bsSkinPageControl.h"
+#include "skin/controls/bsSkinListView.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinScrollBar.h"
+#include "skin/data/bsPngImageList.h"
+#include "platform/components/ImageList.h"
+#include "platform/win/Text.h"
+#include "platform/win/controls/Controls.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Synchronize.h"
 
@@ -76,15 +82,46 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     pcUserList->SetActivePageIndex(0);
     pcUserList->OnChange = [this](TObject*) { ShowTab(pcUserList->GetActivePageIndex()); };
 
-    lvList = new TListView(AOwner);
+    imgSpaceList = new TImageList(AOwner);
+    imgSpaceList->SetName("imgSpaceList");
+    imgSpaceList->SetSize(22, 22);
+    sbV = new TbsSkinScrollBar(AOwner);
+    sbV->SetName("sbV");
+    sbV->SetParent(tsUser);
+    sbV->SetKind(TScrollBarKind::sbVertical);
+    sbV->SetBoth(false);
+    sbV->SetWidth(20);
+    sbV->SetAlign(TAlign::alRight);
+    sbV->SmallChange = 10;
+    sbV->LargeChange = 50;
+    sbV->SetSkinDataName("vscrollbar");
+    sbV->SetSkinData(ModuleSkin1());
+    lvList = new TbsSkinListView(AOwner);
     lvList->SetName("lvList");
     lvList->SetParent(tsUser);
     lvList->SetAlign(TAlign::alClient);
     lvList->SetViewStyle(TViewStyle::vsReport);
     lvList->SetRowSelect(true);
     lvList->SetShowColumnHeaders(false);
+    lvList->SetStateImages(imgSpaceList);
+    lvList->UseSkinFont = false;
+    lvList->HeaderSkinDataName = "headerbutton";
+    lvList->SkinDataName.clear(); // the unskinned font and colours
+    TFont font;
+    font.SetName("宋体");
+    font.SetCharset(134);
+    font.SetSize(9);
+    lvList->SetDefaultFont(font);
+    lvList->Font()->Assign(font);
     for (int w : {20, 20, 20, 105, 70})
         lvList->AddColumn()->SetWidth(w);
+    lvList->SetVScrollBar(sbV);
+    lvList->SetSkinData(ModuleSkin1());
+    lvList->OnAdvancedCustomDrawItem = [this](TListView*, TListItem* AItem, TCustomDrawState AState,
+                                              TCustomDrawStage, bool& ADefaultDraw) {
+        ADefaultDraw = false;
+        DrawRow(AItem, AState);
+    };
     lvList->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState sh, int x, int y) {
         TListItem* it = lvList->GetItemAt(x, y);
         if (!it)
@@ -107,7 +144,8 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         if (TListItem* it = lvList->GetItemAt(p.x, p.y))
             DoubleClickRow(it->Index());
     };
-    SetImages(gResModule ? gResModule->imgLstUserLevel : nullptr);
+    if (gResModule)
+        SetImages(gResModule->imgLstUserLevel, &gResModule->PngSeal, &gResModule->pngUserList);
     FHintWindow = new TDravik_HintWindow(lvList);
     lvList->OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
         const win::POINT p = lvList->ClientToScreen({x, y});
@@ -124,15 +162,20 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     FSearch = std::make_unique<TDataCollection>(FSearchEdit.get());
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
-        for (const auto& u : Rows.Users()) {
-            std::string mic;
-            if (u->MicState > 0)
-                mic = GetMicKindName(u->MicState);
-            else if (u->HasCamera)
-                mic = "摄像头";
+        // Each member's texts are made once and kept until the member changes.
+        for (TUserListRec* u : Rows.Users()) {
             const std::string id = std::to_string(u->UserID);
-            c->AddItem(id, std::string(u->NickName) + "\t" + id,
-                       mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            std::shared_ptr<const TSearchTexts>& texts = Rows.SearchTextsOf(u);
+            if (!texts) {
+                std::string mic;
+                if (u->MicState > 0)
+                    mic = GetMicKindName(u->MicState);
+                else if (u->HasCamera)
+                    mic = "摄像头";
+                texts = std::make_shared<const TSearchTexts>(
+                    std::string(u->NickName) + "\t" + id, mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            }
+            c->AddItem(id, texts);
         }
     };
     FSearch->OnShowAll = [this](bool AShow) {
@@ -159,12 +202,72 @@ TUserListPanel::~TUserListPanel()
     FSearch.reset(); // before the edit adapter it listens to
 }
 
-void TUserListPanel::SetImages(TImageList* AImages) { lvList->SetSmallImages(AImages); }
+void TUserListPanel::SetImages(TImageList* AImages, TbsPngImageList* ASeals, TbsPngImageStorage* ABadges)
+{
+    lvList->SetSmallImages(AImages);
+    Seals = ASeals;
+    Badges = ABadges;
+}
 
 void TUserListPanel::MoveListTo(int ATab)
 {
     TbsSkinTabSheet* sheets[] = {tsUser, tsManager, tsMic};
+    sbV->SetParent(sheets[ATab]);
     lvList->SetParent(sheets[ATab]);
+}
+
+// A row as the room shows it: striped or selected background, the level or
+// role icon left of the icon place, the mic and avatar icons, the manager
+// badge, the seal at the nickname's right end and the coloured texts.
+void TUserListPanel::DrawRow(TListItem* AItem, unsigned AState)
+{
+    TCanvas* c = lvList->Canvas();
+    const win::RECT bounds = AItem->DisplayRect(win::LVIR_BOUNDS);
+    const int index = AItem->Index();
+    c->Brush()->SetColor((AState & cdsSelected) ? TColor(0xF8E1B1) : index % 2 ? TColor(0xEAEAEA) : clWhite);
+    c->FillRect(bounds);
+    const auto* r = static_cast<const TUserListRec*>(AItem->Data);
+    if (!r)
+        return;
+    TImageList* images = lvList->GetSmallImages();
+    if (images && AItem->GetImageIndex() >= 0) {
+        const win::RECT icon = AItem->DisplayRect(win::LVIR_ICON);
+        images->Draw(c, icon.left - 21, icon.top + 4, AItem->GetImageIndex());
+    }
+    const win::HDC dc = c->GetHandle();
+    win::SetBkMode(dc, win::TRANSPARENT);
+    win::SelectObject(dc, lvList->Font()->Handle());
+    const TColor ink = r->Hidden ? TColor(0x379A02) : r->Role >= 30 ? TColor(0x0000FF) : clBlack;
+    win::SetTextColor(dc, ColorToRGB(ink));
+    for (int col = 1; col < lvList->ColumnCount(); ++col) {
+        win::RECT cell{};
+        cell.top = col;
+        cell.left = win::LVIR_BOUNDS;
+        win::SendMessage(lvList->Handle(), win::LVM_GETSUBITEMRECT, win::WPARAM(index), reinterpret_cast<win::LPARAM>(&cell));
+        const int image = AItem->GetSubItemImage(col - 1);
+        if (images && image >= 0)
+            images->Draw(c, cell.left + 2, cell.top + 4, image);
+        if (col == 2 && r->IsManager && Badges && Badges->PngImages.Count() > 0)
+            Badges->PngImages.GetItem(0).GetPngImage().Draw(
+                dc, win::RECT{cell.left + 2, cell.top + 10, cell.left + 2 + 7, cell.top + 10 + 10});
+        if (col == 3 && r->SealIndex >= 0 && Seals && r->SealIndex < Seals->PngImages.Count())
+            Seals->PngImages.GetItem(r->SealIndex)
+                .GetPngImage()
+                .Draw(dc, win::RECT{cell.right - Seals->GetPngWidth(), cell.top, cell.right, cell.bottom});
+        if (col < 3 || col - 1 >= AItem->SubItems()->Count())
+            continue;
+        win::DrawText(dc, AItem->SubItems()->Strings(col - 1), -1, &cell,
+                      win::DT_SINGLELINE | win::DT_VCENTER | win::DT_NOPREFIX | win::DT_END_ELLIPSIS);
+    }
+}
+
+void TUserListPanel::SetRowIcons(TListItem* AItem, const TUserListRec& ARec)
+{
+    if (AItem->GetImageIndex() != ARec.Icons[0].Current)
+        AItem->SetImageIndex(ARec.Icons[0].Current);
+    for (int k = 1; k <= 2; ++k)
+        if (AItem->GetSubItemImage(k - 1) != ARec.Icons[static_cast<size_t>(k)].Current)
+            AItem->SetSubItemImage(k - 1, ARec.Icons[static_cast<size_t>(k)].Current);
 }
 
 void TUserListPanel::ShowTab(int ATab)
@@ -183,12 +286,14 @@ void TUserListPanel::RowInserted(int AIndex, TUserListRec& ARec)
 {
     TListItem* it = lvList->InsertItem(AIndex);
     it->Data = &ARec;
-    it->SetImageIndex(ARec.Icons[0].Current);
     TStrings* sub = it->SubItems();
+    sub->BeginUpdate();
     sub->Add("");
     sub->Add("");
     sub->Add(ARec.NickName);
     sub->Add(std::to_string(ARec.UserID));
+    sub->EndUpdate();
+    SetRowIcons(it, ARec);
 }
 
 void TUserListPanel::RowDeleted(int AIndex) { lvList->DeleteItem(AIndex); }
@@ -196,13 +301,14 @@ void TUserListPanel::RowsCleared() { lvList->ClearItems(); }
 
 void TUserListPanel::RowIconsChanged(int AIndex, const TUserListRec& ARec)
 {
-    TListItem* it = lvList->Item(AIndex);
-    if (it->GetImageIndex() != ARec.Icons[0].Current)
-        it->SetImageIndex(ARec.Icons[0].Current);
+    SetRowIcons(lvList->Item(AIndex), ARec);
 }
 
 void TUserListPanel::CountersChanged()
 {
+    // Within a burst of entries the captions are written once, at its end.
+    if (FFlushQueued)
+        return;
     TbsSkinTabSheet* sheets[] = {tsUser, tsManager, tsMic};
     for (int i = 0; i < 3; ++i) {
         const std::string c = Rows.Caption(i);
@@ -258,6 +364,7 @@ void TUserListPanel::AddUser(const TRoomMember& u)
             if (auto p = alive.lock()) {
                 (*p)->FFlushQueued = false;
                 (*p)->Rows.Flush();
+                (*p)->CountersChanged();
             }
         });
     }

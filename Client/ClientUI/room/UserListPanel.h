@@ -25,6 +25,10 @@ class TbsSkinEdit;
 class TbsSkinPageControl;
 class TbsSkinPanel;
 class TbsSkinTabSheet;
+class TbsSkinListView;
+class TbsSkinScrollBar;
+class TbsPngImageList;
+class TbsPngImageStorage;
 class TLabel;
 class TDravik_HintWindow;
 
@@ -59,7 +63,9 @@ public:
     void LocateUser(int32_t AUserID);
     void SelectUserByID(int32_t AUserID);
     void SetPopupMenu(TPopupMenu* AMenu) { PopupMenu = AMenu; }
-    void SetImages(TImageList* AImages);
+    // The row icon strip, the seal pictures and the badges (the first is the
+    // manager badge).
+    void SetImages(TImageList* AImages, TbsPngImageList* ASeals = nullptr, TbsPngImageStorage* ABadges = nullptr);
     // Tab 0 all, 1 managers, 2 mic queue; as a click on the tab.
     void ShowTab(int ATab);
     // A left press on a row (selects it, fires OnSelectUser) and a double click.
@@ -83,7 +89,11 @@ public:
     TbsSkinTabSheet* tsUser = nullptr;
     TbsSkinTabSheet* tsManager = nullptr;
     TbsSkinTabSheet* tsMic = nullptr;
-    TListView* lvList = nullptr;
+    TImageList* imgSpaceList = nullptr; // empty 22 x 22 state images: the rows' height
+    TbsSkinListView* lvList = nullptr;
+    TbsSkinScrollBar* sbV = nullptr;
+    TbsPngImageList* Seals = nullptr;
+    TbsPngImageStorage* Badges = nullptr;
     TTimer* tmrUpdate = nullptr;
     TbsSkinPanel* pnlSearch = nullptr;
     TLabel* lbSearch = nullptr;
@@ -99,6 +109,8 @@ private:
     void RerunSearch();
     void MoveListTo(int ATab);
     TUserListRec* RecOfRow(int ARow) const;
+    void DrawRow(TListItem* AItem, unsigned AState);
+    void SetRowIcons(TListItem* AItem, const TUserListRec& ARec);
 
     class SearchEdit;
     std::unique_ptr<SearchEdit> FSearchEdit;

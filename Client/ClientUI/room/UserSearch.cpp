@@ -4,6 +4,7 @@
 #include "platform/components/Strings.h"
 #include "platform/win/Encoding.h"
 
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -106,11 +107,14 @@ void AppendPiece(std::string& out, int lead, int trail, int flags)
 
 // Whether needle occurs in hay as whole characters: a hit that begins on a
 // trail byte, or ends inside a character, would pair halves of characters.
+// A NUL in hay ends a text: a lead byte before it stands alone.
 bool HoldsWholeCharacters(std::string_view hay, std::string_view needle)
 {
     if (needle.empty())
         return true;
-    auto length = [&hay](size_t i) -> size_t { return win::IsDBCSLeadByte((unsigned char)hay[i]) ? 2 : 1; };
+    auto length = [&hay](size_t i) -> size_t {
+        return win::IsDBCSLeadByte((unsigned char)hay[i]) && i + 1 < hay.size() && hay[i + 1] != '\0' ? 2 : 1;
+    };
     size_t boundary = 0; // the first character start not yet ruled out
     for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, boundary)) {
         while (boundary < at)
@@ -164,36 +168,96 @@ TSearchTexts::TSearchTexts(std::string AText, std::string AExtra)
     : extra_(std::move(AExtra)), text_(std::move(AText)), initials_(GbkToPinyin(text_, FlagUnknown, MaxPinyinLen)),
       pinyin_(GbkToPinyin(text_, FlagFull, MaxPinyinLen))
 {
-    const std::string* parts[4] = {&text_, &initials_, &pinyin_, &extra_};
-    for (int i = 0; i < 4; ++i) {
-        folded_ += win::AnsiLowerCase(*parts[i]);
-        foldedEnd_[i] = std::uint32_t(folded_.size());
+    std::string folded;
+    for (const std::string* part : {&text_, &initials_, &pinyin_}) {
+        folded += win::AnsiLowerCase(*part);
+        folded += '\0';
     }
+    extraAt_ = std::uint32_t(folded.size());
+    folded += win::AnsiLowerCase(extra_);
+    folded += '\0';
+    foldedSize_ = std::uint32_t(folded.size());
+    char* to = inline_;
+    if (folded.size() > kInline) {
+        spill_ = std::make_unique<char[]>(folded.size());
+        to = spill_.get();
+    }
+    std::memcpy(to, folded.data(), folded.size());
 }
 
 bool TSearchTexts::Holds(std::string_view AFolded, const std::string* AExtra) const
 {
-    const std::string_view all = folded_;
-    // Each text on its own: a hit must not run from one into the next.
-    std::uint32_t begin = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (HoldsWholeCharacters(all.substr(begin, foldedEnd_[i] - begin), AFolded))
-            return true;
-        begin = foldedEnd_[i];
-    }
+    // A query with a NUL could reach across texts; the edit never gives one.
+    if (AFolded.find('\0') != std::string_view::npos)
+        return false;
+    const std::string_view all = Folded();
     // An item's Extra set after the texts were shared is folded here.
     if (AExtra && *AExtra != extra_)
-        return HoldsWholeCharacters(win::AnsiLowerCase(*AExtra), AFolded);
-    return HoldsWholeCharacters(all.substr(begin, foldedEnd_[3] - begin), AFolded);
+        return HoldsWholeCharacters(all.substr(0, extraAt_), AFolded) ||
+               HoldsWholeCharacters(win::AnsiLowerCase(*AExtra), AFolded);
+    return HoldsWholeCharacters(all, AFolded);
 }
 
 TDataCollectionItem::TDataCollectionItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
 
+namespace {
+
+// Freed items' memory, for the UI thread's next fill; a room's worth at most.
+struct ItemPool {
+    static constexpr size_t kMax = 65536;
+    std::vector<void*> free;
+    ~ItemPool()
+    {
+        for (void* p : free)
+            ::operator delete(p);
+    }
+};
+
+ItemPool& Pool()
+{
+    thread_local ItemPool pool;
+    return pool;
+}
+
+} // namespace
+
+void* TDataCollectionItem::operator new(std::size_t ASize)
+{
+    ItemPool& pool = Pool();
+    if (ASize == sizeof(TDataCollectionItem) && !pool.free.empty()) {
+        void* p = pool.free.back();
+        pool.free.pop_back();
+        return p;
+    }
+    return ::operator new(ASize);
+}
+
+void TDataCollectionItem::operator delete(void* APtr, std::size_t ASize) noexcept
+{
+    ItemPool& pool = Pool();
+    if (APtr && ASize == sizeof(TDataCollectionItem) && pool.free.size() < ItemPool::kMax) {
+        try {
+            pool.free.push_back(APtr);
+            return;
+        } catch (...) {
+        }
+    }
+    ::operator delete(APtr);
+}
+
 const TSearchTexts& TDataCollectionItem::Texts() const { return texts_ ? *texts_ : NoTexts(); }
+
+void TDataCollectionItem::SetExtra(const std::string& AExtra)
+{
+    extra_ = AExtra;
+    ownExtra_ = true;
+}
 
 void TDataCollectionItem::SetText(const std::string& AText)
 {
-    texts_ = std::make_shared<const TSearchTexts>(AText, Extra);
+    texts_ = std::make_shared<const TSearchTexts>(AText, GetExtra());
+    ownExtra_ = false;
+    extra_.clear();
 }
 
 // ---------------------------------------------------------------- collection
@@ -228,16 +292,17 @@ TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std
     const size_t at = size_t(Count());
     if (filling_ && at < previous_.size() && previous_[at] && previous_[at]->Text() == AText &&
         previous_[at]->Extra() == AExtra)
-        return AddItem(AKey, previous_[at]);
+        return AddItem(AKey, std::shared_ptr<const TSearchTexts>(previous_[at]));
     return AddItem(AKey, std::make_shared<const TSearchTexts>(AText, AExtra));
 }
 
 void TDataCollection::Fill()
 {
+    // The items go: their texts are taken, not shared again.
     previous_.clear();
     previous_.reserve(size_t(Count()));
     for (int i = 0; i < Count(); ++i)
-        previous_.push_back(GetItem(i)->texts_);
+        previous_.push_back(std::move(GetItem(i)->texts_));
     struct EndFill {
         TDataCollection& c;
         ~EndFill()
@@ -251,14 +316,18 @@ void TDataCollection::Fill()
     OnFill(this);
 }
 
-TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts)
+TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey,
+                                              const std::shared_ptr<const TSearchTexts>& ATexts)
 {
+    const size_t at = size_t(Count());
     auto* item = static_cast<TDataCollectionItem*>(Add());
     item->Key = AKey;
-    if (ATexts) {
-        item->Extra = ATexts->Extra();
-        item->texts_ = std::move(ATexts);
-    }
+    // The same texts the item at this place had: its share is handed on, so
+    // a keystroke touches no member's share count (which sit all over memory).
+    if (filling_ && at < previous_.size() && ATexts && previous_[at].get() == ATexts.get())
+        item->texts_ = std::move(previous_[at]);
+    else if (ATexts)
+        item->texts_ = ATexts;
     return item;
 }
 
@@ -307,7 +376,8 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
     std::unordered_set<std::string_view> reported;
     for (int i = 0; i < Count(); ++i) {
         const TDataCollectionItem* item = GetItem(i);
-        if (item->Texts().Holds(query, &item->Extra) && reported.insert(item->Key).second)
+        if (item->Texts().Holds(query, item->ownExtra_ ? &item->extra_ : nullptr) &&
+            reported.insert(item->Key).second)
             AResult->Add(item->Key);
     }
 }

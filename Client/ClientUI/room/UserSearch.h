@@ -5,6 +5,7 @@
 
 #include "platform/components/Collection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,10 +57,17 @@ public:
     bool Holds(std::string_view AFolded, const std::string* AExtra = nullptr) const;
 
 private:
-    // The four folded texts one after another in one block, the part a match
-    // reads: text, initials, pinyin, extra, each ended by its offset here.
-    std::string folded_;
-    std::uint32_t foldedEnd_[4] = {};
+    std::string_view Folded() const { return {spill_ ? spill_.get() : inline_, foldedSize_}; }
+
+    // The four folded texts in one block, the part a match reads: text,
+    // initials, pinyin, extra, each followed by a NUL (which no query holds,
+    // so a hit never runs from one text into the next). Kept inside the
+    // object when it fits, so that a keystroke reads one place per member.
+    static constexpr std::size_t kInline = 96;
+    std::uint32_t foldedSize_ = 0;
+    std::uint32_t extraAt_ = 0; // where the folded extra starts
+    char inline_[kInline] = {};
+    std::unique_ptr<char[]> spill_;
     std::string extra_, text_, initials_, pinyin_;
 };
 
@@ -67,8 +75,10 @@ class TDataCollectionItem : public TCollectionItem {
 public:
     explicit TDataCollectionItem(TCollection* ACollection);
 
-    std::string Key;   // what a match reports
-    std::string Extra; // further searchable text
+    std::string Key; // what a match reports
+    // Further searchable text: the texts' own unless set on the item.
+    const std::string& GetExtra() const { return ownExtra_ ? extra_ : Texts().Extra(); }
+    void SetExtra(const std::string& AExtra);
 
     const std::string& GetText() const { return Texts().Text(); }
     // Also computes Initials and Pinyin.
@@ -77,9 +87,16 @@ public:
     const std::string& GetPinyin() const { return Texts().Pinyin(); }
     const TSearchTexts& Texts() const;
 
+    // Every keystroke frees and makes one item per member: their memory is
+    // kept for the next round.
+    static void* operator new(std::size_t ASize);
+    static void operator delete(void* APtr, std::size_t ASize) noexcept;
+
 private:
     friend class TDataCollection;
     std::shared_ptr<const TSearchTexts> texts_; // null for empty texts
+    std::string extra_; // set on the item after its texts were made
+    bool ownExtra_ = false;
 };
 
 class TDataCollection : public TCollection {
@@ -96,7 +113,7 @@ public:
     TDataCollectionItem* AddItem(const std::string& AKey, const std::string& AText, const std::string& AExtra);
     // The same from texts the member keeps (and renews when it changes): no
     // conversion is repeated. A null ATexts adds an item with empty texts.
-    TDataCollectionItem* AddItem(const std::string& AKey, std::shared_ptr<const TSearchTexts> ATexts);
+    TDataCollectionItem* AddItem(const std::string& AKey, const std::shared_ptr<const TSearchTexts>& ATexts);
     TDataCollectionItem* GetItem(int AIndex) const;
 
     // Rebuilds the items through OnFill, then searches.

@@ -7,7 +7,9 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/av/AVWizard.h"
 #include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/GiftPanel.h"
@@ -127,6 +129,8 @@ void TfrmRoom::SetupRoom()
     for (TframeAVShow* f : frameAV)
         WireVideoFrame(f, false);
     frameUserCtr->OnMicRequest = [this](int16_t kind) { DoMicRequest(kind); };
+    frameUserCtr->btnVideoSet->OnClick = [](TObject*) { ShowAVWizard(); };
+    frameUserCtr->btnPersonMicmanager->OnClick = [this](TObject*) { btnPersonMicmanagerClick(); };
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
     FRoomServers.clear();
@@ -711,6 +715,25 @@ void TfrmRoom::OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_
         FPersonMics.Remove(AUserID);
     else if (AOperation == 1)
         FPersonMics.Add({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
+    if (FPersonMicForm)
+        FPersonMicForm->SetPersonMicManage(&FPersonMics);
+}
+
+void TfrmRoom::btnPersonMicmanagerClick()
+{
+    sdk::IClientEngine* e = E();
+    if (!e || e->GetMyInfo()->MicKind <= 1) {
+        frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
+        return;
+    }
+    if (!FPersonMicForm)
+        FPersonMicForm = new TfrmPersonMic(this);
+    FPersonMicForm->OnCutPersonMic = [this](int32_t id) {
+        if (sdk::IClientEngine* engine = E())
+            engine->CutPersonMic(id);
+    };
+    FPersonMicForm->SetPersonMicManage(&FPersonMics);
+    FPersonMicForm->Show();
 }
 
 void TfrmRoom::OnUserSealChanged(int32_t AUserID, int32_t ASealKey)

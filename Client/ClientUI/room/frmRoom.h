@@ -41,6 +41,7 @@ class TbsSkinPanel;
 class TframeAVShow;
 class TframeChatView;
 class TframeControl;
+class TfrmPersonMic;
 class TPriMicMng;
 class TfrmGiftAttachMessage;
 class TfrmGiveCheque;
@@ -189,6 +190,9 @@ public:
     TfrmMyGift* MyGiftWindow() const { return FMyGift; }
     TfrmGiveCheque* GiveChequeDialog() const { return FGiveCheque; }
     const TPersonMicManage& PersonMics() const { return FPersonMics; }
+    // The control frame's "私麦管理": the own private mic's viewers, or why not.
+    void btnPersonMicmanagerClick();
+    TfrmPersonMic* PersonMicForm() const { return FPersonMicForm; }
     int32_t Gold() const { return FGold; }
     int32_t Points() const { return FPoints; }
     bool Closing() const { return FClosing; }
@@ -308,6 +312,7 @@ private:
     TfrmSeal* FSeal = nullptr;
     TfrmGiftAttachMessage* FGiftMessage = nullptr;
     TPersonMicManage FPersonMics;
+    TfrmPersonMic* FPersonMicForm = nullptr; // made on first use, owned by the room
     int32_t FGold = 0, FPoints = 0;
     bool FClosing = false;
     bool FLeft = false; // LeaveRoom sent for the current connection

@@ -27,6 +27,16 @@
 //    list (ImageList_Draw); anything richer is the parent's through
 //    NM_CUSTOMDRAW (prepaint, item prepaint, sub-item prepaint, post-paint;
 //    CDRF_SKIPDEFAULT suppresses the default drawing of an item or cell);
+//  - check boxes (LVS_EX_CHECKBOXES): state image 1 unchecked, 2 checked in
+//    LVIS_STATEIMAGEMASK; without a state image list the list view draws
+//    the box itself in a 16-pixel state place; a press on the box or Space
+//    on the focused row toggles it (LVN_ITEMCHANGED with the state bits);
+//  - sub-item images (LVS_EX_SUBITEMIMAGES, LVM_SETITEM with iSubItem and
+//    LVIF_IMAGE): the cell's text starts after the small image's width,
+//    the picture being the parent's to draw like column 0's;
+//  - painting covers only the rows the update region touches, and scrolling
+//    by rows moves the pixels already drawn and invalidates only the rows
+//    that come into view;
 //  - state changes made by messages or by the user send LVN_ITEMCHANGED
 //    (one per item whose state changed); clicks send NM_CLICK / NM_DBLCLK /
 //    NM_RCLICK with the item and sub-item under the pointer (-1 over
@@ -53,6 +63,7 @@ struct Column {
 
 struct Row {
     std::vector<std::string> texts; // by sub-item index
+    std::vector<int> subImages;     // by sub-item index - 1, -1 none
     int image = -1;
     LPARAM param = 0;
     UINT state = 0;
@@ -75,6 +86,10 @@ struct View {
     COLORREF textBk = 0x00FFFFFF;
     LRESULT iconSpacing = 0;
     int anchor = -1;
+    // Kept by Layout (every change of font, images, styles, size or header
+    // runs it): asked for on every row of every paint.
+    int rowH = 1;
+    int headerH = 0;
     bool focused = false;
     bool syncingHeader = false;
 
@@ -102,15 +117,35 @@ int ImageW(HIMAGELIST il)
     return il && ImageList_GetIconSize(il, &cx, &cy) ? cx : 0;
 }
 
-int RowH(const View& v) { return std::max({FontHeight(v.font) + 2, ImageH(v.small), ImageH(v.stateImages), 1}); }
+constexpr int kCheckPlace = 16; // a drawn check box's place without a state image list
+constexpr int kCheckBox = 13;
 
-int HeaderH(const View& v)
+bool Checkboxes(const View& v) { return (v.exStyle & LVS_EX_CHECKBOXES) != 0; }
+
+int StateW(const View& v) { return v.stateImages ? ImageW(v.stateImages) : Checkboxes(v) ? kCheckPlace : 0; }
+
+int MeasureRowH(const View& v)
 {
-    if (!IsWindow(v.header) || !IsWindowVisible(v.header)) return 0;
+    return std::max({FontHeight(v.font) + 2, ImageH(v.small), ImageH(v.stateImages), Checkboxes(v) ? kCheckPlace : 0, 1});
+}
+
+int RowH(const View& v) { return v.rowH; }
+
+int SubImage(const Row& r, int sub)
+{
+    return sub > 0 && static_cast<size_t>(sub) <= r.subImages.size() ? r.subImages[static_cast<size_t>(sub - 1)] : -1;
+}
+
+int MeasureHeaderH(const View& v)
+{
+    // Its own visibility: the list view itself may not show yet.
+    if (!IsWindow(v.header) || !(GetWindowLong(v.header, GWL_STYLE) & WS_VISIBLE)) return 0;
     RECT r;
     GetClientRect(v.header, &r);
     return RectH(r);
 }
+
+int HeaderH(const View& v) { return v.headerH; }
 
 int TotalWidth(const View& v)
 {
@@ -142,7 +177,7 @@ RECT RowRect(const View& v, int i)
 RECT IconRect(const View& v, int i)
 {
     RECT r = RowRect(v, i);
-    r.left += ImageW(v.stateImages);
+    r.left += StateW(v);
     r.right = r.left + ImageW(v.small);
     return r;
 }
@@ -183,6 +218,7 @@ void UpdateScroll(View& v)
 
 void Layout(View& v)
 {
+    v.rowH = MeasureRowH(v);
     RECT rc;
     GetClientRect(v.h, &rc);
     int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
@@ -203,8 +239,28 @@ void Layout(View& v)
         }
         ShowWindow(v.header, show ? SW_SHOWNA : SW_HIDE);
     }
+    v.headerH = MeasureHeaderH(v);
     UpdateScroll(v);
     InvalidateRect(v.h, nullptr, TRUE);
+}
+
+// Rows came or went: the header and the row height stay as they are.
+void CountChanged(View& v)
+{
+    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    v.top = std::clamp(v.top, 0, maxTop);
+    UpdateScroll(v);
+    InvalidateRect(v.h, nullptr, TRUE);
+}
+
+// Row i's place, when it shows.
+void InvalidateRow(View& v, int i)
+{
+    const RECT row = RowRect(v, i);
+    RECT client;
+    GetClientRect(v.h, &client);
+    RECT shown;
+    if (IntersectRect(&shown, &row, &client)) InvalidateRect(v.h, &shown, TRUE);
 }
 
 void SyncHeaderItem(View& v, int col, bool insert)
@@ -330,29 +386,70 @@ LRESULT CustomDraw(View& v, DWORD stage, HDC dc, RECT rc, int item, int sub)
     return NotifyParent(v.h, NM_CUSTOMDRAW, cd);
 }
 
+const std::string kNoText;
+
+// The list view's own check box, in the state place of row i.
+void DrawCheckBox(View& v, HDC dc, int i, bool checked)
+{
+    const RECT row = RowRect(v, i);
+    const int x = row.left + (kCheckPlace - kCheckBox) / 2, y = row.top + (RectH(row) - kCheckBox) / 2;
+    RECT box{x, y, x + kCheckBox, y + kCheckBox};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+    InflateRect(&box, -1, -1);
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+    if (!checked) return;
+    // A tick of seven columns, three pixels high each.
+    static const int drop[7] = {2, 3, 4, 3, 2, 1, 0};
+    HBRUSH ink = GetSysColorBrush(COLOR_WINDOWTEXT);
+    for (int k = 0; k < 7; ++k) {
+        RECT stroke{x + 3 + k, y + 3 + drop[k], x + 4 + k, y + 6 + drop[k]};
+        FillRect(dc, &stroke, ink);
+    }
+}
+
 void DrawCell(View& v, HDC dc, int i, int col, bool selected)
 {
     const Row& r = v.rows[static_cast<size_t>(i)];
     const Column& c = v.cols[static_cast<size_t>(col)];
     RECT cell = CellRect(v, i, col);
+    if (col == 0) {
+        const UINT stateImage = STATEIMAGEINDEX(r.state);
+        if (stateImage > 0 && v.stateImages) {
+            const RECT row = RowRect(v, i);
+            ImageList_Draw(v.stateImages, static_cast<int>(stateImage) - 1, dc, row.left,
+                           row.top + (RectH(row) - ImageH(v.stateImages)) / 2, ILD_TRANSPARENT);
+        } else if (stateImage > 0 && Checkboxes(v)) {
+            DrawCheckBox(v, dc, i, stateImage == 2);
+        }
+    }
     if (col == 0 && v.small && r.image >= 0) {
         RECT icon = IconRect(v, i);
         ImageList_Draw(v.small, r.image, dc, icon.left, icon.top + (RectH(icon) - ImageH(v.small)) / 2, ILD_TRANSPARENT);
     }
+    if (col > 0 && (v.exStyle & LVS_EX_SUBITEMIMAGES) && SubImage(r, c.subItem) >= 0) {
+        // The picture is the parent's to draw; its place is kept.
+        cell.left += ImageW(v.small);
+    }
+    const std::string& text = static_cast<size_t>(c.subItem) < r.texts.size() ? r.texts[static_cast<size_t>(c.subItem)] : kNoText;
+    if (text.empty()) return;
     RECT tr = cell;
     InflateRect(&tr, -3, 0);
     SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : v.text);
     UINT align = (c.fmt & 3) == LVCFMT_RIGHT ? DT_RIGHT : (c.fmt & 3) == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-    DrawText(dc, TextAt(r, c.subItem), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
+    DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
 }
 
 void Paint(View& v, HDC dc)
 {
     RECT client;
     GetClientRect(v.h, &client);
+    // Only what the update region (or the caller's clip) asks for.
+    RECT want = client;
+    RECT clip;
+    if (GetClipBox(dc, &clip) != NULLREGION && clip.right > clip.left) IntersectRect(&want, &want, &clip);
     int saved = SaveDC(dc);
     HBRUSH bk = CreateSolidBrush(v.bk);
-    FillRect(dc, &client, bk);
+    FillRect(dc, &want, bk);
     DeleteObject(bk);
     SelectObject(dc, ControlFont(v.font));
     SetBkMode(dc, TRANSPARENT);
@@ -361,8 +458,10 @@ void Paint(View& v, HDC dc)
     IntersectClipRect(dc, 0, hh, client.right, client.bottom);
     bool full = v.exStyle & LVS_EX_FULLROWSELECT;
     bool showSel = v.focused || (v.Style() & LVS_SHOWSELALWAYS);
-    int last = std::min(v.Count(), v.top + PerPage(v) + 1);
-    for (int i = v.top; i < last; ++i) {
+    const int rh = RowH(v);
+    const int first = v.top + std::max(0, static_cast<int>(want.top) - hh) / rh;
+    const int last = std::min({v.Count(), v.top + PerPage(v) + 1, v.top + std::max(0, static_cast<int>(want.bottom) - hh + rh - 1) / rh});
+    for (int i = first; i < last; ++i) {
         RECT row = RowRect(v, i);
         LRESULT itemRes = CDRF_DODEFAULT;
         if (pre & CDRF_NOTIFYITEMDRAW) itemRes = CustomDraw(v, CDDS_ITEMPREPAINT, dc, row, i, 0);
@@ -402,6 +501,14 @@ void Paint(View& v, HDC dc)
     RestoreDC(dc, saved);
 }
 
+// Unchecked <-> checked; other state images are left alone.
+void ToggleCheck(const std::shared_ptr<View>& vp, int i)
+{
+    const UINT now = STATEIMAGEINDEX(vp->rows[static_cast<size_t>(i)].state);
+    if (now != 1 && now != 2) return;
+    SetState(vp, i, INDEXTOSTATEIMAGEMASK(now == 1 ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
 void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
 {
     View& v = *vp;
@@ -409,6 +516,8 @@ void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
     UINT flags = 0;
     int sub = 0;
     int i = HitTest(v, p, &flags, &sub);
+    if (code == NM_CLICK && i >= 0 && (flags & LVHT_ONITEMSTATEICON) && Checkboxes(v)) ToggleCheck(vp, i);
+    if (!v.Valid(i)) i = -1;
     if (code == NM_CLICK || code == NM_RCLICK) {
         if (i < 0) {
             if (!(keys & (MK_CONTROL | MK_SHIFT))) SetState(vp, -1, 0, LVIS_SELECTED);
@@ -440,8 +549,45 @@ void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
     NotifyParent(v.h, code, nm);
 }
 
+// A scroll by whole rows: what is drawn moves with one blit and only the
+// rows that come into view are invalidated. False when that cannot be done
+// (the rows' area not wholly shown, a paint pending, a page or more), and
+// the caller lays out and repaints everything.
+bool MoveRows(View& v, int rows)
+{
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    const int top = std::clamp(v.top + rows, 0, maxTop);
+    const int hh = HeaderH(v);
+    const RECT area{0, hh, rc.right, rc.bottom};
+    const int shift = (v.top - top) * RowH(v); // how far the drawn rows move down
+    if (shift == 0 || std::abs(shift) >= RectH(area) || RectW(area) <= 0 || !IsWindowVisible(v.h)) return false;
+    RECT pending;
+    if (GetUpdateRect(v.h, &pending, FALSE)) return false;
+    HDC dc = GetDC(v.h);
+    if (!dc) return false;
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    RECT shown;
+    if (GetClipBox(dc, &shown) != SIMPLEREGION || !EqualRect(&shown, &area)) {
+        ReleaseDC(v.h, dc);
+        return false;
+    }
+    if (shift > 0)
+        BitBlt(dc, 0, hh + shift, rc.right, RectH(area) - shift, dc, 0, hh, SRCCOPY);
+    else
+        BitBlt(dc, 0, hh, rc.right, RectH(area) + shift, dc, 0, hh - shift, SRCCOPY);
+    ReleaseDC(v.h, dc);
+    v.top = top;
+    UpdateScroll(v);
+    const RECT exposed = shift > 0 ? RECT{0, hh, rc.right, hh + shift} : RECT{0, rc.bottom + shift, rc.right, rc.bottom};
+    InvalidateRect(v.h, &exposed, TRUE);
+    return true;
+}
+
 void Scroll(View& v, int rows, int dx)
 {
+    if (dx == 0 && MoveRows(v, rows)) return;
     v.top += rows;
     v.scrollX += dx;
     Layout(v);
@@ -452,6 +598,10 @@ void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
     View& v = *vp;
     if (v.Count() == 0) return;
     int cur = static_cast<int>(SendMessage(v.h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (vk == VK_SPACE) {
+        if (Checkboxes(v) && v.Valid(cur)) ToggleCheck(vp, cur);
+        return;
+    }
     if (cur < 0) cur = 0;
     int page = std::max(1, PerPage(v) - 1);
     int target;
@@ -633,9 +783,10 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (it->mask & LVIF_IMAGE) r.image = it->iImage;
         if (it->mask & LVIF_PARAM) r.param = it->lParam;
         if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+        if (Checkboxes(v) && !STATEIMAGEINDEX(r.state)) r.state |= INDEXTOSTATEIMAGEMASK(1);
         v.rows.insert(v.rows.begin() + i, std::move(r));
         if (v.anchor >= i) ++v.anchor;
-        Layout(v);
+        CountChanged(v);
         NMLISTVIEW nm;
         nm.iItem = i;
         NotifyParent(h, LVN_INSERTITEM, nm);
@@ -649,8 +800,12 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (it->iSubItem == 0) {
             if (it->mask & LVIF_IMAGE) r.image = it->iImage;
             if (it->mask & LVIF_PARAM) r.param = it->lParam;
+        } else if (it->mask & LVIF_IMAGE) {
+            const size_t at = static_cast<size_t>(it->iSubItem - 1);
+            if (r.subImages.size() <= at) r.subImages.resize(at + 1, -1);
+            r.subImages[at] = it->iImage;
         }
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateRow(v, it->iItem);
         if (it->iSubItem == 0 && (it->mask & LVIF_STATE)) SetState(vp, it->iItem, it->state, it->stateMask);
         return TRUE;
     }
@@ -659,7 +814,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!it || !v.Valid(it->iItem) || it->iSubItem < 0) return FALSE;
         const Row& r = v.rows[static_cast<size_t>(it->iItem)];
         if (it->mask & LVIF_TEXT) CopyOut(TextAt(r, it->iSubItem), it->pszText, it->cchTextMax);
-        if (it->mask & LVIF_IMAGE) it->iImage = r.image;
+        if (it->mask & LVIF_IMAGE) it->iImage = it->iSubItem == 0 ? r.image : SubImage(r, it->iSubItem);
         if (it->mask & LVIF_PARAM) it->lParam = r.param;
         if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
         return TRUE;
@@ -669,7 +824,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         long long i = index(wp);
         if (!it || !v.Valid(i) || it->iSubItem < 0) return FALSE;
         TextOf(v.rows[static_cast<size_t>(i)], it->iSubItem) = it->pszText ? it->pszText : "";
-        InvalidateRect(h, nullptr, TRUE);
+        InvalidateRow(v, static_cast<int>(i));
         return TRUE;
     }
     case LVM_GETITEMTEXT: {
@@ -689,7 +844,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         v.rows.erase(v.rows.begin() + i);
         if (v.anchor == i) v.anchor = -1;
         else if (v.anchor > i) --v.anchor;
-        Layout(v);
+        CountChanged(v);
         return TRUE;
     }
     case LVM_DELETEALLITEMS: {
@@ -818,6 +973,10 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         DWORD old = v.exStyle;
         DWORD mask = wp ? static_cast<DWORD>(wp) : 0xFFFFFFFFu;
         v.exStyle = (v.exStyle & ~mask) | (static_cast<DWORD>(lp) & mask);
+        if (Checkboxes(v) && !(old & LVS_EX_CHECKBOXES))
+            for (Row& r : v.rows)
+                if (!STATEIMAGEINDEX(r.state)) r.state |= INDEXTOSTATEIMAGEMASK(1);
+        if ((old ^ v.exStyle) & LVS_EX_CHECKBOXES) Layout(v); // the row height and the state place change
         InvalidateRect(h, nullptr, TRUE);
         return static_cast<LRESULT>(old);
     }

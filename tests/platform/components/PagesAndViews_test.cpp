@@ -176,3 +176,75 @@ TEST_F(TPagesTest, ListViewColumnsItemsSelectionAndImages)
     v->SetSmallImages(nullptr);
     delete v;
 }
+
+// Check marks live with the items (set before the window, kept through a new
+// window, read back after a press on the box); state images are drawn in
+// their place; an owner-draw handler that turns the default drawing off
+// paints the row itself with Canvas() and the row's text is not drawn.
+TEST_F(TPagesTest, ListViewCheckBoxesStateImagesAndOwnerDraw)
+{
+    auto* v = new TListView(form);
+    v->SetParent(form);
+    v->SetBounds(10, 10, 300, 200);
+    v->SetShowColumnHeaders(false);
+    v->AddColumn()->SetWidth(120);
+    v->SetCheckboxes(true);
+    TListItem* a = v->AddItem();
+    a->SetCaption("first");
+    TListItem* b = v->AddItem();
+    b->SetCaption("second");
+    b->SetChecked(true);
+    form->Show();
+    PaintAllNow();
+    EXPECT_FALSE(a->GetChecked());
+    EXPECT_TRUE(b->GetChecked());
+    const RECT row0 = a->DisplayRect(LVIR_BOUNDS);
+    Click(v, POINT{row0.left + 8, (row0.top + row0.bottom) / 2});
+    EXPECT_TRUE(a->GetChecked()) << "a press on the box ticks it";
+    v->SetMultiSelect(true); // a new window
+    EXPECT_TRUE(a->GetChecked());
+    EXPECT_TRUE(b->GetChecked());
+    b->SetChecked(false);
+    EXPECT_EQ(b->GetStateIndex(), 1);
+
+    // State images replace the drawn boxes: index 2 (checked) is the blue cell.
+    TImageList states(nullptr);
+    states.SetSize(20, 20);
+    TBitmap cells;
+    cells.SetSize(40, 20);
+    cells.Canvas()->Brush()->SetColor(clLime);
+    cells.Canvas()->FillRect(RECT{0, 0, 20, 20});
+    cells.Canvas()->Brush()->SetColor(clBlue);
+    cells.Canvas()->FillRect(RECT{20, 0, 40, 20});
+    states.Add(&cells, nullptr);
+    v->SetStateImages(&states);
+    PaintAllNow();
+    auto pixel = [&](int x, int y) {
+        const POINT at = v->ClientToScreen(POINT{x, y});
+        return headless::WindowImage(form->Handle()).At(at.x, at.y) & 0xFFFFFF;
+    };
+    const RECT r0 = a->DisplayRect(LVIR_BOUNDS), r1 = b->DisplayRect(LVIR_BOUNDS);
+    EXPECT_EQ(r0.bottom - r0.top, 20) << "rows as high as the state images";
+    EXPECT_EQ(a->DisplayRect(LVIR_LABEL).left, 20);
+    EXPECT_EQ(pixel(10, r0.top + 10), 0x0000FFu) << "checked: the second cell (blue)";
+    EXPECT_EQ(pixel(10, r1.top + 10), 0x00FF00u) << "unchecked: the first cell";
+
+    // Row 1 drawn by its owner alone.
+    std::vector<int> drawn;
+    v->OnAdvancedCustomDrawItem = [&](TListView* Sender, TListItem* Item, TCustomDrawState, TCustomDrawStage,
+                                      bool& DefaultDraw) {
+        drawn.push_back(Item->Index());
+        if (Item != b) return;
+        DefaultDraw = false;
+        const RECT r = Item->DisplayRect(LVIR_BOUNDS);
+        Sender->Canvas()->Brush()->SetColor(clYellow);
+        Sender->Canvas()->FillRect(r);
+    };
+    v->Invalidate();
+    PaintAllNow();
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1}));
+    EXPECT_EQ(pixel(10, r1.top + 10), 0xFFFF00u) << "the owner's fill, no state image over it";
+    EXPECT_EQ(pixel(100, r1.top + 10), 0xFFFF00u) << "no text over it either";
+    v->SetStateImages(nullptr);
+    delete v;
+}

@@ -5,7 +5,9 @@
 #include "skin/controls/bsSkinListView.h"
 
 #include "SkinControlKit.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/Button.h"
+#include "platform/components/ImageList.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/controls/bsSkinScrollBar.h"
@@ -190,6 +192,67 @@ TEST_F(TbsSkinListViewTest, HeaderSectionsFromTheSkinAndPressedOnlyOffTheDivider
     EXPECT_EQ(lv->Column(0)->GetWidth(), 130);
     EXPECT_EQ(clicked.size(), 1u) << "a divider drag is no click";
     EXPECT_EQ(At(115, mid), Client(0)) << "the widened section repainted";
+}
+
+// Check boxes of skinned rows come from the "checkbox" element's check and
+// uncheck pictures (keyed by their bottom-left pixel) left of the icon place;
+// a press on the box and Space on the focused row toggle them; the small
+// image of a row and of a sub-item is drawn too.
+TEST_F(TbsSkinListViewTest, CheckBoxesAndImagesOfSkinnedRows)
+{
+    CodedSkin skin;
+    auto item = std::make_unique<TbsDataSkinListBox>("listbox");
+    item->PictureIndex = 0;
+    skin.Add(std::move(item));
+    auto check = std::make_unique<TbsDataSkinCheckRadioControl>("checkbox");
+    check->PictureIndex = 0;
+    // The first four columns are frame (the key), the other ten the face.
+    check->CheckImageRect = {3 * kFaceW, kBorder, 3 * kFaceW + kBorder + 10, kBorder + 10};
+    check->UncheckImageRect = {4 * kFaceW, kBorder, 4 * kFaceW + kBorder + 10, kBorder + 10};
+    skin.Add(std::move(check));
+    auto& images = *new TImageList(f);
+    images.SetSize(12, 12);
+    TBitmap red;
+    red.SetSize(12, 12);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(win::RECT{0, 0, 12, 12});
+    images.AddMasked(&red, clNone);
+    lv->SetSmallImages(&images);
+    lv->SetCheckboxes(true);
+    lv->SetDrawSkin(true);
+    lv->SetSkinData(&skin);
+    Fill(3);
+    lv->Item(0)->SetChecked(true);
+    lv->Item(1)->SetSubItemImage(0, 0);
+    lv->Item(2)->SetImageIndex(0);
+    f->Show();
+    auto bounds = [&](int i) {
+        win::RECT r{};
+        r.left = win::LVIR_BOUNDS;
+        win::SendMessage(lv->Handle(), win::LVM_GETITEMRECT, win::WPARAM(i), reinterpret_cast<win::LPARAM>(&r));
+        return r;
+    };
+    auto boxAt = [&](int i) { return At(1 + kBorder + 4, bounds(i).top + (bounds(i).bottom - bounds(i).top) / 2 - 1); };
+    EXPECT_EQ(boxAt(0), Client(3)) << "checked";
+    EXPECT_EQ(boxAt(1), Client(4)) << "unchecked";
+    EXPECT_EQ(At(1, bounds(1).top + 6), 0xFFFFFFu) << "the key colour stays out";
+    const win::POINT p = lv->ClientToScreen({8, bounds(1).top + 6});
+    win::headless::MoveMouse(p.x, p.y);
+    win::headless::MouseDown(p.x, p.y);
+    win::headless::MouseUp(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(lv->Item(1)->GetChecked());
+    EXPECT_EQ(boxAt(1), Client(3)) << "ticked by a press";
+    win::headless::Key(win::VK_SPACE);
+    Pump();
+    EXPECT_FALSE(lv->Item(1)->GetChecked());
+    EXPECT_EQ(boxAt(1), Client(4)) << "unticked by Space";
+    // Row 2's image in the icon place, row 1's sub-item image at its cell's left.
+    win::RECT icon{};
+    icon.left = win::LVIR_ICON;
+    win::SendMessage(lv->Handle(), win::LVM_GETITEMRECT, 2, reinterpret_cast<win::LPARAM>(&icon));
+    EXPECT_EQ(At(icon.left + 5, icon.top + 5), 0xFF0000u);
+    EXPECT_EQ(At(100 + 3 + 5, bounds(1).top + (bounds(1).bottom - bounds(1).top) / 2), 0xFF0000u);
 }
 
 } // namespace

@@ -13,13 +13,17 @@
 #include "platform/components/PopupMenu.h"
 #include "platform/win/Files.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "platform/win/Png.h"
 #include "skin/menus/bsSkinMenus.h"
+#include "tests/Client/ClientUI/app/ProgramFolder.h"
 
 #include "platform/components/FormTestKit.h"
 
 #include "AVTestKit.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace win;
 
@@ -97,8 +101,7 @@ TEST_F(FrameTest, AFreshFrameIsIdle)
     EXPECT_FALSE(frame->GaugeVolume->GetVisible());
     EXPECT_FALSE(frame->btnCloseVideo->GetVisible());
     // The switches do nothing on an idle frame.
-    for (TControl* b : {(TControl*)frame->btnAudioSwitch, (TControl*)frame->btnVideoSwitch,
-                        (TControl*)frame->btnZoomIn})
+    for (TAVToolButton* b : {frame->btnAudioSwitch, frame->btnVideoSwitch, frame->btnZoomIn})
         b->OnClick(b);
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -108,7 +111,7 @@ TEST_F(FrameTest, StartingTheOwnStreamLeavesItsSoundOffUntilTheSwitchIsPressed)
     frame->Start(true, 777, "Me", 1, u"127.0.0.1", 4000, 100, 1);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
                                                     "Start(127.0.0.1,4000,100,1)", "EnableAudio(0)"}));
-    EXPECT_TRUE(frame->btnAudioSwitch->Down);
+    EXPECT_TRUE(frame->btnAudioSwitch->GetDown());
     EXPECT_FALSE(frame->AudioOn());
     EXPECT_TRUE(frame->VideoOn());
     EXPECT_TRUE(frame->imgFlash->GetVisible());
@@ -121,7 +124,7 @@ TEST_F(FrameTest, StartingTheOwnStreamLeavesItsSoundOffUntilTheSwitchIsPressed)
     const uint32_t down = Pixel(frame->btnAudioSwitch->GetLeft() + 3, frame->btnAudioSwitch->GetTop() + 3);
     Click(frame->btnAudioSwitch, {5, 5});
     EXPECT_EQ(fake.calls.back(), "EnableAudio(1)");
-    EXPECT_FALSE(frame->btnAudioSwitch->Down);
+    EXPECT_FALSE(frame->btnAudioSwitch->GetDown());
     EXPECT_TRUE(frame->AudioOn());
     // The button shows it came up.
     EXPECT_NE(Pixel(frame->btnAudioSwitch->GetLeft() + 3, frame->btnAudioSwitch->GetTop() + 3), down);
@@ -131,7 +134,7 @@ TEST_F(FrameTest, AnotherMembersStreamPlaysItsSoundAndShowsTheControlAtTheFirstP
 {
     StartOther();
     EXPECT_EQ(fake.calls.back(), "EnableAudio(1)");
-    EXPECT_FALSE(frame->btnAudioSwitch->Down);
+    EXPECT_FALSE(frame->btnAudioSwitch->GetDown());
     Picture(0xFFFF0000u);
     // Deferred: the swap waits for the posted message.
     EXPECT_FALSE(frame->avngn->GetVisible());
@@ -177,7 +180,7 @@ TEST_F(FrameTest, StopReturnsToIdleAndAFirstPictureAnnouncedBeforeItShowsNothing
     EXPECT_EQ(frame->MicKind(), -1);
     EXPECT_EQ(frame->lbName->GetCaption(), "");
     EXPECT_FALSE(frame->btnGift2->GetEnabled());
-    EXPECT_TRUE(frame->btnAudioSwitch->Down);
+    EXPECT_TRUE(frame->btnAudioSwitch->GetDown());
     EXPECT_FALSE(frame->btnCaptureVideo->GetVisible());
     EXPECT_NE(Pixel(100, 100), 0xFF0000u);
 }
@@ -333,3 +336,41 @@ TEST_F(FrameTest, ThePlaceholderPicturesComeFromTheResourceLibrary)
 }
 
 } // namespace
+
+// With the shipped skins and the data module's pictures: the tool buttons
+// stand over the picture with their faces, and the sound switch shows the
+// muted speaker while it is down. QUENLO_KEEP_FRAME_SHOT=<file.png> keeps
+// the picture.
+TEST_F(FrameTest, ToolButtonsAreSkinnedAndShowTheirState)
+{
+    ProgramFolder dir;
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    frame->SetVisible(false); // made before the pictures were there
+    auto* f = new TframeAVShow(form);
+    f->SetParent(form);
+    f->SetBounds(10, 10, 185, 195);
+    f->Start(false, 12345, "Alice", 1, u"127.0.0.1", 4000, 100, 0);
+    Picture(0xFF123456);
+    Pump();
+    auto button = [&](TControl* b) {
+        std::vector<uint32_t> px;
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x)
+                px.push_back(PixelAt(form, b, x, y));
+        return px;
+    };
+    const std::vector<uint32_t> soundOn = button(f->btnAudioSwitch);
+    EXPECT_EQ(std::count(soundOn.begin(), soundOn.end(), 0x123456u), 0) << "the picture does not cover the button";
+    EXPECT_GT(std::set<uint32_t>(soundOn.begin(), soundOn.end()).size(), 4u) << "a face and a picture";
+    Click(f->btnAudioSwitch, {10, 10});
+    EXPECT_FALSE(f->AudioOn());
+    EXPECT_TRUE(f->btnAudioSwitch->GetDown());
+    EXPECT_NE(button(f->btnAudioSwitch), soundOn) << "the muted speaker on a pressed face";
+    if (const char* keep = std::getenv("QUENLO_KEEP_FRAME_SHOT"); keep && *keep)
+        win::SavePng(win::headless::WindowImage(form->Handle()), keep);
+    delete f;
+    delete module;
+    FinalizeResModule();
+}

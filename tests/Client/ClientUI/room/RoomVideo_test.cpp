@@ -151,7 +151,7 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     EXPECT_TRUE(Until([&] { return lower() != before; }, 2000)) << "the picture moves";
 
     // The viewer switches the sound off: the gauge falls to nothing.
-    seen->btnAudioSwitch->Click();
+    seen->btnAudioSwitch->ButtonClick();
     EXPECT_FALSE(seen->AudioOn());
     EXPECT_TRUE(Until([&] { return seen->GaugeVolume->GetValue() == 0; }, 3000));
 

@@ -1,6 +1,7 @@
 // The member list's ranking, row icons, tab filters and counters.
 #include "Client/ClientUI/room/UserListModel.h"
 
+#include <set>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -198,3 +199,40 @@ TEST(UserListHints, TextPerColumnAndNoneForStealthyMembers)
 }
 
 } // namespace
+
+// Members found by id through any mix of arrivals and departures: ids that
+// crowd into the same places of the index, departures from the middle of
+// such runs, a record used again, and a room emptied and filled again.
+TEST(UserListIndex, FindsEveryMemberThroughArrivalsAndDepartures)
+{
+    TUserListRows rows;
+    std::set<int32_t> present;
+    // Multiples of a large power of two share their low bits: long probe runs.
+    auto id = [](int i) { return static_cast<int32_t>(i * 65536 + (i % 3)); };
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(rows.AddUser(id(i), "m", 0, 1, 1010, 0, 0, 0, false, false, false, -1));
+        present.insert(id(i));
+    }
+    EXPECT_FALSE(rows.AddUser(id(7), "again", 0, 1, 1010, 0, 0, 0, false, false, false, -1));
+    for (int i = 0; i < 3000; i += 3) {
+        ASSERT_TRUE(rows.RemoveUser(id(i)));
+        present.erase(id(i));
+    }
+    EXPECT_FALSE(rows.RemoveUser(id(0)));
+    for (int i = 3000; i < 3500; ++i) {
+        ASSERT_TRUE(rows.AddUser(id(i), "n", 0, 1, 1010, 0, 0, 0, false, false, false, -1));
+        present.insert(id(i));
+    }
+    for (int i = 0; i < 3500; ++i) {
+        const TUserListRec* r = rows.FindUser(id(i));
+        ASSERT_EQ(r != nullptr, present.count(id(i)) == 1) << i;
+        if (r) {
+            EXPECT_EQ(r->UserID, id(i));
+        }
+    }
+    EXPECT_EQ(rows.RowCount(), static_cast<int>(present.size()));
+    rows.ClearUsers();
+    EXPECT_EQ(rows.FindUser(id(1)), nullptr);
+    ASSERT_TRUE(rows.AddUser(id(1), "x", 0, 1, 1010, 0, 0, 0, false, false, false, -1));
+    EXPECT_STREQ(rows.FindUser(id(1))->NickName, "x");
+}

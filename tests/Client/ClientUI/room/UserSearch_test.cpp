@@ -84,7 +84,7 @@ TEST_F(UserSearch, SettingTheTextComputesInitialsAndPinyin)
 {
     auto* item = search.AddItem("7", "中国人\t7", "x");
     EXPECT_EQ(item->Key, "7");
-    EXPECT_EQ(item->Extra, "x");
+    EXPECT_EQ(item->GetExtra(), "x");
     EXPECT_EQ(item->GetInitials(), "ZGR7");
     EXPECT_EQ(item->GetPinyin(), "ZHONGGUOREN7");
     item->SetText(std::string(300, '\xD6')); // 150 characters
@@ -150,13 +150,13 @@ TEST_F(UserSearch, ItemsShareTheTextsTheirMemberKeeps)
     auto* item = search.AddItem("7", texts);
     search.AddItem("8", nullptr);
     EXPECT_EQ(&item->Texts(), texts.get());
-    EXPECT_EQ(item->Extra, "公麦");
+    EXPECT_EQ(item->GetExtra(), "公麦");
     EXPECT_EQ(search.GetItem(1)->GetText(), "");
     EXPECT_EQ(MatchKeys("ZHONG"), V{"7"});
     EXPECT_EQ(MatchKeys("公麦"), V{"7"});
 
     // Extra changed on the item is searched as it now stands.
-    item->Extra = "Admin";
+    item->SetExtra("Admin");
     EXPECT_EQ(MatchKeys("公麦"), V{});
     EXPECT_EQ(MatchKeys("admin"), V{"7"});
     // A new text keeps the item's Extra.

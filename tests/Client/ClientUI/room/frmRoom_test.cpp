@@ -8,6 +8,7 @@
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
@@ -626,6 +627,34 @@ TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
     delete room;
 }
 
+// "私麦管理": without an own private mic the chat says why; with one the
+// viewer window lists the engine's viewers, follows its reports and asks
+// the engine to cut the ticked ones off.
+TEST_F(RoomTest, PrivateMicManagerListsTheViewersOfTheOwnPrivateMic)
+{
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->btnPersonMicmanagerClick();
+    EXPECT_EQ(room->PersonMicForm(), nullptr);
+    room->Engine()->GetMyInfo()->MicKind = 2;
+    room->OnPersonMicChanged(20002, "bob", 0, 0, 1);
+    room->btnPersonMicmanagerClick();
+    TfrmPersonMic* form = room->PersonMicForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->GetVisible());
+    room->OnPersonMicChanged(20003, "carol", 0, 0, 1);
+    ASSERT_EQ(form->lvPersonMic->ItemCount(), 2);
+    EXPECT_EQ(form->lvPersonMic->Item(1)->SubItems()->Strings(0), "carol");
+    Calls();
+    form->lvPersonMic->Item(0)->SetChecked(true);
+    form->btnCutPersonMicClick();
+    EXPECT_EQ(Calls(), "CutPersonMic\n");
+    room->OnPersonMicChanged(20002, "", 0, 0, 0);
+    ASSERT_EQ(form->lvPersonMic->ItemCount(), 1);
+    EXPECT_EQ(form->lvPersonMic->Item(0)->GetCaption(), "20003");
+    delete room;
+}
+
 TEST_F(RoomTest, ARoomWithoutAnEngineIsNotMade)
 {
     RegisterRoomWindow();
@@ -671,10 +700,10 @@ TEST_F(RoomTest, TheLayoutGivesEachPartItsSizeAndPlace)
     // The three frames stack from the top of the left column.
     EXPECT_EQ(room->frameAV[1]->GetTop(), room->frameAV[0]->GetTop() + 195);
     EXPECT_EQ(room->frameAV[2]->GetTop(), room->frameAV[1]->GetTop() + 195);
-    // The control frame lies below them, whole: the 720-high client
-    // leaves the column 671 for 670 of parts, so the skinned panels' borders may cost the
-    // last frame a few rows under it, never more.
-    EXPECT_GE(room->frameUserCtr->GetTop(), room->frameAV[2]->GetTop() + 195 - 4);
+    // The control frame lies below them, whole and clear of the last one:
+    // the 720-high client leaves the column 671 rows for 670 of parts.
+    EXPECT_GE(room->frameUserCtr->GetTop(), room->frameAV[2]->GetTop() + 195);
+    EXPECT_EQ(room->frameUserCtr->GetTop() + 85, room->pnlLeft->GetHeight());
     // Right column from the top: members, gifts, horn.
     EXPECT_EQ(room->pnlGift->GetTop(), room->pnlUserList->GetTop() + room->pnlUserList->GetHeight());
     EXPECT_EQ(room->pnlHorn->GetTop(), room->pnlGift->GetTop() + 192);
@@ -974,7 +1003,7 @@ TEST_F(RoomTest, AFloatingFrameClosedByItsButtonGoesOnce)
         SCOPED_TRACE(c.id);
         TframeAVShow* f = room->PriMics().Find(c.id);
         ASSERT_NE(f, nullptr);
-        f->btnCloseVideo->Click();
+        f->btnCloseVideo->ButtonClick();
         Pump();
         EXPECT_EQ(Calls(), c.call);
         EXPECT_EQ(room->PriMics().Find(c.id), nullptr);

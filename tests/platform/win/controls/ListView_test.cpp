@@ -373,3 +373,129 @@ TEST_F(ListViewTest, SubclassedHeaderTracksAndClicks)
 
 } // namespace
 } // namespace ctest
+
+namespace ctest {
+namespace {
+
+// Check boxes: every row gets the unchecked state image, the box is drawn in
+// a 16-pixel place before the label, a press on it or Space on the focused
+// row ticks it (one LVN_ITEMCHANGED with the state image bits), and a press
+// on the label leaves it alone.
+TEST_F(ListViewTest, CheckBoxesToggleByPressAndSpace)
+{
+    HWND h = View();
+    Item(h, 0, "a");
+    SendMessage(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    Item(h, 1, "b");
+    for (int i : {0, 1})
+        EXPECT_EQ(SendMessage(h, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK),
+                  LRESULT(INDEXTOSTATEIMAGEMASK(1)));
+    EXPECT_EQ(ItemRect(h, 0, LVIR_LABEL).left, 16);
+    auto pixel = [&](int x, int y) {
+        PaintAllNow();
+        HDC dc = GetDC(h);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(h, dc);
+        return c;
+    };
+    // The tick's middle column runs through (8, 22 + 18 + 9) when checked.
+    const int tickX = 1 + 3 + 3, tickY = 22 + 18 + 2 + 3 + 4 + 1;
+    EXPECT_EQ(pixel(tickX, tickY), GetSysColor(COLOR_WINDOW));
+    Notes().clear();
+    std::vector<std::pair<UINT, UINT>> changes;
+    ParentHandler() = [&](HWND, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == LVN_ITEMCHANGED) {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(lp);
+            if ((nm->uOldState ^ nm->uNewState) & LVIS_STATEIMAGEMASK)
+                changes.emplace_back(static_cast<UINT>(nm->iItem), nm->uNewState & LVIS_STATEIMAGEMASK);
+        }
+        return std::nullopt;
+    };
+    ClickAt(h, POINT{6, 22 + 18 + 8});
+    EXPECT_EQ(changes, (std::vector<std::pair<UINT, UINT>>{{1, INDEXTOSTATEIMAGEMASK(2)}}));
+    EXPECT_EQ(pixel(tickX, tickY), GetSysColor(COLOR_WINDOWTEXT));
+    // Space on the focused row (row 1, focused by the press) unticks it.
+    Press(VK_SPACE);
+    EXPECT_EQ(SendMessage(h, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), LRESULT(INDEXTOSTATEIMAGEMASK(1)));
+    EXPECT_EQ(pixel(tickX, tickY), GetSysColor(COLOR_WINDOW));
+    clock->Advance(1000);
+    ClickAt(h, POINT{30, 8 + 22});
+    EXPECT_EQ(SendMessage(h, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), LRESULT(INDEXTOSTATEIMAGEMASK(1)));
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+// Sub-item images keep the small image's width free before the cell text.
+TEST_F(ListViewTest, SubItemImageShiftsTheCellText)
+{
+    HWND h = View();
+    HIMAGELIST il = ImageList_Create(12, 12, ILC_COLOR32, 0, 1);
+    SendMessage(h, LVM_SETIMAGELIST, LVSIL_SMALL, static_cast<LPARAM>(il));
+    SendMessage(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_SUBITEMIMAGES, LVS_EX_SUBITEMIMAGES);
+    Item(h, 0, "a");
+    SubText(h, 0, 1, "W");
+    LVITEM it;
+    it.mask = LVIF_IMAGE;
+    it.iSubItem = 1;
+    it.iImage = 3;
+    SendMessage(h, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    it.iImage = -1;
+    SendMessage(h, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    EXPECT_EQ(it.iImage, 3);
+    PaintAllNow();
+    HDC dc = GetDC(h);
+    // Column 1 starts at 50: its text at 50 + 12 + 3 instead of 53.
+    bool inkBefore = false, inkAfter = false;
+    for (int y = 22; y < 40; ++y) {
+        for (int x = 50; x < 62; ++x) inkBefore |= GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
+        for (int x = 65; x < 75; ++x) inkAfter |= GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
+    }
+    ReleaseDC(h, dc);
+    EXPECT_FALSE(inkBefore);
+    EXPECT_TRUE(inkAfter);
+    DestroyWindow(h);
+    ImageList_Destroy(il);
+}
+
+// A scroll by rows moves what is drawn and leaves only the rows that come
+// into view to paint; the result is what a full repaint draws.
+TEST_F(ListViewTest, RowScrollRepaintsOnlyTheNewRows)
+{
+    HWND h = View(LVS_REPORT, Rect(0, 0, 200, 22 + 5 * 18 + 9)); // five rows and half of one
+    for (int i = 0; i < 20; ++i) {
+        Item(h, i, "r" + std::to_string(i));
+        SubText(h, i, 1, std::to_string(i * 7));
+    }
+    LVITEM st;
+    st.state = LVIS_SELECTED;
+    st.stateMask = LVIS_SELECTED;
+    SendMessage(h, LVM_SETITEMSTATE, 4, reinterpret_cast<LPARAM>(&st));
+    PaintAllNow();
+    auto snapshot = [&] {
+        std::vector<COLORREF> px;
+        HDC dc = GetDC(h);
+        for (int y = 22; y < 22 + 5 * 18 + 9; ++y)
+            for (int x = 0; x < 200; ++x) px.push_back(GetPixel(dc, x, y));
+        ReleaseDC(h, dc);
+        return px;
+    };
+    RECT pending;
+    for (auto [code, invalid] : {std::pair{SB_LINEDOWN, RECT{0, 22 + 5 * 18 + 9 - 18, 200, 22 + 5 * 18 + 9}},
+                                 std::pair{SB_LINEUP, RECT{0, 22, 200, 22 + 18}}}) {
+        SendMessage(h, WM_VSCROLL, code, 0);
+        ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE));
+        EXPECT_EQ(pending, invalid) << "only the rows that came into view";
+        PaintAllNow();
+        const auto moved = snapshot();
+        InvalidateRect(h, nullptr, TRUE);
+        PaintAllNow();
+        EXPECT_EQ(moved, snapshot()) << "as a full repaint draws it";
+    }
+    EXPECT_EQ(SendMessage(h, LVM_GETTOPINDEX, 0, 0), 0);
+    // A move past the whole area repaints everything.
+    SendMessage(h, WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_TRUE(GetUpdateRect(h, &pending, FALSE));
+    EXPECT_EQ(pending.top, 0);
+}
+
+} // namespace
+} // namespace ctest

@@ -1,0 +1,27 @@
+#include "Client/ClientUI/av/AVDialogs.h"
+
+#include "Client/ClientUI/forms/LoginLayout.h"
+#include "platform/components/Form.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/windows/bsSkinForm.h"
+
+void UseDialogFont(TbsSkinButton* AButton)
+{
+    AButton->UseSkinFont = false;
+    AButton->DefaultFont()->SetName("宋体");
+    AButton->DefaultFont()->SetSize(9);
+}
+
+TbsSkinForm* SetUpAVDialog(TForm* AForm, const char* ACaption, int AWidth, int AHeight)
+{
+    AForm->SetCaption(ACaption);
+    AForm->SetBorderStyle(TFormBorderStyle::bsDialog);
+    AForm->SetClientSize(AWidth, AHeight);
+    AForm->Position = TPosition::poScreenCenter;
+    AForm->Font()->SetName("宋体");
+    AForm->Font()->SetSize(9);
+    TbsSkinForm* frame = NewSkinFrame(AForm);
+    frame->SetBorderIcons(biSystemMenu);
+    frame->SetShowIcon(false);
+    return frame;
+}

@@ -1,0 +1,393 @@
+// The audio and video setup wizard over scripted cameras, the null wave
+// devices and the virtual mixer: which pages the user walks through, what
+// the meter and the camera preview show, what the mixer and the stored
+// files end up holding.
+#include "Client/ClientUI/av/AVWizard.h"
+
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/AVUtils.h"
+#include "Client/ClientUI/av/VideoCapture.h"
+#include "Client/ClientUI/av/deAudioIO.h"
+#include "platform/components/IniFiles.h"
+#include "platform/components/Image.h"
+#include "platform/components/Label.h"
+#include "platform/components/Panel.h"
+#include "platform/components/Registry.h"
+#include "platform/win/Png.h"
+#include "platform/win/Registry.h"
+#include "skin/windows/bsSkinForm.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinSlider.h"
+
+#include "platform/components/FormTestKit.h"
+#include "tests/Client/ClientUI/app/ProgramFolder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace win;
+
+namespace {
+
+// A camera whose every picture is one colour.
+class SolidPreview : public IPreviewSource {
+public:
+    explicit SolidPreview(uint32_t c) : colour_(c) {}
+    bool Take(uint32_t* px, int w, int h) override
+    {
+        std::fill(px, px + size_t(w) * size_t(h), 0xFF000000u | colour_);
+        return true;
+    }
+
+private:
+    uint32_t colour_;
+};
+
+// Cameras named "Cam N" whose pictures are the given colours.
+void ScriptCameras(std::vector<uint32_t> colours)
+{
+    TCaptureBackend b;
+    b.List = [colours] {
+        std::vector<TCaptureDeviceInfo> out;
+        for (size_t i = 0; i < colours.size(); ++i)
+            out.push_back({"Cam " + std::to_string(i + 1), std::to_string(colours[i])});
+        return out;
+    };
+    b.Open = [](const std::string& moniker) -> std::unique_ptr<IPreviewSource> {
+        return std::make_unique<SolidPreview>(uint32_t(std::stoul(moniker)));
+    };
+    SetCaptureBackend(std::move(b));
+}
+
+// Wave devices by name only: outputs play into nothing, there are no inputs.
+struct OutputOnly : mm::WaveBackend {
+    struct Sink : mm::WaveStream {
+        long Transfer(char*, size_t bytes) override { return long(bytes); }
+    };
+    const char* Name() const override { return "outputonly"; }
+    std::vector<std::string> InputDevices() override { return {}; }
+    std::vector<std::string> OutputDevices() override { return {"Speaker A"}; }
+    std::unique_ptr<mm::WaveStream> OpenInput(UINT, const WAVEFORMATEX&) override { return nullptr; }
+    std::unique_ptr<mm::WaveStream> OpenOutput(UINT, const WAVEFORMATEX&) override { return std::make_unique<Sink>(); }
+};
+
+struct WizardTest : FormTest {
+    ProgramFolder dir;
+    std::string registry;
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        gAppPath = dir.Path();
+        registry = dir.Path() + "registry.ini";
+        RegistryStore::SetFileForTests(registry);
+        ASSERT_TRUE(mm::SelectWaveBackend("null"));
+        mm::SetNullAudio({.manual = true});
+        mm::SetMixers(mm::DefaultMixers());
+        ScriptCameras({0x0000FF, 0x00FF00});
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        ResetCaptureBackend();
+        mm::SelectWaveBackend("null");
+        mm::SetNullAudio({});
+        mm::SetMixers(mm::DefaultMixers());
+        RegistryStore::SetFileForTests("");
+        gAppPath.clear();
+    }
+    TAVWizardForm* Open()
+    {
+        auto* f = new TAVWizardForm(Application);
+        f->Show();
+        Pump();
+        return f;
+    }
+    static std::string PageName(TAVWizardForm* f) { return f->Pages[f->PageIndex()]->GetName(); }
+    // Next until the page is reached (at most five presses).
+    void NextTo(TAVWizardForm* f, int page)
+    {
+        for (int i = 0; i < 5 && f->PageIndex() != page; ++i)
+            Click(f->btnNext, {10, 10});
+    }
+    uint32_t Pixel(TAVWizardForm* f, TControl* c, int x, int y)
+    {
+        const Image img = headless::WindowImage(f->Handle());
+        RECT wr;
+        GetWindowRect(f->Handle(), &wr);
+        const POINT p = c->ClientToScreen(POINT{x, y});
+        return img.At(p.x - wr.left, p.y - wr.top) & 0xFFFFFF;
+    }
+    std::string Ini(const char* key)
+    {
+        TIniFile ini(dir.Path() + "AVSet.ini");
+        return ini.ReadString("AVSet", key, "missing");
+    }
+    // A volume of the virtual mixer's device 0 by control id.
+    static DWORD Volume(DWORD id)
+    {
+        DWORD v = 0;
+        MIXERCONTROLDETAILS d;
+        d.cbStruct = sizeof d;
+        d.dwControlID = id;
+        d.cChannels = 1;
+        d.cbDetails = 4;
+        d.paDetails = &v;
+        mixerGetControlDetails(0, &d, MIXER_OBJECTF_MIXER | MIXER_GETCONTROLDETAILSF_VALUE);
+        return v;
+    }
+};
+
+} // namespace
+
+TEST_F(WizardTest, TheDeviceListsStartWithNoneAndChooseTheFirstDevice)
+{
+    TAVWizardForm* f = Open();
+    EXPECT_EQ(PageName(f), "WelCome");
+    EXPECT_TRUE(f->Pages[0]->GetVisible());
+    EXPECT_FALSE(f->btnPrevious->GetEnabled());
+    EXPECT_EQ(f->Label2->GetCaption(), "继续之前") << "the captions are applied at every show";
+    struct Case {
+        TbsSkinComboBox* box;
+        std::vector<std::string> items;
+    } cases[] = {{f->ComboBox1, {"无", "Cam 1", "Cam 2"}},
+                 {f->ComboBox2, {"无", "Null Input"}},
+                 {f->ComboBox3, {"无", "Null Output"}}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.box->Items()->Count(), int(c.items.size())) << c.box->GetName();
+        for (size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(c.box->Items()->Strings(int(i)), c.items[i]);
+        EXPECT_EQ(c.box->GetItemIndex(), 1);
+        EXPECT_TRUE(c.box->GetEnabled());
+    }
+    delete f;
+
+    // No camera: "无" alone, disabled.
+    ScriptCameras({});
+    f = Open();
+    EXPECT_EQ(f->ComboBox1->Items()->Count(), 1);
+    EXPECT_EQ(f->ComboBox1->GetItemIndex(), 0);
+    EXPECT_FALSE(f->ComboBox1->GetEnabled());
+    delete f;
+}
+
+TEST_F(WizardTest, PagesWithoutTheirDevicesAreSkippedInEitherDirection)
+{
+    // No camera: DriverSelect, ATest, then Finish; finishing stores -1 for it
+    // in the registry and the file, and the chosen audio devices' positions.
+    ScriptCameras({});
+    auto* f = new TAVWizardForm(Application);
+    Script({[&] { Click(f->btnNext, {10, 10}); },
+            [&] {
+                EXPECT_EQ(PageName(f), "DriverSelect");
+                EXPECT_TRUE(f->btnPrevious->GetEnabled());
+                Click(f->btnNext, {10, 10});
+            },
+            [&] {
+                EXPECT_EQ(PageName(f), "ATest");
+                Click(f->btnNext, {10, 10});
+            },
+            [&] {
+                EXPECT_EQ(PageName(f), "Finish");
+                EXPECT_EQ(f->btnNext->GetCaption(), "结束");
+                Click(f->btnNext, {10, 10});
+            }});
+    f->ShowModal();
+    SetIdleHook(nullptr);
+    EXPECT_FALSE(f->GetVisible());
+    EXPECT_EQ(RegistryStore::ReadInteger("Software\\ZaruZode", "VideoDrvIndex"), -1);
+    EXPECT_EQ(Ini("VideoDrvIndex"), "-1");
+    EXPECT_EQ(Ini("AudioInDrvIndex"), "0");
+    EXPECT_EQ(Ini("AudioOutDrvIndex"), "0");
+    delete f;
+
+    // Neither microphone nor speaker: Next jumps over ATest, Previous from
+    // VTest jumps back over it to DriverSelect.
+    ScriptCameras({0x0000FF});
+    f = Open();
+    Click(f->btnNext, {10, 10});
+    f->ComboBox2->SetItemIndex(0);
+    f->ComboBox3->SetItemIndex(0);
+    Click(f->btnNext, {10, 10});
+    EXPECT_EQ(PageName(f), "VTest");
+    EXPECT_FALSE(f->deAudioIn1->Active());
+    Click(f->btnPrevious, {10, 10});
+    EXPECT_EQ(PageName(f), "DriverSelect");
+    delete f;
+}
+
+TEST_F(WizardTest, CancelStoresNothingAndARegistryFailureKeepsTheWizardOpen)
+{
+    TAVWizardForm* f = Open();
+    NextTo(f, TAVWizardForm::pgFinish);
+    ASSERT_EQ(PageName(f), "Finish");
+    Click(f->btnCancle, {10, 10});
+    EXPECT_FALSE(f->GetVisible());
+    EXPECT_EQ(Ini("VideoDrvIndex"), "missing");
+    EXPECT_FALSE(RegistryStore::ReadInteger("Software\\ZaruZode", "VideoDrvIndex").has_value());
+
+    // The registry cannot be written: the error goes to the application's
+    // handler, the file gets nothing and the wizard stays where it was.
+    f->Show();
+    NextTo(f, TAVWizardForm::pgFinish);
+    RegistryStore::SetFileForTests("/dev/null/registry.ini");
+    std::string reported;
+    Application->OnException = [&](TObject*, const Exception& e) { reported = e.Message; };
+    Click(f->btnNext, {10, 10});
+    EXPECT_NE(reported, "");
+    EXPECT_TRUE(f->GetVisible());
+    EXPECT_EQ(Ini("VideoDrvIndex"), "missing");
+    delete f;
+}
+
+TEST_F(WizardTest, TheAudioPageSetsHalfVolumesFollowsTheMixerAndLoopsTheMicrophone)
+{
+    TAVWizardForm* f = Open();
+    NextTo(f, TAVWizardForm::pgATest);
+    ASSERT_EQ(PageName(f), "ATest");
+    ASSERT_NE(f->MicVolumeControlID, 0u);
+    ASSERT_NE(f->SpeakerVolumeControlID, 0u);
+    EXPECT_EQ(Volume(f->MicVolumeControlID), 32767u);
+    EXPECT_EQ(Volume(f->SpeakerVolumeControlID), 32767u);
+    EXPECT_EQ(f->RxSliderMic->GetValue(), 32767);
+    EXPECT_TRUE(f->deAudioIn1->Active());
+    EXPECT_TRUE(f->deAudioOut1->Active());
+
+    // Another program changes the microphone volume: the slider follows and
+    // nothing is written back; moving the slider by hand sets the volume.
+    HMIXER other = 0;
+    ASSERT_EQ(mixerOpen(&other, 0, 0, 0, 0), MMSYSERR_NOERROR);
+    DWORD v = 1000;
+    MIXERCONTROLDETAILS d;
+    d.cbStruct = sizeof d;
+    d.dwControlID = f->MicVolumeControlID;
+    d.cChannels = 1;
+    d.cbDetails = 4;
+    d.paDetails = &v;
+    mixerSetControlDetails(uintptr_t(other), &d, MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+    const int writes = mm::MixerCallCount("mixerSetControlDetails");
+    Pump();
+    EXPECT_EQ(f->RxSliderMic->GetValue(), 1000);
+    EXPECT_EQ(mm::MixerCallCount("mixerSetControlDetails"), writes);
+    mixerClose(other);
+    f->RxSliderSpk->SetValue(5000);
+    EXPECT_EQ(Volume(f->SpeakerVolumeControlID), 5000u);
+
+    // Leaving the page stops the loopback and closes the mixer; so does
+    // closing the wizard on the page by its frame.
+    Click(f->btnNext, {10, 10});
+    EXPECT_FALSE(f->deAudioIn1->Active());
+    EXPECT_FALSE(f->deAudioOut1->Active());
+    EXPECT_EQ(f->MixerHandle, HMIXER(0));
+    Click(f->btnPrevious, {10, 10});
+    ASSERT_TRUE(f->deAudioIn1->Active());
+    f->Close();
+    EXPECT_FALSE(f->deAudioIn1->Active());
+    EXPECT_EQ(f->MixerHandle, HMIXER(0));
+    delete f;
+
+    // Only a speaker: the output opens, the microphone slider is disabled and
+    // the microphone volume is neither read nor written.
+    mm::RegisterWaveBackend("outputonly", [] { return std::unique_ptr<mm::WaveBackend>(new OutputOnly); },
+                            [] { return true; });
+    ASSERT_TRUE(mm::SelectWaveBackend("outputonly"));
+    mm::SetMixers(mm::DefaultMixers());
+    f = Open();
+    EXPECT_FALSE(f->ComboBox2->GetEnabled());
+    NextTo(f, TAVWizardForm::pgATest);
+    ASSERT_EQ(PageName(f), "ATest");
+    EXPECT_FALSE(f->RxSliderMic->GetEnabled());
+    EXPECT_TRUE(f->RxSliderSpk->GetEnabled());
+    EXPECT_EQ(f->MicVolumeControlID, 0u);
+    EXPECT_FALSE(f->deAudioIn1->Active());
+    EXPECT_TRUE(f->deAudioOut1->Active());
+    delete f;
+}
+
+TEST_F(WizardTest, TheMeterShowsTheLoudestSampleInColouredBars)
+{
+    struct Case {
+        int32_t level;
+        int bars;
+    } cases[] = {{0, 0}, {1024, 1}, {1025, 2}, {20000, 20}, {32768, 32}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TAVWizardForm::BarCount(c.level), c.bars) << c.level;
+
+    TAVWizardForm* f = Open();
+    NextTo(f, TAVWizardForm::pgATest);
+    int16_t samples[80] = {};
+    samples[10] = 1200;
+    samples[40] = -20000;
+    samples[41] = 20000; // a tie keeps the earlier sample
+    f->deAudioIn1AudioRecorded(samples, sizeof samples);
+    Pump();
+    EXPECT_EQ(f->PaintBox1->Tag, 20000);
+    if (const char* keep = std::getenv("QUENLO_KEEP_WIZARD_SHOT"); keep && *keep)
+        SavePng(headless::WindowImage(f->Handle()), std::string(keep) + "/wizard-audio.png");
+    // 19 green bars, one yellow, then white.
+    EXPECT_EQ(Pixel(f, f->PaintBox1, 0 * 8 + 4, 3), 0x008000u);
+    EXPECT_EQ(Pixel(f, f->PaintBox1, 18 * 8 + 4, 3), 0x008000u);
+    EXPECT_EQ(Pixel(f, f->PaintBox1, 19 * 8 + 4, 3), 0xFFFF00u);
+    EXPECT_EQ(Pixel(f, f->PaintBox1, 20 * 8 + 4, 3), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(f, f->PaintBox1, 8, 3), 0xFFFFFFu) << "the gap between two bars";
+    delete f;
+
+    // The level routine: 8-bit around 128, stereo frames, partial frames.
+    WAVEFORMATEX fmt{};
+    fmt.wBitsPerSample = 8;
+    fmt.nChannels = 2;
+    const uint8_t bytes[] = {128, 100, 250, 128, 0};
+    int32_t right = 0, left = 0;
+    ComputePeakLevels(fmt, bytes, sizeof bytes, right, left);
+    EXPECT_EQ(left, 250);
+    EXPECT_EQ(right, 100) << "the trailing 0 is half a frame";
+}
+
+TEST_F(WizardTest, TheVideoPagePreviewsTheChosenCamera)
+{
+    TAVWizardForm* f = Open();
+    Click(f->btnNext, {10, 10});
+    f->ComboBox1->SetItemIndex(2);
+    f->ComboBox1Change();
+    NextTo(f, TAVWizardForm::pgVTest);
+    ASSERT_EQ(PageName(f), "VTest");
+    EXPECT_EQ(Pixel(f, f->VideoWindow, 80, 60), 0x000000u) << "black before the first picture";
+    clock->Advance(TFilterGraph::kFrameMs + 1);
+    Pump();
+    EXPECT_EQ(Pixel(f, f->VideoWindow, 80, 60), 0x00FF00u) << "the second camera's picture";
+    EXPECT_EQ(Pixel(f, f->VideoWindow, 159, 119), 0x00FF00u) << "over the whole 160 x 120";
+    if (const char* keep = std::getenv("QUENLO_KEEP_WIZARD_SHOT"); keep && *keep)
+        SavePng(headless::WindowImage(f->Handle()), std::string(keep) + "/wizard-video.png");
+
+    // Leaving the page stops the preview; coming back starts it again.
+    Click(f->btnNext, {10, 10});
+    EXPECT_FALSE(f->FilterGraph->Running());
+    Click(f->btnPrevious, {10, 10});
+    ASSERT_EQ(PageName(f), "VTest");
+    EXPECT_TRUE(f->FilterGraph->Running());
+    delete f;
+}
+
+// With the shipped skins, as the user sees it: the skinned frame and
+// buttons, the white page with its text, the picture down the left.
+// QUENLO_KEEP_WIZARD_SHOT=<folder> keeps wizard-skinned.png.
+TEST_F(WizardTest, TheWizardWearsTheSkin)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TAVWizardForm* f = Open();
+    Click(f->btnNext, {10, 10});
+    const Image img = headless::WindowImage(f->Handle());
+    if (const char* keep = std::getenv("QUENLO_KEEP_WIZARD_SHOT"); keep && *keep)
+        SavePng(img, std::string(keep) + "/wizard-skinned.png");
+    EXPECT_EQ(Pixel(f, f->Pages[1], 300, 230), 0xFFFFFFu) << "the page is white";
+    const uint32_t side = Pixel(f, f->Image1, 5, 5);
+    EXPECT_GT(side & 0xFF, (side >> 16) & 0xFF) << "the picture is blue";
+    // The skinned button's face is not the plain button face.
+    EXPECT_NE(Pixel(f, f->btnCancle, 3, 3), 0xC0C0C0u);
+    EXPECT_EQ(f->SKF->GetSkinData(), module->skinData1.get());
+    delete f;
+    delete module;
+    FinalizeResModule();
+}

@@ -1,0 +1,227 @@
+// The room's member list as the user sees it on the headless display: each
+// row's level or role icon, mic or camera icon, avatar, manager badge, seal,
+// striped and selected backgrounds and the coloured nickname, read at chosen
+// pixels; the animation steps the icons; the list's own bar follows it.
+
+#include "Client/ClientUI/room/UserListPanel.h"
+
+#include "platform/components/Bitmap.h"
+#include "platform/components/FormTestKit.h"
+#include "platform/components/ImageList.h"
+#include "platform/components/Panel.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinPageControl.h"
+#include "skin/controls/bsSkinListView.h"
+#include "skin/controls/bsSkinScrollBar.h"
+#include "skin/data/bsPngImageList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Icon k of the strip is one colour: red k, green 0x11, blue 0x22.
+constexpr uint32_t IconColour(int k) { return (uint32_t(k) << 16) | 0x1122u; }
+
+win::Image Solid(int w, int h, uint32_t rgb)
+{
+    win::Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.At(x, y) = 0xFF000000u | rgb;
+    return img;
+}
+
+class UserListPanelTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        form = new TForm(Application);
+        form->SetBounds(0, 0, 300, 400);
+        auto* host = new TPanel(form);
+        host->SetParent(form);
+        host->SetAlign(TAlign::alClient);
+        list = new TUserListPanel(form, host);
+        strip = new TImageList(form);
+        strip->SetSize(16, 16);
+        for (int k = 0; k < 160; ++k) {
+            TBitmap cell;
+            cell.SetSize(16, 16);
+            cell.Canvas()->Brush()->SetColor(TColor(win::RGB(k, 0x11, 0x22)));
+            cell.Canvas()->FillRect(win::RECT{0, 0, 16, 16});
+            strip->Add(&cell, nullptr);
+        }
+        seals.SetPngWidth(12);
+        seals.SetPngHeight(22);
+        seals.PngImages.Add().PngImage().AssignImage(Solid(12, 22, 0x00C000));
+        badges.PngImages.Add().PngImage().AssignImage(Solid(7, 10, 0x0000C0));
+        list->SetImages(strip, &seals, &badges);
+        form->Show();
+    }
+    void TearDown() override
+    {
+        delete list;
+        FormTest::TearDown();
+    }
+    void Add(int32_t id, const char* nick, int16_t role, int16_t level, int16_t mic, int16_t face, bool camera,
+             bool hidden = false)
+    {
+        TRoomMember m;
+        m.UserID = id;
+        m.NickName = nick;
+        m.Role = role;
+        m.Level = level;
+        m.MicState = mic;
+        m.FaceIndex = face;
+        m.HasCamera = camera;
+        m.Hidden = hidden;
+        list->AddUser(m);
+    }
+    win::RECT Row(int i) { return list->lvList->Item(i)->DisplayRect(win::LVIR_BOUNDS); }
+    // A pixel of the list view's client area as presented.
+    uint32_t At(int x, int y)
+    {
+        Pump();
+        win::PaintAllNow();
+        const win::POINT p = list->lvList->ClientToScreen({x, y});
+        win::RECT wr{};
+        win::GetWindowRect(form->Handle(), &wr);
+        return win::headless::WindowImage(form->Handle()).At(p.x - wr.left, p.y - wr.top) & 0xFFFFFFu;
+    }
+    // Whether any pixel of the cell rectangle is near the colour (text is smoothed).
+    bool CellHas(int row, int left, int right, uint32_t rgb)
+    {
+        At(0, 0);
+        const win::Image img = win::headless::WindowImage(form->Handle());
+        win::RECT wr{};
+        win::GetWindowRect(form->Handle(), &wr);
+        const win::RECT r = Row(row);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const win::POINT p = list->lvList->ClientToScreen({x, y});
+                const uint32_t c = img.At(p.x - wr.left, p.y - wr.top);
+                auto near = [&](int shift) { return std::abs(int((c >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) < 0x18; };
+                if (near(16) && near(8) && near(0)) return true;
+            }
+        return false;
+    }
+    TForm* form = nullptr;
+    TUserListPanel* list = nullptr;
+    TImageList* strip = nullptr;
+    TbsPngImageList seals;
+    TbsPngImageStorage badges;
+};
+
+// Rows as the ranking puts them, each with its icons at the places the room
+// draws them: column 0's at (icon left - 21, top + 4), the others 2 pixels
+// into their cells, 4 down; even rows white, odd ones grey, the selected one
+// blue; a manager's badge over the avatar; names of roles from 30 red, of
+// hidden members green.
+TEST_F(UserListPanelTest, RowsShowTheirIconsBadgeAndColours)
+{
+    Add(20001, "ann", 30, 1010, 0, 5, true);        // manager with a camera: badge, red
+    Add(20002, "bob", 1, 1010, 2, 6, false);        // mic 2: icon 43
+    Add(20003, "cid", 1, 1010, 0, 38, false, true); // hidden: green
+    Pump();
+    ASSERT_EQ(list->lvList->ItemCount(), 3);
+    EXPECT_EQ(list->lvList->Item(0)->SubItems()->Strings(3), "20001") << "equal keys in arrival order";
+    struct Case {
+        int row;
+        int col0, col1, col2;
+    } cases[] = {{0, 59, 41, 5}, {1, 59, 43, 6}, {2, 59, -1, 38}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const win::RECT r = Row(c.row);
+        EXPECT_EQ(r.bottom - r.top, 22) << "rows as high as the spacing images";
+        EXPECT_EQ(At(1 + 8, r.top + 4 + 8), IconColour(c.col0));
+        if (c.col1 >= 0)
+            EXPECT_EQ(At(20 + 2 + 8, r.top + 4 + 8), IconColour(c.col1));
+        else
+            EXPECT_EQ(At(20 + 2 + 8, r.top + 4 + 8), c.row % 2 ? 0xEAEAEAu : 0xFFFFFFu);
+        EXPECT_EQ(At(40 + 2 + 12, r.top + 4 + 2), IconColour(c.col2)) << "the avatar beside the badge's place";
+        EXPECT_EQ(At(200, r.top + 2), c.row % 2 ? 0xEAEAEAu : 0xFFFFFFu) << "striped";
+    }
+    EXPECT_EQ(At(40 + 2 + 3, Row(0).top + 10 + 5), 0x0000C0u) << "the manager's badge";
+    EXPECT_NE(At(40 + 2 + 3, Row(1).top + 10 + 5), 0x0000C0u) << "no badge for a guest";
+    EXPECT_TRUE(CellHas(0, 60, 165, 0xFF0000u)) << "a role from 30 writes red";
+    EXPECT_TRUE(CellHas(2, 60, 165, 0x029A37u)) << "a hidden member writes green";
+    EXPECT_FALSE(CellHas(1, 60, 165, 0xFF0000u));
+    list->lvList->Item(1)->SetSelected(true);
+    EXPECT_EQ(At(200, Row(1).top + 2), 0xB1E1F8u) << "the selected row";
+    // A seal at the right end of the nickname cell; one outside the list draws nothing.
+    list->SetUserSeal(20002, 0);
+    EXPECT_EQ(At(165 - 6, Row(1).top + 11), 0x00C000u);
+    list->SetUserSeal(20002, 5);
+    EXPECT_NE(At(165 - 6, Row(1).top + 11), 0x00C000u);
+}
+
+// Every 250 ms step moves each animation one frame and wraps after the
+// fourth; a mic change shows at once in the member's row.
+TEST_F(UserListPanelTest, AnimationStepsTheIconsAndAMicChangeShowsAtOnce)
+{
+    Add(20001, "ann", 1, 1010, 0, 5, false);
+    Pump();
+    const int y = Row(0).top + 4 + 8;
+    for (int frame : {59, 60, 61, 62, 59}) {
+        EXPECT_EQ(At(9, y), IconColour(frame));
+        list->AnimationStep();
+    }
+    list->SetUserMic(20001, 3);
+    EXPECT_EQ(At(30, y), IconColour(44));
+    EXPECT_EQ(list->tsMic->GetCaption(), "麦序/1");
+}
+
+// With more members than rows in view, the list's own skinned bar shows and
+// scrolls it; the bar moves with the list onto another tab.
+TEST_F(UserListPanelTest, TheBarFollowsTheListAcrossTabs)
+{
+    for (int i = 0; i < 60; ++i)
+        Add(30000 + i, "m", i % 2 ? 25 : 1, 1010, 0, 1, false);
+    Pump();
+    win::PaintAllNow();
+    ASSERT_TRUE(list->sbV->GetVisible());
+    list->sbV->SetPosition(10);
+    EXPECT_EQ(list->lvList->TopIndex(), 10);
+    list->ShowTab(1);
+    EXPECT_EQ(list->sbV->Parent(), static_cast<TWinControl*>(list->tsManager));
+    EXPECT_EQ(list->lvList->ItemCount(), 30);
+}
+
+// Typing in the search strip keeps the rows whose nickname, pinyin, initials
+// or id hold the text; a member renamed between two searches is found by the
+// new name only; clearing the text shows everyone again.
+TEST_F(UserListPanelTest, SearchFindsByPinyinInitialsAndIdAndFollowsARename)
+{
+    Add(20001, "中国人", 1, 1010, 0, 1, false);
+    Add(20002, "bob", 1, 1010, 0, 1, false);
+    Add(30003, "张三", 1, 1010, 0, 1, false);
+    Pump();
+    list->edtSearch->SetFocus();
+    Pump();
+    auto shown = [&](const std::string& text) {
+        list->edtSearch->SetText(text);
+        Pump();
+        std::vector<std::string> ids;
+        for (int i = 0; i < list->lvList->ItemCount(); ++i)
+            ids.push_back(list->lvList->Item(i)->SubItems()->Strings(3));
+        return ids;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(shown("zg"), V{"20001"});
+    EXPECT_EQ(shown("ZHONG"), V{"20001"});
+    EXPECT_EQ(shown("300"), V{"30003"});
+    EXPECT_EQ(shown("zs"), V{"30003"});
+    EXPECT_EQ(shown("qwerty"), V{});
+    list->RenameUser(20001, "李四", 1);
+    EXPECT_EQ(shown("zg"), V{});
+    EXPECT_EQ(shown("ls"), V{"20001"});
+    EXPECT_EQ(shown(""), (V{"20001", "20002", "30003"}));
+}
+
+} // namespace
