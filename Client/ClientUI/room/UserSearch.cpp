@@ -374,7 +374,18 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
     // A key is reported once even when several items carry it: the list would
     // otherwise show that member twice.
     std::unordered_set<std::string_view> reported;
-    for (int i = 0; i < Count(); ++i) {
+    // The members' texts lie all over memory, and a search waits on little
+    // else: the texts a few items on are asked for while this one is read
+    // (by address alone: reading them to find their folded block would wait).
+    constexpr int kAhead = 8;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            if (const void* next = GetItem(i + kAhead)->texts_.get()) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(static_cast<const char*>(next) + 64);
+                __builtin_prefetch(static_cast<const char*>(next) + 128);
+            }
         const TDataCollectionItem* item = GetItem(i);
         if (item->Texts().Holds(query, item->ownExtra_ ? &item->extra_ : nullptr) &&
             reported.insert(item->Key).second)
