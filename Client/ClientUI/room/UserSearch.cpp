@@ -403,14 +403,22 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
     // (by address alone: reading them to find their folded block would wait).
     constexpr int kAhead = 8;
     const int n = Count();
-    for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n)
-            if (const void* next = GetItem(i + kAhead)->texts_.get()) {
-                __builtin_prefetch(next);
-                __builtin_prefetch(static_cast<const char*>(next) + 64);
-                __builtin_prefetch(static_cast<const char*>(next) + 128);
-            }
+    const TDataCollectionItem* ahead[kAhead] = {}; // the items asked for, by index modulo kAhead
+    auto ask = [&](int i) {
         const TDataCollectionItem* item = GetItem(i);
+        ahead[i % kAhead] = item;
+        if (const void* texts = item->texts_.get()) {
+            __builtin_prefetch(texts);
+            __builtin_prefetch(static_cast<const char*>(texts) + 64);
+            __builtin_prefetch(static_cast<const char*>(texts) + 128);
+        }
+    };
+    for (int i = 0; i < n && i < kAhead; ++i)
+        ask(i);
+    for (int i = 0; i < n; ++i) {
+        const TDataCollectionItem* item = ahead[i % kAhead];
+        if (i + kAhead < n)
+            ask(i + kAhead);
         if (item->Texts().Holds(query, item->ownExtra_ ? &item->extra_ : nullptr) &&
             reported.insert(item->Key).second)
             AResult->Add(item->Key);
