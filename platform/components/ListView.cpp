@@ -207,6 +207,12 @@ RECT TListItem::DisplayRect(int code) const
 
 void TListItem::Delete() { view_->DeleteItem(Index()); }
 
+void TListItem::MakeVisible(bool APartialOK)
+{
+    if (view_->HandleAllocated())
+        SendMessage(view_->Handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(Index()), APartialOK ? TRUE : FALSE);
+}
+
 // ---------------------------------------------------------------- TListView
 
 TListView::TListView(TComponent* owner) : TWinControl(owner), canvas_(std::make_unique<TCanvas>())

@@ -102,6 +102,8 @@ public:
     int Index() const;
     TListView* ListView() const { return view_; }
     win::RECT DisplayRect(int code) const; // win::LVIR_*
+    // Scrolls the list until the item shows (partly is enough with APartialOK).
+    void MakeVisible(bool APartialOK);
     void Delete();
 
 private:

@@ -305,6 +305,7 @@ win::LRESULT TbsSkinCustomListView::CustomDraw(win::LPARAM lp)
         check.Resolve();
         checkElement_ = check.Element<TbsDataSkinCheckRadioControl>();
         checkPicture_ = checkElement_ ? binding_.Data()->GetActivePicture(checkElement_->PictureIndex) : nullptr;
+        rowsFilled_ = win::COLORREF(win::SendMessage(Handle(), win::LVM_GETBKCOLOR, 0, 0)) == ColorToRGB(GetColor());
         return win::CDRF_NOTIFYITEMDRAW;
     }
     case win::CDDS_ITEMPREPAINT: {
@@ -426,9 +427,11 @@ void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
         b.DrawToDC(dc, sel.left, sel.top);
         if (!GetRowSelect()) DrawSubItems(dc, index, bounds, Font()->GetColor(), true);
     } else {
-        const win::HBRUSH br = win::CreateSolidBrush(ColorToRGB(GetColor()));
-        win::FillRect(dc, &bounds, br);
-        win::DeleteObject(br);
+        if (!rowsFilled_) {
+            const win::HBRUSH br = win::CreateSolidBrush(ColorToRGB(GetColor()));
+            win::FillRect(dc, &bounds, br);
+            win::DeleteObject(br);
+        }
         win::SelectObject(dc, Font()->Handle());
         win::SetTextColor(dc, ColorToRGB(Font()->GetColor()));
         FitTextToWidth(dc, caption, label.right - label.left - 3);

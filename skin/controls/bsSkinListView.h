@@ -126,6 +126,8 @@ private:
     // The check element of the paint in progress (no check boxes without).
     const class TbsDataSkinCheckRadioControl* checkElement_ = nullptr;
     const class TbsSkinPicture* checkPicture_ = nullptr;
+    // The list view painted the rows' background in their colour already.
+    bool rowsFilled_ = false;
 };
 
 class TbsSkinListView : public TbsSkinCustomListView {

@@ -417,6 +417,7 @@ void TUserListPanel::LocateUser(int32_t AUserID)
     it->SetFocused(true);
     it->SetSelected(true);
     lvList->SetItemIndex(row);
+    it->MakeVisible(true);
 }
 
 void TUserListPanel::SelectUserByID(int32_t AUserID)
@@ -433,6 +434,7 @@ void TUserListPanel::SelectUserByID(int32_t AUserID)
             lvList->SetFocus();
         it->SetSelected(true);
         lvList->SetItemIndex(row);
+        it->MakeVisible(true);
     }
     if (OnSelectUser)
         OnSelectUser(it ? lvList : nullptr, r->UserID, r->NickName);

@@ -202,15 +202,41 @@ TDataCollectionItem::TDataCollectionItem(TCollection* ACollection) : TCollection
 
 namespace {
 
-// Freed items' memory, for the UI thread's next fill; a room's worth at most.
-struct ItemPool {
-    static constexpr size_t kMax = 65536;
-    std::vector<void*> free;
-    ~ItemPool()
+// Items' memory for the UI thread: handed out in slabs, so that the items of
+// one fill lie one after another, and taken back first in, first out, so
+// that the next fill gets them in the same order (a search walks the items
+// in order, and memory read in order is memory read fast). Kept for the
+// thread's life: a room's worth of items at the most.
+class ItemPool {
+public:
+    static constexpr size_t kSlab = 256;
+
+    void* Get(size_t size)
     {
-        for (void* p : free)
-            ::operator delete(p);
+        if (head_ == free_.size()) {
+            free_.clear();
+            head_ = 0;
+            auto slab = std::make_unique<char[]>(size * kSlab);
+            for (size_t k = 0; k < kSlab; ++k)
+                free_.push_back(slab.get() + k * size);
+            slabs_.push_back(std::move(slab));
+        }
+        return free_[head_++];
     }
+    void Put(void* p)
+    {
+        // What was handed out goes from the front now and then.
+        if (head_ >= kSlab && head_ * 2 >= free_.size()) {
+            free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+        free_.push_back(p);
+    }
+
+private:
+    std::vector<void*> free_;
+    size_t head_ = 0; // free_[head_] is the next to hand out
+    std::vector<std::unique_ptr<char[]>> slabs_;
 };
 
 ItemPool& Pool()
@@ -223,26 +249,24 @@ ItemPool& Pool()
 
 void* TDataCollectionItem::operator new(std::size_t ASize)
 {
-    ItemPool& pool = Pool();
-    if (ASize == sizeof(TDataCollectionItem) && !pool.free.empty()) {
-        void* p = pool.free.back();
-        pool.free.pop_back();
-        return p;
-    }
-    return ::operator new(ASize);
+    if (ASize != sizeof(TDataCollectionItem))
+        return ::operator new(ASize); // a derived item
+    return Pool().Get(ASize);
 }
 
 void TDataCollectionItem::operator delete(void* APtr, std::size_t ASize) noexcept
 {
-    ItemPool& pool = Pool();
-    if (APtr && ASize == sizeof(TDataCollectionItem) && pool.free.size() < ItemPool::kMax) {
-        try {
-            pool.free.push_back(APtr);
-            return;
-        } catch (...) {
-        }
+    if (!APtr)
+        return;
+    if (ASize != sizeof(TDataCollectionItem)) {
+        ::operator delete(APtr);
+        return;
     }
-    ::operator delete(APtr);
+    try {
+        Pool().Put(APtr);
+    } catch (...) {
+        // Out of memory for the list: this item's place stays unused.
+    }
 }
 
 const TSearchTexts& TDataCollectionItem::Texts() const { return texts_ ? *texts_ : NoTexts(); }
@@ -374,8 +398,27 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
     // A key is reported once even when several items carry it: the list would
     // otherwise show that member twice.
     std::unordered_set<std::string_view> reported;
-    for (int i = 0; i < Count(); ++i) {
+    // The members' texts lie all over memory, and a search waits on little
+    // else: the texts a few items on are asked for while this one is read
+    // (by address alone: reading them to find their folded block would wait).
+    constexpr int kAhead = 8;
+    const int n = Count();
+    const TDataCollectionItem* ahead[kAhead] = {}; // the items asked for, by index modulo kAhead
+    auto ask = [&](int i) {
         const TDataCollectionItem* item = GetItem(i);
+        ahead[i % kAhead] = item;
+        if (const void* texts = item->texts_.get()) {
+            __builtin_prefetch(texts);
+            __builtin_prefetch(static_cast<const char*>(texts) + 64);
+            __builtin_prefetch(static_cast<const char*>(texts) + 128);
+        }
+    };
+    for (int i = 0; i < n && i < kAhead; ++i)
+        ask(i);
+    for (int i = 0; i < n; ++i) {
+        const TDataCollectionItem* item = ahead[i % kAhead];
+        if (i + kAhead < n)
+            ask(i + kAhead);
         if (item->Texts().Holds(query, item->ownExtra_ ? &item->extra_ : nullptr) &&
             reported.insert(item->Key).second)
             AResult->Add(item->Key);

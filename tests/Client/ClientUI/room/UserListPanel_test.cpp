@@ -178,7 +178,8 @@ TEST_F(UserListPanelTest, AnimationStepsTheIconsAndAMicChangeShowsAtOnce)
 }
 
 // With more members than rows in view, the list's own skinned bar shows and
-// scrolls it; the bar moves with the list onto another tab.
+// scrolls it; a located member is scrolled into view; the bar moves with the
+// list onto another tab.
 TEST_F(UserListPanelTest, TheBarFollowsTheListAcrossTabs)
 {
     for (int i = 0; i < 60; ++i)
@@ -188,6 +189,15 @@ TEST_F(UserListPanelTest, TheBarFollowsTheListAcrossTabs)
     ASSERT_TRUE(list->sbV->GetVisible());
     list->sbV->SetPosition(10);
     EXPECT_EQ(list->lvList->TopIndex(), 10);
+    // Locating a member further down brings its row into view, and the bar along.
+    list->LocateUser(30059);
+    win::PaintAllNow();
+    const int row = list->Rows.RowOf(list->FindRec(30059));
+    const int top = list->lvList->TopIndex();
+    EXPECT_GT(top, 10);
+    EXPECT_LE(top, row);
+    EXPECT_EQ(list->sbV->GetPosition(), top);
+    EXPECT_EQ(list->GetSelectedUser(), list->FindRec(30059));
     list->ShowTab(1);
     EXPECT_EQ(list->sbV->Parent(), static_cast<TWinControl*>(list->tsManager));
     EXPECT_EQ(list->lvList->ItemCount(), 30);
