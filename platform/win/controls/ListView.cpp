@@ -622,18 +622,13 @@ void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
     EnsureVisible(v, target, false);
 }
 
-} // namespace
+// An index argument: wParam read as a signed 32-bit value.
+long long ArgIndex(WPARAM w) { return static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(w))); }
 
-LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+// Creation, size, style, font, focus, painting and the header's notices.
+LRESULT ViewWindowMessage(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (msg == WM_NCCREATE) {
-        Views().Make(h)->h = h;
-        return DefWindowProc(h, msg, wp, lp);
-    }
-    auto vp = Views().Get(h);
-    if (!vp) return DefWindowProc(h, msg, wp, lp);
     View& v = *vp;
-    auto index = [](WPARAM w) { return static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(w))); };
     switch (msg) {
     case WM_CREATE:
         v.bk = GetSysColor(COLOR_WINDOW);
@@ -702,9 +697,18 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
 
     // ---- Columns ----
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Columns.
+LRESULT ViewColumns(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    View& v = *vp;
+    switch (msg) {
     case LVM_INSERTCOLUMN: {
         const auto* c = reinterpret_cast<const LVCOLUMN*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!c || i < 0) return -1;
         i = std::min<long long>(i, static_cast<long long>(v.cols.size()));
         Column col;
@@ -719,7 +723,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_SETCOLUMN: {
         const auto* c = reinterpret_cast<const LVCOLUMN*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!c || !v.ValidCol(i)) return FALSE;
         Column& col = v.cols[static_cast<size_t>(i)];
         if (c->mask & LVCF_TEXT) col.text = c->pszText ? c->pszText : "";
@@ -732,7 +736,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_GETCOLUMN: {
         auto* c = reinterpret_cast<LVCOLUMN*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!c || !v.ValidCol(i)) return FALSE;
         const Column& col = v.cols[static_cast<size_t>(i)];
         if (c->mask & LVCF_TEXT) CopyOut(col.text, c->pszText, c->cchTextMax);
@@ -742,7 +746,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     }
     case LVM_DELETECOLUMN: {
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!v.ValidCol(i)) return FALSE;
         v.cols.erase(v.cols.begin() + i);
         if (IsWindow(v.header)) SendMessage(v.header, HDM_DELETEITEM, static_cast<WPARAM>(i), 0);
@@ -750,11 +754,11 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     }
     case LVM_GETCOLUMNWIDTH: {
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         return v.ValidCol(i) ? v.cols[static_cast<size_t>(i)].cx : 0;
     }
     case LVM_SETCOLUMNWIDTH: {
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!v.ValidCol(i)) return FALSE;
         Column& col = v.cols[static_cast<size_t>(i)];
         int cx = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp)));
@@ -773,6 +777,15 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETHEADER: return static_cast<LRESULT>(v.header);
 
     // ---- Items ----
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Items, their texts and states, and sorting.
+LRESULT ViewItems(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    View& v = *vp;
+    switch (msg) {
     case LVM_GETITEMCOUNT: return v.Count();
     case LVM_INSERTITEM: {
         const auto* it = reinterpret_cast<const LVITEM*>(lp);
@@ -821,7 +834,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_SETITEMTEXT: {
         const auto* it = reinterpret_cast<const LVITEM*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!it || !v.Valid(i) || it->iSubItem < 0) return FALSE;
         TextOf(v.rows[static_cast<size_t>(i)], it->iSubItem) = it->pszText ? it->pszText : "";
         InvalidateRow(v, static_cast<int>(i));
@@ -829,12 +842,12 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_GETITEMTEXT: {
         auto* it = reinterpret_cast<LVITEM*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!it || !v.Valid(i) || it->iSubItem < 0) return 0;
         return CopyOut(TextAt(v.rows[static_cast<size_t>(i)], it->iSubItem), it->pszText, it->cchTextMax);
     }
     case LVM_DELETEITEM: {
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!v.Valid(i)) return FALSE;
         NMLISTVIEW nm;
         nm.iItem = static_cast<int>(i);
@@ -869,20 +882,20 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_SETITEMSTATE: {
         const auto* it = reinterpret_cast<const LVITEM*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!it || (i != -1 && !v.Valid(i))) return FALSE;
         SetState(vp, i, it->state, it->stateMask);
         return TRUE;
     }
     case LVM_GETITEMSTATE: {
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!v.Valid(i)) return 0;
         return static_cast<LRESULT>(v.rows[static_cast<size_t>(i)].state & static_cast<UINT>(lp));
     }
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(v.rows.begin(), v.rows.end(), [](const Row& r) { return r.state & LVIS_SELECTED; });
     case LVM_GETNEXTITEM: {
-        long long start = index(wp);
+        long long start = ArgIndex(wp);
         UINT flags = static_cast<UINT>(lp);
         UINT want = flags & (LVNI_SELECTED | LVNI_FOCUSED);
         int step = (flags & LVNI_ABOVE) ? -1 : 1;
@@ -891,9 +904,27 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if ((v.rows[static_cast<size_t>(i)].state & want) == want) return static_cast<LRESULT>(i);
         return -1;
     }
+    case LVM_SORTITEMS: {
+        auto cmp = reinterpret_cast<PFNLVCOMPARE>(lp);
+        if (!cmp) return FALSE;
+        LPARAM data = static_cast<LPARAM>(wp);
+        std::stable_sort(v.rows.begin(), v.rows.end(),
+                         [&](const Row& a, const Row& b) { return cmp(a.param, b.param, data) < 0; });
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Item rectangles, hit tests and the visible range.
+LRESULT ViewGeometry(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    View& v = *vp;
+    switch (msg) {
     case LVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!r || !v.Valid(i)) return FALSE;
         int code = r->left;
         int item = static_cast<int>(i);
@@ -914,7 +945,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_GETSUBITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);
-        long long i = index(wp);
+        long long i = ArgIndex(wp);
         if (!r || !v.Valid(i) || !v.ValidCol(r->top)) return FALSE;
         int col = r->top, code = r->left;
         if (col == 0) {
@@ -936,23 +967,27 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return hi->iItem;
     }
     case LVM_ENSUREVISIBLE:
-        if (!v.Valid(index(wp))) return FALSE;
-        EnsureVisible(v, static_cast<int>(index(wp)), lp != 0);
+        if (!v.Valid(ArgIndex(wp))) return FALSE;
+        EnsureVisible(v, static_cast<int>(ArgIndex(wp)), lp != 0);
         return TRUE;
     case LVM_GETTOPINDEX: return v.top;
     case LVM_GETCOUNTPERPAGE: return PerPage(v);
     case LVM_SCROLL:
-        Scroll(v, static_cast<int>(index(static_cast<WPARAM>(lp)) / RowH(v)), static_cast<int>(index(wp)));
+        Scroll(v, static_cast<int>(ArgIndex(static_cast<WPARAM>(lp)) / RowH(v)), static_cast<int>(ArgIndex(wp)));
         return TRUE;
-    case LVM_SORTITEMS: {
-        auto cmp = reinterpret_cast<PFNLVCOMPARE>(lp);
-        if (!cmp) return FALSE;
-        LPARAM data = static_cast<LPARAM>(wp);
-        std::stable_sort(v.rows.begin(), v.rows.end(),
-                         [&](const Row& a, const Row& b) { return cmp(a.param, b.param, data) < 0; });
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
+    case LVM_REDRAWITEMS:
+    case LVM_UPDATE: InvalidateRect(h, nullptr, TRUE); return TRUE;
+
+    // ---- Input ----
+    default: return DefWindowProc(h, msg, wp, lp);
     }
+}
+
+// Image lists, extended styles and colours.
+LRESULT ViewLook(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    View& v = *vp;
+    switch (msg) {
     case LVM_SETIMAGELIST: {
         HIMAGELIST* slot = wp == static_cast<WPARAM>(LVSIL_NORMAL) ? &v.normal
                            : wp == static_cast<WPARAM>(LVSIL_SMALL) ? &v.small
@@ -993,10 +1028,15 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return old;
     }
     case LVM_SETTOOLTIPS: return 0;
-    case LVM_REDRAWITEMS:
-    case LVM_UPDATE: InvalidateRect(h, nullptr, TRUE); return TRUE;
+    default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
 
-    // ---- Input ----
+// Scrolling, keys and the mouse.
+LRESULT ViewInput(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    View& v = *vp;
+    switch (msg) {
     case WM_VSCROLL: {
         int page = std::max(1, PerPage(v));
         switch (LOWORD(wp)) {
@@ -1041,6 +1081,89 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (IsWindow(h)) Click(vp, NM_RCLICK, lp, wp);
         return 0;
     default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace
+
+LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCCREATE) {
+        Views().Make(h)->h = h;
+        return DefWindowProc(h, msg, wp, lp);
+    }
+    auto vp = Views().Get(h);
+    if (!vp) return DefWindowProc(h, msg, wp, lp);
+    switch (msg) {
+    case WM_CREATE:
+    case WM_NCDESTROY:
+    case WM_SIZE:
+    case WM_STYLECHANGED:
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ERASEBKGND:
+    case WM_PAINT:
+    case WM_NOTIFY:
+        return ViewWindowMessage(vp, h, msg, wp, lp);
+    case LVM_INSERTCOLUMN:
+    case LVM_SETCOLUMN:
+    case LVM_GETCOLUMN:
+    case LVM_DELETECOLUMN:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_GETHEADER:
+        return ViewColumns(vp, h, msg, wp, lp);
+    case LVM_GETITEMCOUNT:
+    case LVM_INSERTITEM:
+    case LVM_SETITEM:
+    case LVM_GETITEM:
+    case LVM_SETITEMTEXT:
+    case LVM_GETITEMTEXT:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_SETITEMSTATE:
+    case LVM_GETITEMSTATE:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETNEXTITEM:
+    case LVM_SORTITEMS:
+        return ViewItems(vp, h, msg, wp, lp);
+    case LVM_GETITEMRECT:
+    case LVM_GETSUBITEMRECT:
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST:
+    case LVM_ENSUREVISIBLE:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_SCROLL:
+    case LVM_REDRAWITEMS:
+    case LVM_UPDATE:
+        return ViewGeometry(vp, h, msg, wp, lp);
+    case LVM_SETIMAGELIST:
+    case LVM_GETIMAGELIST:
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_SETBKCOLOR:
+    case LVM_GETBKCOLOR:
+    case LVM_SETTEXTCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_SETTEXTBKCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+    case LVM_SETICONSPACING:
+    case LVM_SETTOOLTIPS:
+        return ViewLook(vp, h, msg, wp, lp);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+        return ViewInput(vp, h, msg, wp, lp);
+    default: return DefWindowProc(h, msg, wp, lp);
+
     }
 }
 
