@@ -11,6 +11,7 @@
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
@@ -140,18 +141,13 @@ void BuildUserMenu(TfrmRoom& F)
         F.frameChatView->SelectChatTarget(id, nick);
         F.frameChatView->hceChat->FocusEditor();
     };
-    // FIXME: the gift panel and the gift-message, seal and clear-seal dialogs
-    // are not in the room yet; their items are logged until they are.
-    auto pending = [](const char* what) {
-        return [what](int32_t id, const std::string&) { DebugLog(std::string(what) + " " + std::to_string(id)); };
+    h.SelectGiftRecipient = [&F](int32_t id, const std::string& nick) {
+        if (F.GiftPanel)
+            F.GiftPanel->SelectRecipient(id, nick);
     };
-    h.SelectGiftRecipient = pending("user menu: gift recipient (no gift panel yet)");
-    h.GiftWithMessage = pending("user menu: gift with message (no dialog yet)");
-    h.Seal = pending("user menu: seal (no dialog yet)");
-    h.ConfirmClearSeal = [](int32_t id, const std::string&) {
-        DebugLog("user menu: clear seal (no confirmation dialog yet) " + std::to_string(id));
-        return false;
-    };
+    h.GiftWithMessage = [&F](int32_t id, const std::string& nick) { F.ShowGiftMessageDialog(id, nick); };
+    h.Seal = [&F](int32_t id, const std::string& nick) { F.ShowSealDialog(id, nick); };
+    h.ConfirmClearSeal = [&F](int32_t, const std::string&) { return F.ConfirmClearSeal(); };
 }
 
 } // namespace

@@ -47,6 +47,7 @@ void TfrmRoom::SetupDialogs()
     FAutoReply = std::make_unique<TReply>(1);
     FillReplyMenu(0);
     FillReplyMenu(1);
+    SetupCommands();
 }
 
 void TfrmRoom::FillReplyMenu(int AKind)
@@ -64,16 +65,10 @@ void TfrmRoom::FillReplyMenu(int AKind)
                 const std::string phrase = FQuickReply->GetItem(i);
                 frameChatView->hceChat->SetHtml(
                     ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
-                frameChatView->btnSendMsgClick(nullptr);
+                SendWithRules();
             };
         } else {
-            // A click on the chosen answer turns the auto answer off.
-            it->OnClick = [this, i, it](TObject*) {
-                const bool on = !(frameChatView->AutoReply && frameChatView->AutoReplyText == FAutoReply->GetItem(i));
-                frameChatView->AutoReply = on;
-                frameChatView->AutoReplyText = on ? FAutoReply->GetItem(i) : std::string();
-                it->SetChecked(on);
-            };
+            it->OnClick = [this, i, it](TObject*) { AutoReplyItemClick(i, it); };
         }
     }
 }

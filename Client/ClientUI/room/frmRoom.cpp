@@ -576,9 +576,7 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
 
 void TfrmRoom::OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
 {
-    // FIXME: the member details window shows these once it exists.
-    DebugLog("User detail " + std::to_string(AUserID) + " " + std::to_string(AGiftScore) + " " +
-             std::to_string(AGold) + " " + IPToStr(AIP));
+    ShowUserInfo(AUserID, AGiftScore, AGold, AIP);
 }
 
 void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
@@ -919,7 +917,11 @@ void TfrmRoom::ChatLinkSelected(const std::string& AURL)
     const std::string scheme = AURL.substr(0, AURL.find(':'));
     const std::string rest = AURL.size() > 3 ? AURL.substr(3) : std::string();
     const int32_t own = OwnID();
-    if (SameText(scheme, "id")) {
+    if (SameText(scheme, "http") || SameText(scheme, "https")) {
+        // The VIP notice's link and links of the service's lines; nothing
+        // else leaves the program.
+        OpenURL(AURL);
+    } else if (SameText(scheme, "id")) {
         const int32_t id = StrToIntDef(rest.substr(0, rest.find(':')), 0);
         if (id > 0 && id != own && UserList)
             UserList->SelectUserByID(id);

@@ -200,6 +200,7 @@ public:
     void ShowMyInfoSet();  // the own profile
     void ShowSendSystemMsg(); // the system announcement, for site staff
     void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
+    void ShowIcoInfo();    // the icon legend, modal
     TfrmLaba* LabaDialog() const { return FLaba; }
     TfrmNotify* NotifyDialog() const { return FNotify; }
 
@@ -243,6 +244,14 @@ public:
     void popUserListPopup(TObject* Sender);
     void UserMenuClick(TUserMenuItem AItem);
     TUserMenuOwner UserMenuOwner() const;
+    // The send rules (chat ban, the guest's wait, the pace, the length);
+    // false, with the reason shown, when the line may not go out.
+    bool SendRulesAllow();
+    // The send button and Enter in the input: the rules, then the frame sends.
+    void SendWithRules();
+    // The emoticon picker's choice: members' emoticons for everyone, the
+    // others for VIP members only.
+    void EmotionSelected(const std::string& AFileName, const std::string& AGroup);
     // A link of the chat views that the view did not follow.
     void ChatLinkSelected(const std::string& AURL);
     TTimer* TimerShake = nullptr;
@@ -269,6 +278,12 @@ private:
     void ShakeStep();
     void ShowMoney();
     void SetupDialogs();
+    // The chat frame's and control frame's buttons (RoomCommands.cpp).
+    void SetupCommands();
+    void VipNotice();
+    void FillColorWordMenu();
+    void AutoReplyClick();
+    void AutoReplyItemClick(int AIndex, TMenuItem* AItem);
     void FillReplyMenu(int AKind); // 0 quick phrases, 1 auto answers
     void EditReplies(int AKind);
     int16_t OwnLevel() const;
@@ -314,6 +329,7 @@ private:
     bool FOnMyGiftCalled = false;
     uint32_t FEntryTick = 0;
     uint32_t FLastSendTick = 0;
+    win::POINT FEmotionPoint{};
     int FShakeCount = 0;
     win::RECT FShakeRect{};
     bool FPersonMicEnabled = false;

@@ -100,7 +100,7 @@ void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
     if (!FSeal)
         FSeal = new TfrmSeal(this);
     FSeal->UserID = AUserID;
-    FSeal->NickName = ANickName;
+    FSeal->NickName = ANickName.substr(0, sdk::AnsiCutLength(ANickName, 31)); // on a character boundary
     FSeal->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
         if (sdk::IClientEngine* e = E())
             e->PutSeal(to, key, nick.c_str());
