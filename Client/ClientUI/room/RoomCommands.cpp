@@ -11,6 +11,8 @@
 #include "Client/ClientUI/app/DownloadForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/app/Debug.h"
+#include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/EmotionForm.h"
@@ -27,6 +29,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/menus/bsSkinMenus.h"
+#include "skin/windows/bsSkinForm.h"
 
 #include <memory>
 
@@ -75,7 +78,19 @@ void TfrmRoom::SetupCommands()
     c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
     btnAddCards->OnClick = [](TObject*) { OpenURL(TfrmDownload::ServiceWebURL() + "buyvip/index.html"); };
     frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
+    frameUserCtr->btnPersonMicmanager->OnClick = [this](TObject*) { PersonMicManagerClick(); };
     FillColorWordMenu();
+    // The window's system menu ends with the about box.
+    auto* sys = new TbsSkinPopupMenu(this);
+    sys->SkinData = ModuleSkin1();
+    auto* line = new TMenuItem(this);
+    line->Caption = "-";
+    sys->Items()->Add(line);
+    auto* about = new TMenuItem(this);
+    about->Caption = "关于 Dravik (&A)  ";
+    about->OnClick = [this](TObject*) { ShowAbout(); };
+    sys->Items()->Add(about);
+    SKF->SystemMenu = sys;
 }
 
 void TfrmRoom::VipNotice()
@@ -180,6 +195,24 @@ void TfrmRoom::AutoReplyItemClick(int AIndex, TMenuItem* AItem)
         c.btnAutoReply->SetCaption("自动回复");
         c.btnAutoReply->Tag = 1;
     }
+}
+
+void TfrmRoom::PersonMicManagerClick()
+{
+    sdk::IClientEngine* e = E();
+    if (!e || e->GetMyInfo()->MicKind <= 1) {
+        frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
+        return;
+    }
+    // FIXME: the private-mic viewer window (TfrmPersonMic) is not in the
+    // client yet; until it is, the list of viewers is only logged.
+    DebugLog("private mic viewers: " + std::to_string(FPersonMics.Count()));
+}
+
+void TfrmRoom::ShowAbout()
+{
+    // Frees itself when it closes.
+    (new TfrmAbout(this))->Show();
 }
 
 void TfrmRoom::ShowIcoInfo()
