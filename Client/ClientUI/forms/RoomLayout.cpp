@@ -13,6 +13,7 @@
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "Client/ClientUI/room/frmRoom.h"
@@ -84,16 +85,6 @@ TbsSkinButton* PlaceButton(TfrmRoom& F, TWinControl* AParent, const char* AName,
     b->SetCaption(ACaption);
     return b;
 }
-
-THtmlView* PlaceView(TfrmRoom& F, TWinControl* AParent, const char* AName)
-{
-    auto* v = new THtmlView(&F);
-    v->SetName(AName);
-    v->SetParent(AParent);
-    v->SetDefaultFont("宋体", 12);
-    return v;
-}
-
 
 // The user menu on the member list, its items in layout order with a
 // separator before the gift item and before the chat-ban item.
@@ -178,7 +169,10 @@ void BuildRoomLayout(TfrmRoom& F)
     F.lbID = PlaceLabel(F, F.pnlTop, "lbID", 50, 28, "");
     F.Label2 = PlaceLabel(F, F.pnlTop, "Label2", 130, 28, "昵称：");
     F.lbName = PlaceLabel(F, F.pnlTop, "lbName", 168, 28, "");
-    F.HTMLRoomNote = PlaceView(F, F.pnlTop, "HTMLRoomNote");
+    F.HTMLRoomNote = new THTMLRoomNote(&F);
+    F.HTMLRoomNote->SetName("HTMLRoomNote");
+    F.HTMLRoomNote->SetParent(F.pnlTop);
+    F.HTMLRoomNote->SetDefaultFont("宋体", 12);
     F.HTMLRoomNote->SetBounds(kLeftWidth + 120, 4, kRoomClientWidth - kLeftWidth - 120 - 8, kTopHeight - 8);
     F.HTMLRoomNote->SetAnchors(akLeft | akTop | akRight);
 

@@ -18,6 +18,7 @@
 #include "Client/ClientUI/room/Reply.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/Application.h"
@@ -152,12 +153,9 @@ void TfrmRoom::SetupRoom()
     // lines that arrive before the entry is confirmed are kept.
     frameChatView->hcvPublic->InitBrowser("", true);
     FMessageHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEventsMessage(m); });
-    // The room note: every navigation of it is refused; it keeps its
-    // background when notes replace its text.
-    HTMLRoomNote->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& Cancel) { Cancel = true; };
-    HTMLRoomNote->LoadFromString(
-        "<HEAD><STYLE>body{margin:2; font:10pt; color:000000; background-color:#FEE9BC; border: 0; "
-        "overflow-X: hidden; overflow-Y: hidden};</STYLE></HEAD><BODY ></BODY>");
+    // The room note on its picture, else on its colour.
+    const std::string noteBack = gAppPath + "Dat\\NoteBK.bmp";
+    HTMLRoomNote->InitNote(0, win::FileExists(noteBack) ? noteBack : std::string(), "#FEE9BC");
     ChatHorn->InitBrowser("", true);
     SetupDialogs();
 }
@@ -499,8 +497,7 @@ void TfrmRoom::OnRollingTip(const char* AHtml) { FChat->SetTipHtml(Text(AHtml));
 
 void TfrmRoom::OnRoomNote(const char* AHtml)
 {
-    html::Document& doc = HTMLRoomNote->Document();
-    doc.SetInnerHtml(doc.Body(), Text(AHtml));
+    HTMLRoomNote->SetNoteHtml(Text(AHtml));
 }
 
 void TfrmRoom::OnHornMessage(const char* AHtml) { ChatHorn->AppendHtml(FilterChatText(Text(AHtml)) + "<BR>"); }
@@ -852,6 +849,8 @@ bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
             frameChatView->hcvPublic->FilterMessage(Msg, handled);
         else if (Inside(ChatHorn, Msg.hwnd))
             ChatHorn->FilterMessage(Msg, handled);
+        else if (Inside(HTMLRoomNote, Msg.hwnd))
+            HTMLRoomNote->FilterMessage(Msg, handled);
     } catch (...) {
         handled = false;
     }

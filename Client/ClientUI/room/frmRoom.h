@@ -50,6 +50,7 @@ class TGiftPanel;
 class TGiftStatistic;
 class THtmlChatView;
 class THtmlView;
+class THTMLRoomNote;
 class TImage;
 class TLabel;
 class TTimer;
@@ -217,7 +218,7 @@ public:
     TLabel* lbID = nullptr;
     TLabel* Label2 = nullptr; // "昵称："
     TLabel* lbName = nullptr;
-    THtmlView* HTMLRoomNote = nullptr;
+    THTMLRoomNote* HTMLRoomNote = nullptr;
     TbsSkinPanel* pnlRoom = nullptr;
     TbsSkinPanel* pnlLeft = nullptr;
     std::array<TframeAVShow*, 3> frameAV{};

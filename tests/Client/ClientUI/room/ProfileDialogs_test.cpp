@@ -6,6 +6,8 @@
 #include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/IcoInfoForm.h"
 #include "Client/ClientUI/room/WeekStarForm.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
+#include "platform/win/Messages.h"
 #include "Client/ClientUI/app/ResDLL.h"
 #include "platform/components/Image.h"
 #include "platform/components/Picture.h"
@@ -264,6 +266,33 @@ TEST_F(InfoWindowsTest, TheWeekStarWindowShowsItsAddress)
     Pump();
     EXPECT_NE(d->wbWeekStar->Document().InnerText(d->wbWeekStar->Document().Body()).find("stars"), std::string::npos);
     delete d;
+}
+
+// The room note: nothing shows before its page exists; a note keeps the
+// background picture; links do not navigate and right clicks open nothing.
+TEST_F(InfoWindowsTest, TheRoomNoteKeepsItsBackgroundAndFollowsNothing)
+{
+    TForm* form = NewForm(300, 60);
+    auto* note = new THTMLRoomNote(form);
+    note->SetParent(form);
+    note->SetAlign(TAlign::alClient);
+    note->SetNoteHtml("too early");
+    EXPECT_EQ(note->Document().Serialize().find("too early"), std::string::npos);
+    note->InitNote(0, dir.Path() + "Dat\\NoteBK.bmp", "#FEE9BC");
+    note->SetNoteHtml("<a href=\"http://example.invalid/\">today</a>");
+    const std::string page = note->Document().Serialize();
+    EXPECT_NE(page.find("NoteBK.bmp"), std::string::npos) << page;
+    EXPECT_NE(page.find("today"), std::string::npos);
+    note->Navigate("http://example.invalid/");
+    EXPECT_NE(note->Document().Serialize().find("today"), std::string::npos) << "the page stays";
+    for (const auto& [msg, taken] : {std::pair{win::WM_RBUTTONDOWN, true}, std::pair{win::WM_RBUTTONDBLCLK, true},
+                                     std::pair{win::WM_KEYDOWN, false}}) {
+        win::MSG m{};
+        m.message = msg;
+        bool handled = false;
+        note->FilterMessage(m, handled);
+        EXPECT_EQ(handled, taken) << msg;
+    }
 }
 
 } // namespace
