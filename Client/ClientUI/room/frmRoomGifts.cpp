@@ -70,9 +70,7 @@ void TfrmRoom::GiftPanelExchange()
 {
     sdk::IClientEngine* e = E();
     if (!e || e->GetMyInfo()->Level <= kVipLevel) {
-        RouteChat(FormatSystemMessage("<a href=\"buyvip/index.html\" target=\"_blank\">"
-                                      "注册用户暂时无法使用此功能，请升级成VIP用户！</a>"),
-                  false, 0);
+        VipNotice();
         return;
     }
     auto* f = new TfrmExchangeMoney(this);

@@ -1243,6 +1243,10 @@ TEST_F(RoomTest, UserMenuOpensTheMemberDialogsAndWebLinksOpenOutside)
     room->ChatLinkSelected("http://127.0.0.1:7480/buyvip/index.html");
     room->ChatLinkSelected("file:///etc/passwd");
     room->ChatLinkSelected("javascript:alert(1)");
-    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:7480/buyvip/index.html"});
+    room->btnAddCards->ButtonClick(); // the VIP purchase page of the service
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "http://127.0.0.1:7480/buyvip/index.html");
+    EXPECT_EQ(opened[1].substr(0, 7), "http://");
+    EXPECT_EQ(opened[1].substr(opened[1].size() - 17), "buyvip/index.html");
     delete room;
 }
