@@ -90,12 +90,21 @@ void TfrmRoom::ShowMyInfoSet()
     const sdk::TMyUserRec& me = *e->GetMyInfo();
     auto* dlg = new TfrmMyInfoSet(this);
     dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
-                               int32_t face) {
-        // Later reconnects sign in with the new password.
-        if (!newPwd.empty()) FLoginInfo.PasswordMD5 = newPwd;
-        if (sdk::IClientEngine* en = E()) en->ModifyMyInfo(pwd.c_str(), nick.c_str(), newPwd.c_str(), face);
-    };
+                               int32_t face) { ModifyMyInfo(pwd, nick, newPwd, face); };
     dlg->Execute(me.UserID, me.FaceIndex, me.NickName.Get(), FLoginInfo.PasswordMD5);
+}
+
+void TfrmRoom::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
+                            const std::string& ANewPwdHash, int32_t AFaceIndex)
+{
+    sdk::IClientEngine* e = E();
+    if (!e)
+        return;
+    // Later reconnects sign in with the new password once the service has
+    // taken the change (it renames the own user then); a refused change
+    // keeps the password that still works.
+    FPendingPasswordMD5 = ANewPwdHash;
+    e->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
 }
 
 void TfrmRoom::ShowRoomInfo()

@@ -555,8 +555,12 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
 {
     const std::string nick = Text(ANickName);
     FUsers->RenameUser(AUserID, nick, AFaceIndex);
-    if (AUserID == OwnID())
+    if (AUserID == OwnID()) {
         lbName->SetCaption(nick);
+        if (!FPendingPasswordMD5.empty())
+            FLoginInfo.PasswordMD5 = FPendingPasswordMD5;
+        FPendingPasswordMD5.clear();
+    }
     FChat->RenameChatTarget(AUserID, nick);
     if (GiftPanel)
         GiftPanel->RenameRecipient(AUserID, nick);

@@ -199,6 +199,9 @@ public:
     void ShowLaba();       // the horn, for members above level 1009
     void ShowNotify();     // the room notice, for role 30 and above
     void ShowMyInfoSet();  // the own profile
+    // The profile dialog's result, handed to the engine.
+    void ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
+                      int32_t AFaceIndex);
     void ShowSendSystemMsg(); // the system announcement, for site staff
     void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
     void ShowIcoInfo();    // the icon legend, modal
@@ -332,6 +335,7 @@ private:
     bool FOnMyGiftCalled = false;
     uint32_t FEntryTick = 0;
     uint32_t FLastSendTick = 0;
+    std::string FPendingPasswordMD5; // a new password the service has not confirmed yet
     win::POINT FEmotionPoint{};
     int FShakeCount = 0;
     win::RECT FShakeRect{};

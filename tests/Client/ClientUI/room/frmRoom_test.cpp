@@ -1250,3 +1250,26 @@ TEST_F(RoomTest, UserMenuOpensTheMemberDialogsAndWebLinksOpenOutside)
     EXPECT_EQ(opened[1].substr(opened[1].size() - 17), "buyvip/index.html");
     delete room;
 }
+
+// A new password counts for reconnecting once the service took the change
+// (it renames the own user then); a change it refused keeps the old one.
+TEST_F(RoomTest, ANewPasswordIsUsedOnceTheServiceTookTheChange)
+{
+    TfrmRoom* room = NewRoom("1");
+    Enter(*room);
+    const std::string old = room->LoginInfo().PasswordMD5;
+    Calls();
+    room->ModifyMyInfo(old, "toolongname", "refusedhash", 3);
+    EXPECT_EQ(Calls(), "ModifyMyInfo\n");
+    room->ConnectRoom();
+    EXPECT_TRUE(Has(Calls(), " " + old + " ")) << "no answer yet: the old password";
+    room->ModifyMyInfo(old, "alice2", "newhash", 3);
+    room->OnUserRenamed(20002, "bob", 1); // another member's rename changes nothing
+    EXPECT_EQ(room->LoginInfo().PasswordMD5, old);
+    room->OnUserRenamed(10001, "alice2", 3);
+    EXPECT_EQ(room->LoginInfo().PasswordMD5, "newhash");
+    room->ModifyMyInfo("newhash", "alice3", "", 3); // the password stays
+    room->OnUserRenamed(10001, "alice3", 3);
+    EXPECT_EQ(room->LoginInfo().PasswordMD5, "newhash");
+    delete room;
+}
