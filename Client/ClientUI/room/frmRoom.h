@@ -18,6 +18,14 @@
 // - The engine is released only when the window is destroyed; every call goes
 //   through the bridge's address, so a re-made engine is used at once and a
 //   missing one is never called.
+// - The send rules take a last-send tick of 0 as "nothing sent yet", so the
+//   first line is never refused for pace; tick differences are 32-bit, so
+//   the tick count's wrap is harmless.
+// - A chat link of scheme http or https opens in the desktop's browser (the
+//   VIP notice links to the service's purchase page); other schemes than
+//   these, "id" and "rm" do nothing.
+// - A new password from the profile dialog is used for reconnecting once the
+//   service confirms the change by renaming the own user.
 
 #include "Client/ClientUI/app/ClientEngineHelper.h"
 #include "Client/ClientUI/app/RoomWindow.h"
