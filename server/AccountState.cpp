@@ -19,6 +19,9 @@ bool SaveAccountState(const AccountStore& accounts, const std::string& path)
         const std::string s = std::to_string(id);
         ini.WriteInteger(s, "Gold", a.Gold);
         ini.WriteInteger(s, "Points", a.Points);
+        ini.WriteString(s, "NickName", a.NickName);
+        ini.WriteInteger(s, "FaceIndex", a.FaceIndex);
+        ini.WriteString(s, "PasswordMD5", a.PasswordMD5);
     }
     return win::disk::WriteAtomic(path, ini.Serialize());
 }
@@ -39,6 +42,15 @@ void ApplyAccountState(std::vector<Account>& accounts, const std::string& path)
             a.Gold = gold;
         if (points >= 0)
             a.Points = points;
+        const std::string nick = ini.ReadString(s, "NickName", "");
+        if (!nick.empty() && nick.size() <= 31)
+            a.NickName = nick;
+        const int32_t face = ini.ReadInteger(s, "FaceIndex", -1);
+        if (face >= 0 && face <= 38)
+            a.FaceIndex = static_cast<int16_t>(face);
+        const std::string md5 = ini.ReadString(s, "PasswordMD5", "");
+        if (md5.size() == 32 && md5.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+            a.PasswordMD5 = md5;
     }
 }
 

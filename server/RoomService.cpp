@@ -43,6 +43,10 @@ uint16_t RoomPortOf(int32_t roomID) { return static_cast<uint16_t>(roomID + 3000
 
 constexpr int16_t kFloatingFrame = kFloatingFrameBit;
 
+// The client's user menu offers the management commands by the same rules.
+bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
+bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 29 && IsVip(level, 1060)); }
+
 } // namespace
 
 int64_t MonotonicMs()
@@ -589,6 +593,9 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
     if (op < 1 || op > 4)
         return;
     if (op == 2 || op == 3 || op == 4) {
+        const bool mayBanAddress = actor.Role >= 235 || actor.Role == 70;
+        if (!MayBlacklist(actor.Level, actor.Role) || (op == 3 && !mayBanAddress))
+            return Notice(actor, "您没有权限进行此操作。");
         if (it != r.Members.end() && !CanManage(actor, it->second))
             return Notice(actor, "您没有权限进行此操作。");
         if (!IsManager(actor) || userID == r.Cfg.MasterID)
@@ -666,16 +673,20 @@ void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
         DoTakeMic(r, m, x->MicKind);
     } else if (auto* x = std::get_if<InviteToMic>(&msg)) {
         Member* t = target(x->UserID);
-        if (!t || !IsManager(m))
+        const bool vipMic = x->MicKind == 3;
+        if (!t || m.Role < 30 || (vipMic && !MayBlacklist(m.Level, m.Role)))
             return noRight();
-        DoTakeMic(r, *t, x->MicKind == 3 ? 3 : 1);
+        DoTakeMic(r, *t, vipMic ? 3 : 1);
     } else if (std::holds_alternative<DropMic>(msg)) {
         DoDropMic(r, m);
     } else if (auto* x = std::get_if<CancelMic>(&msg)) {
         Member* t = target(x->UserID);
         if (!t)
             return;
-        if (t != &m && !CanManage(m, *t))
+        // Another's public mic takes a room manager; a private one an owner
+        // or a manager of level 1060.
+        const bool mayCancel = t->MicState <= 1 ? m.Role >= 30 : MayBlacklist(m.Level, m.Role);
+        if (t != &m && (!CanManage(m, *t) || !mayCancel))
             return noRight();
         DoDropMic(r, *t);
     } else if (auto* x = std::get_if<SendChat>(&msg)) {
@@ -688,7 +699,10 @@ void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
         Account* a = accounts_.FindByID(m.UserID);
         if (!a || !AccountStore::PasswordMatches(*a, x->PasswordMD5))
             return Notice(m, "原密码错误，修改失败。");
-        if (IsBlank(x->NickName) || x->NickName.size() > 31 || x->FaceIndex < 0 || x->FaceIndex > 38)
+        // Control characters would break the lines of the kept accounts.
+        const bool control = std::any_of(x->NickName.begin(), x->NickName.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        if (IsBlank(x->NickName) || x->NickName.size() > 31 || control || x->FaceIndex < 0 || x->FaceIndex > 38)
             return Notice(m, "昵称或头像无效，修改失败。");
         if (!x->NewPasswordMD5.empty()) {
             if (x->NewPasswordMD5.size() != 32 ||
@@ -700,6 +714,8 @@ void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
         a->FaceIndex = m.FaceIndex = static_cast<int16_t>(x->FaceIndex);
         Send(m, MyInfoOf(m));
         Broadcast(r, OnUserRenamed{m.UserID, m.NickName, m.FaceIndex});
+        if (hooks_.AccountsChanged)
+            hooks_.AccountsChanged();
     } else if (auto* x = std::get_if<ExchangePoints>(&msg)) {
         Account* a = accounts_.FindByID(m.UserID);
         if (!a || x->Amount <= 0 || x->Amount > a->Points)
@@ -724,6 +740,8 @@ void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
     } else if (auto* x = std::get_if<QueryUserInfo>(&msg)) {
         Member* t = target(x->UserID);
         const Account* a = accounts_.FindByID(x->UserID);
+        if (m.Role < 235)
+            return noRight();
         if (!t || !a)
             return Notice(m, "对方已经离开房间。");
         Send(m, OnUserDetail{a->UserID, a->Points, a->Gold, m.Role >= 235 ? kLoopbackIP : 0});
@@ -731,7 +749,7 @@ void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
         Member* t = target(x->UserID);
         if (!t)
             return Notice(m, "对方已经离开房间。");
-        if (m.Role < 235)
+        if (m.Role < 50 && !IsVip(m.Level, 1050))
             return noRight();
         Notice(m, Link(*t) + " 的IP：127.0.0.1");
     } else if (auto* x = std::get_if<PutSeal>(&msg)) {

@@ -1,6 +1,6 @@
 // dialogdemo: one of the room's dialogs on its own, filled with sample data,
 // for looking at by hand (on X11) or as a PNG from the headless display.
-//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput
+//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput|icoinfo|about|weekstar
 //              [--page N] [--exit-after ms] [--shot file.png]
 // Runs from the program folder.
 
@@ -12,7 +12,10 @@
 #include "Client/ClientUI/app/MD5.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/AboutForm.h"
+#include "Client/ClientUI/room/IcoInfoForm.h"
 #include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/WeekStarForm.h"
 #include "Client/ClientUI/room/MyInfoSetForm.h"
 #include "Client/ClientUI/room/NotifyForm.h"
 #include "Client/ClientUI/room/Reply.h"
@@ -73,6 +76,13 @@ TForm* Make(const std::string& which, int page)
             list->Phrases()->Add(p);
         auto* d = new TfrmReplyEdit(Application);
         d->SetReply(list);
+        return d;
+    }
+    if (which == "icoinfo") return new TfrmIcoInfo(Application);
+    if (which == "about") return new TfrmAbout(Application);
+    if (which == "weekstar") {
+        auto* d = new TfrmWeekStar(Application);
+        d->SetURL("http://127.0.0.1:7480/CWeekStar.htm");
         return d;
     }
     if (which == "replyinput") {

@@ -57,6 +57,32 @@ TEST_F(AccountStateTest, SavedMoneyComesBackOverTheListedAccounts)
     EXPECT_EQ(again[1].Points, 35);
 }
 
+// A changed profile (nickname, avatar, password) survives a restart; values
+// that could not have been saved by the service are ignored.
+TEST_F(AccountStateTest, AChangedProfileComesBackAndBadValuesAreIgnored)
+{
+    server::AccountStore store(Base());
+    server::Account& a = *store.FindByID(1);
+    a.NickName = "\xD0\xC2\xC3\xFB"; // two GBK characters
+    a.FaceIndex = 12;
+    a.PasswordMD5 = server::Md5Hex("new");
+    ASSERT_TRUE(server::SaveAccountState(store, path));
+    std::vector<server::Account> again = Base();
+    server::ApplyAccountState(again, path);
+    EXPECT_EQ(again[0].NickName, "\xD0\xC2\xC3\xFB");
+    EXPECT_EQ(again[0].FaceIndex, 12);
+    EXPECT_EQ(again[0].PasswordMD5, server::Md5Hex("new"));
+
+    std::ofstream(path, std::ios::binary) << "[1]\nNickName=" << std::string(40, 'x')
+                                          << "\nFaceIndex=99\nPasswordMD5=nothex\n";
+    std::vector<server::Account> kept = Base();
+    kept[0].NickName = "own";
+    server::ApplyAccountState(kept, path);
+    EXPECT_EQ(kept[0].NickName, "own");
+    EXPECT_EQ(kept[0].FaceIndex, 0);
+    EXPECT_TRUE(kept[0].PasswordMD5.empty());
+}
+
 TEST_F(AccountStateTest, MissingOrDamagedFilesChangeNothing)
 {
     for (const std::string& text : {std::string(), std::string("\x01\x02[1\nGold=-5\n[2]\nGold=abc\n")}) {

@@ -291,6 +291,77 @@ TEST_F(Room, ProfileChangeNeedsTheOldPassword)
     EXPECT_TRUE(server::AccountStore::PasswordMatches(*accounts.FindByID(2), server::Md5Hex("pw2")));
 }
 
+// The service refuses what the room's user menu does not offer the role, so
+// a forged request changes nothing.
+TEST_F(Room, CommandsFollowTheUserMenusRights)
+{
+    const std::string refused = "您没有权限进行此操作。";
+    struct Case {
+        const char* name;
+        bool tempManager; // user 2 is made temporary manager (role 29) first
+        int32_t actor;
+        Message command;
+        bool done; // else refused with the notice
+    };
+    const Case cases[] = {
+        {"temporary manager kicks", true, 2, KickUser{1, 3}, true},
+        {"temporary manager may not blacklist", true, 2, KickUser{4, 3}, false},
+        {"temporary manager may not kick and blacklist", true, 2, KickUser{2, 3}, false},
+        {"temporary manager may not invite to the mic", true, 2, InviteToMic{1, 3}, false},
+        {"master invites to the mic", false, 1, InviteToMic{1, 3}, true},
+        {"master may not ban an address", false, 1, KickUser{3, 3}, false},
+        {"staff bans an address", false, 9, KickUser{3, 3}, true},
+        {"master looks up an address", false, 1, QueryUserIP{3}, true},
+        {"a member may not look up an address", false, 3, QueryUserIP{2}, false},
+        {"master may not read details", false, 1, QueryUserInfo{3}, false},
+        {"staff read details", false, 9, QueryUserInfo{3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rooms = std::make_unique<RoomService>(accounts, data,
+                                              server::RoomHooks{[this](server::SessionID s, std::string_view f) {
+                                                  inbox[s] += std::string(f);
+                                              }},
+                                              server::RoomOptions{0});
+        inbox.clear();
+        got.clear();
+        for (int32_t id : {1, 2, 3, 9})
+            Enter(id);
+        if (c.tempManager)
+            Do(1, AddTempManager{2});
+        Drain();
+        rooms->OnMessage(c.actor, c.command);
+        const auto notices = All<OnChatMessage>(c.actor);
+        const bool refusedNotice = !notices.empty() && notices.back().Html.find(refused) != std::string::npos;
+        EXPECT_EQ(refusedNotice, !c.done);
+        if (c.done) {
+            const bool effect = Last<OnDisconnect>(3) || Last<OnOpenVideo>(3) || Last<OnUserDetail>(c.actor) ||
+                                (!notices.empty() && notices.back().Html.find("IP") != std::string::npos);
+            EXPECT_TRUE(effect);
+        }
+    }
+}
+
+TEST_F(Room, AProfileChangeIsKeptAndAControlCharacterRefused)
+{
+    int saved = 0;
+    rooms = std::make_unique<RoomService>(accounts, data,
+                                          server::RoomHooks{[this](server::SessionID s, std::string_view f) {
+                                                                inbox[s] += std::string(f);
+                                                            },
+                                                            {}, {}, [&] { ++saved; }},
+                                          server::RoomOptions{0});
+    Enter(2);
+    for (const char* bad : {"Bad\nName", "Two\r\nLines", "Tab\tName"})
+        Do(2, ModifyMyInfo{server::Md5Hex("pw"), bad, "", 3});
+    EXPECT_EQ(accounts.FindByID(2)->NickName, "vip");
+    EXPECT_EQ(saved, 0);
+    Do(2, ModifyMyInfo{server::Md5Hex("pw"), "Kept", "", 7});
+    EXPECT_EQ(accounts.FindByID(2)->NickName, "Kept");
+    EXPECT_EQ(accounts.FindByID(2)->FaceIndex, 7);
+    EXPECT_EQ(saved, 1);
+}
+
 // A room configured with a crowd is busy from the start: whoever enters is
 // told of every scripted member, managers and levels mixed.
 TEST(RoomCrowd, ACrowdedRoomListsItsScriptedMembersToWhoeverEnters)

@@ -2,9 +2,6 @@
 // (rolling tip, the two chat views, the tool bar, the target list, the
 // input and its send button, and the frame's menus).
 //
-// Plain stand-ins until the skinned ones are in: the menus are plain popup
-// menus (the skinned popup menu goes in for each), the face list a plain
-// combo box (the skinned font box goes in there).
 
 #include "Client/ClientUI/forms/Place.h"
 #include "Client/ClientUI/app/ResModule.h"
@@ -18,12 +15,14 @@
 #include "platform/components/PopupMenu.h"
 #include "platform/components/Screen.h"
 #include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinFontComboBox.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/controls/bsSkinSplitter.h"
 #include "skin/controls/bsSkinStdLabel.h"
+#include "skin/menus/bsSkinMenus.h"
 
 namespace {
 
@@ -54,6 +53,15 @@ TbsSkinPanel* Panel(TComponent* AOwner, TWinControl* AParent, const char* AName,
     return p;
 }
 
+// The frame's menus are drawn by the room's skinned frame.
+TPopupMenu* Menu(TComponent* AOwner, const char* AName)
+{
+    auto* m = new TbsSkinPopupMenu(AOwner);
+    m->SetName(AName);
+    m->SkinData = ModuleSkin1();
+    return m;
+}
+
 TMenuItem* Item(TMenu* AMenu, const char* AName, const std::string& ACaption, TNotifyEvent AClick = nullptr)
 {
     auto* it = new TMenuItem(AMenu->Owner());
@@ -78,8 +86,10 @@ void BuildFontFrameLayout(TframeFont& F)
     F.btnUnderline->OnClick = [&F](TObject* s) { F.btnUnderlineClick(s); };
     F.btnColor->OnClick = [&F](TObject* s) { F.btnColorClick(s); };
 
-    F.cmbFontName = Place<TComboBox>(&F, &F, "cmbFontName", 100, 1, 180, 22);
-    F.cmbFontName->SetStyle(TComboBoxStyle::csDropDownList);
+    F.cmbFontName = Place<TbsSkinFontComboBox>(&F, &F, "cmbFontName", 100, 1, 180, 22);
+    F.cmbFontName->SetSkinData(ModuleSkin1());
+    // The box lists the families itself once its window is made; the saved
+    // font is shown before that, so the same families are there from the start.
     F.cmbFontName->Items()->Assign(*Screen->Fonts());
     F.cmbFontName->OnChange = [&F](TObject* s) { F.cmbFontNameChange(s); };
     F.cmbFontSize = Place<TbsSkinComboBox>(&F, &F, "cmbFontSize", 286, 1, 60, 22);
@@ -162,17 +172,17 @@ void BuildChatViewLayout(TframeChatView& F)
     F.hceChat->MaxLength = 700;
 
     // Menus.
-    F.popClear = new TPopupMenu(&F);
+    F.popClear = Menu(&F, "popClear");
     F.N1 = Item(F.popClear, "N1", "清除公聊信息", [&F](TObject* s) { F.N1Click(s); });
     F.N2 = Item(F.popClear, "N2", "清除私聊信息", [&F](TObject* s) { F.N2Click(s); });
     F.N3 = Item(F.popClear, "N3", "禁止公屏滚动", [&F](TObject* s) { F.N3Click(s); });
     F.N5 = Item(F.popClear, "N5", "禁止私屏滚动", [&F](TObject* s) { F.N5Click(s); });
-    F.popIcoInfo = new TPopupMenu(&F);
+    F.popIcoInfo = Menu(&F, "popIcoInfo");
     F.MenuItem1 = Item(F.popIcoInfo, "MenuItem1", "图标说明");
     F.MenuItem2 = Item(F.popIcoInfo, "MenuItem2", "我的权限");
     F.N6 = Item(F.popIcoInfo, "N6", "积分详情");
     F.N7 = Item(F.popIcoInfo, "N7", "赠送详情");
-    F.popDisRecv = new TPopupMenu(&F);
+    F.popDisRecv = Menu(&F, "popDisRecv");
     auto toggle = [](TObject* s) {
         auto* it = static_cast<TMenuItem*>(s);
         it->SetChecked(!it->GetChecked());
@@ -181,19 +191,19 @@ void BuildChatViewLayout(TframeChatView& F)
     F.miDispGift = Item(F.popDisRecv, "miDispGift", "屏蔽礼品信息", toggle);
     F.miDispChatPub = Item(F.popDisRecv, "miDispChatPub", "屏蔽公聊信息", toggle);
     F.miDispChatPri = Item(F.popDisRecv, "miDispChatPri", "屏蔽私聊信息", toggle);
-    F.popAutoReply = new TPopupMenu(&F);
+    F.popAutoReply = Menu(&F, "popAutoReply");
     static const char* const kPhrases[] = {
         "这个妞,我把了", "大家好，很高兴见到各位！", "敝人对你的景仰之情，有如涛涛江水连绵不绝。",
         "万水千山总是情，打开视频行不行？", "甜甜一笑，小女子有礼了……", "请大家文明聊天。",
         "114，119，120，122，96315……：“警察叔叔怎么还不来呀？", "妹妹真是好可爱哟，电话几号？",
         "牙齿又在痒……想找根狗骨头咬咬……", "刷刷刷,狂刷,我就是喜欢刷"};
-    F.popShortCutReply = new TPopupMenu(&F);
-    F.popColorWord = new TPopupMenu(&F);
+    F.popShortCutReply = Menu(&F, "popShortCutReply");
+    F.popColorWord = Menu(&F, "popColorWord");
     for (const char* p : kPhrases) {
         Item(F.popShortCutReply, nullptr, p, [&F](TObject* s) { F.N4Click(s); });
         Item(F.popColorWord, nullptr, p);
     }
-    F.popNotify = new TPopupMenu(&F);
+    F.popNotify = Menu(&F, "popNotify");
     F.miNotify = Item(F.popNotify, "miNotify", "房间公告");
     F.miLaba = Item(F.popNotify, "miLaba", "小喇叭");
     F.miSendSystem = Item(F.popNotify, "miSendSystem", "系统公告");

@@ -1,9 +1,6 @@
 // The emoticon picker's layout: the outline, the loading label and the page
 // control of the picker; the grid, page buttons, close button and preview of
 // each group's frame.
-//
-// The picker's pages use the plain page control until the skinned one lands
-// (the skinned page control goes in for pgTab, with its tab sheets).
 
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/room/EmotionForm.h"
@@ -11,7 +8,7 @@
 #include "platform/components/CustomControl.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
-#include "platform/components/PageControl.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "platform/components/Panel.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
@@ -33,8 +30,10 @@ void BuildEmotionFormLayout(TfrmEmotion& F)
     F.lb->SetCaption("正在加载表情......");
     F.lb->SetTransparent(true);
 
-    F.pgTab = new TPageControl(&F);
+    F.pgTab = new TbsSkinPageControl(&F);
     F.pgTab->SetName("pgTab");
+    F.pgTab->SkinDataName = "tab";
+    F.pgTab->SetSkinData(ModuleSkin1());
     F.pgTab->SetParent(&F);
     F.pgTab->SetAlign(TAlign::alClient);
     F.pgTab->SetVisible(false);

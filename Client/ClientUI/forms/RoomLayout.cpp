@@ -11,7 +11,9 @@
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "Client/ClientUI/room/frmRoom.h"
@@ -97,16 +99,6 @@ TbsSkinButton* PlaceButton(TfrmRoom& F, TWinControl* AParent, const char* AName,
     return b;
 }
 
-THtmlView* PlaceView(TfrmRoom& F, TWinControl* AParent, const char* AName)
-{
-    auto* v = new THtmlView(&F);
-    v->SetName(AName);
-    v->SetParent(AParent);
-    v->SetDefaultFont("宋体", 12);
-    return v;
-}
-
-
 // The user menu on the member list, its items in layout order with a
 // separator before the gift item and before the chat-ban item.
 void BuildUserMenu(TfrmRoom& F)
@@ -153,18 +145,13 @@ void BuildUserMenu(TfrmRoom& F)
         F.frameChatView->SelectChatTarget(id, nick);
         F.frameChatView->hceChat->FocusEditor();
     };
-    // FIXME: the gift panel and the gift-message, seal and clear-seal dialogs
-    // are not in the room yet; their items are logged until they are.
-    auto pending = [](const char* what) {
-        return [what](int32_t id, const std::string&) { DebugLog(std::string(what) + " " + std::to_string(id)); };
+    h.SelectGiftRecipient = [&F](int32_t id, const std::string& nick) {
+        if (F.GiftPanel)
+            F.GiftPanel->SelectRecipient(id, nick);
     };
-    h.SelectGiftRecipient = pending("user menu: gift recipient (no gift panel yet)");
-    h.GiftWithMessage = pending("user menu: gift with message (no dialog yet)");
-    h.Seal = pending("user menu: seal (no dialog yet)");
-    h.ConfirmClearSeal = [](int32_t id, const std::string&) {
-        DebugLog("user menu: clear seal (no confirmation dialog yet) " + std::to_string(id));
-        return false;
-    };
+    h.GiftWithMessage = [&F](int32_t id, const std::string& nick) { F.ShowGiftMessageDialog(id, nick); };
+    h.Seal = [&F](int32_t id, const std::string& nick) { F.ShowSealDialog(id, nick); };
+    h.ConfirmClearSeal = [&F](int32_t, const std::string&) { return F.ConfirmClearSeal(); };
 }
 
 } // namespace
@@ -195,7 +182,10 @@ void BuildRoomLayout(TfrmRoom& F)
     F.lbID = PlaceLabel(F, F.pnlTop, "lbID", 50, 28, "");
     F.Label2 = PlaceLabel(F, F.pnlTop, "Label2", 130, 28, "昵称：");
     F.lbName = PlaceLabel(F, F.pnlTop, "lbName", 168, 28, "");
-    F.HTMLRoomNote = PlaceView(F, F.pnlTop, "HTMLRoomNote");
+    F.HTMLRoomNote = new THTMLRoomNote(&F);
+    F.HTMLRoomNote->SetName("HTMLRoomNote");
+    F.HTMLRoomNote->SetParent(F.pnlTop);
+    F.HTMLRoomNote->SetDefaultFont("宋体", 12);
     F.HTMLRoomNote->SetBounds(kLeftWidth + 120, 4, kRoomClientWidth - kLeftWidth - 120 - 8, kTopHeight - 8);
     F.HTMLRoomNote->SetAnchors(akLeft | akTop | akRight);
 

@@ -7,4 +7,5 @@ target_sources(client_room PRIVATE
   ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/ReplyLayout.cpp
   ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/SendSystemLayout.cpp
   ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/DialogFrame.cpp
-  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/UserInfoLayout.cpp)
+  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/UserInfoLayout.cpp
+  ${CMAKE_SOURCE_DIR}/Client/ClientUI/forms/InfoLayouts.cpp)

@@ -1,5 +1,9 @@
 #include "Client/ClientUI/room/EmotionForm.h"
 
+#include "skin/boxes/bsSkinPageControl.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinPanel.h"
+
 #include "Client/ClientUI/app/EmotionManager.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "platform/components/Application.h"
@@ -75,7 +79,7 @@ void TfrmEmotion::LoadEmotions()
     if (!Manager->Loaded) Manager->LoadFromDir(Path);
     for (int g = 0; g < Manager->TabList.Count(); ++g) {
         const auto* tab = static_cast<const TEmotionTabRec*>(Manager->TabList.Objects(g));
-        auto* sheet = new TTabSheet(this);
+        auto* sheet = new TbsSkinTabSheet(this);
         sheet->SetPageControl(pgTab);
         sheet->SetCaption(tab ? tab->TabName.Get() : std::string());
         sheet->SetAlign(TAlign::alClient);
@@ -85,6 +89,8 @@ void TfrmEmotion::LoadEmotions()
         frame->SetAlign(TAlign::alClient);
         frame->Folder = Path;
         frame->OnSelectEmotion = [this](const std::string& f, const std::string& grp) { Pick(f, grp); };
+        if (frame->btnClose) frame->btnClose->SetSkinData(pgTab->SkinData());
+        if (frame->pnldraw) frame->pnldraw->SetSkinData(pgTab->SkinData());
         Sheets.push_back(sheet);
         Frames.push_back(frame);
     }

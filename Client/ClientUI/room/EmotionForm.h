@@ -14,7 +14,7 @@
 
 class TEmotionManager;
 class TLabel;
-class TPageControl;
+class TbsSkinPageControl;
 class TTabSheet;
 
 class TfrmEmotion : public TForm {
@@ -24,7 +24,7 @@ public:
     const char* ClassName() const override { return "TfrmEmotion"; }
 
     TLabel* lb = nullptr;
-    TPageControl* pgTab = nullptr; // the skinned page control goes in here
+    TbsSkinPageControl* pgTab = nullptr;
     std::vector<TTabSheet*> Sheets;
     std::vector<TframeEmotion*> Frames;
 

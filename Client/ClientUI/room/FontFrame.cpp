@@ -2,6 +2,7 @@
 
 #include "platform/components/ComboBox.h"
 #include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinFontComboBox.h"
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"
 #include "skin/controls/bsSkinSpeedButton.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 class TbsSkinSpeedButton;
-class TComboBox;
+class TbsSkinFontComboBox;
 class TbsSkinComboBox;
 
 using TFontChangeEvent = std::function<void(TFont* AFont, const std::string& AFontString)>;
@@ -27,13 +27,11 @@ public:
 
     static constexpr const char* kDefaultFontString = "宋体,9,0,0,0,0";
 
-    // The face list is a plain combo box of the installed fonts until the
-    // skinned font box is in (it goes in for cmbFontName).
     TbsSkinSpeedButton* btnBold = nullptr;
     TbsSkinSpeedButton* btnItalic = nullptr;
     TbsSkinSpeedButton* btnUnderline = nullptr;
     TbsSkinSpeedButton* btnColor = nullptr;
-    TComboBox* cmbFontName = nullptr;
+    TbsSkinFontComboBox* cmbFontName = nullptr;
     TbsSkinComboBox* cmbFontSize = nullptr;
 
     // The colour dialog: true and the colour when confirmed. Tests answer it.

@@ -58,15 +58,15 @@ THtmlChatEdit::~THtmlChatEdit() = default;
 void THtmlChatEdit::CreateWnd()
 {
     TPanel::CreateWnd();
-    if (!readyPosted_) {
-        readyPosted_ = true;
-        PostMessage(Handle(), WM_EDITORREADY, 0, 0);
-    }
+    if (!readyDelivered_)
+        PostMessage(Handle(), WM_EDITORREADY, ++readyGeneration_, 0);
 }
 
 void THtmlChatEdit::Dispatch(TMessage& m)
 {
     if (m.Msg == WM_EDITORREADY) {
+        if (readyDelivered_ || m.WParam != readyGeneration_) return;
+        readyDelivered_ = true;
         if (OnNavigateComplete2) OnNavigateComplete2(this);
         return;
     }

@@ -11,7 +11,8 @@
 //
 // The document is ours (no page to load), so the input works whether or not
 // the resource pack holds its page; OnNavigateComplete2 is posted once the
-// window exists, for owners that hook it after creating the editor.
+// window exists, for owners that hook it after creating the editor, and
+// arrives once even when the window is made again before it is delivered.
 
 #include "platform/components/Graphics.h"
 #include "platform/components/Panel.h"
@@ -86,7 +87,11 @@ private:
     void EnterPressed();
     void ShowEditMenu();
     void Edited();
-    bool readyPosted_ = false;
+    // The ready notice goes once; a window made again before it arrived
+    // (a skinned frame re-makes its form's windows) posts it again, and only
+    // the notice of the current window counts.
+    bool readyDelivered_ = false;
+    unsigned readyGeneration_ = 0;
 };
 
 // At most AMax bytes of a CP936 text, never ending on half a character.

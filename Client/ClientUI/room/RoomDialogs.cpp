@@ -47,6 +47,7 @@ void TfrmRoom::SetupDialogs()
     FAutoReply = std::make_unique<TReply>(1);
     FillReplyMenu(0);
     FillReplyMenu(1);
+    SetupCommands();
 }
 
 void TfrmRoom::FillReplyMenu(int AKind)
@@ -64,16 +65,10 @@ void TfrmRoom::FillReplyMenu(int AKind)
                 const std::string phrase = FQuickReply->GetItem(i);
                 frameChatView->hceChat->SetHtml(
                     ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
-                frameChatView->btnSendMsgClick(nullptr);
+                SendWithRules();
             };
         } else {
-            // A click on the chosen answer turns the auto answer off.
-            it->OnClick = [this, i, it](TObject*) {
-                const bool on = !(frameChatView->AutoReply && frameChatView->AutoReplyText == FAutoReply->GetItem(i));
-                frameChatView->AutoReply = on;
-                frameChatView->AutoReplyText = on ? FAutoReply->GetItem(i) : std::string();
-                it->SetChecked(on);
-            };
+            it->OnClick = [this, i, it](TObject*) { AutoReplyItemClick(i, it); };
         }
     }
 }
@@ -95,12 +90,21 @@ void TfrmRoom::ShowMyInfoSet()
     const sdk::TMyUserRec& me = *e->GetMyInfo();
     auto* dlg = new TfrmMyInfoSet(this);
     dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
-                               int32_t face) {
-        // Later reconnects sign in with the new password.
-        if (!newPwd.empty()) FLoginInfo.PasswordMD5 = newPwd;
-        if (sdk::IClientEngine* en = E()) en->ModifyMyInfo(pwd.c_str(), nick.c_str(), newPwd.c_str(), face);
-    };
+                               int32_t face) { ModifyMyInfo(pwd, nick, newPwd, face); };
     dlg->Execute(me.UserID, me.FaceIndex, me.NickName.Get(), FLoginInfo.PasswordMD5);
+}
+
+void TfrmRoom::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
+                            const std::string& ANewPwdHash, int32_t AFaceIndex)
+{
+    sdk::IClientEngine* e = E();
+    if (!e)
+        return;
+    // Later reconnects sign in with the new password once the service has
+    // taken the change (it renames the own user then); a refused change
+    // keeps the password that still works.
+    FPendingPasswordMD5 = ANewPwdHash;
+    e->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
 }
 
 void TfrmRoom::ShowRoomInfo()

@@ -70,6 +70,16 @@ void ApplyUserMenuRights(TUserMenuState& AState, const TUserMenuOwner& AOwn, con
     const int16_t r = AOwn.Role;
     at(I::AddRoomManager).Enabled = r == 49 || r == 50 || r == 235 || r == 255 || AOwn.UserID == AOwn.MasterID ||
                                     AOwn.UserID == AOwn.Owner1ID || AOwn.UserID == AOwn.Owner2ID;
+    // The own row again: the level and role steps above would let a manager
+    // blacklist or appoint himself.
+    if (S.UserID == AOwn.UserID) {
+        for (TUserMenuItemState& s : AState)
+            s.Enabled = false;
+        enable({I::InquiryIP, I::UserInfo}, true);
+        at(I::Seal).Enabled = S.SealIndex < 0;
+        at(I::ClearSeal).Enabled = S.SealIndex >= 0;
+        at(I::InquiryIP).Enabled = IsVipLevel(AOwn.Level, 1050) || AOwn.Role >= 50;
+    }
 }
 
 void RunUserMenuCommand(TUserMenuItem AItem, const TUserMenuOwner& AOwn, const TUserListRec& S,

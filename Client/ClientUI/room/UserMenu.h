@@ -38,6 +38,9 @@ using TUserMenuState = std::array<TUserMenuItemState, kUserMenuItems>;
 TUserMenuState UserMenuLayout();
 // AState holds the captions the menu had (a higher role keeps the
 // temporary-manager caption it had).
+// On the own row only the address look-up, the details and the seal items
+// can be used, whatever the role or level (a manager does not blacklist or
+// appoint himself).
 void ApplyUserMenuRights(TUserMenuState& AState, const TUserMenuOwner& AOwn, const TUserListRec& ASelected);
 
 // What the menu items that open another part of the room hand over.

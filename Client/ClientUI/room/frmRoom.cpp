@@ -20,6 +20,7 @@
 #include "Client/ClientUI/room/Reply.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/Application.h"
@@ -156,12 +157,9 @@ void TfrmRoom::SetupRoom()
     // lines that arrive before the entry is confirmed are kept.
     frameChatView->hcvPublic->InitBrowser("", true);
     FMessageHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEventsMessage(m); });
-    // The room note: every navigation of it is refused; it keeps its
-    // background when notes replace its text.
-    HTMLRoomNote->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& Cancel) { Cancel = true; };
-    HTMLRoomNote->LoadFromString(
-        "<HEAD><STYLE>body{margin:2; font:10pt; color:000000; background-color:#FEE9BC; border: 0; "
-        "overflow-X: hidden; overflow-Y: hidden};</STYLE></HEAD><BODY ></BODY>");
+    // The room note on its picture, else on its colour.
+    const std::string noteBack = gAppPath + "Dat\\NoteBK.bmp";
+    HTMLRoomNote->InitNote(0, win::FileExists(noteBack) ? noteBack : std::string(), "#FEE9BC");
     ChatHorn->InitBrowser("", true);
     SetupDialogs();
 }
@@ -503,8 +501,7 @@ void TfrmRoom::OnRollingTip(const char* AHtml) { FChat->SetTipHtml(Text(AHtml));
 
 void TfrmRoom::OnRoomNote(const char* AHtml)
 {
-    html::Document& doc = HTMLRoomNote->Document();
-    doc.SetInnerHtml(doc.Body(), Text(AHtml));
+    HTMLRoomNote->SetNoteHtml(Text(AHtml));
 }
 
 void TfrmRoom::OnHornMessage(const char* AHtml) { ChatHorn->AppendHtml(FilterChatText(Text(AHtml)) + "<BR>"); }
@@ -562,8 +559,12 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
 {
     const std::string nick = Text(ANickName);
     FUsers->RenameUser(AUserID, nick, AFaceIndex);
-    if (AUserID == OwnID())
+    if (AUserID == OwnID()) {
         lbName->SetCaption(nick);
+        if (!FPendingPasswordMD5.empty())
+            FLoginInfo.PasswordMD5 = FPendingPasswordMD5;
+        FPendingPasswordMD5.clear();
+    }
     FChat->RenameChatTarget(AUserID, nick);
     if (GiftPanel)
         GiftPanel->RenameRecipient(AUserID, nick);
@@ -580,9 +581,7 @@ void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFa
 
 void TfrmRoom::OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
 {
-    // FIXME: the member details window shows these once it exists.
-    DebugLog("User detail " + std::to_string(AUserID) + " " + std::to_string(AGiftScore) + " " +
-             std::to_string(AGold) + " " + IPToStr(AIP));
+    ShowUserInfo(AUserID, AGiftScore, AGold, AIP);
 }
 
 void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
@@ -877,6 +876,8 @@ bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
             frameChatView->hcvPublic->FilterMessage(Msg, handled);
         else if (Inside(ChatHorn, Msg.hwnd))
             ChatHorn->FilterMessage(Msg, handled);
+        else if (Inside(HTMLRoomNote, Msg.hwnd))
+            HTMLRoomNote->FilterMessage(Msg, handled);
     } catch (...) {
         handled = false;
     }
@@ -942,7 +943,11 @@ void TfrmRoom::ChatLinkSelected(const std::string& AURL)
     const std::string scheme = AURL.substr(0, AURL.find(':'));
     const std::string rest = AURL.size() > 3 ? AURL.substr(3) : std::string();
     const int32_t own = OwnID();
-    if (SameText(scheme, "id")) {
+    if (SameText(scheme, "http") || SameText(scheme, "https")) {
+        // The VIP notice's link and links of the service's lines; nothing
+        // else leaves the program.
+        OpenURL(AURL);
+    } else if (SameText(scheme, "id")) {
         const int32_t id = StrToIntDef(rest.substr(0, rest.find(':')), 0);
         if (id > 0 && id != own && UserList)
             UserList->SelectUserByID(id);

@@ -18,6 +18,14 @@
 // - The engine is released only when the window is destroyed; every call goes
 //   through the bridge's address, so a re-made engine is used at once and a
 //   missing one is never called.
+// - The send rules take a last-send tick of 0 as "nothing sent yet", so the
+//   first line is never refused for pace; tick differences are 32-bit, so
+//   the tick count's wrap is harmless.
+// - A chat link of scheme http or https opens in the desktop's browser (the
+//   VIP notice links to the service's purchase page); other schemes than
+//   these, "id" and "rm" do nothing.
+// - A new password from the profile dialog is used for reconnecting once the
+//   service confirms the change by renaming the own user.
 
 #include "Client/ClientUI/app/ClientEngineHelper.h"
 #include "Client/ClientUI/app/RoomWindow.h"
@@ -51,6 +59,7 @@ class TGiftPanel;
 class TGiftStatistic;
 class THtmlChatView;
 class THtmlView;
+class THTMLRoomNote;
 class TImage;
 class TLabel;
 class TTimer;
@@ -202,8 +211,14 @@ public:
     void ShowLaba();       // the horn, for members above level 1009
     void ShowNotify();     // the room notice, for role 30 and above
     void ShowMyInfoSet();  // the own profile
+    // The profile dialog's result, handed to the engine.
+    void ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
+                      int32_t AFaceIndex);
     void ShowSendSystemMsg(); // the system announcement, for site staff
     void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
+    void ShowIcoInfo();    // the icon legend, modal
+    void ShowAbout();      // the about box, from the system menu
+    void PersonMicManagerClick();
     TfrmLaba* LabaDialog() const { return FLaba; }
     TfrmNotify* NotifyDialog() const { return FNotify; }
 
@@ -218,7 +233,7 @@ public:
     TLabel* lbID = nullptr;
     TLabel* Label2 = nullptr; // "昵称："
     TLabel* lbName = nullptr;
-    THtmlView* HTMLRoomNote = nullptr;
+    THTMLRoomNote* HTMLRoomNote = nullptr;
     TbsSkinPanel* pnlRoom = nullptr;
     TbsSkinPanel* pnlLeft = nullptr;
     std::array<TframeAVShow*, 3> frameAV{};
@@ -247,6 +262,14 @@ public:
     void popUserListPopup(TObject* Sender);
     void UserMenuClick(TUserMenuItem AItem);
     TUserMenuOwner UserMenuOwner() const;
+    // The send rules (chat ban, the guest's wait, the pace, the length);
+    // false, with the reason shown, when the line may not go out.
+    bool SendRulesAllow();
+    // The send button and Enter in the input: the rules, then the frame sends.
+    void SendWithRules();
+    // The emoticon picker's choice: members' emoticons for everyone, the
+    // others for VIP members only.
+    void EmotionSelected(const std::string& AFileName, const std::string& AGroup);
     // A link of the chat views that the view did not follow.
     void ChatLinkSelected(const std::string& AURL);
     TTimer* TimerShake = nullptr;
@@ -273,6 +296,12 @@ private:
     void ShakeStep();
     void ShowMoney();
     void SetupDialogs();
+    // The chat frame's and control frame's buttons (RoomCommands.cpp).
+    void SetupCommands();
+    void VipNotice();
+    void FillColorWordMenu();
+    void AutoReplyClick();
+    void AutoReplyItemClick(int AIndex, TMenuItem* AItem);
     void FillReplyMenu(int AKind); // 0 quick phrases, 1 auto answers
     void EditReplies(int AKind);
     int16_t OwnLevel() const;
@@ -319,6 +348,8 @@ private:
     bool FOnMyGiftCalled = false;
     uint32_t FEntryTick = 0;
     uint32_t FLastSendTick = 0;
+    std::string FPendingPasswordMD5; // a new password the service has not confirmed yet
+    win::POINT FEmotionPoint{};
     int FShakeCount = 0;
     win::RECT FShakeRect{};
     bool FPersonMicEnabled = false;

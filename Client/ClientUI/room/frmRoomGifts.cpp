@@ -70,9 +70,7 @@ void TfrmRoom::GiftPanelExchange()
 {
     sdk::IClientEngine* e = E();
     if (!e || e->GetMyInfo()->Level <= kVipLevel) {
-        RouteChat(FormatSystemMessage("<a href=\"buyvip/index.html\" target=\"_blank\">"
-                                      "注册用户暂时无法使用此功能，请升级成VIP用户！</a>"),
-                  false, 0);
+        VipNotice();
         return;
     }
     auto* f = new TfrmExchangeMoney(this);
@@ -100,7 +98,7 @@ void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
     if (!FSeal)
         FSeal = new TfrmSeal(this);
     FSeal->UserID = AUserID;
-    FSeal->NickName = ANickName;
+    FSeal->NickName = ANickName.substr(0, sdk::AnsiCutLength(ANickName, 31)); // on a character boundary
     FSeal->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
         if (sdk::IClientEngine* e = E())
             e->PutSeal(to, key, nick.c_str());

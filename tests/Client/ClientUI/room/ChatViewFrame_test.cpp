@@ -10,6 +10,7 @@
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "platform/components/ComboBox.h"
 #include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinFontComboBox.h"
 #include "platform/components/Form.h"
 #include "platform/components/FormTestKit.h"
 #include "platform/components/MenuItem.h"

@@ -85,6 +85,28 @@ TEST_F(ChatEditTest, TypedTextAndEmoticonsBecomeTheWireText)
     }
 }
 
+// The ready notice reaches an owner that hooks it after creating the input,
+// once, also when the form's windows are made again before it arrives (as a
+// skinned frame does when it takes over its form).
+TEST_F(ChatEditTest, TheReadyNoticeSurvivesTheWindowBeingMadeAgain)
+{
+    EXPECT_EQ(ready, 1);
+    TForm* other = NewForm(300, 100);
+    auto* late = new THtmlChatEdit(other);
+    late->SetParent(other);
+    late->SetAlign(TAlign::alClient);
+    int lateReady = 0;
+    other->Show(); // the notice is posted to this window...
+    other->RecreateWnd(); // ...which is gone before it is delivered
+    late->OnNavigateComplete2 = [&](TObject*) { ++lateReady; };
+    Pump();
+    EXPECT_EQ(lateReady, 1);
+    EXPECT_TRUE(late->HandleAllocated());
+    other->RecreateWnd();
+    Pump();
+    EXPECT_EQ(lateReady, 1);
+}
+
 TEST_F(ChatEditTest, EnterSendsOnlyWithinTheLengthLimit)
 {
     int sent = 0;

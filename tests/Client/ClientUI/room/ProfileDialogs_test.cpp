@@ -3,6 +3,16 @@
 #include "Client/ClientUI/room/MyInfoSetForm.h"
 #include "Client/ClientUI/room/SelectFace.h"
 #include "Client/ClientUI/room/UserInfoForm.h"
+#include "Client/ClientUI/room/AboutForm.h"
+#include "Client/ClientUI/room/IcoInfoForm.h"
+#include "Client/ClientUI/room/WeekStarForm.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
+#include "platform/win/Messages.h"
+#include "Client/ClientUI/app/ResDLL.h"
+#include "platform/components/Image.h"
+#include "platform/components/Picture.h"
+#include "platform/components/Screen.h"
+#include "platform/html/WebBrowser.h"
 #include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/room/RoomParts.h"
 
@@ -198,6 +208,91 @@ TEST_F(UserInfoTest, ShowsAListedMemberAndOnlyTheFiguresOfOneWhoLeft)
         EXPECT_EQ(d->edtUserOrder->GetText(), c.order);
     }
     EXPECT_FALSE(GetRoleName(30).empty());
+}
+
+using InfoWindowsTest = ChatFormTest;
+
+// The icon legend shows the resource pack's picture at its place; without the
+// pack it stays empty and still opens.
+TEST_F(InfoWindowsTest, TheIconLegendShowsThePacksPicture)
+{
+    {
+        TfrmIcoInfo empty(Application);
+        EXPECT_EQ(empty.imgicoinfos->Picture()->GetWidth(), 0);
+        EXPECT_EQ(empty.GetCaption(), "图标说明");
+    }
+    ASSERT_TRUE(dir.CopyShipped("ResPack.dll"));
+    gResDLL = std::make_unique<TResDLL>(dir.Path() + "ResPack.dll");
+    auto* d = new TfrmIcoInfo(Application);
+    gResDLL.reset();
+    EXPECT_EQ(d->ClientWidth(), 535);
+    EXPECT_EQ(d->ClientHeight(), 465);
+    EXPECT_GT(d->imgicoinfos->Picture()->GetWidth(), 0);
+    EXPECT_EQ(d->imgicoinfos->GetWidth(), 509);
+    EXPECT_EQ(d->imgicoinfos->GetHeight(), 420);
+    delete d;
+}
+
+// The about box: its lines in place when shown, and a click closes and frees it.
+TEST_F(InfoWindowsTest, TheAboutBoxCentresItsLinesAndGoesOnAClick)
+{
+    auto* d = new TfrmAbout(Application);
+    d->Show();
+    Pump();
+    EXPECT_FALSE(d->lbApp->GetCaption().empty());
+    EXPECT_EQ(d->lbCompany->GetLeft() - (d->lbApp->GetLeft() + d->lbApp->GetWidth()), 20);
+    const int pairMiddle = (d->lbApp->GetLeft() + d->lbCompany->GetLeft() + d->lbCompany->GetWidth()) / 2;
+    EXPECT_NEAR(pairMiddle, d->ClientWidth() / 2, 1);
+    EXPECT_NEAR(d->lbCompanyEn->GetLeft() + d->lbCompanyEn->GetWidth() / 2, d->ClientWidth() / 2, 1);
+    auto open = [d] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i) == d)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(open());
+    d->lbCompanyEn->OnClick(d->lbCompanyEn);
+    Pump();
+    EXPECT_FALSE(open()) << "closed and freed";
+}
+
+// The week-star window shows the address it was given each time it shows.
+TEST_F(InfoWindowsTest, TheWeekStarWindowShowsItsAddress)
+{
+    dir.Write("week.htm", "<html><body>stars</body></html>");
+    auto* d = new TfrmWeekStar(Application);
+    d->SetURL(dir.Path() + "week.htm");
+    d->Show();
+    Pump();
+    EXPECT_NE(d->wbWeekStar->Document().InnerText(d->wbWeekStar->Document().Body()).find("stars"), std::string::npos);
+    delete d;
+}
+
+// The room note: nothing shows before its page exists; a note keeps the
+// background picture; links do not navigate and right clicks open nothing.
+TEST_F(InfoWindowsTest, TheRoomNoteKeepsItsBackgroundAndFollowsNothing)
+{
+    TForm* form = NewForm(300, 60);
+    auto* note = new THTMLRoomNote(form);
+    note->SetParent(form);
+    note->SetAlign(TAlign::alClient);
+    note->SetNoteHtml("too early");
+    EXPECT_EQ(note->Document().Serialize().find("too early"), std::string::npos);
+    note->InitNote(0, dir.Path() + "Dat\\NoteBK.bmp", "#FEE9BC");
+    note->SetNoteHtml("<a href=\"http://example.invalid/\">today</a>");
+    const std::string page = note->Document().Serialize();
+    EXPECT_NE(page.find("NoteBK.bmp"), std::string::npos) << page;
+    EXPECT_NE(page.find("today"), std::string::npos);
+    note->Navigate("http://example.invalid/");
+    EXPECT_NE(note->Document().Serialize().find("today"), std::string::npos) << "the page stays";
+    for (const auto& [msg, taken] : {std::pair{win::WM_RBUTTONDOWN, true}, std::pair{win::WM_RBUTTONDBLCLK, true},
+                                     std::pair{win::WM_KEYDOWN, false}}) {
+        win::MSG m{};
+        m.message = msg;
+        bool handled = false;
+        note->FilterMessage(m, handled);
+        EXPECT_EQ(handled, taken) << msg;
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A stand-in of the engine library for the room window's tests: it writes
 // every engine call, with its arguments, one line each, to the file named by
 // QUENLO_ROOM_ENGINE_LOG, and gives the own user's record from
-// QUENLO_ROOM_ENGINE_ROLE and QUENLO_ROOM_ENGINE_NICK. With
+// QUENLO_ROOM_ENGINE_ROLE, _LEVEL (100 when unset), _NICK and _BANNED (set:
+// banned from chat). With
 // QUENLO_ROOM_ENGINE_NIL set its factory gives no engine. It raises no event:
 // the tests play the engine's side by calling the window's sink.
 #include <cstdio>
@@ -34,6 +35,9 @@ public:
         const char* nick = std::getenv("QUENLO_ROOM_ENGINE_NICK");
         my_.UserID = 10001;
         my_.Role = static_cast<int16_t>(role ? std::atoi(role) : 1);
+        const char* level = std::getenv("QUENLO_ROOM_ENGINE_LEVEL");
+        my_.Level = static_cast<int16_t>(level ? std::atoi(level) : 100);
+        my_.ChatBanned = std::getenv("QUENLO_ROOM_ENGINE_BANNED") ? 1 : 0;
         // Plain ASCII nicknames only: no CP936 cutting needed here.
         const std::string n = nick ? nick : "me";
         my_.NickName.Length = static_cast<uint8_t>(n.copy(my_.NickName.Text, sizeof my_.NickName.Text));
@@ -76,7 +80,7 @@ public:
     sdk::PMyUserRec GetMyInfo() override { return &my_; }
     int32_t ModifyMyInfo(const char*, const char*, const char*, int32_t) override { Note("ModifyMyInfo"); return 0; }
     int32_t ExchangePoints(int32_t) override { Note("ExchangePoints"); return 0; }
-    void RollDice(int32_t) override { Note("RollDice"); }
+    void RollDice(int32_t n) override { Note("RollDice " + N(n)); }
     void AddFavorite() override { Note("AddFavorite"); }
     void QueryUserInfo(int32_t u) override { Note("QueryUserInfo " + N(u)); }
     void PutSeal(int32_t, int32_t, const char*) override { Note("PutSeal"); }

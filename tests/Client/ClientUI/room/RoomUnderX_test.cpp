@@ -1,18 +1,26 @@
 // The built program under Xvfb against the built demo service: signed in by
 // synthetic key presses, it opens room 1001 by a click on its link in the
 // hall's room list; the room window appears with its title, its note and its
-// members, closes on the display's close request and leaves the hall up.
+// members, closes on the display's close request and leaves the hall up. In
+// the room, a line typed into the chat input and sent with Enter reaches
+// another member (a scripted client of the room service), and that member's
+// line shows in the room's chat view.
 
 #include "platform/win/Png.h"
 
 // gtest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
+#include "tests/server/TestClient.h"
 #include "support/QuenloUnderX.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -29,63 +37,86 @@ void Origin(Display* d, ::Window w, int* x, int* y)
 
 } // namespace
 
-TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
-{
-    const char* binEnv = std::getenv("QUENLO_BIN_DIR");
-    const fs::path bin = binEnv ? binEnv : "";
-    std::string xdotool;
-    if (const std::string why = MissingForX(bin, &xdotool); !why.empty()) GTEST_SKIP() << why;
-
-    TempProgramFolder folder(bin);
-    ASSERT_FALSE(folder.Path().empty());
-    Child service;
-    const auto ports = StartDemoService(bin, folder.Path(), service);
-    ASSERT_FALSE(ports.empty()) << "the demo service did not start";
-    ASSERT_TRUE(ports.count("room"));
-
-    testx::XvfbServer screen("1280x1024x24");
-    if (!screen.Start()) GTEST_SKIP() << "Xvfb does not start";
-    const std::string display = screen.Display();
-    Display* d = XOpenDisplay(display.c_str());
-    ASSERT_NE(d, nullptr);
-    TolerateVanishingWindows();
-
-    // Every room of the ephemeral service listens on one port.
-    setenv("QUENLO_ROOM_PORT", ports.at("room").c_str(), 1);
-    Child quenlo;
-    quenlo.pid = Spawn({(folder.Path() / "Quenlo").string()}, display);
-    unsetenv("QUENLO_ROOM_PORT");
-    ASSERT_GT(quenlo.pid, 0);
-
-    ASSERT_TRUE(SignInByKeyboard(d, display, xdotool, "10001", "demo123")) << "no login window, or no key press";
-    const ::Window hall = WaitWindow(d, Utf8(u8"大厅("), 20000);
-    ASSERT_NE(hall, 0u) << "the hall was not shown after signing in";
-
-    // The room list arrives over HTTP; its first link (room 1001) is the
-    // topmost run of link-blue pixels on the page.
-    int linkX = -1, linkY = -1;
-    for (int tries = 0; tries < 40 && linkX < 0; ++tries) {
-        usleep(250000);
-        const win::Image page = screen.Screenshot();
-        for (int y = 120; y < 400 && linkX < 0; ++y)
-            for (int x = 200; x < 600 && linkX < 0; ++x) {
-                const uint32_t c = page.At(x, y) & 0xFFFFFFu;
-                if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40) {
-                    linkX = x + 8;
-                    linkY = y;
-                }
-            }
+// The program signed in as the demo user, its hall up, against a demo
+// service of its own on a display of its own.
+class RoomUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* binEnv = std::getenv("QUENLO_BIN_DIR");
+        bin = binEnv ? binEnv : "";
+        if (const std::string why = MissingForX(bin, &xdotool); !why.empty()) GTEST_SKIP() << why;
+        folder = std::make_unique<TempProgramFolder>(bin);
+        ASSERT_FALSE(folder->Path().empty());
+        ports = StartDemoService(bin, folder->Path(), service);
+        ASSERT_FALSE(ports.empty()) << "the demo service did not start";
+        ASSERT_TRUE(ports.count("room"));
+        screen = std::make_unique<testx::XvfbServer>("1280x1024x24");
+        if (!screen->Start()) GTEST_SKIP() << "Xvfb does not start";
+        display = screen->Display();
+        d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr);
+        TolerateVanishingWindows();
+        // Every room of the ephemeral service listens on one port.
+        setenv("QUENLO_ROOM_PORT", ports.at("room").c_str(), 1);
+        quenlo.pid = Spawn({(folder->Path() / "Quenlo").string()}, display);
+        unsetenv("QUENLO_ROOM_PORT");
+        ASSERT_GT(quenlo.pid, 0);
+        ASSERT_TRUE(SignInByKeyboard(d, display, xdotool, "10001", "demo123")) << "no login window, or no key press";
+        hall = WaitWindow(d, Utf8(u8"大厅("), 20000);
+        ASSERT_NE(hall, 0u) << "the hall was not shown after signing in";
     }
-    ASSERT_GE(linkX, 0) << "no room link on the hall's page";
-    ASSERT_EQ(RunTool({xdotool, "mousemove", std::to_string(linkX), std::to_string(linkY), "click", "1"}, display), 0);
+    void TearDown() override
+    {
+        quenlo.Kill();
+        if (d)
+            XCloseDisplay(d);
+    }
+    // Clicks room 1001's link in the hall's list (it arrives over HTTP; the
+    // first link is the topmost run of link-blue pixels on the page) and
+    // waits for the room window; 0 when there was no link or no window.
+    ::Window OpenRoom1001(std::string* title = nullptr)
+    {
+        int linkX = -1, linkY = -1;
+        for (int tries = 0; tries < 40 && linkX < 0; ++tries) {
+            usleep(250000);
+            const win::Image page = screen->Screenshot();
+            for (int y = 120; y < 400 && linkX < 0; ++y)
+                for (int x = 200; x < 600 && linkX < 0; ++x) {
+                    const uint32_t c = page.At(x, y) & 0xFFFFFFu;
+                    if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40) {
+                        linkX = x + 8;
+                        linkY = y;
+                    }
+                }
+        }
+        if (linkX < 0 ||
+            RunTool({xdotool, "mousemove", std::to_string(linkX), std::to_string(linkY), "click", "1"}, display) != 0)
+            return 0;
+        return WaitWindow(d, Utf8(u8"1001房间("), 20000, title);
+    }
 
+    fs::path bin;
+    std::string xdotool;
+    std::unique_ptr<TempProgramFolder> folder;
+    Child service;
+    std::map<std::string, std::string> ports;
+    std::unique_ptr<testx::XvfbServer> screen;
+    std::string display;
+    Display* d = nullptr;
+    Child quenlo;
+    ::Window hall = 0;
+};
+
+TEST_F(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
+{
     std::string title;
-    const ::Window room = WaitWindow(d, Utf8(u8"1001房间("), 20000, &title);
+    const ::Window room = OpenRoom1001(&title);
     ASSERT_NE(room, 0u) << "the room window did not appear";
     EXPECT_EQ(title, Utf8(u8"1001房间(演示用户)"));
     usleep(800000); // members and lines arrive, then paint
 
-    const win::Image shot = screen.Screenshot();
+    const win::Image shot = screen->Screenshot();
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(d, room, &a));
     int rx = 0, ry = 0;
@@ -125,5 +156,78 @@ TEST(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     usleep(500000);
     ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
     EXPECT_EQ(quenlo.WaitExit(10000), 0);
-    XCloseDisplay(d);
+}
+
+
+namespace {
+
+bool Magenta(uint32_t c) { return (c & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) > 0xD0; }
+
+int CountIn(const win::Image& shot, int x0, int y0, int x1, int y1, bool (*pred)(uint32_t))
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < y1 && y < shot.height; ++y)
+        for (int x = std::max(0, x0); x < x1 && x < shot.width; ++x)
+            if (pred(shot.At(x, y) & 0xFFFFFFu))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(RoomUnderX, ALineTypedInTheRoomReachesAnotherMemberAndTheirLineShows)
+{
+    const uint16_t roomPort = static_cast<uint16_t>(std::stoi(ports.at("room")));
+    // The other member is in the room first.
+    servertest::EngineClient friendClient;
+    ASSERT_TRUE(friendClient.Enter(roomPort, 1001, 10002, "friend123"));
+
+    const ::Window room = OpenRoom1001();
+    ASSERT_NE(room, 0u) << "the room window did not appear";
+    // The member learns of the newcomer.
+    ASSERT_TRUE(friendClient.WaitFor<sdk::engine::OnUserEnter>(
+        [](const sdk::engine::OnUserEnter& e) { return e.UserID == 10001; }, 10000));
+
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(d, room, &a));
+    int rx = 0, ry = 0;
+    Origin(d, room, &rx, &ry);
+    // The chat input: the middle column's bottom strip, below the tool bar.
+    const int inputX = rx + a.width / 2 - 60, inputY = ry + a.height - 30;
+    ASSERT_EQ(RunTool({xdotool, "mousemove", std::to_string(inputX), std::to_string(inputY), "click", "1"}, display),
+              0);
+    ASSERT_EQ(RunTool({xdotool, "type", "--delay", "15", "hello from quenlo 42"}, display), 0);
+    // A registered member waits ten seconds after entering before speaking;
+    // a refused line stays in the input, so Enter is pressed until the line
+    // goes out.
+    std::optional<sdk::engine::OnChatMessage> heard;
+    for (int tries = 0; tries < 25 && !heard; ++tries) {
+        ASSERT_EQ(RunTool({xdotool, "key", "Return"}, display), 0);
+        heard = friendClient.WaitFor<sdk::engine::OnChatMessage>(
+            [](const sdk::engine::OnChatMessage& m) {
+                return m.Html.find("hello from quenlo 42") != std::string::npos;
+            },
+            1000);
+    }
+    if (!heard) win::SavePng(screen->Screenshot(), (folder->Path() / "not-sent.png").string());
+    ASSERT_TRUE(heard) << "the typed line did not reach the other member";
+    EXPECT_EQ(heard->Public, 1);
+    EXPECT_NE(heard->Html.find("<FONT STYLE="), std::string::npos) << "sent as chat wire text: " << heard->Html;
+
+    // The member's line, on a magenta ground, shows in the room's chat.
+    EXPECT_EQ(CountIn(screen->Screenshot(), rx, ry, rx + a.width, ry + a.height, Magenta), 0);
+    ASSERT_TRUE(friendClient.Send(sdk::engine::SendChat{
+        0, "", 0, 0, "<FONT STYLE=\"background-color:#FF00FF\">MMMMMMMMMMMMMMMMMMMM</FONT>"}));
+    int shown = 0;
+    for (int waited = 0; waited < 10000 && shown < 200; waited += 100) {
+        usleep(100000);
+        shown = CountIn(screen->Screenshot(), rx, ry, rx + a.width, ry + a.height, Magenta);
+    }
+    if (const char* keep = std::getenv("QUENLO_KEEP_ROOM_SHOT"); keep && *keep)
+        win::SavePng(screen->Screenshot(), keep);
+    EXPECT_GE(shown, 200) << "the other member's line is not in the chat view";
+
+    AskToClose(d, room);
+    for (int waited = 0; waited < 5000 && FindWindow(d, Utf8(u8"1001房间(")); waited += 50)
+        usleep(50000);
 }

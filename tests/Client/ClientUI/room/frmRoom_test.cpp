@@ -5,6 +5,7 @@
 
 #include "Client/ClientUI/room/frmRoom.h"
 
+#include "Client/ClientUI/app/ColorWordManager.h"
 #include "Client/ClientUI/app/LoginHintForm.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
@@ -17,6 +18,9 @@
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/SealForm.h"
+#include "platform/components/PopupMenu.h"
 #include "platform/components/ListView.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinEdit.h"
@@ -24,6 +28,7 @@
 #include "skin/controls/bsSkinListView.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
@@ -31,6 +36,7 @@
 #include "../app/ProgramFolder.h"
 #include "platform/components/FormTestKit.h"
 #include "platform/win/Png.h"
+#include "platform/win/Shell.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/components/Label.h"
@@ -42,6 +48,7 @@
 #include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinSpeedButton.h"
 
 #include "../av/AVTestKit.h"
 
@@ -74,6 +81,15 @@ protected:
             return mrOk;
         });
         gNetLine = 0;
+        // A modal window is written down and answered OK at once.
+        Application->OnModalBegin = [this](TObject*) {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                // Message boxes are plain forms; the dialog hook has them.
+                if (TCustomForm* f = Screen->Forms(i); f->Modal() && std::string(f->ClassName()) != "TForm") {
+                    modals.push_back(f->ClassName());
+                    f->ModalResult = mrOk;
+                }
+        };
         // The video frames' controls record their calls here.
         TAVEngine::ControlFactory = [this](sdk::IAVEngineSite*, sdk::IInterface** out) {
             *out = &av;
@@ -88,6 +104,9 @@ protected:
         unsetenv("QUENLO_ROOM_ENGINE_NICK");
         unsetenv("QUENLO_ROOM_ENGINE_ROLE");
         unsetenv("QUENLO_ROOM_ENGINE_NIL");
+        unsetenv("QUENLO_ROOM_ENGINE_LEVEL");
+        unsetenv("QUENLO_ROOM_ENGINE_BANNED");
+        win::SetShellOpenRecorder(nullptr);
         gNetLine = 0;
     }
 public:
@@ -136,6 +155,7 @@ public:
     }
 
     std::vector<std::string> boxes;
+    std::vector<std::string> modals; // class names of the modal windows shown
     FakeControl av;
 
 protected:
@@ -385,6 +405,7 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_TRUE(IsOpen(&r));
              EXPECT_TRUE(t.boxes.empty());
+             EXPECT_EQ(t.modals, std::vector<std::string>{"TfrmUserInfo"}) << "the member's details";
          }},
     };
     for (const Case& c : cases) {
@@ -1031,3 +1052,253 @@ TEST_F(RoomTest, AFixedFramesMenuSelectsTheChatTargetAndCancelsTheMicForManagers
 }
 
 } // namespace
+
+
+// The send rules, in their order, for the send button: what the user is told
+// instead of the line going out, and the input keeping its text then.
+TEST_F(RoomTest, SendRulesStopALineWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        const char* role;
+        bool banned;
+        uint32_t entryTick;  // the clock when the room is entered
+        uint32_t sinceEntry; // ms after entry of the (last) send
+        int32_t gap;         // ms since a first send that went out; -1: no earlier send
+        size_t bytes;        // the input's body
+        std::string told;    // in the private view; empty: nothing
+        std::string box;     // "text|caption"; empty: none
+    };
+    const std::string guestWait = "游客进房间十秒后才能发言!";
+    const std::string tooFast = "对不起，您说话太快了，请坐下来休息会！";
+    const Case cases[] = {
+        {"banned", "50", true, 5000, 20000, -1, 5, "您在本房间被禁止发言，请联系房主或巡管申请解禁。", ""},
+        {"guest at 9999 ms", "1", false, 5000, 9999, -1, 5, guestWait, ""},
+        {"guest at 10000 ms", "1", false, 5000, 10000, -1, 5, "", ""},
+        {"guest across the tick count's wrap", "1", false, 0xFFFFF000u, 10000, -1, 5, "", ""},
+        {"a member speaks at once", "2", false, 5000, 0, -1, 5, "", ""},
+        {"a first send before tick 300", "2", false, 100, 0, -1, 5, "", ""},
+        {"299 ms after the last line", "2", false, 5000, 20000, 299, 5, tooFast, ""},
+        {"300 ms after the last line", "2", false, 5000, 20000, 300, 5, "", ""},
+        {"701 bytes", "2", false, 5000, 20000, -1, 701, "", "您输入的字数超过最大字符限制！|错误"},
+        {"700 bytes", "2", false, 5000, 20000, -1, 700, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.banned)
+            setenv("QUENLO_ROOM_ENGINE_BANNED", "1", 1);
+        else
+            unsetenv("QUENLO_ROOM_ENGINE_BANNED");
+        clock->Set(c.entryTick);
+        TfrmRoom* room = NewRoom(c.role);
+        Enter(*room);
+        THtmlChatEdit* edit = ChatOf(*room).hceChat;
+        if (c.gap >= 0) {
+            clock->Advance(c.sinceEntry - static_cast<uint32_t>(c.gap));
+            edit->SetText("first");
+            ChatOf(*room).btnSendMsg->ButtonClick();
+            clock->Advance(static_cast<uint32_t>(c.gap));
+        } else {
+            clock->Advance(c.sinceEntry);
+        }
+        Calls();
+        boxes.clear();
+        edit->SetText(std::string(c.bytes, 'a'));
+        ChatOf(*room).btnSendMsg->ButtonClick();
+        const std::string calls = Calls();
+        const bool sent = calls.rfind("SendChat 0 ", 0) == 0;
+        EXPECT_EQ(sent, c.told.empty() && c.box.empty()) << calls;
+        if (!c.told.empty()) {
+            EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), c.told));
+        }
+        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        // A refused line stays in the input.
+        EXPECT_EQ(edit->GetTextLength(), sent ? 0 : static_cast<int32_t>(c.bytes));
+        delete room;
+    }
+}
+
+// The chat frame's and control frame's buttons: what each asks of the engine
+// or tells the user, by the own role and level.
+TEST_F(RoomTest, ButtonsAskTheEngineOrSayWhyNot)
+{
+    const std::string vip = "注册用户暂时无法使用此功能，请升级成VIP用户！";
+    struct Case {
+        const char* name;
+        const char* role;
+        const char* level;
+        std::function<void(TfrmRoom&)> press;
+        std::string call; // what the engine is asked
+        std::string told; // in the private view
+        std::string box;
+        std::string modal = {}; // the modal window it opens
+    };
+    const Case cases[] = {
+        {"room settings for an owner", "50", "100", [](TfrmRoom& r) { r.frameUserCtr->btnRoomManager->ButtonClick(); },
+         "", "", "", "TfrmRoomInfo"},
+        {"icon legend", "1", "100", [](TfrmRoom& r) { r.frameChatView->btnIcoInfo->ButtonClick(); }, "", "", "",
+         "TfrmIcoInfo"},
+        {"dice for VIP", "1", "1010", [](TfrmRoom& r) { r.frameChatView->btnBet->ButtonClick(); }, "RollDice 1\n", "", ""},
+        {"dice below VIP", "1", "1009", [](TfrmRoom& r) { r.frameChatView->btnBet->ButtonClick(); }, "", vip, ""},
+        {"favourite", "1", "100", [](TfrmRoom& r) { r.frameChatView->btnFavorites->ButtonClick(); }, "AddFavorite\n", "",
+         ""},
+        {"auto reply below VIP", "1", "1009", [](TfrmRoom& r) { r.frameChatView->btnAutoReply->ButtonClick(); }, "", vip,
+         ""},
+        {"room settings for a member", "30", "100", [](TfrmRoom& r) { r.frameUserCtr->btnRoomManager->ButtonClick(); },
+         "", "", "您不是本房间房主，不能查看房间信息！|提示"},
+        {"private-mic viewers without a private mic", "50", "100",
+         [](TfrmRoom& r) { r.frameUserCtr->btnPersonMicmanager->ButtonClick(); }, "", "您没有上私麦，不能查看私麦管理。",
+         ""},
+        {"notice below role 30", "29", "100", [](TfrmRoom& r) { r.frameChatView->miNotify->Click(); }, "",
+         "您没有发送公告的权限。", ""},
+        {"horn below VIP", "50", "1009", [](TfrmRoom& r) { r.frameChatView->miLaba->Click(); }, "", vip, ""},
+        {"VIP emoticon for a plain member", "2", "100",
+         [](TfrmRoom& r) { r.EmotionSelected("5.gif", " 2 "); }, "", "您还不能发送会员表情，升级成VIP后才可以使用！",
+         ""},
+        {"third coloured word", "1", "100",
+         [](TfrmRoom& r) {
+             // The shipped catalogue, whatever an earlier test left loaded.
+             auto words = std::make_unique<TColorWordManager>();
+             const char* bin = std::getenv("QUENLO_BIN_DIR");
+             words->LoadFromDir(std::string(bin ? bin : ".") + "/ColorWord/");
+             std::swap(words, gColorWordManager);
+             r.frameChatView->btnVIPEmotion->ButtonClick();
+             std::swap(words, gColorWordManager);
+             ASSERT_GE(r.frameChatView->popColorWord->Items()->Count(), 3);
+             r.frameChatView->popColorWord->Items()->Items(2)->Click();
+         },
+         "SendChat 0 大家 0 0 \\ColorWord3\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("QUENLO_ROOM_ENGINE_LEVEL", c.level, 1);
+        TfrmRoom* room = NewRoom(c.role);
+        Enter(*room);
+        room->frameChatView->PopupAtCursor = [](TPopupMenu*) {};
+        Calls();
+        boxes.clear();
+        modals.clear();
+        c.press(*room);
+        EXPECT_EQ(Calls(), c.call);
+        EXPECT_EQ(modals, c.modal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.modal});
+        if (!c.told.empty()) {
+            EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), c.told));
+        }
+        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        delete room;
+    }
+}
+
+// The buttons and menu items a role may not use are off before they are
+// pressed: room settings from role 49, the announcement item from 235.
+TEST_F(RoomTest, WhatTheRoleMayNotUseIsOff)
+{
+    struct Case {
+        const char* role;
+        bool settings, announcement;
+    };
+    for (const Case& c : {Case{"1", false, false}, Case{"48", false, false}, Case{"49", true, false},
+                          Case{"234", true, false}, Case{"235", true, true}}) {
+        SCOPED_TRACE(c.role);
+        TfrmRoom* room = NewRoom(c.role);
+        room->OnEnterRoom("r", 0, 1001, 0, 0, static_cast<int16_t>(std::atoi(c.role)), 0);
+        EXPECT_EQ(room->frameUserCtr->btnRoomManager->GetEnabled(), c.settings);
+        room->frameChatView->popNotify->OnPopup(nullptr);
+        EXPECT_EQ(room->frameChatView->miSendSystem->Visible, c.announcement);
+        delete room;
+    }
+}
+
+// Auto reply: a ticked answer goes out for every private line and the button
+// turns it off again.
+TEST_F(RoomTest, AutoReplyIsTickedAndTurnedOffByTheButton)
+{
+    setenv("QUENLO_ROOM_ENGINE_LEVEL", "1010", 1);
+    dir.Write("Reply.dat", "[Auto]\n1=first answer\n2=second answer\n");
+    const std::string appPath = gAppPath;
+    gAppPath = dir.Path();
+    TfrmRoom* room = NewRoom("1");
+    gAppPath = appPath;
+    Enter(*room);
+    TframeChatView& c = ChatOf(*room);
+    int popups = 0;
+    c.PopupAtCursor = [&](TPopupMenu* m) { popups += m == c.popAutoReply; };
+    c.btnAutoReply->ButtonClick();
+    EXPECT_EQ(popups, 1);
+    ASSERT_EQ(c.popAutoReply->Items()->Count(), 4); // two answers, a line, the editor
+    TMenuItem* second = c.popAutoReply->Items()->Items(1);
+    second->Click();
+    EXPECT_EQ(c.AutoReplyText, "second answer");
+    EXPECT_TRUE(c.AutoReply);
+    EXPECT_TRUE(second->GetChecked());
+    EXPECT_EQ(c.btnAutoReply->GetCaption(), "取消回复");
+    EXPECT_EQ(c.btnAutoReply->Tag, 0);
+    Calls();
+    room->OnAutoReply(20002, "bob", 0);
+    EXPECT_TRUE(Has(Calls(), "SendChat 20002 bob 0 1 <FONT STYLE=")) << "answered as an automatic reply";
+    c.btnAutoReply->ButtonClick();
+    EXPECT_EQ(popups, 1) << "no menu while switching off";
+    EXPECT_FALSE(c.AutoReply);
+    EXPECT_EQ(c.btnAutoReply->GetCaption(), "自动回复");
+    EXPECT_EQ(c.btnAutoReply->Tag, 1);
+    room->OnAutoReply(20002, "bob", 0);
+    EXPECT_EQ(Calls(), "");
+    delete room;
+}
+
+// The user menu's dialog items open the seal and gift-message dialogs for
+// the selected member; a web link of a chat line opens in the browser.
+TEST_F(RoomTest, UserMenuOpensTheMemberDialogsAndWebLinksOpenOutside)
+{
+    TfrmRoom* room = NewRoom("1");
+    Enter(*room);
+    AddBob(*room);
+    room->UserList->SelectUserByID(20002);
+    room->popUserListPopup(nullptr);
+    room->miUser[static_cast<size_t>(TUserMenuItem::Seal)]->Click();
+    ASSERT_NE(room->SealDialog(), nullptr);
+    EXPECT_EQ(room->SealDialog()->UserID, 20002);
+    EXPECT_EQ(room->SealDialog()->NickName, "bob");
+    EXPECT_TRUE(room->SealDialog()->Showing());
+    room->miUser[static_cast<size_t>(TUserMenuItem::GiftAttachMessage)]->Click();
+    ASSERT_NE(room->GiftMessageDialog(), nullptr);
+    EXPECT_TRUE(room->GiftMessageDialog()->Showing());
+
+    std::vector<std::string> opened;
+    win::SetShellOpenRecorder([&](std::string_view u) {
+        opened.emplace_back(u);
+        return true;
+    });
+    room->ChatLinkSelected("http://127.0.0.1:7480/buyvip/index.html");
+    room->ChatLinkSelected("file:///etc/passwd");
+    room->ChatLinkSelected("javascript:alert(1)");
+    room->btnAddCards->ButtonClick(); // the VIP purchase page of the service
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "http://127.0.0.1:7480/buyvip/index.html");
+    EXPECT_EQ(opened[1].substr(0, 7), "http://");
+    EXPECT_EQ(opened[1].substr(opened[1].size() - 17), "buyvip/index.html");
+    delete room;
+}
+
+// A new password counts for reconnecting once the service took the change
+// (it renames the own user then); a change it refused keeps the old one.
+TEST_F(RoomTest, ANewPasswordIsUsedOnceTheServiceTookTheChange)
+{
+    TfrmRoom* room = NewRoom("1");
+    Enter(*room);
+    const std::string old = room->LoginInfo().PasswordMD5;
+    Calls();
+    room->ModifyMyInfo(old, "toolongname", "refusedhash", 3);
+    EXPECT_EQ(Calls(), "ModifyMyInfo\n");
+    room->ConnectRoom();
+    EXPECT_TRUE(Has(Calls(), " " + old + " ")) << "no answer yet: the old password";
+    room->ModifyMyInfo(old, "alice2", "newhash", 3);
+    room->OnUserRenamed(20002, "bob", 1); // another member's rename changes nothing
+    EXPECT_EQ(room->LoginInfo().PasswordMD5, old);
+    room->OnUserRenamed(10001, "alice2", 3);
+    EXPECT_EQ(room->LoginInfo().PasswordMD5, "newhash");
+    room->ModifyMyInfo("newhash", "alice3", "", 3); // the password stays
+    room->OnUserRenamed(10001, "alice3", 3);
+    EXPECT_EQ(room->LoginInfo().PasswordMD5, "newhash");
+    delete room;
+}

@@ -1,0 +1,222 @@
+// The room window's commands: the chat frame's buttons and menus, the
+// control frame's buttons, the send rules every line of the user passes
+// before it reaches the engine, quick phrases, auto reply and coloured words.
+//
+// The rights here only spare the user a refused request; the room service
+// checks each of them again.
+#include "Client/ClientUI/room/frmRoom.h"
+
+#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/app/ColorWordManager.h"
+#include "Client/ClientUI/app/DownloadForm.h"
+#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/ControlFrame.h"
+#include "Client/ClientUI/app/Debug.h"
+#include "Client/ClientUI/room/AboutForm.h"
+#include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/EmotionForm.h"
+#include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/room/IcoInfoForm.h"
+#include "Client/ClientUI/room/Reply.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/MenuItem.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/components/SysUtils.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Window.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinSpeedButton.h"
+#include "skin/menus/bsSkinMenus.h"
+#include "skin/windows/bsSkinForm.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int16_t kVipAbove = 1009;  // levels above this are VIP
+constexpr int16_t kStaffRole = 235;
+constexpr uint32_t kGuestWaitMs = 10000;
+constexpr uint32_t kMinSendGapMs = 300;
+
+} // namespace
+
+void TfrmRoom::SetupCommands()
+{
+    TframeChatView& c = *frameChatView;
+    c.btnSendMsg->OnClick = [this](TObject*) { SendWithRules(); };
+    c.hceChat->OnEnterChat = [this](TObject*) { SendWithRules(); };
+    c.btnSelectEmotion->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        win::GetCursorPos(&FEmotionPoint);
+    };
+    c.btnSelectEmotion->OnClick = [this](TObject*) {
+        TfrmEmotion* picker = EnsureEmotionPicker();
+        picker->OnSelectEmotion = [this](const std::string& file, const std::string& group) {
+            EmotionSelected(file, group);
+        };
+        picker->ShowAt(FEmotionPoint);
+    };
+    c.btnBet->OnClick = [this](TObject*) {
+        if (OwnLevel() > kVipAbove) {
+            if (sdk::IClientEngine* e = E())
+                e->RollDice(1);
+        } else {
+            VipNotice();
+        }
+    };
+    c.btnVIPEmotion->OnClick = [this](TObject* s) {
+        FillColorWordMenu();
+        frameChatView->btnVIPEmotionClick(s);
+    };
+    c.btnFavorites->OnClick = [this](TObject*) {
+        if (sdk::IClientEngine* e = E())
+            e->AddFavorite();
+    };
+    c.btnAutoReply->OnClick = [this](TObject*) { AutoReplyClick(); };
+    c.popNotify->OnPopup = [this](TObject*) { frameChatView->miSendSystem->Visible = OwnRole() >= kStaffRole; };
+    c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
+    btnAddCards->OnClick = [](TObject*) { OpenURL(TfrmDownload::ServiceWebURL() + "buyvip/index.html"); };
+    frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
+    frameUserCtr->btnPersonMicmanager->OnClick = [this](TObject*) { PersonMicManagerClick(); };
+    FillColorWordMenu();
+    // The window's system menu ends with the about box.
+    auto* sys = new TbsSkinPopupMenu(this);
+    sys->SkinData = ModuleSkin1();
+    auto* line = new TMenuItem(this);
+    line->Caption = "-";
+    sys->Items()->Add(line);
+    auto* about = new TMenuItem(this);
+    about->Caption = "关于 Dravik (&A)  ";
+    about->OnClick = [this](TObject*) { ShowAbout(); };
+    sys->Items()->Add(about);
+    SKF->SystemMenu = sys;
+}
+
+void TfrmRoom::VipNotice()
+{
+    frameChatView->AddSystemMessage("<a href=\"" + TfrmDownload::ServiceWebURL() +
+                                    "buyvip/index.html\" target=\"_blank\">"
+                                    "注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
+}
+
+bool TfrmRoom::SendRulesAllow()
+{
+    sdk::IClientEngine* e = E();
+    if (!e)
+        return false;
+    const sdk::TMyUserRec& me = *e->GetMyInfo();
+    const uint32_t now = win::GetTickCount();
+    if (me.ChatBanned != 0) {
+        frameChatView->AddSystemMessage("您在本房间被禁止发言，请联系房主或巡管申请解禁。");
+        return false;
+    }
+    // Differences in 32-bit arithmetic, so the tick count's wrap is harmless.
+    if (me.Role <= 1 && static_cast<uint32_t>(now - FEntryTick) < kGuestWaitMs) {
+        frameChatView->AddSystemMessage("游客进房间十秒后才能发言!");
+        return false;
+    }
+    // A last-send tick of 0 means nothing was sent yet.
+    if (FLastSendTick != 0 && static_cast<uint32_t>(now - FLastSendTick) < kMinSendGapMs) {
+        frameChatView->AddSystemMessage("对不起，您说话太快了，请坐下来休息会！");
+        return false;
+    }
+    THtmlChatEdit* edit = frameChatView->hceChat;
+    if (edit->GetTextLength() > edit->MaxLength) {
+        MessageBox("您输入的字数超过最大字符限制！", "错误", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    FLastSendTick = now != 0 ? now : 1;
+    return true;
+}
+
+void TfrmRoom::SendWithRules()
+{
+    if (SendRulesAllow())
+        frameChatView->btnSendMsgClick(nullptr);
+}
+
+void TfrmRoom::EmotionSelected(const std::string& AFileName, const std::string& AGroup)
+{
+    if ((OwnRole() <= 1 || OwnLevel() <= 100) && Trim(AGroup) != "1") {
+        frameChatView->AddSystemMessage("您还不能发送会员表情，升级成VIP后才可以使用！");
+        return;
+    }
+    frameChatView->hceChat->InsertImage(gAppPath + "emotions\\", AFileName);
+}
+
+void TfrmRoom::FillColorWordMenu()
+{
+    TPopupMenu* menu = frameChatView->popColorWord;
+    if (gColorWordManager && gColorWordManager->Loaded)
+        if (auto* skinned = dynamic_cast<TbsSkinPopupMenu*>(menu))
+            gColorWordManager->FillPopupMenu(skinned);
+    // The code names the position in the menu, whatever the catalogue's own
+    // numbering.
+    TMenuItem* root = menu->Items();
+    for (int i = 0; i < root->Count(); ++i)
+        root->Items(i)->OnClick = [this, i](TObject*) {
+            frameChatView->SendText("\\ColorWord" + std::to_string(i + 1));
+        };
+}
+
+void TfrmRoom::AutoReplyClick()
+{
+    if (OwnLevel() <= kVipAbove) {
+        VipNotice();
+        return;
+    }
+    TframeChatView& c = *frameChatView;
+    FillReplyMenu(1);
+    if (c.btnAutoReply->Tag == 0) {
+        TMenuItem* root = c.popAutoReply->Items();
+        for (int i = 0; i < root->Count(); ++i)
+            root->Items(i)->SetChecked(false);
+        c.AutoReply = false;
+        c.btnAutoReply->SetCaption("自动回复");
+        c.btnAutoReply->Tag = 1;
+        return;
+    }
+    c.btnAutoReplyClick(nullptr);
+}
+
+void TfrmRoom::AutoReplyItemClick(int AIndex, TMenuItem* AItem)
+{
+    TframeChatView& c = *frameChatView;
+    // A radio item is ticked by the menu itself as it is chosen.
+    if (!AItem->RadioItem)
+        AItem->SetChecked(!AItem->GetChecked());
+    c.AutoReply = AItem->GetChecked();
+    if (c.AutoReply) {
+        c.AutoReplyText = FAutoReply->GetItem(AIndex);
+        c.btnAutoReply->SetCaption("取消回复");
+        c.btnAutoReply->Tag = 0;
+    } else {
+        c.btnAutoReply->SetCaption("自动回复");
+        c.btnAutoReply->Tag = 1;
+    }
+}
+
+void TfrmRoom::PersonMicManagerClick()
+{
+    sdk::IClientEngine* e = E();
+    if (!e || e->GetMyInfo()->MicKind <= 1) {
+        frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
+        return;
+    }
+    // FIXME: the private-mic viewer window (TfrmPersonMic) is not in the
+    // client yet; until it is, the list of viewers is only logged.
+    DebugLog("private mic viewers: " + std::to_string(FPersonMics.Count()));
+}
+
+void TfrmRoom::ShowAbout()
+{
+    // Frees itself when it closes.
+    (new TfrmAbout(this))->Show();
+}
+
+void TfrmRoom::ShowIcoInfo()
+{
+    std::unique_ptr<TfrmIcoInfo> dlg(new TfrmIcoInfo(this));
+    dlg->ShowModal();
+}

@@ -1,0 +1,11 @@
+#include "Client/ClientUI/room/WeekStarForm.h"
+
+#include "platform/html/WebBrowser.h"
+
+TfrmWeekStar::TfrmWeekStar(TComponent* AOwner) : TForm(AOwner) { BuildWeekStarLayout(this); }
+
+void TfrmWeekStar::FormShow(TObject*)
+{
+    if (!FURL.empty())
+        wbWeekStar->Navigate(FURL);
+}
