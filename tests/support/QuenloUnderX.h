@@ -103,9 +103,18 @@ inline int RunTool(const std::vector<std::string>& argv, const std::string& disp
     }
 }
 
+// Windows of the program under test come and go while the test looks at
+// them; a request about one that just went must not end the test process
+// (Xlib's default handler exits) and orphan the program.
+inline void TolerateVanishingWindows()
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // The viewable top-level window whose title starts with `prefix`, or 0.
 inline ::Window FindWindow(Display* d, const std::string& prefix, std::string* title = nullptr)
 {
+    TolerateVanishingWindows();
     ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr, found = 0;
     unsigned n = 0;
     if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
@@ -263,12 +272,5 @@ inline void AskToClose(Display* d, ::Window w)
     XSync(d, False);
 }
 
-// Windows of the program under test come and go while the test looks at
-// them; a request about one that just went must not end the test process
-// (Xlib's default handler exits) and orphan the program.
-inline void TolerateVanishingWindows()
-{
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-}
 
 } // namespace testx

@@ -6,7 +6,7 @@
 #include "Client/ClientUI/room/WeekStarForm.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 
 void BuildIcoInfoLayout(TfrmIcoInfo* F)
 {

@@ -5,7 +5,7 @@
 //
 // A new note replaces the page's body only, so the background stays.
 
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 
 #include <string>
 

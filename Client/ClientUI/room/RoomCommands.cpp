@@ -78,7 +78,6 @@ void TfrmRoom::SetupCommands()
     c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
     btnAddCards->OnClick = [](TObject*) { OpenURL(TfrmDownload::ServiceWebURL() + "buyvip/index.html"); };
     frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
-    frameUserCtr->btnPersonMicmanager->OnClick = [this](TObject*) { PersonMicManagerClick(); };
     FillColorWordMenu();
     // The window's system menu ends with the about box.
     auto* sys = new TbsSkinPopupMenu(this);
@@ -195,18 +194,6 @@ void TfrmRoom::AutoReplyItemClick(int AIndex, TMenuItem* AItem)
         c.btnAutoReply->SetCaption("自动回复");
         c.btnAutoReply->Tag = 1;
     }
-}
-
-void TfrmRoom::PersonMicManagerClick()
-{
-    sdk::IClientEngine* e = E();
-    if (!e || e->GetMyInfo()->MicKind <= 1) {
-        frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
-        return;
-    }
-    // FIXME: the private-mic viewer window (TfrmPersonMic) is not in the
-    // client yet; until it is, the list of viewers is only logged.
-    DebugLog("private mic viewers: " + std::to_string(FPersonMics.Count()));
 }
 
 void TfrmRoom::ShowAbout()

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/WeekStarForm.h"
 
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 
 TfrmWeekStar::TfrmWeekStar(TComponent* AOwner) : TForm(AOwner) { BuildWeekStarLayout(this); }
 

@@ -218,7 +218,6 @@ public:
     void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
     void ShowIcoInfo();    // the icon legend, modal
     void ShowAbout();      // the about box, from the system menu
-    void PersonMicManagerClick();
     TfrmLaba* LabaDialog() const { return FLaba; }
     TfrmNotify* NotifyDialog() const { return FNotify; }
 

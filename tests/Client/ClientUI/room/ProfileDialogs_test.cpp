@@ -12,7 +12,7 @@
 #include "platform/components/Image.h"
 #include "platform/components/Picture.h"
 #include "platform/components/Screen.h"
-#include "platform/html/WebBrowser.h"
+#include "platform/html/HtmlView.h"
 #include "Client/ClientUI/app/APIUtils.h"
 #include "Client/ClientUI/room/RoomParts.h"
 
