@@ -109,7 +109,10 @@ void TbsSkinForm::Loaded()
 void TbsSkinForm::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
+    if (operation != TOperation::opRemove) return;
+    if (SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
+    if (mainMenuBar_ && component == reinterpret_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
+    if (mdiTabsBar_ && component == reinterpret_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
 }
 
 std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }

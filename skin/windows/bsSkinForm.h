@@ -55,6 +55,8 @@
 
 class TbsFormLayerBorder;
 class TbsSkinCaptionObject;
+class TbsSkinMainMenuBar;
+class TbsSkinMDITabsBar;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
 
@@ -225,6 +227,19 @@ public:
     // no popup is open; leaving closes an open menu.
     void EnterMenuMode();
     void LeaveMainMenuMode();
+    // A popup of the menu bar closed by Escape: the bar keeps the keyboard.
+    void CloseMainMenuPopup();
+    // The menu bar opened one of its items with the mouse.
+    void SetMainMenuMode(bool on) { mainMenuMode_ = on; }
+    // An item without subitems ran from the bar: no popup is open.
+    void ClearSkinMenuOpen() { skinMenuIsOpen_ = false; }
+    // The bar under the caption that shows the form's main menu (the
+    // form's own Menu is then taken off when it shows).
+    TbsSkinMainMenuBar* GetMainMenuBar() const { return mainMenuBar_; }
+    void SetMainMenuBar(TbsSkinMainMenuBar* value);
+    // An MDI parent's bar of tabs, one per child.
+    TbsSkinMDITabsBar* GetMDITabsBar() const { return mdiTabsBar_; }
+    void SetMDITabsBar(TbsSkinMDITabsBar* value);
     TShortCutEvent OnShortCut;
     // IbsSkinMenuHost
     TbsSkinMenu* GetSkinMenu() override { return skinMenu_; }
@@ -473,6 +488,9 @@ private:
     TShortCutEvent oldShortCut_;
     TPopupMenu* defaultSystemMenu_ = nullptr;
     TbsSkinPopupMenu* trayMenu_ = nullptr;
+    TbsSkinMainMenuBar* mainMenuBar_ = nullptr;
+    TbsSkinMDITabsBar* mdiTabsBar_ = nullptr;
+    bool MenuBarAccelerator(unsigned key);
     bool AppMessage(win::MSG& msg);
     TMenuItem* NewSysEntry(const char* name, const char* key, const char* text, TNotifyEvent onClick);
     TMenuItem* NewStandardEntry(const char* name, const char* key, const char* text);
@@ -483,3 +501,7 @@ private:
 
 // The first TbsSkinForm among component's components (nullptr when none).
 TbsSkinForm* GetSkinForm(TComponent* component);
+// The component of the main form's first MDI child recorded as maximised.
+TbsSkinForm* GetMaximizedMDIChildSkinForm();
+// The component of the main form's active MDI child (nullptr when none).
+TbsSkinForm* GetActiveMDIChildSkinForm();

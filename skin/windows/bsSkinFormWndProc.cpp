@@ -11,6 +11,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinMainMenuBar.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
 
@@ -37,6 +38,16 @@ void TbsSkinForm::FormWndProc(TMessage& m)
         if (mainMenuMode_) LeaveMainMenuMode();
         else if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
         else SkinMenuClose();
+        return;
+    } else if (m.Msg == win::WM_SYSCOMMAND && (m.WParam & 0xFFF0) == win::SC_KEYMENU && mainMenuBar_ &&
+               mainMenuBar_->GetMainMenu()) {
+        // Alt alone or F10 enters the menu bar; Alt with a letter opens its item.
+        if (m.LParam != 0) {
+            if (!MenuBarAccelerator(static_cast<unsigned>(m.LParam)))
+                oldWindowProc_(m);
+            return;
+        }
+        mainMenuBar_->EnterMenuMode();
         return;
     }
     if (alive.expired()) return;
