@@ -229,7 +229,11 @@ void TCustomForm::PlaceOnShow()
 
 void TCustomForm::SetVisible(bool visible)
 {
-    if (visible == GetVisible()) return;
+    if (visible == GetVisible()) {
+        // Showing a shown MDI child brings it forward.
+        if (visible && mdiParent_) mdiParent_->ActivateMDIChild(this);
+        return;
+    }
     if (visible) {
         HandleNeeded();
         DoShow();

@@ -23,6 +23,22 @@ protected:
         TWinControl::CreateParams(p);
         p.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     }
+
+    // A press anywhere on a child (its frame or its controls) makes it the
+    // active child: the parent window is already active, so the press
+    // reaches the child only as the notice its ancestors get.
+    void WndProc(TMessage& m) override
+    {
+        if (m.Msg == WM_PARENTNOTIFY) {
+            const UINT what = LOWORD(m.WParam);
+            if (what == WM_LBUTTONDOWN || what == WM_RBUTTONDOWN || what == WM_MBUTTONDOWN) {
+                const POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+                auto* child = dynamic_cast<TCustomForm*>(FindControl(ChildWindowFromPoint(Handle(), p)));
+                if (child && child->MDIParent()) child->MDIParent()->ActivateMDIChild(child);
+            }
+        }
+        TWinControl::WndProc(m);
+    }
 };
 
 } // namespace

@@ -81,6 +81,7 @@ TbsSkinForm::~TbsSkinForm()
 {
     if (registered_) TbsSkinReceivers::Unregister(this);
     UnhookAppMessage();
+    UnhookMDIClient();
     if (!Designing()) form_->OnShortCut = oldShortCut_;
     hoverTimer_->SetEnabled(false);
     morphTimer_->SetEnabled(false);
@@ -130,6 +131,11 @@ void TbsSkinForm::SetWindowState(TWindowState value)
     if (LoadingOrDesigning()) return;
     ChangeWindowState(value);
     windowState_ = emulatedState_;
+    // A minimised MDI child reads as minimised: the parent lines such
+    // children up and a tab or Window-menu click restores them.
+    if (value == TWindowState::wsMinimized && IsMDIChildForm() && form_->HandleAllocated() &&
+        win::IsIconic(form_->Handle()))
+        windowState_ = TWindowState::wsMinimized;
 }
 
 void TbsSkinForm::SetSkinData(TbsSkinData* value)

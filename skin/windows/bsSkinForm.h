@@ -73,6 +73,7 @@ enum class TbsPositionInMonitor { bspDefault, bspScreenCenter, bspDesktopCenter 
 enum class TbsClientInActiveEffect { bsieSemiTransparent, bsieBlur };
 
 // Messages of the frame protocol (numbers fixed: other programs send them).
+constexpr win::UINT BSM_MDICHILDREFIT = 0x400 + 206;
 constexpr win::UINT BSM_MDICHILDMAXIMIZED = 0x400 + 207;
 constexpr win::UINT BSM_MDICHILDRESTORED = 0x400 + 208;
 constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
@@ -240,6 +241,40 @@ public:
     // An MDI parent's bar of tabs, one per child.
     TbsSkinMDITabsBar* GetMDITabsBar() const { return mdiTabsBar_; }
     void SetMDITabsBar(TbsSkinMDITabsBar* value);
+
+    // ---- MDI (the parent is always the application's main form) ----
+    // A child's say on whether it gets a tab on the parent's tabs bar.
+    std::function<void(bool& Accept)> OnAcceptToMDITabsBar;
+    // The child's entry in the main form's WindowMenu (named after the
+    // child with "_SKFCHILDITEM", owned by the child's component).
+    void AddChildMenuItem(TCustomForm* child);
+    void RemoveChildMenuItem(TCustomForm* child);
+    void UpdateChildMenuItemCaption(TCustomForm* child);
+    void CheckActiveChildMenuItem();
+    void ChildMenuItemClick(TObject* sender);
+    void AddChildToTabsBar(TCustomForm* child);
+    void RemoveChildFromTabsBar(TCustomForm* child);
+    void RepaintChildTab(TCustomForm* child);
+    // The maximised child (the active one first), or nullptr.
+    TCustomForm* GetMaximizedMDIChildForm();
+    bool MDIChildMaximized() const { return mdiChildMaximized_; }
+    // Maximised children fill the client area again, minimised ones line up.
+    void RefitMDIChildren();
+    // What the main form's aligned controls leave of its client area (the
+    // main form's client coordinates); r unchanged without a main form.
+    void GetMDIClientArea(win::RECT& r);
+    void ArrangeMinimizedMDIChildren();
+    // Where this minimised child goes: the first free slot along the
+    // bottom of the client area, rows upwards.
+    void GetMinimizedPosition(win::POINT& p);
+    void UpdateMainMenuBarMDIButtons();
+    void UpdateMainMDITabs();
+    // The MDI parent's client window: its background and refits.
+    void MDIClientWndProc(TMessage& message);
+    bool IsMDIChildForm() const;
+    // The caption the frame shows: an MDI parent with a maximised child
+    // adds the child's caption in brackets.
+    std::string FrameCaptionText();
     TShortCutEvent OnShortCut;
     // IbsSkinMenuHost
     TbsSkinMenu* GetSkinMenu() override { return skinMenu_; }
@@ -490,6 +525,13 @@ private:
     TbsSkinPopupMenu* trayMenu_ = nullptr;
     TbsSkinMainMenuBar* mainMenuBar_ = nullptr;
     TbsSkinMDITabsBar* mdiTabsBar_ = nullptr;
+    bool mdiChildMaximized_ = false;
+    TWinControl* hookedMDIClient_ = nullptr;
+    TWndMethod oldMDIClientProc_;
+    void HookMDIClient();
+    void UnhookMDIClient();
+    void PaintMDIClient(win::HDC dc);
+    void MinimizeMDIChild();
     bool MenuBarAccelerator(unsigned key);
     bool AppMessage(win::MSG& msg);
     TMenuItem* NewSysEntry(const char* name, const char* key, const char* text, TNotifyEvent onClick);
