@@ -163,8 +163,9 @@ void TbsSkinForm::RepaintChildTab(TCustomForm* child)
 {
     TbsSkinForm* main = MainSkinForm();
     if (!main || !main->mdiTabsBar_ || !main->mdiTabsBar_->HandleAllocated()) return;
+    // The bar is one off-screen picture: the tab is drawn again through its paint.
     for (auto& t : main->mdiTabsBar_->Tabs())
-        if (t->Child == child) main->mdiTabsBar_->PaintTab(t.get(), main->mdiTabsBar_->Canvas());
+        if (t->Child == child) main->mdiTabsBar_->Repaint();
 }
 
 TCustomForm* TbsSkinForm::GetMaximizedMDIChildForm()

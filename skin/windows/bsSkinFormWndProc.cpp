@@ -260,7 +260,9 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         }
         return true;
     case win::WM_ERASEBKGND:
-        if (form_->GetFormStyle() != TFormStyle::fsMDIForm) EraseBackground(static_cast<win::HDC>(m.WParam));
+        // An MDI parent paints too: its client window covers the children's
+        // area, and see-through bars over it show this background.
+        EraseBackground(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return true;
     case win::WM_SHOWWINDOW:

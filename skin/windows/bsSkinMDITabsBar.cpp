@@ -443,7 +443,7 @@ void TbsSkinMDITabsBar::PaintTab(TbsMDITab* tab, TCanvas* canvas)
 void TbsSkinMDITabsBar::RedrawTab(int index)
 {
     if (index < 0 || index >= static_cast<int>(tabs_.size()) || !HandleAllocated()) return;
-    if (tabs_[static_cast<size_t>(index)]->Visible) PaintTab(tabs_[static_cast<size_t>(index)].get(), Canvas());
+    if (tabs_[static_cast<size_t>(index)]->Visible) Repaint();
 }
 
 // ---- hover and mouse ----------------------------------------------------------------------

@@ -363,15 +363,13 @@ void TbsSkinMainMenuBar::PaintBar(TCanvas* canvas)
 
 void TbsSkinMainMenuBar::Paint() { PaintBar(Canvas()); }
 
+// The entry is drawn again through a paint of the bar: the whole bar is one
+// off-screen picture, so an entry over a see-through face gets its
+// background too, and nothing is drawn past the window's paint.
 void TbsSkinMainMenuBar::DrawObject(TbsMenuBarObject* entry)
 {
-    if (!HandleAllocated()) return;
-    if (dynamic_cast<TbsSkinMainMenuBarItem*>(entry) && HasSkin && ItemTransparent) {
-        // The item shows the bar under it: the whole bar is drawn again.
-        PaintBar(Canvas());
-        return;
-    }
-    if (entry->Visible) entry->Draw(Canvas());
+    if (!HandleAllocated() || !entry->Visible) return;
+    Repaint();
 }
 
 win::RECT TbsSkinMainMenuBar::TrackMarkRect() const
@@ -435,7 +433,7 @@ void TbsSkinMainMenuBar::TestActive(int x, int y)
         const bool in = win::PtInRect(&m, p);
         if (in != TrackMarkActive) {
             TrackMarkActive = in;
-            DrawTrackMark(Canvas());
+            Repaint();
         }
     }
 }

@@ -355,7 +355,7 @@ void TbsSkinMainMenuBarItem::MouseLeave()
     Active = MouseIn = false;
     if (HasAnimation() && !InActiveAnimation) {
         FrameIndex = 0;
-        Draw(Parent->Canvas());
+        Parent->DrawObject(this);
     }
     if (CanMorph() && Down) MorphFactor = 0;
     ReDraw();

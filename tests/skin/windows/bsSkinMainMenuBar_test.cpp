@@ -9,6 +9,7 @@
 #include "platform/win/Text.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
@@ -170,6 +171,15 @@ TEST_F(MainMenuBarTest, SkinnedItemsTakeTheSkinWidthAroundTheText)
     EXPECT_EQ(RectWidth(Item(0)->ObjectRect), TextWidth(c, "&File") + extra);
     EXPECT_EQ(Item(1)->ObjectRect.left, Item(0)->ObjectRect.right);
     EXPECT_EQ(RectHeight(Item(1)->ObjectRect), RectHeight(Item(1)->SkinRect));
+    // An open item shows the skin's pressed face.
+    Click(bar, ItemPoint(0));
+    PaintAllNow();
+    const Image img = headless::WindowImage(form->Handle());
+    const POINT o = bar->ClientToScreen(POINT{Item(0)->ObjectRect.left, Item(0)->ObjectRect.top});
+    const int dy = RectHeight(Item(0)->ObjectRect) / 2;
+    const RECT& down = Item(0)->DownRect;
+    EXPECT_EQ(img.At(o.x - form->GetLeft() + 1, o.y - form->GetTop() + dy) & 0xFFFFFF,
+              Item(0)->Picture->ScanLine(down.top + dy)[down.left + 1] & 0xFFFFFF);
 }
 
 TEST_F(MainMenuBarTest, ItemsThatDoNotFitAreLeftOutAndComeBackWithTheirState)
