@@ -23,10 +23,11 @@
 
 namespace {
 
-TMenuItem* AddItem(TMenuItem* parent, TComponent* owner, const char* caption)
+TMenuItem* AddItem(TMenuItem* parent, TComponent* owner, const char* caption, const char* name = "")
 {
     auto* item = new TMenuItem(owner);
     item->Caption = caption;
+    item->SetName(name);
     parent->Add(item);
     return item;
 }
@@ -47,15 +48,15 @@ int RunMDI(const std::string& skins, const std::string& png, int exitAfter, bool
     skf->SetSkinData(&skin->data);
 
     auto* menu = new TMainMenu(main);
-    TMenuItem* file = AddItem(menu->Items(), main, "&File");
+    TMenuItem* file = AddItem(menu->Items(), main, "&File", "mnuFile");
     for (const char* c : {"&New room", "&Open...", "&Save", "-", "E&xit"}) AddItem(file, main, c);
-    TMenuItem* edit = AddItem(menu->Items(), main, "&Edit");
+    TMenuItem* edit = AddItem(menu->Items(), main, "&Edit", "mnuEdit");
     for (const char* c : {"Cu&t", "&Copy", "&Paste"}) AddItem(edit, main, c);
-    TMenuItem* view = AddItem(menu->Items(), main, "&View");
+    TMenuItem* view = AddItem(menu->Items(), main, "&View", "mnuView");
     for (const char* c : {"&User list", "&Gifts"}) AddItem(view, main, c);
-    TMenuItem* window = AddItem(menu->Items(), main, "&Window");
+    TMenuItem* window = AddItem(menu->Items(), main, "&Window", "mnuWindow");
     main->SetWindowMenu(window);
-    TMenuItem* help = AddItem(menu->Items(), main, "&Help");
+    TMenuItem* help = AddItem(menu->Items(), main, "&Help", "mnuHelp");
     AddItem(help, main, "&About");
 
     auto* bar = new TbsSkinMainMenuBar(main);
