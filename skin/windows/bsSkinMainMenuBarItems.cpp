@@ -7,8 +7,8 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Text.h"
+#include "skin/controls/bsSkinButton.h"
 #include "skin/data/bsDataSkinObject.h"
-#include "skin/data/bsEffects.h"
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsSkinPicture.h"
@@ -102,18 +102,10 @@ void TbsMenuBarObject::DrawMorph(TCanvas* cnvs, const win::RECT& normal, const w
     TbsBitmap a, b;
     CopyInto(a, Picture, normal, w, h);
     CopyInto(b, Picture, active, w, h);
-    TbsEffectBmp ea = TbsEffectBmp::CreateFromHandle(a.Handle());
-    TbsEffectBmp eb = TbsEffectBmp::CreateFromHandle(b.Handle());
-    switch (MorphKind) {
-    case mkDefault: ea.Morph(eb, MorphFactor); break;
-    case mkGradient: ea.MorphGrad(eb, MorphFactor); break;
-    case mkLeftGradient: ea.MorphLeftGrad(eb, MorphFactor); break;
-    case mkRightGradient: ea.MorphRightGrad(eb, MorphFactor); break;
-    case mkLeftSlide: ea.MorphLeftSlide(eb, MorphFactor); break;
-    case mkRightSlide: ea.MorphRightSlide(eb, MorphFactor); break;
-    case mkPush: ea.MorphPush(eb, MorphFactor); break;
-    }
-    ea.Draw(cnvs->GetHandle(), ObjectRect.left, ObjectRect.top);
+    TbsBitmap out;
+    out.SetSize(w, h);
+    DrawMorphedFaces(out.DC(), a, b, MorphKind, MorphFactor);
+    win::BitBlt(cnvs->GetHandle(), ObjectRect.left, ObjectRect.top, w, h, out.DC(), 0, 0, win::SRCCOPY);
 }
 
 void TbsMenuBarObject::DrawDefaultFace(TCanvas* c, bool hot, bool pressed)
