@@ -1,4 +1,5 @@
 #include "skin/windows/bsSkinForm.h"
+#include "skin/controls/bsSkinStatusBar.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/menus/bsSkinHint.h"
@@ -114,6 +115,8 @@ void TbsSkinForm::Notification(TComponent* component, TOperation operation)
     if (SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
     if (mainMenuBar_ && component == reinterpret_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
     if (mdiTabsBar_ && component == reinterpret_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
+    if (trayIcon_ && component == reinterpret_cast<TComponent*>(trayIcon_)) trayIcon_ = nullptr;
+    if (statusBar_ && component == reinterpret_cast<TComponent*>(statusBar_)) statusBar_ = nullptr;
 }
 
 std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }
@@ -605,4 +608,11 @@ void TbsSkinForm::DoMouseEnterEvent(const std::string& idName)
 void TbsSkinForm::DoMouseLeaveEvent(const std::string& idName)
 {
     if (OnMouseLeaveEvent) OnMouseLeaveEvent(idName);
+}
+
+void TbsSkinForm::SetStatusBar(TbsSkinStatusBar* value)
+{
+    if (statusBar_) statusBar_->RemoveFreeNotification(this);
+    statusBar_ = value;
+    if (value) value->FreeNotification(this);
 }

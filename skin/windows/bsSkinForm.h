@@ -57,6 +57,8 @@ class TbsFormLayerBorder;
 class TbsSkinCaptionObject;
 class TbsSkinMainMenuBar;
 class TbsSkinMDITabsBar;
+class TbsSkinStatusBar;
+class TbsTrayIcon;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
 
@@ -308,6 +310,16 @@ public:
     void RestoreFromTray();
     // Brings the form back from the tray (without it: shown and restored).
     TNotifyEvent OnRestoreFromTray;
+    // The icon the form goes to the tray by: minimising to the tray sends
+    // the form there, its double click and the tray menu bring it back.
+    // The icon shows only while the form is in the tray unless
+    // AlwaysShowInTray.
+    TbsTrayIcon* GetTrayIcon() const { return trayIcon_; }
+    void SetTrayIcon(TbsTrayIcon* value);
+    bool AlwaysShowInTray = false;
+    // Its size grip is hidden while the form is maximised.
+    TbsSkinStatusBar* GetStatusBar() const { return statusBar_; }
+    void SetStatusBar(TbsSkinStatusBar* value);
 
     // ---- the form and its frame ----
     TCustomForm* Form() const { return form_; }
@@ -525,6 +537,9 @@ private:
     TbsSkinPopupMenu* trayMenu_ = nullptr;
     TbsSkinMainMenuBar* mainMenuBar_ = nullptr;
     TbsSkinMDITabsBar* mdiTabsBar_ = nullptr;
+    TbsTrayIcon* trayIcon_ = nullptr;
+    TbsSkinStatusBar* statusBar_ = nullptr;
+    void SetSizeGripVisible(bool visible);
     bool mdiChildMaximized_ = false;
     TWinControl* hookedMDIClient_ = nullptr;
     TWndMethod oldMDIClientProc_;

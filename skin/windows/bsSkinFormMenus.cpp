@@ -14,6 +14,7 @@
 #include "skin/windows/bsSkinButtonObject.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/data/bsResourceStrData.h"
+#include "skin/controls/bsTrayIcon.h"
 #include "skin/windows/bsSkinMainMenuBar.h"
 
 #include <algorithm>
@@ -412,8 +413,33 @@ void TbsSkinForm::SystemMenuRequested(win::RECT r)
     PopupSystemMenuAtRect(r);
 }
 
+void TbsSkinForm::SetTrayIcon(TbsTrayIcon* value)
+{
+    if (trayIcon_) trayIcon_->RemoveFreeNotification(this);
+    trayIcon_ = value;
+    if (!value) return;
+    value->FreeNotification(this);
+    if (!AlwaysShowInTray) value->SetIconVisible(false);
+    value->MinimizeToTray = false;
+    if (value->ComponentState() & csDesigning) {
+        borderIcons_ |= biMinimizeToTray;
+        return;
+    }
+    if (value->PopupMenu) return;
+    value->PopupMenu = trayMenu_;
+    if (!value->OnDblClick) value->OnDblClick = [this](TObject*) { RestoreFromTray(); };
+}
+
 void TbsSkinForm::RestoreFromTray()
 {
+    if (trayIcon_) {
+        trayIcon_->MinimizeToTray = false;
+        trayIcon_->ShowMainForm();
+        if (form_->HandleAllocated() && win::IsIconic(form_->Handle())) win::ShowWindow(form_->Handle(), win::SW_RESTORE);
+        if (!AlwaysShowInTray) trayIcon_->SetIconVisible(false);
+        if (OnRestoreFromTray) OnRestoreFromTray(this);
+        return;
+    }
     if (OnRestoreFromTray) {
         OnRestoreFromTray(this);
         return;

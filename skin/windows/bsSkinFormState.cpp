@@ -6,6 +6,8 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsUtils.h"
+#include "skin/controls/bsSkinStatusBar.h"
+#include "skin/controls/bsTrayIcon.h"
 #include "skin/windows/bsSkinForm.h"
 
 void TbsSkinForm::SetFormBounds(int left, int top, int width, int height) { form_->SetBounds(left, top, width, height); }
@@ -90,7 +92,7 @@ void TbsSkinForm::MaximizeForm()
             win::InflateRect(&a, -1, -1);
     }
     SetFormBounds(a.left, a.top, RectWidth(a), RectHeight(a));
-    if (OnSizeGripVisible) OnSizeGripVisible(false);
+    SetSizeGripVisible(false);
     if (OnMaximize) OnMaximize(this);
 }
 
@@ -116,7 +118,7 @@ void TbsSkinForm::RestoreForm()
     if (IsMDIChildForm() && emulatedState_ != TWindowState::wsMaximized && Application->MainForm->HandleAllocated())
         win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDRESTORED, 0, 0);
     restoreBounds_ = win::RECT{};
-    if (OnSizeGripVisible) OnSizeGripVisible(true);
+    SetSizeGripVisible(true);
     if (OnRestore) OnRestore(this);
 }
 
@@ -195,9 +197,22 @@ bool TbsSkinForm::CommandInRestoreState(TbsStdCommand command) const
 
 void TbsSkinForm::MinimizeToTray()
 {
-    // The tray icon belongs to the tray component; without one the form is minimised.
+    if (trayIcon_) {
+        // The icon hides the form when it sees it minimised.
+        trayIcon_->MinimizeToTray = true;
+        MinimizeForm();
+        if (OnMinimizeToTray) OnMinimizeToTray(this);
+        return;
+    }
+    // Without an icon of its own the application decides; else the form is minimised.
     if (OnMinimizeToTray) OnMinimizeToTray(this);
     else ChangeWindowState(TWindowState::wsMinimized);
+}
+
+void TbsSkinForm::SetSizeGripVisible(bool visible)
+{
+    if (statusBar_ && statusBar_->GetSizeGrip()) statusBar_->SetSizeGripVisible(visible);
+    if (OnSizeGripVisible) OnSizeGripVisible(visible);
 }
 
 void TbsSkinForm::MagneticDock(int& left, int& top, int width, int height)

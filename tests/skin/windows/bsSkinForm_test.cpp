@@ -8,7 +8,10 @@
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/controls/bsSkinStatusBar.h"
+#include "skin/controls/bsTrayIcon.h"
 #include "skin/windows/bsSkinForm.h"
+#include "platform/win/drivers/headless/HeadlessTray.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
 #include "skin/menus/bsSkinHint.h"
 #include "skin/controls/bsSkinButton.h"
@@ -1332,4 +1335,50 @@ TEST_F(SkinFormTest, SkinChangeWalkReachesNestedControlsOfThatSkinOnly)
     EXPECT_FALSE(ChangeControlSkinData(&other, mine));
     EXPECT_FALSE(ChangeControlSkinData(nullptr, outer)) << "a plain panel has no re-apply entry";
     EXPECT_EQ(mine->changes, 2);
+}
+
+TEST_F(SkinFormTest, TheStatusBarGripHidesWhileMaximised)
+{
+    auto* status = new TbsSkinStatusBar(form);
+    status->SetParent(form);
+    status->SetAlign(TAlign::alBottom);
+    status->SetSizeGrip(true);
+    skf->SetStatusBar(status);
+    ShowForm();
+    skf->SetWindowState(TWindowState::wsMaximized);
+    Pump();
+    EXPECT_FALSE(status->GetSizeGripVisible());
+    skf->SetWindowState(TWindowState::wsNormal);
+    Pump();
+    EXPECT_TRUE(status->GetSizeGripVisible());
+    delete status;
+    EXPECT_EQ(skf->GetStatusBar(), nullptr);
+}
+
+TEST_F(SkinFormTest, MinimisingToTheTrayIconAndBack)
+{
+    win::headless::ResetTray();
+    Application->MainForm = form;
+    auto* tray = new TbsTrayIcon(form);
+    tray->SetIconVisible(true);
+    skf->SetTrayIcon(tray);
+    EXPECT_FALSE(tray->IconVisible()); // shown only while in the tray
+    EXPECT_EQ(tray->PopupMenu, skf->TrayMenu());
+    ASSERT_TRUE(tray->OnDblClick);
+    int toTray = 0, back = 0;
+    skf->OnMinimizeToTray = [&](TObject*) { ++toTray; };
+    skf->OnRestoreFromTray = [&](TObject*) { ++back; };
+    ShowForm();
+    skf->MinimizeToTray();
+    Pump();
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_TRUE(tray->IconVisible());
+    EXPECT_EQ(toTray, 1);
+    tray->OnDblClick(tray);
+    Pump();
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    EXPECT_FALSE(tray->IconVisible());
+    EXPECT_EQ(back, 1);
+    win::headless::ResetTray();
 }
