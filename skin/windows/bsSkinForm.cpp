@@ -1,5 +1,9 @@
 #include "skin/windows/bsSkinForm.h"
 #include "skin/controls/bsSkinStatusBar.h"
+#include "skin/controls/bsTrayIcon.h"
+#include "skin/windows/bsClientInActivePanel.h"
+#include "skin/windows/bsSkinMDITabsBar.h"
+#include "skin/windows/bsSkinMainMenuBar.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/menus/bsSkinHint.h"
@@ -113,10 +117,11 @@ void TbsSkinForm::Notification(TComponent* component, TOperation operation)
     TComponent::Notification(component, operation);
     if (operation != TOperation::opRemove) return;
     if (SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
-    if (mainMenuBar_ && component == reinterpret_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
-    if (mdiTabsBar_ && component == reinterpret_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
-    if (trayIcon_ && component == reinterpret_cast<TComponent*>(trayIcon_)) trayIcon_ = nullptr;
-    if (statusBar_ && component == reinterpret_cast<TComponent*>(statusBar_)) statusBar_ = nullptr;
+    if (mainMenuBar_ && component == static_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
+    if (mdiTabsBar_ && component == static_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
+    if (trayIcon_ && component == static_cast<TComponent*>(trayIcon_)) trayIcon_ = nullptr;
+    if (statusBar_ && component == static_cast<TComponent*>(statusBar_)) statusBar_ = nullptr;
+    if (inActivePanel_ && component == static_cast<TComponent*>(inActivePanel_)) inActivePanel_ = nullptr;
 }
 
 std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }
@@ -615,4 +620,23 @@ void TbsSkinForm::SetStatusBar(TbsSkinStatusBar* value)
     if (statusBar_) statusBar_->RemoveFreeNotification(this);
     statusBar_ = value;
     if (value) value->FreeNotification(this);
+}
+
+void TbsSkinForm::ShowClientInActivePanel()
+{
+    HideClientInActivePanel();
+    inActivePanel_ = new TbsClientInActivePanel(this);
+    inActivePanel_->FreeNotification(this);
+    takingSnapshot_ = true;
+    inActivePanel_->ShowSnapshot(form_, ClientInActiveEffectType, [this](win::HDC dc) { EraseBackground(dc); });
+    takingSnapshot_ = false;
+}
+
+void TbsSkinForm::HideClientInActivePanel()
+{
+    if (!inActivePanel_) return;
+    TbsClientInActivePanel* panel = inActivePanel_;
+    inActivePanel_ = nullptr;
+    panel->HideSnapshot();
+    delete panel;
 }

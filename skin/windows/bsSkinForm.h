@@ -59,6 +59,7 @@ class TbsSkinMainMenuBar;
 class TbsSkinMDITabsBar;
 class TbsSkinStatusBar;
 class TbsTrayIcon;
+class TbsClientInActivePanel;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
 
@@ -145,6 +146,13 @@ public:
     bool MaximizeOnFullScreen = false;
     bool AlphaBlendAnimation = false;
     bool UseDefaultObjectHint = true;
+    // While the form is inactive its client shows a washed-out (or
+    // blurred) picture of itself.
+    bool ClientInActiveEffect = false;
+    TbsClientInActiveEffect ClientInActiveEffectType = TbsClientInActiveEffect::bsieSemiTransparent;
+    void ShowClientInActivePanel();
+    void HideClientInActivePanel();
+    TbsClientInActivePanel* InActivePanel() const { return inActivePanel_; }
     int MinHeight = 0;
     int MinWidth = 0;
     int MaxHeight = 0;
@@ -538,6 +546,8 @@ private:
     TbsSkinMainMenuBar* mainMenuBar_ = nullptr;
     TbsSkinMDITabsBar* mdiTabsBar_ = nullptr;
     TbsTrayIcon* trayIcon_ = nullptr;
+    TbsClientInActivePanel* inActivePanel_ = nullptr;
+    bool takingSnapshot_ = false;
     TbsSkinStatusBar* statusBar_ = nullptr;
     void SetSizeGripVisible(bool visible);
     bool mdiChildMaximized_ = false;

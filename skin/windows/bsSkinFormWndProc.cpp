@@ -119,6 +119,10 @@ void TbsSkinForm::WMNCActivate(TMessage& m)
     } else {
         UpdateCaptionActive(false);
     }
+    if (ClientInActiveEffect && form_->GetVisible()) {
+        if (formActive_) HideClientInActivePanel();
+        else ShowClientInActivePanel();
+    }
     if (IsMDIChildForm()) {
         if (IsMaximizedMDIChild()) GetSkinForm(form_->MDIParent())->RepaintFrame();
         UpdateMainMenuBarMDIButtons();

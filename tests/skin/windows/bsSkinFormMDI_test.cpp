@@ -315,6 +315,36 @@ TEST_F(MDITest, TabsFollowTheChildren)
     EXPECT_EQ(tabs->ListButton(), nullptr);
 }
 
+TEST_F(MDITest, TheActiveChildsMenuJoinsTheBarByGroup)
+{
+    menu->Items()->Items(0)->GroupIndex = 0; // File
+    window->GroupIndex = 9;
+    TForm* a = NewChild("ChildA");
+    auto* childMenu = new TMainMenu(a);
+    for (auto [caption, group] : {std::pair{"&Room", 0}, std::pair{"&Tools", 5}}) {
+        auto* item = new TMenuItem(a);
+        item->Caption = caption;
+        item->GroupIndex = group;
+        childMenu->Items()->Add(item);
+    }
+    TForm* b = NewChild("ChildB");
+    ShowAll({a});
+    std::vector<std::string> captions;
+    for (auto& o : bar->BarObjects())
+        if (auto* it = dynamic_cast<TbsSkinMainMenuBarItem*>(o.get())) captions.push_back(it->MenuItem->Caption);
+    // The child's group 0 replaces File; the rest sort by group.
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Room", "&Tools", "&Window"}));
+    EXPECT_TRUE(bar->ChildMenuMerged);
+    EXPECT_FALSE(bar->ScrollMenu);
+    // Another child without a menu active: the bar shows the parent's own menu.
+    b->Show();
+    Pump();
+    captions.clear();
+    for (auto& o : bar->BarObjects())
+        if (auto* it = dynamic_cast<TbsSkinMainMenuBarItem*>(o.get())) captions.push_back(it->MenuItem->Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Window"}));
+}
+
 struct TabCase {
     int barWidth, minTabWidth, count;
     std::vector<RECT> expected; // empty rectangles for hidden tabs

@@ -10,6 +10,7 @@
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/controls/bsSkinStatusBar.h"
 #include "skin/controls/bsTrayIcon.h"
+#include "skin/windows/bsClientInActivePanel.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/HeadlessTray.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
@@ -1381,4 +1382,39 @@ TEST_F(SkinFormTest, MinimisingToTheTrayIconAndBack)
     EXPECT_FALSE(tray->IconVisible());
     EXPECT_EQ(back, 1);
     win::headless::ResetTray();
+}
+
+TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
+{
+    LoadSkin();
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 80, 40);
+    panel->SetColor(clRed);
+    skf->ClientInActiveEffect = true;
+    ShowForm();
+    const POINT at = form->ClientToScreen(POINT{30, 30});
+    const auto screenPixel = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        return img.At(at.x - form->GetLeft(), at.y - form->GetTop()) & 0xFFFFFF;
+    };
+    const uint32_t red = screenPixel();
+    auto* other = new TForm(Application);
+    other->SetBounds(600, 100, 100, 100);
+    other->Show();
+    Pump();
+    ASSERT_FALSE(skf->FormActive());
+    ASSERT_NE(skf->InActivePanel(), nullptr);
+    EXPECT_TRUE(skf->InActivePanel()->GetVisible());
+    EXPECT_EQ(skf->InActivePanel()->BoundsRect(), (RECT{0, 0, form->ClientWidth(), form->ClientHeight()}));
+    const uint32_t washed = screenPixel();
+    EXPECT_NE(washed, red);
+    // Two thirds of the background over the red: red is still the strongest channel.
+    EXPECT_GT(washed & 0xFF0000, (washed & 0xFF) << 16) << std::hex << washed;
+    form->Show(); // active again
+    SetActiveWindow(form->Handle());
+    Pump();
+    EXPECT_EQ(skf->InActivePanel(), nullptr);
+    EXPECT_EQ(screenPixel(), red);
 }
