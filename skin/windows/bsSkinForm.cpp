@@ -87,6 +87,15 @@ TbsSkinForm::~TbsSkinForm()
     if (registered_) TbsSkinReceivers::Unregister(this);
     UnhookAppMessage();
     UnhookMDIClient();
+    // A child going with its window still up: the parent forgets it (a
+    // maximised child's buttons leave the menu bar).
+    TCustomForm* main = Application->MainForm;
+    if (!Designing() && form_->GetFormStyle() == TFormStyle::fsMDIChild && main && main != form_ &&
+        main->HandleAllocated() && !(main->ComponentState() & csDestroying)) {
+        windowState_ = emulatedState_ = TWindowState::wsNormal;
+        win::SendMessage(main->Handle(), BSM_MDICHILDRESTORED, 0, 0);
+        UpdateMainMDITabs();
+    }
     if (!Designing()) form_->OnShortCut = oldShortCut_;
     hoverTimer_->SetEnabled(false);
     morphTimer_->SetEnabled(false);

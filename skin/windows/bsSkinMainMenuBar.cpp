@@ -59,6 +59,12 @@ void TbsSkinMainMenuBar::Notification(TComponent* component, TOperation operatio
         ClearObjects();
     }
     if (component == skinForm_) skinForm_ = nullptr;
+    if (component == mergedMenu_) {
+        // The child's menu goes with its form: its items must not stay on the bar.
+        mergedMenu_ = nullptr;
+        RebuildItems();
+        Invalidate();
+    }
 }
 
 void TbsSkinMainMenuBar::SetSkinForm(TbsSkinForm* value)
@@ -177,6 +183,11 @@ void TbsSkinMainMenuBar::RebuildItems()
         if (i != -1) itemData = sd->ObjectList[static_cast<size_t>(i)].get();
     }
     ChildMenuMerged = childMenu != nullptr;
+    if (mergedMenu_ != childMenu) {
+        if (mergedMenu_) mergedMenu_->RemoveFreeNotification(this);
+        mergedMenu_ = childMenu;
+        if (childMenu) childMenu->FreeNotification(this);
+    }
     std::vector<TMenuItem*> items;
     if (childMenu) {
         ScrollMenu = false;

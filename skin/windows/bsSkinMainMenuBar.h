@@ -251,6 +251,7 @@ private:
     int defaultWidth_ = 0;
     int defaultHeight_ = 22;
     TbsMenuBarObject* closedByPress_ = nullptr;
+    TMainMenu* mergedMenu_ = nullptr; // the child's menu the items come from in part
     TTimer* hoverTimer_ = nullptr;
     TTimer* morphTimer_ = nullptr;
     TTimer* frameAnimationTimer_ = nullptr;

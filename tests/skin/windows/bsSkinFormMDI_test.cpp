@@ -343,6 +343,22 @@ TEST_F(MDITest, TheActiveChildsMenuJoinsTheBarByGroup)
     for (auto& o : bar->BarObjects())
         if (auto* it = dynamic_cast<TbsSkinMainMenuBarItem*>(o.get())) captions.push_back(it->MenuItem->Caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Window"}));
+    // The menu's child maximised and freed: the bar keeps nothing of it.
+    a->Show();
+    Pump();
+    GetSkinForm(a)->SetWindowState(TWindowState::wsMaximized);
+    Pump();
+    ASSERT_EQ(bar->ButtonCount, 4);
+    ASSERT_TRUE(bar->ChildMenuMerged);
+    delete a;
+    Pump();
+    PaintAllNow();
+    EXPECT_EQ(bar->ButtonCount, 0);
+    EXPECT_FALSE(mainSkf->MDIChildMaximized());
+    captions.clear();
+    for (auto& o : bar->BarObjects())
+        if (auto* it = dynamic_cast<TbsSkinMainMenuBarItem*>(o.get())) captions.push_back(it->MenuItem->Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Window"}));
 }
 
 struct TabCase {
