@@ -358,6 +358,10 @@ void TbsSkinMDITabsBar::DrawTabFace(TbsMDITab* tab, TCanvas* c, int w, int h, wi
         color = defaultFont_.GetColor();
         return;
     }
+    if (tabKind_ == TbsSkinMDITabKind::bstkButton) {
+        DrawButtonTabFace(tab, c, w, h, text, color);
+        return;
+    }
     const win::RECT tabRect = d->TabRect;
     win::RECT face = tabRect;
     color = d->FontColor;
@@ -374,6 +378,47 @@ void TbsSkinMDITabsBar::DrawTabFace(TbsMDITab* tab, TCanvas* c, int w, int h, wi
     win::BitBlt(c->GetHandle(), 0, 0, w, h, strip.DC(), 0, 0, win::SRCCOPY);
     text = ShowCloseButtons ? win::RECT{2, 0, w - CloseButtonSize - 5, h}
                             : win::RECT{d->TabLeftOffset, 0, w - d->TabRightOffset, h};
+}
+
+// A tab of the button kind: the skin's "resizebutton" at the tab's size, in
+// its down face for the active tab and its active face when hot; no face
+// without that control.
+void TbsSkinMDITabsBar::DrawButtonTabFace(TbsMDITab* tab, TCanvas* c, int w, int h, win::RECT& text, TColor& color)
+{
+    TbsSkinData* sd = SkinData();
+    const int i = sd->IndexOfControl("resizebutton");
+    const auto* bd = i >= 0 ? dynamic_cast<const TbsDataSkinButtonControl*>(sd->ControlList[static_cast<size_t>(i)].get())
+                            : nullptr;
+    const TbsSkinPicture* pic = bd ? sd->GetActivePicture(bd->PictureIndex) : nullptr;
+    text = win::RECT{0, 0, 0, 0};
+    if (!bd || !pic || !pic->Handle()) return;
+    const win::RECT active = IsNullRect(bd->ActiveSkinRect) ? bd->SkinRect : bd->ActiveSkinRect;
+    const win::RECT down = IsNullRect(bd->DownSkinRect) ? active : bd->DownSkinRect;
+    win::RECT face = bd->SkinRect;
+    color = bd->FontColor;
+    if (tab->Active) {
+        face = down;
+        color = bd->DownFontColor;
+    } else if (tab->MouseIn) {
+        face = active;
+        color = bd->ActiveFontColor;
+    }
+    const TbsFramePoints points{bd->LeftTopPoint, bd->RightTopPoint, bd->LeftBottomPoint, bd->RightBottomPoint,
+                                bd->ClientRect};
+    const TbsFramePoints grown =
+        GrownFramePoints(points, w - RectWidth(bd->SkinRect), h - RectHeight(bd->SkinRect));
+    TbsFrameStretch stretch;
+    stretch.Left = bd->LeftStretch;
+    stretch.Top = bd->TopStretch;
+    stretch.Right = bd->RightStretch;
+    stretch.Bottom = bd->BottomStretch;
+    stretch.Effect = bd->StretchEffect;
+    stretch.Type = static_cast<TbsStretchType>(bd->StretchType);
+    TbsBitmap frame;
+    BuildFrameImage(points, grown, frame, TbsBitmapDC(pic->Handle()), face, w, h, true, stretch);
+    win::BitBlt(c->GetHandle(), 0, 0, w, h, frame.DC(), 0, 0, win::SRCCOPY);
+    text = grown.Client;
+    if (ShowCloseButtons) text.right -= CloseButtonSize + 3;
 }
 
 void TbsSkinMDITabsBar::PaintCloseButton(TbsMDITab* tab, TCanvas* c, const win::RECT& area)
@@ -408,8 +453,12 @@ void TbsSkinMDITabsBar::DrawTab(TbsMDITab* tab, TCanvas* canvas, const win::RECT
     win::RECT text{};
     TColor color = 0;
     DrawTabFace(tab, c, w, h, text, color);
-    if (ShowCloseButtons) PaintCloseButton(tab, c, win::RECT{text.right, 0, w, h});
     const TbsDataSkinTabControl* d = Descriptor();
+    if (ShowCloseButtons)
+        PaintCloseButton(tab, c,
+                         tabKind_ == TbsSkinMDITabKind::bstkButton && d
+                             ? win::RECT{text.right, 0, text.right + CloseButtonSize + 3, h}
+                             : win::RECT{text.right, 0, w, h});
     TFont* f = c->Font();
     if (d && UseSkinFont) {
         f->SetName(d->FontName);
@@ -421,7 +470,8 @@ void TbsSkinMDITabsBar::DrawTab(TbsMDITab* tab, TCanvas* canvas, const win::RECT
     f->SetColor(color);
     TbsSkinData* sd = SkinData();
     f->SetCharset(sd && sd->GetResourceStrData() ? sd->GetResourceStrData()->CharSet : defaultFont_.GetCharset());
-    if (OnTabGetDrawParamsEvent && !(d && UseSkinSize)) OnTabGetDrawParamsEvent(tab, c);
+    if (OnTabGetDrawParamsEvent && !(d && tabKind_ == TbsSkinMDITabKind::bstkTab && UseSkinSize))
+        OnTabGetDrawParamsEvent(tab, c);
     std::u16string caption = win::AnsiToWide(tab->Child->GetCaption());
     const win::HDC dc = c->GetHandle();
     win::HGDIOBJ old = win::SelectObject(dc, f->Handle());

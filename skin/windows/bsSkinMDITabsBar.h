@@ -126,6 +126,7 @@ private:
     const TbsDataSkinTabControl* Descriptor() const;
     void DrawTabs(TbsBitmap& b, bool skinned);
     void DrawTabFace(TbsMDITab* tab, TCanvas* c, int w, int h, win::RECT& textRect, TColor& textColor);
+    void DrawButtonTabFace(TbsMDITab* tab, TCanvas* c, int w, int h, win::RECT& textRect, TColor& textColor);
     void PaintCloseButton(TbsMDITab* tab, TCanvas* c, const win::RECT& area);
     void DrawTab(TbsMDITab* tab, TCanvas* canvas, const win::RECT& at);
     void RedrawTab(int index);

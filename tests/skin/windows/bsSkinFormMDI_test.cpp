@@ -8,6 +8,8 @@
 #include "platform/components/Panel.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsDataSkinControl.h"
+#include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
@@ -359,6 +361,32 @@ TEST_F(MDITest, TheActiveChildsMenuJoinsTheBarByGroup)
     for (auto& o : bar->BarObjects())
         if (auto* it = dynamic_cast<TbsSkinMainMenuBarItem*>(o.get())) captions.push_back(it->MenuItem->Caption);
     EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Window"}));
+}
+
+TEST_F(MDITest, ButtonTabsWearTheSkinsButtonFaces)
+{
+    UseSkin();
+    tabs->SetTabKind(TbsSkinMDITabKind::bstkButton);
+    TForm* a = NewChild("ChildA");
+    TForm* b = NewChild("ChildB");
+    ShowAll({a, b});
+    const int i = skin.IndexOfControl("resizebutton");
+    ASSERT_NE(i, -1);
+    const auto* bd = dynamic_cast<const TbsDataSkinButtonControl*>(skin.ControlList[static_cast<size_t>(i)].get());
+    const TbsSkinPicture* pic = skin.GetActivePicture(bd->PictureIndex);
+    ASSERT_NE(pic, nullptr);
+    const Image img = headless::WindowImage(main->Handle());
+    // A pixel inside each tab's top-left corner comes from the face of its state.
+    const auto cornerOf = [&](int tab) {
+        const POINT s = tabs->ClientToScreen(
+            POINT{tabs->Tabs()[static_cast<size_t>(tab)]->ObjectRect.left + 2, tabs->Tabs()[static_cast<size_t>(tab)]->ObjectRect.top + 2});
+        return img.At(s.x - main->GetLeft(), s.y - main->GetTop()) & 0xFFFFFF;
+    };
+    const uint32_t down = pic->ScanLine(bd->DownSkinRect.top + 2)[bd->DownSkinRect.left + 2] & 0xFFFFFF;
+    const uint32_t normal = pic->ScanLine(bd->SkinRect.top + 2)[bd->SkinRect.left + 2] & 0xFFFFFF;
+    ASSERT_NE(down, normal);
+    EXPECT_EQ(cornerOf(1), down); // the active child's tab
+    EXPECT_EQ(cornerOf(0), normal);
 }
 
 struct TabCase {
