@@ -19,6 +19,7 @@
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
+#include "skin/menus/bsMenuPainting.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
 
@@ -407,15 +408,8 @@ void TbsSkinMDITabsBar::DrawButtonTabFace(TbsMDITab* tab, TCanvas* c, int w, int
                                 bd->ClientRect};
     const TbsFramePoints grown =
         GrownFramePoints(points, w - RectWidth(bd->SkinRect), h - RectHeight(bd->SkinRect));
-    TbsFrameStretch stretch;
-    stretch.Left = bd->LeftStretch;
-    stretch.Top = bd->TopStretch;
-    stretch.Right = bd->RightStretch;
-    stretch.Bottom = bd->BottomStretch;
-    stretch.Effect = bd->StretchEffect;
-    stretch.Type = static_cast<TbsStretchType>(bd->StretchType);
     TbsBitmap frame;
-    BuildFrameImage(points, grown, frame, TbsBitmapDC(pic->Handle()), face, w, h, true, stretch);
+    BuildFrameImage(points, grown, frame, TbsBitmapDC(pic->Handle()), face, w, h, true, ElementStretch(*bd));
     win::BitBlt(c->GetHandle(), 0, 0, w, h, frame.DC(), 0, 0, win::SRCCOPY);
     text = grown.Client;
     if (ShowCloseButtons) text.right -= CloseButtonSize + 3;
