@@ -375,6 +375,17 @@ void TbsSkinMDITabsBar::DrawTabFace(TbsMDITab* tab, TCanvas* c, int w, int h, wi
     }
     TbsBitmapDC from(picture_->Handle());
     TbsBitmap strip;
+    if (!UseSkinSize) {
+        // Any height: the face is stretched as a frame round its middle.
+        const int q = RectHeight(d->TabRect) / 4;
+        strip.SetSize(w, h);
+        BuildStretchedFrameImage(strip, from, face, true,
+                                 win::RECT{d->TabLeftOffset, q, RectWidth(face) - d->TabRightOffset,
+                                           RectHeight(face) - q});
+        win::BitBlt(c->GetHandle(), 0, 0, w, h, strip.DC(), 0, 0, win::SRCCOPY);
+        text = ShowCloseButtons ? win::RECT{2, 2, w - CloseButtonSize - 5, h} : win::RECT{2, 0, w - 2, h};
+        return;
+    }
     BuildHStripImage(d->TabLeftOffset, d->TabRightOffset, strip, from, face, w, h, d->TabStretchEffect);
     win::BitBlt(c->GetHandle(), 0, 0, w, h, strip.DC(), 0, 0, win::SRCCOPY);
     text = ShowCloseButtons ? win::RECT{2, 0, w - CloseButtonSize - 5, h}
@@ -439,7 +450,12 @@ void TbsSkinMDITabsBar::PaintCloseButton(TbsMDITab* tab, TCanvas* c, const win::
 
 void TbsSkinMDITabsBar::DrawTab(TbsMDITab* tab, TCanvas* canvas, const win::RECT& at)
 {
-    const int w = RectWidth(at), h = RectHeight(at);
+    const int w = RectWidth(at);
+    int h = RectHeight(at);
+    // Without the skin's size the active tab may stand taller than the others.
+    if (const TbsDataSkinTabControl* td = Descriptor();
+        td && !UseSkinSize && tabKind_ == TbsSkinMDITabKind::bstkTab && tab->Active && !IsNullRect(td->ActiveTabRect))
+        h += std::max(0, RectHeight(td->ActiveTabRect) - RectHeight(td->TabRect));
     if (w <= 0 || h <= 0 || !tab->Child) return;
     TBitmap b;
     b.SetSize(w, h);

@@ -389,6 +389,29 @@ TEST_F(MDITest, ButtonTabsWearTheSkinsButtonFaces)
     EXPECT_EQ(cornerOf(0), normal);
 }
 
+TEST_F(MDITest, TabsWithoutTheSkinsSizeStretchTheirFaceToTheBar)
+{
+    UseSkin();
+    tabs->UseSkinSize = false;
+    tabs->SetDefaultHeight(40);
+    tabs->ChangeSkinData();
+    TForm* a = NewChild("ChildA");
+    TForm* b = NewChild("ChildB");
+    ShowAll({a, b});
+    const int i = skin.IndexOfControl("tab");
+    ASSERT_NE(i, -1);
+    const auto* td = dynamic_cast<const TbsDataSkinTabControl*>(skin.ControlList[static_cast<size_t>(i)].get());
+    const TbsSkinPicture* pic = skin.GetActivePicture(td->PictureIndex);
+    ASSERT_NE(pic, nullptr);
+    const TbsMDITab* active = tabs->Tabs()[1].get();
+    ASSERT_TRUE(active->Active);
+    EXPECT_EQ(RectHeight(active->ObjectRect), 40 - tabs->BottomStripHeight);
+    const Image img = headless::WindowImage(main->Handle());
+    const POINT s = tabs->ClientToScreen(POINT{active->ObjectRect.left + 1, active->ObjectRect.top + 1});
+    EXPECT_EQ(img.At(s.x - main->GetLeft(), s.y - main->GetTop()) & 0xFFFFFF,
+              pic->ScanLine(td->ActiveTabRect.top + 1)[td->ActiveTabRect.left + 1] & 0xFFFFFF);
+}
+
 struct TabCase {
     int barWidth, minTabWidth, count;
     std::vector<RECT> expected; // empty rectangles for hidden tabs
