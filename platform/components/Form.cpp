@@ -61,6 +61,7 @@ void TCustomForm::BeforeDestruction()
 
 TCustomForm::~TCustomForm()
 {
+    DetachMDI();
     DoDestroy();
     DestroyOwned();
     Screen->RemoveForm(this);
@@ -117,12 +118,14 @@ void TCustomForm::CreateParams(TCreateParams& p)
     if (GetVisible()) style |= WS_VISIBLE; // a shown form whose window is made again
     p.Style = style;
     if (formStyle_ == TFormStyle::fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
+    if (formStyle_ == TFormStyle::fsMDIChild) MDIChildParams(p);
 }
 
 void TCustomForm::CreateWnd()
 {
     Application->HookMessages();
     TScrollingWinControl::CreateWnd();
+    AttachMDI();
 }
 
 RECT TCustomForm::GetClientRect()
@@ -226,7 +229,11 @@ void TCustomForm::PlaceOnShow()
 
 void TCustomForm::SetVisible(bool visible)
 {
-    if (visible == GetVisible()) return;
+    if (visible == GetVisible()) {
+        // Showing a shown MDI child brings it forward.
+        if (visible && mdiParent_) mdiParent_->ActivateMDIChild(this);
+        return;
+    }
     if (visible) {
         HandleNeeded();
         DoShow();
@@ -236,10 +243,12 @@ void TCustomForm::SetVisible(bool visible)
                         : pendingState_ == TWindowState::wsMaximized ? SW_SHOWMAXIMIZED
                                                                      : SW_SHOW;
         ShowWindow(Handle(), cmd);
+        if (mdiParent_) mdiParent_->ActivateMDIChild(this);
     } else {
         DoHide();
         TControl::SetVisible(false);
         if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+        MDIChildHidden();
     }
 }
 
@@ -480,6 +489,9 @@ void TCustomForm::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_ACTIVATE: WMActivate(m); return;
+    case WM_MOUSEACTIVATE:
+        if (mdiParent_) mdiParent_->ActivateMDIChild(this);
+        break;
     case WM_CLOSE: Close(); return;
     case CM_DIALOGKEY: CMDialogKey(m); return;
     case CM_RELEASE:

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
@@ -121,6 +122,23 @@ public:
     // OnShortCut, then the Menu's items; true when the key was taken.
     virtual bool IsShortCut(TWMKey& message);
 
+    // MDI: a parent (fsMDIForm) holds its children in a client window that
+    // fills what its aligned controls leave of its client area. A form with
+    // fsMDIChild made while the main form is such a parent lives in that
+    // client window, as a child window with a frame of its own; the child
+    // shown or clicked last is the active one (in front, told by
+    // WM_NCACTIVATE), while the parent stays the active window. Children
+    // are listed in the order their windows were made.
+    TWinControl* MDIClient() const { return mdiClient_; }
+    int MDIChildCount() const { return static_cast<int>(mdiChildren_.size()); }
+    TCustomForm* MDIChildren(int index) const { return mdiChildren_.at(static_cast<size_t>(index)); }
+    TCustomForm* ActiveMDIChild() const { return activeMDIChild_; }
+    // The parent whose client window holds this child, or nullptr.
+    TCustomForm* MDIParent() const { return mdiParent_; }
+    // Brings child (one of this parent's) to the front as the active child;
+    // nullptr leaves no child active.
+    void ActivateMDIChild(TCustomForm* child);
+
     win::RECT GetClientRect() override;
     TCanvas* Canvas() { return &canvas_; }
     void DoCreate();
@@ -162,6 +180,14 @@ private:
     TFormStyle formStyle_ = TFormStyle::fsNormal;
     TMainMenu* menu_ = nullptr;
     TMenuItem* windowMenu_ = nullptr;
+    TWinControl* mdiClient_ = nullptr;
+    std::vector<TCustomForm*> mdiChildren_;
+    TCustomForm* activeMDIChild_ = nullptr;
+    TCustomForm* mdiParent_ = nullptr;
+    void MDIChildParams(TCreateParams& params);
+    void AttachMDI();
+    void DetachMDI();
+    void MDIChildHidden();
     TWindowState pendingState_ = TWindowState::wsNormal;
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusedControl_ = nullptr;

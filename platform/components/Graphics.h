@@ -50,6 +50,7 @@ constexpr TColor clWindowFrame = SysColor(6);
 constexpr TColor clMenuText = SysColor(7);
 constexpr TColor clWindowText = SysColor(8);
 constexpr TColor clCaptionText = SysColor(9);
+constexpr TColor clAppWorkSpace = SysColor(12);
 constexpr TColor clHighlight = SysColor(13);
 constexpr TColor clHighlightText = SysColor(14);
 constexpr TColor clBtnFace = SysColor(15);

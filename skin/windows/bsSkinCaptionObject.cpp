@@ -245,7 +245,7 @@ win::RECT TbsSkinCaptionObject::CalcTextRect() const
     return tr;
 }
 
-std::string TbsSkinCaptionObject::CaptionText() const { return Parent->Form()->GetCaption(); }
+std::string TbsSkinCaptionObject::CaptionText() const { return Parent->FrameCaptionText(); }
 
 void TbsSkinCaptionObject::RepaintCaption()
 {

@@ -1,4 +1,9 @@
 #include "skin/windows/bsSkinForm.h"
+#include "skin/controls/bsSkinStatusBar.h"
+#include "skin/controls/bsTrayIcon.h"
+#include "skin/windows/bsClientInActivePanel.h"
+#include "skin/windows/bsSkinMDITabsBar.h"
+#include "skin/windows/bsSkinMainMenuBar.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/menus/bsSkinHint.h"
@@ -81,6 +86,16 @@ TbsSkinForm::~TbsSkinForm()
 {
     if (registered_) TbsSkinReceivers::Unregister(this);
     UnhookAppMessage();
+    UnhookMDIClient();
+    // A child going with its window still up: the parent forgets it (a
+    // maximised child's buttons leave the menu bar).
+    TCustomForm* main = Application->MainForm;
+    if (!Designing() && form_->GetFormStyle() == TFormStyle::fsMDIChild && main && main != form_ &&
+        main->HandleAllocated() && !(main->ComponentState() & csDestroying)) {
+        windowState_ = emulatedState_ = TWindowState::wsNormal;
+        win::SendMessage(main->Handle(), BSM_MDICHILDRESTORED, 0, 0);
+        UpdateMainMDITabs();
+    }
     if (!Designing()) form_->OnShortCut = oldShortCut_;
     hoverTimer_->SetEnabled(false);
     morphTimer_->SetEnabled(false);
@@ -109,7 +124,13 @@ void TbsSkinForm::Loaded()
 void TbsSkinForm::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
+    if (operation != TOperation::opRemove) return;
+    if (SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
+    if (mainMenuBar_ && component == static_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
+    if (mdiTabsBar_ && component == static_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
+    if (trayIcon_ && component == static_cast<TComponent*>(trayIcon_)) trayIcon_ = nullptr;
+    if (statusBar_ && component == static_cast<TComponent*>(statusBar_)) statusBar_ = nullptr;
+    if (inActivePanel_ && component == static_cast<TComponent*>(inActivePanel_)) inActivePanel_ = nullptr;
 }
 
 std::string TbsSkinForm::ReceiverClassName() const { return form_->ClassName(); }
@@ -127,6 +148,11 @@ void TbsSkinForm::SetWindowState(TWindowState value)
     if (LoadingOrDesigning()) return;
     ChangeWindowState(value);
     windowState_ = emulatedState_;
+    // A minimised MDI child reads as minimised: the parent lines such
+    // children up and a tab or Window-menu click restores them.
+    if (value == TWindowState::wsMinimized && IsMDIChildForm() && form_->HandleAllocated() &&
+        win::IsIconic(form_->Handle()))
+        windowState_ = TWindowState::wsMinimized;
 }
 
 void TbsSkinForm::SetSkinData(TbsSkinData* value)
@@ -596,4 +622,30 @@ void TbsSkinForm::DoMouseEnterEvent(const std::string& idName)
 void TbsSkinForm::DoMouseLeaveEvent(const std::string& idName)
 {
     if (OnMouseLeaveEvent) OnMouseLeaveEvent(idName);
+}
+
+void TbsSkinForm::SetStatusBar(TbsSkinStatusBar* value)
+{
+    if (statusBar_) statusBar_->RemoveFreeNotification(this);
+    statusBar_ = value;
+    if (value) value->FreeNotification(this);
+}
+
+void TbsSkinForm::ShowClientInActivePanel()
+{
+    HideClientInActivePanel();
+    inActivePanel_ = new TbsClientInActivePanel(this);
+    inActivePanel_->FreeNotification(this);
+    takingSnapshot_ = true;
+    inActivePanel_->ShowSnapshot(form_, ClientInActiveEffectType, [this](win::HDC dc) { EraseBackground(dc); });
+    takingSnapshot_ = false;
+}
+
+void TbsSkinForm::HideClientInActivePanel()
+{
+    if (!inActivePanel_) return;
+    TbsClientInActivePanel* panel = inActivePanel_;
+    inActivePanel_ = nullptr;
+    panel->HideSnapshot();
+    delete panel;
 }

@@ -55,6 +55,11 @@
 
 class TbsFormLayerBorder;
 class TbsSkinCaptionObject;
+class TbsSkinMainMenuBar;
+class TbsSkinMDITabsBar;
+class TbsSkinStatusBar;
+class TbsTrayIcon;
+class TbsClientInActivePanel;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
 
@@ -71,6 +76,7 @@ enum class TbsPositionInMonitor { bspDefault, bspScreenCenter, bspDesktopCenter 
 enum class TbsClientInActiveEffect { bsieSemiTransparent, bsieBlur };
 
 // Messages of the frame protocol (numbers fixed: other programs send them).
+constexpr win::UINT BSM_MDICHILDREFIT = 0x400 + 206;
 constexpr win::UINT BSM_MDICHILDMAXIMIZED = 0x400 + 207;
 constexpr win::UINT BSM_MDICHILDRESTORED = 0x400 + 208;
 constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
@@ -140,6 +146,13 @@ public:
     bool MaximizeOnFullScreen = false;
     bool AlphaBlendAnimation = false;
     bool UseDefaultObjectHint = true;
+    // While the form is inactive its client shows a washed-out (or
+    // blurred) picture of itself.
+    bool ClientInActiveEffect = false;
+    TbsClientInActiveEffect ClientInActiveEffectType = TbsClientInActiveEffect::bsieSemiTransparent;
+    void ShowClientInActivePanel();
+    void HideClientInActivePanel();
+    TbsClientInActivePanel* InActivePanel() const { return inActivePanel_; }
     int MinHeight = 0;
     int MinWidth = 0;
     int MaxHeight = 0;
@@ -225,6 +238,53 @@ public:
     // no popup is open; leaving closes an open menu.
     void EnterMenuMode();
     void LeaveMainMenuMode();
+    // A popup of the menu bar closed by Escape: the bar keeps the keyboard.
+    void CloseMainMenuPopup();
+    // The menu bar opened one of its items with the mouse.
+    void SetMainMenuMode(bool on) { mainMenuMode_ = on; }
+    // An item without subitems ran from the bar: no popup is open.
+    void ClearSkinMenuOpen() { skinMenuIsOpen_ = false; }
+    // The bar under the caption that shows the form's main menu (the
+    // form's own Menu is then taken off when it shows).
+    TbsSkinMainMenuBar* GetMainMenuBar() const { return mainMenuBar_; }
+    void SetMainMenuBar(TbsSkinMainMenuBar* value);
+    // An MDI parent's bar of tabs, one per child.
+    TbsSkinMDITabsBar* GetMDITabsBar() const { return mdiTabsBar_; }
+    void SetMDITabsBar(TbsSkinMDITabsBar* value);
+
+    // ---- MDI (the parent is always the application's main form) ----
+    // A child's say on whether it gets a tab on the parent's tabs bar.
+    std::function<void(bool& Accept)> OnAcceptToMDITabsBar;
+    // The child's entry in the main form's WindowMenu (named after the
+    // child with "_SKFCHILDITEM", owned by the child's component).
+    void AddChildMenuItem(TCustomForm* child);
+    void RemoveChildMenuItem(TCustomForm* child);
+    void UpdateChildMenuItemCaption(TCustomForm* child);
+    void CheckActiveChildMenuItem();
+    void ChildMenuItemClick(TObject* sender);
+    void AddChildToTabsBar(TCustomForm* child);
+    void RemoveChildFromTabsBar(TCustomForm* child);
+    void RepaintChildTab(TCustomForm* child);
+    // The maximised child (the active one first), or nullptr.
+    TCustomForm* GetMaximizedMDIChildForm();
+    bool MDIChildMaximized() const { return mdiChildMaximized_; }
+    // Maximised children fill the client area again, minimised ones line up.
+    void RefitMDIChildren();
+    // What the main form's aligned controls leave of its client area (the
+    // main form's client coordinates); r unchanged without a main form.
+    void GetMDIClientArea(win::RECT& r);
+    void ArrangeMinimizedMDIChildren();
+    // Where this minimised child goes: the first free slot along the
+    // bottom of the client area, rows upwards.
+    void GetMinimizedPosition(win::POINT& p);
+    void UpdateMainMenuBarMDIButtons();
+    void UpdateMainMDITabs();
+    // The MDI parent's client window: its background and refits.
+    void MDIClientWndProc(TMessage& message);
+    bool IsMDIChildForm() const;
+    // The caption the frame shows: an MDI parent with a maximised child
+    // adds the child's caption in brackets.
+    std::string FrameCaptionText();
     TShortCutEvent OnShortCut;
     // IbsSkinMenuHost
     TbsSkinMenu* GetSkinMenu() override { return skinMenu_; }
@@ -258,6 +318,16 @@ public:
     void RestoreFromTray();
     // Brings the form back from the tray (without it: shown and restored).
     TNotifyEvent OnRestoreFromTray;
+    // The icon the form goes to the tray by: minimising to the tray sends
+    // the form there, its double click and the tray menu bring it back.
+    // The icon shows only while the form is in the tray unless
+    // AlwaysShowInTray.
+    TbsTrayIcon* GetTrayIcon() const { return trayIcon_; }
+    void SetTrayIcon(TbsTrayIcon* value);
+    bool AlwaysShowInTray = false;
+    // Its size grip is hidden while the form is maximised.
+    TbsSkinStatusBar* GetStatusBar() const { return statusBar_; }
+    void SetStatusBar(TbsSkinStatusBar* value);
 
     // ---- the form and its frame ----
     TCustomForm* Form() const { return form_; }
@@ -473,6 +543,21 @@ private:
     TShortCutEvent oldShortCut_;
     TPopupMenu* defaultSystemMenu_ = nullptr;
     TbsSkinPopupMenu* trayMenu_ = nullptr;
+    TbsSkinMainMenuBar* mainMenuBar_ = nullptr;
+    TbsSkinMDITabsBar* mdiTabsBar_ = nullptr;
+    TbsTrayIcon* trayIcon_ = nullptr;
+    TbsClientInActivePanel* inActivePanel_ = nullptr;
+    bool takingSnapshot_ = false;
+    TbsSkinStatusBar* statusBar_ = nullptr;
+    void SetSizeGripVisible(bool visible);
+    bool mdiChildMaximized_ = false;
+    TWinControl* hookedMDIClient_ = nullptr;
+    TWndMethod oldMDIClientProc_;
+    void HookMDIClient();
+    void UnhookMDIClient();
+    void PaintMDIClient(win::HDC dc);
+    void MinimizeMDIChild();
+    bool MenuBarAccelerator(unsigned key);
     bool AppMessage(win::MSG& msg);
     TMenuItem* NewSysEntry(const char* name, const char* key, const char* text, TNotifyEvent onClick);
     TMenuItem* NewStandardEntry(const char* name, const char* key, const char* text);
@@ -483,3 +568,7 @@ private:
 
 // The first TbsSkinForm among component's components (nullptr when none).
 TbsSkinForm* GetSkinForm(TComponent* component);
+// The component of the main form's first MDI child recorded as maximised.
+TbsSkinForm* GetMaximizedMDIChildSkinForm();
+// The component of the main form's active MDI child (nullptr when none).
+TbsSkinForm* GetActiveMDIChildSkinForm();

@@ -14,6 +14,8 @@
 #include "skin/windows/bsSkinButtonObject.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/data/bsResourceStrData.h"
+#include "skin/controls/bsTrayIcon.h"
+#include "skin/windows/bsSkinMainMenuBar.h"
 
 #include <algorithm>
 
@@ -62,6 +64,7 @@ void TbsSkinForm::SkinMenuClose()
     if (wasOpen && OnSkinMenuClose) OnSkinMenuClose(this);
     if (mainMenuMode_) {
         mainMenuMode_ = false;
+        if (mainMenuBar_) mainMenuBar_->ResetItems();
         if (OnMainMenuExit) OnMainMenuExit(this);
     }
 }
@@ -78,8 +81,23 @@ void TbsSkinForm::LeaveMainMenuMode()
 {
     mainMenuMode_ = false;
     if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
+    // Closing ends skin-menu mode as well (the bar is reset there).
+    skinMenuIsOpen_ = false;
+    if (mainMenuBar_) mainMenuBar_->ResetItems();
     UnhookAppMessage();
     if (OnMainMenuExit) OnMainMenuExit(this);
+}
+
+void TbsSkinForm::CloseMainMenuPopup()
+{
+    skinMenuIsOpen_ = false;
+    if (mainMenuBar_) mainMenuBar_->RestoreDownItem();
+    if (OnSkinMenuClose) OnSkinMenuClose(this);
+}
+
+bool TbsSkinForm::MenuBarAccelerator(unsigned key)
+{
+    return mainMenuBar_ && mainMenuBar_->HandleAccel(key);
 }
 
 static bool IsLevelWindow(TbsSkinMenu* engine, win::HWND h)
@@ -94,6 +112,10 @@ bool TbsSkinForm::AppMessage(win::MSG& msg)
     switch (msg.message) {
     case win::WM_KEYDOWN:
     case win::WM_SYSKEYDOWN:
+        // Alt with a letter in main-menu mode opens that item of the bar.
+        if (msg.message == win::WM_SYSKEYDOWN && mainMenuMode_ && msg.wParam != win::VK_F4 &&
+            MenuBarAccelerator(static_cast<unsigned>(msg.wParam)))
+            return true;
         if (msg.message == win::WM_SYSKEYDOWN && msg.wParam != win::VK_MENU && msg.wParam != win::VK_F10) {
             // Alt with a key closes the menu and goes on (Alt+F4 and the like).
             if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
@@ -114,7 +136,9 @@ bool TbsSkinForm::AppMessage(win::MSG& msg)
     case win::WM_NCRBUTTONDOWN:
     case win::WM_NCMBUTTONDOWN:
         // A press anywhere but on the menu ends it; the press then does what
-        // it does (as a click beside a menu does).
+        // it does (as a click beside a menu does). The menu bar decides
+        // itself what a press on it does to its open item.
+        if (mainMenuBar_ && mainMenuBar_->HandleAllocated() && msg.hwnd == mainMenuBar_->Handle()) return false;
         if (!IsLevelWindow(skinMenu_, msg.hwnd)) {
             if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
             else SkinMenuClose();
@@ -126,18 +150,49 @@ bool TbsSkinForm::AppMessage(win::MSG& msg)
 
 void TbsSkinForm::MenuKeyDown(win::WORD key)
 {
-    if (mainMenuMode_ && !skinMenu_->MenuOpen && key == win::VK_ESCAPE) {
+    // A child's menus open through the main form's engine.
+    if (form_->GetFormStyle() == TFormStyle::fsMDIChild && Application->MainForm &&
+        Application->MainForm != form_) {
+        TbsSkinForm* main = GetSkinForm(Application->MainForm);
+        if (main && (main->skinMenuIsOpen_ || main->mainMenuMode_ || main->skinMenu_->MenuOpen)) {
+            main->MenuKeyDown(key);
+            return;
+        }
+    }
+    if (mainMenuMode_ && MenuBarAccelerator(key)) return;
+    const bool open = skinMenu_->MenuOpen && !skinMenu_->Levels.empty();
+    if (key == win::VK_ESCAPE && mainMenuMode_ && !open) {
         LeaveMainMenuMode();
         return;
     }
-    if (skinMenu_->MenuOpen && !skinMenu_->Levels.empty()) {
+    if (mainMenuBar_ && mainMenuMode_ && key == win::VK_LEFT && skinMenu_->Levels.size() <= 1) {
+        mainMenuBar_->SelectPrevItem();
+        return;
+    }
+    if (mainMenuBar_ && mainMenuMode_ && key == win::VK_RIGHT) {
+        TbsSkinPopupWindow* last = skinMenu_->LastLevel();
+        TMenuItem* selected = last && last->SelIndex >= 0 && last->SelIndex < static_cast<int>(last->Items.size())
+                                  ? last->Items[static_cast<size_t>(last->SelIndex)]->Item
+                                  : nullptr;
+        if (!selected || selected->Count() == 0) {
+            mainMenuBar_->SelectNextItem();
+            return;
+        }
+    }
+    if ((key == win::VK_RETURN || key == win::VK_DOWN) && mainMenuBar_ && mainMenuMode_ &&
+        mainMenuBar_->OpenActiveItem())
+        return;
+    if (open) {
         const std::weak_ptr<bool> alive = alive_;
         skinMenu_->LastLevel()->KeyDown(key);
         if (alive.expired()) return;
     }
-    // Escape on the first level closed the whole menu: menu mode ends.
-    if (!skinMenu_->MenuOpen && skinMenuIsOpen_) SkinMenuClose();
-    else if (!skinMenu_->MenuOpen && key == win::VK_ESCAPE) SkinMenuClose();
+    if (key == win::VK_ESCAPE && !skinMenu_->MenuOpen) {
+        if (mainMenuMode_) CloseMainMenuPopup();
+        else SkinMenuClose();
+    } else if (!skinMenu_->MenuOpen && skinMenuIsOpen_ && !mainMenuMode_) {
+        SkinMenuClose();
+    }
 }
 
 void TbsSkinForm::FormShortCut(TWMKey& msg, bool& handled)
@@ -158,6 +213,24 @@ void TbsSkinForm::FormShortCut(TWMKey& msg, bool& handled)
     if (shortCutHandled_) {
         shortCutHandled_ = false;
         handled = false;
+    }
+    if (mainMenuBar_ && mainMenuBar_->GetMainMenu()) {
+        if (alt && !ctrl && !shift && msg.CharCode != win::VK_F4 && MenuBarAccelerator(msg.CharCode)) {
+            handled = true;
+            return;
+        }
+        shortCutHandled_ = mainMenuBar_->GetMainMenu()->IsShortCut(msg);
+        handled = shortCutHandled_;
+        if (!shortCutHandled_)
+            if (TMainMenu* child = mainMenuBar_->GetChildMainMenu()) {
+                if (alt && !ctrl && !shift && MenuBarAccelerator(msg.CharCode)) {
+                    handled = true;
+                    return;
+                }
+                shortCutHandled_ = child->IsShortCut(msg);
+                handled = shortCutHandled_;
+            }
+        if (handled) return;
     }
     if (oldShortCut_) oldShortCut_(msg, handled);
 }
@@ -340,8 +413,33 @@ void TbsSkinForm::SystemMenuRequested(win::RECT r)
     PopupSystemMenuAtRect(r);
 }
 
+void TbsSkinForm::SetTrayIcon(TbsTrayIcon* value)
+{
+    if (trayIcon_) trayIcon_->RemoveFreeNotification(this);
+    trayIcon_ = value;
+    if (!value) return;
+    value->FreeNotification(this);
+    if (!AlwaysShowInTray) value->SetIconVisible(false);
+    value->MinimizeToTray = false;
+    if (value->ComponentState() & csDesigning) {
+        borderIcons_ |= biMinimizeToTray;
+        return;
+    }
+    if (value->PopupMenu) return;
+    value->PopupMenu = trayMenu_;
+    if (!value->OnDblClick) value->OnDblClick = [this](TObject*) { RestoreFromTray(); };
+}
+
 void TbsSkinForm::RestoreFromTray()
 {
+    if (trayIcon_) {
+        trayIcon_->MinimizeToTray = false;
+        trayIcon_->ShowMainForm();
+        if (form_->HandleAllocated() && win::IsIconic(form_->Handle())) win::ShowWindow(form_->Handle(), win::SW_RESTORE);
+        if (!AlwaysShowInTray) trayIcon_->SetIconVisible(false);
+        if (OnRestoreFromTray) OnRestoreFromTray(this);
+        return;
+    }
     if (OnRestoreFromTray) {
         OnRestoreFromTray(this);
         return;

@@ -158,7 +158,7 @@ void TbsSkinForm::PaintDefaultFrame(win::HDC dc, bool useDC)
     TFont* font = formActive_ ? &defCaptionFont_ : &defInActiveCaptionFont_;
     c->Font()->Assign(*font);
     if (skinData_ && skinData_->GetResourceStrData()) c->Font()->SetCharset(skinData_->GetResourceStrData()->CharSet);
-    std::string text = form_->GetCaption();
+    std::string text = FrameCaptionText();
     if (OnCaptionPaint) {
         OnCaptionPaint(c, win::RECT{cl, 0, cr - 3, ch}, formActive_);
     } else if (!text.empty()) {

@@ -6,6 +6,8 @@
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsUtils.h"
+#include "skin/controls/bsSkinStatusBar.h"
+#include "skin/controls/bsTrayIcon.h"
 #include "skin/windows/bsSkinForm.h"
 
 void TbsSkinForm::SetFormBounds(int left, int top, int width, int height) { form_->SetBounds(left, top, width, height); }
@@ -15,6 +17,18 @@ void TbsSkinForm::ChangeWindowState(TWindowState value)
     if (!skinnableForm_) {
         form_->SetWindowState(value);
         return;
+    }
+    if (IsMDIChildForm() && value != TWindowState::wsMinimized && form_->HandleAllocated() &&
+        win::IsIconic(form_->Handle())) {
+        // A minimised child comes back to its place before it goes on.
+        win::ShowWindow(form_->Handle(), win::SW_RESTORE);
+        windowState_ = emulatedState_;
+        if (value == emulatedState_) {
+            if (value == TWindowState::wsMaximized) MaximizeForm();
+            else if (Application->MainForm && Application->MainForm->HandleAllocated())
+                win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDRESTORED, 0, 0);
+            return;
+        }
     }
     if (value == emulatedState_) return;
     const TWindowState before = emulatedState_;
@@ -37,12 +51,33 @@ void TbsSkinForm::MinimizeForm()
 {
     if (IsNullRect(restoreBounds_)) restoreBounds_ = form_->BoundsRect();
     win::ShowWindow(form_->Handle(), win::SW_MINIMIZE);
+    if (IsMDIChildForm()) {
+        windowState_ = TWindowState::wsMinimized;
+        MinimizeMDIChild();
+        if (Application->MainForm->HandleAllocated())
+            win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDRESTORED, 0, 0);
+    }
     if (OnMinimize) OnMinimize(this);
 }
 
 void TbsSkinForm::MaximizeForm()
 {
     if (IsNullRect(restoreBounds_)) restoreBounds_ = form_->BoundsRect();
+    if (IsMDIChildForm()) {
+        // The child fills the parent's client area, its frame left off.
+        hoverTimer_->SetEnabled(false);
+        UpdateHoverObject(-1, -1, false);
+        win::RECT a{};
+        GetMDIClientArea(a);
+        const int oldW = form_->GetWidth(), oldH = form_->GetHeight();
+        windowState_ = TWindowState::wsMaximized; // the frame is computed for the new state
+        form_->SetBounds(0, 0, RectWidth(a), RectHeight(a));
+        if (form_->GetWidth() == oldW && form_->GetHeight() == oldH) NudgeSize();
+        if (Application->MainForm->HandleAllocated())
+            win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDMAXIMIZED, 0, 0);
+        if (OnMaximize) OnMaximize(this);
+        return;
+    }
     win::RECT a{};
     const win::HWND h = form_->HandleAllocated() ? form_->Handle() : 0;
     if (MaximizeOnFullScreen) {
@@ -57,13 +92,14 @@ void TbsSkinForm::MaximizeForm()
             win::InflateRect(&a, -1, -1);
     }
     SetFormBounds(a.left, a.top, RectWidth(a), RectHeight(a));
-    if (OnSizeGripVisible) OnSizeGripVisible(false);
+    SetSizeGripVisible(false);
     if (OnMaximize) OnMaximize(this);
 }
 
 void TbsSkinForm::RestoreForm()
 {
     rolledUpMaximized_ = false;
+    if (IsMDIChildForm()) windowState_ = TWindowState::wsNormal; // the frame comes back with the bounds
     const int oldW = form_->GetWidth(), oldH = form_->GetHeight();
     if (!IsNullRect(restoreBounds_)) {
         if (placementPending_ && PositionInMonitor != TbsPositionInMonitor::bspDefault) {
@@ -79,8 +115,10 @@ void TbsSkinForm::RestoreForm()
     hoverTimer_->SetEnabled(true);
     if (form_->GetWidth() == oldW && form_->GetHeight() == oldH) NudgeSize();
     form_->Invalidate();
+    if (IsMDIChildForm() && emulatedState_ != TWindowState::wsMaximized && Application->MainForm->HandleAllocated())
+        win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDRESTORED, 0, 0);
     restoreBounds_ = win::RECT{};
-    if (OnSizeGripVisible) OnSizeGripVisible(true);
+    SetSizeGripVisible(true);
     if (OnRestore) OnRestore(this);
 }
 
@@ -159,9 +197,22 @@ bool TbsSkinForm::CommandInRestoreState(TbsStdCommand command) const
 
 void TbsSkinForm::MinimizeToTray()
 {
-    // The tray icon belongs to the tray component; without one the form is minimised.
+    if (trayIcon_) {
+        // The icon hides the form when it sees it minimised.
+        trayIcon_->MinimizeToTray = true;
+        MinimizeForm();
+        if (OnMinimizeToTray) OnMinimizeToTray(this);
+        return;
+    }
+    // Without an icon of its own the application decides; else the form is minimised.
     if (OnMinimizeToTray) OnMinimizeToTray(this);
     else ChangeWindowState(TWindowState::wsMinimized);
+}
+
+void TbsSkinForm::SetSizeGripVisible(bool visible)
+{
+    if (statusBar_ && statusBar_->GetSizeGrip()) statusBar_->SetSizeGripVisible(visible);
+    if (OnSizeGripVisible) OnSizeGripVisible(visible);
 }
 
 void TbsSkinForm::MagneticDock(int& left, int& top, int width, int height)

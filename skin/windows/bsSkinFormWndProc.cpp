@@ -11,6 +11,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinMainMenuBar.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
 
@@ -37,6 +38,16 @@ void TbsSkinForm::FormWndProc(TMessage& m)
         if (mainMenuMode_) LeaveMainMenuMode();
         else if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
         else SkinMenuClose();
+        return;
+    } else if (m.Msg == win::WM_SYSCOMMAND && (m.WParam & 0xFFF0) == win::SC_KEYMENU && mainMenuBar_ &&
+               mainMenuBar_->GetMainMenu()) {
+        // Alt alone or F10 enters the menu bar; Alt with a letter opens its item.
+        if (m.LParam != 0) {
+            if (!MenuBarAccelerator(static_cast<unsigned>(m.LParam)))
+                oldWindowProc_(m);
+            return;
+        }
+        mainMenuBar_->EnterMenuMode();
         return;
     }
     if (alive.expired()) return;
@@ -108,6 +119,16 @@ void TbsSkinForm::WMNCActivate(TMessage& m)
     } else {
         UpdateCaptionActive(false);
     }
+    if (ClientInActiveEffect && form_->GetVisible()) {
+        if (formActive_) HideClientInActivePanel();
+        else ShowClientInActivePanel();
+    }
+    if (IsMDIChildForm()) {
+        if (IsMaximizedMDIChild()) GetSkinForm(form_->MDIParent())->RepaintFrame();
+        UpdateMainMenuBarMDIButtons();
+        UpdateMainMDITabs();
+        CheckActiveChildMenuItem();
+    }
 }
 
 bool TbsSkinForm::AlphaEffectOn() const
@@ -118,7 +139,20 @@ bool TbsSkinForm::AlphaEffectOn() const
 
 void TbsSkinForm::WMShowWindow(TMessage& m)
 {
+    if (IsMDIChildForm() && skinnableForm_) {
+        if (m.WParam) {
+            AddChildMenuItem(form_);
+            AddChildToTabsBar(form_);
+        } else {
+            RemoveChildMenuItem(form_);
+            RemoveChildFromTabsBar(form_);
+            // A hidden maximised child no longer fills the parent.
+            if (emulatedState_ == TWindowState::wsMaximized && Application->MainForm->HandleAllocated())
+                win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDRESTORED, 0, 0);
+        }
+    }
     if (m.WParam == 0) return;
+    if (form_->GetFormStyle() == TFormStyle::fsMDIForm) HookMDIClient();
     if (skinData_ && skinData_->AnimationForAllWindows && alphaBlendValue_ == 0) alphaBlendValue_ = 255;
     if (AlphaEffectOn()) {
         const win::HWND h = form_->Handle();
@@ -191,6 +225,17 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         morphTimer_->SetEnabled(false);
         frameAnimationTimer_->SetEnabled(false);
         formRegion_ = 0; // the window deletes its region
+        if (form_->GetFormStyle() == TFormStyle::fsMDIChild && Application->MainForm &&
+            Application->MainForm != form_) {
+            emulatedState_ = windowState_ = TWindowState::wsNormal;
+            RemoveChildMenuItem(form_);
+            RemoveChildFromTabsBar(form_);
+            if (Application->MainForm->HandleAllocated())
+                win::SendMessage(Application->MainForm->Handle(), BSM_MDICHILDRESTORED, 0, 0);
+            UpdateMainMenuBarMDIButtons();
+            UpdateMainMDITabs();
+        }
+        if (form_->GetFormStyle() == TFormStyle::fsMDIForm) UnhookMDIClient();
         return false;
     case win::WM_SIZE:
         if (inSizeMove_ && fullDrag_ && sizedInLoop_) return false;
@@ -211,9 +256,17 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         if (!skinnable) return false;
         if (oldWindowProc_) oldWindowProc_(m);
         if (form_->GetBorderStyle() != TFormBorderStyle::bsNone && !IsMaximizedMDIChild()) RepaintFrame();
+        if (IsMDIChildForm()) {
+            UpdateChildMenuItemCaption(form_);
+            RepaintChildTab(form_);
+            // The parent's caption carries a maximised child's caption.
+            if (IsMaximizedMDIChild()) GetSkinForm(form_->MDIParent())->RepaintFrame();
+        }
         return true;
     case win::WM_ERASEBKGND:
-        if (form_->GetFormStyle() != TFormStyle::fsMDIForm) EraseBackground(static_cast<win::HDC>(m.WParam));
+        // An MDI parent paints too: its client window covers the children's
+        // area, and see-through bars over it show this background.
+        EraseBackground(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return true;
     case win::WM_SHOWWINDOW:
@@ -337,7 +390,34 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         }
         return false;
     case BSM_AFTERCHANGESKINDATA:
+        if (skinData_ && m.WParam == skinData_->MessageParam() && form_->GetFormStyle() == TFormStyle::fsMDIForm)
+            RefitMDIChildren();
         if (OnAfterChangeSkinData) OnAfterChangeSkinData(this);
+        return false;
+    case win::WM_MOUSEACTIVATE:
+        if (skinnable && IsMDIChildForm() && form_->MDIParent()->ActiveMDIChild() == form_ && !formActive_) {
+            formActive_ = true;
+            UpdateCaptionActive(emulatedState_ != TWindowState::wsMaximized);
+        }
+        return false;
+    case BSM_MDICHILDREFIT:
+        if (IsMDIChildForm() && emulatedState_ == TWindowState::wsMaximized) {
+            win::RECT a{};
+            GetMDIClientArea(a);
+            form_->SetBounds(0, 0, RectWidth(a), RectHeight(a));
+        }
+        return false;
+    case BSM_MDICHILDMAXIMIZED:
+        if (form_->GetFormStyle() != TFormStyle::fsMDIForm) return false;
+        mdiChildMaximized_ = true;
+        RepaintFrame();
+        if (mainMenuBar_) mainMenuBar_->ShowChildButtons();
+        return false;
+    case BSM_MDICHILDRESTORED:
+        if (form_->GetFormStyle() != TFormStyle::fsMDIForm) return false;
+        mdiChildMaximized_ = GetMaximizedMDIChildForm() != nullptr;
+        RepaintFrame();
+        if (mainMenuBar_) mainMenuBar_->UpdateChildButtons();
         return false;
     case kWmDisplayChange:
         if (form_->GetBorderStyle() != TFormBorderStyle::bsNone &&

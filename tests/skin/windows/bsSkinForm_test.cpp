@@ -8,7 +8,11 @@
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/controls/bsSkinStatusBar.h"
+#include "skin/controls/bsTrayIcon.h"
+#include "skin/windows/bsClientInActivePanel.h"
 #include "skin/windows/bsSkinForm.h"
+#include "platform/win/drivers/headless/HeadlessTray.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
 #include "skin/menus/bsSkinHint.h"
 #include "skin/controls/bsSkinButton.h"
@@ -1389,4 +1393,85 @@ TEST_F(SkinFormTest, SkinChangeWalkReachesNestedControlsOfThatSkinOnly)
     EXPECT_FALSE(ChangeControlSkinData(&other, mine));
     EXPECT_FALSE(ChangeControlSkinData(nullptr, outer)) << "a plain panel has no re-apply entry";
     EXPECT_EQ(mine->changes, 2);
+}
+
+TEST_F(SkinFormTest, TheStatusBarGripHidesWhileMaximised)
+{
+    auto* status = new TbsSkinStatusBar(form);
+    status->SetParent(form);
+    status->SetAlign(TAlign::alBottom);
+    status->SetSizeGrip(true);
+    skf->SetStatusBar(status);
+    ShowForm();
+    skf->SetWindowState(TWindowState::wsMaximized);
+    Pump();
+    EXPECT_FALSE(status->GetSizeGripVisible());
+    skf->SetWindowState(TWindowState::wsNormal);
+    Pump();
+    EXPECT_TRUE(status->GetSizeGripVisible());
+    delete status;
+    EXPECT_EQ(skf->GetStatusBar(), nullptr);
+}
+
+TEST_F(SkinFormTest, MinimisingToTheTrayIconAndBack)
+{
+    win::headless::ResetTray();
+    Application->MainForm = form;
+    auto* tray = new TbsTrayIcon(form);
+    tray->SetIconVisible(true);
+    skf->SetTrayIcon(tray);
+    EXPECT_FALSE(tray->IconVisible()); // shown only while in the tray
+    EXPECT_EQ(tray->PopupMenu, skf->TrayMenu());
+    ASSERT_TRUE(tray->OnDblClick);
+    int toTray = 0, back = 0;
+    skf->OnMinimizeToTray = [&](TObject*) { ++toTray; };
+    skf->OnRestoreFromTray = [&](TObject*) { ++back; };
+    ShowForm();
+    skf->MinimizeToTray();
+    Pump();
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_TRUE(tray->IconVisible());
+    EXPECT_EQ(toTray, 1);
+    tray->OnDblClick(tray);
+    Pump();
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    EXPECT_FALSE(tray->IconVisible());
+    EXPECT_EQ(back, 1);
+    win::headless::ResetTray();
+}
+
+TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
+{
+    LoadSkin();
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 80, 40);
+    panel->SetColor(clRed);
+    skf->ClientInActiveEffect = true;
+    ShowForm();
+    const POINT at = form->ClientToScreen(POINT{30, 30});
+    const auto screenPixel = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        return img.At(at.x - form->GetLeft(), at.y - form->GetTop()) & 0xFFFFFF;
+    };
+    const uint32_t red = screenPixel();
+    auto* other = new TForm(Application);
+    other->SetBounds(600, 100, 100, 100);
+    other->Show();
+    Pump();
+    ASSERT_FALSE(skf->FormActive());
+    ASSERT_NE(skf->InActivePanel(), nullptr);
+    EXPECT_TRUE(skf->InActivePanel()->GetVisible());
+    EXPECT_EQ(skf->InActivePanel()->BoundsRect(), (RECT{0, 0, form->ClientWidth(), form->ClientHeight()}));
+    const uint32_t washed = screenPixel();
+    EXPECT_NE(washed, red);
+    // Two thirds of the background over the red: red is still the strongest channel.
+    EXPECT_GT(washed & 0xFF0000, (washed & 0xFF) << 16) << std::hex << washed;
+    form->Show(); // active again
+    SetActiveWindow(form->Handle());
+    Pump();
+    EXPECT_EQ(skf->InActivePanel(), nullptr);
+    EXPECT_EQ(screenPixel(), red);
 }
