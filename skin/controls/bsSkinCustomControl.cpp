@@ -1,6 +1,7 @@
 #include "skin/controls/bsSkinCustomControl.h"
 
 #include "platform/components/Canvas.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
@@ -8,16 +9,80 @@
 #include "skin/data/bsUtils.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A parent's whole client picture (background and painting with its
+// windowless children), kept while the parent has not been invalidated
+// since: the transparent children of one parent share it through a paint
+// of the parent, and a child repainted alone copies its part again.
+struct ParentPicture {
+    win::HWND parent = 0;
+    uint32_t invalidations = 0;
+    int width = 0, height = 0;
+    TbsBitmap picture;
+};
+
+// The last few parents, most recent first.
+std::vector<std::unique_ptr<ParentPicture>>& ParentPictures()
+{
+    // Never destroyed: the bitmaps must not outlive the drawing layer at exit.
+    static auto* pictures = new std::vector<std::unique_ptr<ParentPicture>>;
+    return *pictures;
+}
+constexpr size_t kParentPictures = 8;
+
+void ReplayParent(TWinControl* p, win::HDC dc)
+{
+    p->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), 0);
+    p->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+}
+
+} // namespace
 
 void PaintParentInto(TControl* control, win::HDC dc)
 {
     TWinControl* p = control->Parent();
     if (!p || !dc) return;
-    const int saved = win::SaveDC(dc);
-    win::SetWindowOrgEx(dc, control->GetLeft(), control->GetTop(), nullptr);
-    p->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), 0);
-    p->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
-    win::RestoreDC(dc, saved);
+    const int w = p->HandleAllocated() ? p->ClientWidth() : 0, h = p->HandleAllocated() ? p->ClientHeight() : 0;
+    if (w <= 0 || h <= 0) {
+        const int saved = win::SaveDC(dc);
+        win::SetWindowOrgEx(dc, control->GetLeft(), control->GetTop(), nullptr);
+        ReplayParent(p, dc);
+        win::RestoreDC(dc, saved);
+        return;
+    }
+    const win::HWND handle = p->Handle();
+    const uint32_t count = win::GetInvalidationCount(handle);
+    auto& pictures = ParentPictures();
+    auto it = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e->parent == handle; });
+    if (it != pictures.end() && ((*it)->invalidations != count || (*it)->width != w || (*it)->height != h)) {
+        pictures.erase(it);
+        it = pictures.end();
+    }
+    if (it == pictures.end()) {
+        auto e = std::make_unique<ParentPicture>();
+        e->parent = handle;
+        e->invalidations = count;
+        e->width = w;
+        e->height = h;
+        e->picture.SetSize(w, h);
+        ReplayParent(p, e->picture.DC());
+        // A parent that invalidates itself while painting has no steady picture.
+        if (win::GetInvalidationCount(handle) != count) {
+            win::BitBlt(dc, 0, 0, control->GetWidth(), control->GetHeight(), e->picture.DC(), control->GetLeft(),
+                        control->GetTop(), win::SRCCOPY);
+            return;
+        }
+        std::erase_if(pictures, [](const auto& old) { return !win::IsWindow(old->parent); });
+        pictures.insert(pictures.begin(), std::move(e));
+        if (pictures.size() > kParentPictures) pictures.pop_back();
+        it = pictures.begin();
+    }
+    win::BitBlt(dc, 0, 0, control->GetWidth(), control->GetHeight(), (*it)->picture.DC(), control->GetLeft(),
+                control->GetTop(), win::SRCCOPY);
 }
 
 TbsSkinCustomControl::TbsSkinCustomControl(TComponent* owner)

@@ -93,6 +93,8 @@ public:
 
 protected:
     void Paint() override;
+    // Transparent, it shows its parent's picture: that one is kept instead.
+    bool CachesPaint() const override { return !transparentMode_; }
     void AdjustClientRect(win::RECT& rect) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     // Area r of the picture drawn at (x, y) with its bottom-left colour left out.
