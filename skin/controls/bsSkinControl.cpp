@@ -1,5 +1,6 @@
 #include "skin/controls/bsSkinControl.h"
 
+#include "skin/controls/bsSkinCustomControl.h"
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
 #include "platform/win/Gdi.h"
@@ -12,6 +13,10 @@ struct TbsSkinControl::PaintCache {
     const TbsSkinData* data = nullptr;
     uint32_t generation = 0;
     std::string name;
+    uint64_t background = 0;
+    int left = 0, top = 0;
+    uint64_t version = 0;
+    bool stale = false;
 };
 
 TbsSkinControl::TbsSkinControl(TComponent* owner) : TCustomControl(owner) {}
@@ -33,45 +38,8 @@ void TbsSkinControl::Invalidate()
 // A component the look may draw from (an image list) is going away.
 void TbsSkinControl::Notification(TComponent* component, TOperation operation)
 {
-    DropPaintCache();
+    if (operation == TOperation::opRemove) DropPaintCache();
     TCustomControl::Notification(component, operation);
-}
-
-void TbsSkinControl::PaintWindow(win::HDC dc)
-{
-    const int w = GetWidth(), h = GetHeight();
-    if (!CachesPaint() || Designing() || w <= 0 || h <= 0) {
-        DropPaintCache();
-        TCustomControl::PaintWindow(dc);
-        return;
-    }
-    const TbsSkinData* data = SkinData();
-    const uint32_t generation = data ? data->Generation() : 0;
-    if (!cache_ || cache_->width != w || cache_->height != h || cache_->data != data ||
-        cache_->generation != generation || cache_->name != skinDataName_) {
-        auto c = std::make_unique<PaintCache>();
-        c->picture.SetSize(w, h);
-        if (c->picture.Empty()) {
-            DropPaintCache();
-            TCustomControl::PaintWindow(dc);
-            return;
-        }
-        c->width = w;
-        c->height = h;
-        c->data = data;
-        c->generation = generation;
-        c->name = skinDataName_;
-        cache_.reset();
-        const uint32_t drops = drops_;
-        TCustomControl::PaintWindow(c->picture.DC());
-        ++cacheBuilds_;
-        win::BitBlt(dc, 0, 0, w, h, c->picture.DC(), 0, 0, win::SRCCOPY);
-        // A state change while painting leaves a picture that may be out of
-        // date already: shown once, not kept.
-        if (drops == drops_) cache_ = std::move(c);
-        return;
-    }
-    win::BitBlt(dc, 0, 0, w, h, cache_->picture.DC(), 0, 0, win::SRCCOPY);
 }
 
 TbsSkinData* TbsSkinControl::SkinData() const { return binding_.Data(); }
@@ -107,6 +75,68 @@ void TbsSkinControl::Paint()
     PaintSkinImage(Canvas(), GetWidth(), GetHeight(), SkinElementIndex != -1,
                    [this](TbsBitmap& b) { CreateControlDefaultImage(b); },
                    [this](TbsBitmap& b) { CreateControlSkinImage(b); });
+}
+
+uint64_t NextSkinPictureVersion()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
+const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
+{
+    const int w = GetWidth(), h = GetHeight();
+    if (!CachesPaint() || Designing() || w <= 0 || h <= 0) {
+        DropPaintCache();
+        return nullptr;
+    }
+    uint64_t background = 0;
+    if (ShowsParentPicture()) {
+        background = ParentPictureVersion(this);
+        if (background == 0) {
+            DropPaintCache();
+            return nullptr;
+        }
+    }
+    const TbsSkinData* data = SkinData();
+    const uint32_t generation = data ? data->Generation() : 0;
+    if (!cache_ || cache_->stale || cache_->width != w || cache_->height != h || cache_->data != data ||
+        cache_->generation != generation || cache_->name != skinDataName_ || cache_->background != background ||
+        (background && (cache_->left != GetLeft() || cache_->top != GetTop()))) {
+        auto c = std::make_unique<PaintCache>();
+        c->picture.SetSize(w, h);
+        if (c->picture.Width() != w || c->picture.Height() != h) {
+            DropPaintCache();
+            return nullptr;
+        }
+        c->width = w;
+        c->height = h;
+        c->data = data;
+        c->generation = generation;
+        c->name = skinDataName_;
+        c->background = background;
+        c->left = GetLeft();
+        c->top = GetTop();
+        cache_.reset();
+        const uint32_t drops = drops_;
+        TCustomControl::PaintWindow(c->picture.DC());
+        ++cacheBuilds_;
+        c->version = NextSkinPictureVersion();
+        // A state change while painting leaves a picture that may be out of
+        // date already: shown once, made again at the next paint.
+        c->stale = drops != drops_;
+        cache_ = std::move(c);
+    }
+    if (version) *version = cache_->version;
+    return &cache_->picture;
+}
+
+void TbsSkinControl::PaintWindow(win::HDC dc)
+{
+    if (const TbsBitmap* b = KeptPicture(nullptr))
+        win::BitBlt(dc, 0, 0, b->Width(), b->Height(), b->DC(), 0, 0, win::SRCCOPY);
+    else
+        TCustomControl::PaintWindow(dc);
 }
 
 namespace {

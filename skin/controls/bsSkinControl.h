@@ -21,7 +21,8 @@
 // the element name are those it was built with, and until the control is
 // invalidated (every state change repaints through Invalidate) or gets any
 // message other than painting and a few queries (enabling, focus, font,
-// text, the mouse...).
+// text, the mouse...). A transparent control's picture also holds its
+// parent's: it is kept while the parent's picture stays the same.
 
 #include "platform/components/CustomControl.h"
 #include "platform/win/Messages.h"
@@ -78,6 +79,10 @@ public:
     // How many times the look was built into the kept picture (for tests
     // and benchmarks that check the cache is used).
     uint32_t PaintCacheBuilds() const { return cacheBuilds_; }
+    // The kept picture, made now when it is missing or out of date; nil for
+    // a control that keeps none (see CachesPaint). version receives a number
+    // that changes whenever the picture is made again.
+    const TbsBitmap* KeptPicture(uint64_t* version);
 
 protected:
     void Paint() override;
@@ -85,6 +90,10 @@ protected:
     // True for controls whose picture may be kept between paints: it covers
     // every pixel and depends on nothing but the control's own state.
     virtual bool CachesPaint() const { return false; }
+    // True for controls that show their parent's picture through them: the
+    // kept picture is good only while the parent's is the same and the
+    // control has not moved.
+    virtual bool ShowsParentPicture() const { return false; }
 
 private:
     struct PaintCache;
@@ -94,6 +103,9 @@ private:
     uint32_t cacheBuilds_ = 0;
     uint32_t drops_ = 0;
 };
+
+// A new number for a kept picture, never given before.
+uint64_t NextSkinPictureVersion();
 
 // The skin model a control may use now: set, alive and not Empty.
 TbsSkinData* UsableSkin(TbsSkinData* data);
