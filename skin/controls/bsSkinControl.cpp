@@ -153,7 +153,12 @@ bool KeepsPaintCache(win::UINT msg)
     case win::WM_GETTEXTLENGTH:
     case win::WM_NCHITTEST:
     case win::WM_SETCURSOR:
-    case win::WM_GETDLGCODE: return true;
+    case win::WM_GETDLGCODE:
+    // A child asking for its colours while it paints.
+    case win::WM_CTLCOLOREDIT:
+    case win::WM_CTLCOLORLISTBOX:
+    case win::WM_CTLCOLORBTN:
+    case win::WM_CTLCOLORSTATIC: return true;
     default: return false;
     }
 }
