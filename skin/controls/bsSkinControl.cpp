@@ -131,6 +131,13 @@ const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
     return &cache_->picture;
 }
 
+void TbsSkinControl::PaintOnErase(win::HDC dc)
+{
+    win::RECT pending{};
+    if (HandleAllocated() && win::GetUpdateRect(Handle(), &pending, win::FALSE)) return;
+    PaintWindow(dc);
+}
+
 void TbsSkinControl::PaintWindow(win::HDC dc)
 {
     if (const TbsBitmap* b = KeptPicture(nullptr))

@@ -94,6 +94,9 @@ protected:
     // kept picture is good only while the parent's is the same and the
     // control has not moved.
     virtual bool ShowsParentPicture() const { return false; }
+    // The erase step of a control that draws its whole look when erased:
+    // nothing while the window waits for its paint, which draws the same.
+    void PaintOnErase(win::HDC dc);
 
 private:
     struct PaintCache;
