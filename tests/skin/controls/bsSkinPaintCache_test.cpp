@@ -32,17 +32,7 @@ protected:
         return win::headless::WindowImage(f->Handle());
     }
     // The coded skin's picture with every face's client part in rgb.
-    static void RepaintClients(TbsSkinData& skin, uint32_t rgb)
-    {
-        win::Image img(kFaceW * 5, kFaceH);
-        for (int k = 0; k < 5; ++k)
-            for (int y = 0; y < kFaceH; ++y)
-                for (int x = 0; x < kFaceW; ++x) {
-                    const bool frame = x < kBorder || y < kBorder || x >= kFaceW - kBorder || y >= kFaceH - kBorder;
-                    img.At(k * kFaceW + x, y) = 0xFF000000u | (frame ? Frame(k) : rgb);
-                }
-        skin.ActivePictures[0].Assign(img);
-    }
+    static void RepaintClients(TbsSkinData& skin, uint32_t rgb) { skin.ActivePictures[0].Assign(CodedFaces(rgb)); }
     CodedSkin skin;
 };
 
@@ -114,15 +104,7 @@ TEST_F(PaintCacheTest, StateSizeAndSkinChangesShowAtTheNextPaint)
 // change of the group (its colour, its skin's picture) shows through the box.
 TEST_F(PaintCacheTest, TransparentBoxShowsItsParentsCurrentPicture)
 {
-    auto panel = std::make_unique<TbsDataSkinPanelControl>("panel");
-    panel->PictureIndex = 0;
-    panel->SkinRect = {0, 0, kFaceW, kFaceH};
-    panel->LeftTopPoint = {kBorder, kBorder};
-    panel->RightTopPoint = {kFaceW - kBorder, kBorder};
-    panel->LeftBottomPoint = {kBorder, kFaceH - kBorder};
-    panel->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
-    panel->ClientRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
-    skin.Add(std::move(panel));
+    skin.AddNinePart<TbsDataSkinPanelControl>("panel");
 
     TForm* f = NewForm();
     auto* plain = New<TPanel>(f, {10, 10, 140, 110});
