@@ -1,4 +1,4 @@
-// A 1008 x 720 form with a skinned frame and 110 skinned controls (panels,
+// A 1008 x 720 form with a skinned frame and 101 skinned controls (panels,
 // group boxes, buttons, check and radio boxes, labels, gauges, track bars,
 // scroll bars, an office list box) in the program's first skin: a full
 // repaint of it (frame, background and every child) against a copy of its
