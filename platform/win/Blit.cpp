@@ -135,17 +135,43 @@ void MaskMono(const Target& t, uint32_t* d, int n)
 // Destination columns (or rows) of a stretch: for each pixel position p in
 // [from, to) the source position, following the rule in Gdi.h. dstStart and
 // W describe the normalised destination span, srcStart and SW the source's.
+// The rule is srcStart + (2j + 1) * SW / (2W), j the destination index
+// (counted from the far end when mirrored), rounded toward zero. Only the
+// first position is divided (in 128 bits, as the product may not fit in 64);
+// the rest step the quotient and remainder by 2 * SW / (2W).
 std::vector<int64_t> StretchMap(int64_t from, int64_t to, int64_t dstStart, int64_t W, int64_t srcStart, int64_t SW,
                                 bool mirror)
 {
     std::vector<int64_t> m;
-    if (to <= from)
+    if (to <= from || W <= 0)
         return m;
     m.resize(static_cast<size_t>(to - from));
-    for (int64_t p = from; p < to; ++p) {
-        __int128 i = p - dstStart;
-        __int128 j = mirror ? W - 1 - i : i;
-        m[static_cast<size_t>(p - from)] = srcStart + static_cast<int64_t>(((2 * j + 1) * SW) / (2 * __int128{W}));
+    // Rounding toward zero of a negative quotient is the floor of the
+    // positive one, negated: work on |SW| and put the sign back.
+    const int64_t sign = SW < 0 ? -1 : 1;
+    const int64_t a = SW < 0 ? -SW : SW;
+    const int64_t d = 2 * W;
+    const int64_t j0 = mirror ? W - 1 - (from - dstStart) : from - dstStart;
+    const __int128 num = (2 * __int128{j0} + 1) * a;
+    int64_t q = static_cast<int64_t>(num / d), r = static_cast<int64_t>(num % d);
+    const int64_t stepQ = (2 * a) / d, stepR = (2 * a) % d;
+    for (size_t k = 0; k < m.size(); ++k) {
+        m[k] = srcStart + sign * q;
+        if (!mirror) {
+            q += stepQ;
+            r += stepR;
+            if (r >= d) {
+                r -= d;
+                ++q;
+            }
+        } else {
+            q -= stepQ;
+            r -= stepR;
+            if (r < 0) {
+                r += d;
+                --q;
+            }
+        }
     }
     return m;
 }

@@ -251,6 +251,12 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
     return TRUE;
 }
 
+uint32_t GetInvalidationCount(HWND hwnd)
+{
+    Wnd* w = GetWnd(hwnd);
+    return w ? w->invalidations : 0;
+}
+
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     Wnd* w = GetWnd(hwnd);

@@ -276,6 +276,11 @@ BOOL ValidateRgn(HWND hwnd, HRGN rgn);
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags);
 BOOL UpdateWindow(HWND hwnd);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+// How many times part of the window's client area was invalidated (0 for no
+// window). A picture made from the window's painting is current while the
+// count is the one it was made at: every change the window shows goes
+// through an invalidation.
+uint32_t GetInvalidationCount(HWND hwnd);
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);

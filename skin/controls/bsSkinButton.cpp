@@ -838,7 +838,7 @@ void TbsSkinButton::Dispatch(TMessage& m)
         return;
     case win::WM_ERASEBKGND:
         // Outside its own paint the button draws itself into the given DC.
-        if (!InWMPaint && m.WParam) PaintWindow(static_cast<win::HDC>(m.WParam));
+        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return;
     case BSM_SHOWGLOWLAYER: ShowGlowLayer(); return;

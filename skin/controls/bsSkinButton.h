@@ -241,6 +241,7 @@ protected:
     int32_t MotionAnimateInterval() const override { return AnimateInterval; }
     int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Paint() override;
+    bool CachesPaint() const override { return true; }
     void CreateWnd() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -541,7 +541,7 @@ void TbsSkinCheckRadioBox::Dispatch(TMessage& m)
         if (flat_) Repaint();
         return;
     case win::WM_ERASEBKGND:
-        if (!flat_ && !InWMPaint && m.WParam) PaintWindow(static_cast<win::HDC>(m.WParam));
+        if (!flat_ && !InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return;
     default: TbsSkinCustomControl::Dispatch(m);

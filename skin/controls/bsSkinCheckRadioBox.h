@@ -77,6 +77,8 @@ public:
 
 protected:
     void Paint() override;
+    bool CachesPaint() const override { return true; }
+    bool ShowsParentPicture() const override { return flat_; }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 

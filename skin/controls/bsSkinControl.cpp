@@ -1,13 +1,46 @@
 #include "skin/controls/bsSkinControl.h"
 
+#include "skin/controls/bsSkinCustomControl.h"
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
+#include "platform/win/Gdi.h"
 
 TbsSkinData* UsableSkin(TbsSkinData* data) { return data && !data->Empty ? data : nullptr; }
+
+struct TbsSkinControl::PaintCache {
+    TbsBitmap picture;
+    int width = 0, height = 0;
+    const TbsSkinData* data = nullptr;
+    uint32_t generation = 0;
+    std::string name;
+    uint64_t background = 0;
+    int left = 0, top = 0;
+    uint64_t version = 0;
+    bool stale = false;
+};
 
 TbsSkinControl::TbsSkinControl(TComponent* owner) : TCustomControl(owner) {}
 
 TbsSkinControl::~TbsSkinControl() { DestroyOwned(); }
+
+void TbsSkinControl::DropPaintCache()
+{
+    cache_.reset();
+    ++drops_;
+}
+
+void TbsSkinControl::Invalidate()
+{
+    DropPaintCache();
+    TCustomControl::Invalidate();
+}
+
+// A component the look may draw from (an image list) is going away.
+void TbsSkinControl::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == TOperation::opRemove) DropPaintCache();
+    TCustomControl::Notification(component, operation);
+}
 
 TbsSkinData* TbsSkinControl::SkinData() const { return binding_.Data(); }
 
@@ -44,8 +77,104 @@ void TbsSkinControl::Paint()
                    [this](TbsBitmap& b) { CreateControlSkinImage(b); });
 }
 
+uint64_t NextSkinPictureVersion()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
+const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
+{
+    const int w = GetWidth(), h = GetHeight();
+    if (!CachesPaint() || Designing() || w <= 0 || h <= 0) {
+        DropPaintCache();
+        return nullptr;
+    }
+    uint64_t background = 0;
+    if (ShowsParentPicture()) {
+        background = ParentPictureVersion(this);
+        if (background == 0) {
+            DropPaintCache();
+            return nullptr;
+        }
+    }
+    const TbsSkinData* data = SkinData();
+    const uint32_t generation = data ? data->Generation() : 0;
+    if (!cache_ || cache_->stale || cache_->width != w || cache_->height != h || cache_->data != data ||
+        cache_->generation != generation || cache_->name != skinDataName_ || cache_->background != background ||
+        (background && (cache_->left != GetLeft() || cache_->top != GetTop()))) {
+        auto c = std::make_unique<PaintCache>();
+        c->picture.SetSize(w, h);
+        if (c->picture.Width() != w || c->picture.Height() != h) {
+            DropPaintCache();
+            return nullptr;
+        }
+        c->width = w;
+        c->height = h;
+        c->data = data;
+        c->generation = generation;
+        c->name = skinDataName_;
+        c->background = background;
+        c->left = GetLeft();
+        c->top = GetTop();
+        cache_.reset();
+        const uint32_t drops = drops_;
+        TCustomControl::PaintWindow(c->picture.DC());
+        ++cacheBuilds_;
+        c->version = NextSkinPictureVersion();
+        // A state change while painting leaves a picture that may be out of
+        // date already: shown once, made again at the next paint.
+        c->stale = drops != drops_;
+        cache_ = std::move(c);
+    }
+    if (version) *version = cache_->version;
+    return &cache_->picture;
+}
+
+void TbsSkinControl::PaintOnErase(win::HDC dc)
+{
+    win::RECT pending{};
+    if (HandleAllocated() && win::GetUpdateRect(Handle(), &pending, win::FALSE)) return;
+    PaintWindow(dc);
+}
+
+void TbsSkinControl::PaintWindow(win::HDC dc)
+{
+    if (const TbsBitmap* b = KeptPicture(nullptr))
+        win::BitBlt(dc, 0, 0, b->Width(), b->Height(), b->DC(), 0, 0, win::SRCCOPY);
+    else
+        TCustomControl::PaintWindow(dc);
+}
+
+namespace {
+
+// Messages that neither change a control's state nor tell of a change: the
+// kept picture survives them.
+bool KeepsPaintCache(win::UINT msg)
+{
+    switch (msg) {
+    case win::WM_PAINT:
+    case win::WM_ERASEBKGND:
+    case win::WM_NCPAINT:
+    case win::WM_GETTEXT:
+    case win::WM_GETTEXTLENGTH:
+    case win::WM_NCHITTEST:
+    case win::WM_SETCURSOR:
+    case win::WM_GETDLGCODE:
+    // A child asking for its colours while it paints.
+    case win::WM_CTLCOLOREDIT:
+    case win::WM_CTLCOLORLISTBOX:
+    case win::WM_CTLCOLORBTN:
+    case win::WM_CTLCOLORSTATIC: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 void TbsSkinControl::Dispatch(TMessage& m)
 {
+    if (!KeepsPaintCache(m.Msg)) DropPaintCache();
     switch (m.Msg) {
     case win::WM_PAINT: {
         struct Flag {

@@ -13,6 +13,16 @@
 // The skin model is not a framework component, so the control cannot hear
 // its removal through Notification; it holds the model's life token
 // instead, and a model that has been destroyed reads as nil.
+//
+// Paint cache: a control whose look depends only on its own state (its
+// CachesPaint is true) keeps its finished picture between paints, and a
+// paint that finds it still good copies it instead of building the look
+// again. It is good while the size, the skin model and its generation, and
+// the element name are those it was built with, and until the control is
+// invalidated (every state change repaints through Invalidate) or gets any
+// message other than painting and a few queries (enabling, focus, font,
+// text, the mouse...). A transparent control's picture also holds its
+// parent's: it is kept while the parent's picture stays the same.
 
 #include "platform/components/CustomControl.h"
 #include "platform/win/Messages.h"
@@ -62,14 +72,43 @@ public:
     int32_t SkinElementIndex = -1;
 
     void Dispatch(TMessage& message) override;
+    void Invalidate() override;
+    void Notification(TComponent* component, TOperation operation) override;
+    // Forgets the kept picture: the next paint builds the look again.
+    void DropPaintCache();
+    // How many times the look was built into the kept picture (for tests
+    // and benchmarks that check the cache is used).
+    uint32_t PaintCacheBuilds() const { return cacheBuilds_; }
+    // The kept picture, made now when it is missing or out of date; nil for
+    // a control that keeps none (see CachesPaint). version receives a number
+    // that changes whenever the picture is made again.
+    const TbsBitmap* KeptPicture(uint64_t* version);
 
 protected:
     void Paint() override;
+    void PaintWindow(win::HDC dc) override;
+    // True for controls whose picture may be kept between paints: it covers
+    // every pixel and depends on nothing but the control's own state.
+    virtual bool CachesPaint() const { return false; }
+    // True for controls that show their parent's picture through them: the
+    // kept picture is good only while the parent's is the same and the
+    // control has not moved.
+    virtual bool ShowsParentPicture() const { return false; }
+    // The erase step of a control that draws its whole look when erased:
+    // nothing while the window waits for its paint, which draws the same.
+    void PaintOnErase(win::HDC dc);
 
 private:
+    struct PaintCache;
     TbsSkinBinding binding_;
     std::string skinDataName_;
+    std::unique_ptr<PaintCache> cache_;
+    uint32_t cacheBuilds_ = 0;
+    uint32_t drops_ = 0;
 };
+
+// A new number for a kept picture, never given before.
+uint64_t NextSkinPictureVersion();
 
 // The skin model a control may use now: set, alive and not Empty.
 TbsSkinData* UsableSkin(TbsSkinData* data);

@@ -1,6 +1,7 @@
 #include "skin/controls/bsSkinCustomControl.h"
 
 #include "platform/components/Canvas.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
@@ -8,15 +9,135 @@
 #include "skin/data/bsUtils.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A parent's whole client picture (background and painting with its
+// windowless children). It is made again once the parent has been
+// invalidated, and its version moves on only when the pixels came out
+// different: the transparent children of one parent share it through a
+// paint of the parent, and keep their own pictures while it stays the same.
+struct ParentPicture {
+    win::HWND parent = 0;
+    uint32_t invalidations = 0;
+    int width = 0, height = 0;
+    uint64_t version = 0;
+    std::unique_ptr<TbsBitmap> picture = std::make_unique<TbsBitmap>();
+    std::unique_ptr<TbsBitmap> fresh = std::make_unique<TbsBitmap>();
+};
+
+// The last few parents, most recent first.
+std::vector<std::unique_ptr<ParentPicture>>& ParentPictures()
+{
+    // Never destroyed: the bitmaps must not outlive the drawing layer at exit.
+    static auto* pictures = new std::vector<std::unique_ptr<ParentPicture>>;
+    return *pictures;
+}
+constexpr size_t kParentPictures = 8;
+
+void ReplayParent(TWinControl* p, win::HDC dc)
+{
+    p->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), 0);
+    p->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+}
+
+bool SamePixels(const TbsBitmap& a, const TbsBitmap& b)
+{
+    const size_t n = static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height());
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::memcmp(a.Bits(), b.Bits(), n * sizeof(TbsColor)) == 0;
+}
+
+// The current picture of control's parent, nil when it cannot be kept (no
+// window yet, an empty client area, or a parent that invalidates itself
+// while painting).
+ParentPicture* CurrentParentPicture(TControl* control)
+{
+    TWinControl* p = control->Parent();
+    if (!p || !p->HandleAllocated()) return nullptr;
+    const int w = p->ClientWidth(), h = p->ClientHeight();
+    if (w <= 0 || h <= 0) return nullptr;
+    const win::HWND handle = p->Handle();
+    const uint32_t count = win::GetInvalidationCount(handle);
+    auto& pictures = ParentPictures();
+    auto it = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e->parent == handle; });
+    if (it != pictures.end() && (*it)->invalidations == count && (*it)->width == w && (*it)->height == h)
+        return it->get();
+    std::unique_ptr<ParentPicture> e;
+    if (it != pictures.end()) {
+        e = std::move(*it);
+        pictures.erase(it);
+    } else {
+        e = std::make_unique<ParentPicture>();
+        e->parent = handle;
+    }
+    e->fresh->SetSize(w, h);
+    if (e->fresh->Width() != w || e->fresh->Height() != h) return nullptr;
+    ReplayParent(p, e->fresh->DC());
+    // A parent that invalidates itself while painting has no steady picture.
+    if (win::GetInvalidationCount(handle) != count) return nullptr;
+    if (e->width != w || e->height != h || !SamePixels(*e->fresh, *e->picture)) {
+        std::swap(e->picture, e->fresh);
+        e->version = NextSkinPictureVersion();
+    }
+    e->invalidations = count;
+    e->width = w;
+    e->height = h;
+    std::erase_if(pictures, [](const auto& old) { return !win::IsWindow(old->parent); });
+    pictures.insert(pictures.begin(), std::move(e));
+    if (pictures.size() > kParentPictures) pictures.pop_back();
+    return pictures.front().get();
+}
+
+// A skinned parent whose kept picture is all it shows: the picture is read
+// from it directly. Nil when the parent keeps none, has a frame around its
+// client area, or has windowless children that paint over it.
+TbsSkinControl* KeepingParent(TControl* control)
+{
+    auto* p = dynamic_cast<TbsSkinControl*>(control->Parent());
+    if (!p || !p->HandleAllocated() || p->ClientWidth() != p->GetWidth() || p->ClientHeight() != p->GetHeight())
+        return nullptr;
+    for (int i = 0; i < p->ControlCount(); ++i) {
+        TControl* c = p->Controls(i);
+        if (c->GetVisible() && !dynamic_cast<TWinControl*>(c)) return nullptr;
+    }
+    return p;
+}
+
+} // namespace
+
+uint64_t ParentPictureVersion(TControl* control)
+{
+    if (TbsSkinControl* p = KeepingParent(control)) {
+        uint64_t version = 0;
+        if (p->KeptPicture(&version)) return version;
+    }
+    const ParentPicture* e = CurrentParentPicture(control);
+    return e ? e->version : 0;
+}
 
 void PaintParentInto(TControl* control, win::HDC dc)
 {
     TWinControl* p = control->Parent();
     if (!p || !dc) return;
+    if (TbsSkinControl* kp = KeepingParent(control)) {
+        if (const TbsBitmap* b = kp->KeptPicture(nullptr)) {
+            win::BitBlt(dc, 0, 0, control->GetWidth(), control->GetHeight(), b->DC(), control->GetLeft(),
+                        control->GetTop(), win::SRCCOPY);
+            return;
+        }
+    }
+    if (const ParentPicture* e = CurrentParentPicture(control)) {
+        win::BitBlt(dc, 0, 0, control->GetWidth(), control->GetHeight(), e->picture->DC(), control->GetLeft(),
+                    control->GetTop(), win::SRCCOPY);
+        return;
+    }
     const int saved = win::SaveDC(dc);
     win::SetWindowOrgEx(dc, control->GetLeft(), control->GetTop(), nullptr);
-    p->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), 0);
-    p->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+    ReplayParent(p, dc);
     win::RestoreDC(dc, saved);
 }
 

@@ -19,8 +19,13 @@
 #include "skin/controls/bsSkinGeometry.h"
 
 // The parent's picture under control, replayed into dc (erase, then paint
-// with its windowless children) with the control's top-left at (0, 0).
+// with its windowless children) with the control's top-left at (0, 0). The
+// parent's whole picture is kept until the parent is next invalidated, so
+// the transparent children of one parent paint it once between them.
 void PaintParentInto(TControl* control, win::HDC dc);
+// A number that differs whenever the picture PaintParentInto gives control
+// may have changed; 0 when there is no kept picture to compare.
+uint64_t ParentPictureVersion(TControl* control);
 
 class TbsSkinCustomControl : public TbsSkinControl, public TbsSkinGeometry {
 public:

@@ -94,6 +94,7 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    bool CachesPaint() const override { return true; }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

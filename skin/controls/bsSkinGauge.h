@@ -60,6 +60,9 @@ public:
     void CreateControlSkinImage(TbsBitmap& b) override;
     void ChangeSkinData() override;
 
+protected:
+    bool CachesPaint() const override { return true; }
+
 private:
     void BeginFrames();
     void NextFrame();

@@ -150,6 +150,7 @@ public:
     void ItemDeleting(int AIndex);
 
 protected:
+    bool CachesPaint() const override { return true; }
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Resize() override;
     void KeyDown(win::WORD& Key, TShiftState Shift) override;

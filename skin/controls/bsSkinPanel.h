@@ -93,6 +93,8 @@ public:
 
 protected:
     void Paint() override;
+    bool CachesPaint() const override { return true; }
+    bool ShowsParentPicture() const override { return transparentMode_; }
     void AdjustClientRect(win::RECT& rect) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     // Area r of the picture drawn at (x, y) with its bottom-left colour left out.
@@ -134,4 +136,8 @@ public:
     void CreateControlSkinImage(TbsBitmap& b) override;
     void PaintTransparentContent(TCanvas* cnvs) override;
     void Dispatch(TMessage& m) override;
+
+protected:
+    // The look is the application's drawing, which may change unannounced.
+    bool CachesPaint() const override { return false; }
 };

@@ -605,7 +605,7 @@ void TbsSkinScrollBar::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case win::WM_ERASEBKGND:
-        if (!InWMPaint && m.WParam) PaintWindow(static_cast<win::HDC>(m.WParam));
+        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return;
     case CM_ENABLEDCHANGED:

@@ -92,6 +92,7 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    bool CachesPaint() const override { return true; }
     void KeyDown(win::WORD& key, TShiftState shift) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

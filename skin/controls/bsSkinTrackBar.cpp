@@ -258,7 +258,7 @@ void TbsSkinTrackBar::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        if (!InWMPaint && m.WParam) PaintWindow(static_cast<HDC>(m.WParam));
+        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
         m.Result = 1;
         return;
     case WM_SETFOCUS:

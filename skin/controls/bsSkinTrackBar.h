@@ -45,6 +45,7 @@ public:
     void WndProc(TMessage& message) override;
 
 protected:
+    bool CachesPaint() const override { return true; }
     void KeyDown(win::WORD& key, TShiftState shift) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

@@ -206,6 +206,7 @@ void TbsSkinData::ClearDescriptors()
         Fail("the skin cannot be cleared while it is loading");
         return;
     }
+    Touch();
     ObjectList.clear();
     ControlList.clear();
     ActivePictures.clear();
@@ -231,6 +232,7 @@ void TbsSkinData::ClearSkin()
     MaskPictureName.clear();
     InactivePictureName.clear();
     Empty = true;
+    Touch();
 }
 
 void TbsSkinData::SendSkinDataMessage(win::UINT msg)
@@ -473,6 +475,7 @@ bool TbsSkinData::LoadStoredSkin(TbsCompressedStoredSkin& storedSkin)
     }
     if (error.empty()) {
         static_cast<TbsSkinModel&>(*this) = std::move(fresh);
+        Touch();
         LastError.clear();
         Empty = false;
         if (OnLoadData) {

@@ -234,6 +234,12 @@ public:
     // owned elsewhere and read it as nil from then on.
     std::weak_ptr<bool> LifeToken() const { return alive_; }
 
+    // Moves on at every load and clear: what was built from the model
+    // before is stale once it differs. Code that edits the loaded model in
+    // place calls Touch.
+    uint32_t Generation() const { return generation_; }
+    void Touch() { ++generation_; }
+
     // The sender's identity in wParam of every skin message.
     win::WPARAM MessageParam() const { return messageParam_; }
 
@@ -258,6 +264,7 @@ private:
     TbsResourceStrData* resourceStrData_ = nullptr;
     TbsCompressedSkinList* skinList_ = nullptr;
     int32_t skinIndex_ = 0;
+    uint32_t generation_ = 0;
     win::WPARAM messageParam_;
     bool busy_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

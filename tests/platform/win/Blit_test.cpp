@@ -3,6 +3,8 @@
 
 #include "platform/win/GdiFixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace win {
@@ -124,6 +126,34 @@ TEST(GdiBlit, StretchSamplingRule)
     const uint32_t want[] = {0, 1, 1, 2}; // ((2i+1)*3)/8
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(dst.At(1, y), 0xAB000001u | (want[y] << 8)) << y;
+}
+
+// The stepped column map against the rule written out, for spans that
+// shrink, enlarge and mirror, and that start left of the visible area (the
+// first visible column is not the span's first).
+TEST(GdiBlit, StretchColumnsFollowTheRuleForManySizes)
+{
+    const int kSrc = 300;
+    Canvas src(kSrc, 1);
+    for (int x = 0; x < kSrc; ++x)
+        src.At(x, 0) = 0xFF000000u | static_cast<uint32_t>(x);
+    const int kDst = 257;
+    for (int w : {1, 2, 3, 7, 64, 255, 257, 1000}) {
+        for (int sw : {1, 2, 5, 13, 299, 300}) {
+            for (bool mirror : {false, true}) {
+                for (int x0 : {0, -9}) {
+                    Canvas dst(kDst, 1);
+                    const int x = mirror ? x0 + w : x0;
+                    ASSERT_TRUE(StretchBlt(dst.dc, x, 0, mirror ? -w : w, 1, src.dc, 0, 0, sw, 1, SRCCOPY));
+                    for (int p = std::max(0, x0); p < std::min(kDst, x0 + w); ++p) {
+                        const int64_t i = p - x0, j = mirror ? w - 1 - i : i;
+                        const uint32_t want = static_cast<uint32_t>(((2 * j + 1) * sw) / (2 * int64_t{w}));
+                        ASSERT_EQ(dst.At(p, 0) & 0xFFFFFFu, want) << w << " " << sw << " " << mirror << " " << x0 << " " << p;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // The blend written out channel by channel with exact rounding.

@@ -29,27 +29,35 @@ constexpr int kFaceW = 40;
 constexpr int kFaceH = 24;
 constexpr int kBorder = 4;
 
+// The coded picture of five faces; client, when not 0, colours the client
+// part of every face instead of Client(k).
+inline win::Image CodedFaces(uint32_t client = 0)
+{
+    win::Image img(kFaceW * 5, kFaceH);
+    for (int k = 0; k < 5; ++k)
+        for (int y = 0; y < kFaceH; ++y)
+            for (int x = 0; x < kFaceW; ++x) {
+                const bool frame = x < kBorder || y < kBorder || x >= kFaceW - kBorder || y >= kFaceH - kBorder;
+                img.At(k * kFaceW + x, y) = 0xFF000000u | (frame ? Frame(k) : client ? client : Client(k));
+            }
+    return img;
+}
+
 // A skin model filled by hand.
 class CodedSkin : public TbsSkinData {
 public:
     CodedSkin()
     {
-        win::Image img(kFaceW * 5, kFaceH);
-        for (int k = 0; k < 5; ++k)
-            for (int y = 0; y < kFaceH; ++y)
-                for (int x = 0; x < kFaceW; ++x) {
-                    const bool frame = x < kBorder || y < kBorder || x >= kFaceW - kBorder || y >= kFaceH - kBorder;
-                    img.At(k * kFaceW + x, y) = 0xFF000000u | (frame ? Frame(k) : Client(k));
-                }
         ActivePictures.emplace_back();
-        ActivePictures.back().Assign(img);
+        ActivePictures.back().Assign(CodedFaces());
         Empty = false;
     }
 
-    // A nine-part button element named name with the five faces.
-    TbsDataSkinButtonControl& AddButton(const std::string& name)
+    // A nine-part element of class D named name cut from face 0.
+    template <class D>
+    D& AddNinePart(const std::string& name)
     {
-        auto d = std::make_unique<TbsDataSkinButtonControl>(name);
+        auto d = std::make_unique<D>(name);
         d->PictureIndex = 0;
         d->SkinRect = {0, 0, kFaceW, kFaceH};
         d->LeftTopPoint = {kBorder, kBorder};
@@ -57,14 +65,18 @@ public:
         d->LeftBottomPoint = {kBorder, kFaceH - kBorder};
         d->RightBottomPoint = {kFaceW - kBorder, kFaceH - kBorder};
         d->ClientRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
-        d->ActiveSkinRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
-        d->DownSkinRect = {2 * kFaceW, 0, 3 * kFaceW, kFaceH};
-        d->FocusedSkinRect = {3 * kFaceW, 0, 4 * kFaceW, kFaceH};
-        d->DisabledSkinRect = {4 * kFaceW, 0, 5 * kFaceW, kFaceH};
-        auto& ref = *d;
-        ControlList.push_back(std::move(d));
-        RebuildIndexes();
-        return ref;
+        return Add(std::move(d));
+    }
+
+    // A nine-part button element named name with the five faces.
+    TbsDataSkinButtonControl& AddButton(const std::string& name)
+    {
+        auto& d = AddNinePart<TbsDataSkinButtonControl>(name);
+        d.ActiveSkinRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
+        d.DownSkinRect = {2 * kFaceW, 0, 3 * kFaceW, kFaceH};
+        d.FocusedSkinRect = {3 * kFaceW, 0, 4 * kFaceW, kFaceH};
+        d.DisabledSkinRect = {4 * kFaceW, 0, 5 * kFaceW, kFaceH};
+        return d;
     }
 
     template <class D>

@@ -67,12 +67,19 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         Window& w = windows_[h];
         if (!f.pixels.bits || f.pixels.width <= 0 || f.pixels.height <= 0) return;
+        // A frame of the size already held takes only its changed part.
+        RECT part{0, 0, f.pixels.width, f.pixels.height};
+        if (w.width == f.pixels.width && w.height == f.pixels.height &&
+            w.pixels.size() == static_cast<size_t>(w.width) * static_cast<size_t>(w.height)) {
+            part = RECT{std::max<LONG>(0, f.dirty.left), std::max<LONG>(0, f.dirty.top),
+                        std::min<LONG>(w.width, f.dirty.right), std::min<LONG>(w.height, f.dirty.bottom)};
+        }
         w.width = f.pixels.width;
         w.height = f.pixels.height;
         w.pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
-        for (int y = 0; y < w.height; ++y)
-            std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride), w.width,
-                        w.pixels.begin() + static_cast<long>(y) * w.width);
+        for (int y = part.top; y < part.bottom && part.left < part.right; ++y)
+            std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
+                        part.right - part.left, w.pixels.begin() + static_cast<long>(y) * w.width + part.left);
         w.shaped = f.shape != nullptr;
         if (f.shape) pixman_region32_copy(w.shape.get(), const_cast<pixman_region32_t*>(f.shape));
         w.perPixel = f.perPixelAlpha;
