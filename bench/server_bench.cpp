@@ -4,12 +4,19 @@
 // - BM_ChatRelay*: 1,000 members in one room. One member sends lines; every
 //   member receives each line. Latency is from sending one line to its arrival
 //   at the member served last; throughput counts lines delivered to all.
+//   The /plain runs time the floor in the same run: a bare epoll relay that
+//   decodes a line and writes it to every socket, nothing else. The service's
+//   runs report their ratio to it (goal: at most 1.3).
+// - BM_MemoryPerMember/N: quenlo-server as its own process with N members in
+//   one room; the growth of its resident memory per member (goal: at most
+//   4 KB a member at 10,000) once a line has reached every member.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -20,14 +27,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
+#include "tests/server/CrowdClients.h"
 
 namespace {
 
@@ -91,7 +102,6 @@ struct Service {
         server::DemoServerOptions o;
         o.DataFolder = folder;
         o.MinChatIntervalMs = 0;
-        o.MaxOutputBytes = 256u << 20;
         std::string err;
         if (!srv.Start(o, &err))
             std::abort();
@@ -166,23 +176,115 @@ void BM_LoginBurst(benchmark::State& state)
 }
 BENCHMARK(BM_LoginBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1,000 members in room 1001. One thread follows the member served last (the
-// highest user id) and notes the lines that reach it; another drains the
-// other 999 sockets, so their reading does not delay the one measured.
+// The floor: a plain epoll relay. Every SendChat it reads becomes one
+// OnChatMessage; the lines of one turn go out with one send() to every
+// connection.
+class PlainRelay {
+public:
+    PlainRelay()
+    {
+        uint16_t bound = 0;
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_, 4096) != 0)
+            std::abort();
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        bound = ntohs(a.sin_port);
+        port_ = bound;
+        ep_ = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listen_;
+        epoll_ctl(ep_, EPOLL_CTL_ADD, listen_, &ev);
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~PlainRelay()
+    {
+        stop_ = true;
+        thread_.join();
+        for (auto& [fd, in] : conns_)
+            close(fd);
+        close(listen_);
+        close(ep_);
+    }
+    uint16_t Port() const { return port_; }
+    int Count() const { return count_.load(); }
+
+private:
+    void Loop()
+    {
+        epoll_event evs[256];
+        char buf[1 << 16];
+        std::string out;
+        while (!stop_.load()) {
+            const int n = epoll_wait(ep_, evs, 256, 50);
+            out.clear();
+            for (int k = 0; k < n; ++k) {
+                const int fd = evs[k].data.fd;
+                if (fd == listen_) {
+                    for (int c; (c = accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                        int one = 1;
+                        setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                        epoll_event ev{};
+                        ev.events = EPOLLIN;
+                        ev.data.fd = c;
+                        epoll_ctl(ep_, EPOLL_CTL_ADD, c, &ev);
+                        conns_[c];
+                        fds_.push_back(c);
+                        ++count_;
+                    }
+                    continue;
+                }
+                const ssize_t got = recv(fd, buf, sizeof buf, 0);
+                if (got <= 0)
+                    continue;
+                std::string& in = conns_[fd];
+                in.append(buf, static_cast<size_t>(got));
+                size_t pos = 0;
+                for (;;) {
+                    auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(in.data()) + pos,
+                                                      in.size() - pos, sdk::engine::Dir::ToServer);
+                    if (d.status != sdk::engine::DecodeStatus::Ok)
+                        break;
+                    pos += d.consumed;
+                    if (auto* c = std::get_if<sdk::engine::SendChat>(&d.message))
+                        out += sdk::engine::EncodeFrame(sdk::engine::OnChatMessage{c->Html, 1, sdk::cmtPublic});
+                }
+                in.erase(0, pos);
+            }
+            if (!out.empty())
+                for (int to : fds_)
+                    (void)!send(to, out.data(), out.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    int listen_ = -1, ep_ = -1;
+    uint16_t port_ = 0;
+    std::map<int, std::string> conns_;
+    std::vector<int> fds_;
+    std::atomic<int> count_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// 1,000 members of one room on either side. One thread follows the member
+// served last (the last to connect) and notes the lines that reach it;
+// another drains the other 999 sockets, so their reading does not delay the
+// one measured.
 struct Crowd {
     static constexpr int kMembers = 1000;
-    Service svc{kMembers};
     std::vector<int> fds;
     std::thread reader, drainer;
     std::atomic<bool> stop{false};
     std::atomic<int64_t> lastSeq{-1};
-    std::mutex m;
-    std::vector<int64_t> arrivals; // ns by sequence number
+    int64_t seq = 0;
 
-    Crowd()
+    Crowd(uint16_t port, const std::function<int()>& present)
     {
         RaiseFileLimit();
-        const uint16_t port = svc.srv.RoomPorts().at(0);
         for (int i = 1; i <= kMembers; ++i) {
             const int fd = Dial(port);
             if (fd < 0)
@@ -191,15 +293,9 @@ struct Crowd {
         }
         reader = std::thread([this] { Read(); });
         drainer = std::thread([this] { Drain(); });
-        for (int i = 1; i <= kMembers; ++i) {
-            sdk::engine::EnterRoom e;
-            e.RoomID = 1001;
-            e.UserID = i;
-            e.PasswordMD5 = server::Md5Hex("pw");
-            e.RoomPort = 31001;
-            SendAll(fds[i - 1], sdk::engine::EncodeFrame(e));
-        }
-        while (svc.srv.MemberCount(1001) < kMembers)
+        for (int i = 1; i <= kMembers; ++i)
+            SendAll(fds[i - 1], servertest::crowd::EnterFrame(i));
+        while (present() < kMembers)
             usleep(10000);
     }
     ~Crowd()
@@ -252,17 +348,15 @@ struct Crowd {
             probe.erase(0, pos);
         }
     }
-    // Sends lines seq..seq+count-1 from member 1, waits for the last to arrive.
-    bool SendAndWait(int64_t seq, int count)
+    // Sends count lines from member 1, waits for the last to arrive.
+    bool SendAndWait(int count)
     {
         std::string batch;
-        for (int i = 0; i < count; ++i) {
-            sdk::engine::SendChat c;
-            c.Html = "line #" + std::to_string(seq + i);
-            batch += sdk::engine::EncodeFrame(c);
-        }
+        for (int i = 0; i < count; ++i)
+            batch += servertest::crowd::ChatFrame("line #" + std::to_string(seq + i));
         SendAll(fds[0], batch);
-        const int64_t want = seq + count - 1;
+        seq += count;
+        const int64_t want = seq - 1;
         const int64_t deadline = NowNs() + 10'000'000'000;
         while (lastSeq.load() < want) {
             if (NowNs() > deadline)
@@ -273,20 +367,31 @@ struct Crowd {
     }
 };
 
-Crowd& TheCrowd()
+enum Side { kPlain, kService };
+
+Crowd& CrowdOf(Side side)
 {
-    static Crowd crowd;
+    if (side == kPlain) {
+        static PlainRelay relay;
+        static Crowd crowd(relay.Port(), [] { return relay.Count(); });
+        return crowd;
+    }
+    static Service svc(Crowd::kMembers);
+    static Crowd crowd(svc.srv.RoomPorts().at(0), [] { return svc.srv.MemberCount(1001); });
     return crowd;
 }
-int64_t g_seq = 0;
+
+// Figures of the floor, kept for the service's run that follows.
+double g_plainMedianUs = 0, g_plainLinesPerS = 0;
 
 void BM_ChatRelayLatency(benchmark::State& state)
 {
-    Crowd& c = TheCrowd();
+    const Side side = static_cast<Side>(state.range(0));
+    Crowd& c = CrowdOf(side);
     std::vector<int64_t> lat;
     for (auto _ : state) {
         const int64_t t0 = NowNs();
-        if (!c.SendAndWait(g_seq++, 1)) {
+        if (!c.SendAndWait(1)) {
             state.SkipWithError("line lost");
             break;
         }
@@ -295,28 +400,81 @@ void BM_ChatRelayLatency(benchmark::State& state)
     if (lat.empty())
         return;
     std::sort(lat.begin(), lat.end());
-    state.counters["median_us"] = static_cast<double>(lat[lat.size() / 2]) / 1000.0;
+    const double median = static_cast<double>(lat[lat.size() / 2]) / 1000.0;
+    state.counters["median_us"] = median;
     state.counters["p99_us"] = static_cast<double>(lat[std::min(lat.size() - 1, lat.size() * 99 / 100)]) / 1000.0;
     state.counters["members"] = Crowd::kMembers;
+    if (side == kPlain)
+        g_plainMedianUs = median;
+    else if (g_plainMedianUs > 0)
+        state.counters["x_plain"] = median / g_plainMedianUs; // goal <= 1.3
+    state.SetLabel(side == kPlain ? "plain epoll relay" : "quenlo-server");
 }
-BENCHMARK(BM_ChatRelayLatency)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
+BENCHMARK(BM_ChatRelayLatency)->Arg(kPlain)->Arg(kService)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
 
 void BM_ChatRelayThroughput(benchmark::State& state)
 {
-    Crowd& c = TheCrowd();
+    const Side side = static_cast<Side>(state.range(0));
+    Crowd& c = CrowdOf(side);
     constexpr int kBatch = 100;
+    const int64_t t0 = NowNs();
     for (auto _ : state) {
-        if (!c.SendAndWait(g_seq, kBatch)) {
+        if (!c.SendAndWait(kBatch)) {
             state.SkipWithError("line lost");
             break;
         }
-        g_seq += kBatch;
     }
-    state.SetItemsProcessed(state.iterations() * kBatch); // lines/s, each to 1,000 members
+    const double seconds = static_cast<double>(NowNs() - t0) / 1e9;
+    const double lines = static_cast<double>(state.iterations()) * kBatch;
+    state.SetItemsProcessed(static_cast<int64_t>(lines)); // lines/s, each to 1,000 members
     state.counters["deliveries_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch * Crowd::kMembers,
-                           benchmark::Counter::kIsRate);
+        benchmark::Counter(lines * Crowd::kMembers, benchmark::Counter::kIsRate);
+    if (side == kPlain)
+        g_plainLinesPerS = lines / seconds;
+    else if (g_plainLinesPerS > 0)
+        state.counters["x_plain"] = g_plainLinesPerS / (lines / seconds); // slowdown; goal <= 1.3
+    state.SetLabel(side == kPlain ? "plain epoll relay" : "quenlo-server");
 }
-BENCHMARK(BM_ChatRelayThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChatRelayThroughput)->Arg(kPlain)->Arg(kService)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemoryPerMember(benchmark::State& state)
+{
+    namespace crowd = servertest::crowd;
+    const int n = static_cast<int>(state.range(0));
+    if (crowd::RaiseFileLimit(static_cast<rlim_t>(n) + 256) < static_cast<rlim_t>(n) + 256) {
+        state.SkipWithError("descriptor limit too low");
+        return;
+    }
+    for (auto _ : state) {
+        crowd::CrowdData data(n);
+        crowd::ServerProcess srv;
+        if (!srv.Start(QUENLO_BIN_DIR "quenlo-server", data.folder)) {
+            state.SkipWithError("quenlo-server did not start");
+            break;
+        }
+        const long base = srv.RssKb();
+        crowd::Members members;
+        if (!members.Enter(srv.Port("room"), n)) {
+            state.SkipWithError("members could not connect");
+            break;
+        }
+        // Entries of different connections are served in any order: the line
+        // is sent again until every member has it.
+        members.Expect("all-here-mark");
+        const int64_t end = crowd::NowMs() + 120000;
+        while (members.WaitAll(400) < members.Size() && crowd::NowMs() < end)
+            members.Send(0, crowd::ChatFrame("all-here-mark"));
+        if (members.WaitAll(0) < members.Size()) {
+            state.SkipWithError("the line did not reach every member");
+            break;
+        }
+        const double kb = static_cast<double>(srv.RssKb() - base) / n;
+        state.counters["kb_per_member"] = kb;
+        state.counters["x_goal"] = kb / 4.0; // goal <= 1
+        state.counters["rss_mb"] = static_cast<double>(srv.RssKb()) / 1024.0;
+    }
+}
+BENCHMARK(BM_MemoryPerMember)->Arg(500)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kSecond)->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
