@@ -464,10 +464,12 @@ void BM_MemoryPerMember(benchmark::State& state)
         const int64_t end = crowd::NowMs() + 120000;
         while (members.WaitAll(400) < members.Size() && crowd::NowMs() < end)
             members.Send(0, crowd::ChatFrame("all-here-mark"));
-        if (members.WaitAll(0) < members.Size()) {
-            state.SkipWithError("the line did not reach every member");
+        if (const size_t saw = members.WaitAll(0); saw < members.Size()) {
+            state.SkipWithError(("the line reached only " + std::to_string(saw) + " members").c_str());
             break;
         }
+        // A moment for the service to settle (buffers of the entries go back).
+        usleep(1500000);
         const double kb = static_cast<double>(srv.RssKb() - base) / n;
         state.counters["kb_per_member"] = kb;
         state.counters["x_goal"] = kb / 4.0; // goal <= 1

@@ -94,9 +94,11 @@ template <class M>
 void RoomService::Broadcast(Room& r, const M& msg, int32_t exceptUser)
 {
     const std::string frame = EncodeFrame(msg);
-    for (auto& [id, m] : r.Members)
-        if (id != exceptUser && m.Session >= 0)
-            hooks_.Send(m.Session, frame);
+    if (hooks_.Broadcast)
+        return hooks_.Broadcast(r.Online, exceptUser, frame);
+    for (const OnlineMember& o : r.Online)
+        if (o.UserID != exceptUser)
+            hooks_.Send(o.Session, frame);
 }
 
 void RoomService::Notice(const Member& to, std::string_view text)
@@ -259,7 +261,10 @@ void RoomService::OnMessage(SessionID s, const Message& msg)
 
 void RoomService::Enter(SessionID s, const EnterRoom& e)
 {
-    // A second entry on the same connection leaves the first room.
+    // A second entry on the same connection leaves the first room, after
+    // the first room's list in progress is out.
+    if (sessions_[s].Listing && hooks_.FinishList)
+        hooks_.FinishList(s);
     {
         Session& cur = sessions_[s];
         if (Room* old = FindRoom(cur.RoomID)) {
@@ -311,14 +316,21 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     m.Star = static_cast<int16_t>(a->Star);
     const bool mayHide = role == 70 || role >= 235 || (a->Role == 10 && a->Level >= 1050);
     m.Hidden = (e.Hidden && mayHide) ? 1 : 0;
-    sessions_[s] = {r->Cfg.RoomID, a->UserID};
-
-    // The newcomer learns the room first, then everyone learns of him.
+    // The newcomer learns the room first, then everyone learns of him. The
+    // list of those present goes out as the connection drains, so a big room
+    // costs no copy of it per newcomer.
     const Member& self = m;
     Send(self, MyInfoOf(self));
     Send(self, RoomInfoOf(*r));
-    for (const auto& [id, other] : r->Members)
-        Send(self, EnterEvent(other));
+    Session& session = sessions_[s];
+    session = {r->Cfg.RoomID, a->UserID, true, INT64_MIN, joinSeq_};
+    if (hooks_.BeginList) {
+        hooks_.BeginList(s);
+    } else {
+        std::string list;
+        ListMore(s, list, SIZE_MAX);
+        hooks_.Send(s, list);
+    }
     Send(self, EnterEvent(self));
     for (int16_t f = 0; f < 3; ++f) {
         auto it = r->Members.find(r->Frames[f]);
@@ -347,6 +359,11 @@ bool RoomService::Join(Room& r, Member m, bool announce)
     auto [it, ok] = r.Members.emplace(id, std::move(m));
     if (!ok)
         return false;
+    it->second.JoinSeq = joinSeq_++;
+    if (it->second.Session >= 0) {
+        it->second.OnlineSlot = static_cast<int32_t>(r.Online.size());
+        r.Online.push_back({id, it->second.Session});
+    }
     Broadcast(r, event, id);
     if (announce && !hidden)
         PublicLine(r, Link(it->second) + " 进入房间", sdk::cmtInOut);
@@ -366,10 +383,51 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
             Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
-    r.Members.erase(it);
+    Remove(r, it);
     Broadcast(r, OnUserLeave{userID});
     if (announce && !hidden)
         PublicLine(r, line, sdk::cmtInOut);
+}
+
+void RoomService::Remove(Room& r, std::map<int32_t, Member>::iterator it)
+{
+    const int32_t slot = it->second.OnlineSlot;
+    if (slot >= 0) {
+        r.Online[slot] = r.Online.back();
+        r.Online.pop_back();
+        if (slot < static_cast<int32_t>(r.Online.size()))
+            r.Members.at(r.Online[slot].UserID).OnlineSlot = slot;
+    }
+    r.Members.erase(it);
+}
+
+bool RoomService::ListMore(SessionID s, std::string& out, size_t budget)
+{
+    auto sit = sessions_.find(s);
+    if (sit == sessions_.end() || !sit->second.Listing)
+        return true;
+    Session& session = sit->second;
+    Room* r = FindRoom(session.RoomID);
+    if (!r) {
+        session.Listing = false;
+        return true;
+    }
+    auto it = session.ListAfter == INT64_MIN ? r->Members.begin()
+                                             : r->Members.upper_bound(static_cast<int32_t>(session.ListAfter));
+    for (; it != r->Members.end() && out.size() < budget; ++it) {
+        if (it->second.JoinSeq < session.ListBefore)
+            AppendFrame(out, Message(EnterEvent(it->second)));
+        session.ListAfter = it->first;
+    }
+    if (it == r->Members.end())
+        session.Listing = false;
+    return !session.Listing;
+}
+
+bool RoomService::InRoom(SessionID s) const
+{
+    auto it = sessions_.find(s);
+    return it != sessions_.end() && it->second.RoomID != 0;
 }
 
 // ---------------------------------------------------------------- mics
@@ -853,6 +911,7 @@ void RoomService::FillCrowd(Room& r)
         m.Role = m.BaseRole = kRoles[(i / 7) % 12];
         m.Level = kLevels[i % 11];
         m.Star = static_cast<int16_t>(m.Level == 2010 && i % 3 == 0 ? 2016 + i % 8 : 0);
+        m.JoinSeq = joinSeq_++;
         r.Members.emplace(m.UserID, std::move(m));
     }
 }

@@ -30,14 +30,30 @@ namespace server {
 
 using SessionID = int32_t;
 
+// A member of a room with a connection.
+struct OnlineMember {
+    int32_t UserID;
+    SessionID Session;
+};
+
 struct RoomHooks {
     std::function<void(SessionID, std::string_view frame)> Send;
+    // One frame to every member listed but exceptUser; without it, Send is
+    // called for each.
+    std::function<void(const std::vector<OnlineMember>&, int32_t exceptUser, std::string_view frame)> Broadcast = {};
     // The media relay's port for a mic holder's stream (opened on first ask;
     // 0 when there is none), and its end once the holder left the mic.
     std::function<uint16_t(int32_t holderID)> MediaPort = {};
     std::function<void(int32_t holderID)> MediaClosed = {};
     // An account's money changed (to keep it beyond the process).
     std::function<void()> AccountsChanged = {};
+    // A newcomer's member list is not built in one piece: BeginList tells the
+    // connection to hold what is sent to the session from now on and to ask
+    // ListMore for the list as its socket drains; FinishList asks it to take
+    // the rest of the list at once (the session is about to enter again).
+    // Without these hooks the list is sent at once through Send.
+    std::function<void(SessionID)> BeginList = {};
+    std::function<void(SessionID)> FinishList = {};
 };
 
 struct RoomOptions {
@@ -53,6 +69,14 @@ public:
     void OnClose(SessionID s);
     // One decoded message of a session.
     void OnMessage(SessionID s, const sdk::engine::Message& m);
+
+    // Appends the next records of the session's member list to out, until out
+    // holds budget bytes; true once the list is complete (or gone with the
+    // session). Members who entered after the newcomer are not listed: their
+    // entry reaches the newcomer as an event.
+    bool ListMore(SessionID s, std::string& out, size_t budget);
+    // Whether the session is in a room.
+    bool InRoom(SessionID s) const;
 
     // One step of every bot's script.
     void StepBots();
@@ -80,12 +104,17 @@ private:
         int32_t SealKey = 0;
         int64_t LastChat = 0;
         bool HasChatted = false;
+        uint64_t JoinSeq = 0;     // order of entry, for member lists in progress
+        int32_t OnlineSlot = -1;  // index in Room::Online while it has a session
         std::set<int32_t> Viewers;  // who watch this member's private mic
         std::set<int32_t> Requests; // pending consent requests
     };
     struct Room {
         RoomConfig Cfg;
         std::map<int32_t, Member> Members; // by user id
+        // The members with a connection, so that a broadcast costs one step a
+        // member.
+        std::vector<OnlineMember> Online;
         std::array<int32_t, 3> Frames{};   // user id per fixed frame, 0 = free
         std::deque<int32_t> MicQueue;
         std::set<int32_t> Blacklist;
@@ -95,6 +124,11 @@ private:
     struct Session {
         int32_t RoomID = 0;
         int32_t UserID = 0;
+        // The member list in progress: ids above ListAfter of members who
+        // entered before ListBefore are still to be sent.
+        bool Listing = false;
+        int64_t ListAfter = 0;
+        uint64_t ListBefore = 0;
     };
     struct Bot {
         BotConfig Cfg;
@@ -127,6 +161,7 @@ private:
     // Cfg.Crowd scripted members of mixed roles and levels (ids from 900000).
     void FillCrowd(Room& r);
     void Leave(Room& r, int32_t userID, bool announce);
+    void Remove(Room& r, std::map<int32_t, Member>::iterator it);
     void DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);
     uint16_t MediaPortOf(const Room& r, int32_t holderID);
@@ -150,6 +185,7 @@ private:
     std::map<SessionID, Session> sessions_;
     std::vector<Bot> bots_;
     uint32_t dice_ = 12345;
+    uint64_t joinSeq_ = 1;
 };
 
 // Milliseconds of a monotonic clock. (<chrono> cannot be compiled with the
