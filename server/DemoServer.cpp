@@ -36,7 +36,7 @@ constexpr uint64_t kListenerTag = 1ull << 61;
 
 constexpr size_t kKeepBuffer = 512;     // a drained buffer bigger than this is freed
 constexpr size_t kListChunk = 16384;    // member records made at a time
-constexpr size_t kReadPerTurn = 256u << 10; // a flooding client yields to the others
+constexpr size_t kReadPerTurn = 64u << 10; // a flooding client yields to the others
 constexpr int kAcceptRetryMs = 250;     // out of descriptors: try again after this
 constexpr size_t kBlockMax = 64u << 10; // a turn's broadcasts go into blocks of about this size
 constexpr size_t kPinnedPieces = 32;    // a client that is behind by more pieces copies them
@@ -185,8 +185,10 @@ struct DemoServer::Impl {
         // A web reply is one piece of known size, closed after its time-out.
         if (c.kind == Kind::Http)
             return true;
+        // The bound is checked once the client had its chance to read (in
+        // Flush); here only a turn that alone would pass it many times over.
         const size_t unread = c.Unread();
-        if (unread + n > options.MaxOutputBytes) {
+        if (unread + n > 4 * options.MaxOutputBytes) {
             Drop(id, c, "the client does not read");
             return false;
         }
@@ -354,6 +356,8 @@ struct DemoServer::Impl {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    if (c->kind != Kind::Http && c->Unread() > options.MaxOutputBytes)
+                        return Drop(id, *c, "the client does not read");
                     Unpin(*c); // epoll tells when it can take more
                     return Arm(id, *c);
                 }
