@@ -157,7 +157,7 @@ std::string RoomService::Link(const Member& m) const
     return "<a href=\"id:" + std::to_string(m.UserID) + ":" + nick + "\">" + nick + "</a>";
 }
 
-OnUserEnter RoomService::EnterEvent(const Member& m) const
+OnUserEnter RoomService::EnterEvent(const Member& m, int64_t now) const
 {
     OnUserEnter e;
     e.UserID = m.UserID;
@@ -169,7 +169,7 @@ OnUserEnter RoomService::EnterEvent(const Member& m) const
     e.MicState = m.MicState;
     e.HasCamera = 1;
     e.Hidden = m.Hidden;
-    e.ChatBanned = m.ChatBannedUntil > MonotonicMs() ? 1 : 0;
+    e.ChatBanned = m.ChatBannedUntil > now ? 1 : 0;
     e.SealKey = m.SealKey;
     return e;
 }
@@ -331,7 +331,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         ListMore(s, list, SIZE_MAX);
         hooks_.Send(s, list);
     }
-    Send(self, EnterEvent(self));
+    Send(self, EnterEvent(self, MonotonicMs()));
     for (int16_t f = 0; f < 3; ++f) {
         auto it = r->Members.find(r->Frames[f]);
         if (r->Frames[f] != 0 && it != r->Members.end())
@@ -355,7 +355,7 @@ bool RoomService::Join(Room& r, Member m, bool announce)
 {
     const int32_t id = m.UserID;
     const bool hidden = m.Hidden != 0;
-    const OnUserEnter event = EnterEvent(m);
+    const OnUserEnter event = EnterEvent(m, MonotonicMs());
     auto [it, ok] = r.Members.emplace(id, std::move(m));
     if (!ok)
         return false;
@@ -414,9 +414,10 @@ bool RoomService::ListMore(SessionID s, std::string& out, size_t budget)
     }
     auto it = session.ListAfter == INT64_MIN ? r->Members.begin()
                                              : r->Members.upper_bound(static_cast<int32_t>(session.ListAfter));
+    const int64_t now = MonotonicMs();
     for (; it != r->Members.end() && out.size() < budget; ++it) {
         if (it->second.JoinSeq < session.ListBefore)
-            AppendFrame(out, Message(EnterEvent(it->second)));
+            AppendFrame(out, Message(EnterEvent(it->second, now)));
         session.ListAfter = it->first;
     }
     if (it == r->Members.end())

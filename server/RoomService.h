@@ -152,7 +152,7 @@ private:
     int16_t RoomRole(const Room& r, const Account& a) const;
     std::string Link(const Member& m) const;
 
-    sdk::engine::OnUserEnter EnterEvent(const Member& m) const;
+    sdk::engine::OnUserEnter EnterEvent(const Member& m, int64_t now) const;
     sdk::engine::MyInfo MyInfoOf(const Member& m) const;
     sdk::engine::RoomInfo RoomInfoOf(const Room& r) const;
 
