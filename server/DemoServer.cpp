@@ -296,9 +296,7 @@ struct DemoServer::Impl {
         totalOut += rest.size();
         AppendChunk(*c, std::move(rest));
         EndList(*c);
-        MarkDirty(id, *c);
-        if (c->Unread() > options.MaxOutputBytes)
-            Drop(id, *c, "the client does not read");
+        MarkDirty(id, *c); // Flush holds it to the bound like any output
     }
 
     // A client that is behind keeps its own copy of what it has still to

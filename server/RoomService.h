@@ -174,7 +174,47 @@ private:
     void MoneyChanged(const Member& m);
     void Kick(Room& r, Member& actor, uint8_t op, int32_t userID);
     void SaveRoom(Room& r, Member& actor, const sdk::engine::SaveRoomInfo& m);
-    void Dispatch(SessionID s, Room& r, Member& m, const sdk::engine::Message& msg);
+    void Dispatch(SessionID s, const sdk::engine::Message& msg);
+    // The acting member of a message and his room.
+    struct Act {
+        SessionID s;
+        Room& r;
+        Member& m;
+    };
+    static Member* Target(Room& r, int32_t userID);
+    void NoRight(const Member& m);
+    // The member a message names when it is the actor himself or one he may
+    // manage (else he is told he may not); null when there is none.
+    Member* SelfOrManaged(Act& act, int32_t userID);
+    void On(Act& act, const sdk::engine::LeaveRoom& x);
+    void On(Act& act, const sdk::engine::TakeMic& x);
+    void On(Act& act, const sdk::engine::InviteToMic& x);
+    void On(Act& act, const sdk::engine::DropMic& x);
+    void On(Act& act, const sdk::engine::CancelMic& x);
+    void On(Act& act, const sdk::engine::SendChat& x);
+    void On(Act& act, const sdk::engine::SendGift& x);
+    void On(Act& act, const sdk::engine::GiveCheque& x);
+    void On(Act& act, const sdk::engine::ModifyMyInfo& x);
+    void On(Act& act, const sdk::engine::ExchangePoints& x);
+    void On(Act& act, const sdk::engine::RollDice& x);
+    void On(Act& act, const sdk::engine::AddFavorite& x);
+    void On(Act& act, const sdk::engine::QueryUserInfo& x);
+    void On(Act& act, const sdk::engine::QueryUserIP& x);
+    void On(Act& act, const sdk::engine::PutSeal& x);
+    void On(Act& act, const sdk::engine::ClearSeal& x);
+    void On(Act& act, const sdk::engine::AddTempManager& x);
+    void On(Act& act, const sdk::engine::RemoveTempManager& x);
+    void On(Act& act, const sdk::engine::AddRoomManager& x);
+    void On(Act& act, const sdk::engine::KickUser& x);
+    void On(Act& act, const sdk::engine::SendRoomNotice& x);
+    void On(Act& act, const sdk::engine::SendSystemNotice& x);
+    void On(Act& act, const sdk::engine::SendHorn& x);
+    void On(Act& act, const sdk::engine::SaveRoomInfo& x);
+    void On(Act& act, const sdk::engine::RequestPrivateVideo& x);
+    void On(Act& act, const sdk::engine::ReplyMicRequest& x);
+    void On(Act& act, const sdk::engine::ClosePrivateVideo& x);
+    void On(Act& act, const sdk::engine::CutPersonMic& x);
+    void On(Act& act, const sdk::engine::BanChat& x);
     void RunBotStep(Bot& b);
 
     AccountStore& accounts_;
