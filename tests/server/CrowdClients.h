@@ -264,7 +264,8 @@ public:
             pid_ = -1;
             return false;
         }
-        for (int i = 0; i < 500 && ports_.size() < 3; ++i) {
+        // Ten thousand accounts take a few seconds to load.
+        for (int i = 0; i < 3000 && ports_.size() < 3; ++i) {
             std::ifstream f(portFile);
             std::string line;
             while (std::getline(f, line))

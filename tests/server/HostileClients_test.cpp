@@ -154,9 +154,13 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
     EXPECT_EQ(srv.MemberCount(1001), 2) << log.Last();
     EXPECT_TRUE(log.Has("does not read"));
     // Their queues are gone with them (a second of sweeping returns freed
-    // memory to the system).
+    // memory to the system). The sanitizer keeps freed memory a while.
+#if !defined(__SANITIZE_ADDRESS__)
     usleep(1500000);
     EXPECT_LT(SelfRssKb() - base, 16 * 1024) << "KB more than before the flood";
+#else
+    (void)base;
+#endif
 }
 
 TEST(HostileClients, OutOfDescriptorsTheLoopRestsAndRecovers)
