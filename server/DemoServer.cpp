@@ -123,6 +123,8 @@ struct DemoServer::Impl {
     std::vector<int32_t> dirty, closing, scratch; // output to write; closed after the current event
     size_t totalOut = 0;                          // unread output of all connections
     std::shared_ptr<std::string> turn;            // what this turn broadcast
+    const std::vector<OnlineMember>* runTo = nullptr; // the run not yet given out: turn[runBegin, runEnd)
+    size_t runBegin = 0, runEnd = 0;
     size_t freed = 0;                             // since memory last went back to the system
     int ep = -1;
     bool acceptPaused = false, pauseReported = false;
@@ -218,6 +220,7 @@ struct DemoServer::Impl {
 
     void Queue(int32_t id, std::string_view bytes)
     {
+        Materialize();
         Conn* c = Get(id);
         if (!c || bytes.empty() || !Admit(id, *c, bytes.size()))
             return;
@@ -229,13 +232,45 @@ struct DemoServer::Impl {
         MarkDirty(id, *c);
     }
 
+    // Consecutive lines to the same room in one turn are one run: each
+    // member gets its piece of the run once, when anything else is about to
+    // be written or the room's members change.
     void Broadcast(const std::vector<OnlineMember>& to, int32_t exceptUser, std::string_view frame)
     {
-        if (!turn || turn->size() >= kBlockMax)
+        if (!turn || turn->size() >= kBlockMax) {
+            Materialize();
             turn = std::make_shared<std::string>();
+        }
         const size_t begin = turn->size();
         turn->append(frame);
-        const size_t end = turn->size(), n = frame.size();
+        const size_t end = turn->size();
+        if (exceptUser == 0 && runTo == &to && runEnd == begin) {
+            runEnd = end;
+            return;
+        }
+        Materialize();
+        if (exceptUser == 0) {
+            runTo = &to;
+            runBegin = begin;
+            runEnd = end;
+            return;
+        }
+        FanOut(to, exceptUser, begin, end);
+    }
+
+    void Materialize()
+    {
+        if (!runTo)
+            return;
+        const std::vector<OnlineMember>& to = *runTo;
+        runTo = nullptr;
+        FanOut(to, 0, runBegin, runEnd);
+    }
+
+    // turn[begin, end) to every member listed but exceptUser.
+    void FanOut(const std::vector<OnlineMember>& to, int32_t exceptUser, size_t begin, size_t end)
+    {
+        const size_t n = end - begin;
         for (const OnlineMember& o : to) {
             if (o.UserID == exceptUser)
                 continue;
@@ -245,7 +280,7 @@ struct DemoServer::Impl {
             totalOut += n;
             MarkDirty(o.Session, *c);
             if (c->listing) {
-                c->held.append(frame);
+                c->held.append(*turn, begin, n);
                 continue;
             }
             c->pending += n;
@@ -262,6 +297,7 @@ struct DemoServer::Impl {
 
     void BeginList(int32_t id)
     {
+        Materialize();
         if (Conn* c = Get(id)) {
             c->listing = true;
             MarkDirty(id, *c);
@@ -287,6 +323,7 @@ struct DemoServer::Impl {
 
     void FinishList(int32_t id)
     {
+        Materialize();
         Conn* c = Get(id);
         if (!c || !c->listing)
             return;
@@ -650,6 +687,7 @@ struct DemoServer::Impl {
     // (closing a room connection can queue output for others).
     void Settle()
     {
+        Materialize();
         while (!dirty.empty() || !closing.empty()) {
             scratch.swap(dirty);
             for (int32_t id : scratch)
@@ -659,6 +697,7 @@ struct DemoServer::Impl {
             for (int32_t id : scratch)
                 CloseConn(id);
             scratch.clear();
+            Materialize(); // closing may have broadcast
         }
         turn.reset(); // kept alive by whoever has still to read it
     }
@@ -699,6 +738,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         m.Broadcast(to, except, frame);
     };
     hooks.BeginList = [&m](SessionID s) { m.BeginList(s); };
+    hooks.MembersChanging = [&m] { m.Materialize(); };
     hooks.FinishList = [&m](SessionID s) { m.FinishList(s); };
     if (!options.AccountStateFile.empty())
         hooks.AccountsChanged = [&m, file = options.AccountStateFile] { SaveAccountState(*m.accounts, file); };

@@ -352,6 +352,8 @@ bool RoomService::Join(Room& r, Member m, bool announce)
         return false;
     it->second.JoinSeq = joinSeq_++;
     if (it->second.Session >= 0) {
+        if (hooks_.MembersChanging)
+            hooks_.MembersChanging();
         it->second.OnlineSlot = static_cast<int32_t>(r.Online.size());
         r.Online.push_back({id, it->second.Session});
     }
@@ -384,6 +386,8 @@ void RoomService::Remove(Room& r, std::map<int32_t, Member>::iterator it)
 {
     const int32_t slot = it->second.OnlineSlot;
     if (slot >= 0) {
+        if (hooks_.MembersChanging)
+            hooks_.MembersChanging();
         r.Online[slot] = r.Online.back();
         r.Online.pop_back();
         if (slot < static_cast<int32_t>(r.Online.size()))

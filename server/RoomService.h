@@ -53,6 +53,9 @@ struct RoomHooks {
     // the rest of the list at once (the session is about to enter again).
     // Without these hooks the list is sent at once through Send.
     std::function<void(SessionID)> BeginList = {};
+    // The connected members of a room are about to change (a hook that
+    // holds broadcasts back gives them out now, to those who were there).
+    std::function<void()> MembersChanging = {};
     std::function<void(SessionID)> FinishList = {};
 };
 
