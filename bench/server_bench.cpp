@@ -4,9 +4,9 @@
 // - BM_ChatRelay*: 1,000 members in one room. One member sends lines; every
 //   member receives each line. Latency is from sending one line to its arrival
 //   at the member served last; throughput counts lines delivered to all.
-//   The /plain runs time the floor in the same run: a bare epoll relay that
-//   decodes a line and writes it to every socket, nothing else. The service's
-//   runs report their ratio to it (goal: at most 1.3).
+//   The floor is timed in the same loop, in turn with the service: a bare
+//   epoll relay that decodes lines and writes them to every socket, nothing
+//   else. x_plain is the service's ratio to it (goal: at most 1.3).
 // - BM_MemoryPerMember/N: quenlo-server as its own process with N members in
 //   one room; the growth of its resident memory per member (goal: at most
 //   4 KB a member at 10,000) once a line has reached every member.
@@ -219,8 +219,10 @@ private:
                     if (d.status != sdk::engine::DecodeStatus::Ok)
                         break;
                     pos += d.consumed;
+                    // The same bytes the service sends for a line of user 1.
                     if (auto* c = std::get_if<sdk::engine::SendChat>(&d.message))
-                        out += sdk::engine::EncodeFrame(sdk::engine::OnChatMessage{c->Html, 1, sdk::cmtPublic});
+                        out += sdk::engine::EncodeFrame(sdk::engine::OnChatMessage{
+                            "<a href=\"id:1:User1\">User1</a> 说：" + c->Html, 1, sdk::cmtPublic});
                 }
                 in.erase(0, pos);
             }
@@ -350,61 +352,61 @@ Crowd& CrowdOf(Side side)
     return crowd;
 }
 
-// Figures of the floor, kept for the service's run that follows.
-double g_plainMedianUs = 0, g_plainLinesPerS = 0;
-
+// Both sides are timed in turn within one loop, so that the machine's load
+// weighs on them alike; x_plain is the service's figure over the floor's.
 void BM_ChatRelayLatency(benchmark::State& state)
 {
-    const Side side = static_cast<Side>(state.range(0));
-    Crowd& c = CrowdOf(side);
-    std::vector<int64_t> lat;
+    Crowd& plain = CrowdOf(kPlain);
+    Crowd& service = CrowdOf(kService);
+    std::vector<int64_t> lat[2];
     for (auto _ : state) {
-        const int64_t t0 = NowNs();
-        if (!c.SendAndWait(1)) {
-            state.SkipWithError("line lost");
-            break;
+        for (Side side : {kPlain, kService}) {
+            const int64_t t0 = NowNs();
+            if (!(side == kPlain ? plain : service).SendAndWait(1)) {
+                state.SkipWithError("line lost");
+                return;
+            }
+            lat[side].push_back(NowNs() - t0);
         }
-        lat.push_back(NowNs() - t0);
     }
-    if (lat.empty())
-        return;
-    std::sort(lat.begin(), lat.end());
-    const double median = static_cast<double>(lat[lat.size() / 2]) / 1000.0;
-    state.counters["median_us"] = median;
-    state.counters["p99_us"] = static_cast<double>(lat[std::min(lat.size() - 1, lat.size() * 99 / 100)]) / 1000.0;
+    double median[2];
+    for (int side : {kPlain, kService}) {
+        std::sort(lat[side].begin(), lat[side].end());
+        median[side] = static_cast<double>(lat[side][lat[side].size() / 2]) / 1000.0;
+    }
+    const auto& ls = lat[kService];
+    state.counters["plain_median_us"] = median[kPlain];
+    state.counters["median_us"] = median[kService];
+    state.counters["p99_us"] = static_cast<double>(ls[std::min(ls.size() - 1, ls.size() * 99 / 100)]) / 1000.0;
+    state.counters["x_plain"] = median[kService] / median[kPlain]; // goal <= 1.3
     state.counters["members"] = Crowd::kMembers;
-    if (side == kPlain)
-        g_plainMedianUs = median;
-    else if (g_plainMedianUs > 0)
-        state.counters["x_plain"] = median / g_plainMedianUs; // goal <= 1.3
-    state.SetLabel(side == kPlain ? "plain epoll relay" : "quenlo-server");
 }
-BENCHMARK(BM_ChatRelayLatency)->Arg(kPlain)->Arg(kService)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
+BENCHMARK(BM_ChatRelayLatency)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
 
 void BM_ChatRelayThroughput(benchmark::State& state)
 {
-    const Side side = static_cast<Side>(state.range(0));
-    Crowd& c = CrowdOf(side);
+    Crowd& plain = CrowdOf(kPlain);
+    Crowd& service = CrowdOf(kService);
     constexpr int kBatch = 100;
-    const int64_t t0 = NowNs();
+    int64_t spent[2] = {0, 0};
     for (auto _ : state) {
-        if (!c.SendAndWait(kBatch)) {
-            state.SkipWithError("line lost");
-            break;
+        for (Side side : {kPlain, kService}) {
+            const int64_t t0 = NowNs();
+            if (!(side == kPlain ? plain : service).SendAndWait(kBatch)) {
+                state.SkipWithError("line lost");
+                return;
+            }
+            spent[side] += NowNs() - t0;
         }
     }
-    const double seconds = static_cast<double>(NowNs() - t0) / 1e9;
     const double lines = static_cast<double>(state.iterations()) * kBatch;
-    state.SetItemsProcessed(static_cast<int64_t>(lines)); // lines/s, each to 1,000 members
-    state.counters["deliveries_per_s"] =
-        benchmark::Counter(lines * Crowd::kMembers, benchmark::Counter::kIsRate);
-    if (side == kPlain)
-        g_plainLinesPerS = lines / seconds;
-    else if (g_plainLinesPerS > 0)
-        state.counters["x_plain"] = g_plainLinesPerS / (lines / seconds); // slowdown; goal <= 1.3
-    state.SetLabel(side == kPlain ? "plain epoll relay" : "quenlo-server");
+    const double plainRate = lines / (static_cast<double>(spent[kPlain]) / 1e9);
+    const double rate = lines / (static_cast<double>(spent[kService]) / 1e9);
+    state.counters["plain_lines_per_s"] = plainRate;
+    state.counters["lines_per_s"] = rate; // each to 1,000 members
+    state.counters["x_plain"] = plainRate / rate; // slowdown; goal <= 1.3
 }
-BENCHMARK(BM_ChatRelayThroughput)->Arg(kPlain)->Arg(kService)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChatRelayThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_MemoryPerMember(benchmark::State& state)
 {
