@@ -56,31 +56,19 @@ using servertest::crowd::SendAll;
 
 // A service with n accounts (ids 1..n, password "pw") and room 1001.
 struct Service {
-    std::string folder;
+    servertest::crowd::CrowdData data;
     server::DemoServer srv;
 
-    explicit Service(int accounts)
+    explicit Service(int accounts) : data(accounts)
     {
-        char tmpl[] = "/tmp/quenlo-bench-XXXXXX";
-        folder = std::string(mkdtemp(tmpl)) + "/";
-        std::ofstream a(folder + "accounts.ini");
-        for (int i = 1; i <= accounts; ++i)
-            a << "[" << i << "]\nName=user" << i << "\nPassword=pw\nNickName=User" << i << "\nLevel=1010\nGold=1000\n";
-        a.close();
-        std::ofstream(folder + "rooms.ini") << "[Service]\nVersion=1.0.0.0\n[Room1001]\nName=Crowd\nMaster=1\nMaxUsers=5000\n";
         server::DemoServerOptions o;
-        o.DataFolder = folder;
+        o.DataFolder = data.folder;
         o.MinChatIntervalMs = 0;
         std::string err;
         if (!srv.Start(o, &err))
             std::abort();
     }
-    ~Service()
-    {
-        srv.Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~Service() { srv.Stop(); }
 };
 
 std::string LoginRequests(int32_t id)

@@ -246,9 +246,11 @@ private:
 class ServerProcess {
 public:
     ~ServerProcess() { Stop(); }
-    bool Start(const std::string& exe, const std::string& dataFolder)
+    // The port file goes beside the data unless named.
+    bool Start(const std::string& exe, const std::string& dataFolder, std::string portFile = {})
     {
-        const std::string portFile = dataFolder + "ports";
+        if (portFile.empty())
+            portFile = dataFolder + "ports";
         std::vector<std::string> args = {exe, "--ephemeral", "--data", dataFolder, "--port-file", portFile,
                                          "--bot-interval", "0"};
         std::vector<char*> argv;
@@ -287,14 +289,17 @@ public:
                 return std::atol(line.c_str() + 6);
         return -1;
     }
-    void Stop()
+    // Sends sig and waits for the program's end; its wait status (-1: none).
+    int Stop(int sig = SIGTERM)
     {
         if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+            return -1;
+        kill(pid_, sig);
+        int status = -1;
+        if (waitpid(pid_, &status, 0) != pid_)
+            status = -1;
         pid_ = -1;
+        return status;
     }
 
 private:
