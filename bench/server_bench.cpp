@@ -4,12 +4,19 @@
 // - BM_ChatRelay*: 1,000 members in one room. One member sends lines; every
 //   member receives each line. Latency is from sending one line to its arrival
 //   at the member served last; throughput counts lines delivered to all.
+//   The floor is timed in the same loop, in turn with the service: a bare
+//   epoll relay that decodes lines and writes them to every socket, nothing
+//   else. x_plain is the service's ratio to it (goal: at most 1.3).
+// - BM_MemoryPerMember/N: quenlo-server as its own process with N members in
+//   one room; the growth of its resident memory per member (goal: at most
+//   4 KB a member at 10,000) once a line has reached every member.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -20,14 +27,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
+#include "tests/server/CrowdClients.h"
 
 namespace {
 
@@ -38,70 +49,26 @@ int64_t NowNs()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void RaiseFileLimit()
-{
-    rlimit r{};
-    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < 8192) {
-        r.rlim_cur = std::min<rlim_t>(r.rlim_max, 8192);
-        setrlimit(RLIMIT_NOFILE, &r);
-    }
-}
+void RaiseFileLimit() { servertest::crowd::RaiseFileLimit(8192); }
 
-int Dial(uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-void SendAll(int fd, const std::string& s)
-{
-    size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
+using servertest::crowd::Dial;
+using servertest::crowd::SendAll;
 
 // A service with n accounts (ids 1..n, password "pw") and room 1001.
 struct Service {
-    std::string folder;
+    servertest::crowd::CrowdData data;
     server::DemoServer srv;
 
-    explicit Service(int accounts)
+    explicit Service(int accounts) : data(accounts)
     {
-        char tmpl[] = "/tmp/quenlo-bench-XXXXXX";
-        folder = std::string(mkdtemp(tmpl)) + "/";
-        std::ofstream a(folder + "accounts.ini");
-        for (int i = 1; i <= accounts; ++i)
-            a << "[" << i << "]\nName=user" << i << "\nPassword=pw\nNickName=User" << i << "\nLevel=1010\nGold=1000\n";
-        a.close();
-        std::ofstream(folder + "rooms.ini") << "[Service]\nVersion=1.0.0.0\n[Room1001]\nName=Crowd\nMaster=1\nMaxUsers=5000\n";
         server::DemoServerOptions o;
-        o.DataFolder = folder;
+        o.DataFolder = data.folder;
         o.MinChatIntervalMs = 0;
-        o.MaxOutputBytes = 256u << 20;
         std::string err;
         if (!srv.Start(o, &err))
             std::abort();
     }
-    ~Service()
-    {
-        srv.Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~Service() { srv.Stop(); }
 };
 
 std::string LoginRequests(int32_t id)
@@ -166,23 +133,117 @@ void BM_LoginBurst(benchmark::State& state)
 }
 BENCHMARK(BM_LoginBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1,000 members in room 1001. One thread follows the member served last (the
-// highest user id) and notes the lines that reach it; another drains the
-// other 999 sockets, so their reading does not delay the one measured.
+// The floor: a plain epoll relay. Every SendChat it reads becomes one
+// OnChatMessage; the lines of one turn go out with one send() to every
+// connection.
+class PlainRelay {
+public:
+    PlainRelay()
+    {
+        uint16_t bound = 0;
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_, 4096) != 0)
+            std::abort();
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        bound = ntohs(a.sin_port);
+        port_ = bound;
+        ep_ = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listen_;
+        epoll_ctl(ep_, EPOLL_CTL_ADD, listen_, &ev);
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~PlainRelay()
+    {
+        stop_ = true;
+        thread_.join();
+        for (auto& [fd, in] : conns_)
+            close(fd);
+        close(listen_);
+        close(ep_);
+    }
+    uint16_t Port() const { return port_; }
+    int Count() const { return count_.load(); }
+
+private:
+    void Loop()
+    {
+        epoll_event evs[256];
+        char buf[1 << 16];
+        std::string out;
+        while (!stop_.load()) {
+            const int n = epoll_wait(ep_, evs, 256, 50);
+            out.clear();
+            for (int k = 0; k < n; ++k) {
+                const int fd = evs[k].data.fd;
+                if (fd == listen_) {
+                    for (int c; (c = accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                        int one = 1;
+                        setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                        epoll_event ev{};
+                        ev.events = EPOLLIN;
+                        ev.data.fd = c;
+                        epoll_ctl(ep_, EPOLL_CTL_ADD, c, &ev);
+                        conns_[c];
+                        fds_.push_back(c);
+                        ++count_;
+                    }
+                    continue;
+                }
+                const ssize_t got = recv(fd, buf, sizeof buf, 0);
+                if (got <= 0)
+                    continue;
+                std::string& in = conns_[fd];
+                in.append(buf, static_cast<size_t>(got));
+                size_t pos = 0;
+                for (;;) {
+                    auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(in.data()) + pos,
+                                                      in.size() - pos, sdk::engine::Dir::ToServer);
+                    if (d.status != sdk::engine::DecodeStatus::Ok)
+                        break;
+                    pos += d.consumed;
+                    // The same bytes the service sends for a line of user 1.
+                    if (auto* c = std::get_if<sdk::engine::SendChat>(&d.message))
+                        out += sdk::engine::EncodeFrame(sdk::engine::OnChatMessage{
+                            "<a href=\"id:1:User1\">User1</a> 说：" + c->Html, 1, sdk::cmtPublic});
+                }
+                in.erase(0, pos);
+            }
+            if (!out.empty())
+                for (int to : fds_)
+                    (void)!send(to, out.data(), out.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    int listen_ = -1, ep_ = -1;
+    uint16_t port_ = 0;
+    std::map<int, std::string> conns_;
+    std::vector<int> fds_;
+    std::atomic<int> count_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// 1,000 members of one room on either side. One thread follows the member
+// served last (the last to connect) and notes the lines that reach it;
+// another drains the other 999 sockets, so their reading does not delay the
+// one measured.
 struct Crowd {
     static constexpr int kMembers = 1000;
-    Service svc{kMembers};
     std::vector<int> fds;
     std::thread reader, drainer;
     std::atomic<bool> stop{false};
     std::atomic<int64_t> lastSeq{-1};
-    std::mutex m;
-    std::vector<int64_t> arrivals; // ns by sequence number
+    int64_t seq = 0;
 
-    Crowd()
+    Crowd(uint16_t port, const std::function<int()>& present)
     {
         RaiseFileLimit();
-        const uint16_t port = svc.srv.RoomPorts().at(0);
         for (int i = 1; i <= kMembers; ++i) {
             const int fd = Dial(port);
             if (fd < 0)
@@ -191,15 +252,9 @@ struct Crowd {
         }
         reader = std::thread([this] { Read(); });
         drainer = std::thread([this] { Drain(); });
-        for (int i = 1; i <= kMembers; ++i) {
-            sdk::engine::EnterRoom e;
-            e.RoomID = 1001;
-            e.UserID = i;
-            e.PasswordMD5 = server::Md5Hex("pw");
-            e.RoomPort = 31001;
-            SendAll(fds[i - 1], sdk::engine::EncodeFrame(e));
-        }
-        while (svc.srv.MemberCount(1001) < kMembers)
+        for (int i = 1; i <= kMembers; ++i)
+            SendAll(fds[i - 1], servertest::crowd::EnterFrame(i));
+        while (present() < kMembers)
             usleep(10000);
     }
     ~Crowd()
@@ -252,17 +307,15 @@ struct Crowd {
             probe.erase(0, pos);
         }
     }
-    // Sends lines seq..seq+count-1 from member 1, waits for the last to arrive.
-    bool SendAndWait(int64_t seq, int count)
+    // Sends count lines from member 1, waits for the last to arrive.
+    bool SendAndWait(int count)
     {
         std::string batch;
-        for (int i = 0; i < count; ++i) {
-            sdk::engine::SendChat c;
-            c.Html = "line #" + std::to_string(seq + i);
-            batch += sdk::engine::EncodeFrame(c);
-        }
+        for (int i = 0; i < count; ++i)
+            batch += servertest::crowd::ChatFrame("line #" + std::to_string(seq + i));
         SendAll(fds[0], batch);
-        const int64_t want = seq + count - 1;
+        seq += count;
+        const int64_t want = seq - 1;
         const int64_t deadline = NowNs() + 10'000'000'000;
         while (lastSeq.load() < want) {
             if (NowNs() > deadline)
@@ -273,50 +326,116 @@ struct Crowd {
     }
 };
 
-Crowd& TheCrowd()
+enum Side { kPlain, kService };
+
+Crowd& CrowdOf(Side side)
 {
-    static Crowd crowd;
+    if (side == kPlain) {
+        static PlainRelay relay;
+        static Crowd crowd(relay.Port(), [] { return relay.Count(); });
+        return crowd;
+    }
+    static Service svc(Crowd::kMembers);
+    static Crowd crowd(svc.srv.RoomPorts().at(0), [] { return svc.srv.MemberCount(1001); });
     return crowd;
 }
-int64_t g_seq = 0;
 
+// Both sides are timed in turn within one loop, so that the machine's load
+// weighs on them alike; x_plain is the service's figure over the floor's.
 void BM_ChatRelayLatency(benchmark::State& state)
 {
-    Crowd& c = TheCrowd();
-    std::vector<int64_t> lat;
+    Crowd& plain = CrowdOf(kPlain);
+    Crowd& service = CrowdOf(kService);
+    std::vector<int64_t> lat[2];
     for (auto _ : state) {
-        const int64_t t0 = NowNs();
-        if (!c.SendAndWait(g_seq++, 1)) {
-            state.SkipWithError("line lost");
-            break;
+        for (Side side : {kPlain, kService}) {
+            const int64_t t0 = NowNs();
+            if (!(side == kPlain ? plain : service).SendAndWait(1)) {
+                state.SkipWithError("line lost");
+                return;
+            }
+            lat[side].push_back(NowNs() - t0);
         }
-        lat.push_back(NowNs() - t0);
     }
-    if (lat.empty())
-        return;
-    std::sort(lat.begin(), lat.end());
-    state.counters["median_us"] = static_cast<double>(lat[lat.size() / 2]) / 1000.0;
-    state.counters["p99_us"] = static_cast<double>(lat[std::min(lat.size() - 1, lat.size() * 99 / 100)]) / 1000.0;
+    double median[2];
+    for (int side : {kPlain, kService}) {
+        std::sort(lat[side].begin(), lat[side].end());
+        median[side] = static_cast<double>(lat[side][lat[side].size() / 2]) / 1000.0;
+    }
+    const auto& ls = lat[kService];
+    state.counters["plain_median_us"] = median[kPlain];
+    state.counters["median_us"] = median[kService];
+    state.counters["p99_us"] = static_cast<double>(ls[std::min(ls.size() - 1, ls.size() * 99 / 100)]) / 1000.0;
+    state.counters["x_plain"] = median[kService] / median[kPlain]; // goal <= 1.3
     state.counters["members"] = Crowd::kMembers;
 }
 BENCHMARK(BM_ChatRelayLatency)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
 
 void BM_ChatRelayThroughput(benchmark::State& state)
 {
-    Crowd& c = TheCrowd();
+    Crowd& plain = CrowdOf(kPlain);
+    Crowd& service = CrowdOf(kService);
     constexpr int kBatch = 100;
+    int64_t spent[2] = {0, 0};
     for (auto _ : state) {
-        if (!c.SendAndWait(g_seq, kBatch)) {
-            state.SkipWithError("line lost");
+        for (Side side : {kPlain, kService}) {
+            const int64_t t0 = NowNs();
+            if (!(side == kPlain ? plain : service).SendAndWait(kBatch)) {
+                state.SkipWithError("line lost");
+                return;
+            }
+            spent[side] += NowNs() - t0;
+        }
+    }
+    const double lines = static_cast<double>(state.iterations()) * kBatch;
+    const double plainRate = lines / (static_cast<double>(spent[kPlain]) / 1e9);
+    const double rate = lines / (static_cast<double>(spent[kService]) / 1e9);
+    state.counters["plain_lines_per_s"] = plainRate;
+    state.counters["lines_per_s"] = rate; // each to 1,000 members
+    state.counters["x_plain"] = plainRate / rate; // slowdown; goal <= 1.3
+}
+BENCHMARK(BM_ChatRelayThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_MemoryPerMember(benchmark::State& state)
+{
+    namespace crowd = servertest::crowd;
+    const int n = static_cast<int>(state.range(0));
+    if (crowd::RaiseFileLimit(static_cast<rlim_t>(n) + 256) < static_cast<rlim_t>(n) + 256) {
+        state.SkipWithError("descriptor limit too low");
+        return;
+    }
+    for (auto _ : state) {
+        crowd::CrowdData data(n);
+        crowd::ServerProcess srv;
+        if (!srv.Start(QUENLO_BIN_DIR "quenlo-server", data.folder)) {
+            state.SkipWithError("quenlo-server did not start");
             break;
         }
-        g_seq += kBatch;
+        const long base = srv.RssKb();
+        crowd::Members members;
+        if (!members.Enter(srv.Port("room"), n)) {
+            state.SkipWithError("members could not connect");
+            break;
+        }
+        // Entries of different connections are served in any order: the line
+        // is sent again until every member has it.
+        members.Expect("all-here-mark");
+        const int64_t end = crowd::NowMs() + 120000;
+        while (members.WaitAll(400) < members.Size() && crowd::NowMs() < end)
+            members.Send(0, crowd::ChatFrame("all-here-mark"));
+        if (const size_t saw = members.WaitAll(0); saw < members.Size()) {
+            state.SkipWithError(("the line reached only " + std::to_string(saw) + " members").c_str());
+            break;
+        }
+        // A moment for the service to settle (buffers of the entries go back).
+        usleep(1500000);
+        const double kb = static_cast<double>(srv.RssKb() - base) / n;
+        state.counters["kb_per_member"] = kb;
+        state.counters["x_goal"] = kb / 4.0; // goal <= 1
+        state.counters["rss_mb"] = static_cast<double>(srv.RssKb()) / 1024.0;
     }
-    state.SetItemsProcessed(state.iterations() * kBatch); // lines/s, each to 1,000 members
-    state.counters["deliveries_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBatch * Crowd::kMembers,
-                           benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ChatRelayThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemoryPerMember)->Arg(500)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kSecond)->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

@@ -2,18 +2,20 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountState.h"
@@ -28,6 +30,19 @@ namespace {
 
 enum class Kind { Login, Room, Http };
 
+// epoll tags: a connection's id, or one of these.
+constexpr uint64_t kWakeTag = 1ull << 62;
+constexpr uint64_t kListenerTag = 1ull << 61;
+
+constexpr size_t kKeepBuffer = 512;     // a drained buffer bigger than this is freed
+constexpr size_t kListChunk = 16384;    // member records made at a time
+constexpr size_t kReadPerTurn = 64u << 10; // a flooding client yields to the others
+constexpr int kAcceptRetryMs = 250;     // out of descriptors: try again after this
+constexpr size_t kBlockMax = 64u << 10; // a turn's broadcasts go into blocks of about this size
+constexpr size_t kPinnedPieces = 32;    // a client that is behind by more pieces copies them
+constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
+constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
+
 int Listen(uint16_t port, uint16_t* bound, std::string* error)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -41,7 +56,7 @@ int Listen(uint16_t port, uint16_t* bound, std::string* error)
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // loopback only, never other hosts
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 512) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4096) != 0) {
         *error = "port " + std::to_string(port) + ": " + std::strerror(errno);
         close(fd);
         return -1;
@@ -52,6 +67,12 @@ int Listen(uint16_t port, uint16_t* bound, std::string* error)
     return fd;
 }
 
+void Release(std::string& s, size_t* freed)
+{
+    *freed += s.capacity();
+    std::string().swap(s);
+}
+
 } // namespace
 
 struct DemoServer::Impl {
@@ -60,16 +81,31 @@ struct DemoServer::Impl {
         Kind kind;
         uint16_t port;
     };
+    // Output is a run of pieces of shared blocks: a line broadcast to a room
+    // is written once into the turn's block and each receiver only notes the
+    // range, so relaying costs no copy per member.
+    struct Piece {
+        std::shared_ptr<std::string> block;
+        size_t begin, end;
+    };
     struct Conn {
         int fd = -1;
         Kind kind = Kind::Http;
-        std::string in, out;
+        std::string in;
+        std::vector<Piece> out; // out[first..] is still to be written
+        size_t first = 0;
+        size_t pending = 0; // bytes of out still to be written
+        std::string held;   // queued behind the member list in progress
+        bool listing = false;
         std::unique_ptr<LoginSession> login;
         bool closeAfterFlush = false;
         bool readDone = false;
-        int64_t opened = 0;
+        bool dirty = false, closing = false;
+        uint32_t armed = EPOLLIN; // the events epoll watches for
+        int64_t deadline = 0;     // closed when idle past this; 0: never
+        size_t Unread() const { return pending + held.size(); }
+        bool HasOutput() const { return first < out.size(); }
     };
-
 
     DemoServerOptions options;
     ServerData data;
@@ -80,10 +116,19 @@ struct DemoServer::Impl {
     MediaRelay relay;
 
     std::vector<Listener> listeners;
-    std::map<int32_t, Conn> conns;
-    std::set<int32_t> dirty;   // connections with output to write
-    std::set<int32_t> closing; // closed after the current event
-    int32_t nextID = 1;
+    // Connections by id (the room service's session id); slots are reused.
+    std::vector<std::unique_ptr<Conn>> conns{1};
+    std::vector<int32_t> freeIDs;
+    size_t openConns = 0;
+    std::vector<int32_t> dirty, closing, scratch; // output to write; closed after the current event
+    size_t totalOut = 0;                          // unread output of all connections
+    std::shared_ptr<std::string> turn;            // what this turn broadcast
+    const std::vector<OnlineMember>* runTo = nullptr; // the run not yet given out: turn[runBegin, runEnd)
+    size_t runBegin = 0, runEnd = 0;
+    size_t freed = 0;                             // since memory last went back to the system
+    int ep = -1;
+    bool acceptPaused = false, pauseReported = false;
+    int64_t acceptRetryAt = 0;
     int wake = -1;
     std::thread thread;
     std::atomic<bool> stop{false};
@@ -91,70 +136,369 @@ struct DemoServer::Impl {
     std::mutex taskMutex;
     std::vector<std::function<void()>> tasks;
 
+    Conn* Get(int32_t id) { return id > 0 && static_cast<size_t>(id) < conns.size() ? conns[id].get() : nullptr; }
+
+    void Log(const std::string& text)
+    {
+        if (options.Log)
+            options.Log(text);
+        else
+            std::fprintf(stderr, "quenlo-server: %s\n", text.c_str());
+    }
+
+    void MarkDirty(int32_t id, Conn& c)
+    {
+        if (!c.dirty) {
+            c.dirty = true;
+            dirty.push_back(id);
+        }
+    }
+    void MarkClosing(int32_t id, Conn& c)
+    {
+        if (!c.closing) {
+            c.closing = true;
+            closing.push_back(id);
+        }
+    }
+    void Drop(int32_t id, Conn& c, const char* why)
+    {
+        Log("dropped connection " + std::to_string(id) + " with " + std::to_string(c.Unread()) +
+            " bytes unread: " + why);
+        MarkClosing(id, c);
+    }
+
+    void Arm(int32_t id, Conn& c)
+    {
+        const uint32_t want = (c.readDone ? 0u : uint32_t(EPOLLIN)) | (c.HasOutput() ? EPOLLOUT : 0u);
+        if (want == c.armed)
+            return;
+        epoll_event ev{};
+        ev.events = want;
+        ev.data.u64 = static_cast<uint64_t>(id);
+        epoll_ctl(ep, EPOLL_CTL_MOD, c.fd, &ev);
+        c.armed = want;
+    }
+
+    // Whether n more bytes may be queued for a client; drops it if not.
+    bool Admit(int32_t id, Conn& c, size_t n)
+    {
+        if (c.closing)
+            return false;
+        // A web reply is one piece of known size, closed after its time-out.
+        if (c.kind == Kind::Http)
+            return true;
+        // The bound is checked once the client had its chance to read (in
+        // Flush); here only a turn that alone would pass it many times over.
+        const size_t unread = c.Unread();
+        if (unread + n > 4 * options.MaxOutputBytes) {
+            Drop(id, c, "the client does not read");
+            return false;
+        }
+        // At the cap, the clients furthest behind go first.
+        if (totalOut + n > options.MaxTotalOutputBytes &&
+            unread > std::max<size_t>(kBehind, options.MaxTotalOutputBytes / std::max<size_t>(openConns, 1))) {
+            Drop(id, c, "the output of all clients is at its cap");
+            return false;
+        }
+        return true;
+    }
+
+    void AppendOwned(Conn& c, std::string_view bytes)
+    {
+        if (c.HasOutput()) {
+            Piece& p = c.out.back();
+            if (p.block.use_count() == 1 && p.end == p.block->size() && p.block->size() < kBlockMax) {
+                p.block->append(bytes);
+                p.end += bytes.size();
+                c.pending += bytes.size();
+                return;
+            }
+        }
+        c.out.push_back({std::make_shared<std::string>(bytes), 0, bytes.size()});
+        c.pending += bytes.size();
+    }
+
     void Queue(int32_t id, std::string_view bytes)
     {
-        auto it = conns.find(id);
-        if (it == conns.end() || closing.count(id))
+        Materialize();
+        Conn* c = Get(id);
+        if (!c || bytes.empty() || !Admit(id, *c, bytes.size()))
             return;
-        Conn& c = it->second;
-        if (c.out.size() + bytes.size() > options.MaxOutputBytes) {
-            closing.insert(id); // a client that does not read loses its connection
+        if (c->listing)
+            c->held.append(bytes);
+        else
+            AppendOwned(*c, bytes);
+        totalOut += bytes.size();
+        MarkDirty(id, *c);
+    }
+
+    // Consecutive lines to the same room in one turn are one run: each
+    // member gets its piece of the run once, when anything else is about to
+    // be written or the room's members change.
+    void Broadcast(const std::vector<OnlineMember>& to, int32_t exceptUser, std::string_view frame)
+    {
+        if (!turn || turn->size() >= kBlockMax) {
+            Materialize();
+            turn = std::make_shared<std::string>();
+        }
+        const size_t begin = turn->size();
+        turn->append(frame);
+        const size_t end = turn->size();
+        if (exceptUser == 0 && runTo == &to && runEnd == begin) {
+            runEnd = end;
             return;
         }
-        c.out.append(bytes);
-        dirty.insert(id);
+        Materialize();
+        if (exceptUser == 0) {
+            runTo = &to;
+            runBegin = begin;
+            runEnd = end;
+            return;
+        }
+        FanOut(to, exceptUser, begin, end);
+    }
+
+    void Materialize()
+    {
+        if (!runTo)
+            return;
+        const std::vector<OnlineMember>& to = *runTo;
+        runTo = nullptr;
+        FanOut(to, 0, runBegin, runEnd);
+    }
+
+    // turn[begin, end) to every member listed but exceptUser.
+    void FanOut(const std::vector<OnlineMember>& to, int32_t exceptUser, size_t begin, size_t end)
+    {
+        const size_t n = end - begin;
+        for (const OnlineMember& o : to) {
+            if (o.UserID == exceptUser)
+                continue;
+            Conn* c = Get(o.Session);
+            if (!c || !Admit(o.Session, *c, n))
+                continue;
+            totalOut += n;
+            MarkDirty(o.Session, *c);
+            if (c->listing) {
+                c->held.append(*turn, begin, n);
+                continue;
+            }
+            c->pending += n;
+            if (c->HasOutput()) {
+                Piece& p = c->out.back();
+                if (p.block == turn && p.end == begin) {
+                    p.end = end;
+                    continue;
+                }
+            }
+            c->out.push_back({turn, begin, end});
+        }
+    }
+
+    void BeginList(int32_t id)
+    {
+        Materialize();
+        if (Conn* c = Get(id)) {
+            c->listing = true;
+            MarkDirty(id, *c);
+        }
+    }
+
+    void AppendChunk(Conn& c, std::string&& chunk)
+    {
+        if (chunk.empty())
+            return;
+        const size_t n = chunk.size();
+        c.out.push_back({std::make_shared<std::string>(std::move(chunk)), 0, n});
+        c.pending += n;
+    }
+
+    // The list ends, then what was held behind it follows.
+    void EndList(Conn& c)
+    {
+        c.listing = false;
+        AppendChunk(c, std::move(c.held));
+        c.held = {};
+    }
+
+    void FinishList(int32_t id)
+    {
+        Materialize();
+        Conn* c = Get(id);
+        if (!c || !c->listing)
+            return;
+        std::string rest;
+        while (!rooms->ListMore(id, rest, SIZE_MAX)) {
+        }
+        totalOut += rest.size();
+        AppendChunk(*c, std::move(rest));
+        EndList(*c);
+        MarkDirty(id, *c); // Flush holds it to the bound like any output
+    }
+
+    // A client that is behind keeps its own copy of what it has still to
+    // read, so that it holds on to no block of the others.
+    void Unpin(Conn& c)
+    {
+        if (c.out.size() - c.first <= kPinnedPieces) {
+            c.out.erase(c.out.begin(), c.out.begin() + static_cast<ptrdiff_t>(c.first));
+            c.first = 0;
+            return;
+        }
+        std::string own;
+        own.reserve(c.pending);
+        for (size_t i = c.first; i < c.out.size(); ++i)
+            own.append(*c.out[i].block, c.out[i].begin, c.out[i].end - c.out[i].begin);
+        c.out.clear();
+        c.first = 0;
+        c.out.push_back({std::make_shared<std::string>(std::move(own)), 0, c.pending});
     }
 
     void Flush(int32_t id)
     {
-        auto it = conns.find(id);
-        if (it == conns.end())
+        Conn* c = Get(id);
+        if (!c)
             return;
-        Conn& c = it->second;
-        while (!c.out.empty()) {
-            const ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-            if (n > 0) {
-                c.out.erase(0, static_cast<size_t>(n));
-                continue;
+        c->dirty = false;
+        if (c->closing)
+            return;
+        for (;;) {
+            while (c->HasOutput()) {
+                iovec iov[16];
+                msghdr msg{};
+                size_t k = 0;
+                for (size_t i = c->first; i < c->out.size() && k < 16; ++i, ++k)
+                    iov[k] = {c->out[i].block->data() + c->out[i].begin, c->out[i].end - c->out[i].begin};
+                msg.msg_iov = iov;
+                msg.msg_iovlen = k;
+                ssize_t n = sendmsg(c->fd, &msg, MSG_NOSIGNAL);
+                if (n > 0) {
+                    totalOut -= static_cast<size_t>(n);
+                    c->pending -= static_cast<size_t>(n);
+                    while (n > 0) {
+                        Piece& p = c->out[c->first];
+                        const size_t len = p.end - p.begin;
+                        if (static_cast<size_t>(n) < len) {
+                            p.begin += static_cast<size_t>(n);
+                            break;
+                        }
+                        n -= static_cast<ssize_t>(len);
+                        p.block.reset();
+                        ++c->first;
+                    }
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    if (c->kind != Kind::Http && c->Unread() > options.MaxOutputBytes)
+                        return Drop(id, *c, "the client does not read");
+                    Unpin(*c); // epoll tells when it can take more
+                    return Arm(id, *c);
+                }
+                return MarkClosing(id, *c);
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return; // poll tells when it can take more
-            if (n < 0 && errno == EINTR)
-                continue;
-            closing.insert(id);
-            return;
+            c->out.clear();
+            c->first = 0;
+            if (!c->listing)
+                break;
+            std::string chunk;
+            const bool done = rooms->ListMore(id, chunk, kListChunk);
+            totalOut += chunk.size();
+            AppendChunk(*c, std::move(chunk));
+            if (done)
+                EndList(*c);
+            if (!c->HasOutput())
+                break;
         }
-        dirty.erase(id);
-        if (c.closeAfterFlush)
-            closing.insert(id);
+        if (c->out.capacity() > 4)
+            std::vector<Piece>().swap(c->out);
+        Arm(id, *c);
+        if (c->closeAfterFlush)
+            MarkClosing(id, *c);
     }
 
     void CloseConn(int32_t id)
     {
-        auto it = conns.find(id);
-        if (it == conns.end())
+        Conn* c = Get(id);
+        if (!c)
             return;
-        const Kind kind = it->second.kind;
-        close(it->second.fd);
-        conns.erase(it);
-        dirty.erase(id);
+        const Kind kind = c->kind;
+        close(c->fd);
+        totalOut -= c->Unread();
+        freed += c->in.capacity() + c->pending + c->held.capacity();
+        conns[id].reset();
+        freeIDs.push_back(id);
+        --openConns;
         if (kind == Kind::Room)
             rooms->OnClose(id); // may queue output for others
+        if (acceptPaused)
+            ResumeAccept();
+    }
+
+    void SetListeners(uint32_t events)
+    {
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            epoll_event ev{};
+            ev.events = events;
+            ev.data.u64 = kListenerTag | i;
+            epoll_ctl(ep, EPOLL_CTL_MOD, listeners[i].fd, &ev);
+        }
+    }
+
+    // Out of descriptors the listeners would stay readable and the loop spin:
+    // they rest until a connection closes or a short while has passed.
+    void PauseAccept()
+    {
+        acceptPaused = true;
+        acceptRetryAt = MonotonicMs() + kAcceptRetryMs;
+        SetListeners(0);
+        if (!pauseReported)
+            Log("out of file descriptors with " + std::to_string(openConns) +
+                " connections open; new connections wait until some close");
+        pauseReported = true;
+    }
+    void ResumeAccept()
+    {
+        acceptPaused = false;
+        SetListeners(EPOLLIN);
     }
 
     void Accept(const Listener& l)
     {
         for (;;) {
             const int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    PauseAccept();
                 return;
+            }
+            if (pauseReported) {
+                Log("accepting connections again");
+                pauseReported = false;
+            }
             int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            const int32_t id = nextID++;
-            Conn& c = conns[id];
+            int32_t id;
+            if (freeIDs.empty()) {
+                id = static_cast<int32_t>(conns.size());
+                conns.emplace_back();
+            } else {
+                id = freeIDs.back();
+                freeIDs.pop_back();
+            }
+            conns[id] = std::make_unique<Conn>();
+            Conn& c = *conns[id];
+            ++openConns;
             c.fd = fd;
             c.kind = l.kind;
-            c.opened = MonotonicMs();
+            c.deadline = MonotonicMs() + (l.kind == Kind::Http ? options.HttpTimeoutMs : options.IdleTimeoutMs);
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = static_cast<uint64_t>(id);
+            epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
             if (l.kind == Kind::Login)
                 c.login = std::make_unique<LoginSession>(*accounts, loginSettings);
             if (l.kind == Kind::Room)
@@ -171,25 +515,27 @@ struct DemoServer::Impl {
             if (!out.empty())
                 Queue(id, out);
             if (!ok)
-                closing.insert(id);
+                MarkClosing(id, c);
+            c.deadline = MonotonicMs() + options.IdleTimeoutMs;
             break;
         }
-        case Kind::Room:
-            for (;;) {
-                const auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(),
-                                                        sdk::engine::Dir::ToServer);
+        case Kind::Room: {
+            size_t pos = 0;
+            while (!c.closing) {
+                const auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(c.in.data()) + pos,
+                                                        c.in.size() - pos, sdk::engine::Dir::ToServer);
                 if (d.status == sdk::engine::DecodeStatus::NeedMore)
                     break;
                 if (d.status == sdk::engine::DecodeStatus::Bad) {
-                    closing.insert(id);
+                    MarkClosing(id, c);
                     break;
                 }
-                c.in.erase(0, d.consumed);
+                pos += d.consumed;
                 rooms->OnMessage(id, d.message);
-                if (closing.count(id) || !conns.count(id))
-                    break;
             }
+            c.in.erase(0, pos);
             break;
+        }
         case Kind::Http: {
             HttpRequest req;
             size_t head = 0;
@@ -200,27 +546,29 @@ struct DemoServer::Impl {
                                                          : HttpResponse{400, "text/plain", "bad request"};
             c.readDone = true;
             c.closeAfterFlush = true;
-            c.in.clear();
+            Release(c.in, &freed);
             Queue(id, SerializeResponse(resp, req.Method == "HEAD"));
             break;
         }
         }
+        if (c.in.empty() && c.in.capacity() > kKeepBuffer)
+            Release(c.in, &freed);
     }
 
     void Read(int32_t id)
     {
-        auto it = conns.find(id);
-        if (it == conns.end())
+        Conn* c = Get(id);
+        if (!c || c->closing)
             return;
-        Conn& c = it->second;
         char buf[65536];
-        for (;;) {
-            const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        for (size_t total = 0; total < kReadPerTurn;) {
+            const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
             if (n > 0) {
-                if (!c.readDone) {
-                    c.in.append(buf, static_cast<size_t>(n));
-                    Process(id, c);
-                    if (closing.count(id))
+                total += static_cast<size_t>(n);
+                if (!c->readDone) {
+                    c->in.append(buf, static_cast<size_t>(n));
+                    Process(id, *c);
+                    if (c->closing)
                         return;
                 }
                 continue;
@@ -231,12 +579,30 @@ struct DemoServer::Impl {
                 return;
             // Peer closed (or failed): whatever is still queued for an HTTP
             // answer is written first.
-            if (c.closeAfterFlush && !c.out.empty()) {
-                c.readDone = true;
-                return;
+            if (c->closeAfterFlush && c->HasOutput()) {
+                c->readDone = true;
+                return Arm(id, *c);
             }
-            closing.insert(id);
-            return;
+            return MarkClosing(id, *c);
+        }
+    }
+
+    // Idle connections close; a room connection in a room is never idle.
+    void Sweep(int64_t now)
+    {
+        for (size_t id = 1; id < conns.size(); ++id) {
+            Conn* c = conns[id].get();
+            if (!c || c->closing || c->deadline == 0 || now < c->deadline)
+                continue;
+            if (c->kind == Kind::Room && rooms->InRoom(static_cast<int32_t>(id))) {
+                c->deadline = now + options.IdleTimeoutMs;
+                continue;
+            }
+            MarkClosing(static_cast<int32_t>(id), *c);
+        }
+        if (freed > kTrimAfter) {
+            malloc_trim(0); // what departed clients held goes back to the system
+            freed = 0;
         }
     }
 
@@ -256,65 +622,62 @@ struct DemoServer::Impl {
 
     void Loop()
     {
+        const int64_t sweepEvery =
+            std::max<int64_t>(10, std::min<int64_t>(1000, std::min(options.HttpTimeoutMs, options.IdleTimeoutMs) / 4));
         int64_t nextBot = MonotonicMs() + options.BotIntervalMs;
-        std::vector<pollfd> fds;
-        std::vector<int32_t> ids;
+        int64_t nextSweep = MonotonicMs() + sweepEvery;
+        std::vector<epoll_event> evs(256);
         while (!stop.load()) {
-            fds.clear();
-            ids.clear();
-            fds.push_back({wake, POLLIN, 0});
-            ids.push_back(0);
-            for (const Listener& l : listeners) {
-                fds.push_back({l.fd, POLLIN, 0});
-                ids.push_back(0);
-            }
-            for (auto& [id, c] : conns) {
-                short ev = c.readDone ? 0 : POLLIN;
-                if (!c.out.empty())
-                    ev |= POLLOUT;
-                fds.push_back({c.fd, ev, 0});
-                ids.push_back(id);
-            }
-            int timeout = -1;
-            if (options.BotIntervalMs > 0) {
-                const int64_t left = nextBot - MonotonicMs();
-                timeout = left < 0 ? 0 : static_cast<int>(left);
-            }
-            bool web = false;
-            for (auto& [id, c] : conns)
-                web |= c.kind == Kind::Http;
-            if (web && (timeout < 0 || timeout > 100))
-                timeout = 100;
-            const int n = poll(fds.data(), fds.size(), timeout);
+            int64_t now = MonotonicMs();
+            int64_t until = nextSweep;
+            if (options.BotIntervalMs > 0)
+                until = std::min(until, nextBot);
+            if (acceptPaused)
+                until = std::min(until, acceptRetryAt);
+            const int n = epoll_wait(ep, evs.data(), static_cast<int>(evs.size()),
+                                     static_cast<int>(std::max<int64_t>(0, until - now)));
             if (n < 0 && errno != EINTR)
                 break;
-            if (fds[0].revents)
-                RunTasks();
-            for (size_t i = 1; i <= listeners.size(); ++i)
-                if (fds[i].revents & POLLIN)
-                    Accept(listeners[i - 1]);
-            for (size_t i = 1 + listeners.size(); i < fds.size(); ++i) {
-                const short re = fds[i].revents;
-                if (!re)
-                    continue;
-                if (re & (POLLIN | POLLHUP | POLLERR))
-                    Read(ids[i]);
-                if (re & POLLOUT)
-                    Flush(ids[i]);
+            for (int k = 0; k < n; ++k) {
+                const uint64_t tag = evs[k].data.u64;
+                const uint32_t re = evs[k].events;
+                if (tag == kWakeTag) {
+                    RunTasks();
+                } else if (tag & kListenerTag) {
+                    if (!acceptPaused)
+                        Accept(listeners[tag & 0xFFFF]);
+                } else {
+                    const int32_t id = static_cast<int32_t>(tag);
+                    Conn* c = Get(id);
+                    if (!c)
+                        continue;
+                    if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                        Read(id);
+                    if (re & EPOLLOUT)
+                        Flush(id);
+                    // A web client gone both ways while its answer waits.
+                    if ((re & (EPOLLHUP | EPOLLERR)) && c->readDone)
+                        MarkClosing(id, *c);
+                }
             }
-            if (options.BotIntervalMs > 0 && MonotonicMs() >= nextBot) {
+            now = MonotonicMs();
+            if (options.BotIntervalMs > 0 && now >= nextBot) {
                 rooms->StepBots();
-                nextBot = MonotonicMs() + options.BotIntervalMs;
+                nextBot = now + options.BotIntervalMs;
             }
-            const int64_t now = MonotonicMs();
-            for (auto& [id, c] : conns)
-                if (c.kind == Kind::Http && now - c.opened > options.HttpTimeoutMs)
-                    closing.insert(id);
+            if (acceptPaused && now >= acceptRetryAt)
+                ResumeAccept();
+            if (now >= nextSweep) {
+                Sweep(now);
+                nextSweep = now + sweepEvery;
+            }
             Settle();
         }
-        for (auto& [id, c] : conns)
-            close(c.fd);
+        for (auto& c : conns)
+            if (c)
+                close(c->fd);
         conns.clear();
+        conns.emplace_back();
         for (const Listener& l : listeners)
             close(l.fd);
         listeners.clear();
@@ -324,21 +687,19 @@ struct DemoServer::Impl {
     // (closing a room connection can queue output for others).
     void Settle()
     {
+        Materialize();
         while (!dirty.empty() || !closing.empty()) {
-            const std::vector<int32_t> d(dirty.begin(), dirty.end());
-            for (int32_t id : d)
+            scratch.swap(dirty);
+            for (int32_t id : scratch)
                 Flush(id);
-            // Whatever could not be written waits for POLLOUT.
-            for (int32_t id : d) {
-                auto it = conns.find(id);
-                if (it != conns.end() && !it->second.out.empty())
-                    dirty.erase(id);
-            }
-            const std::vector<int32_t> c(closing.begin(), closing.end());
-            closing.clear();
-            for (int32_t id : c)
+            scratch.clear();
+            scratch.swap(closing);
+            for (int32_t id : scratch)
                 CloseConn(id);
+            scratch.clear();
+            Materialize(); // closing may have broadcast
         }
+        turn.reset(); // kept alive by whoever has still to read it
     }
 };
 
@@ -373,6 +734,12 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     m.relay.Start();
     hooks.MediaPort = [&m](int32_t holder) { return m.relay.OpenStream(holder); };
     hooks.MediaClosed = [&m](int32_t holder) { m.relay.CloseStream(holder); };
+    hooks.Broadcast = [&m](const std::vector<OnlineMember>& to, int32_t except, std::string_view frame) {
+        m.Broadcast(to, except, frame);
+    };
+    hooks.BeginList = [&m](SessionID s) { m.BeginList(s); };
+    hooks.MembersChanging = [&m] { m.Materialize(); };
+    hooks.FinishList = [&m](SessionID s) { m.FinishList(s); };
     if (!options.AccountStateFile.empty())
         hooks.AccountsChanged = [&m, file = options.AccountStateFile] { SaveAccountState(*m.accounts, file); };
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
@@ -404,8 +771,23 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         if (!add(p, Kind::Room))
             return fail(err);
     m.wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m.wake < 0)
-        return fail("eventfd failed");
+    m.ep = epoll_create1(EPOLL_CLOEXEC);
+    if (m.wake < 0 || m.ep < 0) {
+        if (m.wake >= 0)
+            close(m.wake);
+        if (m.ep >= 0)
+            close(m.ep);
+        m.wake = m.ep = -1;
+        return fail("eventfd or epoll failed");
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kWakeTag;
+    epoll_ctl(m.ep, EPOLL_CTL_ADD, m.wake, &ev);
+    for (size_t i = 0; i < m.listeners.size(); ++i) {
+        ev.data.u64 = kListenerTag | i;
+        epoll_ctl(m.ep, EPOLL_CTL_ADD, m.listeners[i].fd, &ev);
+    }
     m.stop = false;
     m.thread = std::thread([&m] { m.Loop(); });
     return true;
@@ -425,7 +807,8 @@ void DemoServer::Stop()
     m.thread.join();
     m.relay.Stop();
     close(m.wake);
-    m.wake = -1;
+    close(m.ep);
+    m.wake = m.ep = -1;
     // Tasks queued after the loop ended are dropped; their waiters return.
     std::vector<std::function<void()>> left;
     {

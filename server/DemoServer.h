@@ -1,8 +1,13 @@
 #pragma once
 // The demo service in one process: login server, room server and web server,
 // each a listening socket on 127.0.0.1, served by one loop thread over
-// poll(). All service logic runs on that thread, so it needs no locks; other
+// epoll. All service logic runs on that thread, so it needs no locks; other
 // threads reach it through Run (a task executed on the loop, waited for).
+//
+// Hostile or idle clients cannot tie it up: connections that do nothing time
+// out, a client whose unread output passes a small bound is dropped (and all
+// clients together have a cap), and while the process is out of file
+// descriptors the listeners rest instead of spinning.
 //
 // The web side is our own small HTTP/1.1 server: it serves a handful of GET
 // pages to loopback clients, so a strict parser with fixed limits is smaller
@@ -33,10 +38,21 @@ struct DemoServerOptions {
     std::vector<uint16_t> RoomPorts{0};
     int BotIntervalMs = 0; // 0: bots move only through StepBots
     int MinChatIntervalMs = 300;
-    size_t MaxOutputBytes = 16u << 20; // a client that reads nothing is dropped
+    // A login or room client whose unread output passes this is dropped (a
+    // newcomer's member list does not count: it is made as the client reads).
+    size_t MaxOutputBytes = 256u << 10;
+    // All unread output together; past it, a client that is further behind
+    // than its share (and at least 64 KB) is dropped rather than queued more.
+    size_t MaxTotalOutputBytes = 64u << 20;
     // A web request that does not complete within this time is dropped, so a
     // silent client cannot hold its connection for ever.
     int HttpTimeoutMs = 10000;
+    // A login connection silent this long, or a room connection that has not
+    // entered a room within it, is closed.
+    int IdleTimeoutMs = 30000;
+    // Where the service reports trouble (out of descriptors, dropped
+    // clients); empty: standard error.
+    std::function<void(const std::string&)> Log;
 };
 
 class DemoServer {

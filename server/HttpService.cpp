@@ -1,5 +1,7 @@
 #include "server/HttpService.h"
 
+#include <json-c/json.h>
+
 #include "platform/win/Encoding.h"
 
 namespace server {
@@ -27,26 +29,6 @@ std::string Html(std::string_view s)
         }
     }
     return out;
-}
-
-std::string Json(std::string_view utf8)
-{
-    std::string out = "\"";
-    for (char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 std::string Page(std::string_view title, std::string_view body)
@@ -199,18 +181,27 @@ HttpResponse HttpService::LeftList()
         total += r.Members;
         perArea[r.Area] += r.Members;
     }
-    std::string body = "response({\"total\":\"" + std::to_string(total) + "\",\"area\":[";
-    bool first = true;
+    // The same JSON library the client reads it with.
+    json_object* root = json_object_new_object();
+    json_object_object_add(root, "total", json_object_new_string(std::to_string(total).c_str()));
+    json_object* areas = json_object_new_array();
     for (const AreaConfig& a : data_.Areas) {
-        if (!first)
-            body += ",";
-        first = false;
-        body += "{\"itemid\":" + std::to_string(a.ItemID) + ",\"name\":" + Json(win::AnsiToUtf8(a.Name)) +
-                ",\"kindid\":0,\"imgid\":" + std::to_string(a.ImgID) + ",\"count\":" +
-                std::to_string(perArea[a.ItemID]) + ",\"url\":\"roomListNew.jsp?area=" + std::to_string(a.ItemID) +
-                "\"}";
+        json_object* item = json_object_new_object();
+        const std::string name = win::AnsiToUtf8(a.Name);
+        const std::string url = "roomListNew.jsp?area=" + std::to_string(a.ItemID);
+        json_object_object_add(item, "itemid", json_object_new_int(a.ItemID));
+        json_object_object_add(item, "name", json_object_new_string_len(name.data(), static_cast<int>(name.size())));
+        json_object_object_add(item, "kindid", json_object_new_int(0));
+        json_object_object_add(item, "imgid", json_object_new_int(a.ImgID));
+        json_object_object_add(item, "count", json_object_new_int64(perArea[a.ItemID]));
+        json_object_object_add(item, "url", json_object_new_string(url.c_str()));
+        json_object_array_add(areas, item);
     }
-    body += "]})";
+    json_object_object_add(root, "area", areas);
+    const std::string body = std::string("response(") +
+                             json_object_to_json_string_ext(root, JSON_C_TO_STRING_PLAIN | JSON_C_TO_STRING_NOSLASHESCAPE) +
+                             ")";
+    json_object_put(root);
     return {200, "application/javascript; charset=UTF-8", body};
 }
 

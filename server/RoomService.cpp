@@ -98,9 +98,11 @@ template <class M>
 void RoomService::Broadcast(Room& r, const M& msg, int32_t exceptUser)
 {
     const std::string frame = EncodeFrame(msg);
-    for (auto& [id, m] : r.Members)
-        if (id != exceptUser && m.Session >= 0)
-            hooks_.Send(m.Session, frame);
+    if (hooks_.Broadcast)
+        return hooks_.Broadcast(r.Online, exceptUser, frame);
+    for (const OnlineMember& o : r.Online)
+        if (o.UserID != exceptUser)
+            hooks_.Send(o.Session, frame);
 }
 
 void RoomService::Notice(const Member& to, std::string_view text)
@@ -159,7 +161,7 @@ std::string RoomService::Link(const Member& m) const
     return "<a href=\"id:" + std::to_string(m.UserID) + ":" + nick + "\">" + nick + "</a>";
 }
 
-OnUserEnter RoomService::EnterEvent(const Member& m) const
+OnUserEnter RoomService::EnterEvent(const Member& m, int64_t now) const
 {
     OnUserEnter e;
     e.UserID = m.UserID;
@@ -171,7 +173,7 @@ OnUserEnter RoomService::EnterEvent(const Member& m) const
     e.MicState = m.MicState;
     e.HasCamera = 1;
     e.Hidden = m.Hidden;
-    e.ChatBanned = m.ChatBannedUntil > MonotonicMs() ? 1 : 0;
+    e.ChatBanned = m.ChatBannedUntil > now ? 1 : 0;
     e.SealKey = m.SealKey;
     return e;
 }
@@ -248,22 +250,16 @@ void RoomService::OnClose(SessionID s)
 
 void RoomService::OnMessage(SessionID s, const Message& msg)
 {
-    if (!sessions_.count(s))
-        return;
-    if (auto* e = std::get_if<EnterRoom>(&msg)) {
-        Enter(s, *e);
-        return;
-    }
-    Room* r = nullptr;
-    Member* m = Actor(s, &r);
-    if (!m)
-        return; // not in a room: only EnterRoom means anything
-    Dispatch(s, *r, *m, msg);
+    if (sessions_.count(s))
+        Dispatch(s, msg);
 }
 
 void RoomService::Enter(SessionID s, const EnterRoom& e)
 {
-    // A second entry on the same connection leaves the first room.
+    // A second entry on the same connection leaves the first room, after
+    // the first room's list in progress is out.
+    if (sessions_[s].Listing && hooks_.FinishList)
+        hooks_.FinishList(s);
     {
         Session& cur = sessions_[s];
         if (Room* old = FindRoom(cur.RoomID)) {
@@ -315,15 +311,22 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     m.Star = static_cast<int16_t>(a->Star);
     const bool mayHide = role == 70 || role >= 235 || (a->Role == 10 && a->Level >= 1050);
     m.Hidden = (e.Hidden && mayHide) ? 1 : 0;
-    sessions_[s] = {r->Cfg.RoomID, a->UserID};
-
-    // The newcomer learns the room first, then everyone learns of him.
+    // The newcomer learns the room first, then everyone learns of him. The
+    // list of those present goes out as the connection drains, so a big room
+    // costs no copy of it per newcomer.
     const Member& self = m;
     Send(self, MyInfoOf(self));
     Send(self, RoomInfoOf(*r));
-    for (const auto& [id, other] : r->Members)
-        Send(self, EnterEvent(other));
-    Send(self, EnterEvent(self));
+    Session& session = sessions_[s];
+    session = {r->Cfg.RoomID, a->UserID, true, INT64_MIN, joinSeq_};
+    if (hooks_.BeginList) {
+        hooks_.BeginList(s);
+    } else {
+        std::string list;
+        ListMore(s, list, SIZE_MAX);
+        hooks_.Send(s, list);
+    }
+    Send(self, EnterEvent(self, MonotonicMs()));
     for (int16_t f = 0; f < 3; ++f) {
         auto it = r->Members.find(r->Frames[f]);
         if (r->Frames[f] != 0 && it != r->Members.end())
@@ -347,10 +350,17 @@ bool RoomService::Join(Room& r, Member m, bool announce)
 {
     const int32_t id = m.UserID;
     const bool hidden = m.Hidden != 0;
-    const OnUserEnter event = EnterEvent(m);
+    const OnUserEnter event = EnterEvent(m, MonotonicMs());
     auto [it, ok] = r.Members.emplace(id, std::move(m));
     if (!ok)
         return false;
+    it->second.JoinSeq = joinSeq_++;
+    if (it->second.Session >= 0) {
+        if (hooks_.MembersChanging)
+            hooks_.MembersChanging();
+        it->second.OnlineSlot = static_cast<int32_t>(r.Online.size());
+        r.Online.push_back({id, it->second.Session});
+    }
     Broadcast(r, event, id);
     if (announce && !hidden)
         PublicLine(r, Link(it->second) + " 进入房间", sdk::cmtInOut);
@@ -370,10 +380,54 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
             Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
-    r.Members.erase(it);
+    Remove(r, it);
     Broadcast(r, OnUserLeave{userID});
     if (announce && !hidden)
         PublicLine(r, line, sdk::cmtInOut);
+}
+
+void RoomService::Remove(Room& r, std::map<int32_t, Member>::iterator it)
+{
+    const int32_t slot = it->second.OnlineSlot;
+    if (slot >= 0) {
+        if (hooks_.MembersChanging)
+            hooks_.MembersChanging();
+        r.Online[slot] = r.Online.back();
+        r.Online.pop_back();
+        if (slot < static_cast<int32_t>(r.Online.size()))
+            r.Members.at(r.Online[slot].UserID).OnlineSlot = slot;
+    }
+    r.Members.erase(it);
+}
+
+bool RoomService::ListMore(SessionID s, std::string& out, size_t budget)
+{
+    auto sit = sessions_.find(s);
+    if (sit == sessions_.end() || !sit->second.Listing)
+        return true;
+    Session& session = sit->second;
+    Room* r = FindRoom(session.RoomID);
+    if (!r) {
+        session.Listing = false;
+        return true;
+    }
+    auto it = session.ListAfter == INT64_MIN ? r->Members.begin()
+                                             : r->Members.upper_bound(static_cast<int32_t>(session.ListAfter));
+    const int64_t now = MonotonicMs();
+    for (; it != r->Members.end() && out.size() < budget; ++it) {
+        if (it->second.JoinSeq < session.ListBefore)
+            AppendFrame(out, Message(EnterEvent(it->second, now)));
+        session.ListAfter = it->first;
+    }
+    if (it == r->Members.end())
+        session.Listing = false;
+    return !session.Listing;
+}
+
+bool RoomService::InRoom(SessionID s) const
+{
+    auto it = sessions_.find(s);
+    return it != sessions_.end() && it->second.RoomID != 0;
 }
 
 // ---------------------------------------------------------------- mics
@@ -658,201 +712,350 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
     Broadcast(r, OnRoomNote{r.RoomNote});
 }
 
-void RoomService::Dispatch(SessionID s, Room& r, Member& m, const Message& msg)
+RoomService::Member* RoomService::Target(Room& r, int32_t id)
 {
-    auto target = [&](int32_t id) -> Member* {
-        auto it = r.Members.find(id);
-        return it == r.Members.end() ? nullptr : &it->second;
-    };
-    const auto noRight = [&] { Notice(m, "您没有权限进行此操作。"); };
+    auto it = r.Members.find(id);
+    return it == r.Members.end() ? nullptr : &it->second;
+}
 
-    if (std::holds_alternative<LeaveRoom>(msg)) {
-        Leave(r, m.UserID, true);
-        sessions_[s] = {};
-    } else if (auto* x = std::get_if<TakeMic>(&msg)) {
-        DoTakeMic(r, m, x->MicKind);
-    } else if (auto* x = std::get_if<InviteToMic>(&msg)) {
-        Member* t = target(x->UserID);
-        const bool vipMic = x->MicKind == 3;
-        if (!t || m.Role < 30 || (vipMic && !MayBlacklist(m.Level, m.Role)))
-            return noRight();
-        DoTakeMic(r, *t, vipMic ? 3 : 1);
-    } else if (std::holds_alternative<DropMic>(msg)) {
-        DoDropMic(r, m);
-    } else if (auto* x = std::get_if<CancelMic>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t)
-            return;
-        // Another's public mic takes a room manager; a private one an owner
-        // or a manager of level 1060.
-        const bool mayCancel = t->MicState <= 1 ? m.Role >= 30 : MayBlacklist(m.Level, m.Role);
-        if (t != &m && (!CanManage(m, *t) || !mayCancel))
-            return noRight();
-        DoDropMic(r, *t);
-    } else if (auto* x = std::get_if<SendChat>(&msg)) {
-        Chat(r, m, *x);
-    } else if (auto* x = std::get_if<SendGift>(&msg)) {
-        Gift(r, m, x->ToUserID, x->GiftID, x->Count, x->Message, false);
-    } else if (auto* x = std::get_if<GiveCheque>(&msg)) {
-        Gift(r, m, x->ToUserID, x->GiftID, x->Amount, {}, true);
-    } else if (auto* x = std::get_if<ModifyMyInfo>(&msg)) {
-        Account* a = accounts_.FindByID(m.UserID);
-        if (!a || !AccountStore::PasswordMatches(*a, x->PasswordMD5))
-            return Notice(m, "原密码错误，修改失败。");
-        // Control characters would break the lines of the kept accounts.
-        const bool control = std::any_of(x->NickName.begin(), x->NickName.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-        if (IsBlank(x->NickName) || x->NickName.size() > 31 || control || x->FaceIndex < 0 || x->FaceIndex > 38)
-            return Notice(m, "昵称或头像无效，修改失败。");
-        if (!x->NewPasswordMD5.empty()) {
-            if (x->NewPasswordMD5.size() != 32 ||
-                x->NewPasswordMD5.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                return Notice(m, "新密码无效，修改失败。");
-            a->PasswordMD5 = x->NewPasswordMD5;
-        }
-        a->NickName = m.NickName = x->NickName;
-        a->FaceIndex = m.FaceIndex = static_cast<int16_t>(x->FaceIndex);
-        Send(m, MyInfoOf(m));
-        Broadcast(r, OnUserRenamed{m.UserID, m.NickName, m.FaceIndex});
-        if (hooks_.AccountsChanged)
-            hooks_.AccountsChanged();
-    } else if (auto* x = std::get_if<ExchangePoints>(&msg)) {
-        Account* a = accounts_.FindByID(m.UserID);
-        if (!a || x->Amount <= 0 || x->Amount > a->Points)
-            return Notice(m, "积分不足，兑换失败。");
-        a->Points -= x->Amount;
-        a->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(a->Gold) + x->Amount));
-        MoneyChanged(m);
-    } else if (auto* x = std::get_if<RollDice>(&msg)) {
-        if (!r.Cfg.DiceAllowed)
-            return Notice(m, "本房间不允许掷骰子。");
-        if (m.Level <= 1009)
-            return Notice(m, "只有VIP用户才能掷骰子。");
-        const int n = x->Count < 1 ? 1 : (x->Count > 5 ? 5 : x->Count);
-        std::string points;
-        for (int i = 0; i < n; ++i) {
-            dice_ = dice_ * 1103515245u + 12345u;
-            points += (i ? " " : "") + std::to_string((dice_ >> 16) % 6 + 1);
-        }
-        PublicLine(r, Link(m) + " 掷骰子：" + points + " 点", sdk::cmtPublic);
-    } else if (std::holds_alternative<AddFavorite>(msg)) {
-        Notice(m, "已将本房间加入收藏。");
-    } else if (auto* x = std::get_if<QueryUserInfo>(&msg)) {
-        Member* t = target(x->UserID);
-        const Account* a = accounts_.FindByID(x->UserID);
-        if (m.Role < 235)
-            return noRight();
-        if (!t || !a)
-            return Notice(m, "对方已经离开房间。");
-        Send(m, OnUserDetail{a->UserID, a->Points, a->Gold, m.Role >= 235 ? kLoopbackIP : 0});
-    } else if (auto* x = std::get_if<QueryUserIP>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t)
-            return Notice(m, "对方已经离开房间。");
-        if (m.Role < 50 && !IsVip(m.Level, 1050))
-            return noRight();
-        Notice(m, Link(*t) + " 的IP：127.0.0.1");
-    } else if (auto* x = std::get_if<PutSeal>(&msg)) {
-        Member* t = target(x->ToUserID);
-        if (!t || x->SealKey <= 0)
-            return;
-        t->SealKey = x->SealKey;
-        Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
-        PublicLine(r, Link(m) + " 给 " + Link(*t) + " 盖了一个印章", sdk::cmtPublic);
-    } else if (auto* x = std::get_if<ClearSeal>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t)
-            return;
-        if (t != &m && !CanManage(m, *t))
-            return noRight();
-        t->SealKey = 0;
-        Broadcast(r, OnUserSealChanged{t->UserID, 0});
-    } else if (auto* x = std::get_if<AddTempManager>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t || m.Role < 30 || t->Role >= 29)
-            return noRight();
-        t->Role = 29;
-        Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
-    } else if (auto* x = std::get_if<RemoveTempManager>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t || m.Role < 30 || t->Role != 29)
-            return noRight();
-        const Account* a = accounts_.FindByID(t->UserID);
-        t->Role = a ? RoomRole(r, *a) : t->BaseRole;
-        Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
-    } else if (auto* x = std::get_if<AddRoomManager>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t || m.Role < 49 || t->Role >= 30)
-            return noRight();
-        r.Cfg.Managers.push_back(t->UserID);
-        t->Role = 30;
-        Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
-    } else if (auto* x = std::get_if<KickUser>(&msg)) {
-        Kick(r, m, x->Operation, x->UserID);
-    } else if (auto* x = std::get_if<SendRoomNotice>(&msg)) {
-        if (m.Role < 30)
-            return Notice(m, "您没有发送公告的权限。");
-        r.RoomNote = x->Html;
-        Broadcast(r, OnRoomNote{x->Html});
-    } else if (auto* x = std::get_if<SendSystemNotice>(&msg)) {
-        if (m.Role < 235)
-            return noRight();
-        for (auto& [id, room] : rooms_)
-            PublicLine(room, x->Text, sdk::cmtNotice);
-    } else if (auto* x = std::get_if<SendHorn>(&msg)) {
-        Account* a = accounts_.FindByID(m.UserID);
-        constexpr int32_t kHornPrice = 100;
-        if (m.Level <= 1009)
-            return Notice(m, "只有VIP用户才能使用小喇叭。");
-        if (!a || a->Gold < kHornPrice)
-            return Notice(m, "您的金币不足，小喇叭发送失败！");
-        a->Gold -= kHornPrice;
-        MoneyChanged(m);
-        const std::string line = Link(m) + "：" + x->Html;
-        for (auto& [id, room] : rooms_)
-            Broadcast(room, OnHornMessage{line});
-    } else if (auto* x = std::get_if<SaveRoomInfo>(&msg)) {
-        SaveRoom(r, m, *x);
-    } else if (auto* x = std::get_if<RequestPrivateVideo>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t || t == &m)
-            return;
-        if (t->MicState < 2)
-            return Notice(m, "对方没有开启私麦。");
-        if (t->MicState == 3 && m.Level <= 1009)
-            return Notice(m, "对方是VIP私麦，只有VIP用户才能连接。");
-        if (t->MicState == 4) {
-            t->Requests.insert(m.UserID);
-            const std::string id = std::to_string(m.UserID);
-            Notice(m, "已向对方发出私麦连接请求，请等待对方确认。");
-            return Send(*t, OnChatMessage{"<span id=\"action_" + id + "\">" + Link(m) +
-                                              " 请求连接您的私麦 <a href=\"rm:agree_" + id +
-                                              "\">同意</a> <a href=\"rm:refuse_" + id + "\">拒绝</a></span>",
-                                          0, sdk::cmtPrivate});
-        }
-        OpenPrivateView(r, *t, m);
-    } else if (auto* x = std::get_if<ReplyMicRequest>(&msg)) {
-        Member* t = target(x->UserID);
-        // Only a request this member really has pending counts.
-        if (!m.Requests.erase(x->UserID) || !t)
-            return;
-        if (x->Agree && m.MicState >= 2)
-            OpenPrivateView(r, m, *t);
-        else
-            Notice(*t, Link(m) + " 拒绝了您的私麦连接请求。");
-    } else if (auto* x = std::get_if<ClosePrivateVideo>(&msg)) {
-        if (Member* t = target(x->UserID))
-            ClosePrivateView(r, *t, m.UserID, false);
-    } else if (auto* x = std::get_if<CutPersonMic>(&msg)) {
-        ClosePrivateView(r, m, x->UserID, true);
-    } else if (auto* x = std::get_if<BanChat>(&msg)) {
-        Member* t = target(x->UserID);
-        if (!t || !CanManage(m, *t))
-            return noRight();
-        const int32_t ms = x->Duration > 0 ? x->Duration : 86400000;
-        t->ChatBannedUntil = x->Ban ? MonotonicMs() + ms : 0;
-        Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x->Ban ? 1 : 0)});
+void RoomService::NoRight(const Member& m) { Notice(m, "您没有权限进行此操作。"); }
+
+RoomService::Member* RoomService::SelfOrManaged(Act& act, int32_t userID)
+{
+    Member* t = Target(act.r, userID);
+    if (t && t != &act.m && !CanManage(act.m, *t)) {
+        NoRight(act.m);
+        return nullptr;
     }
+    return t;
+}
+
+// Every message a client may send has its own handler; the protocol's
+// variant is walked by type, so a message added to the table without one
+// does not compile.
+void RoomService::Dispatch(SessionID s, const Message& msg)
+{
+    std::visit(
+        [&](const auto& x) {
+            using M = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<M, std::monostate>) {
+                return;
+            } else if constexpr (MsgInfo<M>::direction == Dir::ToServer) {
+                if constexpr (std::is_same_v<M, EnterRoom>) {
+                    Enter(s, x);
+                } else {
+                    static_assert(requires(RoomService& rs, Act& a) { rs.On(a, x); },
+                                  "a message clients send has no handler in the room service");
+                    Room* r = nullptr;
+                    Member* m = Actor(s, &r);
+                    if (!m)
+                        return; // not in a room: only EnterRoom means anything
+                    Act a{s, *r, *m};
+                    On(a, x);
+                }
+            }
+        },
+        msg);
+}
+
+void RoomService::On(Act& act, const LeaveRoom&)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Leave(r, m.UserID, true);
+    sessions_[s] = {};
+}
+
+void RoomService::On(Act& act, const TakeMic& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    DoTakeMic(r, m, x.MicKind);
+}
+
+void RoomService::On(Act& act, const InviteToMic& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    const bool vipMic = x.MicKind == 3;
+    if (!t || m.Role < 30 || (vipMic && !MayBlacklist(m.Level, m.Role)))
+        return NoRight(m);
+    DoTakeMic(r, *t, vipMic ? 3 : 1);
+}
+
+void RoomService::On(Act& act, const DropMic&)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    DoDropMic(r, m);
+}
+
+void RoomService::On(Act& act, const CancelMic& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t)
+        return;
+    // Another's public mic takes a room manager; a private one an owner
+    // or a manager of level 1060.
+    const bool mayCancel = t->MicState <= 1 ? m.Role >= 30 : MayBlacklist(m.Level, m.Role);
+    if (t != &m && (!CanManage(m, *t) || !mayCancel))
+        return NoRight(m);
+    DoDropMic(r, *t);
+}
+
+void RoomService::On(Act& act, const SendChat& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Chat(r, m, x);
+}
+
+void RoomService::On(Act& act, const SendGift& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Gift(r, m, x.ToUserID, x.GiftID, x.Count, x.Message, false);
+}
+
+void RoomService::On(Act& act, const GiveCheque& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Gift(r, m, x.ToUserID, x.GiftID, x.Amount, {}, true);
+}
+
+void RoomService::On(Act& act, const ModifyMyInfo& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Account* a = accounts_.FindByID(m.UserID);
+    if (!a || !AccountStore::PasswordMatches(*a, x.PasswordMD5))
+        return Notice(m, "原密码错误，修改失败。");
+    // Control characters would break the lines of the kept accounts.
+    const bool control = std::any_of(x.NickName.begin(), x.NickName.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (IsBlank(x.NickName) || x.NickName.size() > 31 || control || x.FaceIndex < 0 || x.FaceIndex > 38)
+        return Notice(m, "昵称或头像无效，修改失败。");
+    if (!x.NewPasswordMD5.empty()) {
+        if (x.NewPasswordMD5.size() != 32 ||
+            x.NewPasswordMD5.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return Notice(m, "新密码无效，修改失败。");
+        a->PasswordMD5 = x.NewPasswordMD5;
+    }
+    a->NickName = m.NickName = x.NickName;
+    a->FaceIndex = m.FaceIndex = static_cast<int16_t>(x.FaceIndex);
+    Send(m, MyInfoOf(m));
+    Broadcast(r, OnUserRenamed{m.UserID, m.NickName, m.FaceIndex});
+    if (hooks_.AccountsChanged)
+        hooks_.AccountsChanged();
+}
+
+void RoomService::On(Act& act, const ExchangePoints& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Account* a = accounts_.FindByID(m.UserID);
+    if (!a || x.Amount <= 0 || x.Amount > a->Points)
+        return Notice(m, "积分不足，兑换失败。");
+    a->Points -= x.Amount;
+    a->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(a->Gold) + x.Amount));
+    MoneyChanged(m);
+}
+
+void RoomService::On(Act& act, const RollDice& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    if (!r.Cfg.DiceAllowed)
+        return Notice(m, "本房间不允许掷骰子。");
+    if (m.Level <= 1009)
+        return Notice(m, "只有VIP用户才能掷骰子。");
+    const int n = x.Count < 1 ? 1 : (x.Count > 5 ? 5 : x.Count);
+    std::string points;
+    for (int i = 0; i < n; ++i) {
+        dice_ = dice_ * 1103515245u + 12345u;
+        points += (i ? " " : "") + std::to_string((dice_ >> 16) % 6 + 1);
+    }
+    PublicLine(r, Link(m) + " 掷骰子：" + points + " 点", sdk::cmtPublic);
+}
+
+void RoomService::On(Act& act, const AddFavorite&)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Notice(m, "已将本房间加入收藏。");
+}
+
+void RoomService::On(Act& act, const QueryUserInfo& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    const Account* a = accounts_.FindByID(x.UserID);
+    if (m.Role < 235)
+        return NoRight(m);
+    if (!t || !a)
+        return Notice(m, "对方已经离开房间。");
+    Send(m, OnUserDetail{a->UserID, a->Points, a->Gold, m.Role >= 235 ? kLoopbackIP : 0});
+}
+
+void RoomService::On(Act& act, const QueryUserIP& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t)
+        return Notice(m, "对方已经离开房间。");
+    if (m.Role < 50 && !IsVip(m.Level, 1050))
+        return NoRight(m);
+    Notice(m, Link(*t) + " 的IP：127.0.0.1");
+}
+
+void RoomService::On(Act& act, const PutSeal& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.ToUserID);
+    if (!t || x.SealKey <= 0)
+        return;
+    t->SealKey = x.SealKey;
+    Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
+    PublicLine(r, Link(m) + " 给 " + Link(*t) + " 盖了一个印章", sdk::cmtPublic);
+}
+
+void RoomService::On(Act& act, const ClearSeal& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = SelfOrManaged(act, x.UserID);
+    if (!t)
+        return;
+    t->SealKey = 0;
+    Broadcast(r, OnUserSealChanged{t->UserID, 0});
+}
+
+void RoomService::On(Act& act, const AddTempManager& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t || m.Role < 30 || t->Role >= 29)
+        return NoRight(m);
+    t->Role = 29;
+    Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+}
+
+void RoomService::On(Act& act, const RemoveTempManager& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t || m.Role < 30 || t->Role != 29)
+        return NoRight(m);
+    const Account* a = accounts_.FindByID(t->UserID);
+    t->Role = a ? RoomRole(r, *a) : t->BaseRole;
+    Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+}
+
+void RoomService::On(Act& act, const AddRoomManager& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t || m.Role < 49 || t->Role >= 30)
+        return NoRight(m);
+    r.Cfg.Managers.push_back(t->UserID);
+    t->Role = 30;
+    Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+}
+
+void RoomService::On(Act& act, const KickUser& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Kick(r, m, x.Operation, x.UserID);
+}
+
+void RoomService::On(Act& act, const SendRoomNotice& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    if (m.Role < 30)
+        return Notice(m, "您没有发送公告的权限。");
+    r.RoomNote = x.Html;
+    Broadcast(r, OnRoomNote{x.Html});
+}
+
+void RoomService::On(Act& act, const SendSystemNotice& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    if (m.Role < 235)
+        return NoRight(m);
+    for (auto& [id, room] : rooms_)
+        PublicLine(room, x.Text, sdk::cmtNotice);
+}
+
+void RoomService::On(Act& act, const SendHorn& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Account* a = accounts_.FindByID(m.UserID);
+    constexpr int32_t kHornPrice = 100;
+    if (m.Level <= 1009)
+        return Notice(m, "只有VIP用户才能使用小喇叭。");
+    if (!a || a->Gold < kHornPrice)
+        return Notice(m, "您的金币不足，小喇叭发送失败！");
+    a->Gold -= kHornPrice;
+    MoneyChanged(m);
+    const std::string line = Link(m) + "：" + x.Html;
+    for (auto& [id, room] : rooms_)
+        Broadcast(room, OnHornMessage{line});
+}
+
+void RoomService::On(Act& act, const SaveRoomInfo& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    SaveRoom(r, m, x);
+}
+
+void RoomService::On(Act& act, const RequestPrivateVideo& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t || t == &m)
+        return;
+    if (t->MicState < 2)
+        return Notice(m, "对方没有开启私麦。");
+    if (t->MicState == 3 && m.Level <= 1009)
+        return Notice(m, "对方是VIP私麦，只有VIP用户才能连接。");
+    if (t->MicState == 4) {
+        t->Requests.insert(m.UserID);
+        const std::string id = std::to_string(m.UserID);
+        Notice(m, "已向对方发出私麦连接请求，请等待对方确认。");
+        return Send(*t, OnChatMessage{"<span id=\"action_" + id + "\">" + Link(m) +
+                                          " 请求连接您的私麦 <a href=\"rm:agree_" + id +
+                                          "\">同意</a> <a href=\"rm:refuse_" + id + "\">拒绝</a></span>",
+                                      0, sdk::cmtPrivate});
+    }
+    OpenPrivateView(r, *t, m);
+}
+
+void RoomService::On(Act& act, const ReplyMicRequest& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    // Only a request this member really has pending counts.
+    if (!m.Requests.erase(x.UserID) || !t)
+        return;
+    if (x.Agree && m.MicState >= 2)
+        OpenPrivateView(r, m, *t);
+    else
+        Notice(*t, Link(m) + " 拒绝了您的私麦连接请求。");
+}
+
+void RoomService::On(Act& act, const ClosePrivateVideo& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    if (Member* t = Target(r, x.UserID))
+        ClosePrivateView(r, *t, m.UserID, false);
+}
+
+void RoomService::On(Act& act, const CutPersonMic& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    ClosePrivateView(r, m, x.UserID, true);
+}
+
+void RoomService::On(Act& act, const BanChat& x)
+{
+    [[maybe_unused]] auto& [s, r, m] = act;
+    Member* t = Target(r, x.UserID);
+    if (!t || !CanManage(m, *t))
+        return NoRight(m);
+    const int32_t ms = x.Duration > 0 ? x.Duration : 86400000;
+    t->ChatBannedUntil = x.Ban ? MonotonicMs() + ms : 0;
+    Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x.Ban ? 1 : 0)});
 }
 
 // ---------------------------------------------------------------- bots
@@ -871,6 +1074,7 @@ void RoomService::FillCrowd(Room& r)
         m.Role = m.BaseRole = kRoles[(i / 7) % 12];
         m.Level = kLevels[i % 11];
         m.Star = static_cast<int16_t>(m.Level == 2010 && i % 3 == 0 ? 2016 + i % 8 : 0);
+        m.JoinSeq = joinSeq_++;
         r.Members.emplace(m.UserID, std::move(m));
     }
 }

@@ -30,14 +30,33 @@ namespace server {
 
 using SessionID = int32_t;
 
+// A member of a room with a connection.
+struct OnlineMember {
+    int32_t UserID;
+    SessionID Session;
+};
+
 struct RoomHooks {
     std::function<void(SessionID, std::string_view frame)> Send;
+    // One frame to every member listed but exceptUser; without it, Send is
+    // called for each.
+    std::function<void(const std::vector<OnlineMember>&, int32_t exceptUser, std::string_view frame)> Broadcast = {};
     // The media relay's port for a mic holder's stream (opened on first ask;
     // 0 when there is none), and its end once the holder left the mic.
     std::function<uint16_t(int32_t holderID)> MediaPort = {};
     std::function<void(int32_t holderID)> MediaClosed = {};
     // An account's money changed (to keep it beyond the process).
     std::function<void()> AccountsChanged = {};
+    // A newcomer's member list is not built in one piece: BeginList tells the
+    // connection to hold what is sent to the session from now on and to ask
+    // ListMore for the list as its socket drains; FinishList asks it to take
+    // the rest of the list at once (the session is about to enter again).
+    // Without these hooks the list is sent at once through Send.
+    std::function<void(SessionID)> BeginList = {};
+    // The connected members of a room are about to change (a hook that
+    // holds broadcasts back gives them out now, to those who were there).
+    std::function<void()> MembersChanging = {};
+    std::function<void(SessionID)> FinishList = {};
 };
 
 struct RoomOptions {
@@ -53,6 +72,14 @@ public:
     void OnClose(SessionID s);
     // One decoded message of a session.
     void OnMessage(SessionID s, const sdk::engine::Message& m);
+
+    // Appends the next records of the session's member list to out, until out
+    // holds budget bytes; true once the list is complete (or gone with the
+    // session). Members who entered after the newcomer are not listed: their
+    // entry reaches the newcomer as an event.
+    bool ListMore(SessionID s, std::string& out, size_t budget);
+    // Whether the session is in a room.
+    bool InRoom(SessionID s) const;
 
     // One step of every bot's script.
     void StepBots();
@@ -80,12 +107,17 @@ private:
         int32_t SealKey = 0;
         int64_t LastChat = 0;
         bool HasChatted = false;
+        uint64_t JoinSeq = 0;     // order of entry, for member lists in progress
+        int32_t OnlineSlot = -1;  // index in Room::Online while it has a session
         std::set<int32_t> Viewers;  // who watch this member's private mic
         std::set<int32_t> Requests; // pending consent requests
     };
     struct Room {
         RoomConfig Cfg;
         std::map<int32_t, Member> Members; // by user id
+        // The members with a connection, so that a broadcast costs one step a
+        // member.
+        std::vector<OnlineMember> Online;
         std::array<int32_t, 3> Frames{};   // user id per fixed frame, 0 = free
         std::deque<int32_t> MicQueue;
         std::set<int32_t> Blacklist;
@@ -95,6 +127,11 @@ private:
     struct Session {
         int32_t RoomID = 0;
         int32_t UserID = 0;
+        // The member list in progress: ids above ListAfter of members who
+        // entered before ListBefore are still to be sent.
+        bool Listing = false;
+        int64_t ListAfter = 0;
+        uint64_t ListBefore = 0;
     };
     struct Bot {
         BotConfig Cfg;
@@ -118,7 +155,7 @@ private:
     int16_t RoomRole(const Room& r, const Account& a) const;
     std::string Link(const Member& m) const;
 
-    sdk::engine::OnUserEnter EnterEvent(const Member& m) const;
+    sdk::engine::OnUserEnter EnterEvent(const Member& m, int64_t now) const;
     sdk::engine::MyInfo MyInfoOf(const Member& m) const;
     sdk::engine::RoomInfo RoomInfoOf(const Room& r) const;
 
@@ -127,6 +164,7 @@ private:
     // Cfg.Crowd scripted members of mixed roles and levels (ids from 900000).
     void FillCrowd(Room& r);
     void Leave(Room& r, int32_t userID, bool announce);
+    void Remove(Room& r, std::map<int32_t, Member>::iterator it);
     void DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);
     uint16_t MediaPortOf(const Room& r, int32_t holderID);
@@ -139,7 +177,47 @@ private:
     void MoneyChanged(const Member& m);
     void Kick(Room& r, Member& actor, uint8_t op, int32_t userID);
     void SaveRoom(Room& r, Member& actor, const sdk::engine::SaveRoomInfo& m);
-    void Dispatch(SessionID s, Room& r, Member& m, const sdk::engine::Message& msg);
+    void Dispatch(SessionID s, const sdk::engine::Message& msg);
+    // The acting member of a message and his room.
+    struct Act {
+        SessionID s;
+        Room& r;
+        Member& m;
+    };
+    static Member* Target(Room& r, int32_t userID);
+    void NoRight(const Member& m);
+    // The member a message names when it is the actor himself or one he may
+    // manage (else he is told he may not); null when there is none.
+    Member* SelfOrManaged(Act& act, int32_t userID);
+    void On(Act& act, const sdk::engine::LeaveRoom& x);
+    void On(Act& act, const sdk::engine::TakeMic& x);
+    void On(Act& act, const sdk::engine::InviteToMic& x);
+    void On(Act& act, const sdk::engine::DropMic& x);
+    void On(Act& act, const sdk::engine::CancelMic& x);
+    void On(Act& act, const sdk::engine::SendChat& x);
+    void On(Act& act, const sdk::engine::SendGift& x);
+    void On(Act& act, const sdk::engine::GiveCheque& x);
+    void On(Act& act, const sdk::engine::ModifyMyInfo& x);
+    void On(Act& act, const sdk::engine::ExchangePoints& x);
+    void On(Act& act, const sdk::engine::RollDice& x);
+    void On(Act& act, const sdk::engine::AddFavorite& x);
+    void On(Act& act, const sdk::engine::QueryUserInfo& x);
+    void On(Act& act, const sdk::engine::QueryUserIP& x);
+    void On(Act& act, const sdk::engine::PutSeal& x);
+    void On(Act& act, const sdk::engine::ClearSeal& x);
+    void On(Act& act, const sdk::engine::AddTempManager& x);
+    void On(Act& act, const sdk::engine::RemoveTempManager& x);
+    void On(Act& act, const sdk::engine::AddRoomManager& x);
+    void On(Act& act, const sdk::engine::KickUser& x);
+    void On(Act& act, const sdk::engine::SendRoomNotice& x);
+    void On(Act& act, const sdk::engine::SendSystemNotice& x);
+    void On(Act& act, const sdk::engine::SendHorn& x);
+    void On(Act& act, const sdk::engine::SaveRoomInfo& x);
+    void On(Act& act, const sdk::engine::RequestPrivateVideo& x);
+    void On(Act& act, const sdk::engine::ReplyMicRequest& x);
+    void On(Act& act, const sdk::engine::ClosePrivateVideo& x);
+    void On(Act& act, const sdk::engine::CutPersonMic& x);
+    void On(Act& act, const sdk::engine::BanChat& x);
     void RunBotStep(Bot& b);
 
     AccountStore& accounts_;
@@ -150,6 +228,7 @@ private:
     std::map<SessionID, Session> sessions_;
     std::vector<Bot> bots_;
     uint32_t dice_ = 12345;
+    uint64_t joinSeq_ = 1;
 };
 
 // Milliseconds of a monotonic clock. (<chrono> cannot be compiled with the

@@ -11,6 +11,7 @@
 //   --bot-interval <ms>   bot script pace (default 3000; 0 stops the bots)
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -89,6 +90,14 @@ int main(int argc, char** argv)
         }
         options.LoginPort = ports->Login;
         options.HttpPort = ports->Http;
+    }
+
+    // Every member of a room holds a connection: take all the descriptors
+    // the system allows (the service rests its listeners when they run out).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // The signals are taken by sigwait below, never by a handler.

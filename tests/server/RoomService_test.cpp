@@ -346,10 +346,9 @@ TEST_F(Room, AProfileChangeIsKeptAndAControlCharacterRefused)
 {
     int saved = 0;
     rooms = std::make_unique<RoomService>(accounts, data,
-                                          server::RoomHooks{[this](server::SessionID s, std::string_view f) {
-                                                                inbox[s] += std::string(f);
-                                                            },
-                                                            {}, {}, [&] { ++saved; }},
+                                          server::RoomHooks{.Send = [this](server::SessionID s,
+                                                                           std::string_view f) { inbox[s] += std::string(f); },
+                                                            .AccountsChanged = [&] { ++saved; }},
                                           server::RoomOptions{0});
     Enter(2);
     for (const char* bad : {"Bad\nName", "Two\r\nLines", "Tab\tName"})
@@ -396,4 +395,67 @@ TEST(RoomCrowd, ACrowdedRoomListsItsScriptedMembersToWhoeverEnters)
     EXPECT_EQ(ids.size(), 300u);
     EXPECT_GE(roles.size(), 3u) << "members, temporary and room managers";
     EXPECT_GE(levels.size(), 5u);
+}
+
+// The member list of a newcomer is made as his connection drains: who leaves
+// or enters meanwhile is told once, in order, and the newcomer ends up with
+// the room as it is.
+TEST(RoomList, AListMadeLateStillAddsUpToTheRoom)
+{
+    server::AccountStore accounts({Acc(1, "a", 1, 100, 0), Acc(2, "b", 1, 100, 0), Acc(3, "c", 1, 100, 0),
+                                   Acc(4, "d", 1, 100, 0), Acc(5, "e", 1, 100, 0)});
+    server::ServerData data;
+    server::RoomConfig cfg;
+    cfg.RoomID = 1001;
+    data.Rooms.push_back(cfg);
+    std::map<int32_t, std::string> ready, held;
+    std::set<int32_t> listing;
+    server::RoomHooks hooks{[&](server::SessionID s, std::string_view f) {
+        (listing.count(s) ? held[s] : ready[s]) += std::string(f);
+    }};
+    hooks.BeginList = [&](server::SessionID s) { listing.insert(s); };
+    RoomService rooms(accounts, data, hooks, server::RoomOptions{0});
+    // The list of a session, one record a call, then what was held behind it.
+    auto finish = [&](int32_t s) {
+        for (bool done = false; !done;) {
+            std::string chunk;
+            done = rooms.ListMore(s, chunk, 1);
+            ready[s] += chunk;
+        }
+        listing.erase(s);
+        ready[s] += held[s];
+        held[s].clear();
+    };
+    for (int32_t id : {1, 2, 3}) {
+        rooms.OnConnect(id);
+        rooms.OnMessage(id, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
+        finish(id);
+    }
+    rooms.OnConnect(4);
+    rooms.OnMessage(4, EnterRoom{1001, 4, "", server::Md5Hex("pw"), 31001, 0});
+    // Before his list is made, 2 leaves and 5 enters.
+    rooms.OnClose(2);
+    rooms.OnConnect(5);
+    rooms.OnMessage(5, EnterRoom{1001, 5, "", server::Md5Hex("pw"), 31001, 0});
+    finish(4);
+
+    std::map<int32_t, int> entries;
+    std::set<int32_t> present;
+    const std::string& b = ready[4];
+    for (size_t pos = 0;;) {
+        auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
+        if (d.status != DecodeStatus::Ok)
+            break;
+        pos += d.consumed;
+        if (auto* e = std::get_if<OnUserEnter>(&d.message)) {
+            ++entries[e->UserID];
+            present.insert(e->UserID);
+        } else if (auto* l = std::get_if<OnUserLeave>(&d.message)) {
+            present.erase(l->UserID);
+        }
+    }
+    EXPECT_EQ(present, (std::set<int32_t>{1, 3, 4, 5}));
+    for (auto [id, n] : entries)
+        EXPECT_EQ(n, 1) << "entries of " << id;
+    EXPECT_EQ(entries.count(2), 0u) << "gone before the list reached him";
 }

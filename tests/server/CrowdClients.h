@@ -1,0 +1,310 @@
+#pragma once
+// A crowded room for the service's load test and benchmarks: many raw engine
+// connections that enter one room and are drained by one thread, and the
+// quenlo-server program started as its own process so that its memory can be
+// read apart from the clients'. Header-only: the benchmarks use it too.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/sdk/EngineProtocol.h"
+#include "server/AccountStore.h"
+
+extern char** environ;
+
+namespace servertest::crowd {
+
+inline int64_t NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Raises the soft descriptor limit towards want; the limit reached.
+inline rlim_t RaiseFileLimit(rlim_t want)
+{
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0)
+        return 0;
+    if (r.rlim_cur < want) {
+        r.rlim_cur = std::min(r.rlim_max, want);
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+    return r.rlim_cur;
+}
+
+// A fresh data folder: accounts 1..n (password "pw", VIP) and room 1001 that
+// takes them all. Removed with the object.
+struct CrowdData {
+    std::string folder;
+    explicit CrowdData(int n)
+    {
+        char tmpl[] = "/tmp/quenlo-crowd-XXXXXX";
+        folder = std::string(mkdtemp(tmpl)) + "/";
+        std::ofstream a(folder + "accounts.ini");
+        for (int i = 1; i <= n; ++i)
+            a << "[" << i << "]\nName=user" << i << "\nPassword=pw\nNickName=User" << i
+              << "\nLevel=1010\nGold=1000\n";
+        a.close();
+        std::ofstream(folder + "rooms.ini") << "[Service]\nVersion=1.0.0.0\n[Room1001]\nName=Crowd\nMaster=1\nMaxUsers="
+                                            << n + 10 << "\n";
+    }
+    ~CrowdData()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+inline int Dial(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+inline bool SendAll(int fd, std::string_view s)
+{
+    size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EAGAIN) { // a socket the reader thread owns
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 10000) != 1)
+                return false;
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+inline std::string EnterFrame(int32_t user)
+{
+    sdk::engine::EnterRoom e;
+    e.RoomID = 1001;
+    e.UserID = user;
+    e.PasswordMD5 = server::Md5Hex("pw");
+    e.RoomPort = 31001;
+    return sdk::engine::EncodeFrame(e);
+}
+
+inline std::string ChatFrame(const std::string& html)
+{
+    sdk::engine::SendChat c;
+    c.Html = html;
+    return sdk::engine::EncodeFrame(c);
+}
+
+// n members of room 1001 (users 1..n), one socket each. One thread reads
+// every socket and only looks for a marker text in the bytes; it counts the
+// members that have seen it.
+class Members {
+public:
+    Members() = default;
+    ~Members() { Close(); }
+
+    // Connects and enters users 1..n; false when a connection is refused.
+    bool Enter(uint16_t port, int n)
+    {
+        // Sized up front: the reader runs while members still come in.
+        ep_ = epoll_create1(EPOLL_CLOEXEC);
+        fds_.assign(static_cast<size_t>(n), -1);
+        tails_.resize(fds_.size());
+        seen_.assign(fds_.size(), 1); // counted only once Expect is called
+        reader_ = std::thread([this] { Drain(); });
+        for (int i = 1; i <= n; ++i) {
+            const int fd = Dial(port);
+            if (fd < 0)
+                return false;
+            fds_[static_cast<size_t>(i - 1)] = fd;
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u32 = static_cast<uint32_t>(i - 1);
+            if (!SendAll(fd, EnterFrame(i)))
+                return false;
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+        }
+        return true;
+    }
+    // Looks for marker from now on; every member's count of it starts at 0.
+    void Expect(const std::string& marker)
+    {
+        std::lock_guard l(m_);
+        marker_ = marker;
+        std::fill(seen_.begin(), seen_.end(), 0);
+        sawAll_ = 0;
+    }
+    // Sends raw bytes on member i's connection (0-based).
+    bool Send(size_t i, std::string_view bytes) { return SendAll(fds_.at(i), bytes); }
+    // Waits until every member has seen the marker; the number that have.
+    size_t WaitAll(int timeoutMs)
+    {
+        const int64_t end = NowMs() + timeoutMs;
+        while (sawAll_.load() < fds_.size() && NowMs() < end)
+            usleep(2000);
+        return sawAll_.load();
+    }
+    size_t Size() const { return fds_.size(); }
+    void Close()
+    {
+        stop_ = true;
+        if (reader_.joinable())
+            reader_.join();
+        for (int fd : fds_)
+            if (fd >= 0)
+                close(fd);
+        fds_.clear();
+        if (ep_ >= 0)
+            close(ep_);
+        ep_ = -1;
+    }
+
+private:
+    void Drain()
+    {
+        std::vector<epoll_event> evs(256);
+        std::vector<char> buf(1 << 16);
+        while (!stop_.load()) {
+            const int n = epoll_wait(ep_, evs.data(), static_cast<int>(evs.size()), 20);
+            std::lock_guard l(m_);
+            for (int k = 0; k < n; ++k) {
+                const uint32_t i = evs[k].data.u32;
+                for (;;) {
+                    const ssize_t got = recv(fds_[i], buf.data(), buf.size(), 0);
+                    if (got <= 0)
+                        break;
+                    if (marker_.empty() || seen_[i])
+                        continue;
+                    // The marker may straddle two reads: keep its length less one.
+                    std::string& t = tails_[i];
+                    t.append(buf.data(), static_cast<size_t>(got));
+                    if (t.find(marker_) != std::string::npos) {
+                        seen_[i] = 1;
+                        ++sawAll_;
+                        t.clear();
+                        t.shrink_to_fit();
+                    } else if (t.size() >= marker_.size()) {
+                        t.erase(0, t.size() - (marker_.size() - 1));
+                    }
+                }
+            }
+        }
+    }
+
+    int ep_ = -1;
+    std::vector<int> fds_;
+    std::vector<std::string> tails_;
+    std::vector<char> seen_;
+    std::string marker_;
+    std::mutex m_;
+    std::atomic<size_t> sawAll_{0};
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// quenlo-server as a child process on ephemeral ports, bots stopped.
+class ServerProcess {
+public:
+    ~ServerProcess() { Stop(); }
+    // The port file goes beside the data unless named.
+    bool Start(const std::string& exe, const std::string& dataFolder, std::string portFile = {})
+    {
+        if (portFile.empty())
+            portFile = dataFolder + "ports";
+        std::vector<std::string> args = {exe, "--ephemeral", "--data", dataFolder, "--port-file", portFile,
+                                         "--bot-interval", "0"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            pid_ = -1;
+            return false;
+        }
+        // Ten thousand accounts take a few seconds to load.
+        for (int i = 0; i < 3000 && ports_.size() < 3; ++i) {
+            std::ifstream f(portFile);
+            std::string line;
+            while (std::getline(f, line))
+                if (size_t eq = line.find('='); eq != std::string::npos)
+                    ports_[line.substr(0, eq)] = static_cast<uint16_t>(std::atoi(line.c_str() + eq + 1));
+            if (ports_.size() < 3)
+                usleep(10000);
+        }
+        return ports_.size() == 3;
+    }
+    uint16_t Port(const std::string& name) { return ports_[name]; }
+    // Resident memory of the service, in KB (VmRSS).
+    long RssKb() const
+    {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(f, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::atol(line.c_str() + 6);
+        return -1;
+    }
+    // Sends sig and waits for the program's end; its wait status (-1: none).
+    int Stop(int sig = SIGTERM)
+    {
+        if (pid_ <= 0)
+            return -1;
+        kill(pid_, sig);
+        int status = -1;
+        if (waitpid(pid_, &status, 0) != pid_)
+            status = -1;
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::map<std::string, uint16_t> ports_;
+};
+
+} // namespace servertest::crowd

@@ -1,0 +1,217 @@
+// Idle and hostile clients against the service in this process: they time
+// out, are dropped when they read nothing, and cannot make the loop spin when
+// descriptors run out.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "CrowdClients.h"
+#include "TestClient.h"
+#include "server/DemoServer.h"
+
+using servertest::RawClient;
+namespace crowd = servertest::crowd;
+
+namespace {
+
+struct LogLines {
+    std::mutex m;
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> Sink()
+    {
+        return [this](const std::string& s) {
+            std::lock_guard l(m);
+            lines.push_back(s);
+        };
+    }
+    std::string Last()
+    {
+        std::lock_guard l(m);
+        std::string out;
+        for (size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i)
+            out += lines[i] + "\n";
+        return out;
+    }
+    bool Has(const std::string& part)
+    {
+        std::lock_guard l(m);
+        for (const std::string& s : lines)
+            if (s.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+long SelfRssKb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+int OpenDevNull() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST(HostileClients, IdleConnectionsTimeOutButMembersStay)
+{
+    crowd::CrowdData data(2);
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.folder;
+    o.IdleTimeoutMs = 200;
+    o.MinChatIntervalMs = 0;
+    ASSERT_TRUE(srv.Start(o));
+    RawClient login, room, member, speaker;
+    ASSERT_TRUE(login.Connect(srv.LoginPort()));
+    ASSERT_TRUE(room.Connect(srv.RoomPorts().at(0)));
+    ASSERT_TRUE(member.Connect(srv.RoomPorts().at(0)));
+    ASSERT_TRUE(member.Send(crowd::EnterFrame(1)));
+    EXPECT_TRUE(login.WaitClosed(3000)) << "a silent login connection";
+    EXPECT_TRUE(room.WaitClosed(3000)) << "a room connection that never entered";
+    // The member was idle as long, and still hears the room.
+    ASSERT_TRUE(speaker.Connect(srv.RoomPorts().at(0)));
+    ASSERT_TRUE(speaker.Send(crowd::EnterFrame(2) + crowd::ChatFrame("still-here")));
+    std::string got;
+    for (int i = 0; i < 50 && got.find("still-here") == std::string::npos; ++i)
+        got += member.ReadAll(100);
+    EXPECT_NE(got.find("still-here"), std::string::npos);
+    EXPECT_EQ(srv.MemberCount(1001), 2);
+}
+
+TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
+{
+    constexpr int kHostile = 100;
+    crowd::CrowdData data(kHostile + 2);
+    LogLines log;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.folder;
+    o.MinChatIntervalMs = 0;
+    o.Log = log.Sink();
+    ASSERT_TRUE(srv.Start(o));
+    const uint16_t port = srv.RoomPorts().at(0);
+    // Users 1 and 2 read all the time; 1 talks.
+    crowd::Members readers;
+    ASSERT_TRUE(readers.Enter(port, 2));
+    // Members that enter and then never read, with small receive windows.
+    std::vector<int> hostile;
+    for (int i = 3; i < kHostile + 3; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_TRUE(crowd::SendAll(fd, crowd::EnterFrame(i)));
+        hostile.push_back(fd);
+    }
+    while (srv.MemberCount(1001) < kHostile + 2)
+        usleep(10000);
+    const long base = SelfRssKb();
+
+    // About 6 MB of lines for each member: past what the system's socket
+    // buffers take and far past the bound of those who do not read.
+    {
+        const std::string text(1000, 'x');
+        std::string batch;
+        for (int i = 0; i < 6000; ++i)
+            batch += crowd::ChatFrame(text + " #" + std::to_string(i));
+        readers.Expect(" #5999");
+        ASSERT_TRUE(readers.Send(0, batch));
+    }
+    EXPECT_EQ(readers.WaitAll(20000), 2u) << "members who read get every line";
+    // Each finds its connection closed once it reads what was sent.
+    for (int fd : hostile) {
+        char buf[65536];
+        ssize_t n;
+        do {
+            pollfd p{fd, POLLIN, 0};
+            n = poll(&p, 1, 10000) == 1 ? recv(fd, buf, sizeof buf, 0) : -2;
+        } while (n > 0);
+        EXPECT_NE(n, -2) << "still open";
+        close(fd);
+    }
+    EXPECT_EQ(srv.MemberCount(1001), 2) << log.Last();
+    EXPECT_TRUE(log.Has("does not read"));
+    // Their queues are gone with them (a second of sweeping returns freed
+    // memory to the system). The sanitizer keeps freed memory a while.
+#if !defined(__SANITIZE_ADDRESS__)
+    usleep(1500000);
+    EXPECT_LT(SelfRssKb() - base, 16 * 1024) << "KB more than before the flood";
+#else
+    (void)base;
+#endif
+}
+
+TEST(HostileClients, OutOfDescriptorsTheLoopRestsAndRecovers)
+{
+    LogLines log;
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.Log = log.Sink();
+    ASSERT_TRUE(srv.Start(o));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // A few descriptors above those open now: clients and the service's
+    // side of their connections share them, as both live in this process.
+    int highest = 0;
+    for (int fd = 0; fd < static_cast<int>(std::min<rlim_t>(saved.rlim_cur, 65536)); ++fd)
+        if (fcntl(fd, F_GETFD) != -1)
+            highest = fd + 1;
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 40);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Sockets first, then every descriptor left taken, then the connections:
+    // the service's accept finds none free.
+    std::vector<int> clients, filler;
+    for (int i = 0; i < 10; ++i)
+        clients.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    for (int fd; (fd = OpenDevNull()) >= 0;)
+        filler.push_back(fd);
+    for (int fd : clients) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(srv.LoginPort());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    for (int i = 0; i < 100 && !log.Has("out of file descriptors"); ++i)
+        usleep(20000);
+    EXPECT_TRUE(log.Has("out of file descriptors"));
+    // Resting, not spinning: the loop takes little of half a second.
+    const double cpu0 = CpuSeconds();
+    usleep(500000);
+    EXPECT_LT(CpuSeconds() - cpu0, 0.2);
+    for (int fd : filler)
+        close(fd);
+    for (int fd : clients)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    RawClient web;
+    ASSERT_TRUE(web.Connect(srv.HttpPort()));
+    ASSERT_TRUE(web.Send("GET /help.jsp HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(web.ReadAll().substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(log.Has("accepting connections again"));
+}
