@@ -459,3 +459,31 @@ TEST(RoomList, AListMadeLateStillAddsUpToTheRoom)
         EXPECT_EQ(n, 1) << "entries of " << id;
     EXPECT_EQ(entries.count(2), 0u) << "gone before the list reached him";
 }
+
+namespace {
+
+// A full room turns the next newcomer away, but never staff or a member who
+// comes back on a new connection.
+TEST_F(Room, AFullRoomAdmitsNoOneMore)
+{
+    data.Rooms[0].MaxUsers = 2;
+    rooms = std::make_unique<RoomService>(accounts, data,
+                                          server::RoomHooks{.Send = [this](server::SessionID s, std::string_view f) {
+                                              inbox[s] += std::string(f);
+                                          }},
+                                          server::RoomOptions{0});
+    Enter(1);
+    Enter(2);
+    rooms->OnConnect(3);
+    Do(3, EnterRoom{1001, 3, "", server::Md5Hex("pw"), 31001, 0});
+    ASSERT_TRUE(Last<OnEnterRoomFailed>(3));
+    EXPECT_EQ(Last<OnEnterRoomFailed>(3)->Reason, "房间人数已满！");
+    EXPECT_FALSE(Last<OnEnterRoom>(3));
+    Enter(9); // staff
+    // The same member again, on another connection, replaces the first.
+    rooms->OnConnect(102);
+    Do(102, EnterRoom{1001, 2, "", server::Md5Hex("pw"), 31001, 0});
+    EXPECT_TRUE(Last<OnEnterRoom>(102));
+}
+
+} // namespace
