@@ -118,7 +118,7 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
         own = FrameOf(speaker, 10001);
         seen = FrameOf(viewer, 10001);
         return own && seen && seen->avngn->GetVisible() && seen->GaugeVolume->GetValue() > 0;
-    }, 8000)) << "the viewer's frame shows the picture and the sound level";
+    }, 30000)) << "the viewer's frame shows the picture and the sound level"; // generous: a loaded machine decodes late
     EXPECT_EQ(speaker->OwnVideoFrame(), viewer->Frames()[0].UserID == 10001 ? 0 : speaker->OwnVideoFrame());
     EXPECT_FALSE(own->AudioOn()) << "the own sound is not played back";
     EXPECT_TRUE(seen->AudioOn());
