@@ -720,16 +720,6 @@ RoomService::Member* RoomService::Target(Room& r, int32_t id)
 
 void RoomService::NoRight(const Member& m) { Notice(m, "您没有权限进行此操作。"); }
 
-RoomService::Member* RoomService::SelfOrManaged(Act& act, int32_t userID)
-{
-    Member* t = Target(act.r, userID);
-    if (t && t != &act.m && !CanManage(act.m, *t)) {
-        NoRight(act.m);
-        return nullptr;
-    }
-    return t;
-}
-
 // Every message a client may send has its own handler; the protocol's
 // variant is walked by type, so a message added to the table without one
 // does not compile.
@@ -914,9 +904,17 @@ void RoomService::On(Act& act, const PutSeal& x)
 void RoomService::On(Act& act, const ClearSeal& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    Member* t = SelfOrManaged(act, x.UserID);
-    if (!t)
+    // Anyone may take a seal off anyone, at the price the client's
+    // confirmation names.
+    constexpr int32_t kClearSealPrice = 10000;
+    Member* t = Target(r, x.UserID);
+    if (!t || t->SealKey == 0)
         return;
+    Account* a = accounts_.FindByID(m.UserID);
+    if (!a || a->Gold < kClearSealPrice)
+        return Notice(m, "您的金币不足，清除印章失败！");
+    a->Gold -= kClearSealPrice;
+    MoneyChanged(m);
     t->SealKey = 0;
     Broadcast(r, OnUserSealChanged{t->UserID, 0});
 }

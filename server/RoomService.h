@@ -188,7 +188,6 @@ private:
     void NoRight(const Member& m);
     // The member a message names when it is the actor himself or one he may
     // manage (else he is told he may not); null when there is none.
-    Member* SelfOrManaged(Act& act, int32_t userID);
     void On(Act& act, const sdk::engine::LeaveRoom& x);
     void On(Act& act, const sdk::engine::TakeMic& x);
     void On(Act& act, const sdk::engine::InviteToMic& x);

@@ -487,3 +487,29 @@ TEST_F(Room, AFullRoomAdmitsNoOneMore)
 }
 
 } // namespace
+
+namespace {
+
+// A seal comes off for whoever pays the price the confirmation names; without
+// the gold it stays and the member is told why.
+TEST_F(Room, ClearingASealCostsItsPrice)
+{
+    accounts.FindByID(3)->Gold = 12000;
+    Enter(1);
+    Enter(2);
+    Enter(3);
+    Do(1, PutSeal{2, 5, "vip"});
+    Drain();
+    Do(1, ClearSeal{2, "vip"}); // the master has no gold
+    EXPECT_FALSE(Last<OnUserSealChanged>(2));
+    ASSERT_TRUE(Last<OnChatMessage>(1));
+    EXPECT_NE(Last<OnChatMessage>(1)->Html.find("金币不足"), std::string::npos);
+    Do(3, ClearSeal{2, "vip"});
+    ASSERT_TRUE(Last<OnUserSealChanged>(2));
+    EXPECT_EQ(Last<OnUserSealChanged>(2)->SealKey, 0);
+    EXPECT_EQ(accounts.FindByID(3)->Gold, 2000);
+    ASSERT_TRUE(Last<OnMoneyChanged>(3));
+    EXPECT_EQ(Last<OnMoneyChanged>(3)->Gold, 2000);
+}
+
+} // namespace
