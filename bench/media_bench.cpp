@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "libs/AVEngine/AVControl.h"
-#include "tests/libs/AVEngine/AVTestHost.h"
+#include "tests/support/AVTestHost.h"
 #include "libs/AVEngine/StreamReceiver.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "libs/sdk/MediaWire.h"

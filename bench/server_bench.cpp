@@ -38,7 +38,7 @@
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
-#include "tests/server/CrowdClients.h"
+#include "tests/support/CrowdClients.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // the window shows anything but the black it is mapped with. The program is
 // started from its built program folder.
 
-#include "tests/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 

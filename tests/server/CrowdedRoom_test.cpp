@@ -3,8 +3,8 @@
 // reaches every one of them.
 #include <gtest/gtest.h>
 
-#include "CrowdClients.h"
-#include "TestClient.h"
+#include "support/CrowdClients.h"
+#include "support/TestClient.h"
 
 namespace crowd = servertest::crowd;
 

@@ -5,8 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "CrowdClients.h"
-#include "TestClient.h"
+#include "support/CrowdClients.h"
+#include "support/TestClient.h"
 
 TEST(ServerExecutable, ServesEphemeralPortsAndStopsOnSignals)
 {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <mutex>
 
-#include "CrowdClients.h"
-#include "TestClient.h"
+#include "support/CrowdClients.h"
+#include "support/TestClient.h"
 #include "server/DemoServer.h"
 
 using servertest::RawClient;

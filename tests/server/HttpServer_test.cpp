@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestClient.h"
+#include "support/TestClient.h"
 #include "platform/win/Encoding.h"
 #include "server/DemoServer.h"
 #include "server/HttpService.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "TestClient.h"
+#include "support/TestClient.h"
 #include "server/DemoServer.h"
 
 using servertest::RawClient;

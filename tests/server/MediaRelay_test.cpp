@@ -11,7 +11,7 @@
 #include <map>
 #include <thread>
 
-#include "TestClient.h"
+#include "support/TestClient.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/MediaWire.h"
 #include "server/AccountStore.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "TestClient.h"
+#include "support/TestClient.h"
 #include "libs/sdk/ClientEngine.h"
 #include "server/DemoServer.h"
 

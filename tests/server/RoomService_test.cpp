@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "TestClient.h"
+#include "support/TestClient.h"
 #include "server/RoomService.h"
 
 using namespace sdk::engine;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "TestClient.h"
+#include "support/TestClient.h"
 #include "server/ServerData.h"
 
 using servertest::SourceDir;

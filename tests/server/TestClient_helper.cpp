@@ -1,4 +1,4 @@
-#include "TestClient.h"
+#include "support/TestClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -6,7 +6,7 @@
 #include "platform/components/Graphics.h"
 #include "platform/win/Png.h"
 
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "skin/data/bsSkinData.h"
 #include "tools/skingallery.h"
 
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "AVTestHost.h"
+#include "support/AVTestHost.h"
 #include "libs/AVEngine/AVControl.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "platform/win/Bmp.h"

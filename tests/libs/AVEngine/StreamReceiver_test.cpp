@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "AVTestHost.h"
+#include "support/AVTestHost.h"
 #include "libs/AVEngine/StreamReceiver.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "libs/sdk/MediaWire.h"

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "EngineTest.h"
+#include "support/EngineTest.h"
 #include "libs/sdk/HostApplication.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/win/Synchronize.h"

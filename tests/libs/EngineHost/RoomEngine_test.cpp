@@ -13,7 +13,7 @@
 
 #include <thread>
 
-#include "EngineTest.h"
+#include "support/EngineTest.h"
 #include "libs/sdk/EngineProtocol.h"
 
 using namespace enginetest;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "libs/LinkHost/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
 #include "libs/sdk/ClientSocket.h"
 #include "libs/sdk/LoginPackets.h"
 #include "libs/sdk/HostApplication.h"

@@ -8,7 +8,7 @@
 #include "platform/components/Strings.h"
 #include "platform/components/Timer.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

@@ -5,7 +5,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/Panel.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

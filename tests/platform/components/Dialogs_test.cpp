@@ -8,7 +8,7 @@
 #include "platform/win/Screen.h"
 #include "platform/win/controls/Controls.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "platform/components/Strings.h"
 #include "platform/components/SysUtils.h"
 
-#include "platform/components/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+using testutil::TempDir;
 
 namespace {
 

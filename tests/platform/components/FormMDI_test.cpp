@@ -6,7 +6,7 @@
 #include "platform/components/Form.h"
 #include "platform/components/Panel.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "platform/win/Font.h"
 #include "platform/win/Png.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using testutil::TempDir;
 
 using namespace win;
 

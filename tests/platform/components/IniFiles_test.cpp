@@ -2,13 +2,15 @@
 
 #include "platform/components/Strings.h"
 
-#include "platform/components/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+
+using testutil::TempDir;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 class TLabelLayoutTest : public FormTest {};
 

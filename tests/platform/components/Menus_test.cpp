@@ -6,7 +6,7 @@
 #include "platform/components/MenuWindow.h"
 #include "platform/components/PopupMenu.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

@@ -9,7 +9,7 @@
 #include "platform/components/PageControl.h"
 #include "platform/win/controls/Controls.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

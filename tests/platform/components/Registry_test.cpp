@@ -2,9 +2,11 @@
 
 #include "platform/win/Registry.h"
 
-#include "platform/components/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+using testutil::TempDir;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/win/Font.h"
 #include "platform/win/controls/Controls.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <gif_lib.h>
 

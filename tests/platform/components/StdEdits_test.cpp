@@ -6,7 +6,7 @@
 #include "platform/components/Memo.h"
 #include "platform/win/controls/Controls.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

@@ -10,7 +10,7 @@
 #include "platform/components/UpDown.h"
 #include "platform/win/controls/Controls.h"
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <map>
 

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

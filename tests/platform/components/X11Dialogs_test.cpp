@@ -12,8 +12,8 @@
 #include "platform/win/Encoding.h"
 #include "platform/win/Window.h"
 
-#include "X11Observer.h"
-#include "XvfbServer.h"
+#include "support/X11Observer.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

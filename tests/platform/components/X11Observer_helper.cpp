@@ -1,4 +1,4 @@
-#include "X11Observer.h"
+#include "support/X11Observer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

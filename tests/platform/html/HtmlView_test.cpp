@@ -9,8 +9,8 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/drivers/headless/Headless.h"
 
-#include "platform/components/FormTestKit.h"
-#include "platform/win/TempDir.h"
+#include "support/FormTestKit.h"
+#include "support/TempDir.h"
 
 using namespace win;
 

@@ -14,7 +14,7 @@
 #include "platform/win/controls/ScrollInfo.h"
 #include "platform/win/drivers/headless/Headless.h"
 
-#include "platform/win/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

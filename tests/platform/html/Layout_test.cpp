@@ -6,7 +6,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Png.h"
 
-#include "platform/win/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Blits: raster operations, clipping against source and destination,
 // overlapping copies, stretch sampling, alpha blending and colour keys.
 
-#include "platform/win/GdiFixture.h"
+#include "support/GdiFixture.h"
 
 #include <algorithm>
 #include <cstdint>

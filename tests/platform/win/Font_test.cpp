@@ -4,7 +4,7 @@
 #include "platform/win/FontEngine.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Text.h"
-#include "platform/win/TextCanvas.h"
+#include "support/TextCanvas.h"
 
 #include <gtest/gtest.h>
 

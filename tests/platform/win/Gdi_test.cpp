@@ -1,6 +1,6 @@
 // Bitmaps, device contexts, origins, clipping and saved states.
 
-#include "platform/win/GdiFixture.h"
+#include "support/GdiFixture.h"
 
 #include "platform/win/Font.h"
 #include "platform/win/GdiObject.h"

@@ -2,7 +2,7 @@
 // capture, non-client dragging, double clicks, the wheel, leave tracking,
 // keyboard routing, characters and the dialog-key pipeline.
 
-#include "WindowTestKit.h"
+#include "support/WindowTestKit.h"
 
 namespace wtest {
 namespace {

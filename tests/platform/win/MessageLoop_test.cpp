@@ -1,7 +1,7 @@
 // The queue and its loops: timers on the virtual clock, nested modal loops
 // and quitting, and sending from worker threads.
 
-#include "WindowTestKit.h"
+#include "support/WindowTestKit.h"
 
 #include "platform/win/Synchronize.h"
 

@@ -1,7 +1,7 @@
 // Painting: the order of the paint cycle, clipping of child windows in the
 // top-level back buffer, and what the driver is handed.
 
-#include "WindowTestKit.h"
+#include "support/WindowTestKit.h"
 
 #include "platform/win/Gdi.h"
 

@@ -1,7 +1,7 @@
 #include "platform/win/Png.h"
 
 #include "platform/win/Files.h"
-#include "platform/win/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

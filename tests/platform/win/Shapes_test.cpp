@@ -1,6 +1,6 @@
 // Lines, rectangles, ellipses, polygons and the shaped regions.
 
-#include "platform/win/GdiFixture.h"
+#include "support/GdiFixture.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
-#include "platform/win/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // alignment, and CP936 and UTF-16 text come out alike.
 
 #include "platform/win/Gdi.h"
-#include "platform/win/GdiFixture.h"
+#include "support/GdiFixture.h"
 #include "platform/win/Text.h"
-#include "platform/win/TextCanvas.h"
+#include "support/TextCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "platform/win/Encoding.h"
 #include "platform/win/FontEngine.h"
-#include "platform/win/TextCanvas.h"
+#include "support/TextCanvas.h"
 #include "platform/win/TextLayout.h"
 
 #include <gtest/gtest.h>

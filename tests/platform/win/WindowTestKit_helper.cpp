@@ -1,4 +1,4 @@
-#include "WindowTestKit.h"
+#include "support/WindowTestKit.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Window objects: the message sequences of creation, showing, moving,
 // sizing and destruction, subclassing, and stale handles.
 
-#include "WindowTestKit.h"
+#include "support/WindowTestKit.h"
 
 #include <thread>
 

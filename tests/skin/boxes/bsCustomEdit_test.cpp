@@ -3,7 +3,7 @@
 
 #include "skin/boxes/bsCustomEdit.h"
 
-#include "EditKit.h"
+#include "support/EditKit.h"
 #include "platform/components/Button.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"

@@ -3,7 +3,7 @@
 
 #include "skin/boxes/bsSkinColorDialog.h"
 
-#include "skin/controls/SkinControlKit.h"
+#include "support/SkinControlKit.h"
 
 #include "platform/components/Form.h"
 #include "skin/boxes/bsSkinColorGrid.h"

@@ -4,7 +4,7 @@
 
 #include "skin/boxes/bsSkinColorGrid.h"
 
-#include "skin/controls/SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "support/PixelColor.h"
 
 #include <string>

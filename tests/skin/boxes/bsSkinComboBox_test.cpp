@@ -2,7 +2,7 @@
 // notifications, placement of the drop-down, keys, type-ahead,
 // auto-completion, the mouse on the button and the open list, and painting.
 
-#include "BoxesKit.h"
+#include "support/BoxesKit.h"
 
 #include "platform/win/Screen.h"
 #include "skin/data/bsSkinPicture.h"

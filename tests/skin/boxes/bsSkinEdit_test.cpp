@@ -3,7 +3,7 @@
 
 #include "skin/boxes/bsSkinEdit.h"
 
-#include "EditKit.h"
+#include "support/EditKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Button.h"
 #include "platform/components/ImageList.h"

@@ -6,7 +6,7 @@
 #include "skin/boxes/bsSkinColorComboBox.h"
 #include "skin/boxes/bsSkinFontComboBox.h"
 
-#include "BoxesKit.h"
+#include "support/BoxesKit.h"
 #include "platform/components/Form.h"
 #include "skin/boxes/bsSkinColorGrid.h"
 #include "platform/win/Encoding.h"

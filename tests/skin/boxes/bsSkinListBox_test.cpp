@@ -3,7 +3,7 @@
 // buttons with their repetition, and the items painted plain and from a
 // skin.
 
-#include "BoxesKit.h"
+#include "support/BoxesKit.h"
 
 #include "platform/components/Canvas.h"
 #include "platform/components/Edit.h"

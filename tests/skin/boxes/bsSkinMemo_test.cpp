@@ -3,7 +3,7 @@
 
 #include "skin/boxes/bsSkinMemo.h"
 
-#include "EditKit.h"
+#include "support/EditKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/win/Font.h"

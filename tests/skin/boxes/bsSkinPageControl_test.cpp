@@ -5,7 +5,7 @@
 
 #include "skin/boxes/bsSkinPageControl.h"
 
-#include "skin/controls/SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "support/PixelColor.h"
 
 #include "platform/components/Bitmap.h"

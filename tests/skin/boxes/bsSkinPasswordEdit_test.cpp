@@ -4,7 +4,7 @@
 
 #include "skin/boxes/bsSkinPasswordEdit.h"
 
-#include "EditKit.h"
+#include "support/EditKit.h"
 #include "platform/components/Button.h"
 #include "platform/win/Screen.h"
 

@@ -3,7 +3,7 @@
 
 #include "skin/boxes/bsSkinTrackEdit.h"
 
-#include "EditKit.h"
+#include "support/EditKit.h"
 #include "platform/components/Button.h"
 #include "platform/win/Screen.h"
 

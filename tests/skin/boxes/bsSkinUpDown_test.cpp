@@ -4,7 +4,7 @@
 
 #include "skin/boxes/bsSkinUpDown.h"
 
-#include "EditKit.h"
+#include "support/EditKit.h"
 #include "platform/win/Clock.h"
 
 using namespace skinctl;

@@ -4,7 +4,7 @@
 #include "skin/controls/bsSkinBevel.h"
 #include "skin/controls/bsSkinStdLabel.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/win/Png.h"
 
 using namespace skinctl;

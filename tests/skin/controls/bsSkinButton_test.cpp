@@ -3,7 +3,7 @@
 
 #include "skin/controls/bsSkinButton.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/win/Driver.h"
 #include "platform/win/drivers/headless/Headless.h"

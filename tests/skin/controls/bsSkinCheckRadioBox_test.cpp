@@ -3,7 +3,7 @@
 
 #include "skin/controls/bsSkinCheckRadioBox.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 
 using namespace skinctl;
 

@@ -4,7 +4,7 @@
 #include "skin/controls/bsGraphicSkinControl.h"
 #include "skin/controls/bsSkinCustomControl.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/win/Gdi.h"
 #include "skin/data/bsUtils.h"
 

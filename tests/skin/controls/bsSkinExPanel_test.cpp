@@ -6,7 +6,7 @@
 
 #include "skin/controls/bsSkinButton.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Panel.h"
 #include "platform/win/drivers/headless/Headless.h"

@@ -2,7 +2,7 @@
 
 #include "skin/controls/bsSkinLinkLabel.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"

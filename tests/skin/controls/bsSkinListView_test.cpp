@@ -4,7 +4,7 @@
 
 #include "skin/controls/bsSkinListView.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Button.h"
 #include "platform/components/ImageList.h"

@@ -3,7 +3,7 @@
 
 #include "skin/controls/bsSkinMenuButton.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/win/drivers/headless/Headless.h"
 

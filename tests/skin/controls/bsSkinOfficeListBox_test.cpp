@@ -5,7 +5,7 @@
 #include "skin/controls/bsSkinOfficeListBox.h"
 #include "skin/controls/bsSkinScrollBar.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Bitmap.h"
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"

@@ -6,7 +6,7 @@
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Panel.h"
 
 using namespace skinctl;

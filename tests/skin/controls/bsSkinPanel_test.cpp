@@ -4,7 +4,7 @@
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinStatusBar.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/win/Png.h"
 
 using namespace skinctl;

@@ -3,7 +3,7 @@
 
 #include "skin/controls/bsSkinScrollBar.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "skin/data/bsUtils.h"
 
 using namespace skinctl;

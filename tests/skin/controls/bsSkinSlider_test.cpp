@@ -4,7 +4,7 @@
 
 #include "skin/controls/bsSkinSlider.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/win/drivers/headless/Headless.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "skin/controls/bsSkinSpeedButton.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/components/Panel.h"
 #include "platform/win/drivers/headless/Headless.h"
 

@@ -5,7 +5,7 @@
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinSplitter.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/win/Png.h"
 
 using namespace skinctl;

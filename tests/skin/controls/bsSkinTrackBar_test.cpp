@@ -3,7 +3,7 @@
 
 #include "skin/controls/bsSkinTrackBar.h"
 
-#include "SkinControlKit.h"
+#include "support/SkinControlKit.h"
 #include "platform/win/Png.h"
 
 using namespace skinctl;

@@ -5,7 +5,7 @@
 
 #include "skin/controls/bsTrayIcon.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include "platform/components/Bitmap.h"
 #include "platform/components/Form.h"

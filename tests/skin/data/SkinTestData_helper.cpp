@@ -1,4 +1,4 @@
-#include "SkinTestData.h"
+#include "support/SkinTestData.h"
 
 #include "platform/win/Bmp.h"
 #include "skin/data/bsCompressedStoredSkin.h"

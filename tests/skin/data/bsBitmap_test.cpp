@@ -3,7 +3,7 @@
 #include "platform/components/Canvas.h"
 #include "platform/components/Graphics.h"
 
-#include "skin/data/SkinPictures.h"
+#include "support/SkinPictures.h"
 
 #include <gtest/gtest.h>
 

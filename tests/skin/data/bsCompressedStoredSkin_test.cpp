@@ -1,4 +1,4 @@
-#include "SkinTestData.h"
+#include "support/SkinTestData.h"
 
 #include "platform/components/Streams.h"
 #include "platform/components/SysUtils.h"

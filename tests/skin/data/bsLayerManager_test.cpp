@@ -1,6 +1,6 @@
 #include "skin/data/bsLayerManager.h"
 
-#include "skin/data/SkinPictures.h"
+#include "support/SkinPictures.h"
 #include "skin/data/bsUtils.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Driver.h"

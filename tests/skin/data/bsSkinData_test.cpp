@@ -1,4 +1,4 @@
-#include "SkinTestData.h"
+#include "support/SkinTestData.h"
 
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsResourceStrData.h"

@@ -1,6 +1,6 @@
 #include "skin/data/bsSkinImage.h"
 
-#include "skin/data/SkinPictures.h"
+#include "support/SkinPictures.h"
 
 #include <gtest/gtest.h>
 

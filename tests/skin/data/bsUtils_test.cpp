@@ -1,6 +1,6 @@
 #include "skin/data/bsUtils.h"
 
-#include "skin/data/SkinPictures.h"
+#include "support/SkinPictures.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Font.h"
 #include "platform/win/Screen.h"

@@ -9,7 +9,7 @@
 #include "platform/win/Screen.h"
 #include "skin/data/bsUtils.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 using namespace win;
 

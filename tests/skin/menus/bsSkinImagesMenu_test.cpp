@@ -6,7 +6,7 @@
 #include "platform/components/Bitmap.h"
 #include "platform/components/Form.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <string>
 #include <vector>

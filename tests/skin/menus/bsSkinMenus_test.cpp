@@ -11,7 +11,7 @@
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsUtils.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // mouse on the entries; the default and skinned look at chosen pixels; the
 // size grip's hit code and the entry scroll bar.
 
-#include "RibbonKit.h"
+#include "support/RibbonKit.h"
 
 #include "platform/components/Edit.h"
 #include "platform/components/MenuItem.h"

@@ -3,7 +3,7 @@
 // scrolled page; the buttons' default look; the application menu's vertical
 // pages, locked until the menu shows.
 
-#include "RibbonKit.h"
+#include "support/RibbonKit.h"
 
 #include "platform/components/Panel.h"
 #include "platform/win/Messages.h"

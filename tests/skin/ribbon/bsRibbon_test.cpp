@@ -4,7 +4,7 @@
 // freed while the ribbon lives, and a form with a ribbon minimised and
 // restored.
 
-#include "RibbonKit.h"
+#include "support/RibbonKit.h"
 
 #include "platform/win/Messages.h"
 #include "skin/windows/bsSkinForm.h"

@@ -9,7 +9,7 @@
 #include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/windows/bsSkinForm.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <cstdlib>
 #include <memory>

@@ -16,7 +16,7 @@
 #include "skin/windows/bsSkinMDITabsBar.h"
 #include "skin/windows/bsSkinMainMenuBar.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <cstdlib>
 #include <string>

@@ -20,7 +20,7 @@
 #include "platform/components/Panel.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <algorithm>
 #include <cstdlib>

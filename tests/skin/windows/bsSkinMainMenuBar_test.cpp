@@ -15,7 +15,7 @@
 #include "skin/windows/bsSkinForm.h"
 #include "skin/windows/bsSkinMainMenuBar.h"
 
-#include "tests/platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <cstdlib>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "platform/win/Png.h"
 
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

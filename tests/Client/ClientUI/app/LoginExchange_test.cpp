@@ -13,7 +13,7 @@
 
 #include "Client/ClientUI/app/LoginExchange.h"
 #include "Client/ClientUI/app/MD5.h"
-#include "libs/LinkHost/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Synchronize.h"
 #include "platform/win/Window.h"

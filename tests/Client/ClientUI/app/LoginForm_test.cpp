@@ -20,8 +20,8 @@
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinExCtrls.h"
 
-#include "Client/ClientUI/app/ProgramFolder.h"
-#include "platform/components/FormTestKit.h"
+#include "support/ProgramFolder.h"
+#include "support/FormTestKit.h"
 
 #include <filesystem>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/app/NavigateManager.h"
 
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Encoding.h"

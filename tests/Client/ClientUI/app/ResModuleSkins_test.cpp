@@ -7,7 +7,7 @@
 #include "Client/ClientUI/app/ColorWordManager.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
-#include "ProgramFolder.h"
+#include "support/ProgramFolder.h"
 #include "skin/data/bsSkinData.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "Client/ClientUI/app/GiftInfoManager.h"
 #include "Client/ClientUI/app/ResDLL.h"
 #include "Client/ClientUI/app/SealList.h"
-#include "ProgramFolder.h"
+#include "support/ProgramFolder.h"
 #include "libs/ResPack/ResPack.h"
 #include "libs/sdk/HostApplication.h"
 #include "Client/ClientUI/app/LayoutPictures.h"
@@ -22,7 +22,7 @@
 #include "platform/components/Button.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/win/Bmp.h"
 #include "platform/win/Files.h"
 

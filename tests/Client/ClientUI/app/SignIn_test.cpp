@@ -11,8 +11,8 @@
 #include "Client/ClientUI/app/ResModule.h"
 
 #include "Client/ClientUI/app/ExitMsgForm.h"
-#include "ProgramFolder.h"
-#include "platform/components/FormTestKit.h"
+#include "support/ProgramFolder.h"
+#include "support/FormTestKit.h"
 #include "support/MainBlockScript.h"
 #include "server/DemoServer.h"
 #include "platform/components/Button.h"

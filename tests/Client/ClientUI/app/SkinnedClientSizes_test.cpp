@@ -14,8 +14,8 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/Image.h"
 #include "platform/components/Picture.h"
-#include "platform/components/FormTestKit.h"
-#include "Client/ClientUI/app/ProgramFolder.h"
+#include "support/FormTestKit.h"
+#include "support/ProgramFolder.h"
 #include "platform/win/Registry.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "platform/win/Encoding.h"
 #include "server/DemoServer.h"
 
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
 #include <cstdlib>
 #include <optional>

@@ -6,9 +6,9 @@
 #include "platform/components/Form.h"
 #include "platform/win/Encoding.h"
 
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
-#include "AVTestKit.h"
+#include "support/AVTestKit.h"
 
 #include <map>
 

@@ -20,8 +20,8 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinSlider.h"
 
-#include "platform/components/FormTestKit.h"
-#include "tests/Client/ClientUI/app/ProgramFolder.h"
+#include "support/FormTestKit.h"
+#include "support/ProgramFolder.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -14,8 +14,8 @@
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsSkinForm.h"
 
-#include "platform/components/FormTestKit.h"
-#include "tests/Client/ClientUI/app/ProgramFolder.h"
+#include "support/FormTestKit.h"
+#include "support/ProgramFolder.h"
 
 #include <cstdlib>
 

@@ -10,8 +10,8 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinListView.h"
 
-#include "platform/components/FormTestKit.h"
-#include "tests/Client/ClientUI/app/ProgramFolder.h"
+#include "support/FormTestKit.h"
+#include "support/ProgramFolder.h"
 
 #include <cstdlib>
 

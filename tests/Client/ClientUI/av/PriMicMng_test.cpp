@@ -6,9 +6,9 @@
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "platform/components/Label.h"
 
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
-#include "AVTestKit.h"
+#include "support/AVTestKit.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/av/deAudioIO.h"
 
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/components/Streams.h"
 
 #include <gtest/gtest.h>

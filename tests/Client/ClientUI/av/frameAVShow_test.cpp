@@ -15,11 +15,11 @@
 #include "skin/controls/bsSkinGauge.h"
 #include "platform/win/Png.h"
 #include "skin/menus/bsSkinMenus.h"
-#include "tests/Client/ClientUI/app/ProgramFolder.h"
+#include "support/ProgramFolder.h"
 
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 
-#include "AVTestKit.h"
+#include "support/AVTestKit.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -16,7 +16,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinMemo.h"
 #include "skin/controls/bsSkinPanel.h"
-#include "tests/Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "Client/ClientUI/room/ChatViewFrame.h"
 
-#include "Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -12,7 +12,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinFontComboBox.h"
 #include "platform/components/Form.h"
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlView.h"

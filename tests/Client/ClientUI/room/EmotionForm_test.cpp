@@ -4,9 +4,9 @@
 #include "Client/ClientUI/room/EmotionForm.h"
 
 #include "Client/ClientUI/app/EmotionManager.h"
-#include "Client/ClientUI/app/ProgramFolder.h"
+#include "support/ProgramFolder.h"
 #include "platform/components/CustomControl.h"
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/components/Label.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"

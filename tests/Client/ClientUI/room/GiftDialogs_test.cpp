@@ -3,7 +3,7 @@
 
 #include "Client/ClientUI/app/GiftInfoManager.h"
 #include "Client/ClientUI/app/SealList.h"
-#include "Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/SealForm.h"
 #include "platform/components/Image.h"

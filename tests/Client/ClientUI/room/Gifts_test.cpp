@@ -2,7 +2,7 @@
 // the points exchange and the cheque dialog, on the headless display.
 // Literals are GBK bytes.
 
-#include "Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"

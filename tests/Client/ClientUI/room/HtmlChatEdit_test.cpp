@@ -4,7 +4,7 @@
 
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 
-#include "Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/html/ChatEditBox.h"
 #include "platform/win/Font.h"

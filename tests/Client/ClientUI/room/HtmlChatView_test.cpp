@@ -4,7 +4,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 
-#include "Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlView.h"

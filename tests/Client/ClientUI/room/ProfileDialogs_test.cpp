@@ -26,7 +26,7 @@
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinSpeedButton.h"
-#include "tests/Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 
 namespace {
 

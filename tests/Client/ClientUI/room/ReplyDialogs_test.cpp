@@ -11,7 +11,7 @@
 #include "Client/ClientUI/room/Reply.h"
 #include "platform/components/ListView.h"
 #include "platform/components/Strings.h"
-#include "tests/Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 
 namespace {
 

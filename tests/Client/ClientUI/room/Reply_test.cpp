@@ -13,7 +13,7 @@
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/components/Strings.h"
-#include "tests/Client/ClientUI/app/ProgramFolder.h"
+#include "support/ProgramFolder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "skin/boxes/bsSkinMemo.h"
 #include "skin/boxes/bsSkinPageControl.h"
 #include "skin/controls/bsSkinButton.h"
-#include "tests/Client/ClientUI/room/ChatTestKit.h"
+#include "support/ChatTestKit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // gtest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
 
-#include "tests/server/TestClient.h"
+#include "support/TestClient.h"
 #include "support/QuenloUnderX.h"
 
 #include <algorithm>

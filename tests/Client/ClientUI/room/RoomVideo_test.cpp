@@ -6,16 +6,16 @@
 #include "Client/ClientUI/app/MD5.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/frmRoom.h"
-#include "../app/ProgramFolder.h"
+#include "support/ProgramFolder.h"
 #include "libs/AVEngine/TestPattern.h"
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Multimedia.h"
 #include "server/DemoServer.h"
 #include "skin/controls/bsSkinGauge.h"
 
-#include "../av/AVTestKit.h"
+#include "support/AVTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 
 #include "platform/components/Bitmap.h"
-#include "platform/components/FormTestKit.h"
+#include "support/FormTestKit.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Panel.h"
 #include "platform/win/controls/Controls.h"

@@ -33,8 +33,8 @@
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/MenuItem.h"
-#include "../app/ProgramFolder.h"
-#include "platform/components/FormTestKit.h"
+#include "support/ProgramFolder.h"
+#include "support/FormTestKit.h"
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"
 #include "platform/win/drivers/headless/Headless.h"
@@ -50,7 +50,7 @@
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 
-#include "../av/AVTestKit.h"
+#include "support/AVTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The up-down and scroll bar controls: positions, ranges, the messages to
 // the parent and auto-repeat on the virtual clock; buttons and statics.
 
-#include "ControlsTestKit.h"
+#include "support/ControlsTestKit.h"
 
 namespace ctest {
 namespace {

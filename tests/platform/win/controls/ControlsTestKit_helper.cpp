@@ -1,4 +1,4 @@
-#include "ControlsTestKit.h"
+#include "support/ControlsTestKit.h"
 
 namespace ctest {
 

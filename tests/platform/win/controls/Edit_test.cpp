@@ -3,7 +3,7 @@
 // order of its notifications, the routing of shortcuts through its own
 // window procedure, multi-line lines and scrolling, and its colour query.
 
-#include "ControlsTestKit.h"
+#include "support/ControlsTestKit.h"
 
 #include "platform/win/Text.h"
 

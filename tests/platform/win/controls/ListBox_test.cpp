@@ -2,7 +2,7 @@
 // the three selection modes, notifications, search, rows and scrolling, and
 // the owner-draw conversation with the parent.
 
-#include "ControlsTestKit.h"
+#include "support/ControlsTestKit.h"
 
 namespace ctest {
 namespace {

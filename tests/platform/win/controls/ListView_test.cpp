@@ -2,7 +2,7 @@
 // header window, items and sub-items, rectangles, hit tests, selection and
 // its notifications, scrolling, custom draw, and a subclassed header.
 
-#include "ControlsTestKit.h"
+#include "support/ControlsTestKit.h"
 
 #include "platform/win/controls/ImageList.h"
 

@@ -2,7 +2,7 @@
 // positions, rows, scrolling with its up-down child, selection and its
 // notifications, items and images.
 
-#include "ControlsTestKit.h"
+#include "support/ControlsTestKit.h"
 
 #include "platform/win/controls/ImageList.h"
 

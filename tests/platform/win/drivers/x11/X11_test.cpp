@@ -10,7 +10,7 @@
 #include "platform/win/Window.h"
 
 // gtest first: Xlib's macros (None, Bool) would break its templates.
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

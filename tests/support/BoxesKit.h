@@ -3,7 +3,7 @@
 // desktop, input at a control's client coordinates, time on the virtual
 // clock, and a recorder of the events the boxes fire.
 
-#include "tests/skin/controls/SkinControlKit.h"
+#include "SkinControlKit.h"
 
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinListBox.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the edit tests: colours as the screen shows them.
 
-#include "skin/controls/SkinControlKit.h"
+#include "SkinControlKit.h"
 
 namespace editkit {
 

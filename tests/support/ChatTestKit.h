@@ -3,11 +3,11 @@
 // clock, a temporary program folder as gAppPath, a borderless form of the
 // size a test asks for, and every dialog answered OK and recorded.
 
-#include "Client/ClientUI/app/ProgramFolder.h"
+#include "ProgramFolder.h"
 #include "Client/ClientUI/app/ResModule.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
-#include "platform/components/FormTestKit.h"
+#include "FormTestKit.h"
 
 #include <string>
 #include <vector>

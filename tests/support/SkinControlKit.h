@@ -5,8 +5,8 @@
 // which face was cut and whether the frame fell in the right place), the
 // program's default skin, and reading a control's pixels from its form.
 
-#include "support/PixelColor.h"
-#include "tests/platform/components/FormTestKit.h"
+#include "PixelColor.h"
+#include "FormTestKit.h"
 
 #include "platform/components/Form.h"
 #include "platform/win/Window.h"

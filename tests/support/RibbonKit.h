@@ -4,9 +4,9 @@
 // face a solid colour of its own, so one pixel tells which face was drawn),
 // fixed-metric captions, and an image list of plain squares.
 
-#include "skin/boxes/BoxesKit.h"
-#include "skin/controls/SkinControlKit.h"
-#include "support/PixelColor.h"
+#include "BoxesKit.h"
+#include "SkinControlKit.h"
+#include "PixelColor.h"
 
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
