@@ -19,19 +19,9 @@ namespace {
 
 bool IsDelimiter(char c) { return c == '\\' || c == '/'; }
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // On-disk names are UTF-8, whose multi-byte units never fall in the ASCII
 // range, so folding ASCII letters byte by byte is the system's case rule.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
 
 bool Exists(const std::string& diskPath)
 {
@@ -61,11 +51,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 size_t AfterLastDelimiter(std::string_view path)
 {
     size_t after = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<unsigned char>(path[i]))) {
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < path.size(); i += CharLen(path, i)) {
         if (IsDelimiter(path[i]))
             after = i + 1;
     }
@@ -344,11 +330,7 @@ std::string ExtractFileExt(std::string_view path)
 {
     size_t start = AfterLastDelimiter(path);
     size_t dot = std::string_view::npos;
-    for (size_t i = start; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<unsigned char>(path[i]))) {
-            ++i;
-            continue;
-        }
+    for (size_t i = start; i < path.size(); i += CharLen(path, i)) {
         if (path[i] == '.')
             dot = i;
     }

@@ -199,7 +199,7 @@ std::string CutDBCSText(std::string_view AText, int AMaxLen)
     if (AMaxLen > 0 && AText.size() < static_cast<size_t>(AMaxLen)) return std::string(AText);
     const size_t target = AMaxLen > 3 ? static_cast<size_t>(AMaxLen) - 3 : 0;
     size_t p = 0;
-    while (p < target) p += win::IsDBCSLeadByte(static_cast<unsigned char>(AText[p])) ? 2 : 1;
+    while (p < target) p += win::CharLen(AText, p);
     return std::string(AText.substr(0, p)) + "...";
 }
 

@@ -1,4 +1,5 @@
 #include "Client/ClientUI/app/LoginForm.h"
+#include "platform/win/Encoding.h"
 
 #include "Client/ClientUI/app/AES.h"
 #include "Client/ClientUI/app/APIUtils.h"
@@ -40,7 +41,7 @@ bool IsAccountKey(char AKey)
 bool IsPlainFolderName(const std::string& AName)
 {
     if (AName.empty() || AName == "." || AName == "..") return false;
-    for (size_t i = 0; i < AName.size(); i += CharLenAt(AName, i)) {
+    for (size_t i = 0; i < AName.size(); i += win::CharLen(AName, i)) {
         const char c = AName[i];
         if (c == '\\' || c == '/' || c == ':') return false;
     }

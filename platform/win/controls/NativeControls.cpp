@@ -66,7 +66,7 @@ size_t CharFloor(std::string_view s, size_t n)
     n = std::min(n, s.size());
     size_t i = 0;
     while (i < n) {
-        size_t step = (IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        size_t step = CharLen(s, i);
         if (i + step > n) break;
         i += step;
     }
