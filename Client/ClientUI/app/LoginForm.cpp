@@ -203,15 +203,21 @@ void TfrmLogin::SaveSettings()
         TIniFile(gAppPath + "lastlogin.dat").WriteString("lastuser", "userid", acc);
         const std::string config = ConfigFileOf(acc);
         if (config.empty()) return;
+        // The remembered password lives here: the folder and the file are the
+        // user's alone, also when an earlier version left them readable.
         const std::string folder = UsersFolder() + "\\" + acc;
-        if (!win::DirectoryExists(folder) && win::CreateDir(folder)) {
-            TMemIniFile fresh(config);
-            fresh.WriteString("user", "path", "");
-            for (const char* key : kFontKeys) fresh.WriteString("font", key, kDefaultFontText);
-            fresh.UpdateFile();
+        const bool fresh = !win::DirectoryExists(folder);
+        if (!win::MakePrivateDir(folder)) WriteLog("Cannot make the folder private: " + folder);
+        if (fresh && win::DirectoryExists(folder)) {
+            TMemIniFile first(config);
+            first.SetPrivate(true);
+            first.WriteString("user", "path", "");
+            for (const char* key : kFontKeys) first.WriteString("font", key, kDefaultFontText);
+            first.UpdateFile();
         }
         if (!win::FileExists(config)) return;
         TMemIniFile ini(config);
+        ini.SetPrivate(true);
         if (LoginMode == kRegisterVisitor) ini.WriteString("user", "type", "guest");
         if (ckNotepwd->GetChecked()) {
             ini.WriteString("user", "path", EncryptString(PasswordText(), kPasswordKey, kb128));
