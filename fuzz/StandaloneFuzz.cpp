@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@ std::string lastInput;
 void Run(const std::string& input)
 {
     if (!lastInput.empty()) std::ofstream(lastInput, std::ios::binary | std::ios::trunc) << input;
-    // A copy of its own, so a read past the input is a read past the heap block.
-    std::vector<uint8_t> copy(input.begin(), input.end());
-    LLVMFuzzerTestOneInput(copy.data(), copy.size());
+    // A copy of its own, so a read past the input is a read past the heap
+    // block; never a null pointer, even when empty (as libFuzzer passes it).
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size()]);
+    std::memcpy(copy.get(), input.data(), input.size());
+    LLVMFuzzerTestOneInput(copy.get(), input.size());
 }
 
 void Read(const std::filesystem::path& p, std::vector<std::string>& out)
