@@ -3,6 +3,7 @@
 // the chat line. The first byte splits the rest into a nickname and a text.
 
 #include "Client/ClientUI/room/ChatText.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/components/Strings.h"
 
@@ -22,7 +23,7 @@ size_t Count(std::string_view s, char c) { return size_t(std::count(s.begin(), s
 // "\E" codes both must agree.
 std::string ReferencePass(std::string_view s, char letter, const std::string& folder)
 {
-    auto len = [&](size_t i) { return (uint8_t(s[i]) >= 0x81 && uint8_t(s[i]) <= 0xFE && i + 1 < s.size()) ? 2 : 1; };
+    auto len = [&](size_t i) { return win::CharLen(s, i); };
     std::string out;
     size_t i = 0;
     while (i < s.size()) {

@@ -4,6 +4,7 @@
 #include "libs/AVEngine/StreamReceiver.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "libs/sdk/MediaWire.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Multimedia.h"
 
 #include <arpa/inet.h>
@@ -18,11 +19,7 @@
 
 namespace av {
 
-int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t NowMs() { return win::MonotonicMs(); }
 
 namespace {
 

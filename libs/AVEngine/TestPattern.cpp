@@ -1,4 +1,5 @@
 #include "libs/AVEngine/TestPattern.h"
+#include "platform/win/Encoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -88,7 +89,7 @@ void DrawSmallText(uint32_t* px, int w, int h, int x, int y, const std::string& 
     for (size_t k = 0; k < text.size(); ++k) {
         const unsigned char c = static_cast<unsigned char>(text[k]);
         // A double-byte character is one box two cells wide.
-        const bool wide = c >= 0x81 && c <= 0xFE && k + 1 < text.size();
+        const bool wide = win::CharLen(text, k) == 2;
         const uint8_t* rows = c >= 0x80 ? kBox : GlyphOf(static_cast<char>(c));
         for (int r = 0; r < 7; ++r)
             for (int b = 0; b < 5; ++b)

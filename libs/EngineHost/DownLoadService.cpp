@@ -1,8 +1,5 @@
 #include "libs/EngineHost/DownLoadService.h"
 
-#include <curl/curl.h>
-#include <time.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -12,24 +9,15 @@
 
 #include "libs/EngineHost/Host.h"
 #include "libs/sdk/ShortString.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Files.h"
+#include "platform/win/Http.h"
 
 namespace enginehost {
 
 namespace {
 
-int64_t NowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void InitCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+int64_t NowMs() { return win::MonotonicMs(); }
 
 // A plain file name: no folder part, nothing that climbs out of SaveDir.
 bool PlainFileName(const std::string& s)
@@ -48,7 +36,7 @@ struct DownloadTask {
 
     std::shared_ptr<std::atomic<bool>> cancelFlag = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool>& cancelled = *cancelFlag;
-    CURLM* multi = nullptr;
+    win::HttpTransfer transfer;
     std::thread worker;
 
     // Worker state.
@@ -56,14 +44,6 @@ struct DownloadTask {
     int64_t received = 0;
     bool begun = false;
     int64_t lastProgress = 0;
-    CURL* easy = nullptr;
-    bool writeFailed = false;
-
-    ~DownloadTask()
-    {
-        if (multi)
-            curl_multi_cleanup(multi);
-    }
 
     // Reports on the UI thread, unless the task was removed by then. The
     // call holds the flag alone, never the task, so the task always dies
@@ -81,76 +61,40 @@ struct DownloadTask {
         if (begun)
             return;
         begun = true;
-        curl_off_t total = -1;
-        if (easy)
-            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        const int64_t total = transfer.ContentLength();
         Report(sdk::WM_DOWNLOAD_BEGIN, total > 0 ? total : 0);
     }
 
-    static size_t Write(char* data, size_t size, size_t count, void* user)
+    bool Write(const char* data, size_t n)
     {
-        auto* t = static_cast<DownloadTask*>(user);
-        const size_t n = size * count;
-        if (t->cancelled.load())
-            return 0;
-        t->Begin();
-        if (n && std::fwrite(data, 1, n, t->file) != n) {
-            t->writeFailed = true;
-            return 0;
-        }
-        t->received += static_cast<int64_t>(n);
+        if (cancelled.load())
+            return false;
+        Begin();
+        if (n && std::fwrite(data, 1, n, file) != n)
+            return false;
+        received += static_cast<int64_t>(n);
         const int64_t now = NowMs();
-        if (now - t->lastProgress >= 50) {
-            t->lastProgress = now;
-            t->Report(sdk::WM_DOWNLOAD_PROGRESS, t->received);
+        if (now - lastProgress >= 50) {
+            lastProgress = now;
+            Report(sdk::WM_DOWNLOAD_PROGRESS, received);
         }
-        return n;
-    }
-
-    static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-    {
-        return static_cast<DownloadTask*>(user)->cancelled.load() ? 1 : 0;
+        return true;
     }
 
     void Run()
     {
         bool ok = false;
         file = std::fopen(partial.c_str(), "wb");
-        easy = file ? curl_easy_init() : nullptr;
-        if (easy) {
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-            curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 10L);
+        if (file) {
+            win::HttpOptions o;
+            o.url = url;
+            o.protocols = "http,https,file";
+            o.maxRedirects = 5;
+            o.connectTimeoutMs = 10000;
             // A transfer that stalls for half a minute is a failed one.
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTask::Write);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadTask::Progress);
-            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-            curl_multi_add_handle(multi, easy);
-            int running = 1;
-            CURLcode result = CURLE_OK;
-            while (running && !cancelled.load()) {
-                if (curl_multi_perform(multi, &running) != CURLM_OK)
-                    break;
-                int left = 0;
-                while (CURLMsg* m = curl_multi_info_read(multi, &left))
-                    if (m->msg == CURLMSG_DONE)
-                        result = m->data.result;
-                if (running)
-                    curl_multi_poll(multi, nullptr, 0, 200, nullptr);
-            }
-            ok = !running && result == CURLE_OK && !writeFailed;
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-            easy = nullptr;
+            o.stallSeconds = 30;
+            o.sink = [this](const char* data, size_t n) { return Write(data, n); };
+            ok = transfer.Run(o).ok;
         }
         if (file && std::fclose(file) != 0)
             ok = false;
@@ -191,7 +135,6 @@ sdk::HRESULT TDownLoadService::QueryInterface(const sdk::GUID& iid, void** obj)
 
 int32_t TDownLoadService::AddTask(sdk::TDownloadTaskRec ATask)
 {
-    InitCurl();
     auto t = std::make_shared<DownloadTask>();
     t->hwnd = ATask.Handle;
     // A field without its terminating zero is read as if it had none at
@@ -209,8 +152,6 @@ int32_t TDownLoadService::AddTask(sdk::TDownloadTaskRec ATask)
             full += '\\';
         t->target = win::MapPath(full + name);
         t->partial = t->target + ".part";
-        t->multi = curl_multi_init();
-        t->valid = t->multi != nullptr;
     }
     const int32_t id = nextID_++;
     tasks_[id] = t;
@@ -230,8 +171,7 @@ void TDownLoadService::RemoveTask(int32_t ATaskID)
     std::shared_ptr<DownloadTask> t = std::move(it->second);
     tasks_.erase(it);
     t->cancelled = true;
-    if (t->multi)
-        curl_multi_wakeup(t->multi);
+    t->transfer.Cancel();
     if (t->worker.joinable())
         t->worker.join();
 }

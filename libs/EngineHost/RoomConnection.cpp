@@ -1,6 +1,7 @@
 #include "libs/EngineHost/RoomConnection.h"
 
 #include "libs/EngineHost/ServerStream.h"
+#include "platform/win/Clock.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -19,12 +20,7 @@ using namespace sdk::engine;
 
 namespace {
 
-int64_t NowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64_t NowMs() { return win::MonotonicMs(); }
 
 } // namespace
 

@@ -56,16 +56,7 @@ constexpr size_t kMinEntryBytes = 1 + 1 + 4 + 4;
 
 std::string FoldName(std::string_view s)
 {
-    std::string out(s);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (win::IsDBCSLeadByte(c)) {
-            ++i; // the trail byte may look like a letter
-            continue;
-        }
-        if (c >= 'A' && c <= 'Z') out[i] = char(c - 'A' + 'a');
-    }
-    return out;
+    return win::AnsiLowerCase(s);
 }
 
 std::string BuildPack(const std::vector<Resource>& resources)

@@ -20,7 +20,7 @@ inline size_t AnsiCutLength(std::string_view s, size_t max)
 {
     size_t i = 0;
     while (i < s.size()) {
-        const size_t len = (win::IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        const size_t len = win::CharLen(s, i);
         if (i + len > max)
             break;
         i += len;

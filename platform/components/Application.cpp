@@ -1,4 +1,5 @@
 #include "platform/components/Application.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/components/Dialogs.h"
 #include "platform/components/WinControl.h"
@@ -109,7 +110,7 @@ bool TApplication::Filter(MSG& msg)
         case WM_SYSCHAR: {
             const bool trail = afterLead_;
             const unsigned ch = static_cast<unsigned char>(msg.wParam);
-            afterLead_ = !trail && ch >= 0x81 && ch <= 0xFE;
+            afterLead_ = !trail && IsDBCSLeadByte(static_cast<unsigned char>(ch));
             if (!trail && !afterLead_) notify = msg.message == WM_CHAR ? CN_CHAR : CN_SYSCHAR;
             break;
         }

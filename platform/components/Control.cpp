@@ -1,4 +1,5 @@
 #include "platform/components/Control.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/components/Form.h"
 #include "platform/components/WinControl.h"
@@ -29,13 +30,12 @@ void SetMouseControl(TControl* control)
 
 bool IsAccel(unsigned key, const std::string& caption)
 {
-    auto upper = [](unsigned c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
     if (key == 0 || key > 0x7F) return false;
-    for (size_t i = 0; i < caption.size(); i += CharLenAt(caption, i)) {
+    for (size_t i = 0; i < caption.size(); i += win::CharLen(caption, i)) {
         if (caption[i] != '&' || i + 1 >= caption.size()) continue;
         ++i; // the character after "&"
         if (caption[i] == '&') continue;
-        if (CharLenAt(caption, i) == 1 && upper(static_cast<unsigned char>(caption[i])) == upper(key)) return true;
+        if (win::CharLen(caption, i) == 1 && win::AsciiUpper(caption[i]) == win::AsciiUpper(static_cast<char>(key))) return true;
     }
     return false;
 }

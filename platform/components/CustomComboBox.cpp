@@ -1,4 +1,5 @@
 #include "platform/components/CustomComboBox.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
@@ -339,14 +340,13 @@ void TCustomComboBox::CharKey(char c)
 {
     const int count = items_->Count();
     if (count == 0 || static_cast<unsigned char>(c) < ' ') return;
-    const char lc = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    const char lc = AsciiLower(c);
     const int from = popup_ ? static_cast<int>(SendMessage(popup_, LB_GETCURSEL, 0, 0)) : itemIndex_;
     for (int k = 1; k <= count; ++k) {
         const int i = ((from < 0 ? -1 : from) + k) % count;
         const std::string s = items_->Strings(i);
         if (s.empty()) continue;
-        const char f = (s[0] >= 'A' && s[0] <= 'Z') ? static_cast<char>(s[0] + 32) : s[0];
-        if (f != lc) continue;
+        if (AsciiLower(s[0]) != lc) continue;
         if (popup_) SendMessage(popup_, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
         else PickByUser(i);
         return;

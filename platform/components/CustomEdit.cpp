@@ -1,4 +1,5 @@
 #include "platform/components/CustomEdit.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/win/Gdi.h"
 #include "platform/win/controls/Controls.h"
@@ -68,12 +69,7 @@ void TCustomEdit::SetCharCase(TEditCharCase c)
     // The text already there follows the new case, as what is typed from now on will.
     if (c != TEditCharCase::ecNormal) {
         std::string t = GetText();
-        for (size_t i = 0; i < t.size(); ++i) {
-            const unsigned char b = static_cast<unsigned char>(t[i]);
-            if (b >= 0x81 && b <= 0xFE && i + 1 < t.size()) { ++i; continue; } // a double-byte character
-            if (c == TEditCharCase::ecUpperCase && b >= 'a' && b <= 'z') t[i] = static_cast<char>(b - 32);
-            if (c == TEditCharCase::ecLowerCase && b >= 'A' && b <= 'Z') t[i] = static_cast<char>(b + 32);
-        }
+        t = c == TEditCharCase::ecUpperCase ? win::AnsiUpperCase(t) : win::AnsiLowerCase(t);
         if (t != GetText()) SetText(t);
     }
     if (HandleAllocated()) RecreateWnd();

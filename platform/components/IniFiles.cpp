@@ -113,7 +113,8 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view ident) 
 
 void TMemIniFile::UpdateFile()
 {
-    if (!win::WriteFileAtomic(FileName(), doc_.Serialize()))
+    if (!win::WriteFileAtomic(FileName(), doc_.Serialize(),
+                              private_ ? win::disk::Access::Private : win::disk::Access::Shared))
         throw EIniFileException("Unable to write to " + FileName());
 }
 

@@ -63,6 +63,8 @@ public:
     bool ValueExists(std::string_view section, std::string_view ident) const override;
     // Writes the whole ini atomically; EIniFileException when it cannot.
     void UpdateFile() override;
+    // A file that holds credentials: UpdateFile makes it the owner's alone.
+    void SetPrivate(bool value) { private_ = value; }
 
     void Clear() { doc_ = win::IniDocument(); }
     // Replaces the content with the ini text of the lines.
@@ -72,6 +74,7 @@ public:
 
 private:
     win::IniDocument doc_;
+    bool private_ = false;
 };
 
 // Every read sees the file as it is now; every change rewrites it at once

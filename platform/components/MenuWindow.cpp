@@ -1,4 +1,5 @@
 #include "platform/components/MenuWindow.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/components/ImageList.h"
 #include "platform/components/Menu.h"
@@ -19,8 +20,7 @@ std::string WithoutAccel(const std::string& caption, int* accelAt)
     std::string out;
     *accelAt = -1;
     for (size_t i = 0; i < caption.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(caption[i]);
-        if (b >= 0x81 && b <= 0xFE && i + 1 < caption.size()) {
+        if (CharLen(caption, i) == 2) {
             out += caption.substr(i, 2);
             ++i;
             continue;

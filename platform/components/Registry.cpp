@@ -1,4 +1,5 @@
 #include "platform/components/Registry.h"
+#include "platform/win/Encoding.h"
 
 #include "platform/win/Registry.h"
 
@@ -35,7 +36,7 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate)
     if (!ok && canCreate) {
         // As in a registry, making a key makes its parents.
         ok = true;
-        for (size_t i = 0; ok && i < path.size(); i += CharLenAt(path, i)) {
+        for (size_t i = 0; ok && i < path.size(); i += win::CharLen(path, i)) {
             if (path[i] == '\\')
                 ok = win::RegistryStore::CreateKey(path.substr(0, i));
         }

@@ -265,7 +265,7 @@ TFileStream::TFileStream(std::string_view fileName, uint16_t mode) : fileName_(f
 {
     const std::string path = win::MapPath(fileName);
     if ((mode & fmCreate) == fmCreate) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); // less the umask
         if (fd_ < 0)
             throw EFCreateError("Cannot create file \"" + fileName_ + "\". " + std::strerror(errno));
         return;

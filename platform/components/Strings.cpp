@@ -171,7 +171,7 @@ std::string TStrings::GetCommaText() const
     for (int i = 0; i < n; ++i) {
         const std::string s = Strings(i);
         bool quote = false;
-        for (size_t k = 0; k < s.size(); k += CharLenAt(s, k)) {
+        for (size_t k = 0; k < s.size(); k += win::CharLen(s, k)) {
             const unsigned char c = static_cast<unsigned char>(s[k]);
             if (c <= ' ' || c == '"' || c == ',') {
                 quote = true;
@@ -220,14 +220,14 @@ void TStrings::SetCommaText(std::string_view text)
                         ++i;
                         break;
                     }
-                    const size_t n = CharLenAt(text, i);
+                    const size_t n = win::CharLen(text, i);
                     s.append(text.substr(i, n));
                     i += n;
                 }
             } else {
                 const size_t start = i;
                 while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' && text[i] != ',')
-                    i += CharLenAt(text, i);
+                    i += win::CharLen(text, i);
                 s.assign(text.substr(start, i - start));
             }
             Add(s);

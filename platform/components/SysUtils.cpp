@@ -71,7 +71,7 @@ std::string FormatArgs(std::string_view fmt, const FormatArg* args, size_t count
     while (i < fmt.size()) {
         const char c = fmt[i];
         if (c != '%') {
-            const size_t n = CharLenAt(fmt, i);
+            const size_t n = win::CharLen(fmt, i);
             out.append(fmt.substr(i, n));
             i += n;
             continue;
@@ -108,8 +108,8 @@ std::string FormatArgs(std::string_view fmt, const FormatArg* args, size_t count
             std::string_view s = a.s;
             if (hasPrecision && precision < s.size()) {
                 size_t end = 0;
-                while (end < s.size() && end + CharLenAt(s, end) <= precision)
-                    end += CharLenAt(s, end);
+                while (end < s.size() && end + win::CharLen(s, end) <= precision)
+                    end += win::CharLen(s, end);
                 s = s.substr(0, end);
             }
             Pad(out, std::string(s), width, left, ' ');
@@ -317,11 +317,6 @@ bool AnsiSameText(std::string_view a, std::string_view b)
 
 namespace {
 
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // Does pattern match s at i (a character boundary)? With ignoreCase, only
 // single-byte characters fold; the bytes of a double-byte character compare
 // exactly.
@@ -330,13 +325,13 @@ bool MatchAt(std::string_view s, size_t i, std::string_view pattern, bool ignore
     if (s.size() - i < pattern.size())
         return false;
     for (size_t k = 0; k < pattern.size();) {
-        const size_t n = CharLenAt(pattern, k);
+        const size_t n = win::CharLen(pattern, k);
         if (n == 2) {
             if (s[i + k] != pattern[k] || s[i + k + 1] != pattern[k + 1])
                 return false;
         } else {
             const char x = s[i + k], y = pattern[k];
-            if (ignoreCase ? FoldAscii(x) != FoldAscii(y) : x != y)
+            if (ignoreCase ? win::AsciiLower(x) != win::AsciiLower(y) : x != y)
                 return false;
         }
         k += n;
@@ -345,13 +340,13 @@ bool MatchAt(std::string_view s, size_t i, std::string_view pattern, bool ignore
     // lone lead byte must not take the first half of a character.
     size_t end = i;
     while (end < i + pattern.size())
-        end += CharLenAt(s, end);
+        end += win::CharLen(s, end);
     return end == i + pattern.size();
 }
 
 size_t FindFrom(std::string_view s, size_t from, std::string_view pattern, bool ignoreCase)
 {
-    for (size_t i = from; i < s.size(); i += CharLenAt(s, i)) {
+    for (size_t i = from; i < s.size(); i += win::CharLen(s, i)) {
         if (MatchAt(s, i, pattern, ignoreCase))
             return i;
     }
@@ -536,7 +531,7 @@ std::string FormatDateTime(std::string_view format, TDateTime dt)
             afterHour = false;
             i += 2;
         } else {
-            const size_t n = CharLenAt(format, i);
+            const size_t n = win::CharLen(format, i);
             out.append(format.substr(i, n));
             i += n;
         }

@@ -104,18 +104,6 @@ int32_t StrToIntDef(std::string_view s, int32_t def);
 
 // ---------------------------------------------------------------- strings
 
-// Bytes of the character at byte i of s: 2 for a lead byte followed by a
-// trail byte (0x40-0xFE but 0x7F), 1 otherwise, so a stray lead byte never
-// swallows the quote, comma or line end after it.
-inline size_t CharLenAt(std::string_view s, size_t i)
-{
-    if (i + 1 >= s.size())
-        return 1;
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
-    return (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
-}
-
 // Blanks and control characters (bytes <= ' ') off the ends.
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);

@@ -11,25 +11,8 @@ namespace html {
 
 namespace {
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+std::string Lower(std::string_view s) { return win::AsciiLowerCase(s); }
+bool SameName(std::string_view a, std::string_view b) { return win::AsciiSameText(a, b); }
 
 std::unique_ptr<Node> MakeElement(std::string tag)
 {

@@ -28,8 +28,8 @@ void AppendTextItems(std::vector<EditItem>& out, std::string_view s)
             i += (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
             continue;
         }
-        if (win::IsDBCSLeadByte(c)) {
-            if (i + 1 >= s.size()) break; // half a character: dropped
+        if (win::IsDBCSLeadByte(c) && i + 1 >= s.size()) break; // half a character: dropped
+        if (win::CharLen(s, i) == 2) {
             out.push_back({Kind::Char, std::string(s.substr(i, 2))});
             i += 2;
             continue;

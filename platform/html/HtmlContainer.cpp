@@ -579,13 +579,8 @@ void Container::set_cursor(const litehtml::tchar_t* c) { cursor = c ? c : ""; }
 
 void Container::transform_text(litehtml::tstring& text, litehtml::text_transform tt)
 {
-    if (tt == litehtml::text_transform_uppercase) {
-        for (auto& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    } else if (tt == litehtml::text_transform_lowercase) {
-        for (auto& c : text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    if (tt == litehtml::text_transform_uppercase) text = win::AsciiUpperCase(text);
+    else if (tt == litehtml::text_transform_lowercase) text = win::AsciiLowerCase(text);
 }
 
 // Pages bring no style sheets from elsewhere: what they need sits in the page.

@@ -29,23 +29,12 @@ std::string BodyTag(const Node* body, bool trimTop)
         }
         out += ' ';
         out += a.first;
-        out += "=\"";
-        for (char ch : a.second) {
-            if (ch == '&') out += "&amp;";
-            else if (ch == '"') out += "&quot;";
-            else out += ch;
-        }
-        out += '"';
+        out += "=\"" + EscapeHtml(a.second) + '"';
     }
     if (!style.empty() && style.back() != ';') style += ';';
     if (trimTop) style += kTrimTop;
     style += kTrimBottom;
-    out += " style=\"";
-    for (char ch : style) {
-        if (ch == '&') out += "&amp;";
-        else if (ch == '"') out += "&quot;";
-        else out += ch;
-    }
+    out += " style=\"" + EscapeHtml(style);
     out += "\" data-qn=\"" + std::to_string(body->serial) + "\">";
     return out;
 }

@@ -22,25 +22,7 @@ constexpr uintptr_t kAnimTimer = 1;
 constexpr UINT kAnimPeriodMs = 30;
 constexpr int kLine = 20;
 
-std::string EscapeHtml(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
-std::string LowerAscii(std::string s)
-{
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+std::string LowerAscii(std::string s) { return win::AsciiLowerCase(s); }
 
 // "x:" with a scheme of two or more letters ("C:" is a drive).
 std::string SchemeOf(const std::string& url)

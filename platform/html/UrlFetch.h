@@ -1,9 +1,11 @@
 #pragma once
-// HTTP(S) GET through libcurl on a worker thread. The result is posted to the
+// HTTP(S) GET (win::HttpTransfer) on a worker thread. The result is posted to the
 // UI thread (win::PostCall) and handed to the callback there, unless the
 // fetch was cancelled first; Cancel on the UI thread therefore guarantees the
 // callback never runs, so its owner may go away right after. A cancelled
 // transfer also ends early on the worker (curl's progress callback).
+
+#include "platform/win/Http.h"
 
 #include <atomic>
 #include <functional>
@@ -25,7 +27,11 @@ public:
     using Done = std::function<void(const FetchResult&)>;
     // Starts the worker; timeoutMs bounds the whole transfer.
     static std::shared_ptr<Fetch> Start(const std::string& url, int timeoutMs, Done done);
-    void Cancel() { cancelled_ = true; }
+    void Cancel()
+    {
+        cancelled_ = true;
+        transfer_.Cancel();
+    }
     bool Cancelled() const { return cancelled_; }
 
     // Largest body accepted; beyond it the transfer fails.
@@ -34,6 +40,7 @@ public:
 private:
     static void Run(std::shared_ptr<Fetch> self, std::string url, int timeoutMs);
     std::atomic<bool> cancelled_{false};
+    win::HttpTransfer transfer_;
     Done done_;
 };
 

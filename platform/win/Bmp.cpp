@@ -1,5 +1,6 @@
 #include "platform/win/Bmp.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -10,6 +11,8 @@ namespace win {
 namespace {
 
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr size_t kFileHeaderSize = 14;
 
@@ -66,6 +69,59 @@ void Put32(std::string& s, uint32_t v) {
     Put16(s, v >> 16);
 }
 
+// Run-length pixels (RLE8, RLE4) of a bottom-up picture, from data[0, size)
+// into img (already filled with colour 0). Runs and deltas that cross the
+// row's end are cut there, and anything past the last row is dropped, so no
+// input writes outside the picture. The read stops at the end-of-picture
+// code or at the end of the data; returns the bytes read, or 0 when an
+// absolute run is cut off by the end of the data.
+size_t DecodeRle(const unsigned char* data, size_t size, bool rle4, Image& img, size_t colours)
+{
+    const int64_t w = img.width, rows = img.height;
+    int64_t x = 0, row = 0;
+    auto put = [&](uint32_t index) {
+        if (x < w && row < rows) {
+            const size_t y = static_cast<size_t>(rows - 1 - row);
+            img.pixels[y * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                index < colours ? img.palette[index] : 0xFF000000u;
+        }
+        ++x;
+    };
+    size_t pos = 0;
+    while (pos + 2 <= size && row < rows) {
+        const uint32_t n = data[pos], c = data[pos + 1];
+        pos += 2;
+        if (n > 0) {
+            for (uint32_t i = 0; i < n && x < w; ++i)
+                put(rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
+            continue;
+        }
+        if (c == 0) { // end of row
+            x = 0;
+            ++row;
+        } else if (c == 1) { // end of picture
+            break;
+        } else if (c == 2) { // move right and up
+            if (pos + 2 > size)
+                break;
+            x += data[pos];
+            row += data[pos + 1];
+            pos += 2;
+        } else { // c pixels as they are, padded to a whole word
+            const size_t bytes = rle4 ? (c + 1) / 2 : c;
+            const size_t padded = (bytes + 1) & ~size_t{1};
+            if (pos + bytes > size)
+                return 0;
+            for (uint32_t i = 0; i < c; ++i) {
+                const uint32_t b = data[pos + (rle4 ? i / 2 : i)];
+                put(rle4 ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
+            }
+            pos = std::min(size, pos + padded);
+        }
+    }
+    return pos;
+}
+
 } // namespace
 
 PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
@@ -112,9 +168,15 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
         return Fail("picture too large");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Fail("unsupported bit count");
+    const bool rle = compression == kBiRle8 || compression == kBiRle4;
     if (compression == kBiBitfields) {
         if (bpp != 16 && bpp != 32)
             return Fail("bit fields need 16 or 32 bits per pixel");
+    } else if (rle) {
+        if (bpp != (compression == kBiRle8 ? 8u : 4u))
+            return Fail("run-length coding does not match the bit count");
+        if (topDown)
+            return Fail("a run-length picture is bottom-up");
     } else if (compression != kBiRgb) {
         return Fail("unsupported compression");
     }
@@ -165,26 +227,50 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
             return Fail("missing colour table");
     }
 
+    // The picture with its colour table, once the data is known to be there.
+    BmpRead out;
+    Image& img = out.image;
+    auto makeImage = [&]() -> bool {
+        try {
+            img = Image(static_cast<int>(width), static_cast<int>(rows));
+            img.palette.resize(colours);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        img.bitDepth = static_cast<int>(bpp);
+        for (size_t i = 0; i < colours; ++i) {
+            const unsigned char* e = p + palStart + i * entrySize;
+            img.palette[i] = Argb(0xFF, e[2], e[1], e[0]);
+        }
+        return true;
+    };
+
+    if (rle) {
+        if (bfOffBits > avail)
+            return Fail("truncated pixel data");
+        const uint32_t sizeImage = U32(h + 20);
+        const size_t dataSize = sizeImage != 0 && sizeImage <= avail - bfOffBits ? sizeImage : avail - bfOffBits;
+        if (!makeImage())
+            return Fail("out of memory");
+        // Pixels no run reaches show colour 0.
+        std::fill(img.pixels.begin(), img.pixels.end(), img.palette[0]);
+        const size_t used = DecodeRle(p + bfOffBits, dataSize, compression == kBiRle4, img, colours);
+        if (used == 0 && dataSize != 0)
+            return Fail("truncated run-length data");
+        const size_t end = bfOffBits + used;
+        out.size = (bfSize >= end && bfSize <= avail) ? bfSize : end;
+        return out;
+    }
+
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;
     const uint64_t dataSize = rowBytes * static_cast<uint64_t>(rows);
     if (bfOffBits > avail || dataSize > avail - bfOffBits)
         return Fail("truncated pixel data");
     const uint64_t end = bfOffBits + dataSize;
 
-    BmpRead out;
     out.size = (bfSize >= end && bfSize <= avail) ? bfSize : static_cast<size_t>(end);
-    Image& img = out.image;
-    try {
-        img = Image(static_cast<int>(width), static_cast<int>(rows));
-        img.palette.resize(colours);
-    } catch (const std::bad_alloc&) {
+    if (!makeImage())
         return Fail("out of memory");
-    }
-    img.bitDepth = static_cast<int>(bpp);
-    for (size_t i = 0; i < colours; ++i) {
-        const unsigned char* e = p + palStart + i * entrySize;
-        img.palette[i] = Argb(0xFF, e[2], e[1], e[0]);
-    }
     const bool rawAlpha = bpp == 32 && compression == kBiRgb;
     img.hasAlpha = rawAlpha || alpha.bits > 0;
 

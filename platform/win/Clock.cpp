@@ -11,13 +11,7 @@ namespace {
 // every 49.7 days exactly as callers expect.
 class SystemClock final : public Clock {
 public:
-    uint32_t Ticks() override
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-        return static_cast<uint32_t>(ms);
-    }
+    uint32_t Ticks() override { return static_cast<uint32_t>(MonotonicMs()); }
     void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
@@ -25,6 +19,13 @@ SystemClock g_system;
 std::atomic<Clock*> g_clock{nullptr};
 
 } // namespace
+
+int64_t MonotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 Clock& CurrentClock()
 {

@@ -20,6 +20,11 @@ using DWORD = uint32_t;
 DWORD GetTickCount();
 void Sleep(DWORD ms);
 
+// Real milliseconds of the monotonic clock, never wrapping and never the
+// virtual one: for network deadlines, worker threads and media pacing, which
+// run whatever a test does with the program's clock.
+int64_t MonotonicMs();
+
 // The clock in use; the system clock unless a test installed another.
 Clock& CurrentClock();
 // Installs a clock (nullptr restores the system clock). Not owned.

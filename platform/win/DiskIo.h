@@ -11,8 +11,20 @@
 namespace win::disk {
 
 std::optional<std::string> ReadAll(const std::string& diskPath);
+// Who may read a file or folder the program makes: Shared follows the user's
+// umask (as any other program's files do); Private is the owner's alone
+// (0600 files, 0700 folders), for what holds credentials.
+enum class Access { Shared, Private };
+
+// The mode a new file or folder gets: 0666 or 0777 less the umask, or 0600
+// or 0700.
+unsigned NewFileMode(Access access);
+unsigned NewFolderMode(Access access);
+
 // Temporary file in the same folder, flushed, then renamed over the target.
-bool WriteAtomic(const std::string& diskPath, std::string_view bytes);
+// A file that exists keeps its mode, except that Private always makes it
+// the owner's alone.
+bool WriteAtomic(const std::string& diskPath, std::string_view bytes, Access access = Access::Shared);
 // Creates every missing folder of a path (mode 0700 for new ones).
 bool MakeDirs(const std::string& diskPath);
 

@@ -155,37 +155,51 @@ template <typename Map>
 std::string MapAscii(std::string_view s, Map map)
 {
     std::string r(s);
-    for (size_t i = 0; i < r.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(r[i]);
-        if (IsDBCSLeadByte(c)) {
-            ++i; // keep the trail byte as it is
-            continue;
-        }
-        r[i] = static_cast<char>(map(c));
-    }
+    for (size_t i = 0; i < r.size(); i += CharLen(s, i))
+        if (CharLen(s, i) == 1) r[i] = map(r[i]); // a trail byte is kept as it is
     return r;
 }
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 } // namespace
 
-std::string AnsiUpperCase(std::string_view s) { return MapAscii(s, Upper); }
-std::string AnsiLowerCase(std::string_view s) { return MapAscii(s, Lower); }
+std::string AnsiUpperCase(std::string_view s) { return MapAscii(s, AsciiUpper); }
+std::string AnsiLowerCase(std::string_view s) { return MapAscii(s, AsciiLower); }
+
+std::string AsciiLowerCase(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = AsciiLower(c);
+    return r;
+}
+
+std::string AsciiUpperCase(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = AsciiUpper(c);
+    return r;
+}
+
+bool AsciiSameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
 
 int AnsiCompareText(std::string_view a, std::string_view b)
 {
-    size_t n = std::min(a.size(), b.size());
-    bool trail = false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (!trail) {
-            ca = Upper(ca);
-            cb = Upper(cb);
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n;) {
+        const size_t len = CharLen(a, i);
+        for (size_t k = i; k < i + len && k < n; ++k) {
+            // Only a single-byte character folds; both bytes of a double-byte
+            // one compare as they are.
+            unsigned char ca = static_cast<unsigned char>(len == 1 ? AsciiUpper(a[k]) : a[k]);
+            unsigned char cb = static_cast<unsigned char>(len == 1 ? AsciiUpper(b[k]) : b[k]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
         }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        trail = !trail && IsDBCSLeadByte(static_cast<unsigned char>(a[i]));
+        i += len;
     }
     if (a.size() == b.size())
         return 0;

@@ -9,12 +9,38 @@
 // platform's own converters do; malformed input never throws.
 
 #include <string>
+#include "platform/win/Encoding.h"
 #include <string_view>
 
 namespace win {
 
 // True for a byte that starts a double-byte CP936 character (0x81-0xFE).
 constexpr bool IsDBCSLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// True for a byte that may follow a lead byte (0x40-0xFE but 0x7F).
+constexpr bool IsDBCSTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Bytes of the character that starts at s[i]: 2 for a lead byte followed by a
+// trail byte, 1 otherwise (a lone lead byte at the end, or one followed by a
+// byte that cannot be a trail, stands alone), so a damaged string never
+// swallows the quote, separator or line end after it and no walk runs past
+// the end. 1 at or past the end, so a walk never stalls.
+constexpr size_t CharLen(std::string_view s, size_t i)
+{
+    return i < s.size() && IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+                   IsDBCSTrailByte(static_cast<unsigned char>(s[i + 1]))
+               ? 2
+               : 1;
+}
+
+// ASCII letters only; every other byte (trail bytes included, when the
+// caller walks by CharLen) is kept.
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Folds every byte by AsciiLower: for ASCII-only text (tags, keys, names of
+// files in a pack). CP936 text wants AnsiLowerCase, which keeps trail bytes.
+std::string AsciiLowerCase(std::string_view s);
+std::string AsciiUpperCase(std::string_view s);
+bool AsciiSameText(std::string_view a, std::string_view b);
 
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,19 +20,9 @@ namespace {
 
 bool IsDelimiter(char c) { return c == '\\' || c == '/'; }
 
-unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // On-disk names are UTF-8, whose multi-byte units never fall in the ASCII
 // range, so folding ASCII letters byte by byte is the system's case rule.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) { return AsciiSameText(a, b); }
 
 bool Exists(const std::string& diskPath)
 {
@@ -61,11 +52,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 size_t AfterLastDelimiter(std::string_view path)
 {
     size_t after = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<unsigned char>(path[i]))) {
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < path.size(); i += CharLen(path, i)) {
         if (IsDelimiter(path[i]))
             after = i + 1;
     }
@@ -172,12 +159,27 @@ bool DirectoryExists(std::string_view path)
     return !path.empty() && StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool CreateDir(std::string_view path)
+bool CreateDir(std::string_view path, disk::Access access)
 {
     std::string disk = MapPath(path);
     while (disk.size() > 1 && disk.back() == '/')
         disk.pop_back();
-    return !disk.empty() && ::mkdir(disk.c_str(), 0755) == 0;
+    return !disk.empty() && ::mkdir(disk.c_str(), disk::NewFolderMode(access)) == 0;
+}
+
+bool MakePrivateDir(std::string_view path)
+{
+    std::string disk = MapPath(path);
+    while (disk.size() > 1 && disk.back() == '/')
+        disk.pop_back();
+    if (disk.empty())
+        return false;
+    if (::mkdir(disk.c_str(), 0700) == 0)
+        return true;
+    struct stat st{};
+    if (errno != EEXIST || ::lstat(disk.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(disk.c_str(), st.st_mode & 07700) == 0;
 }
 
 bool DeleteFile(std::string_view path)
@@ -271,9 +273,9 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path)
     return SplitLines(*bytes);
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view bytes)
+bool WriteFileAtomic(std::string_view path, std::string_view bytes, disk::Access access)
 {
-    return !path.empty() && disk::WriteAtomic(MapPath(path), bytes);
+    return !path.empty() && disk::WriteAtomic(MapPath(path), bytes, access);
 }
 
 AppendFile::~AppendFile() { Close(); }
@@ -296,7 +298,7 @@ bool AppendFile::Open(std::string_view path)
     if (path.empty())
         return false;
     std::string disk = MapPath(path);
-    int fd = ::open(disk.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(disk.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); // less the umask
     if (fd < 0)
         return false;
     // flock belongs to the open file description, so a second Open refuses
@@ -344,11 +346,7 @@ std::string ExtractFileExt(std::string_view path)
 {
     size_t start = AfterLastDelimiter(path);
     size_t dot = std::string_view::npos;
-    for (size_t i = start; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<unsigned char>(path[i]))) {
-            ++i;
-            continue;
-        }
+    for (size_t i = start; i < path.size(); i += CharLen(path, i)) {
         if (path[i] == '.')
             dot = i;
     }
@@ -393,16 +391,39 @@ std::optional<std::string> ReadAll(const std::string& diskPath)
     return out;
 }
 
-bool WriteAtomic(const std::string& diskPath, std::string_view bytes)
+namespace {
+// The umask as it is now, read without changing it (umask(2) can only set
+// it, and setting it back and forth would race with other threads creating
+// files).
+mode_t CurrentUmask()
+{
+    if (auto status = ReadAll("/proc/self/status")) {
+        const size_t at = status->find("\nUmask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 8, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+} // namespace
+
+unsigned NewFileMode(Access access) { return access == Access::Private ? 0600 : (0666 & ~CurrentUmask()); }
+unsigned NewFolderMode(Access access) { return access == Access::Private ? 0700 : (0777 & ~CurrentUmask()); }
+
+bool WriteAtomic(const std::string& diskPath, std::string_view bytes, Access access)
 {
     if (diskPath.empty() || diskPath.back() == '/')
         return false;
     std::string tmp = diskPath + ".XXXXXX";
+    // mkostemp makes the file 0600, so nobody else can open it before the
+    // mode below is set.
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st{};
-    ::fchmod(fd, ::stat(diskPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    mode_t mode = ::stat(diskPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode(access);
+    if (access == Access::Private)
+        mode &= 07700;
+    ::fchmod(fd, mode);
     bool ok = true;
     const char* p = bytes.data();
     size_t left = bytes.size();

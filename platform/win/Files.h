@@ -6,6 +6,8 @@
 // (the first match in name order wins). Every function here takes the
 // system's own form of a path and maps it.
 
+#include "platform/win/DiskIo.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +30,12 @@ std::string CurrentFolder(); // ends with "/"
 bool FileExists(std::string_view path);      // a regular file
 bool DirectoryExists(std::string_view path);
 // Creates one folder level; fails (false) when the parent is missing or the
-// folder already exists.
-bool CreateDir(std::string_view path);
+// folder already exists. A Private folder is the owner's alone (0700).
+bool CreateDir(std::string_view path, disk::Access access = disk::Access::Shared);
+// Makes a folder (one level) the owner's alone: creates it 0700, or takes
+// group and other access away from one that exists. False when it is not a
+// folder that can be made private.
+bool MakePrivateDir(std::string_view path);
 bool DeleteFile(std::string_view path);
 bool RenameFile(std::string_view from, std::string_view to);
 
@@ -50,8 +56,9 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view path);
 std::vector<std::string> SplitLines(std::string_view text);
 
 // Writes a whole file through a temporary file and a rename, so a crash never
-// leaves half a file behind.
-bool WriteFileAtomic(std::string_view path, std::string_view bytes);
+// leaves half a file behind. New files follow the umask; Private ones (and
+// any file written Private) are the owner's alone.
+bool WriteFileAtomic(std::string_view path, std::string_view bytes, disk::Access access = disk::Access::Shared);
 
 // An open file for appending that refuses other writers while it is open
 // (the daily log). Open fails when another writer holds the file.

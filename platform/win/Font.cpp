@@ -69,7 +69,9 @@ void SetLogFontFace(LOGFONTA* lf, const std::string& face)
     size_t n = 0;
     // Whole characters only: a lead byte never ends the name.
     while (n < face.size() && face[n] != '\0') {
-        size_t step = IsDBCSLeadByte(static_cast<unsigned char>(face[n])) ? 2 : 1;
+        size_t step = CharLen(face, n);
+        if (step == 1 && IsDBCSLeadByte(static_cast<unsigned char>(face[n])))
+            break; // half a character never ends the name
         if (n + step > face.size() || n + step > LF_FACESIZE - 1)
             break;
         n += step;

@@ -12,3 +12,7 @@ if(QUENLO_BUILD_TESTS AND NOT QUENLO_FUZZ)
   # The test suite is defined after this fragment runs.
   cmake_language(DEFER CALL add_dependencies platform_win_tests quenlo_dynlib_probe)
 endif()
+
+# HTTP(S) transfers (Http.cpp), the one place that calls libcurl.
+find_package(CURL REQUIRED)
+target_link_libraries(platform_win PUBLIC CURL::libcurl)

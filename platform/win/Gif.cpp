@@ -23,6 +23,8 @@ int ReadInput(GifFileType* gif, GifByteType* out, int length) {
     size_t n = static_cast<size_t>(length);
     if (n > in->size - in->pos)
         n = in->size - in->pos;
+    if (n == 0)
+        return 0; // an empty input may have no data pointer at all
     std::memcpy(out, in->data + in->pos, n);
     in->pos += n;
     return static_cast<int>(n);

@@ -16,18 +16,6 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-bool IsTrail(char c)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x40 && u <= 0xFE && u != 0x7F;
-}
-
-// Length of the character at s[i]: 2 for a lead byte with its trail.
-size_t CharLen(std::string_view s, size_t i)
-{
-    return IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() && IsTrail(s[i + 1]) ? 2 : 1;
-}
-
 // Start of the last character of s (s not empty).
 size_t LastCharStart(std::string_view s)
 {

@@ -759,7 +759,9 @@ int GetTextFace(HDC dc, int count, char* name)
         face = Utf8ToAnsi(f->ResolvedFamily());
     size_t n = 0;
     while (n < face.size()) {
-        size_t step = IsDBCSLeadByte(static_cast<unsigned char>(face[n])) ? 2 : 1;
+        size_t step = CharLen(face, n);
+        if (step == 1 && IsDBCSLeadByte(static_cast<unsigned char>(face[n])))
+            break; // half a character never ends the name
         if (n + step > face.size() || n + step > static_cast<size_t>(count) - 1)
             break;
         n += step;

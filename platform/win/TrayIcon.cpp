@@ -133,7 +133,7 @@ std::string CutTrayTip(std::string_view tip)
     if (tip.size() <= kTrayTipMax) return std::string(tip);
     size_t i = 0;
     while (i < kTrayTipMax) {
-        size_t n = IsDBCSLeadByte(static_cast<unsigned char>(tip[i])) && i + 1 < tip.size() ? 2 : 1;
+        size_t n = CharLen(tip, i);
         if (i + n > kTrayTipMax) break;
         i += n;
     }

@@ -129,8 +129,7 @@ int TbsSkinPasswordEdit::NextChar(int pos) const
 {
     const int n = static_cast<int>(text_.size());
     if (pos >= n) return n;
-    if (IsDBCSLeadByte(static_cast<unsigned char>(text_[size_t(pos)])) && pos + 1 < n) return pos + 2;
-    return pos + 1;
+    return pos + static_cast<int>(CharLen(text_, size_t(pos)));
 }
 
 int TbsSkinPasswordEdit::PrevChar(int pos) const

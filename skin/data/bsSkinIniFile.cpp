@@ -10,13 +10,12 @@ size_t TbsSkinIniFile::NameHash::operator()(std::string_view s) const
 {
     // FNV-1a over the letters as upper case; a trail byte is taken as it is.
     size_t h = 1469598103934665603ull;
-    bool trail = false;
-    for (char ch : s) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (!trail && c >= 'a' && c <= 'z')
-            c = static_cast<unsigned char>(c - 'a' + 'A');
-        trail = !trail && win::IsDBCSLeadByte(static_cast<unsigned char>(ch));
-        h = (h ^ c) * 1099511628211ull;
+    for (size_t i = 0; i < s.size(); i += win::CharLen(s, i)) {
+        const size_t len = win::CharLen(s, i);
+        for (size_t k = i; k < i + len; ++k) {
+            const unsigned char c = static_cast<unsigned char>(len == 1 ? win::AsciiUpper(s[k]) : s[k]);
+            h = (h ^ c) * 1099511628211ull;
+        }
     }
     return h;
 }

@@ -153,7 +153,7 @@ size_t LastCharStart(std::string_view text)
     size_t i = 0, last = 0;
     while (i < text.size()) {
         last = i;
-        i += (win::IsDBCSLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        i += win::CharLen(text, i);
     }
     return last;
 }
@@ -248,8 +248,7 @@ void DrawMultiLineText(HDC dc, std::string_view text, RECT r, bool breakLongWord
     const int width = RectWidth(r);
     bool skipping = false;
     for (size_t i = 0; i < text.size();) {
-        const size_t len =
-            (win::IsDBCSLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        const size_t len = win::CharLen(text, i);
         const std::string ch(text.substr(i, len));
         i += len;
         if (ch == " ") {

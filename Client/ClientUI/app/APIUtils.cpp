@@ -6,6 +6,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
+#include "platform/win/Synchronize.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -127,7 +129,7 @@ void WriteLog(std::string_view AText, const std::tm& ANow)
         // One O_APPEND write per line: concurrent writers (the gift loader,
         // a second instance) interleave whole lines instead of losing them.
         const std::string path = win::MapPath(folder + name);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); // less the umask
         if (fd < 0) return;
         const char* p = line.data();
         size_t left = line.size();
@@ -153,12 +155,17 @@ std::string IPToStr(uint32_t AIP)
     return text;
 }
 
+bool IsDottedAddress(std::string_view AHost)
+{
+    return !AHost.empty() && AHost.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
 uint32_t HostToIP(std::string_view AHost)
 {
     const std::string host(AHost);
     if (host.empty() || host.find('\0') != std::string::npos) return 0;
     in_addr literal{};
-    if (inet_pton(AF_INET, host.c_str(), &literal) == 1) return literal.s_addr;
+    if (IsDottedAddress(host)) return inet_pton(AF_INET, host.c_str(), &literal) == 1 ? literal.s_addr : 0;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -173,6 +180,35 @@ uint32_t HostToIP(std::string_view AHost)
     }
     freeaddrinfo(list);
     return ip;
+}
+
+namespace {
+std::function<uint32_t(std::string_view)> gHostResolverForTests;
+} // namespace
+
+void SetHostResolverForTests(std::function<uint32_t(std::string_view)> AResolve)
+{
+    gHostResolverForTests = std::move(AResolve);
+}
+
+void ResolveHostsAsync(std::vector<std::string> AHosts, std::function<void(std::vector<uint32_t>)> ADone)
+{
+    std::vector<uint32_t> ips(AHosts.size(), 0);
+    bool names = false;
+    for (size_t i = 0; i < AHosts.size(); ++i) {
+        if (IsDottedAddress(AHosts[i]) || AHosts[i].empty()) ips[i] = HostToIP(AHosts[i]);
+        else if (gHostResolverForTests) ips[i] = gHostResolverForTests(AHosts[i]);
+        else names = true;
+    }
+    if (!names) {
+        ADone(std::move(ips));
+        return;
+    }
+    std::thread([hosts = std::move(AHosts), ips = std::move(ips), done = std::move(ADone)]() mutable {
+        for (size_t i = 0; i < hosts.size(); ++i)
+            if (!IsDottedAddress(hosts[i]) && !hosts[i].empty()) ips[i] = HostToIP(hosts[i]);
+        win::PostCall([ips = std::move(ips), done = std::move(done)]() mutable { done(std::move(ips)); });
+    }).detach();
 }
 
 std::string StripHtmlTags(std::string_view AText)
@@ -199,7 +235,7 @@ std::string CutDBCSText(std::string_view AText, int AMaxLen)
     if (AMaxLen > 0 && AText.size() < static_cast<size_t>(AMaxLen)) return std::string(AText);
     const size_t target = AMaxLen > 3 ? static_cast<size_t>(AMaxLen) - 3 : 0;
     size_t p = 0;
-    while (p < target) p += win::IsDBCSLeadByte(static_cast<unsigned char>(AText[p])) ? 2 : 1;
+    while (p < target) p += win::CharLen(AText, p);
     return std::string(AText.substr(0, p)) + "...";
 }
 

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The three codes that describe a room member. The role is a byte in the
 // login reply; all three are 16-bit in the engine's and user list's records.
@@ -46,9 +48,21 @@ void WriteLog(std::string_view AText, const std::tm& ANow);
 
 // Dotted decimal text of an IPv4 address in network byte order.
 std::string IPToStr(uint32_t AIP);
-// The first IPv4 address of a name (network byte order); a dotted address is
-// taken as it stands. 0 when the name does not resolve.
+// Digits and dots only: an address as written, never a name to look up.
+bool IsDottedAddress(std::string_view AHost);
+// The first IPv4 address of a name (network byte order). A dotted address is
+// taken as it stands (0 when it is no valid address) and never reaches the
+// resolver; a name is looked up, which may block for long: the UI thread
+// calls ResolveHostsAsync instead.
 uint32_t HostToIP(std::string_view AHost);
+// Looks the hosts up on a worker thread and hands their addresses (0 for
+// one that does not resolve), in the same order, to ADone on the UI thread.
+// Dotted addresses are read at once; with no names at all ADone runs before
+// this returns.
+void ResolveHostsAsync(std::vector<std::string> AHosts, std::function<void(std::vector<uint32_t>)> ADone);
+// Fuzz targets and tests that must not look anything up: names go to this
+// function instead, at once and on the calling thread (nullptr: the resolver).
+void SetHostResolverForTests(std::function<uint32_t(std::string_view)> AResolve);
 
 // Removes "<...>" stretches from the front as long as the first "<" stands
 // before the first ">", then cuts the text at its first CR LF.

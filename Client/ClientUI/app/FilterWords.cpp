@@ -30,7 +30,7 @@ std::string ReplaceWord(std::string_view AText, std::string_view AWord)
             i += AWord.size();
             continue;
         }
-        const size_t len = (win::IsDBCSLeadByte(static_cast<unsigned char>(AText[i])) && i + 1 < AText.size()) ? 2 : 1;
+        const size_t len = win::CharLen(AText, i);
         out.append(AText.substr(i, len));
         i += len;
     }

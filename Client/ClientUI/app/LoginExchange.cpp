@@ -164,7 +164,11 @@ TLoginExchange::TLoginExchange(ILoginWindow& ALogin, IHallWindow& AHall, std::st
 {
 }
 
-TLoginExchange::~TLoginExchange() { Shutdown(); }
+TLoginExchange::~TLoginExchange()
+{
+    *FAlive = false;
+    Shutdown();
+}
 
 void TLoginExchange::Start()
 {
@@ -194,6 +198,8 @@ void TLoginExchange::Shutdown()
 bool TLoginExchange::ReadServerList()
 {
     FServers.clear();
+    FServerHosts.clear();
+    FServerNamesPending = false;
     const auto bytes = win::ReadFileBytes(FAppFolder + "loginsl.dat");
     if (!bytes)
         return false;
@@ -210,12 +216,65 @@ bool TLoginExchange::ReadServerList()
     FWebURL = web;
     if (count <= 0 || count > kMaxServerCount)
         return false;
+    // Addresses are usable at once; names wait for the resolver, which runs
+    // when a login needs them.
     for (int32_t i = 1; i <= count; ++i) {
-        const uint32_t ip = HostToIP(Trim(ini.ReadString("server", "Server" + std::to_string(i), "")));
-        if (ip != 0)
+        const std::string host = Trim(ini.ReadString("server", "Server" + std::to_string(i), ""));
+        if (host.empty())
+            continue;
+        FServerHosts.push_back(host);
+        if (!IsDottedAddress(host))
+            FServerNamesPending = true;
+        else if (const uint32_t ip = HostToIP(host))
             FServers.push_back(IPToStr(ip));
     }
     return true;
+}
+
+void TLoginExchange::ResolveServerNames()
+{
+    if (FResolvingServers)
+        return; // the answer on its way goes on with this login
+    FResolvingServers = true;
+    ResolveHostsAsync(FServerHosts, [this, alive = FAlive](std::vector<uint32_t> ips) {
+        if (!*alive)
+            return;
+        FResolvingServers = false;
+        FServerNamesPending = false;
+        FServers.clear();
+        for (uint32_t ip : ips)
+            if (ip != 0)
+                FServers.push_back(IPToStr(ip));
+        if (FLoginPending)
+            ConnectResolved();
+    });
+}
+
+void TLoginExchange::ConnectResolved()
+{
+    if (FServers.empty() || !Socket()) {
+        FLogin.ShowLoginError(kNoServer);
+        return;
+    }
+    ConnectFirst();
+}
+
+void TLoginExchange::ApplyRoomServers(const std::vector<std::pair<std::string, int16_t>>& AEntries,
+                                      const std::vector<uint32_t>& AIPs, bool AFinal)
+{
+    FRoomServers.clear();
+    for (size_t i = 0; i < AEntries.size() && i < AIPs.size(); ++i) {
+        if (AIPs[i] == 0) {
+            if (AFinal)
+                WriteLog("Login reply: room server \"" + AEntries[i].first + "\" skipped, the host does not resolve");
+            continue;
+        }
+        const sdk::TRoomServerRec rec{AIPs[i], AEntries[i].second};
+        if (rec.Line == FNetLine)
+            FRoomServers.insert(FRoomServers.begin(), rec);
+        else
+            FRoomServers.push_back(rec);
+    }
 }
 
 void TLoginExchange::ConnectLoginServer(uint16_t ALogin)
@@ -225,13 +284,15 @@ void TLoginExchange::ConnectLoginServer(uint16_t ALogin)
     if (sdk::IClientSocket* s = Socket())
         s->Close(0);
     FLoginPending = ALogin;
-    if (FServers.empty())
-        ReadServerList();
-    if (FServers.empty() || !Socket()) {
-        FLogin.ShowLoginError(kNoServer);
-        return;
+    if (FServers.empty() || FServerNamesPending) {
+        if (FServers.empty())
+            ReadServerList();
+        if (FServerNamesPending) {
+            ResolveServerNames();
+            return;
+        }
     }
-    ConnectFirst();
+    ConnectResolved();
 }
 
 void TLoginExchange::ConnectFirst() { Socket()->Connect(FServers.front().c_str(), FServerPort); }
@@ -341,7 +402,10 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
     FHall.NavigateHall(FWebURL + "right.jsp?UserID=" + std::to_string(r.UserID) + "&UserPass=" + FPasswordMD5);
     FLoggedIn = true;
     FNetLine = r.NetLine;
+    // Room servers named by host wait for the resolver; addresses apply at once.
     FRoomServers.clear();
+    std::vector<std::pair<std::string, int16_t>> entries;
+    std::vector<std::string> hosts;
     for (const std::string& entry : r.Servers) {
         if (Trim(entry).empty())
             continue;
@@ -351,17 +415,20 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
             WriteLog("Login reply: room server \"" + entry + "\" skipped, not \"<host>,<line>\"");
             continue;
         }
-        const uint32_t ip = HostToIP(host);
-        if (ip == 0) {
-            WriteLog("Login reply: room server \"" + entry + "\" skipped, the host does not resolve");
-            continue;
-        }
-        const sdk::TRoomServerRec rec{ip, line};
-        if (line == FNetLine)
-            FRoomServers.insert(FRoomServers.begin(), rec);
-        else
-            FRoomServers.push_back(rec);
+        entries.emplace_back(entry, line);
+        hosts.push_back(host);
     }
+    // The addresses serve at once; the names join them when they come back.
+    std::vector<uint32_t> now(hosts.size(), 0);
+    for (size_t i = 0; i < hosts.size(); ++i)
+        if (IsDottedAddress(hosts[i]))
+            now[i] = HostToIP(hosts[i]);
+    ApplyRoomServers(entries, now, false);
+    const uint64_t serial = ++FRoomServerSerial;
+    ResolveHostsAsync(hosts, [this, alive = FAlive, serial, entries](std::vector<uint32_t> ips) {
+        if (*alive && serial == FRoomServerSerial)
+            ApplyRoomServers(entries, ips, true);
+    });
     FConfigFile = FAppFolder + "Users\\" + std::to_string(r.UserID) + "\\Config.dat";
     THallLoginView view;
     view.Caption = "大厅(" + r.NickName + ")";

@@ -26,6 +26,7 @@
 //   "loginsl.dat", with a compiled-in default; it forms the "right.jsp" page
 //   and the mutex name.
 
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -177,6 +178,13 @@ public:
 private:
     sdk::IClientSocket* Socket() const { return FClientSocket ? *FClientSocket : nullptr; }
     void ConnectFirst();
+    // The list's host names are looked up on a worker; the login goes on
+    // when the addresses come back.
+    void ResolveServerNames();
+    void ConnectResolved();
+    // AFinal: every host has its answer (those without an address are logged).
+    void ApplyRoomServers(const std::vector<std::pair<std::string, int16_t>>& AEntries,
+                          const std::vector<uint32_t>& AIPs, bool AFinal);
     void StartLoginTimer();
     void StopLoginTimer();
 
@@ -185,7 +193,14 @@ private:
     std::string FAppFolder;
     TClientSocketHelper FSocketHelper;
     sdk::IClientSocket** FClientSocket = nullptr;
-    std::vector<std::string> FServers;
+    std::vector<std::string> FServers;     // dotted addresses, tried in order
+    std::vector<std::string> FServerHosts; // the list as written, names included
+    bool FServerNamesPending = false;
+    bool FResolvingServers = false;
+    // Answers of the resolver arrive later on the UI thread: they check that
+    // this object still lives and that no newer reply replaced theirs.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    uint64_t FRoomServerSerial = 0;
     uint16_t FServerPort = kDefaultServerPort;
     int32_t FPromotionID = 0;
     std::string FWebURL = kDefaultWebURL;

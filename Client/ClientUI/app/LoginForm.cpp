@@ -1,4 +1,5 @@
 #include "Client/ClientUI/app/LoginForm.h"
+#include "platform/win/Encoding.h"
 
 #include "Client/ClientUI/app/AES.h"
 #include "Client/ClientUI/app/APIUtils.h"
@@ -40,7 +41,7 @@ bool IsAccountKey(char AKey)
 bool IsPlainFolderName(const std::string& AName)
 {
     if (AName.empty() || AName == "." || AName == "..") return false;
-    for (size_t i = 0; i < AName.size(); i += CharLenAt(AName, i)) {
+    for (size_t i = 0; i < AName.size(); i += win::CharLen(AName, i)) {
         const char c = AName[i];
         if (c == '\\' || c == '/' || c == ':') return false;
     }
@@ -202,15 +203,21 @@ void TfrmLogin::SaveSettings()
         TIniFile(gAppPath + "lastlogin.dat").WriteString("lastuser", "userid", acc);
         const std::string config = ConfigFileOf(acc);
         if (config.empty()) return;
+        // The remembered password lives here: the folder and the file are the
+        // user's alone, also when an earlier version left them readable.
         const std::string folder = UsersFolder() + "\\" + acc;
-        if (!win::DirectoryExists(folder) && win::CreateDir(folder)) {
-            TMemIniFile fresh(config);
-            fresh.WriteString("user", "path", "");
-            for (const char* key : kFontKeys) fresh.WriteString("font", key, kDefaultFontText);
-            fresh.UpdateFile();
+        const bool fresh = !win::DirectoryExists(folder);
+        if (!win::MakePrivateDir(folder)) WriteLog("Cannot make the folder private: " + folder);
+        if (fresh && win::DirectoryExists(folder)) {
+            TMemIniFile first(config);
+            first.SetPrivate(true);
+            first.WriteString("user", "path", "");
+            for (const char* key : kFontKeys) first.WriteString("font", key, kDefaultFontText);
+            first.UpdateFile();
         }
         if (!win::FileExists(config)) return;
         TMemIniFile ini(config);
+        ini.SetPrivate(true);
         if (LoginMode == kRegisterVisitor) ini.WriteString("user", "type", "guest");
         if (ckNotepwd->GetChecked()) {
             ini.WriteString("user", "path", EncryptString(PasswordText(), kPasswordKey, kb128));

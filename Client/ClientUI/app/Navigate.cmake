@@ -1,4 +1,3 @@
-# The navigation list fetches its page with libcurl and reads it with json-c.
-find_package(CURL REQUIRED)
+# The navigation list reads its page with json-c.
 find_package(json-c CONFIG REQUIRED)
-target_link_libraries(client_app PRIVATE CURL::libcurl json-c::json-c)
+target_link_libraries(client_app PRIVATE json-c::json-c)

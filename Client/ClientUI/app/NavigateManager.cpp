@@ -93,7 +93,7 @@ std::string CutAtCharacter(std::string_view AText, size_t AMax)
 {
     size_t n = 0;
     while (n < AText.size()) {
-        const size_t len = CharLenAt(AText, n);
+        const size_t len = win::CharLen(AText, n);
         if (n + len > AMax) break;
         n += len;
     }

@@ -2,6 +2,7 @@
 // The navigation list's worker thread.
 
 #include "platform/components/Thread.h"
+#include "platform/win/Http.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -41,7 +42,7 @@ private:
     std::mutex FLock;
     std::condition_variable FWake;
     std::string FRequestText;
-    void* FMulti = nullptr; // the transfer's curl multi handle, under FLock
+    win::HttpTransfer* FTransfer = nullptr; // the transfer in progress, under FLock
     // Written by the worker, read on the UI thread only during Deliver.
     std::string Body;
     bool Success = false;

@@ -39,10 +39,17 @@ TLabel* PlaceLabel(TfrmHall& F, TWinControl* AParent, const char* AName, int ALe
     return l;
 }
 
+// The hall's picture buttons: the skin's picture carries the word, so the
+// caption is drawn only when the button has no skin element (no usable skin
+// file) and shows its default look; it never is a blank square.
 TbsSkinButton* PlaceSkinButton(TfrmHall& F, TWinControl* AParent, const char* AName, const char* ASkinName,
-                               int ALeft, int ATop, int AWidth, int AHeight)
+                               int ALeft, int ATop, int AWidth, int AHeight, const char* ACaption)
 {
     auto* b = Place<TbsSkinButton>(F, AParent, AName, ALeft, ATop, AWidth, AHeight);
+    b->SetCaption(ACaption);
+    b->OnPaint = [b](TObject*, TCanvas*, win::RECT, bool, bool, bool& drawDefault) {
+        drawDefault = b->SkinElementIndex == -1;
+    };
     b->SetSkinDataName(ASkinName);
     b->SetSkinData(ModuleSkin1());
     return b;
@@ -95,7 +102,7 @@ void BuildHallLayout(TfrmHall& F)
     F.lbGoldScore = PlaceLabel(F, top, "lbGoldScore", 140, 54, "");
     F.Label5 = PlaceLabel(F, top, "Label5", 230, 54, "积  分：");
     F.lbGiftScore = PlaceLabel(F, top, "lbGiftScore", 286, 54, "");
-    F.btnVIP = PlaceSkinButton(F, top, "btnVIP", "toolbutton_hall_vip", 340, 10, 60, 22);
+    F.btnVIP = PlaceSkinButton(F, top, "btnVIP", "toolbutton_hall_vip", 340, 10, 60, 22, "会员");
 
     // The search box and the hidden direct test entry.
     F.edtSearch = Place<TbsSkinEdit>(F, top, "edtSearch", 420, 52, 150, 20);
@@ -105,7 +112,7 @@ void BuildHallLayout(TfrmHall& F)
     F.edtSearch->OnEnter = [&F](TObject* s) { F.edtSearchEnter(s); };
     F.edtSearch->OnExit = [&F](TObject* s) { F.edtSearchExit(s); };
     F.edtSearch->OnKeyPress = [&F](TObject* s, char& k) { F.edtSearchKeyPress(s, k); };
-    F.btnSearch = PlaceSkinButton(F, top, "btnSearch", "toobutton_hall_search", 574, 50, 50, 24);
+    F.btnSearch = PlaceSkinButton(F, top, "btnSearch", "toobutton_hall_search", 574, 50, 50, 24, "搜索");
     F.btnSearch->OnClick = [&F](TObject* s) { F.btnSearchClick(s); };
     F.edtRoomID = Place<TEdit>(F, top, "edtRoomID", 420, 14, 60, 20);
     F.edtRoomID->SetVisible(false);
@@ -123,20 +130,21 @@ void BuildHallLayout(TfrmHall& F)
         TbsSkinButton* TfrmHall::*Field;
         const char* Name;
         const char* Skin;
+        const char* Caption;
         void (TfrmHall::*Click)(TObject*);
     };
     const Tool tools[] = {
-        {&TfrmHall::btnHomePage, "btnHomePage", "toolbutton_hall_tool1", &TfrmHall::btnHomePageClick},
-        {&TfrmHall::btnHT, "btnHT", "toolbutton_hall_tool2", &TfrmHall::btnHTClick},
-        {&TfrmHall::btnExchange, "btnExchange", "toolbutton_hall_tool3", &TfrmHall::btnExchangeClick},
-        {&TfrmHall::btnAddGoldScore, "btnAddGoldScore", "toolbutton_hall_tool4", nullptr},
-        {&TfrmHall::btnHelp, "btnHelp", "toolbutton_hall_tool5", &TfrmHall::btnHelpClick},
+        {&TfrmHall::btnHomePage, "btnHomePage", "toolbutton_hall_tool1", "首页", &TfrmHall::btnHomePageClick},
+        {&TfrmHall::btnHT, "btnHT", "toolbutton_hall_tool2", "后台", &TfrmHall::btnHTClick},
+        {&TfrmHall::btnExchange, "btnExchange", "toolbutton_hall_tool3", "兑换", &TfrmHall::btnExchangeClick},
+        {&TfrmHall::btnAddGoldScore, "btnAddGoldScore", "toolbutton_hall_tool4", "充值", nullptr},
+        {&TfrmHall::btnHelp, "btnHelp", "toolbutton_hall_tool5", "帮助", &TfrmHall::btnHelpClick},
     };
     constexpr int kToolSize = 64;
     constexpr int kToolStep = 68;
     int left = kClientWidth - 10 - kToolSize - 4 * kToolStep;
     for (const Tool& t : tools) {
-        TbsSkinButton* b = PlaceSkinButton(F, top, t.Name, t.Skin, left, 10, kToolSize, kToolSize);
+        TbsSkinButton* b = PlaceSkinButton(F, top, t.Name, t.Skin, left, 10, kToolSize, kToolSize, t.Caption);
         b->SetAnchors(akTop | akRight);
         if (t.Click)
             b->OnClick = [&F, click = t.Click](TObject* s) { (F.*click)(s); };

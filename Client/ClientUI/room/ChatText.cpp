@@ -18,23 +18,15 @@ const char* const kDefaultChatFontStyle = "font:10pt 宋体; color:#000000";
 
 namespace {
 
-// Bytes of the character starting at i; a lead byte at the very end counts
-// alone.
-size_t CharLen(std::string_view s, size_t i)
-{
-    return (win::IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
-
 // The first occurrence of AWhat at a character start, from AFrom (itself a
 // character start); npos when none.
 size_t FindAtChar(std::string_view s, std::string_view what, size_t from = 0)
 {
-    for (size_t i = from; i < s.size(); i += CharLen(s, i))
+    for (size_t i = from; i < s.size(); i += win::CharLen(s, i))
         if (s.compare(i, what.size(), what) == 0) return i;
     return std::string_view::npos;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // ASCII case-insensitive search for markup. Every needle here starts with
 // '<' or '&', which are never the second byte of a double-byte character, so
@@ -44,7 +36,7 @@ size_t FindNoCase(std::string_view s, std::string_view what, size_t from = 0)
     if (what.size() > s.size()) return std::string_view::npos;
     for (size_t i = from; i + what.size() <= s.size(); ++i) {
         size_t k = 0;
-        while (k < what.size() && AsciiLower(s[i + k]) == AsciiLower(what[k])) ++k;
+        while (k < what.size() && win::AsciiLower(s[i + k]) == win::AsciiLower(what[k])) ++k;
         if (k == what.size()) return i;
     }
     return std::string_view::npos;
@@ -79,7 +71,7 @@ void ExpandPass(std::string_view text, char letter, const std::string& folder, s
     size_t copied = 0, i = 0;
     while (i < text.size()) {
         if (text[i] != '\\' || i + 1 >= text.size() || text[i + 1] != letter) {
-            i += CharLen(text, i);
+            i += win::CharLen(text, i);
             continue;
         }
         const std::string_view digits = text.substr(i + 2, 3);
@@ -98,7 +90,7 @@ void ExpandPass(std::string_view text, char letter, const std::string& folder, s
             continue;
         }
         const size_t end = std::min(i + 5, text.size());
-        while (i < end) i += CharLen(text, i);
+        while (i < end) i += win::CharLen(text, i);
     }
     flushPlain(text.substr(copied));
     if (pieces && !plain.empty()) pieces->emplace_back(false, std::move(plain));

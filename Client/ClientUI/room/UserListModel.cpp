@@ -163,7 +163,7 @@ void SetNick(TUserListRec& ARec, const std::string& ANick, size_t AMax)
 {
     size_t n = 0;
     while (n < ANick.size() && ANick[n] != '\0') {
-        const size_t w = win::IsDBCSLeadByte(static_cast<unsigned char>(ANick[n])) && n + 1 < ANick.size() ? 2 : 1;
+        const size_t w = win::CharLen(ANick, n);
         if (n + w > AMax)
             break;
         n += w;

@@ -38,6 +38,12 @@ private:
 
 inline HWND ParentOf(HWND h) { return GetParent(h); }
 
+// The arrow on a scroll bar's or an up-down's button: a solid triangle in the
+// button text colour (grey when disabled), centred in r and sized to it, so a
+// user sees which way the button moves. pressed moves it by a pixel.
+enum class ArrowDir { Up, Down, Left, Right };
+void DrawArrowGlyph(HDC dc, const RECT& r, ArrowDir dir, bool enabled, bool pressed = false);
+
 // WM_COMMAND (id, code) to the parent.
 inline void NotifyCommand(HWND h, WORD code)
 {

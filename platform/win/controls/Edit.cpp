@@ -128,8 +128,7 @@ size_t Next(const Edit& e, size_t i)
     const std::string& t = e.text;
     if (i >= t.size()) return t.size();
     if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') return i + 2;
-    if (IsDBCSLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) return i + 2;
-    return i + 1;
+    return i + CharLen(t, i);
 }
 
 size_t Snap(const Edit& e, size_t pos)

@@ -66,7 +66,7 @@ size_t CharFloor(std::string_view s, size_t n)
     n = std::min(n, s.size());
     size_t i = 0;
     while (i < n) {
-        size_t step = (IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        size_t step = CharLen(s, i);
         if (i + step > n) break;
         i += step;
     }
@@ -86,6 +86,33 @@ int ClampInt(long long v, int lo, int hi)
 {
     if (hi < lo) hi = lo;
     return static_cast<int>(std::clamp<long long>(v, lo, hi));
+}
+
+void DrawArrowGlyph(HDC dc, const RECT& r, ArrowDir dir, bool enabled, bool pressed)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const bool vertical = dir == ArrowDir::Up || dir == ArrowDir::Down;
+    // The triangle's base runs across the button, its depth along the arrow:
+    // about a third of the smaller side, never under two rows.
+    const int across = vertical ? w : h, along = vertical ? h : w;
+    int depth = std::max(2, std::min(across - 4, along - 2) / 3);
+    if (depth * 2 - 1 > across - 2) depth = std::max(1, (across - 1) / 2);
+    const int shift = pressed ? 1 : 0;
+    const int cx = r.left + (w - 1) / 2 + shift, cy = r.top + (h - 1) / 2 + shift;
+    const HBRUSH brush = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    for (int k = 0; k < depth; ++k) {
+        // Row k from the tip: 2k+1 pixels wide.
+        RECT line{};
+        const int tipOffset = k - depth / 2;
+        switch (dir) {
+        case ArrowDir::Up: line = {cx - k, cy + tipOffset, cx + k + 1, cy + tipOffset + 1}; break;
+        case ArrowDir::Down: line = {cx - k, cy - tipOffset, cx + k + 1, cy - tipOffset + 1}; break;
+        case ArrowDir::Left: line = {cx + tipOffset, cy - k, cx + tipOffset + 1, cy + k + 1}; break;
+        case ArrowDir::Right: line = {cx - tipOffset, cy - k, cx - tipOffset + 1, cy + k + 1}; break;
+        }
+        IntersectRect(&line, &line, &r);
+        if (!IsRectEmpty(&line)) FillRect(dc, &line, brush);
+    }
 }
 
 } // namespace controls

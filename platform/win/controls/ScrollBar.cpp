@@ -131,6 +131,9 @@ void Paint(Bar& b, HDC dc)
         FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
         FrameRect(dc, r, GetSysColorBrush(COLOR_BTNSHADOW));
     }
+    const bool live = IsWindowEnabled(b.h);
+    DrawArrowGlyph(dc, up, b.Vertical() ? ArrowDir::Up : ArrowDir::Left, live, b.pressed == Part::LineUp);
+    DrawArrowGlyph(dc, down, b.Vertical() ? ArrowDir::Down : ArrowDir::Right, live, b.pressed == Part::LineDown);
 }
 
 void StopTracking(Bar& b)

@@ -108,6 +108,9 @@ void Paint(UpDown& u, HDC dc)
     FillRect(dc, &b, GetSysColorBrush(bPressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
     FrameRect(dc, &a, GetSysColorBrush(COLOR_WINDOWFRAME));
     FrameRect(dc, &b, GetSysColorBrush(COLOR_WINDOWFRAME));
+    const bool enabled = IsWindowEnabled(u.h);
+    DrawArrowGlyph(dc, a, u.Horz() ? ArrowDir::Left : ArrowDir::Up, enabled, aPressed);
+    DrawArrowGlyph(dc, b, u.Horz() ? ArrowDir::Right : ArrowDir::Down, enabled, bPressed);
 }
 
 } // namespace

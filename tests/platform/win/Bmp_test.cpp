@@ -258,6 +258,52 @@ TEST(Bmp, StreamReadConsumesExactlyTheFilesSize) {
     EXPECT_FALSE(ReadBmp(stream, stream.size() + 1).ok());
 }
 
+TEST(Bmp, ReadsRunLengthPicturesInsideTheirBounds) {
+    // Palette index per pixel, top row first; '.' is a pixel no run reached
+    // (colour 0 as well).
+    struct Case {
+        const char* name;
+        uint32_t bpp;
+        int width, height;
+        std::string data;
+        const char* rows;
+    } cases[] = {
+        {"RLE8 runs, absolute run, rows", 8, 4, 2, Bytes({3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 1}), "231.|111."},
+        {"run crossing the row's end", 8, 4, 2, Bytes({6, 2, 0, 1}), "....|2222"},
+        {"absolute run crossing the row's end", 8, 2, 2, Bytes({0, 3, 1, 2, 3, 0, 0, 0, 1, 3}), "3.|12"},
+        {"delta", 8, 4, 2, Bytes({0, 2, 2, 1, 1, 3, 0, 1}), "..3.|...."},
+        {"rows past the picture's end", 8, 2, 1, Bytes({1, 1, 0, 0, 2, 2, 0, 0, 0, 3, 1, 1, 1, 0}), "1."},
+        {"delta past the picture's end", 8, 2, 2, Bytes({0, 2, 255, 255, 2, 1, 0, 0, 2, 1}), "..|.."},
+        {"no end code", 8, 3, 1, Bytes({2, 2}), "22."},
+        {"RLE4 run", 4, 5, 1, Bytes({5, 0x12, 0, 1}), "12121"},
+        {"RLE4 absolute run", 4, 4, 1, Bytes({0, 3, 0x31, 0x20, 1, 0x10, 0, 1}), "3121"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec s;
+        s.width = c.width, s.height = c.height, s.bpp = c.bpp, s.compression = c.bpp == 8 ? 1 : 2;
+        s.clrUsed = 4, s.palette = {0x000000, 0x110000, 0x002200, 0x000033};
+        s.rows = c.data;
+        const Image img = Decoded(Build(s));
+        ASSERT_EQ(img.width, c.width);
+        std::string got;
+        for (int y = 0; y < img.height; ++y) {
+            if (y) got += '|';
+            for (int x = 0; x < img.width; ++x) {
+                const uint32_t px = img.At(x, y) & 0xFFFFFF;
+                for (int i = 0; i < 4; ++i)
+                    if (px == s.palette[static_cast<size_t>(i)]) got += i == 0 ? '.' : char('0' + i);
+            }
+        }
+        EXPECT_EQ(got, c.rows);
+    }
+    // An absolute run the data cuts short is refused.
+    BmpSpec cut;
+    cut.width = 4, cut.height = 1, cut.bpp = 8, cut.compression = 1, cut.clrUsed = 2, cut.palette = {0, 0xFFFFFF};
+    cut.rows = Bytes({0, 5, 1, 1});
+    EXPECT_FALSE(DecodeBmp(Build(cut)).ok());
+}
+
 TEST(Bmp, RejectsEveryTruncation) {
     BmpSpec s;
     s.width = 3, s.height = 2, s.bpp = 8, s.clrUsed = 2, s.palette = {0, 0xFFFFFF};
@@ -287,7 +333,10 @@ TEST(Bmp, RejectsLyingHeaders) {
         {"zero height", [](BmpSpec& s) { s.height = 0; }, "size"},
         {"planes", [](BmpSpec& s) { s.planes = 0; }, "plane"},
         {"bit count", [](BmpSpec& s) { s.bpp = 7; }, "bit count"},
-        {"RLE", [](BmpSpec& s) { s.compression = 1; }, "compression"},
+        {"RLE8 at 4 bpp", [](BmpSpec& s) { s.compression = 1, s.bpp = 4; }, "run-length"},
+        {"RLE4 at 8 bpp", [](BmpSpec& s) { s.compression = 2; }, "run-length"},
+        {"top-down RLE", [](BmpSpec& s) { s.compression = 1, s.height = -2; }, "bottom-up"},
+        {"unknown compression", [](BmpSpec& s) { s.compression = 4; }, "compression"},
         {"bit fields at 8 bpp", [](BmpSpec& s) { s.compression = 3; }, "bit fields"},
         {"offset past the end", [](BmpSpec& s) { s.offBits = 4000; }, "truncated"},
         {"offset inside the header", [](BmpSpec& s) { s.offBits = 40; }, "inside the headers"},

@@ -40,6 +40,39 @@ TEST(Encoding, LeadByteRange)
     EXPECT_FALSE(IsDBCSLeadByte('A'));
 }
 
+TEST(Encoding, CharLenPairsOnlyALeadWithATrail)
+{
+    struct Case {
+        std::string_view text;
+        size_t at;
+        size_t len;
+    } cases[] = {
+        {"\xCB\xCE", 0, 2},       // an ordinary character
+        {"\x81\x40", 0, 2},       // the lowest trail byte
+        {"\xFE\xFE", 0, 2},       // the highest lead and trail bytes
+        {"ab\xCB", 2, 1},         // a lone lead byte at the end
+        {"\xCB\x3F", 0, 1},       // a byte below 0x40 is no trail ('?')
+        {"\xCB\x22", 0, 1},       // ...so a quote after a stray lead survives
+        {"\xCB\x7F", 0, 1},       // 0x7F is no trail
+        {"\xCB\xFF", 0, 1},       // nor is 0xFF
+        {"\x80\x40", 0, 1},       // 0x80 is no lead
+        {"\xFF\x40", 0, 1},       // nor is 0xFF
+        {"a\xCB\xCE", 0, 1},      // ASCII
+        {"a\xCB\xCE", 1, 2},      // from the middle of a string
+        {"ab", 2, 1},              // at the end a walk still moves on
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CharLen(c.text, c.at), c.len) << testing::PrintToString(std::string(c.text)) << " at " << c.at;
+}
+
+TEST(Encoding, AsciiLowerCaseFoldsEveryByte)
+{
+    EXPECT_EQ(AsciiLowerCase("Skin/Main.BMP"), "skin/main.bmp");
+    EXPECT_EQ(AsciiLower('Z'), 'z');
+    EXPECT_EQ(AsciiUpper('q'), 'Q');
+    EXPECT_EQ(AsciiUpper('['), '[');
+}
+
 TEST(Encoding, CaseMappingLeavesTrailBytesAlone)
 {
     // 丂 is 81 40, 瓳 is AD 61 ('a' as trail), 猇 is AA 42 ('B' as trail).
@@ -48,6 +81,8 @@ TEST(Encoding, CaseMappingLeavesTrailBytesAlone)
     EXPECT_EQ(AnsiLowerCase("ABC\xAA\x42"), "abc\xAA\x42");
     // Only ASCII letters change; high single bytes such as 0x80 stay.
     EXPECT_EQ(AnsiUpperCase("\x80x"), "\x80X");
+    // A lead byte with no trail after it is a character of its own.
+    EXPECT_EQ(AnsiUpperCase("\xCB" "1a\xCB"), "\xCB" "1A\xCB");
 }
 
 TEST(Encoding, CompareTextIgnoresAsciiCaseOnly)

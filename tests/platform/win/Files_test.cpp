@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace win;
 using testutil::TempDir;
@@ -101,6 +102,44 @@ TEST(Files, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "Cfg.ini");
     EXPECT_FALSE(WriteFileAtomic(t.Path() + "nofolder\\x", "y"));
+}
+
+TEST(Files, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone)
+{
+    TempDir t;
+    auto mode = [&](const std::string& rel) {
+        struct stat st{};
+        return ::stat((t / rel).c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000u;
+    };
+    const mode_t old = ::umask(027); // restored below; no other thread makes files here
+    ASSERT_TRUE(WriteFileAtomic(t.Path() + "shared.ini", "a"));
+    ASSERT_TRUE(CreateDir(t.Path() + "SharedDir"));
+    AppendFile log;
+    ASSERT_TRUE(log.Open(t.Path() + "log.txt"));
+    log.Close();
+    ::umask(old);
+    EXPECT_EQ(mode("shared.ini"), 0640u);
+    EXPECT_EQ(mode("SharedDir"), 0750u);
+    EXPECT_EQ(mode("log.txt"), 0640u);
+
+    ASSERT_TRUE(WriteFileAtomic(t.Path() + "secret.dat", "p", disk::Access::Private));
+    EXPECT_EQ(mode("secret.dat"), 0600u);
+    // A file that exists keeps its mode, unless it is written private.
+    ::chmod((t / "shared.ini").c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomic(t.Path() + "shared.ini", "b"));
+    EXPECT_EQ(mode("shared.ini"), 0640u);
+    ASSERT_TRUE(WriteFileAtomic(t.Path() + "shared.ini", "c", disk::Access::Private));
+    EXPECT_EQ(mode("shared.ini"), 0600u);
+
+    // A folder an earlier version left open is closed; a new one is made closed.
+    ::mkdir((t / "Old").c_str(), 0755);
+    ::chmod((t / "Old").c_str(), 0755);
+    EXPECT_TRUE(MakePrivateDir(t.Path() + "Old"));
+    EXPECT_EQ(mode("Old"), 0700u);
+    EXPECT_TRUE(MakePrivateDir(t.Path() + "New"));
+    EXPECT_EQ(mode("New"), 0700u);
+    Touch(t / "file");
+    EXPECT_FALSE(MakePrivateDir(t.Path() + "file"));
 }
 
 TEST(Files, AppendFileRefusesASecondWriter)

@@ -136,6 +136,8 @@ TEST(Gif, InterlacedAndClippedFramesLandOnTheRightRows) {
 }
 
 TEST(Gif, RejectsBrokenFiles) {
+    // No bytes at all, not even a data pointer.
+    EXPECT_FALSE(DecodeGif(std::string_view{}).ok());
     const std::string file = FourFrames();
     const auto whole = DecodeGif(file);
     ASSERT_TRUE(whole.ok());

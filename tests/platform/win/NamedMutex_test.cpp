@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,4 +74,28 @@ TEST(NamedMutex, LockFileIsPerNameAndUser)
     EXPECT_NE(a, NamedMutex::LockFilePath("zaruzode"));
     EXPECT_EQ(a.front(), '/');
     EXPECT_EQ(a.find("ZaruZode"), std::string::npos); // hashed: any name makes a safe file name
+}
+
+TEST(NamedMutex, WithoutARuntimeFolderTheLockStaysInAFolderOfTheUsersOwn)
+{
+    // No runtime folder set, and one set to a folder anybody may write to:
+    // the lock goes to a folder only this user can enter, never to /tmp.
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keep = saved ? saved : "";
+    for (const char* run : {static_cast<const char*>(nullptr), "/tmp"}) {
+        if (run) ::setenv("XDG_RUNTIME_DIR", run, 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        const std::string path = NamedMutex::LockFilePath("ZaruZode");
+        ASSERT_FALSE(path.empty());
+        EXPECT_NE(path.rfind("/tmp/", 0), 0u) << path;
+        const std::string folder = path.substr(0, path.rfind('/'));
+        struct stat st{};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 077, 0u) << folder;
+        NamedMutex m;
+        EXPECT_EQ(m.Create("ZaruZode-fallback"), MutexResult::Created);
+    }
+    if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
 }

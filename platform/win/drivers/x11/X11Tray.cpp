@@ -13,6 +13,7 @@
 // whatever the display driver is and never touches the driver's connection;
 // the UI thread only queues requests for it.
 
+#include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/TrayIcon.h"
 
@@ -47,13 +48,6 @@ constexpr int kDefaultSize = 22;
 constexpr int kTipDelayMs = 500;
 constexpr unsigned long kTipBackground = 0xFFFFE1; // pale yellow, as hints are
 
-// Real milliseconds (not the layer's clock, which tests may stop).
-long long MonotonicMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // X errors on our connection (a manager that went away mid-request) are
 // expected; others go to whoever handled them before.

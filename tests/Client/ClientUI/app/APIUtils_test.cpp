@@ -169,6 +169,13 @@ TEST(APIUtils, Addresses)
     EXPECT_EQ(IPToStr(HostToIP("localhost")), "127.0.0.1");
     EXPECT_EQ(HostToIP(""), 0u);
     EXPECT_EQ(HostToIP(std::string("127.0.0.1\0evil", 14)), 0u);
+    // Digits and dots are an address or nothing: the resolver would read
+    // "1.2.3" as 1.2.0.3 and "2130706433" as 127.0.0.1.
+    for (const char* notAnAddress : {"1.2.3", "2130706433", "999.1.1.1", "1.2.3.4.", "..."}) {
+        EXPECT_TRUE(IsDottedAddress(notAnAddress));
+        EXPECT_EQ(HostToIP(notAnAddress), 0u) << notAnAddress;
+    }
+    EXPECT_FALSE(IsDottedAddress("localhost"));
 }
 
 TEST(APIUtils, OpenURLGoesToTheShell)

@@ -14,7 +14,10 @@
 #include "support/FormTestKit.h"
 #include "platform/html/HtmlView.h"
 #include "skin/menus/bsSkinMenus.h"
+#include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "platform/win/Window.h"
 
 #include <fstream>
 #include <optional>
@@ -605,6 +608,34 @@ TEST_F(HallTest, DamagedInstallIsReportedAtCreation)
     WriteFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
     MakeHall();
     EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:安装文件被损坏，请重新下载安装！"});
+}
+
+TEST_F(HallTest, WithoutAUsableSkinThePictureButtonsShowTheirCaptions)
+{
+    // No skin at all here (as after a refused skin file): each picture
+    // button draws its default face with its word on it, not a blank square.
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    Pump();
+    win::PaintAllNow();
+    const win::Image img = win::headless::WindowImage(hall->Handle());
+    win::RECT frame{};
+    win::GetWindowRect(hall->Handle(), &frame);
+    ASSERT_EQ(img.width, frame.right - frame.left);
+    for (TbsSkinButton* b : {hall->btnVIP, hall->btnSearch, hall->btnHomePage, hall->btnHelp}) {
+        SCOPED_TRACE(b->GetCaption());
+        EXPECT_FALSE(b->GetCaption().empty());
+        EXPECT_EQ(b->SkinElementIndex, -1);
+        const win::POINT at = b->ClientToScreen(win::POINT{0, 0});
+        const int x0 = at.x - frame.left, y0 = at.y - frame.top;
+        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x0 + b->GetWidth() <= img.width && y0 + b->GetHeight() <= img.height);
+        const uint32_t face = img.At(x0 + b->GetWidth() / 2, y0 + 2) & 0xFFFFFF;
+        int ink = 0;
+        for (int y = y0 + 2; y < y0 + b->GetHeight() - 2; ++y)
+            for (int x = x0 + 2; x < x0 + b->GetWidth() - 2; ++x)
+                if ((img.At(x, y) & 0xFFFFFF) != face) ++ink;
+        EXPECT_GT(ink, 20) << "the caption is drawn";
+    }
 }
 
 } // namespace

@@ -389,6 +389,36 @@ TEST_F(LoginFixture, RoomServersOfTheOwnLineComeFirst)
     EXPECT_EQ(w.view.FaceIndex, -1);
 }
 
+TEST_F(LoginFixture, HostNamesAreLookedUpAwayFromTheWindow)
+{
+    // Addresses apply at once; a name comes back through the message queue.
+    WriteServerList({"127.0.0.1"}, 7400);
+    Make();
+    const std::string reply = Reply(10001, "", "Nick", 1, {"10.0.0.1,2", "localhost,1"});
+    exchange->OnReceive(reply.data(), 0, nullptr);
+    EXPECT_EQ(Addresses(*exchange), std::vector<std::string>{"10.0.0.1,2"}) << "nothing waited for the resolver";
+    ASSERT_TRUE(Pump([&] { return exchange->RoomServers().size() == 2; }));
+    EXPECT_EQ(Addresses(*exchange), (std::vector<std::string>{"127.0.0.1,1", "10.0.0.1,2"}));
+
+    // A server list by name: the login starts once the name resolved.
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = DemoData();
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    WriteServerList({"localhost"}, srv.LoginPort());
+    exchange.reset();
+    Make();
+    EXPECT_TRUE(exchange->Servers().empty());
+    w.trace.clear();
+    w.account = "demo";
+    exchange->ConnectLoginServer(1);
+    EXPECT_TRUE(w.trace.empty()) << "no error while the name is looked up";
+    ASSERT_TRUE(PumpUntilTrace(3)) << ::testing::PrintToString(w.trace);
+    EXPECT_EQ(exchange->Servers(), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_TRUE(exchange->LoggedIn());
+}
+
 TEST_F(LoginFixture, ARefusalOfTheLoginWindowOrAnErrorTextAppliesNothing)
 {
     WriteServerList({"127.0.0.1"}, 7400);

@@ -23,6 +23,7 @@
 #include "support/ProgramFolder.h"
 #include "support/FormTestKit.h"
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <thread>
 
@@ -376,6 +377,12 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "isp"), "1");
     EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "<none>");
     EXPECT_EQ(Ini("lastlogin.dat", "lastuser", "userid"), "carol");
+    // The remembered password is the user's alone, in a folder of the user's alone.
+    struct stat st{};
+    ASSERT_EQ(::stat((pf.Path() + "Users/carol/Config.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((pf.Path() + "Users/carol").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     delete login;
 
     Make();

@@ -3,6 +3,10 @@
 
 #include "support/ControlsTestKit.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace ctest {
 namespace {
 
@@ -42,6 +46,60 @@ protected:
 };
 
 using Scroll = std::vector<std::pair<UINT, int>>;
+
+// The control painted into a bitmap: one text per row, '#' for the button
+// text colour (the arrow), '.' for anything else.
+std::vector<std::string> Glyphs(HWND h, int w, int hgt)
+{
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, hgt);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessage(h, WM_PAINT, static_cast<WPARAM>(dc), 0);
+    std::vector<std::string> rows;
+    for (int y = 0; y < hgt; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x) row += GetPixel(dc, x, y) == GetSysColor(COLOR_BTNTEXT) ? '#' : '.';
+        rows.push_back(row);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return rows;
+}
+
+// Rows from..to (inclusive) of the picture, each cut to columns from..to.
+std::vector<std::string> Cut(const std::vector<std::string>& rows, int x0, int x1, int y0, int y1)
+{
+    std::vector<std::string> out;
+    for (int y = y0; y <= y1; ++y) out.push_back(rows[size_t(y)].substr(size_t(x0), size_t(x1 - x0 + 1)));
+    return out;
+}
+
+TEST_F(BarsTest, ArrowsShowWhichWayTheButtonsMove)
+{
+    // A vertical scroll bar 17 wide: a triangle pointing up in the top
+    // button, one pointing down in the bottom one, widening a pixel a side
+    // per row.
+    HWND s = Make("SCROLLBAR", SBS_VERT, Rect(0, 0, 17, 100));
+    const auto bar = Glyphs(s, 17, 100);
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(Cut(bar, 4, 12, 5, 10), (Rows{".........", "....#....", "...###...", "..#####..", ".#######.", "........."}));
+    EXPECT_EQ(Cut(bar, 4, 12, 89, 94), (Rows{".........", ".#######.", "..#####..", "...###...", "....#....", "........."}));
+
+    // An up-down 16 x 24: two small buttons, an arrow in each.
+    HWND u = Make("msctls_updown32", 0, Rect(40, 0, 56, 24));
+    // Inside the buttons' black frames (rows 0, 11, 12, 23 and the side columns).
+    const auto ud = Glyphs(u, 16, 24);
+    EXPECT_EQ(Cut(ud, 4, 11, 3, 8), (Rows{"........", "...#....", "..###...", ".#####..", "........", "........"}));
+    EXPECT_EQ(Cut(ud, 4, 11, 15, 20), (Rows{"........", ".#####..", "..###...", "...#....", "........", "........"}));
+
+    // A horizontal bar points left and right; a disabled one shows none in the text colour.
+    HWND hs = Make("SCROLLBAR", SBS_HORZ, Rect(0, 120, 100, 137));
+    const auto hb = Glyphs(hs, 100, 17);
+    EXPECT_EQ(Cut(hb, 5, 10, 6, 10), (Rows{"...##.", "..###.", ".####.", "..###.", "...##."}));
+    EnableWindow(hs, FALSE);
+    for (const std::string& row : Glyphs(hs, 100, 17)) EXPECT_EQ(row.find('#'), std::string::npos);
+}
 
 TEST_F(BarsTest, UpDownRangeAndPosition)
 {

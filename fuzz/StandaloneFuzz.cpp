@@ -1,0 +1,98 @@
+// A fuzz target without libFuzzer, for the sanitizer tree (g++): each input
+// named on the command line (a file, or every file of a folder) runs once,
+// then inputs made from them by small random changes run until
+// -max_total_time=N seconds are up. The input about to run is written to
+// -last_input=PATH first, so a crash leaves the input that caused it behind.
+// Real fuzzing, with coverage, is scripts/fuzz.sh (clang and libFuzzer).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+std::string lastInput;
+
+void Run(const std::string& input)
+{
+    if (!lastInput.empty()) std::ofstream(lastInput, std::ios::binary | std::ios::trunc) << input;
+    // A copy of its own, so a read past the input is a read past the heap
+    // block; never a null pointer, even when empty (as libFuzzer passes it).
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size()]);
+    std::memcpy(copy.get(), input.data(), input.size());
+    LLVMFuzzerTestOneInput(copy.get(), input.size());
+}
+
+void Read(const std::filesystem::path& p, std::vector<std::string>& out)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec)) {
+        for (const auto& e : std::filesystem::directory_iterator(p, ec))
+            if (e.is_regular_file(ec)) Read(e.path(), out);
+        return;
+    }
+    std::ifstream f(p, std::ios::binary);
+    if (f) out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string Mutate(std::string s, const std::vector<std::string>& corpus, std::mt19937& rng)
+{
+    const int changes = 1 + int(rng() % 4);
+    for (int c = 0; c < changes; ++c) {
+        const size_t at = s.empty() ? 0 : rng() % s.size();
+        switch (rng() % 6) {
+        case 0: if (!s.empty()) s[at] = char(s[at] ^ (1u << (rng() % 8))); break;      // flip a bit
+        case 1: if (!s.empty()) s[at] = char(rng()); break;                            // a new byte
+        case 2: s.insert(s.begin() + std::ptrdiff_t(at), char(rng())); break;          // insert one
+        case 3: if (!s.empty()) s.erase(at, 1 + rng() % std::min<size_t>(8, s.size() - at)); break;
+        case 4: s.resize(at); break;                                                   // cut short
+        default: {                                                                     // splice another
+            const std::string& o = corpus[rng() % corpus.size()];
+            if (!o.empty()) s.insert(at, o.substr(rng() % o.size(), 1 + rng() % 16));
+        }
+        }
+    }
+    if (s.size() > (1u << 16)) s.resize(1u << 16);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 0;
+    unsigned seed = 1;
+    std::vector<std::string> corpus;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("-max_total_time=", 0) == 0) seconds = std::atof(a.c_str() + 16);
+        else if (a.rfind("-seed=", 0) == 0) seed = unsigned(std::strtoul(a.c_str() + 6, nullptr, 10));
+        else if (a.rfind("-last_input=", 0) == 0) lastInput = a.substr(12);
+        else if (a.rfind("-", 0) == 0) continue; // libFuzzer's other flags mean nothing here
+        else Read(a, corpus);
+    }
+    const size_t seeds = corpus.size();
+    if (corpus.empty()) corpus.emplace_back();
+    for (const std::string& input : corpus) Run(input);
+    std::mt19937 rng(seed);
+    size_t runs = corpus.size();
+    // Whole seconds are all a brief run needs (<chrono> does not build with
+    // the GBK execution charset).
+    const std::time_t end = std::time(nullptr) + static_cast<std::time_t>(seconds + 0.5);
+    while (std::time(nullptr) < end) {
+        Run(Mutate(corpus[rng() % corpus.size()], corpus, rng));
+        ++runs;
+    }
+    std::printf("%zu inputs from the corpus, %zu runs in all\n", seeds, runs);
+    return 0;
+}
