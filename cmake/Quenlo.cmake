@@ -36,12 +36,6 @@ function(quenlo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   quenlo_warnings(${name})
-  # Each topic of a folder may bring a fragment (<Topic>.cmake) with its own
-  # packages and link lines, so topics never edit a shared file.
-  file(GLOB frags CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  foreach(frag ${frags})
-    include(${frag})
-  endforeach()
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   quenlo_tests(${name}_tests ${CMAKE_SOURCE_DIR}/tests/${rel} DEPS ${name} ${ARG_TEST_DEPS})
 endfunction()

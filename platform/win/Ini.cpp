@@ -124,8 +124,7 @@ IniDocument IniDocument::Parse(std::string_view text)
                 current->name = std::move(name);
                 current->entries.clear();
             } else {
-                doc.sections_.push_back(Section{std::move(name), {}});
-                current = &doc.sections_.back();
+                current = &doc.AddSection(std::move(name));
             }
             continue;
         }
@@ -170,10 +169,15 @@ std::string IniDocument::Serialize() const
 
 IniDocument::Section* IniDocument::FindSection(std::string_view name)
 {
-    for (Section& s : sections_)
-        if (AnsiSameText(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = index_.find(AnsiLowerCase(name));
+    return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+IniDocument::Section& IniDocument::AddSection(std::string name)
+{
+    index_[AnsiLowerCase(name)] = sections_.size();
+    sections_.push_back(Section{std::move(name), {}});
+    return sections_.back();
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const
@@ -216,10 +220,8 @@ int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
 void IniDocument::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     Section* s = FindSection(section);
-    if (!s) {
-        sections_.push_back(Section{std::string(section), {}});
-        s = &sections_.back();
-    }
+    if (!s)
+        s = &AddSection(std::string(section));
     for (Entry& e : s->entries) {
         if (AnsiSameText(e.key, key)) {
             e.value = std::string(value);
@@ -237,6 +239,9 @@ void IniDocument::WriteInteger(std::string_view section, std::string_view key, i
 void IniDocument::EraseSection(std::string_view section)
 {
     std::erase_if(sections_, [&](const Section& s) { return AnsiSameText(s.name, section); });
+    index_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i)
+        index_[AnsiLowerCase(sections_[i].name)] = i;
 }
 
 void IniDocument::DeleteKey(std::string_view section, std::string_view key)

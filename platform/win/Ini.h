@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win {
@@ -45,7 +46,11 @@ private:
     struct Section { std::string name; std::vector<Entry> entries; };
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
+    Section& AddSection(std::string name);
     std::vector<Section> sections_;
+    // Folded section name -> index in sections_: files with thousands of
+    // sections (the demo service's accounts) are read in linear time.
+    std::unordered_map<std::string, size_t> index_;
 };
 
 // Parses an integer the ini way: optional sign, decimal, "$" or "0x"
