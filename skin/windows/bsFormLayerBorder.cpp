@@ -704,17 +704,6 @@ void TbsFormLayerBorder::TestActive(int x, int y)
     if (TbsActiveSkinObject* now = Object(activeObject_); now && now->Enabled && now->Visible) now->MouseEnter();
 }
 
-void TbsFormLayerBorder::HoverTick()
-{
-    const TbsFormLayerWindow* top = windows_[size_t(TbsLayerWindowKind::Top)].get();
-    if (!FullBorder() || !top) return;
-    win::POINT p{};
-    win::GetCursorPos(&p);
-    if (win::WindowFromPoint(p) == top->Handle()) return;
-    captureObject_ = -1;
-    TestActive(-1, -1);
-}
-
 void TbsFormLayerBorder::ArrangeObjects()
 {
     if (!layerFrame_ || !activeLayerBitmap_) return;

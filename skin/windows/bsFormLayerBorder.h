@@ -137,8 +137,6 @@ public:
     int CaptureObject() const { return captureObject_; }
     void SetCaptureObject(int index) { captureObject_ = index; }
     TbsActiveSkinObject* Object(int index) const;
-    // The object under the cursor lost it to another window (hover timer).
-    void HoverTick();
     TbsSkinForm* SkinForm() const { return skinForm_; }
     TCustomForm* Form() const { return form_; }
     // Sizes of the corner zones that size the form diagonally:

@@ -347,6 +347,12 @@ void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool a
             win::BitBlt(dc, px, y - FrameTextRect.top, plate.Width(), plate.Height(), plate.DC(), 0, 0, win::SRCCOPY);
         }
     }
+    DrawTextPasses(cnvs, x, y, text, active, false);
+}
+
+void TbsSkinCaptionObject::DrawTextPasses(TCanvas* cnvs, int x, int y, const std::string& text, bool active,
+                                          bool effectsAlways)
+{
     const TColor main = cnvs->Font()->GetColor();
     if (Light) {
         cnvs->Font()->SetColor(active ? ActiveLightColor : LightColor);
@@ -357,7 +363,7 @@ void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool a
         cnvs->TextOut(x + 1, y + 1, text);
     }
     cnvs->Font()->SetColor(main);
-    DrawMainText(cnvs, x, y, text, active);
+    DrawMainText(cnvs, x, y, text, active, effectsAlways);
 }
 
 void TbsSkinCaptionObject::DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active,
@@ -476,17 +482,7 @@ void TbsSkinCaptionObject::DrawCaptionTextOnLayer(TCanvas* cnvs, bool active)
     x += ObjectRect.left;
     y += ObjectRect.top;
     cnvs->Brush()->SetStyle(TBrushStyle::bsClear);
-    const TColor main = cnvs->Font()->GetColor();
-    if (Light) {
-        cnvs->Font()->SetColor(active ? ActiveLightColor : LightColor);
-        cnvs->TextOut(x - 1, y - 1, text);
-    }
-    if (Shadow) {
-        cnvs->Font()->SetColor(active ? ActiveShadowColor : ShadowColor);
-        cnvs->TextOut(x + 1, y + 1, text);
-    }
-    cnvs->Font()->SetColor(main);
-    DrawMainText(cnvs, x, y, text, active, true);
+    DrawTextPasses(cnvs, x, y, text, active, true);
 }
 
 void TbsSkinCaptionObject::DrawOnLayer(TbsBitmap& layer)

@@ -99,4 +99,6 @@ private:
     void DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed);
     void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active, bool effectsAlways = false);
     void DrawCaptionTextOnLayer(TCanvas* cnvs, bool active);
+    // Light, shadow and the main text (with its effect) at (x, y).
+    void DrawTextPasses(TCanvas* cnvs, int x, int y, const std::string& text, bool active, bool effectsAlways);
 };

@@ -486,3 +486,48 @@ TEST_F(FullBorderTest, SkinChangesKeepTheOuterBounds)
     GetClientRect(form->Handle(), &client);
     EXPECT_LT(RectWidth(client), 400);
 }
+
+TEST_F(FullBorderTest, CaptionDoubleClicksAndDeactivation)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    // A double click on the caption maximises, another restores.
+    const POINT caption{200, 85};
+    auto doubleClick = [&](POINT p) {
+        headless::MoveMouse(p.x, p.y);
+        Pump();
+        headless::Click(p.x, p.y);
+        headless::Click(p.x, p.y);
+        Pump();
+    };
+    doubleClick(caption);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    // A press on the caption of a maximised form moves nothing.
+    const RECT maximised = form->BoundsRect();
+    const RECT top = WindowRect(Kind::Top);
+    Drag({top.left + 200, top.top + 25}, {top.left + 260, top.top + 125});
+    EXPECT_EQ(form->BoundsRect(), maximised);
+    doubleClick({top.left + 200, top.top + 25});
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    // Deactivating the form while a button is hovered and pressed clears it.
+    TbsSkinStdButtonObject* min = Button(cmMinimize);
+    const POINT m = OnScreen(min);
+    headless::MoveMouse(m.x, m.y);
+    Pump();
+    headless::MouseDown(m.x, m.y);
+    Pump();
+    ASSERT_TRUE(min->MouseIn && min->Down);
+    Border()->SetActive(false, true);
+    EXPECT_FALSE(min->MouseIn || min->Down);
+    EXPECT_EQ(Border()->ActiveObject(), -1);
+    EXPECT_EQ(Border()->CaptureObject(), -1);
+    headless::MouseUp(m.x, m.y);
+    Pump();
+    // A double click on the system-menu button closes the form.
+    Border()->SetActive(true, true);
+    form->BringToFront();
+    Pump();
+    doubleClick(OnScreen(Button(cmSysMenu)));
+    EXPECT_FALSE(form->GetVisible());
+}
