@@ -223,11 +223,10 @@ win::RECT TbsActiveSkinObject::ObjectScreenRect()
     win::RECT r = ObjectRect;
     TCustomForm* f = Parent->Form();
     // On the full layered border the object lies on the border's top piece.
-    if (Parent->LayeredBorderFullBorder())
-        if (const win::POINT* o = Parent->LayerTopOrigin()) {
-            win::OffsetRect(&r, o->x, o->y);
-            return r;
-        }
+    if (win::POINT o{}; Parent->LayeredBorderFullBorder() && Parent->LayerTopOrigin(o)) {
+        win::OffsetRect(&r, o.x, o.y);
+        return r;
+    }
     if (f->GetFormStyle() == TFormStyle::fsMDIChild) {
         const win::POINT o = Parent->SkinFrameOn()
                                  ? win::POINT{-Parent->FrameClientRect.left, -Parent->FrameClientRect.top}

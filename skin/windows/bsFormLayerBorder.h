@@ -24,7 +24,12 @@
 // only repositions the four windows.
 //
 // Where the display cannot blend translucent windows the skin form does not
-// show the border at all (an opaque shadow would look broken).
+// show the border at all (an opaque shadow would look broken); a form whose
+// skin asks for the full border then draws its own skinned frame.
+//
+// Across a skin change the skin form keeps the outer edge in place: going
+// to a full border the old bounds become the border's outer bounds, and
+// back the form takes the outer bounds (TbsSkinForm::SavedOuterBounds).
 
 #include "platform/components/Control.h"
 #include "platform/components/Form.h"

@@ -231,13 +231,12 @@ bool TbsSkinForm::LayeredBorderApplies() const
 
 bool TbsSkinForm::LayeredBorderFullBorder() const { return LayeredBorderApplies() && layerBorder_->FullBorder(); }
 
-const win::POINT* TbsSkinForm::LayerTopOrigin() const
+bool TbsSkinForm::LayerTopOrigin(win::POINT& origin) const
 {
-    static thread_local win::POINT origin;
     const TbsFormLayerWindow* top = layerBorder_ ? layerBorder_->Window(TbsLayerWindowKind::Top) : nullptr;
-    if (!top || !layerBorder_->Showing()) return nullptr;
+    if (!top || !layerBorder_->Showing()) return false;
     origin = top->Pos();
-    return &origin;
+    return true;
 }
 
 void TbsSkinForm::TakeOuterBounds()

@@ -341,8 +341,8 @@ public:
     bool InSizeMove() const { return inSizeMove_; }
     bool IsMaximizedMDIChild() const;
     // Where the full layered border's top piece lies on the screen (the
-    // frame objects are drawn there); nullptr while it is not shown.
-    const win::POINT* LayerTopOrigin() const;
+    // frame objects are drawn there); false while it is not shown.
+    bool LayerTopOrigin(win::POINT& origin) const;
     // A move or resize dragged from the layered border runs.
     bool SizingFromLayer = false;
     // The bounds kept across a change of the layered border: kind -1 none,

@@ -1,6 +1,8 @@
 // The soft layered border of skinned forms on the headless display: piece
 // geometry and alpha, the composed shadow, and the border following the
-// form through moves, sizes, minimise, maximise, restore and skin changes.
+// form through moves, sizes, minimise, maximise, restore and skin changes;
+// in full-border mode the caption and buttons on the layer, moving and
+// sizing from it, and the outer bounds kept across skin changes.
 
 #include "platform/components/Form.h"
 #include "skin/data/bsCompressedStoredSkin.h"
