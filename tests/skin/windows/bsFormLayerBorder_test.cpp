@@ -533,3 +533,33 @@ TEST_F(FullBorderTest, CaptionDoubleClicksAndDeactivation)
     doubleClick(OnScreen(Button(cmSysMenu)));
     EXPECT_FALSE(form->GetVisible());
 }
+
+TEST_F(FullBorderTest, CaptionTextOnAClearLayerIsOpaqueAndLeavesTheRestAlone)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    TbsActiveSkinObject* caption = nullptr;
+    for (auto& o : skf->ObjectList())
+        if (o->IDName == "caption") caption = o.get();
+    ASSERT_NE(caption, nullptr);
+    // A layer fully clear but for one translucent column.
+    TbsBitmap layer;
+    layer.SetSize(400, 40);
+    layer.FillRect(RECT{0, 0, 400, 40}, 0x00000000u);
+    for (int y = 0; y < 40; ++y) layer.GetScanLine(y)[41] = 0x40101010u;
+    const RECT saved = caption->ObjectRect;
+    caption->ObjectRect = RECT{40, 5, 300, 35};
+    caption->DrawOnLayer(layer);
+    caption->ObjectRect = saved;
+    int opaque = 0, other = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const uint32_t p = layer.GetScanLine(y)[x];
+            if ((p >> 24) == 255)
+                ++opaque;
+            else if (p != (x == 41 ? 0x40101010u : 0u))
+                ++other;
+        }
+    EXPECT_GT(opaque, 30);  // the letters
+    EXPECT_EQ(other, 0);    // everything else exactly as it was
+}
