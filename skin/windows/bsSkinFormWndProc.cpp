@@ -395,6 +395,14 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
             OnBroadcastChangeSkinData(sender, form_);
         }
         return false;
+    case BSM_SHOWLAYEREDBORDERSCHANGED:
+        // The full layered border is the frame: turning it on or off changes
+        // the whole frame, and the outer edge stays where it was.
+        if (skinData_ && m.WParam == skinData_->MessageParam() && !skinLoading_) {
+            TakeOuterBounds();
+            ChangeSkinData();
+        }
+        return false;
     case BSM_AFTERCHANGESKINDATA:
         if (skinData_ && m.WParam == skinData_->MessageParam() && form_->GetFormStyle() == TFormStyle::fsMDIForm)
             RefitMDIChildren();

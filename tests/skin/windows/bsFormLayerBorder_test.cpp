@@ -563,3 +563,26 @@ TEST_F(FullBorderTest, CaptionTextOnAClearLayerIsOpaqueAndLeavesTheRestAlone)
     EXPECT_GT(opaque, 30);  // the letters
     EXPECT_EQ(other, 0);    // everything else exactly as it was
 }
+
+TEST_F(FullBorderTest, TurningLayeredBordersOffGivesTheFrameBackInTheSameOuterBounds)
+{
+    TbsSkinData* s = FullSkin();
+    skf->SetSkinData(s);
+    ShowForm();
+    ASSERT_TRUE(Border()->Showing());
+    s->SetShowLayeredBorders(false);
+    Pump();
+    EXPECT_FALSE(Border()->Showing());
+    EXPECT_FALSE(skf->LayeredBorderFullBorder());
+    // The form takes the border's outer rectangle and draws its own frame.
+    EXPECT_EQ(form->BoundsRect(), (RECT{94, 70, 506, 406}));
+    RECT client{};
+    GetClientRect(form->Handle(), &client);
+    EXPECT_LT(RectWidth(client), 412);
+    s->SetShowLayeredBorders(true);
+    Pump();
+    ASSERT_TRUE(Border()->Showing());
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client, (RECT{0, 0, 400, 300}));
+}
