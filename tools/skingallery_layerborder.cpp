@@ -1,5 +1,7 @@
 // The gallery's layered-border page: a skinned form for each default skin
-// with the skin's soft border around it, on a plain grey backdrop so that
+// with the skin's soft border around it, and a third form whose border is
+// its whole frame (the hall skin's layer made a full border: caption and
+// buttons on the layer, sizing and moving from it), on a plain grey backdrop so that
 // the shadow can be judged (with a compositing manager under X; without
 // one the border is left out). With a PNG path the whole headless desktop
 // is written.
@@ -21,24 +23,49 @@
 
 namespace {
 
+// The hall skin's layer picture as a whole frame: a 30-pixel caption band
+// and 6-pixel sides inside its 10-pixel shadow.
+void MakeFullBorder(TbsDataSkinLayerFrame& lf)
+{
+    lf.FullBorder = true;
+    lf.ClientRect = {16, 40, 324, 164};
+    lf.LeftTopPoint = {20, 40};
+    lf.RightTopPoint = {320, 40};
+    lf.LeftBottomPoint = {20, 164};
+    lf.RightBottomPoint = {320, 164};
+    lf.BorderRect = {10, 10, 330, 170};
+    lf.HitTestSize = 5;
+    lf.CaptionRect = {16, 12, 250, 38};
+    lf.ButtonsRect = {250, 14, 322, 34};
+    lf.SysMenuButtonRect = {}; // the system-menu button goes first in the caption
+    lf.HitTestLeftTopPoint = {20, 20};
+    lf.HitTestRightTopPoint = {320, 20};
+    lf.HitTestLeftBottomPoint = {20, 160};
+    lf.HitTestRightBottomPoint = {320, 160};
+    lf.RollUpFormHeight = 10;
+}
+
 int RunLayerBorderPage(const std::string& skins, const std::string& png, int exitAfter)
 {
     if (!png.empty()) win::headless::Use();
     Application->Initialize();
-    std::unique_ptr<skingallery::Skin> loaded[2] = {skingallery::LoadSkin(skins + "/skin1.skn"),
-                                                    skingallery::LoadSkin(skins + "/skin2.skn")};
-    if (!loaded[0] || !loaded[1]) return 1;
+    std::unique_ptr<skingallery::Skin> loaded[3] = {skingallery::LoadSkin(skins + "/skin1.skn"),
+                                                    skingallery::LoadSkin(skins + "/skin2.skn"),
+                                                    skingallery::LoadSkin(skins + "/skin1.skn")};
+    if (!loaded[0] || !loaded[1] || !loaded[2]) return 1;
+    MakeFullBorder(loaded[2]->data.LayerFrame);
     // The backdrop: a plain grey form under the two skinned ones.
     auto* backdrop = Application->CreateForm<TForm>();
     backdrop->SetBorderStyle(TFormBorderStyle::bsNone);
-    backdrop->SetBounds(0, 0, 940, 520);
+    backdrop->SetBounds(0, 0, 1270, 520);
     backdrop->SetColor(TColor(0xC8C8C8));
     backdrop->Show();
-    for (int i = 0; i < 2; ++i) {
+    static const char* const captions[3] = {"Hall (skin 1)", "Room (skin 2)", "Full border (skin 1)"};
+    for (int i = 0; i < 3; ++i) {
         auto* form = new TForm(Application);
-        form->SetCaption(i == 0 ? "Hall (skin 1)" : "Room (skin 2)");
+        form->SetCaption(captions[i]);
         form->SetBorderStyle(TFormBorderStyle::bsSizeable);
-        form->SetBounds(40 + i * 460, 60, 400, 380);
+        form->SetBounds(20 + i * 415, 60, 400, 380);
         auto* skf = new TbsSkinForm(form);
         skf->SetSkinData(&loaded[i]->data);
         auto* label = new TLabel(form);

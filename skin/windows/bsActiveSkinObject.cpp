@@ -6,6 +6,8 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinForm.h"
 
+#include <vector>
+
 TbsActiveSkinObject::TbsActiveSkinObject(TbsSkinForm* form, const TbsDataSkinObject* data)
     : Parent(form), SkinData(form->GetSkinData())
 {
@@ -191,10 +193,40 @@ void TbsActiveSkinObject::SetMorphFactor(double value)
     MorphFactor = value;
 }
 
+void TbsActiveSkinObject::PaintOnLayer(TbsBitmap& layer, const win::RECT& area,
+                                       const std::function<void(TCanvas*)>& paint)
+{
+    win::RECT r{};
+    const win::RECT all{0, 0, layer.Width(), layer.Height()};
+    if (layer.Empty() || !win::IntersectRect(&r, &area, &all)) return;
+    // GDI drawing leaves the alpha byte alone or clears it: judge by colour.
+    std::vector<TbsColor> before;
+    before.reserve(size_t(RectWidth(r)) * size_t(RectHeight(r)));
+    for (int y = r.top; y < r.bottom; ++y)
+        before.insert(before.end(), layer.GetScanLine(y) + r.left, layer.GetScanLine(y) + r.right);
+    paint(layer.GetCanvas());
+    size_t i = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        TbsColor* row = layer.GetScanLine(y);
+        for (int x = r.left; x < r.right; ++x, ++i)
+            row[x] = (row[x] & 0xFFFFFFu) == (before[i] & 0xFFFFFFu) ? before[i] : (row[x] | 0xFF000000u);
+    }
+}
+
+void TbsActiveSkinObject::DrawOnLayer(TbsBitmap& layer)
+{
+    PaintOnLayer(layer, ObjectRect, [this](TCanvas* c) { Draw(c, true); });
+}
+
 win::RECT TbsActiveSkinObject::ObjectScreenRect()
 {
     win::RECT r = ObjectRect;
     TCustomForm* f = Parent->Form();
+    // On the full layered border the object lies on the border's top piece.
+    if (win::POINT o{}; Parent->LayeredBorderFullBorder() && Parent->LayerTopOrigin(o)) {
+        win::OffsetRect(&r, o.x, o.y);
+        return r;
+    }
     if (f->GetFormStyle() == TFormStyle::fsMDIChild) {
         const win::POINT o = Parent->SkinFrameOn()
                                  ? win::POINT{-Parent->FrameClientRect.left, -Parent->FrameClientRect.top}

@@ -15,8 +15,10 @@
 #include "platform/components/Canvas.h"
 #include "platform/components/Control.h"
 #include "platform/win/Types.h"
+#include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
 
+#include <functional>
 #include <string>
 
 class TbsSkinForm;
@@ -59,6 +61,10 @@ public:
     virtual void ShowGlowLayer();
     virtual void HideGlowLayer();
     virtual void PrepareLayerImages() {}
+    // Draws the object into the layered border's 32-bit picture at
+    // ObjectRect (layer coordinates then): pixels it paints become opaque,
+    // the others keep the picture's alpha.
+    virtual void DrawOnLayer(TbsBitmap& layer);
     virtual bool IsMorphing();
     virtual void Draw(TCanvas* cnvs, bool update);
     virtual void DblClick() {}
@@ -77,6 +83,9 @@ public:
 
 protected:
     bool SkinLoaded() const;
+    // Runs paint on the layer's canvas and makes opaque what it changed
+    // inside r; every other pixel keeps its colour and alpha.
+    void PaintOnLayer(TbsBitmap& layer, const win::RECT& r, const std::function<void(TCanvas*)>& paint);
     // Copies src of pic, stretched, into ObjectRect; nothing without a picture.
     void CopyFace(TCanvas* cnvs, const TbsSkinPicture* pic, const win::RECT& src);
     // The morph frame between the face `from` of fromPic and the face `to`

@@ -5,7 +5,11 @@
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
+#include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsSkinAnimateObject.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinStdButtonObject.h"
+#include "platform/win/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,32 +68,74 @@ std::unique_ptr<TbsBitmap> PictureWithAlpha(const TbsSkinData& sd, int index, in
 
 // ---- TbsFormLayerWindow -------------------------------------------------------
 
-TbsFormLayerWindow::TbsFormLayerWindow(TbsLayerWindowKind kind, bool stayOnTop) : kind_(kind)
+TbsFormLayerWindow::TbsFormLayerWindow(TbsFormLayerBorder* border, TbsLayerWindowKind kind, bool stayOnTop,
+                                       bool clickThrough)
+    : border_(border), kind_(kind)
 {
     static const bool registered = [] {
         win::WNDCLASS wc;
+        wc.style = win::CS_DBLCLKS;
         wc.lpfnWndProc = &TbsFormLayerWindow::WindowProc;
         wc.lpszClassName = kLayerWindowClass;
         return win::RegisterClass(wc) != 0;
     }();
     (void)registered;
-    win::DWORD ex = win::WS_EX_TOOLWINDOW | win::WS_EX_TRANSPARENT | win::WS_EX_LAYERED;
+    win::DWORD ex = win::WS_EX_TOOLWINDOW | win::WS_EX_LAYERED;
+    if (clickThrough) ex |= win::WS_EX_TRANSPARENT;
     if (stayOnTop) ex |= win::WS_EX_TOPMOST;
     handle_ = win::CreateWindowEx(ex, kLayerWindowClass, "", win::WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    if (handle_) win::SetWindowLongPtr(handle_, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
 }
 
 TbsFormLayerWindow::~TbsFormLayerWindow()
 {
-    if (handle_) win::DestroyWindow(handle_);
+    if (!handle_) return;
+    win::SetWindowLongPtr(handle_, win::GWLP_USERDATA, 0);
+    if (win::GetCapture() == handle_) win::ReleaseCapture();
+    win::DestroyWindow(handle_);
 }
 
 win::LRESULT TbsFormLayerWindow::WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp)
 {
-    // A click on the shadow never takes the activation from the form.
-    if (msg == win::WM_MOUSEACTIVATE) return win::MA_NOACTIVATE;
-    if (msg == win::WM_NCHITTEST) return win::HTTRANSPARENT;
+    auto* self = reinterpret_cast<TbsFormLayerWindow*>(win::GetWindowLongPtr(hwnd, win::GWLP_USERDATA));
+    // A click on the layer never takes the activation from the form.
+    if (msg == win::WM_MOUSEACTIVATE) return self ? self->MouseActivate() : win::MA_NOACTIVATE;
+    if (!self) return msg == win::WM_NCHITTEST ? win::HTTRANSPARENT : win::DefWindowProc(hwnd, msg, wp, lp);
+    const int x = int(int16_t(lp & 0xFFFF)), y = int(int16_t((lp >> 16) & 0xFFFF));
+    switch (msg) {
+    case win::WM_NCHITTEST: {
+        const win::LONG ex = win::GetWindowLong(hwnd, win::GWL_EXSTYLE);
+        return (ex & win::WS_EX_TRANSPARENT) ? win::HTTRANSPARENT : win::HTCLIENT;
+    }
+    case win::WM_SETCURSOR: {
+        static constexpr win::HCURSOR shapes[] = {win::IDC_ARROW,    win::IDC_SIZEWE,   win::IDC_SIZENS,
+                                                  win::IDC_SIZEWE,   win::IDC_SIZENS,   win::IDC_SIZENWSE,
+                                                  win::IDC_SIZENESW, win::IDC_SIZENESW, win::IDC_SIZENWSE,
+                                                  win::IDC_ARROW,    win::IDC_ARROW};
+        win::SetCursor(win::LoadCursor(0, shapes[std::min<size_t>(self->hitCode_, std::size(shapes) - 1)]));
+        return win::TRUE;
+    }
+    case win::WM_MOUSEMOVE: self->MouseMove(x, y); return 0;
+    case win::WM_LBUTTONDOWN: self->MouseDown(TMouseButton::mbLeft, x, y); return 0;
+    case win::WM_RBUTTONDOWN: self->MouseDown(TMouseButton::mbRight, x, y); return 0;
+    case win::WM_LBUTTONUP: self->MouseUp(TMouseButton::mbLeft, x, y); return 0;
+    case win::WM_RBUTTONUP: self->MouseUp(TMouseButton::mbRight, x, y); return 0;
+    case win::WM_LBUTTONDBLCLK: self->DblClick(x, y); return 0;
+    case win::WM_MOUSELEAVE:
+        self->tracking_ = false;
+        // The hover ends when the mouse leaves the layer (a drag keeps the capture).
+        if (self->FullBorder() && !self->dragging_) self->border_->TestActive(-1, -1);
+        return 0;
+    case win::WM_CANCELMODE:
+    case win::WM_CAPTURECHANGED:
+        self->dragging_ = false;
+        break;
+    default: break;
+    }
     return win::DefWindowProc(hwnd, msg, wp, lp);
 }
+
+bool TbsFormLayerWindow::FullBorder() const { return border_->FullBorder(); }
 
 void TbsFormLayerWindow::Push(const TbsBitmap& piece, uint8_t alpha)
 {
@@ -104,6 +150,258 @@ void TbsFormLayerWindow::Place(int x, int y, win::HWND behind, bool show, bool r
     if (!restack) flags |= win::SWP_NOZORDER;
     flags |= show ? win::SWP_SHOWWINDOW : win::SWP_HIDEWINDOW;
     win::SetWindowPos(handle_, behind ? behind : win::HWND_TOP, x, y, 0, 0, flags);
+}
+
+bool TbsFormLayerWindow::CanSizeFromLayer() const
+{
+    TbsSkinForm* sf = border_->SkinForm();
+    return sf->CanResizeForm() && !sf->RolledUp() && sf->GetWindowState() == TWindowState::wsNormal;
+}
+
+TbsLayerHit TbsFormLayerWindow::HitTest(int x, int y)
+{
+    const TbsDataSkinLayerFrame* lf = border_->LayerFrame();
+    TCustomForm* form = border_->Form();
+    if (!lf || !form) return lhNone;
+    win::POINT p{};
+    win::GetCursorPos(&p);
+    const win::RECT f{form->GetLeft(), form->GetTop(), form->GetLeft() + form->GetWidth(),
+                      form->GetTop() + form->GetHeight()};
+    const win::RECT m = border_->Margins();
+    const int lm = m.left, tm = m.top, rm = m.right, bm = m.bottom, hs = lf->HitTestSize;
+    win::RECT k = lf->CaptionRect;
+    k.right += RectWidth(f) - RectWidth(lf->ClientRect);
+    k.top = lf->BorderRect.top + hs;
+    win::OffsetRect(&k, pos_.x, pos_.y);
+    if (kind_ == TbsLayerWindowKind::Top && FullBorder()) border_->TestActive(x, y);
+    if (border_->ActiveObject() != -1)
+        return dynamic_cast<TbsSkinCaptionObject*>(border_->Object(border_->ActiveObject())) ? lhCaption : lhObject;
+    if (!CanSizeFromLayer()) return lhNone;
+    const auto z = border_->HitZones(); // LT, RT, LB, RB
+    const int winBottom = pos_.y + (border_->Piece(kind_) ? border_->Piece(kind_)->Height() : 0);
+    auto in = [&](const win::RECT& r) { return bool(win::PtInRect(&r, p)); };
+    switch (kind_) {
+    case TbsLayerWindowKind::Left: return p.x >= f.left - lm ? lhLeft : lhNone;
+    case TbsLayerWindowKind::Right: return p.x <= f.right + rm ? lhRight : lhNone;
+    case TbsLayerWindowKind::Top: {
+        const win::RECT a{f.left - lm, f.top - tm, f.left - lm + z[0].cx, f.top - tm + z[0].cy};
+        const win::RECT b{f.right + rm - z[1].cx, f.top - tm, f.right + rm, f.top - tm + z[1].cy};
+        const win::RECT c{a.right, a.top, b.left, a.top + hs};
+        const win::RECT d{a.left, a.bottom, a.left + hs, winBottom};
+        const win::RECT e{b.left, b.bottom, b.right, winBottom};
+        if (in(a) && !in(k)) return lhTopLeft;
+        if (in(c)) return lhTop;
+        if (in(b) && !in(k)) return lhTopRight;
+        if (in(d) && !in(k)) return lhLeft;
+        if (in(e) && !in(k)) return lhRight;
+        return lhNone;
+    }
+    case TbsLayerWindowKind::Bottom: {
+        const win::RECT a{f.left - lm, f.bottom + bm - z[2].cy, f.left - lm + z[2].cx, f.bottom + bm};
+        const win::RECT b{f.right + rm - z[3].cx, f.bottom + bm - z[3].cy, f.right + rm, f.bottom + bm};
+        const win::RECT c{a.right, a.top, b.left, f.bottom + bm};
+        const win::RECT d{a.left, pos_.y, f.left, a.top};
+        const win::RECT e{f.right, pos_.y, f.right + rm, b.top};
+        if (in(a)) return lhBottomLeft;
+        if (in(c)) return lhBottom;
+        if (in(b)) return lhBottomRight;
+        if (in(d)) return lhLeft;
+        if (in(e)) return lhRight;
+        return lhNone;
+    }
+    }
+    return lhNone;
+}
+
+void TbsFormLayerWindow::MouseMove(int x, int y)
+{
+    const TbsDataSkinLayerFrame* lf = border_->LayerFrame();
+    if (!lf || !lf->HitTestEnable) return;
+    if (!tracking_) {
+        win::TRACKMOUSEEVENT t;
+        t.dwFlags = win::TME_LEAVE;
+        t.hwndTrack = handle_;
+        tracking_ = win::TrackMouseEvent(&t) != 0;
+    }
+    win::POINT now{};
+    win::GetCursorPos(&now);
+    const int dx = now.x - oldCursor_.x, dy = now.y - oldCursor_.y;
+    if (!dragging_) {
+        border_->SkinForm()->SizingFromLayer = false;
+        hitCode_ = HitTest(x, y);
+        if (FullBorder())
+            if (TbsActiveSkinObject* o = border_->Object(border_->ActiveObject())) o->MouseMove(x, y);
+    } else {
+        border_->SkinForm()->SizingFromLayer = true;
+        oldCursor_ = now;
+        DragStep(dx, dy);
+    }
+    oldCursor_ = now;
+}
+
+void TbsFormLayerWindow::DragStep(int dx, int dy)
+{
+    TbsSkinForm* sf = border_->SkinForm();
+    TCustomForm* form = border_->Form();
+    const int w = form->GetWidth(), h = form->GetHeight(), l = form->GetLeft(), t = form->GetTop();
+    auto cw = [&](int v) { return std::clamp(v, sf->GetMinWidth(), std::max(sf->GetMinWidth(), sf->GetMaxWidth())); };
+    auto ch = [&](int v) { return std::clamp(v, sf->GetMinHeight(), std::max(sf->GetMinHeight(), sf->GetMaxHeight())); };
+    int nl = l, nt = t, nw = w, nh = h;
+    switch (hitCode_) {
+    case lhLeft:
+        nw = cw(w - dx);
+        if (nw != w - dx || dx == 0) return; // the right edge stays: no creeping
+        nl = l + dx;
+        break;
+    case lhRight:
+        nw = cw(w + dx);
+        if (dx == 0 || nw == w) return;
+        break;
+    case lhTop:
+        nh = ch(h - dy);
+        if (nh != h - dy || dy == 0) return;
+        nt = t + dy;
+        break;
+    case lhBottom:
+        nh = ch(h + dy);
+        if (dy == 0 || nh == h) return;
+        break;
+    case lhTopLeft:
+        nw = cw(w - dx);
+        nh = ch(h - dy);
+        if (nw != w - dx || nh != h - dy || (dx == 0 && dy == 0)) return;
+        nl = l + dx;
+        nt = t + dy;
+        break;
+    case lhTopRight:
+        nw = cw(w + dx);
+        nh = ch(h - dy);
+        if (nh != h - dy || (nw == w && nh == h) || (dx == 0 && dy == 0)) return;
+        nt = t + dy;
+        break;
+    case lhBottomLeft:
+        nw = cw(w - dx);
+        nh = ch(h + dy);
+        if (nw != w - dx || (nw == w && nh == h) || (dx == 0 && dy == 0)) return;
+        nl = l + dx;
+        break;
+    case lhBottomRight:
+        nw = cw(w + dx);
+        nh = ch(h + dy);
+        if ((nw == w && nh == h) || (dx == 0 && dy == 0)) return;
+        break;
+    case lhCaption: {
+        if (dx == 0 && dy == 0) return;
+        nl = l + dx;
+        nt = t + dy;
+        if (sf->Magnetic) {
+            const int l0 = nl, t0 = nt;
+            sf->MagneticDock(nl, nt, w, sf->RolledUp() ? border_->LayerFrame()->RollUpFormHeight : h);
+            // Snapping holds the form until the drag pulls it beyond the snap distance.
+            if ((nl != l0 || nt != t0) &&
+                !((dx > 0 && nl > l0) || (dx < 0 && nl < l0) || (dy > 0 && nt > t0) || (dy < 0 && nt < t0))) {
+                nl = l;
+                nt = t;
+            }
+        }
+        if (nl == l && nt == t) return;
+        break;
+    }
+    default: return;
+    }
+    form->SetBounds(nl, nt, nw, nh);
+    border_->FollowForm();
+}
+
+void TbsFormLayerWindow::MouseDown(TMouseButton button, int x, int y)
+{
+    const TbsDataSkinLayerFrame* lf = border_->LayerFrame();
+    TbsSkinForm* sf = border_->SkinForm();
+    if (!lf) return;
+    if (sf->SkinMenuIsOpen()) sf->SkinMenuClose();
+    if (TWinControl* ac = border_->Form()->ActiveControl(); ac && ac->HandleAllocated())
+        win::SendMessage(ac->Handle(), 0xB004 /* CM_CANCELMODE */, 0, 0);
+    const TbsLayerHit code = HitTest(x, y);
+    hitCode_ = code;
+    if (!lf->HitTestEnable || (!CanSizeFromLayer() && code != lhCaption && code != lhObject)) return;
+    dragging_ = code != lhObject && code != lhNone && sf->GetWindowState() != TWindowState::wsMaximized &&
+                button == TMouseButton::mbLeft;
+    win::GetCursorPos(&oldCursor_);
+    if (FullBorder() && border_->ActiveObject() != -1) {
+        TbsActiveSkinObject* o = border_->Object(border_->ActiveObject());
+        o->MouseDown(x, y, button);
+        // A pressed quick button in the caption is no drag.
+        if (auto* c = dynamic_cast<TbsSkinCaptionObject*>(o); c && c->ActiveQuickButton != -1) dragging_ = false;
+        border_->SetCaptureObject(border_->ActiveObject());
+    }
+    if (handle_) win::SetCapture(handle_);
+}
+
+void TbsFormLayerWindow::MouseUp(TMouseButton button, int x, int y)
+{
+    TbsSkinForm* sf = border_->SkinForm();
+    sf->SizingFromLayer = false;
+    dragging_ = false;
+    if (handle_ && win::GetCapture() == handle_) win::ReleaseCapture();
+    const TbsDataSkinLayerFrame* lf = border_->LayerFrame();
+    if (!lf) return;
+    // The pressed object hears the release even when the mouse left it.
+    const int captured = border_->CaptureObject();
+    if (FullBorder() && captured != -1 && captured != border_->ActiveObject())
+        if (TbsActiveSkinObject* o = border_->Object(captured)) o->MouseUp(x, y, button);
+    border_->SetCaptureObject(-1);
+    if (!lf->HitTestEnable || (!CanSizeFromLayer() && hitCode_ != lhCaption && hitCode_ != lhObject)) return;
+    if (FullBorder())
+        if (TbsActiveSkinObject* o = border_->Object(border_->ActiveObject())) o->MouseUp(x, y, button);
+}
+
+void TbsFormLayerWindow::DblClick(int x, int y)
+{
+    if (!FullBorder()) return;
+    TbsSkinForm* sf = border_->SkinForm();
+    TbsLayerHit code = HitTest(x, y);
+    TbsActiveSkinObject* o = border_->Object(border_->ActiveObject());
+    if (auto* c = dynamic_cast<TbsSkinCaptionObject*>(o); code == lhCaption && c && c->ActiveQuickButton != -1)
+        code = lhObject;
+    win::GetCursorPos(&oldCursor_);
+    if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o); code == lhObject && b && b->Command == cmSysMenu) {
+        border_->SetCaptureObject(-1);
+        sf->Form()->Close();
+        return;
+    }
+    if (code == lhCaption) {
+        const TWindowState ws = sf->GetWindowState();
+        if (sf->CanResizeForm() && ws == TWindowState::wsMinimized) {
+            sf->SetWindowState(TWindowState::wsNormal);
+        } else if (sf->CanResizeForm() && ws != TWindowState::wsMaximized && !sf->RolledUp() &&
+                   (sf->GetBorderIcons() & biMaximize)) {
+            sf->SetWindowState(TWindowState::wsMaximized);
+            dragging_ = false;
+        } else if (sf->CanResizeForm() && ws == TWindowState::wsMaximized && !sf->RolledUpMaximized()) {
+            sf->SetWindowState(TWindowState::wsNormal);
+            dragging_ = false;
+        } else {
+            sf->SetRollUpState(!sf->RolledUp());
+        }
+    }
+    border_->SetCaptureObject(-1);
+}
+
+win::LRESULT TbsFormLayerWindow::MouseActivate()
+{
+    const TbsDataSkinLayerFrame* lf = border_->LayerFrame();
+    if (lf && lf->HitTestEnable) {
+        TCustomForm* form = border_->Form();
+        if (form && !border_->SkinForm()->FormActive()) {
+            form->Show();
+            if (form->HandleAllocated()) win::SetForegroundWindow(form->Handle());
+        }
+        win::POINT p{};
+        win::GetCursorPos(&p);
+        if (handle_) win::ScreenToClient(handle_, &p);
+        hitCode_ = HitTest(p.x, p.y);
+    }
+    return win::MA_NOACTIVATE;
 }
 
 // ---- TbsFormLayerBorder -------------------------------------------------------
@@ -139,15 +437,24 @@ void TbsFormLayerBorder::LoadSkin(TbsSkinData* skinData, TCustomForm* form)
     }
     activeAlpha_ = std::clamp(lf.AlphaBlendValue, 0, 255);
     inActiveAlpha_ = std::clamp(lf.InActiveAlphaBlendValue, 0, 255);
-    if (IsNullRect(lf.BorderRect)) {
+    const win::RECT& b = lf.BorderRect;
+    if (IsNullRect(b)) {
         leftMargin_ = topMargin_ = rightMargin_ = bottomMargin_ = 0;
     } else {
-        leftMargin_ = c.left - lf.BorderRect.left;
-        topMargin_ = c.top - lf.BorderRect.top;
-        rightMargin_ = lf.BorderRect.right - c.right;
-        bottomMargin_ = lf.BorderRect.bottom - c.bottom;
+        leftMargin_ = c.left - b.left;
+        topMargin_ = c.top - b.top;
+        rightMargin_ = b.right - c.right;
+        bottomMargin_ = b.bottom - c.bottom;
+        hitZones_ = {win::SIZE{lf.HitTestLeftTopPoint.x - b.left, lf.HitTestLeftTopPoint.y - b.top},
+                     win::SIZE{b.right - lf.HitTestRightTopPoint.x, lf.HitTestRightTopPoint.y - b.top},
+                     win::SIZE{lf.HitTestLeftBottomPoint.x - b.left, b.bottom - lf.HitTestLeftBottomPoint.y},
+                     win::SIZE{b.right - lf.HitTestRightBottomPoint.x, b.bottom - lf.HitTestRightBottomPoint.y}};
     }
     layerFrame_ = &lf;
+    if (lf.FullBorder) {
+        for (auto& o : skinForm_->ObjectList()) o->PrepareLayerImages();
+        activeObject_ = oldActiveObject_ = captureObject_ = -1;
+    }
 }
 
 const TbsBitmap& TbsFormLayerBorder::Source() const
@@ -193,6 +500,11 @@ void TbsFormLayerBorder::BuildPieces(int width, int height)
         top.SetSize(width, th);
         CopyBand(s, 0, th, lt.x, rt.x, top, 0);
         top.CheckAlphaBlend();
+        if (lf.FullBorder) {
+            ArrangeObjects();
+            for (auto& o : skinForm_->ObjectList())
+                if (o->Visible) o->DrawOnLayer(top);
+        }
     }
     int bh = std::clamp(s.Height() - std::min(lb.y, rb.y), 0, s.Height());
     if (th + bh > height) bh = height - th;
@@ -261,7 +573,7 @@ void TbsFormLayerBorder::ShowAt(int x, int y, int width, int height)
     const bool onTop = form_->GetFormStyle() == TFormStyle::fsStayOnTop;
     for (auto k : {TbsLayerWindowKind::Left, TbsLayerWindowKind::Right, TbsLayerWindowKind::Top, TbsLayerWindowKind::Bottom}) {
         auto& w = windows_[size_t(k)];
-        if (!w) w = std::make_unique<TbsFormLayerWindow>(k, onTop);
+        if (!w) w = std::make_unique<TbsFormLayerWindow>(this, k, onTop, IsNullRect(layerFrame_->BorderRect));
         w->Visible = !pieces_[size_t(k)]->Empty();
     }
     Place(x, y, true);
@@ -337,13 +649,124 @@ void TbsFormLayerBorder::SetActive(bool value, bool refresh)
         if (showing_ && refresh) ApplyAlpha();
         return;
     }
-    if (inActiveLayerBitmap_) UpdateBorder();
+    if (!value) {
+        if (auto* c = dynamic_cast<TbsSkinCaptionObject*>(Object(activeObject_)); c && c->ActiveQuickButton != -1) {
+            const size_t q = size_t(c->ActiveQuickButton);
+            if (q < skinForm_->QuickButtons.size()) skinForm_->QuickButtons[q].Active = skinForm_->QuickButtons[q].Down = false;
+            c->ActiveQuickButton = -1;
+        }
+        ResetButtons();
+        captureObject_ = -1;
+        TestActive(-1, -1);
+        activeObject_ = -1;
+    }
+    // The caption and its buttons change with the activation too.
+    if (FullBorder() || inActiveLayerBitmap_) UpdateBorder();
     if (refresh) RefreshLayer();
+}
+
+TbsActiveSkinObject* TbsFormLayerBorder::Object(int index) const
+{
+    auto& list = skinForm_->ObjectList();
+    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
+}
+
+void TbsFormLayerBorder::ResetButtons()
+{
+    for (auto& o : skinForm_->ObjectList())
+        if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get())) b->Down = b->MouseIn = false;
+}
+
+void TbsFormLayerBorder::TestActive(int x, int y)
+{
+    auto& list = skinForm_->ObjectList();
+    if (list.empty() || !form_ || !skinForm_->FormActive() || skinForm_->InSizeMove() || skinForm_->SizingFromLayer ||
+        skinForm_->IsMaximizedMDIChild() || form_->GetBorderStyle() == TFormBorderStyle::bsNone ||
+        (layerFrame_ && !layerFrame_->FullBorder)) {
+        // Ending a hover always works, whatever else runs.
+        if (x != -1 || y != -1 || activeObject_ == -1) return;
+    }
+    oldActiveObject_ = activeObject_;
+    activeObject_ = -1;
+    const win::POINT p{x, y};
+    for (size_t i = 0; i < list.size(); ++i) {
+        TbsActiveSkinObject* o = list[i].get();
+        if (o->Enabled && o->Visible && win::PtInRect(&o->ObjectRect, p) &&
+            o->HitTestMask(x - o->ObjectRect.left, y - o->ObjectRect.top)) {
+            activeObject_ = int(i);
+            break;
+        }
+    }
+    // While an object is pressed no other one lights up.
+    if (captureObject_ != -1 && captureObject_ != activeObject_ && activeObject_ != -1) activeObject_ = -1;
+    if (activeObject_ == oldActiveObject_) return;
+    if (TbsActiveSkinObject* old = Object(oldActiveObject_); old && old->Enabled && old->Visible) old->MouseLeave();
+    if (TbsActiveSkinObject* now = Object(activeObject_); now && now->Enabled && now->Visible) now->MouseEnter();
+}
+
+void TbsFormLayerBorder::ArrangeObjects()
+{
+    if (!layerFrame_ || !activeLayerBitmap_) return;
+    const TbsDataSkinLayerFrame& lf = *layerFrame_;
+    const TbsBitmap* top = pieces_[size_t(TbsLayerWindowKind::Top)].get();
+    const int dW = (top ? top->Width() : activeLayerBitmap_->Width()) - activeLayerBitmap_->Width();
+    auto& list = skinForm_->ObjectList();
+    const int gap = skinForm_->ButtonsOffset;
+    win::RECT c = lf.CaptionRect;
+    c.right += dW;
+    int px, py;
+    if (IsNullRect(lf.ButtonsRect)) {
+        px = c.right;
+        py = lf.ButtonsTopOffset != 0 ? lf.ButtonsTopOffset : c.top;
+    } else {
+        px = lf.ButtonsRect.right + dW;
+        py = lf.ButtonsRect.top;
+    }
+    auto firstWith = [&](TbsStdCommand command) -> TbsActiveSkinObject* {
+        for (auto& o : list) {
+            if (!o->Visible || !o->SkinRectInAPicture) continue;
+            if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get()); b && b->Command == command) return b;
+            if (auto* a = dynamic_cast<TbsSkinAnimateObject*>(o.get()); a && a->Command == command) return a;
+        }
+        return nullptr;
+    };
+    for (TbsStdCommand command : {cmClose, cmMaximize, cmMinimize, cmRollUp, cmMinimizeToTray}) {
+        // An animated button keeps its place and takes no room.
+        auto* b = dynamic_cast<TbsSkinStdButtonObject*>(firstWith(command));
+        if (!b) continue;
+        const int w = RectWidth(b->SkinRect), h = RectHeight(b->SkinRect);
+        b->ObjectRect = win::RECT{px - w, py, px, py + h};
+        px -= w + gap;
+    }
+    TbsActiveSkinObject* caption = nullptr;
+    for (auto& o : list)
+        if (dynamic_cast<TbsSkinCaptionObject*>(o.get())) {
+            caption = o.get();
+            break;
+        }
+    if (caption) caption->ObjectRect = win::RECT{c.left, c.top, px - gap, c.bottom};
+    auto* sys = dynamic_cast<TbsSkinStdButtonObject*>(firstWith(cmSysMenu));
+    if (!sys) return;
+    win::SIZE sz{RectWidth(sys->SkinRect), RectHeight(sys->SkinRect)};
+    if (skinForm_->GetShowIcon()) sz = skinForm_->GetSmallIconSize();
+    const win::RECT& sr = lf.SysMenuButtonRect;
+    if (IsNullRect(sr)) {
+        px = c.left;
+        int t = lf.SysButtonTopOffset != 0 && !skinForm_->GetShowIcon() ? lf.SysButtonTopOffset
+                                                                         : c.top + RectHeight(c) / 2 - sz.cy / 2;
+        sys->ObjectRect = win::RECT{px, t, px + sz.cx, t + sz.cy};
+        px += sz.cx + gap;
+        if (caption) caption->ObjectRect.left = px;
+    } else {
+        const int t = sr.top + RectHeight(sr) / 2 - sz.cy / 2;
+        sys->ObjectRect = win::RECT{sr.left, t, sr.left + sz.cx, t + sz.cy};
+    }
 }
 
 void TbsFormLayerBorder::Hide()
 {
     showing_ = false;
+    activeObject_ = oldActiveObject_ = captureObject_ = -1;
     for (auto& w : windows_) w.reset();
     for (auto& p : pieces_) p.reset();
 }

@@ -347,6 +347,12 @@ void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool a
             win::BitBlt(dc, px, y - FrameTextRect.top, plate.Width(), plate.Height(), plate.DC(), 0, 0, win::SRCCOPY);
         }
     }
+    DrawTextPasses(cnvs, x, y, text, active, false);
+}
+
+void TbsSkinCaptionObject::DrawTextPasses(TCanvas* cnvs, int x, int y, const std::string& text, bool active,
+                                          bool effectsAlways)
+{
     const TColor main = cnvs->Font()->GetColor();
     if (Light) {
         cnvs->Font()->SetColor(active ? ActiveLightColor : LightColor);
@@ -357,14 +363,15 @@ void TbsSkinCaptionObject::DrawCaptionText(TCanvas* cnvs, int x0, int y0, bool a
         cnvs->TextOut(x + 1, y + 1, text);
     }
     cnvs->Font()->SetColor(main);
-    DrawMainText(cnvs, x, y, text, active);
+    DrawMainText(cnvs, x, y, text, active, effectsAlways);
 }
 
-void TbsSkinCaptionObject::DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active)
+void TbsSkinCaptionObject::DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active,
+                                        bool effectsAlways)
 {
     const bool reflection = ReflectionEffect;
-    const bool vista = !reflection && VistaGlowEffect && (active || VistaGlowInActiveEffect);
-    const bool glow = !reflection && !VistaGlowEffect && GlowEffect && (active || GlowInActiveEffect);
+    const bool vista = !reflection && VistaGlowEffect && (active || effectsAlways || VistaGlowInActiveEffect);
+    const bool glow = !reflection && !VistaGlowEffect && GlowEffect && (active || effectsAlways || GlowInActiveEffect);
     if (!reflection && !vista && !glow) {
         cnvs->TextOut(x, y, text);
         return;
@@ -442,6 +449,51 @@ void TbsSkinCaptionObject::DrawCaption(TCanvas* cnvs)
         DrawOnBackground(cnvs, SkinRect, Picture, false, true);
     else
         DrawOnBackground(cnvs, ActiveSkinRect, ObjectPicture, true, false);
+}
+
+void TbsSkinCaptionObject::DrawCaptionTextOnLayer(TCanvas* cnvs, bool active)
+{
+    if (Parent->OnCaptionPaint) {
+        Parent->OnCaptionPaint(cnvs, ObjectRect, active);
+        return;
+    }
+    std::string text = CaptionText();
+    if (text.empty()) return;
+    // The whole caption is the text's room, less the quick buttons and the
+    // room the glow needs at both ends.
+    win::RECT r{0, 0, RectWidth(ObjectRect), RectHeight(ObjectRect)};
+    if (Parent->HasQuickButtons()) {
+        const int count = int(Parent->QuickButtons.size()), iw = Parent->QuickImageList->GetWidth();
+        r.left += IsNullRect(DividerRect) ? count * (iw + 8) + 5 : RectWidth(DividerRect) + count * (iw + 8) + 6;
+    }
+    if (VistaGlowEffect)
+        win::InflateRect(&r, -6, 0);
+    else if (GlowEffect)
+        win::InflateRect(&r, -3, 0);
+    const win::HDC dc = cnvs->GetHandle();
+    win::HGDIOBJ oldFont = win::SelectObject(dc, cnvs->Font()->Handle());
+    FitTextToWidth(dc, text, std::max(RectWidth(r), 0));
+    win::SIZE sz{};
+    win::GetTextExtentPoint32(dc, text, -1, &sz);
+    win::SelectObject(dc, oldFont);
+    int x = Alignment == taLeftJustify ? r.left : Alignment == taRightJustify ? r.right - sz.cx
+                                                                              : r.left + RectWidth(r) / 2 - sz.cx / 2;
+    int y = r.top + RectHeight(r) / 2 - sz.cy / 2;
+    x += ObjectRect.left;
+    y += ObjectRect.top;
+    cnvs->Brush()->SetStyle(TBrushStyle::bsClear);
+    DrawTextPasses(cnvs, x, y, text, active, true);
+}
+
+void TbsSkinCaptionObject::DrawOnLayer(TbsBitmap& layer)
+{
+    if (!SkinLoaded() || IsNullRect(ObjectRect)) return;
+    PaintOnLayer(layer, ObjectRect, [this](TCanvas* c) {
+        const bool active = Parent->FormActive();
+        SetCaptionFont(c, active ? ActiveFontColor : FontColor);
+        DrawCaptionTextOnLayer(c, active);
+        DrawQuickButtons(c);
+    });
 }
 
 void TbsSkinCaptionObject::MouseEnter()

@@ -78,6 +78,9 @@ public:
     void UpdateQuickButtonHover(int x, int y);
 
     void Draw(TCanvas* cnvs, bool update) override;
+    // On the layered border only the text and the quick buttons are drawn;
+    // the glow effects show in both states there.
+    void DrawOnLayer(TbsBitmap& layer) override;
     void MouseDown(int x, int y, TMouseButton button) override;
     void MouseUp(int x, int y, TMouseButton button) override;
     void MouseMove(int x, int y) override;
@@ -94,5 +97,8 @@ private:
     void DrawCaption(TCanvas* cnvs);
     void DrawQuickButtons(TCanvas* cnvs);
     void DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed);
-    void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active);
+    void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active, bool effectsAlways = false);
+    void DrawCaptionTextOnLayer(TCanvas* cnvs, bool active);
+    // Light, shadow and the main text (with its effect) at (x, y).
+    void DrawTextPasses(TCanvas* cnvs, int x, int y, const std::string& text, bool active, bool effectsAlways);
 };

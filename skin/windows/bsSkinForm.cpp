@@ -157,6 +157,7 @@ void TbsSkinForm::SetWindowState(TWindowState value)
 
 void TbsSkinForm::SetSkinData(TbsSkinData* value)
 {
+    if (!Designing() && form_->HandleAllocated()) TakeOuterBounds();
     skinData_ = value;
     if (value && form_->GetFormStyle() != TFormStyle::fsMDIChild) skinnableForm_ = value->GetSkinnableForm();
     if (!Designing()) ChangeSkinData();
@@ -228,14 +229,50 @@ bool TbsSkinForm::LayeredBorderApplies() const
            win::CanBlendTranslucentWindows();
 }
 
-// The border is always drawn around the form's own frame.
-bool TbsSkinForm::LayeredBorderFullBorder() const { return false; }
+bool TbsSkinForm::LayeredBorderFullBorder() const { return LayeredBorderApplies() && layerBorder_->FullBorder(); }
+
+bool TbsSkinForm::LayerTopOrigin(win::POINT& origin) const
+{
+    const TbsFormLayerWindow* top = layerBorder_ ? layerBorder_->Window(TbsLayerWindowKind::Top) : nullptr;
+    if (!top || !layerBorder_->Showing()) return false;
+    origin = top->Pos();
+    return true;
+}
+
+void TbsSkinForm::TakeOuterBounds()
+{
+    const win::RECT f = form_->BoundsRect();
+    if (layerBorder_ && layerBorder_->FullBorder() && layerBorder_->Showing()) {
+        const win::RECT m = layerBorder_->Margins();
+        savedOuterBounds_ = {1, win::RECT{f.left - m.left, f.top - m.top, f.right + m.right, f.bottom + m.bottom}};
+    } else {
+        savedOuterBounds_ = {0, f};
+    }
+}
+
+void TbsSkinForm::RestoreOuterBounds()
+{
+    const OuterBounds saved = savedOuterBounds_;
+    // Used once: a later change takes its own.
+    savedOuterBounds_ = {};
+    const win::RECT& b = saved.bounds;
+    if (saved.kind != -1 && LayeredBorderFullBorder() && layerBorder_->Showing()) {
+        // The full border's outer edge stays where the old frame's was.
+        const win::RECT m = layerBorder_->Margins();
+        form_->SetBounds(b.left + m.left, b.top + m.top, RectWidth(b) - m.left - m.right,
+                         RectHeight(b) - m.top - m.bottom);
+    } else if (saved.kind == 1) {
+        form_->SetBounds(b.left, b.top, RectWidth(b), rolledUp_ ? GetMinHeight() : RectHeight(b));
+    }
+}
 
 void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
 {
     if (!layerBorder_) return;
+    // A maximised form keeps the full border (it is its frame) but not the halo.
     const bool want = formShowing && LayeredBorderApplies() && form_->HandleAllocated() &&
-                      !win::IsIconic(form_->Handle()) && emulatedState_ != TWindowState::wsMaximized &&
+                      !win::IsIconic(form_->Handle()) &&
+                      (emulatedState_ != TWindowState::wsMaximized || layerBorder_->FullBorder()) &&
                       !layeredBorderSuspended_;
     if (!want) {
         layerBorder_->Hide();
@@ -454,6 +491,7 @@ void TbsSkinForm::ChangeSkinData()
     UpdateCaptionActive(!IsMaximizedMDIChild());
     hoverTimer_->SetEnabled(true);
     SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()));
+    RestoreOuterBounds();
     if (OnChangeSkinData) OnChangeSkinData(this);
 }
 

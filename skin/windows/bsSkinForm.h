@@ -337,6 +337,24 @@ public:
     bool SkinnableForm() const { return skinnableForm_; }
     bool FormActive() const { return formActive_; }
     bool RolledUp() const { return rolledUp_; }
+    bool RolledUpMaximized() const { return rolledUpMaximized_; }
+    bool InSizeMove() const { return inSizeMove_; }
+    bool IsMaximizedMDIChild() const;
+    // Where the full layered border's top piece lies on the screen (the
+    // frame objects are drawn there); false while it is not shown.
+    bool LayerTopOrigin(win::POINT& origin) const;
+    // A move or resize dragged from the layered border runs.
+    bool SizingFromLayer = false;
+    // The bounds kept across a change of the layered border: kind -1 none,
+    // 0 the form's own bounds, 1 the outer bounds with the full layered
+    // border's margins.
+    struct OuterBounds {
+        int kind = -1;
+        win::RECT bounds{};
+    };
+    OuterBounds SavedOuterBounds() const { return savedOuterBounds_; }
+    void TakeOuterBounds();
+    void RestoreOuterBounds();
     TWindowState EmulatedState() const { return emulatedState_; }
     int HoverIndex() const { return hoverIndex_; }
     int CapturedIndex() const { return capturedIndex_; }
@@ -480,7 +498,6 @@ private:
     void DrawLogo(win::HDC dc);
     void SetRegion(win::HRGN region);
     void StripSystemIcons();
-    bool IsMaximizedMDIChild() const;
     bool Designing() const { return ComponentState() & csDesigning; }
     bool LoadingOrDesigning() const { return ComponentState() & (csDesigning | csLoading); }
     win::POINT MessagePoint(win::LPARAM lParam);
@@ -535,6 +552,7 @@ private:
     bool layeredBorderSuspended_ = false;
     std::unique_ptr<TbsFormLayerBorder> layerBorder_;
     win::SIZE layerBorderFormSize_{};
+    OuterBounds savedOuterBounds_;
     TbsSkinMenu* skinMenu_ = nullptr;
     bool skinMenuIsOpen_ = false;
     bool mainMenuMode_ = false;

@@ -11,7 +11,9 @@
 #include "skin/data/bsResourceStrData.h"
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsUtils.h"
+#include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinCaptionObject.h"
+#include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinForm.h"
 
 namespace {
@@ -278,6 +280,10 @@ void TbsSkinForm::EraseBackground(win::HDC dc)
 
 void TbsSkinForm::RepaintFrame()
 {
+    if (LayeredBorderFullBorder()) {
+        layerBorder_->UpdateBorder();
+        return;
+    }
     if (form_->HandleAllocated()) win::SendMessage(form_->Handle(), win::WM_NCPAINT, 0, 0);
 }
 
@@ -288,6 +294,11 @@ void TbsSkinForm::RepaintObject(TbsActiveSkinObject* object)
     if (!skinFrameOn_) {
         // The default look composes the caption band as a whole.
         RepaintFrame();
+        return;
+    }
+    // On the full layered border the objects live in the top piece.
+    if (LayeredBorderFullBorder()) {
+        layerBorder_->UpdateBorder();
         return;
     }
     TWindowDC wdc(form_->Handle(), 0);

@@ -9,6 +9,7 @@
 #include "skin/controls/bsSkinStatusBar.h"
 #include "skin/controls/bsTrayIcon.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsFormLayerBorder.h"
 
 void TbsSkinForm::SetFormBounds(int left, int top, int width, int height) { form_->SetBounds(left, top, width, height); }
 
@@ -90,6 +91,12 @@ void TbsSkinForm::MaximizeForm()
         // No visible taskbar: leave one pixel so that an auto-hidden one can still be reached.
         if (RectWidth(a) == RectWidth(full) && RectHeight(a) == RectHeight(full) && full == screen)
             win::InflateRect(&a, -1, -1);
+    }
+    // The full layered border stays around a maximised form: the whole
+    // border fits the work area.
+    if (LayeredBorderFullBorder()) {
+        const win::RECT m = layerBorder_->Margins();
+        a = win::RECT{a.left + m.left, a.top + m.top, a.right - m.right, a.bottom - m.bottom};
     }
     SetFormBounds(a.left, a.top, RectWidth(a), RectHeight(a));
     SetSizeGripVisible(false);

@@ -297,6 +297,11 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         return true;
     case win::WM_NCHITTEST: {
         if (!skinnable) return false;
+        // The full layered border is the frame: the window is all client.
+        if (skinFrameOn_ && LayeredBorderFullBorder()) {
+            m.Result = win::HTCLIENT;
+            return true;
+        }
         const win::POINT p = MessagePoint(m.LParam);
         m.Result = skinFrameOn_ ? SkinHitTest(p) : DefaultHitTest(p);
         if (m.Result == HTOBJECT && !hoverTimer_->GetEnabled()) {
@@ -367,6 +372,7 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         return false;
     case BSM_BEFORECHANGESKINDATA:
         if (skinData_ && m.WParam == skinData_->MessageParam()) {
+            TakeOuterBounds();
             skinLoading_ = true;
             skinFrameOn_ = false;
             hoverTimer_->SetEnabled(false);
@@ -387,6 +393,14 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         if (OnBroadcastChangeSkinData) {
             TbsSkinData* sender = skinData_ && m.WParam == skinData_->MessageParam() ? skinData_ : nullptr;
             OnBroadcastChangeSkinData(sender, form_);
+        }
+        return false;
+    case BSM_SHOWLAYEREDBORDERSCHANGED:
+        // The full layered border is the frame: turning it on or off changes
+        // the whole frame, and the outer edge stays where it was.
+        if (skinData_ && m.WParam == skinData_->MessageParam() && !skinLoading_) {
+            TakeOuterBounds();
+            ChangeSkinData();
         }
         return false;
     case BSM_AFTERCHANGESKINDATA:

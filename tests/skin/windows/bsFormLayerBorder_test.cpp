@@ -1,6 +1,8 @@
 // The soft layered border of skinned forms on the headless display: piece
 // geometry and alpha, the composed shadow, and the border following the
-// form through moves, sizes, minimise, maximise, restore and skin changes.
+// form through moves, sizes, minimise, maximise, restore and skin changes;
+// in full-border mode the caption and buttons on the layer, moving and
+// sizing from it, and the outer bounds kept across skin changes.
 
 #include "platform/components/Form.h"
 #include "skin/data/bsCompressedStoredSkin.h"
@@ -8,6 +10,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinStdButtonObject.h"
 
 #include "support/FormTestKit.h"
 
@@ -249,4 +252,337 @@ TEST_F(LayerBorderTest, ShortLayersCutTheBottomBandAndHideTheSides)
     EXPECT_FALSE(IsWindowVisible(Border()->Window(Kind::Left)->Handle()));
     EXPECT_FALSE(IsWindowVisible(Border()->Window(Kind::Right)->Handle()));
     EXPECT_EQ(WindowRect(Kind::Bottom).top, 90 + 30 - 10);
+}
+
+// ---- full-border mode -------------------------------------------------------
+
+namespace {
+
+// The hall skin with its LAYERFRAME made a whole frame: a 30-pixel caption
+// band and 6-pixel sides inside the 10-pixel shadow, the caption and the
+// buttons on the top band.
+class FullBorderTest : public LayerBorderTest {
+protected:
+    TbsSkinData* FullSkin()
+    {
+        TbsSkinData* s = Skin(0);
+        TbsDataSkinLayerFrame& lf = s->LayerFrame;
+        lf.FullBorder = true;
+        lf.ClientRect = {16, 40, 324, 164};
+        lf.LeftTopPoint = {20, 40};
+        lf.RightTopPoint = {320, 40};
+        lf.LeftBottomPoint = {20, 164};
+        lf.RightBottomPoint = {320, 164};
+        lf.BorderRect = {10, 10, 330, 170};
+        lf.HitTestSize = 5;
+        lf.CaptionRect = {16, 12, 250, 38};
+        lf.ButtonsRect = {250, 14, 322, 34};
+        lf.SysMenuButtonRect = {};
+        lf.HitTestLeftTopPoint = {20, 20};
+        lf.HitTestRightTopPoint = {320, 20};
+        lf.HitTestLeftBottomPoint = {20, 160};
+        lf.HitTestRightBottomPoint = {320, 160};
+        lf.RollUpFormHeight = 10;
+        return s;
+    }
+
+    TbsSkinStdButtonObject* Button(TbsStdCommand command)
+    {
+        for (auto& o : skf->ObjectList())
+            if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get()); b && b->Command == command && b->Visible)
+                return b;
+        return nullptr;
+    }
+
+    // The centre of an object on the screen (it lies on the top piece).
+    POINT OnScreen(const TbsActiveSkinObject* o)
+    {
+        const RECT t = WindowRect(Kind::Top);
+        return POINT{t.left + (o->ObjectRect.left + o->ObjectRect.right) / 2,
+                     t.top + (o->ObjectRect.top + o->ObjectRect.bottom) / 2};
+    }
+
+    void Drag(POINT from, POINT to)
+    {
+        headless::MoveMouse(from.x, from.y);
+        Pump();
+        headless::MouseDown(from.x, from.y);
+        Pump();
+        headless::MoveMouse((from.x + to.x) / 2, (from.y + to.y) / 2);
+        Pump();
+        headless::MoveMouse(to.x, to.y);
+        Pump();
+        headless::MouseUp(to.x, to.y);
+        Pump();
+    }
+};
+
+} // namespace
+
+TEST_F(FullBorderTest, TheLayerIsTheWholeFrameWithCaptionAndButtonsOnTop)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    ASSERT_TRUE(skf->LayeredBorderFullBorder());
+    ASSERT_TRUE(Border()->Showing());
+    // The form keeps no frame of its own: all of it is client.
+    RECT client{};
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client, (RECT{0, 0, 400, 300}));
+    EXPECT_EQ(SendMessage(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(300, 250)), HTCLIENT);
+    const struct {
+        Kind kind;
+        RECT window;
+    } pieces[] = {
+        {Kind::Top, {84, 60, 516, 100}},
+        {Kind::Bottom, {84, 400, 516, 416}},
+        {Kind::Left, {84, 100, 100, 400}},
+        {Kind::Right, {500, 100, 516, 400}},
+    };
+    for (const auto& p : pieces) {
+        EXPECT_EQ(WindowRect(p.kind), p.window) << int(p.kind);
+        // The layer takes the mouse now (it has a border rectangle).
+        const LONG ex = GetWindowLong(Border()->Window(p.kind)->Handle(), GWL_EXSTYLE);
+        EXPECT_FALSE(ex & WS_EX_TRANSPARENT) << int(p.kind);
+    }
+    EXPECT_EQ(Border()->Margins(), (RECT{6, 30, 6, 6}));
+    // Buttons from the right end of the stretched buttons rectangle, the
+    // caption from the left to the buttons.
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->ObjectRect, (RECT{322 + 92 - 26, 14, 322 + 92, 34}));
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(max, nullptr);
+    EXPECT_EQ(max->ObjectRect.right, close->ObjectRect.left - skf->ButtonsOffset);
+    // Alpha: the shadow keeps its soft edge, the frame band is opaque, the
+    // button face is drawn into the piece (opaque), and the caption text
+    // shows in the band.
+    const TbsBitmap* top = Border()->Piece(Kind::Top);
+    EXPECT_EQ(AlphaAt(top, 0, 0), 0);
+    EXPECT_GT(AlphaAt(top, 200, 5), 0);
+    EXPECT_LT(AlphaAt(top, 200, 5), 255);
+    EXPECT_EQ(AlphaAt(top, 200, 30), 255);
+    const uint32_t band = top->GetScanLine(39)[200];
+    int buttonPixels = 0, textPixels = 0;
+    for (int y = close->ObjectRect.top; y < close->ObjectRect.bottom; ++y)
+        for (int x = close->ObjectRect.left; x < close->ObjectRect.right; ++x) {
+            EXPECT_EQ(AlphaAt(top, x, y), 255);
+            buttonPixels += top->GetScanLine(y)[x] != band;
+        }
+    for (int y = 14; y < 38; ++y)
+        for (int x = 20; x < 200; ++x) textPixels += top->GetScanLine(y)[x] != band;
+    EXPECT_GT(buttonPixels, 100);
+    EXPECT_GT(textPixels, 30);
+    // On the desktop the caption band shows above the form.
+    PaintAllNow();
+    EXPECT_EQ(headless::Desktop().At(300, 95), top->GetScanLine(35)[216]);
+}
+
+TEST_F(FullBorderTest, CaptionButtonsOnTheLayerWorkByMouse)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(max, nullptr);
+    // Hover lights the button on the layer.
+    const POINT p = OnScreen(max);
+    const uint32_t before = Border()->Piece(Kind::Top)->GetScanLine(24)[(max->ObjectRect.left + max->ObjectRect.right) / 2];
+    headless::MoveMouse(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(max->MouseIn);
+    EXPECT_EQ(Border()->Object(Border()->ActiveObject()), max);
+    // A press and a release maximise: the whole border fills the work
+    // area and stays shown.
+    headless::MouseDown(p.x, p.y);
+    Pump();
+    headless::MouseUp(p.x, p.y);
+    Pump();
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(form->BoundsRect(), (RECT{work.left + 6, work.top + 30, work.right - 6, work.bottom - 6}));
+    ASSERT_TRUE(Border()->Showing());
+    EXPECT_EQ(WindowRect(Kind::Top).top, work.top + 30 - 40);
+    // The maximise button shows its restore face now; pressing it restores.
+    max = Button(cmMaximize);
+    const POINT q = OnScreen(max);
+    headless::MoveMouse(q.x, q.y);
+    Pump();
+    headless::Click(q.x, q.y);
+    Pump();
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    (void)before;
+    // Pressing close and releasing outside it runs nothing; pressing and
+    // releasing on it closes the form.
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    const POINT c = OnScreen(close);
+    headless::MoveMouse(c.x, c.y);
+    Pump();
+    headless::MouseDown(c.x, c.y);
+    Pump();
+    headless::MoveMouse(c.x - 150, c.y);
+    Pump();
+    headless::MouseUp(c.x - 150, c.y);
+    Pump();
+    EXPECT_TRUE(form->GetVisible());
+    headless::MoveMouse(c.x, c.y);
+    Pump();
+    headless::Click(c.x, c.y);
+    Pump();
+    EXPECT_FALSE(form->GetVisible());
+}
+
+TEST_F(FullBorderTest, DraggingTheLayerMovesAndSizesTheForm)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    // The caption moves the form, the border comes along.
+    Drag({200, 85}, {260, 125});
+    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 560, 440}));
+    EXPECT_EQ(WindowRect(Kind::Top), (RECT{144, 100, 576, 140}));
+    // The right edge (the right piece, inside the border rectangle) sizes.
+    Drag({563, 300}, {603, 300});
+    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 600, 440}));
+    EXPECT_EQ(Border()->Piece(Kind::Top)->Width(), 440 + 32);
+    // The bottom-right corner sizes both ways.
+    Drag({603, 443}, {583, 463});
+    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
+    // The left edge past the minimum width leaves the form as it is: the
+    // right edge never creeps.
+    Drag({157, 300}, {157 + 600, 300});
+    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
+    // The shadow outside the border rectangle does nothing.
+    Drag({148, 300}, {100, 300});
+    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
+}
+
+TEST_F(FullBorderTest, SkinChangesKeepTheOuterBounds)
+{
+    skf->SetSkinData(Skin(1));
+    ShowForm();
+    ASSERT_FALSE(skf->LayeredBorderFullBorder());
+    // Halo to full border: the form's old rectangle becomes the border's
+    // outer edge.
+    skf->SetSkinData(FullSkin());
+    Pump();
+    ASSERT_TRUE(Border()->Showing());
+    EXPECT_EQ(form->BoundsRect(), (RECT{106, 130, 494, 394}));
+    EXPECT_EQ(WindowRect(Kind::Top).top, 130 - 40);
+    // And back: the form takes the outer rectangle again.
+    skf->SetSkinData(Skin(1));
+    Pump();
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    EXPECT_EQ(skf->SavedOuterBounds().kind, -1);
+    // A display that cannot blend: the full border is not used, the form
+    // gets its own frame back and keeps the outer rectangle.
+    skf->SetSkinData(FullSkin());
+    Pump();
+    headless::SetBlendsTranslucentWindows(false);
+    skf->SetSkinData(FullSkin());
+    Pump();
+    EXPECT_FALSE(Border()->Showing());
+    EXPECT_FALSE(skf->LayeredBorderFullBorder());
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    RECT client{};
+    GetClientRect(form->Handle(), &client);
+    EXPECT_LT(RectWidth(client), 400);
+}
+
+TEST_F(FullBorderTest, CaptionDoubleClicksAndDeactivation)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    // A double click on the caption maximises, another restores.
+    const POINT caption{200, 85};
+    auto doubleClick = [&](POINT p) {
+        headless::MoveMouse(p.x, p.y);
+        Pump();
+        headless::Click(p.x, p.y);
+        headless::Click(p.x, p.y);
+        Pump();
+    };
+    doubleClick(caption);
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsMaximized);
+    // A press on the caption of a maximised form moves nothing.
+    const RECT maximised = form->BoundsRect();
+    const RECT top = WindowRect(Kind::Top);
+    Drag({top.left + 200, top.top + 25}, {top.left + 260, top.top + 125});
+    EXPECT_EQ(form->BoundsRect(), maximised);
+    doubleClick({top.left + 200, top.top + 25});
+    EXPECT_EQ(skf->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    // Deactivating the form while a button is hovered and pressed clears it.
+    TbsSkinStdButtonObject* min = Button(cmMinimize);
+    const POINT m = OnScreen(min);
+    headless::MoveMouse(m.x, m.y);
+    Pump();
+    headless::MouseDown(m.x, m.y);
+    Pump();
+    ASSERT_TRUE(min->MouseIn && min->Down);
+    Border()->SetActive(false, true);
+    EXPECT_FALSE(min->MouseIn || min->Down);
+    EXPECT_EQ(Border()->ActiveObject(), -1);
+    EXPECT_EQ(Border()->CaptureObject(), -1);
+    headless::MouseUp(m.x, m.y);
+    Pump();
+    // A double click on the system-menu button closes the form.
+    Border()->SetActive(true, true);
+    form->BringToFront();
+    Pump();
+    doubleClick(OnScreen(Button(cmSysMenu)));
+    EXPECT_FALSE(form->GetVisible());
+}
+
+TEST_F(FullBorderTest, CaptionTextOnAClearLayerIsOpaqueAndLeavesTheRestAlone)
+{
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    TbsActiveSkinObject* caption = nullptr;
+    for (auto& o : skf->ObjectList())
+        if (o->IDName == "caption") caption = o.get();
+    ASSERT_NE(caption, nullptr);
+    // A layer fully clear but for one translucent column.
+    TbsBitmap layer;
+    layer.SetSize(400, 40);
+    layer.FillRect(RECT{0, 0, 400, 40}, 0x00000000u);
+    for (int y = 0; y < 40; ++y) layer.GetScanLine(y)[41] = 0x40101010u;
+    const RECT saved = caption->ObjectRect;
+    caption->ObjectRect = RECT{40, 5, 300, 35};
+    caption->DrawOnLayer(layer);
+    caption->ObjectRect = saved;
+    int opaque = 0, other = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const uint32_t p = layer.GetScanLine(y)[x];
+            if ((p >> 24) == 255)
+                ++opaque;
+            else if (p != (x == 41 ? 0x40101010u : 0u))
+                ++other;
+        }
+    EXPECT_GT(opaque, 30);  // the letters
+    EXPECT_EQ(other, 0);    // everything else exactly as it was
+}
+
+TEST_F(FullBorderTest, TurningLayeredBordersOffGivesTheFrameBackInTheSameOuterBounds)
+{
+    TbsSkinData* s = FullSkin();
+    skf->SetSkinData(s);
+    ShowForm();
+    ASSERT_TRUE(Border()->Showing());
+    s->SetShowLayeredBorders(false);
+    Pump();
+    EXPECT_FALSE(Border()->Showing());
+    EXPECT_FALSE(skf->LayeredBorderFullBorder());
+    // The form takes the border's outer rectangle and draws its own frame.
+    EXPECT_EQ(form->BoundsRect(), (RECT{94, 70, 506, 406}));
+    RECT client{};
+    GetClientRect(form->Handle(), &client);
+    EXPECT_LT(RectWidth(client), 412);
+    s->SetShowLayeredBorders(true);
+    Pump();
+    ASSERT_TRUE(Border()->Showing());
+    EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client, (RECT{0, 0, 400, 300}));
 }
