@@ -106,6 +106,19 @@ protected:
         s->SetCaption(std::string(1, char('a' + i)));
         return s;
     }
+    // pc with the skin's tab height shown, and the focus on another control
+    // (returned) beside it.
+    TbsSkinPageControl* ShowSkinned(TForm* f, TbsSkinPageControl* pc, TbsSkinData& skin)
+    {
+        pc->SetTabHeight(0);
+        auto* other = new TbsSkinPageControl(f);
+        other->SetParent(f);
+        other->SetBounds(320, 10, 60, 60);
+        pc->SetSkinData(&skin);
+        f->Show();
+        other->SetFocus();
+        return other;
+    }
     uint32_t PixelAt(TForm* f, TControl* c, int x, int y) { return Px(Shot(f), c->GetLeft() + x, c->GetTop() + y); }
     void CtrlTab(bool shift)
     {
@@ -218,13 +231,7 @@ TEST_F(PageControlTest, SkinnedLookAtChosenPixels)
     TabSkin skin;
     TForm* f = NewForm(400, 300);
     TbsSkinPageControl* pc = NewControl(f);
-    pc->SetTabHeight(0); // the skin's tab height
-    auto* other = new TbsSkinPageControl(f);
-    other->SetParent(f);
-    other->SetBounds(320, 10, 60, 60);
-    pc->SetSkinData(&skin);
-    f->Show();
-    other->SetFocus();
+    ShowSkinned(f, pc, skin);
     MoveTo(f, {390, 290});
     EXPECT_EQ(pc->GetItemRect(1), (RECT{60, 0, 120, 20})) << "tab height from the skin";
     EXPECT_EQ(PixelAt(f, pc, 5, 10), Rgb(kActive)) << "selected";
@@ -265,13 +272,7 @@ TEST_F(PageControlTest, AKeptLookNeverOutlivesAChange)
     TabSkin skin;
     TForm* f = NewForm(400, 300);
     TbsSkinPageControl* pc = NewControl(f);
-    pc->SetTabHeight(0);
-    auto* other = new TbsSkinPageControl(f);
-    other->SetParent(f);
-    other->SetBounds(320, 10, 60, 60);
-    pc->SetSkinData(&skin);
-    f->Show();
-    other->SetFocus();
+    TbsSkinPageControl* other = ShowSkinned(f, pc, skin);
     MoveTo(f, {390, 290});
     auto redrawn = [&] {
         RedrawWindow(f->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
