@@ -112,5 +112,11 @@ void TPanel::Dispatch(TMessage& m)
         Invalidate();
         return;
     }
+    // Paint covers every pixel (bevels and fill), so erasing first only
+    // fills the same pixels twice. A kind that paints less drops csOpaque.
+    if (m.Msg == WM_ERASEBKGND && (ControlStyle & csOpaque) && !(ComponentState() & csDesigning)) {
+        m.Result = 1;
+        return;
+    }
     TCustomControl::Dispatch(m);
 }

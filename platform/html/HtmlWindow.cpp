@@ -85,7 +85,7 @@ HtmlWindow::HtmlWindow(HWND hwnd) : hwnd_(hwnd)
             selAll_ = false;
             selA_ = selB_ = TextPos{};
         }
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        Repaint();
     };
     images_.fetch = [this](const std::string& url) { FetchImage(url); };
     container_.onAnchor = [this](const std::string& href) { clickedHref_ = href; };
@@ -96,6 +96,7 @@ HtmlWindow::~HtmlWindow()
     if (fetch_) fetch_->Cancel();
     for (auto& f : imageFetches_) f->Cancel();
     doc_.onChange = nullptr;
+    if (picture_.bitmap) DeleteObject(picture_.bitmap);
 }
 
 LRESULT HtmlWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -203,7 +204,7 @@ void HtmlWindow::ShowDocument(std::string_view text, bool utf8, const std::strin
     else doc_.Load(text);
     scrollY_ = scrollX_ = 0;
     layout_.Invalidate();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 void HtmlWindow::ShowError(const std::string& url, const std::string& reason)
@@ -225,7 +226,7 @@ void HtmlWindow::FetchImage(const std::string& url)
     imageFetches_.push_back(Fetch::Start(url, timeoutMs, [this, url](const FetchResult& r) {
         if (images_.Deliver(url, r.ok ? r.body : std::string())) {
             layout_.Invalidate();
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            Repaint();
         }
     }));
 }
@@ -243,7 +244,7 @@ void HtmlWindow::SetDefaultFont(const std::string& face, int sizePx)
     container_.defaultSize = std::max(1, sizePx);
     // Every segment's styles depend on the default font: build them afresh.
     layout_.Reset();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 void HtmlWindow::EnsureLayout()
@@ -256,6 +257,57 @@ void HtmlWindow::EnsureLayout()
         UpdateScrollBar();
         UpdateTimer();
     }
+}
+
+void HtmlWindow::Repaint()
+{
+    picture_.valid = false;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void HtmlWindow::PaintCached(HDC dc, const RECT& paint)
+{
+    EnsureLayout();
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    const int w = RectW(rc), h = RectH(rc);
+    if (w <= 0 || h <= 0) return;
+    const bool focused = GetFocus() == hwnd_;
+    Picture& p = picture_;
+    const bool same = p.valid && p.width == w && p.height == h && p.version == doc_.Version() &&
+                      p.scrollX == scrollX_ && p.scrollY == scrollY_ && p.selA == selA_ && p.selB == selB_ &&
+                      p.selAll == selAll_ && p.focused == focused;
+    if (!same) {
+        if (!p.bitmap || p.width != w || p.height != h) {
+            if (p.bitmap) DeleteObject(p.bitmap);
+            p.bitmap = CreateCompatibleBitmap(dc, w, h);
+            if (!p.bitmap) {
+                p.valid = false;
+                PaintTo(dc, paint);
+                return;
+            }
+        }
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, p.bitmap);
+        PaintTo(mem, rc);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        p.valid = true;
+        p.width = w;
+        p.height = h;
+        p.version = doc_.Version();
+        p.scrollX = scrollX_;
+        p.scrollY = scrollY_;
+        p.selA = selA_;
+        p.selB = selB_;
+        p.selAll = selAll_;
+        p.focused = focused;
+    }
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, p.bitmap);
+    BitBlt(dc, paint.left, paint.top, RectW(paint), RectH(paint), mem, paint.left, paint.top, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
 }
 
 void HtmlWindow::UpdateScrollBar()
@@ -283,7 +335,7 @@ void HtmlWindow::ScrollTo(int y)
     if (y == scrollY_) return;
     scrollY_ = y;
     UpdateScrollBar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 int HtmlWindow::ScrollTop()
@@ -367,7 +419,7 @@ void HtmlWindow::RestoreState(PageState&& s)
     selA_ = selB_ = TextPos{};
     layout_.Reset();
     ScrollTo(s.scrollY);
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
     for (auto& url : s.completions) PostComplete(url);
 }
 
@@ -379,14 +431,14 @@ void HtmlWindow::SelectAll()
 {
     EnsureLayout();
     selAll_ = true;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 void HtmlWindow::ClearSelection()
 {
     selAll_ = false;
     selA_ = selB_ = TextPos{};
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 bool HtmlWindow::HasSelection() const
@@ -437,7 +489,7 @@ void HtmlWindow::FocusControl(Node* control)
     } else {
         f.serial = 0;
     }
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 bool HtmlWindow::Submit(Node* control)
@@ -458,7 +510,7 @@ void HtmlWindow::EditField(Node* field, const std::string& value, size_t caret)
 {
     container_.field.caret = caret;
     doc_.SetAttributeUtf8(field, "value", value);
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
 }
 
 void HtmlWindow::MoveFocus(bool back)
@@ -509,7 +561,7 @@ bool HtmlWindow::FieldKey(Node* control, WPARAM vk)
     default: return false;
     }
     container_.field.caret = caret;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Repaint();
     return true;
 }
 
@@ -560,7 +612,7 @@ void HtmlWindow::Animate()
     uint32_t now = GetTickCount();
     bool a = images_.Animate(now);
     bool m = container_.AnimateMarquees(now);
-    if (a || m) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (a || m) Repaint();
     UpdateTimer();
 }
 
@@ -573,7 +625,7 @@ LRESULT HtmlWindow::OnWindowMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) PaintTo(dc, ps.rcPaint);
+        if (dc) PaintCached(dc, ps.rcPaint);
         EndPaint(hwnd_, &ps);
         return 0;
     }
@@ -582,7 +634,7 @@ LRESULT HtmlWindow::OnWindowMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SIZE:
         EnsureLayout();
         UpdateScrollBar();
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        Repaint();
         return 0;
     case WM_TIMER:
         if (wp == kAnimTimer) {
@@ -648,7 +700,7 @@ LRESULT HtmlWindow::OnKeyboardMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // The focused field's caret shows only while the view has the focus.
-        if (container_.field.serial) InvalidateRect(hwnd_, nullptr, FALSE);
+        if (container_.field.serial) Repaint();
         break;
     case WM_CHAR:
         if (Node* f = FocusedControl(); f && IsEditable(KindOf(f))) {
@@ -723,8 +775,8 @@ LRESULT HtmlWindow::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
         selAll_ = false;
         selA_ = selB_ = layout_.HitText(p.x, p.y);
         SetCapture(hwnd_);
-        if (layout_.MouseDown(p.x, p.y)) InvalidateRect(hwnd_, nullptr, FALSE);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        if (layout_.MouseDown(p.x, p.y)) Repaint();
+        Repaint();
         return 0;
     }
     case WM_MOUSEMOVE: {
@@ -744,7 +796,7 @@ LRESULT HtmlWindow::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
                 else if (cy > rc.bottom) ScrollTo(scrollY_ + (cy - rc.bottom));
                 p = DocPoint(lp);
                 selB_ = layout_.HitText(p.x, p.y);
-                InvalidateRect(hwnd_, nullptr, FALSE);
+                Repaint();
             }
             return 0;
         }
@@ -754,7 +806,7 @@ LRESULT HtmlWindow::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
             tme.hwndTrack = hwnd_;
             tracking_ = TrackMouseEvent(&tme) != FALSE;
         }
-        if (layout_.MouseMove(p.x, p.y)) InvalidateRect(hwnd_, nullptr, FALSE);
+        if (layout_.MouseMove(p.x, p.y)) Repaint();
         return 0;
     }
     case WM_LBUTTONUP: {
@@ -778,7 +830,7 @@ LRESULT HtmlWindow::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
         }
         clickedHref_.clear();
         bool redraw = layout_.MouseUp(p.x, p.y);
-        if (redraw) InvalidateRect(hwnd_, nullptr, FALSE);
+        if (redraw) Repaint();
         if (!clickedHref_.empty()) {
             std::string href = Utf8ToAnsi(clickedHref_);
             clickedHref_.clear();
@@ -793,7 +845,7 @@ LRESULT HtmlWindow::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_MOUSELEAVE:
         tracking_ = false;
-        if (!pressed_ && layout_.MouseMove(-1, -1)) InvalidateRect(hwnd_, nullptr, FALSE);
+        if (!pressed_ && layout_.MouseMove(-1, -1)) Repaint();
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(static_cast<uintptr_t>(lp)) == HTCLIENT) {

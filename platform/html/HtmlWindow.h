@@ -149,6 +149,11 @@ private:
     win::LRESULT OnMouseMessage(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
 
     void EnsureLayout();
+    // Drops the kept picture and invalidates the client: every change of
+    // what the page shows goes through here.
+    void Repaint();
+    // WM_PAINT: the kept picture when nothing it shows has changed.
+    void PaintCached(win::HDC dc, const win::RECT& paint);
     void UpdateScrollBar();
     void ScrollTo(int y);
     void ShowDocument(std::string_view text, bool utf8, const std::string& base);
@@ -191,6 +196,20 @@ private:
     // submit button under a press.
     int pendingLead_ = -1;
     uint32_t pressedControl_ = 0;
+    // The painted client area kept between paints, so that a repaint the
+    // page did not ask for (the owner redrawn, a window moved away) is a
+    // copy. It holds while the document, scroll position, selection, size
+    // and focus are what they were and nothing called Repaint.
+    struct Picture {
+        win::HBITMAP bitmap = 0;
+        bool valid = false;
+        int width = 0, height = 0;
+        uint64_t version = 0;
+        int scrollX = 0, scrollY = 0;
+        TextPos selA, selB;
+        bool selAll = false;
+        bool focused = false;
+    } picture_;
 };
 
 } // namespace html

@@ -790,8 +790,24 @@ void TbsSkinCustomComboBox::Invalidate()
     if (Skinned() && Editor) Editor->Invalidate();
 }
 
+std::string TbsSkinCustomComboBox::ShownItem()
+{
+    const int index = DisplayedIndex();
+    std::string shown = std::to_string(index) + '/' + std::to_string(PopupListBox->GetImageIndex()) + '/';
+    shown += std::to_string(reinterpret_cast<uintptr_t>(PopupListBox->GetImages())) + '/' + GetText() + '/';
+    if (index >= 0 && index < Items()->Count()) shown += Items()->Strings(index);
+    return shown;
+}
+
 void TbsSkinCustomComboBox::Dispatch(TMessage& m)
 {
+    if (m.Msg == WM_PAINT) {
+        std::string shown = ShownItem();
+        if (shown != shownPainted_) {
+            DropPaintCache();
+            shownPainted_ = std::move(shown);
+        }
+    }
     switch (m.Msg) {
     case WM_SIZE:
         TbsSkinCustomControl::Dispatch(m);

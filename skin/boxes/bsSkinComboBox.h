@@ -158,6 +158,9 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
+    // The kept picture holds while the shown item is the same; items edited
+    // in place tell the control nothing, so each paint compares it.
+    bool CachesPaint() const override { return !OnComboBoxDrawItem; }
     // The editor of the edit style (the seam for a skinned editor class).
     virtual TCustomEdit* NewEditor();
     void KeyDown(win::WORD& key, TShiftState shift) override;
@@ -169,6 +172,9 @@ protected:
 private:
     bool ActiveLook() const { return Skinned() && !IsNullRect(ActiveSkinRect); }
     int DisplayedIndex();
+    // What the closed box shows: compared at each paint (see CachesPaint).
+    std::string ShownItem();
+    std::string shownPainted_;
     void SetTextQuiet(const std::string& text);
     // SetItemIndex for a choice the user made: Text changes with OnChange.
     void CommitByUser(int index);

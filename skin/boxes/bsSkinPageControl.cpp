@@ -235,6 +235,7 @@ void TbsSkinPageControl::CreateWnd()
 void TbsSkinPageControl::Notification(TComponent* component, TOperation operation)
 {
     TPageControl::Notification(component, operation);
+    if (operation == TOperation::opRemove) DropTabPicture();
     if (operation == TOperation::opRemove && component == images_) images_ = nullptr;
 }
 
@@ -513,6 +514,7 @@ void TbsSkinPageControl::SelectPriorVisiblePage()
 
 void TbsSkinPageControl::RedrawTabs()
 {
+    DropTabPicture();
     if (!HandleAllocated() || !Showing()) return;
     HDC dc = GetDC(Handle());
     if (!dc) return;
@@ -645,8 +647,29 @@ void TbsSkinPageControl::CloseActivePage()
 
 bool TbsSkinPageControl::Focused_() { return HandleAllocated() && GetFocus() == Handle(); }
 
+namespace {
+
+// Besides those of every skinned control, the tab queries leave the tab
+// strip as it is.
+bool KeepsTabPicture(UINT msg)
+{
+    switch (msg) {
+    case TCM_GETITEMCOUNT:
+    case TCM_GETITEM:
+    case TCM_GETITEMRECT:
+    case TCM_GETCURSEL:
+    case TCM_HITTEST:
+    case TCM_ADJUSTRECT:
+    case TCM_GETROWCOUNT: return true;
+    default: return KeepsPaintCache(msg);
+    }
+}
+
+} // namespace
+
 void TbsSkinPageControl::WndProc(TMessage& m)
 {
+    if (!KeepsTabPicture(m.Msg)) DropTabPicture();
     const bool shifted = tabsInCenter_ || tabsOffset_ > 0;
     if (shifted) {
         switch (m.Msg) {
@@ -738,6 +761,7 @@ void TbsSkinPageControl::WMPaint(TMessage& m)
 
 void TbsSkinPageControl::Dispatch(TMessage& m)
 {
+    if (!KeepsTabPicture(m.Msg)) DropTabPicture();
     switch (m.Msg) {
     case WM_PAINT: WMPaint(m); return;
     case WM_ERASEBKGND:

@@ -32,6 +32,7 @@
 #include "platform/components/PageControl.h"
 #include "platform/components/TabSheet.h"
 #include "skin/controls/bsSkinBinding.h"
+#include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinIni.h"
 #include "skin/data/bsUtils.h"
 
@@ -238,4 +239,18 @@ private:
     win::HIMAGELIST spaceImageList_ = 0;
     TCanvas* canvas_ = nullptr;
     std::unique_ptr<TCanvas> ownCanvas_;
+    // The frame and tab strip kept between paints: dropped by every message
+    // that may change them (see KeepsTabPicture) and by Invalidate.
+    struct TabPicture {
+        TbsBitmap picture;
+        const TbsSkinData* data = nullptr;
+        uint32_t generation = 0;
+    };
+    std::unique_ptr<TabPicture> tabPicture_;
+    uint32_t tabPictureDrops_ = 0;
+    void DropTabPicture();
+    void PaintLook(win::HDC dc);
+
+public:
+    void Invalidate() override;
 };

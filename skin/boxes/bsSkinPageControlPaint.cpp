@@ -197,10 +197,59 @@ RECT TbsSkinPageControl::GetActiveTabRect()
 
 // ---------------------------------------------------------------- frame
 
+void TbsSkinPageControl::DropTabPicture()
+{
+    tabPicture_.reset();
+    ++tabPictureDrops_;
+}
+
+void TbsSkinPageControl::Invalidate()
+{
+    DropTabPicture();
+    TPageControl::Invalidate();
+}
+
+// The look is drawn once into a kept picture and copied while nothing that
+// shapes it changed. Tabs over the parent's picture or drawn by the owner
+// depend on more than the control's state: those are drawn each time.
 void TbsSkinPageControl::PaintWindow(HDC dc)
 {
-    if (GetWidth() <= 0 || GetHeight() <= 0) return;
+    const int w = GetWidth(), h = GetHeight();
+    if (w <= 0 || h <= 0) return;
     GetSkinData();
+    if (tabsBGTransparent_ || OnDrawSkinTab || (ComponentState() & csDesigning)) {
+        DropTabPicture();
+        PaintLook(dc);
+        return;
+    }
+    const TbsSkinData* data = SkinData();
+    const uint32_t generation = data ? data->Generation() : 0;
+    TabPicture* p = tabPicture_.get();
+    if (!p || p->picture.Width() != w || p->picture.Height() != h || p->data != data ||
+        p->generation != generation) {
+        auto made = std::make_unique<TabPicture>();
+        made->picture.SetSize(w, h);
+        if (made->picture.Width() != w || made->picture.Height() != h) {
+            DropTabPicture();
+            PaintLook(dc);
+            return;
+        }
+        made->data = data;
+        made->generation = generation;
+        // Pixels the look leaves alone keep what the window shows.
+        BitBlt(made->picture.DC(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+        const uint32_t drops = tabPictureDrops_;
+        PaintLook(made->picture.DC());
+        BitBlt(dc, 0, 0, w, h, made->picture.DC(), 0, 0, SRCCOPY);
+        // A change while painting: shown once, drawn again next time.
+        if (drops == tabPictureDrops_) tabPicture_ = std::move(made);
+        return;
+    }
+    BitBlt(dc, 0, 0, w, h, p->picture.DC(), 0, 0, SRCCOPY);
+}
+
+void TbsSkinPageControl::PaintLook(HDC dc)
+{
     const int saved = SaveDC(dc);
     TCanvas* c = ownCanvas_.get();
     c->SetHandle(dc);

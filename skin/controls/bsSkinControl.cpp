@@ -146,10 +146,6 @@ void TbsSkinControl::PaintWindow(win::HDC dc)
         TCustomControl::PaintWindow(dc);
 }
 
-namespace {
-
-// Messages that neither change a control's state nor tell of a change: the
-// kept picture survives them.
 bool KeepsPaintCache(win::UINT msg)
 {
     switch (msg) {
@@ -169,8 +165,6 @@ bool KeepsPaintCache(win::UINT msg)
     default: return false;
     }
 }
-
-} // namespace
 
 void TbsSkinControl::Dispatch(TMessage& m)
 {

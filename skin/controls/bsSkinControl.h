@@ -110,5 +110,9 @@ private:
 // A new number for a kept picture, never given before.
 uint64_t NextSkinPictureVersion();
 
+// Messages that neither change a control's state nor tell of a change: a
+// kept picture survives them.
+bool KeepsPaintCache(win::UINT msg);
+
 // The skin model a control may use now: set, alive and not Empty.
 TbsSkinData* UsableSkin(TbsSkinData* data);

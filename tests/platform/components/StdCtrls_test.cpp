@@ -175,6 +175,49 @@ TEST_F(TPanelTest, RaisedBevelAndCentredCaption)
     EXPECT_EQ(px(20, 10), 0x0000FFu); // the glyph box in the middle: cell 18..23 x 5..15
 }
 
+// A panel skips the erase (its paint covers every pixel): what was under a
+// child that went, and a new colour, still show everywhere after a full
+// redraw.
+TEST_F(TPanelTest, PaintCoversWhatTheEraseNoLongerDoes)
+{
+    auto* f = new TForm(Application);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
+    f->SetBounds(0, 0, 100, 50);
+    auto* p = new TPanel(f);
+    p->SetParent(f);
+    p->SetBounds(0, 0, 60, 40);
+    p->SetBevelOuter(TPanelBevel::bvNone);
+    p->SetColor(clRed);
+    auto* l = new TLabel(f);
+    l->SetParent(p);
+    l->SetTransparent(false);
+    l->SetColor(clBlue);
+    l->SetBounds(10, 10, 20, 10);
+    auto* w = new TPanel(f);
+    w->SetParent(p);
+    w->SetBevelOuter(TPanelBevel::bvNone);
+    w->SetColor(clLime);
+    w->SetBounds(40, 10, 10, 10);
+    f->Show();
+    auto shot = [&] {
+        RedrawWindow(f->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return headless::WindowImage(f->Handle());
+    };
+    Image img = shot();
+    EXPECT_EQ(img.At(15, 15) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(img.At(45, 15) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(img.At(5, 5) & 0xFFFFFF, 0xFF0000u);
+    l->SetVisible(false);
+    w->SetVisible(false);
+    img = shot();
+    EXPECT_EQ(img.At(15, 15) & 0xFFFFFF, 0xFF0000u) << "under the label that went";
+    EXPECT_EQ(img.At(45, 15) & 0xFFFFFF, 0xFF0000u) << "under the window that went";
+    p->SetColor(clYellow);
+    img = shot();
+    for (POINT q : {POINT{0, 0}, POINT{15, 15}, POINT{45, 15}, POINT{59, 39}})
+        EXPECT_EQ(img.At(q.x, q.y) & 0xFFFFFF, 0xFFFF00u) << q.x << "," << q.y;
+}
+
 TEST_F(TButtonTest, AcceleratorsClickButDoubleByteCharactersNeverDo)
 {
     struct Pane : TCustomControl {

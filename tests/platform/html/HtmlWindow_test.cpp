@@ -219,6 +219,68 @@ TEST_F(ViewTest, AnAppendedLineIsPaintedOnItsOwn)
     EXPECT_EQ(Pixel(5, 30), 0xFF0000u);
 }
 
+// The view keeps its painted page for repaints it did not ask for (the
+// owner redrawn): such a repaint shows the same pixels, and after each change
+// of what the page shows a full redraw shows the change, never the kept
+// picture.
+TEST_F(ViewTest, AKeptPictureNeverOutlivesAChange)
+{
+    std::string body;
+    for (int i = 0; i < 15; ++i) body += "<font color=\"#ff0000\">line</font><br>";
+    Page(body);
+    auto redrawAll = [&] {
+        RedrawWindow(top, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return headless::WindowImage(top);
+    };
+    auto same = [](const Image& a, const Image& b) {
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if ((a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    PaintAllNow();
+    const Image first = headless::WindowImage(top);
+    EXPECT_TRUE(same(redrawAll(), first)) << "a repaint from outside shows the page as it was";
+    ASSERT_EQ(first.At(5, 10) & 0xFFFFFF, 0xFF0000u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        int x, y;
+        uint32_t expect;
+    };
+    auto& d = view->GetDocument();
+    const Change changes[] = {
+        {"a chat line replaces the page", [&] { d.SetInnerHtml(d.Body(), "<font color=\"#0000ff\">chat</font>"); }, 5, 10,
+         0x0000FFu},
+        {"a chat line appended", [&] { d.InsertBeforeEnd(d.Body(), "<br><font color=\"#00ff00\">more</font>"); }, 5, 30,
+         0x00FF00u},
+        {"select all", [&] { view->SelectAll(); }, 5, 10, 0xFFFF00u}, // blue inverted
+        {"selection cleared", [&] { view->ClearSelection(); }, 5, 10, 0x0000FFu},
+        {"page grows and scrolls",
+         [&] {
+             for (int i = 0; i < 20; ++i) d.InsertBeforeEnd(d.Body(), "<br><font color=\"#00ff00\">more</font>");
+             view->ScrollToBottom();
+         },
+         5, 190, 0x00FF00u},
+        {"scrolled back to the top", [&] { view->SetScrollTop(0); }, 5, 10, 0x0000FFu},
+        {"two words on a line",
+         [&] { d.SetInnerHtml(d.Body(), "<font color=\"#0000ff\">aaaa</font> <font color=\"#00ff00\">bbbb</font>"); },
+         5, 30, 0xFFFFFFu},
+        // The second word wraps under the first.
+        {"view made narrower", [&] { SetWindowPos(hwnd, 0, 0, 0, 60, 200, SWP_NOZORDER | SWP_NOMOVE); }, 5, 30,
+         0x00FF00u},
+    };
+    for (const Change& c : changes) {
+        PaintAllNow();
+        c.make();
+        const Image after = redrawAll();
+        EXPECT_EQ(after.At(c.x, c.y) & 0xFFFFFF, c.expect) << c.what;
+        // And once more from outside: the new picture is the one kept.
+        EXPECT_TRUE(same(redrawAll(), after)) << c.what;
+    }
+}
+
 TEST_F(ViewTest, SelectionAndCopy)
 {
     Page("abc 中文字<br>second");

@@ -528,6 +528,37 @@ TEST_F(ComboTest, DefaultLookButtonAndTextAreaByState)
     EXPECT_EQ(states.back(), 0u);
 }
 
+// The look is kept between paints, yet an item edited in place or another
+// item chosen shows at the next full redraw, never the kept picture.
+TEST_F(ComboTest, AKeptLookFollowsTheShownItem)
+{
+    TbsSkinComboBox* c = Combo({"", "two"});
+    auto* elsewhere = Add<TbsSkinComboBox>(10, 100, 120, 20);
+    c->SetItemIndex(0);
+    Show();
+    elsewhere->SetFocus();
+    // Dark text pixels in the text area (2..100 x 2..18 at 10, 10).
+    auto ink = [&] {
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+        const win::Image img = win::headless::WindowImage(form->Handle());
+        int n = 0;
+        for (int y = 12; y < 28; ++y)
+            for (int x = 12; x < 110; ++x) n += Px(img, x, y) == 0;
+        return n;
+    };
+    Shot(form);
+    EXPECT_EQ(ink(), 0) << "an empty item";
+    c->Items()->SetStrings(0, "WWWW");
+    EXPECT_GT(ink(), 0) << "the item edited in place";
+    c->SetItemIndex(1);
+    const int two = ink();
+    c->Items()->SetStrings(1, "");
+    EXPECT_EQ(ink(), 0) << "the chosen item emptied";
+    c->Items()->SetStrings(1, "two");
+    EXPECT_EQ(ink(), two);
+}
+
 TEST_F(ComboTest, SkinnedLookIsCutFromTheProgramSkin)
 {
     DefaultSkin skin;

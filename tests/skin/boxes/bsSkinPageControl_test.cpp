@@ -106,6 +106,19 @@ protected:
         s->SetCaption(std::string(1, char('a' + i)));
         return s;
     }
+    // pc with the skin's tab height shown, and the focus on another control
+    // (returned) beside it.
+    TbsSkinPageControl* ShowSkinned(TForm* f, TbsSkinPageControl* pc, TbsSkinData& skin)
+    {
+        pc->SetTabHeight(0);
+        auto* other = new TbsSkinPageControl(f);
+        other->SetParent(f);
+        other->SetBounds(320, 10, 60, 60);
+        pc->SetSkinData(&skin);
+        f->Show();
+        other->SetFocus();
+        return other;
+    }
     uint32_t PixelAt(TForm* f, TControl* c, int x, int y) { return Px(Shot(f), c->GetLeft() + x, c->GetTop() + y); }
     void CtrlTab(bool shift)
     {
@@ -218,13 +231,7 @@ TEST_F(PageControlTest, SkinnedLookAtChosenPixels)
     TabSkin skin;
     TForm* f = NewForm(400, 300);
     TbsSkinPageControl* pc = NewControl(f);
-    pc->SetTabHeight(0); // the skin's tab height
-    auto* other = new TbsSkinPageControl(f);
-    other->SetParent(f);
-    other->SetBounds(320, 10, 60, 60);
-    pc->SetSkinData(&skin);
-    f->Show();
-    other->SetFocus();
+    ShowSkinned(f, pc, skin);
     MoveTo(f, {390, 290});
     EXPECT_EQ(pc->GetItemRect(1), (RECT{60, 0, 120, 20})) << "tab height from the skin";
     EXPECT_EQ(PixelAt(f, pc, 5, 10), Rgb(kActive)) << "selected";
@@ -255,6 +262,63 @@ TEST_F(PageControlTest, SkinnedLookAtChosenPixels)
     skin.Empty = true;
     pc->Invalidate();
     EXPECT_EQ(PixelAt(f, pc, 64, 190), Rgb(clBtnFace));
+}
+
+// The look is kept between paints: a repaint from outside shows the same
+// pixels, and every change of page, hot tab, focus, tab position or skin
+// shows at the next full redraw instead of the kept picture.
+TEST_F(PageControlTest, AKeptLookNeverOutlivesAChange)
+{
+    TabSkin skin;
+    TForm* f = NewForm(400, 300);
+    TbsSkinPageControl* pc = NewControl(f);
+    TbsSkinPageControl* other = ShowSkinned(f, pc, skin);
+    MoveTo(f, {390, 290});
+    auto redrawn = [&] {
+        RedrawWindow(f->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        return headless::WindowImage(f->Handle());
+    };
+    auto at = [&](const Image& shot, int x, int y) { return Px(shot, pc->GetLeft() + x, pc->GetTop() + y); };
+    const Image first = Shot(f);
+    ASSERT_EQ(at(first, 5, 10), Rgb(kActive));
+    const Image again = redrawn();
+    for (int y = 0; y < 200; y += 3)
+        for (int x = 0; x < 300; x += 3)
+            ASSERT_EQ(at(again, x, y), at(first, x, y)) << "a repaint from outside at " << x << "," << y;
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        int x, y;
+        TColor expect;
+    };
+    const Change changes[] = {
+        {"second page chosen", [&] { pc->SetActivePageIndex(1); }, 64, 10, kActive},
+        {"first tab no longer selected", [] {}, 5, 10, kTab},
+        {"mouse over the third tab", [&] { MoveTo(pc, {125, 10}); }, 124, 10, kHot},
+        {"mouse gone", [&] { MoveTo(f, {390, 290}); }, 124, 10, kTab},
+        {"focus on the control", [&] { pc->SetFocus(); }, 64, 10, kFocus},
+        {"focus elsewhere", [&] { other->SetFocus(); }, 64, 10, kActive},
+        {"tabs at the bottom",
+         [&] {
+             pc->SetTabPosition(tpBottom);
+             pc->ChangeSkinData();
+         },
+         250, 195, kStrip},
+        {"first page again", [&] { pc->SetActivePageIndex(0); }, 5, 190, kActive},
+        {"skin dropped",
+         [&] {
+             skin.Empty = true;
+             skin.Touch(); // what loading a skin does, without a repaint of its own
+         },
+         64, 190, clBtnFace},
+    };
+    for (const Change& c : changes) {
+        Shot(f);
+        c.make();
+        Pump();
+        EXPECT_EQ(at(redrawn(), c.x, c.y), Rgb(c.expect)) << c.what;
+    }
 }
 
 // The box around the dark pixels of a caption drawn in the test font.
