@@ -678,6 +678,13 @@ struct DemoServer::Impl {
                 close(c->fd);
         conns.clear();
         conns.emplace_back();
+        // A later start begins with no connections: no stale slot may be reused.
+        freeIDs.clear();
+        dirty.clear();
+        closing.clear();
+        openConns = 0;
+        totalOut = 0;
+        turn.reset();
         for (const Listener& l : listeners)
             close(l.fd);
         listeners.clear();

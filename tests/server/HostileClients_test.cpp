@@ -165,6 +165,11 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
 
 TEST(HostileClients, OutOfDescriptorsTheLoopRestsAndRecovers)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open descriptors (a pipe to test memory) and
+    // report false faults when none is left.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     LogLines log;
     servertest::FixtureData data;
     server::DemoServer srv;
