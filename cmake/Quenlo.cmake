@@ -64,14 +64,22 @@ function(quenlo_tests name folder)
 endfunction()
 
 # quenlo_fuzzer(<name> <source> [DEPS <targets...>])
+# With QUENLO_FUZZ: a libFuzzer target (clang). With QUENLO_FUZZ_STANDALONE
+# (the sanitizer tree): the same target with a driver of our own in place of
+# libFuzzer (fuzz/StandaloneFuzz.cpp: the corpus, then random changes of it for
+# a while), so CI runs each one briefly without a third tree.
 function(quenlo_fuzzer name source)
-  if(NOT QUENLO_FUZZ)
+  if(NOT QUENLO_FUZZ AND NOT QUENLO_FUZZ_STANDALONE)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_executable(${name} ${source})
+  if(QUENLO_FUZZ)
+    add_executable(${name} ${source})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/fuzz/StandaloneFuzz.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   quenlo_warnings(${name})
 endfunction()

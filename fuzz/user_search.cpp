@@ -30,10 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     TStringList keys;
     search.Match(std::string(rest.substr(cut / 2, cut)), &keys);
-    // The text matches itself.
-    TStringList self;
-    search.Match(item->GetText(), &self);
-    if (self.Count() != 1)
-        std::abort();
+    // The text matches itself (typed text never holds a NUL; a query with one
+    // matches nothing).
+    if (item->GetText().find('\0') == std::string::npos) {
+        TStringList self;
+        search.Match(item->GetText(), &self);
+        if (self.Count() != 1)
+            std::abort();
+    }
     return 0;
 }
