@@ -172,4 +172,29 @@ inline std::unique_ptr<XvfbServer> StartXvfb(std::string AScreen = "800x600x24")
     return server;
 }
 
+// The skin gallery's page under an X server of its own, for tests that drive
+// it with xdotool. Start gives the reason to skip ("" when it runs) and reads
+// the gallery's ready line.
+class GalleryUnderX {
+public:
+    explicit GalleryUnderX(const std::string& screen) : server(screen) {}
+    std::string Start(const std::string& binDir, const std::string& page)
+    {
+        const std::string gallery = binDir + "/skingallery";
+        if (!FileExists(gallery)) return "skingallery is not built at " + gallery;
+        xdotool = FindTool("xdotool");
+        if (xdotool.empty() || FindTool("import").empty()) return "xdotool or import is missing";
+        if (!server.Start()) return "Xvfb is not installed (or would not start)";
+        program = std::make_unique<XProgram>(server, "env QUENLO_DRIVER=x11 " + gallery + " --page " + page +
+                                                         " --exit-after 60000");
+        ready = program->Line();
+        if (ready.rfind("skin ", 0) == 0) ready = program->Line();
+        return {};
+    }
+    XvfbServer server;
+    std::unique_ptr<XProgram> program;
+    std::string xdotool;
+    std::string ready; // "ready x11\n" when the page is shown
+};
+
 } // namespace testx

@@ -68,14 +68,11 @@ TEST(SkinGalleryBoxes, BothSkinsFocusedAndOpen)
 // (no window of the program there) still closes it.
 TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
 {
-    const std::string gallery = BinDir() + "/skingallery";
-    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
-    const std::string xdotool = testx::FindTool("xdotool");
-    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
-    testx::XvfbServer server("1024x768x24");
-    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
-    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page boxes --exit-after 60000");
-    ASSERT_EQ(program.Line(), "ready x11\n");
+    testx::GalleryUnderX g("1024x768x24");
+    if (const std::string why = g.Start(BinDir(), "boxes"); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(g.ready, "ready x11\n");
+    testx::XvfbServer& server = g.server;
+    const std::string& xdotool = g.xdotool;
     // Skin 2's open list: its selected row lies under the combo box at (496, 290).
     const int x = 560, y = 290 + 21 + 2 * 20 + 10;
     const win::Image open = server.ScreenshotWhen([&](const win::Image& s) { return Px(s, x, y) == Rgb(clHighlight); });
@@ -93,16 +90,11 @@ TEST(SkinGalleryBoxes, AClickOnTheDesktopClosesAnOpenListUnderX11)
 // submenu.
 TEST(SkinGalleryMenus, APressOnTheDesktopClosesAnOpenMenuUnderX11)
 {
-    const std::string gallery = BinDir() + "/skingallery";
-    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
-    const std::string xdotool = testx::FindTool("xdotool");
-    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
-    testx::XvfbServer server("1280x1024x24");
-    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
-    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page menus --exit-after 60000");
-    std::string line = program.Line();
-    if (line.rfind("skin ", 0) == 0) line = program.Line();
-    ASSERT_EQ(line, "ready x11\n");
+    testx::GalleryUnderX g("1280x1024x24");
+    if (const std::string why = g.Start(BinDir(), "menus"); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(g.ready, "ready x11\n");
+    testx::XvfbServer& server = g.server;
+    const std::string& xdotool = g.xdotool;
     // The default-look form (the last one opened, at x 850) on the face
     // colour: its menu's rows and its submenu's rows are window-coloured.
     const int menuX = 980, menuY = 150, subX = 1100, subY = 160;

@@ -25,16 +25,11 @@ uint32_t Px(const win::Image& img, int x, int y) { return img.At(x, y) & 0xFFFFF
 
 TEST(SkinGalleryRibbon, TheApplicationMenuOpensByClickAndClosesByEscapeUnderX11)
 {
-    const std::string gallery = BinDir() + "/skingallery";
-    if (!testx::FileExists(gallery)) GTEST_SKIP() << "skingallery is not built at " << gallery;
-    const std::string xdotool = testx::FindTool("xdotool");
-    if (xdotool.empty() || testx::FindTool("import").empty()) GTEST_SKIP() << "xdotool or import is missing";
-    testx::XvfbServer server("1280x1024x24");
-    if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
-    testx::XProgram program(server, "env QUENLO_DRIVER=x11 " + gallery + " --page ribbon --exit-after 60000");
-    std::string line = program.Line();
-    if (line.rfind("skin ", 0) == 0) line = program.Line();
-    ASSERT_EQ(line, "ready x11\n");
+    testx::GalleryUnderX g("1280x1024x24");
+    if (const std::string why = g.Start(BinDir(), "ribbon"); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(g.ready, "ready x11\n");
+    testx::XvfbServer& server = g.server;
+    const std::string& xdotool = g.xdotool;
     // The default-look forms: at (645, 500) with its menu open (the page is
     // window-coloured), at (645, 5) with the menu closed (the form's face).
     auto shown = [&](const win::Image& s) { return Px(s, 900, 700) == Rgb(clWindow); };
