@@ -486,6 +486,9 @@ protected:
 
 private:
     bool FirstDispatch(TMessage& m);
+    bool LifeMessage(TMessage& m);
+    bool FrameMessage(TMessage& m);
+    bool SkinMessage(TMessage& m);
     void SecondDispatch(TMessage& m);
     void WMSize(TMessage& m);
     void WMNCActivate(TMessage& m);

@@ -212,7 +212,8 @@ void TbsSkinForm::FadeIn()
     }
 }
 
-bool TbsSkinForm::FirstDispatch(TMessage& m)
+// Creation, destruction, size, activation, caption, showing, timers and the client's erase.
+bool TbsSkinForm::LifeMessage(TMessage& m)
 {
     const bool skinnable = skinnableForm_;
     switch (m.Msg) {
@@ -289,6 +290,15 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
             mmi->ptMaxTrackSize = win::POINT{GetMaxWidth(), GetMaxHeight()};
         }
         return false;
+    default: return false;
+    }
+}
+
+// The frame: its size, hit tests, painting and activation; moving, sizing and the system commands.
+bool TbsSkinForm::FrameMessage(TMessage& m)
+{
+    const bool skinnable = skinnableForm_;
+    switch (m.Msg) {
     case win::WM_NCCALCSIZE:
         if (!skinnable) return false;
         if (m.LParam)
@@ -370,6 +380,26 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
     case win::WM_SYSCOMMAND:
         if ((m.WParam & 0xFFF0) == win::SC_RESTORE && OnRestore) OnRestore(this);
         return false;
+    case win::WM_MOUSEACTIVATE:
+        if (skinnable && IsMDIChildForm() && form_->MDIParent()->ActiveMDIChild() == form_ && !formActive_) {
+            formActive_ = true;
+            UpdateCaptionActive(emulatedState_ != TWindowState::wsMaximized);
+        }
+        return false;
+    case kWmDisplayChange:
+        if (form_->GetBorderStyle() != TFormBorderStyle::bsNone &&
+            (GetMaxWidth() < form_->GetWidth() || GetMaxHeight() < form_->GetHeight()))
+            NudgeSize();
+        return false;
+    default: return false;
+    }
+}
+
+// The skin library's own messages: skin changes, MDI children, the tray, the layered border and the queries of other controls.
+bool TbsSkinForm::SkinMessage(TMessage& m)
+{
+    const bool skinnable = skinnableForm_;
+    switch (m.Msg) {
     case BSM_BEFORECHANGESKINDATA:
         if (skinData_ && m.WParam == skinData_->MessageParam()) {
             TakeOuterBounds();
@@ -408,12 +438,6 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
             RefitMDIChildren();
         if (OnAfterChangeSkinData) OnAfterChangeSkinData(this);
         return false;
-    case win::WM_MOUSEACTIVATE:
-        if (skinnable && IsMDIChildForm() && form_->MDIParent()->ActiveMDIChild() == form_ && !formActive_) {
-            formActive_ = true;
-            UpdateCaptionActive(emulatedState_ != TWindowState::wsMaximized);
-        }
-        return false;
     case BSM_MDICHILDREFIT:
         if (IsMDIChildForm() && emulatedState_ == TWindowState::wsMaximized) {
             win::RECT a{};
@@ -432,11 +456,6 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         mdiChildMaximized_ = GetMaximizedMDIChildForm() != nullptr;
         RepaintFrame();
         if (mainMenuBar_) mainMenuBar_->UpdateChildButtons();
-        return false;
-    case kWmDisplayChange:
-        if (form_->GetBorderStyle() != TFormBorderStyle::bsNone &&
-            (GetMaxWidth() < form_->GetWidth() || GetMaxHeight() < form_->GetHeight()))
-            NudgeSize();
         return false;
     case BSM_RESTOREFROMTRAY:
         // The layered border that would be brought back with the form is not attached here.
@@ -471,6 +490,51 @@ bool TbsSkinForm::FirstDispatch(TMessage& m)
         }
         m.Result = PaintToDCSignature;
         return true;
+    default: return false;
+    }
+}
+
+bool TbsSkinForm::FirstDispatch(TMessage& m)
+{
+    // Each group of messages has its own handler.
+    switch (m.Msg) {
+    case win::WM_CREATE:
+    case win::WM_DESTROY:
+    case win::WM_SIZE:
+    case win::WM_ACTIVATE:
+    case win::WM_SETTEXT:
+    case win::WM_ERASEBKGND:
+    case win::WM_SHOWWINDOW:
+    case win::WM_TIMER:
+    case win::WM_SETCURSOR:
+    case win::WM_GETMINMAXINFO:
+        return LifeMessage(m);
+    case win::WM_NCCALCSIZE:
+    case win::WM_NCHITTEST:
+    case win::WM_NCPAINT:
+    case win::WM_NCACTIVATE:
+    case win::WM_MOVING:
+    case win::WM_SIZING:
+    case win::WM_ENTERSIZEMOVE:
+    case win::WM_EXITSIZEMOVE:
+    case win::WM_SYSCOMMAND:
+    case win::WM_MOUSEACTIVATE:
+    case kWmDisplayChange:
+        return FrameMessage(m);
+    case BSM_BEFORECHANGESKINDATA:
+    case BSM_CHANGESKINDATA:
+    case BSM_SHOWLAYEREDBORDERSCHANGED:
+    case BSM_AFTERCHANGESKINDATA:
+    case BSM_MDICHILDREFIT:
+    case BSM_MDICHILDMAXIMIZED:
+    case BSM_MDICHILDRESTORED:
+    case BSM_RESTOREFROMTRAY:
+    case BSM_SUSPENDLAYEREDBORDER:
+    case BSM_RESUMELAYEREDBORDER:
+    case BSM_FRAMEKINDQUERY:
+    case BSM_SKINPAINTQUERY:
+    case BSM_PAINTFRAMETODC:
+        return SkinMessage(m);
     default: return false;
     }
 }
