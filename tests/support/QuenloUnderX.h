@@ -135,15 +135,6 @@ inline ::Window FindWindow(Display* d, const std::string& prefix, std::string* t
     return found;
 }
 
-inline ::Window WaitWindow(Display* d, const std::string& prefix, int timeoutMs, std::string* title = nullptr)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (::Window w = FindWindow(d, prefix, title)) return w;
-        usleep(50000);
-    }
-    return 0;
-}
-
 // Polls `done` every 50 ms until it holds or timeoutMs pass; its last answer.
 template <class Done>
 bool WaitUntil(Done done, int timeoutMs)
@@ -153,6 +144,13 @@ bool WaitUntil(Done done, int timeoutMs)
         usleep(50000);
     }
     return done();
+}
+
+inline ::Window WaitWindow(Display* d, const std::string& prefix, int timeoutMs, std::string* title = nullptr)
+{
+    ::Window w = 0;
+    WaitUntil([&] { return (w = FindWindow(d, prefix, title)) != 0; }, timeoutMs);
+    return w;
 }
 
 // Gives `w` the keyboard focus, asking again on a loaded machine rather than

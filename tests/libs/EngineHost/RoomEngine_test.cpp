@@ -2,7 +2,7 @@
 // chatting, gifts and leaving between two engines; the server going away
 // and coming back; the engine released from inside its own callback; and
 // what a broken server sends.
-#include "platform/win/Synchronize.h"
+#include "support/PendingCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -293,10 +293,7 @@ TEST_F(RoomEngine, NoSinkCallAfterClose)
         b->SendChat(0, "", 0, 0, ("line " + std::to_string(i)).c_str());
     // Bob's lines reach Alice's engine and wait in the queue, unpumped: each
     // line is one call for Alice and one for Bob's own echo.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (win::PendingCallCount() < 40 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(win::PendingCallCount(), 40u) << "the lines never reached the engines";
+    ASSERT_TRUE(testutil::WaitForPendingCalls(40, std::chrono::seconds(10))) << "the lines never reached the engines";
     a->CloseEngine();
     alice.forbidden = true;
     Pump(300);

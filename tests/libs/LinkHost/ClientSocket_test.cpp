@@ -15,7 +15,7 @@
 #include "libs/sdk/LoginPackets.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/win/DynLib.h"
-#include "platform/win/Synchronize.h"
+#include "support/PendingCalls.h"
 #include "server/DemoServer.h"
 
 using namespace std::chrono_literals;
@@ -157,13 +157,7 @@ protected:
         return win::WaitWhileSynchronizing([&] { return sink.events.size() >= n; }, timeout);
     }
     // Waits (without running it) until a delivery is queued for the UI thread.
-    static bool PacketQueued()
-    {
-        const auto until = std::chrono::steady_clock::now() + 3s;
-        while (win::PendingCallCount() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
-        return win::PendingCallCount() > 0;
-    }
+    static bool PacketQueued() { return testutil::WaitForPendingCalls(1, 3s); }
     std::string Kinds() const
     {
         std::string s;

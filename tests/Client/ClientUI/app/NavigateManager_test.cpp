@@ -4,7 +4,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Encoding.h"
-#include "platform/win/Synchronize.h"
+#include "support/PendingCalls.h"
 #include "server/DemoServer.h"
 #include "skin/controls/bsSkinExCtrls.h"
 
@@ -412,9 +412,7 @@ TEST_F(NavigateManagerTest, ShutsDownPromptlyWhateverTheWorkerIsDoing)
         web.SetPage("200 OK", Page("5", {Cat(1, "A", 1, 5)}));
         Make(web.URL());
         nav->Start();
-        const auto waitStart = Steady::now();
-        while (win::PendingCallCount() == 0 && Steady::now() - waitStart < 5s) std::this_thread::sleep_for(5ms);
-        ASSERT_GT(win::PendingCallCount(), 0u) << "no delivery waits for the UI thread";
+        ASSERT_TRUE(testutil::WaitForPendingCalls(1, 5s)) << "no delivery waits for the UI thread";
         t0 = Steady::now();
         nav.reset();
         EXPECT_LT(Steady::now() - t0, 500ms);
