@@ -234,7 +234,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.btnLookMe->ShowHint = true;
     auto users = std::make_unique<TUserListPanel>(&F, F.pnlUserList);
     F.UserList = users.get();
-    F.FUsers = std::move(users);
+    F.users_ = std::move(users);
     BuildUserMenu(F);
 
     // Centre: the chat frame.
@@ -242,7 +242,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.frameChatView->SetName("frameChatView");
     F.frameChatView->SetParent(F.pnlRoom);
     F.frameChatView->SetAlign(TAlign::alClient);
-    F.FChat = std::make_unique<TRoomChatFrame>(*F.frameChatView);
+    F.chat_ = std::make_unique<TRoomChatFrame>(*F.frameChatView);
 
     F.TimerShake = new TTimer(&F);
     F.TimerShake->SetName("TimerShake");
