@@ -46,11 +46,11 @@ constexpr int kHornHeight = 180;
 // take rows from them.
 class TFlushPanel : public TbsSkinPanel {
 public:
-    TFlushPanel(TComponent* AOwner, int AInsetX) : TbsSkinPanel(AOwner), FInsetX(AInsetX) {}
-    void AdjustClientRect(win::RECT& r) override { r = {FInsetX, 0, GetWidth() - FInsetX, GetHeight()}; }
+    TFlushPanel(TComponent* AOwner, int AInsetX) : TbsSkinPanel(AOwner), insetX_(AInsetX) {}
+    void AdjustClientRect(win::RECT& r) override { r = {insetX_, 0, GetWidth() - insetX_, GetHeight()}; }
 
 private:
-    int FInsetX;
+    int insetX_;
 };
 
 // Panels of one alignment are stacked by where they stand when aligned, so
