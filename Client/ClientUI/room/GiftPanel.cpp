@@ -161,7 +161,7 @@ void TGiftPanel::LoadGifts(int AKind, const std::string& AName, const std::strin
     name_ = AName;
     giftDir_ = AGiftDir;
     pcGift->SetActivePageIndex(0);
-    gifts_ = AGifts;
+    Gifts = AGifts;
     for (auto* lv : lvGifts) lv->ClearItems();
     for (int i = 0; AGifts && i < AGifts->Count(); ++i) {
         auto* gift = static_cast<PGiftInfo>(AGifts->Objects(i));

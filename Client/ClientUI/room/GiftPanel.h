@@ -90,7 +90,7 @@ private:
     void HideHint();
 
     TbsSkinData* skin_ = nullptr;
-    TStrings* gifts_ = nullptr;
+    TStrings* Gifts = nullptr;
     int kind_ = 0;
     std::string name_, giftDir_;
 };
