@@ -137,9 +137,9 @@ void TAVWizardForm::FormDestroy()
 
 void TAVWizardForm::SetPageIndex(int APage)
 {
-    FPage = std::clamp(APage, 0, kPageCount - 1);
+    page_ = std::clamp(APage, 0, kPageCount - 1);
     for (int i = 0; i < kPageCount; ++i)
-        Pages[i]->SetVisible(i == FPage);
+        Pages[i]->SetVisible(i == page_);
 }
 
 void TAVWizardForm::ApplyCaptions()
@@ -171,21 +171,21 @@ void TAVWizardForm::ApplyCaptions()
 
 void TAVWizardForm::btnNextClick()
 {
-    if (FPage == pgFinish) {
+    if (page_ == pgFinish) {
         SaveVideoDevice(ComboBox1->GetItemIndex() - 1);
         SaveAudioInDevice(ComboBox2->GetItemIndex() - 1);
         SaveAudioOutDevice(ComboBox3->GetItemIndex() - 1);
         Close();
         return;
     }
-    SetPageIndex(FPage + 1);
+    SetPageIndex(page_ + 1);
     MovePage(+1);
 }
 
 void TAVWizardForm::btnPreviousClick()
 {
-    if (FPage > 0)
-        SetPageIndex(FPage - 1);
+    if (page_ > 0)
+        SetPageIndex(page_ - 1);
     MovePage(-1);
 }
 
@@ -201,27 +201,27 @@ void TAVWizardForm::MovePage(int ADirection)
     StopAudioTest();
     const bool mic = ComboBox2->GetItemIndex() > 0, speaker = ComboBox3->GetItemIndex() > 0;
     const bool camera = ComboBox1->GetItemIndex() > 0;
-    if (ADirection > 0 && FPage == pgATest) {
+    if (ADirection > 0 && page_ == pgATest) {
         RxSliderMic->SetEnabled(mic);
         RxSliderSpk->SetEnabled(speaker);
     }
     auto audioCheck = [&] {
-        if (FPage != pgATest)
+        if (page_ != pgATest)
             return;
         if (mic || speaker) {
             FindVolumeControls();
             StartAudioTest();
         } else {
-            SetPageIndex(FPage + ADirection);
+            SetPageIndex(page_ + ADirection);
         }
     };
     auto videoCheck = [&] {
-        if (FPage != pgVTest)
+        if (page_ != pgVTest)
             return;
         if (camera)
             StartPreview();
         else
-            SetPageIndex(FPage + ADirection);
+            SetPageIndex(page_ + ADirection);
     };
     if (ADirection > 0) {
         audioCheck();
@@ -230,8 +230,8 @@ void TAVWizardForm::MovePage(int ADirection)
         videoCheck();
         audioCheck();
     }
-    btnPrevious->SetEnabled(FPage > 0);
-    btnNext->SetCaption(FPage == pgFinish ? kEndCaption : kNextCaption);
+    btnPrevious->SetEnabled(page_ > 0);
+    btnNext->SetCaption(page_ == pgFinish ? kEndCaption : kNextCaption);
 }
 
 void TAVWizardForm::StopPreview()

@@ -52,7 +52,7 @@ public:
     const char* ClassName() const override { return "TAVWizardForm"; }
 
     enum TPage { pgWelCome, pgDriverSelect, pgATest, pgVTest, pgFinish, kPageCount };
-    int PageIndex() const { return FPage; }
+    int PageIndex() const { return page_; }
     void SetPageIndex(int APage);
 
     void FormCreate();
@@ -129,7 +129,7 @@ private:
     bool ReadControl(win::HMIXER AMixer, win::DWORD AControl, win::DWORD& AValue);
     void WriteControl(win::DWORD AControl, int32_t AValue);
     void PaintMeter(TWizardPaintBox* ABox, bool ALevels);
-    int FPage = pgWelCome;
+    int page_ = pgWelCome;
 };
 
 void BuildAVWizardLayout(TAVWizardForm* F);

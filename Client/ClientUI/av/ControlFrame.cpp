@@ -114,13 +114,13 @@ TframeControl::TframeControl(TComponent* AOwner) : TFrame(AOwner)
     trdVolumeRece->OnChange = [this](TObject*) { sldVolumeReceChange(); };
     // The skin gives these buttons faces only: a picture says what each is for.
     if (gResModule) {
-        FMicImages = std::make_unique<TbsImageListRef>(gResModule->imgLstMicro);
-        FControlImages = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
-        btnAddMic->ImageList = FMicImages.get();
+        micImages_ = std::make_unique<TbsImageListRef>(gResModule->imgLstMicro);
+        controlImages_ = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
+        btnAddMic->ImageList = micImages_.get();
         btnAddMic->SetImageIndex(1);
-        btnVolumeSend->ImageList = FMicImages.get();
+        btnVolumeSend->ImageList = micImages_.get();
         btnVolumeSend->SetImageIndex(0);
-        btnVolumeRece->ImageList = FControlImages.get();
+        btnVolumeRece->ImageList = controlImages_.get();
         btnVolumeRece->SetImageIndex(3);
     }
 
@@ -173,20 +173,20 @@ TframeControl::TframeControl(TComponent* AOwner) : TFrame(AOwner)
 
     // The sliders show the mixer as it is; each assignment that moves a
     // slider also writes its value back (equal channels, both microphones).
-    FAudioSet = std::make_unique<TAudioSet>();
-    trdVolumeRece->SetValue(int32_t(FAudioSet->GetVolume(0)));
-    const uint32_t recorded = FAudioSet->GetVolume(1);
-    const uint32_t heard = FAudioSet->GetVolume(2);
+    audioSet_ = std::make_unique<TAudioSet>();
+    trdVolumeRece->SetValue(int32_t(audioSet_->GetVolume(0)));
+    const uint32_t recorded = audioSet_->GetVolume(1);
+    const uint32_t heard = audioSet_->GetVolume(2);
     trdVolumeSend->SetValue(int32_t(heard));
     if (uint32_t(trdVolumeSend->GetValue()) < recorded)
         trdVolumeSend->SetValue(int32_t(recorded));
 
     TStringList sources;
-    FAudioSet->ListSources(kRecordLine, sources);
+    audioSet_->ListSources(kRecordLine, sources);
     for (int i = 0; i < sources.Count(); ++i) {
         auto* item = new TMenuItem(popAudioSet);
         item->Caption = sources.Strings(i);
-        item->SetChecked(!FAudioSet->IsSourceOff(kRecordLine, uint32_t(i)));
+        item->SetChecked(!audioSet_->IsSourceOff(kRecordLine, uint32_t(i)));
         item->OnClick = [this](TObject* s) { SourceItemClick(static_cast<TMenuItem*>(s)); };
         NSelectSourceLine->Add(item);
     }
@@ -200,52 +200,52 @@ void TframeControl::btnAudiosetClick() { PopupAtCursor(popAudioSet); }
 
 void TframeControl::popAudioSetPopup()
 {
-    NMicPhoneIncrease->SetChecked(FAudioSet->GetMicBoost());
+    NMicPhoneIncrease->SetChecked(audioSet_->GetMicBoost());
     for (int i = 0; i < NSelectSourceLine->Count(); ++i)
-        NSelectSourceLine->Items(i)->SetChecked(!FAudioSet->IsSourceOff(kRecordLine, uint32_t(i)));
+        NSelectSourceLine->Items(i)->SetChecked(!audioSet_->IsSourceOff(kRecordLine, uint32_t(i)));
 }
 
 void TframeControl::NMisucClick()
 {
     NMisuc->SetChecked(true);
-    FAudioSet->SetMusicMode();
+    audioSet_->SetMusicMode();
 }
 
 void TframeControl::NKalaOKClick()
 {
     NKalaOK->SetChecked(true);
-    FAudioSet->SetKaraokeMode();
+    audioSet_->SetKaraokeMode();
 }
 
 void TframeControl::NSpeakClick()
 {
     NSpeak->SetChecked(true);
-    FAudioSet->SetSpeechMode();
+    audioSet_->SetSpeechMode();
 }
 
 // The check marks follow at the next popup, read back from the mixer.
-void TframeControl::NMicPhoneIncreaseClick() { FAudioSet->SetMicBoost(!NMicPhoneIncrease->GetChecked()); }
+void TframeControl::NMicPhoneIncreaseClick() { audioSet_->SetMicBoost(!NMicPhoneIncrease->GetChecked()); }
 
 void TframeControl::SourceItemClick(TMenuItem* AItem)
 {
     const int index = NSelectSourceLine->IndexOf(AItem);
     if (index >= 0)
-        FAudioSet->SwitchSourceByIndex(kRecordLine, uint32_t(index), AItem->GetChecked());
+        audioSet_->SwitchSourceByIndex(kRecordLine, uint32_t(index), AItem->GetChecked());
 }
 
 void TframeControl::sldVolumeSendChange()
 {
-    FAudioSet->SetVolume(1, trdVolumeSend->GetValue());
-    FAudioSet->SetVolume(2, trdVolumeSend->GetValue());
+    audioSet_->SetVolume(1, trdVolumeSend->GetValue());
+    audioSet_->SetVolume(2, trdVolumeSend->GetValue());
 }
 
-void TframeControl::sldVolumeReceChange() { FAudioSet->SetVolume(0, trdVolumeRece->GetValue()); }
+void TframeControl::sldVolumeReceChange() { audioSet_->SetVolume(0, trdVolumeRece->GetValue()); }
 
 void TframeControl::btnVolumeSendClick()
 {
     const bool mute = btnVolumeSend->GetDown();
-    FAudioSet->SetMute(1, mute);
-    FAudioSet->SetMute(2, mute);
+    audioSet_->SetMute(1, mute);
+    audioSet_->SetMute(2, mute);
 }
 
-void TframeControl::btnVolumeReceClick() { FAudioSet->SetMute(0, btnVolumeRece->GetDown()); }
+void TframeControl::btnVolumeReceClick() { audioSet_->SetMute(0, btnVolumeRece->GetDown()); }

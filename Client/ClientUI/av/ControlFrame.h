@@ -46,7 +46,7 @@ public:
     void btnVolumeReceClick();
     TMicRequestEvent OnMicRequest;
 
-    TAudioSet& AudioSet() { return *FAudioSet; }
+    TAudioSet& AudioSet() { return *audioSet_; }
 
     TbsSkinPanel* bsSkinPanel1;
     TbsSkinButton* btnAudioset;
@@ -72,7 +72,7 @@ public:
     TMenuItem* NSelectSourceLine; // "音源", one item per recording source
 
 private:
-    std::unique_ptr<TAudioSet> FAudioSet;
+    std::unique_ptr<TAudioSet> audioSet_;
     // The data module's microphone and room-button pictures, as the buttons draw them.
-    std::unique_ptr<TbsImageListRef> FMicImages, FControlImages;
+    std::unique_ptr<TbsImageListRef> micImages_, controlImages_;
 };

@@ -10,17 +10,17 @@ TfrmPersonMic::TfrmPersonMic(TComponent* AOwner) : TForm(AOwner) { BuildPersonMi
 
 void TfrmPersonMic::SetPersonMicManage(TPersonMicManage* AManage)
 {
-    FManage = AManage;
+    manage_ = AManage;
     RefreshList();
 }
 
 void TfrmPersonMic::RefreshList()
 {
     lvPersonMic->ClearItems();
-    if (!FManage)
+    if (!manage_)
         return;
-    for (int i = 0; i < FManage->Count(); ++i) {
-        const TPersonMicRec* rec = FManage->GetItem(i);
+    for (int i = 0; i < manage_->Count(); ++i) {
+        const TPersonMicRec* rec = manage_->GetItem(i);
         TListItem* row = lvPersonMic->AddItem();
         row->SetCaption(std::to_string(rec->UserID));
         row->SubItems()->Add(rec->NickName);

@@ -35,7 +35,7 @@ public:
     TbsSkinButton* btnCutPersonMic = nullptr;
 
 private:
-    TPersonMicManage* FManage = nullptr;
+    TPersonMicManage* manage_ = nullptr;
 };
 
 void BuildPersonMicLayout(TfrmPersonMic* F);

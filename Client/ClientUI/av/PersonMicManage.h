@@ -22,8 +22,8 @@ public:
     void Remove(int32_t AUserID);
     // The record at AIndex, nullptr outside 0 .. Count() - 1.
     PPersonMicRec GetItem(int AIndex) const;
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(items_.size()); }
 
 private:
-    std::vector<std::unique_ptr<TPersonMicRec>> FItems;
+    std::vector<std::unique_ptr<TPersonMicRec>> items_;
 };

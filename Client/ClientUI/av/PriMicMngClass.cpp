@@ -11,8 +11,8 @@ int32_t TPriMicMng::Add(int32_t AUserID, TframeAVShow* AFrame)
     if (!AFrame || Find(AUserID))
         return -1;
     for (int32_t i = 0; i < kPriMicSlots; ++i)
-        if (!FSlots[i].Frame) {
-            FSlots[i] = {AUserID, AFrame};
+        if (!slots_[i].Frame) {
+            slots_[i] = {AUserID, AFrame};
             return i;
         }
     return -1;
@@ -30,7 +30,7 @@ void TPriMicMng::Release(TframeAVShow* AFrame)
 
 void TPriMicMng::Remove(int32_t AUserID)
 {
-    for (TSlot& s : FSlots)
+    for (TSlot& s : slots_)
         if (s.Frame && s.UserID == AUserID) {
             TframeAVShow* gone = s.Frame;
             s = {}; // emptied first: the frame's release must not find itself
@@ -47,7 +47,7 @@ void TPriMicMng::Rename(int32_t AUserID, const std::string& ANickName)
 
 void TPriMicMng::Clear()
 {
-    for (TSlot& s : FSlots)
+    for (TSlot& s : slots_)
         if (s.Frame) {
             TframeAVShow* gone = s.Frame;
             s = {};
@@ -60,12 +60,12 @@ int32_t TPriMicMng::GetSlotTop(int32_t ASlot) const { return 110 + (ASlot / 4) *
 
 TframeAVShow* TPriMicMng::Slot(int32_t ASlot) const
 {
-    return ASlot >= 0 && ASlot < kPriMicSlots ? FSlots[ASlot].Frame : nullptr;
+    return ASlot >= 0 && ASlot < kPriMicSlots ? slots_[ASlot].Frame : nullptr;
 }
 
 TframeAVShow* TPriMicMng::Find(int32_t AUserID) const
 {
-    for (const TSlot& s : FSlots)
+    for (const TSlot& s : slots_)
         if (s.Frame && s.UserID == AUserID)
             return s.Frame;
     return nullptr;

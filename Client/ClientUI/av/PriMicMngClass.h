@@ -45,5 +45,5 @@ private:
     };
     // The holder's id is kept beside the frame: a frame not yet started, or
     // stopped, still belongs to its holder.
-    std::array<TSlot, kPriMicSlots> FSlots{};
+    std::array<TSlot, kPriMicSlots> slots_{};
 };

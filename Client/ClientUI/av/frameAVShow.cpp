@@ -71,7 +71,7 @@ TframeAVShow::TframeAVShow(TComponent* AOwner) : TFrame(AOwner)
 
 TframeAVShow::~TframeAVShow()
 {
-    *FAlive = false;
+    *alive_ = false;
     // The control stops its stream when it goes; a failure then has nobody to
     // tell. A control never made is not made now.
     if (avngn && avngn->ControlLoaded()) {
@@ -132,14 +132,14 @@ void TframeAVShow::BuildLayout()
     btnCloseVideo->ShowHint = true;
     btnCloseVideo->SetVisible(false);
     if (gResModule) {
-        FButtonImages = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
+        buttonImages_ = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
         const struct {
             TAVToolButton* button;
             int image;
         } pictures[] = {{btnZoomIn, kImgUp},       {btnVideoSwitch, kImgCamera}, {btnAudioSwitch, kImgSound},
                         {btnCloseVideo, kImgClose}, {btnGift2, kImgDown}};
         for (const auto& p : pictures) {
-            p.button->ImageList = FButtonImages.get();
+            p.button->ImageList = buttonImages_.get();
             p.button->SetImageIndex(p.image);
         }
     } else {
@@ -159,10 +159,10 @@ void TframeAVShow::BuildLayout()
     Item(popMenu, "-");
     miFindUser = Item(popMenu, "用户定位");
     popMenu->OnPopup = [this](TObject*) { popMenuPopup(); };
-    miChat->OnClick = [this](TObject*) { if (OnSelectUserToChat) OnSelectUserToChat(FUserID, FNickName); };
-    miGift->OnClick = [this](TObject*) { if (OnSelectUserToGift) OnSelectUserToGift(FUserID, FNickName); };
-    miCancelMic->OnClick = [this](TObject*) { if (OnCancelMic) OnCancelMic(FUserID, FNickName); };
-    miFindUser->OnClick = [this](TObject*) { if (OnFindUserInUserList) OnFindUserInUserList(FUserID, FNickName); };
+    miChat->OnClick = [this](TObject*) { if (OnSelectUserToChat) OnSelectUserToChat(userID_, nickName_); };
+    miGift->OnClick = [this](TObject*) { if (OnSelectUserToGift) OnSelectUserToGift(userID_, nickName_); };
+    miCancelMic->OnClick = [this](TObject*) { if (OnCancelMic) OnCancelMic(userID_, nickName_); };
+    miFindUser->OnClick = [this](TObject*) { if (OnFindUserInUserList) OnFindUserInUserList(userID_, nickName_); };
 
     avngn->OnVideoOut = [this](TObject*) {
         // Deferred: the swap waits until the control's event has returned.
@@ -175,13 +175,13 @@ void TframeAVShow::BuildLayout()
     btnZoomIn->OnClick = [this](TObject*) { btnZoomInClick(); };
     btnCaptureVideo->OnClick = [this](TObject*) { btnCaptureVideoClick(); };
     btnCloseVideo->OnClick = [this](TObject*) { btnCloseVideoClick(); };
-    btnGift1->OnClick = [this](TObject*) { if (OnGiveGift) OnGiveGift(FUserID); };
+    btnGift1->OnClick = [this](TObject*) { if (OnGiveGift) OnGiveGift(userID_); };
     btnGift2->OnClick = [this](TObject*) {
         if (OnSelectGift)
             OnSelectGift(btnGift2->ClientToScreen({btnGift2->GetWidth(), btnGift2->GetHeight()}));
     };
     btnVideoRecvMenu->OnClick = [this](TObject*) {
-        if (FUserID == 0)
+        if (userID_ == 0)
             return;
         win::POINT p{};
         win::GetCursorPos(&p);
@@ -216,13 +216,13 @@ void TframeAVShow::ShowToolButtons(bool AVisible)
 
 void TframeAVShow::MakeFloating()
 {
-    FFloating = true;
+    floating_ = true;
     btnCloseVideo->SetVisible(true);
 }
 
 void TframeAVShow::DoMouseDown(TControl*, TMouseButton AButton, TShiftState AShift, int X, int Y)
 {
-    if (!FFloating || AButton != TMouseButton::mbLeft)
+    if (!floating_ || AButton != TMouseButton::mbLeft)
         return;
     const bool inStrip = AShift == ssLeft && X > 0 && X < GetWidth() && Y > 0 && Y < 20;
     win::ReleaseCapture();
@@ -233,10 +233,10 @@ void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickN
                          const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal2)
 {
     ShowToolButtons(true);
-    FUserID = AUserID;
-    FNickName = ANickName;
-    FMicKind = AMicKind;
-    FShowing = false;
+    userID_ = AUserID;
+    nickName_ = ANickName;
+    micKind_ = AMicKind;
+    showing_ = false;
     lbName->SetCaption(ANickName);
     avngn->PatternCaption = std::to_string(AUserID) + "\n" + ANickName;
     avngn->SetParamA(2500);
@@ -245,13 +245,13 @@ void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickN
     imgFlash->SetVisible(true);
     imgVideoBack->SetVisible(false);
     if (ALocal) {
-        FAudioOn = false;
-        FVideoOn = true;
+        audioOn_ = false;
+        videoOn_ = true;
         avngn->EnableAudio(0);
         SetAudioSwitchDown(true);
     } else {
-        FAudioOn = true;
-        FVideoOn = true;
+        audioOn_ = true;
+        videoOn_ = true;
         avngn->EnableAudio(1);
         SetAudioSwitchDown(false);
     }
@@ -263,12 +263,12 @@ void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickN
 void TframeAVShow::Stop()
 {
     ShowToolButtons(false);
-    FUserID = 0;
-    FMicKind = -1;
-    FShowing = false;
+    userID_ = 0;
+    micKind_ = -1;
+    showing_ = false;
     avngn->SetVisible(false);
     avngn->Stop();
-    FNickName.clear();
+    nickName_.clear();
     lbName->SetCaption("");
     imgVideoBack->SetVisible(true);
     imgFlash->SetVisible(false);
@@ -282,12 +282,12 @@ void TframeAVShow::Dispatch(TMessage& message)
 {
     if (message.Msg == WM_AV_VIDEOOUT) {
         // A first picture announced before a Stop has nothing left to show.
-        if (FUserID != 0 && !FShowing) {
-            FShowing = true;
+        if (userID_ != 0 && !showing_) {
+            showing_ = true;
             imgVideoBack->SetVisible(false);
             imgFlash->SetVisible(false);
-            ShowControl(FVideoOn);
-            imgVideoBack->SetVisible(!FVideoOn);
+            ShowControl(videoOn_);
+            imgVideoBack->SetVisible(!videoOn_);
         }
         return;
     }
@@ -302,29 +302,29 @@ void TframeAVShow::Dispatch(TMessage& message)
 void TframeAVShow::SetAudioSwitchDown(bool ADown)
 {
     btnAudioSwitch->SetDown(ADown);
-    if (FButtonImages)
+    if (buttonImages_)
         btnAudioSwitch->SetImageIndex(ADown ? kImgMute : kImgSound);
 }
 
 void TframeAVShow::btnAudioSwitchClick()
 {
-    if (FUserID == 0)
+    if (userID_ == 0)
         return;
-    FAudioOn = !FAudioOn;
-    SetAudioSwitchDown(!FAudioOn);
-    avngn->EnableAudio(FAudioOn ? 1 : 0);
+    audioOn_ = !audioOn_;
+    SetAudioSwitchDown(!audioOn_);
+    avngn->EnableAudio(audioOn_ ? 1 : 0);
 }
 
 void TframeAVShow::btnVideoSwitchClick()
 {
-    if (FUserID == 0)
+    if (userID_ == 0)
         return;
-    FVideoOn = !FVideoOn;
-    btnVideoSwitch->SetDown(!FVideoOn);
-    avngn->EnableVideo(FVideoOn ? 1 : 0);
+    videoOn_ = !videoOn_;
+    btnVideoSwitch->SetDown(!videoOn_);
+    avngn->EnableVideo(videoOn_ ? 1 : 0);
     imgFlash->SetVisible(false);
-    imgVideoBack->SetVisible(!FVideoOn);
-    ShowControl(FVideoOn);
+    imgVideoBack->SetVisible(!videoOn_);
+    ShowControl(videoOn_);
 }
 
 void TframeAVShow::ShowControl(bool AVisible)
@@ -348,13 +348,13 @@ void TframeAVShow::btnCaptureVideoClick()
         win::CreateDir(folder); // one level; a missing user folder makes the save fail
     auto pathOf = [&] {
         char number[16];
-        std::snprintf(number, sizeof number, "%.3d", FCaptureIndex);
-        return folder + "\\" + std::to_string(FUserID) + number + ".bmp";
+        std::snprintf(number, sizeof number, "%.3d", captureIndex_);
+        return folder + "\\" + std::to_string(userID_) + number + ".bmp";
     };
-    ++FCaptureIndex;
+    ++captureIndex_;
     std::string path = pathOf();
     while (win::FileExists(path)) {
-        ++FCaptureIndex;
+        ++captureIndex_;
         path = pathOf();
     }
     if (avngn->SaveSnapshot(win::AnsiToWide(path)) && OnCaptureVideo)
@@ -365,8 +365,8 @@ void TframeAVShow::btnCloseVideoClick() { win::PostMessage(Handle(), WM_AV_CLOSE
 
 void TframeAVShow::CloseVideo()
 {
-    const int32_t shown = FUserID;
-    const std::shared_ptr<bool> alive = FAlive;
+    const int32_t shown = userID_;
+    const std::shared_ptr<bool> alive = alive_;
     if (OnCloseVideo)
         OnCloseVideo(shown);
     // The owner's handler may have released the frame already; then it is
@@ -380,12 +380,12 @@ void TframeAVShow::CloseVideo()
 void TframeAVShow::popMenuPopup()
 {
     // Once hidden it stays hidden for this frame.
-    if (FMicKind != 1)
+    if (micKind_ != 1)
         miCancelMic->Visible = false;
 }
 
 void TframeAVShow::Rename(const std::string& ANickName)
 {
-    FNickName = ANickName;
+    nickName_ = ANickName;
     lbName->SetCaption(ANickName);
 }

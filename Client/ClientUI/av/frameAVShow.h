@@ -67,11 +67,11 @@ public:
     TCallBack OnGiveGift;
     TClickEvent OnSelectGift;
 
-    int32_t UserID() const { return FUserID; }
-    const std::string& NickName() const { return FNickName; }
-    int16_t MicKind() const { return FMicKind; }
-    bool AudioOn() const { return FAudioOn; }
-    bool VideoOn() const { return FVideoOn; }
+    int32_t UserID() const { return userID_; }
+    const std::string& NickName() const { return nickName_; }
+    int16_t MicKind() const { return micKind_; }
+    bool AudioOn() const { return audioOn_; }
+    bool VideoOn() const { return videoOn_; }
 
     TPanel* pnlVideo;
     TImage* imgVideoBack;
@@ -110,16 +110,16 @@ private:
     void CloseVideo();
     void popMenuPopup();
 
-    int32_t FUserID = 0;
-    std::string FNickName;
-    int16_t FMicKind = -1;
-    bool FAudioOn = false;
-    bool FVideoOn = false;
-    int FCaptureIndex = 0;
-    bool FFloating = false;
-    bool FShowing = false; // the AV control shows the stream
+    int32_t userID_ = 0;
+    std::string nickName_;
+    int16_t micKind_ = -1;
+    bool audioOn_ = false;
+    bool videoOn_ = false;
+    int captureIndex_ = 0;
+    bool floating_ = false;
+    bool showing_ = false; // the AV control shows the stream
     // Cleared by the destructor: a handler that released the frame is noticed.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The room's small button pictures, as the tool buttons draw them.
-    std::unique_ptr<TbsImageListRef> FButtonImages;
+    std::unique_ptr<TbsImageListRef> buttonImages_;
 };

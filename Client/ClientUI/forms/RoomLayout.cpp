@@ -46,11 +46,11 @@ constexpr int kHornHeight = 180;
 // take rows from them.
 class TFlushPanel : public TbsSkinPanel {
 public:
-    TFlushPanel(TComponent* AOwner, int AInsetX) : TbsSkinPanel(AOwner), FInsetX(AInsetX) {}
-    void AdjustClientRect(win::RECT& r) override { r = {FInsetX, 0, GetWidth() - FInsetX, GetHeight()}; }
+    TFlushPanel(TComponent* AOwner, int AInsetX) : TbsSkinPanel(AOwner), insetX_(AInsetX) {}
+    void AdjustClientRect(win::RECT& r) override { r = {insetX_, 0, GetWidth() - insetX_, GetHeight()}; }
 
 private:
-    int FInsetX;
+    int insetX_;
 };
 
 // Panels of one alignment are stacked by where they stand when aligned, so
@@ -234,7 +234,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.btnLookMe->ShowHint = true;
     auto users = std::make_unique<TUserListPanel>(&F, F.pnlUserList);
     F.UserList = users.get();
-    F.FUsers = std::move(users);
+    F.users_ = std::move(users);
     BuildUserMenu(F);
 
     // Centre: the chat frame.
@@ -242,7 +242,7 @@ void BuildRoomLayout(TfrmRoom& F)
     F.frameChatView->SetName("frameChatView");
     F.frameChatView->SetParent(F.pnlRoom);
     F.frameChatView->SetAlign(TAlign::alClient);
-    F.FChat = std::make_unique<TRoomChatFrame>(*F.frameChatView);
+    F.chat_ = std::make_unique<TRoomChatFrame>(*F.frameChatView);
 
     F.TimerShake = new TTimer(&F);
     F.TimerShake->SetName("TimerShake");

@@ -13,17 +13,17 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinPanel.h"
 
-TChatSendDialog::TChatSendDialog(TComponent* AOwner, const TKind& AKind) : TForm(AOwner), FKind(AKind)
+TChatSendDialog::TChatSendDialog(TComponent* AOwner, const TKind& AKind) : TForm(AOwner), kind_(AKind)
 {
     BuildChatSendDialogLayout(this, AKind.Name, AKind.Caption, AKind.Prompt, AKind.SendCaption);
     htmlchtdt->MaxLength = AKind.MaxLength;
-    FHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEvents1Message(m); });
+    hook_ = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEvents1Message(m); });
     FormCreate(this);
 }
 
 TChatSendDialog::~TChatSendDialog()
 {
-    Application->RemoveMessageHook(FHook);
+    Application->RemoveMessageHook(hook_);
     if (frmEmotion) frmEmotion->OnSelectEmotion = nullptr;
 }
 
@@ -36,16 +36,16 @@ void TChatSendDialog::FormCreate(TObject*)
 void TChatSendDialog::EditorReady(TObject*)
 {
     htmlchtdt->Clear();
-    frmFont->LoadFontString(*FKind.FontString);
+    frmFont->LoadFontString(*kind_.FontString);
     frmFont->OnFontChange = [this](TFont* f, const std::string& s) { FontChanged(f, s); };
-    if (FKind.FixedSize) frmFont->cmbFontSize->SetVisible(false);
+    if (kind_.FixedSize) frmFont->cmbFontSize->SetVisible(false);
     ApplyFont(frmFont->Font());
 }
 
 void TChatSendDialog::ApplyFont(TFont* AFont)
 {
     if (!AFont) return;
-    htmlchtdt->SetFont(AFont->GetStyle(), AFont->GetName(), FKind.FixedSize ? FKind.FixedSize : AFont->GetSize(),
+    htmlchtdt->SetFont(AFont->GetStyle(), AFont->GetName(), kind_.FixedSize ? kind_.FixedSize : AFont->GetSize(),
                        AFont->GetColor());
 }
 
@@ -70,8 +70,8 @@ void TChatSendDialog::InsertEmotion(const std::string& AFileName)
 
 void TChatSendDialog::btnOKClick(TObject*)
 {
-    if (htmlchtdt->GetTextLength() > FKind.MaxLength) {
-        MessageBox("您输入的字数超过最大字符限制！", FKind.BoxTitle, MB_OK | FKind.BoxIcon);
+    if (htmlchtdt->GetTextLength() > kind_.MaxLength) {
+        MessageBox("您输入的字数超过最大字符限制！", kind_.BoxTitle, MB_OK | kind_.BoxIcon);
         return;
     }
     std::string text;
@@ -82,13 +82,13 @@ void TChatSendDialog::btnOKClick(TObject*)
 void TChatSendDialog::FontChanged(TFont* AFont, const std::string& AFontString)
 {
     ApplyFont(AFont);
-    if (AFontString == *FKind.FontString) return;
-    *FKind.FontString = AFontString;
+    if (AFontString == *kind_.FontString) return;
+    *kind_.FontString = AFontString;
     // Kept for the user only when the user has a settings file already.
     if (gConfigFile.empty() || !win::FileExists(gConfigFile)) return;
     try {
         TMemIniFile ini(gConfigFile);
-        ini.WriteString("Font", FKind.ConfigKey, AFontString);
+        ini.WriteString("Font", kind_.ConfigKey, AFontString);
         ini.UpdateFile();
     } catch (const EIniFileException&) {
         // The setting stays for this session; the file keeps its old content.

@@ -68,8 +68,8 @@ protected:
 
 private:
     void ApplyFont(TFont* AFont);
-    TKind FKind;
-    int FHook = 0;
+    TKind kind_;
+    int hook_ = 0;
 };
 
 // A right press or key aimed inside AEdit goes to the editor's filter;

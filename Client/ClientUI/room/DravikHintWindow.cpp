@@ -18,18 +18,18 @@ void TDravik_HintWindow::ShowAt(int AScreenX, int AScreenY, const std::string& A
         HideHint();
         return;
     }
-    if (AText == FShown && IsShown())
+    if (AText == shown_ && IsShown())
         return; // no flicker while the mouse stays on one cell
     win::RECT r = CalcHintRect(win::GetSystemMetrics(win::SM_CXSCREEN), AText);
     const int dy = AScreenY + GetCursorHeight();
     win::OffsetRect(&r, AScreenX, dy);
     ActivateHint(r, AText);
-    FShown = AText;
+    shown_ = AText;
 }
 
 void TDravik_HintWindow::HideHint()
 {
-    FShown.clear();
+    shown_.clear();
     if (HandleAllocated())
         win::SetWindowPos(Handle(), win::HWND_TOPMOST, 0, 0, 0, 0,
                           win::SWP_HIDEWINDOW | win::SWP_NOACTIVATE | win::SWP_NOSIZE | win::SWP_NOMOVE);

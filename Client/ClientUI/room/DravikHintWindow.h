@@ -15,5 +15,5 @@ public:
     void HideHint();
 
 private:
-    std::string FShown;
+    std::string shown_;
 };

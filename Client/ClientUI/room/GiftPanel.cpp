@@ -143,7 +143,7 @@ TGiftPanel::~TGiftPanel() { RecipientIDs->Clear(); }
 void TGiftPanel::SetSkinData(TbsSkinData* AValue)
 {
     TbsSkinExPanel::SetSkinData(AValue);
-    FSkin = AValue;
+    skin_ = AValue;
     if (!cbRecipient) return; // during construction
     cbRecipient->SetSkinData(AValue);
     pcGift->SkinDataName = "tab";
@@ -157,11 +157,11 @@ void TGiftPanel::SetSkinData(TbsSkinData* AValue)
 void TGiftPanel::LoadGifts(int AKind, const std::string& AName, const std::string& AGiftDir, TStrings* AGifts,
                            TImageList* AImages)
 {
-    FKind = AKind;
-    FName = AName;
-    FGiftDir = AGiftDir;
+    kind_ = AKind;
+    name_ = AName;
+    giftDir_ = AGiftDir;
     pcGift->SetActivePageIndex(0);
-    FGifts = AGifts;
+    Gifts = AGifts;
     for (auto* lv : lvGifts) lv->ClearItems();
     for (int i = 0; AGifts && i < AGifts->Count(); ++i) {
         auto* gift = static_cast<PGiftInfo>(AGifts->Objects(i));

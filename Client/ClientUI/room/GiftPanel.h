@@ -89,8 +89,8 @@ private:
     void GiftMouseMove(TbsSkinListView* AView, int X, int Y);
     void HideHint();
 
-    TbsSkinData* FSkin = nullptr;
-    TStrings* FGifts = nullptr;
-    int FKind = 0;
-    std::string FName, FGiftDir;
+    TbsSkinData* skin_ = nullptr;
+    TStrings* Gifts = nullptr;
+    int kind_ = 0;
+    std::string name_, giftDir_;
 };

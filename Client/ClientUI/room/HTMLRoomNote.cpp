@@ -18,12 +18,12 @@ void THTMLRoomNote::InitNote(int, const std::string& ABackImage, const std::stri
         style = "body{margin:0; font:11pt; color:000000; border: 0; overflow-X: hidden; overflow-Y: hidden; "
                 "background: url(\"" + ABackImage + "\") repeat fixed center center};";
     LoadFromString("<HEAD><STYLE>" + style + "</STYLE></HEAD><BODY ></BODY>");
-    FInitialised = true;
+    initialised_ = true;
 }
 
 void THTMLRoomNote::SetNoteHtml(const std::string& AHtml)
 {
-    if (!FInitialised)
+    if (!initialised_)
         return;
     html::Document& doc = Document();
     doc.SetInnerHtml(doc.Body(), AHtml);

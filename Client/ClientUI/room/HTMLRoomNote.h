@@ -23,5 +23,5 @@ public:
     void FilterMessage(win::MSG& AMsg, bool& AHandled);
 
 private:
-    bool FInitialised = false;
+    bool initialised_ = false;
 };

@@ -42,8 +42,8 @@ TfrmMyGift::~TfrmMyGift() = default;
 
 void TfrmMyGift::ShowStatisticCopy(const TGiftStatistic& AStatistic)
 {
-    FOwned = std::make_unique<TGiftStatistic>(AStatistic);
-    ShowStatistic(FOwned.get());
+    owned_ = std::make_unique<TGiftStatistic>(AStatistic);
+    ShowStatistic(owned_.get());
 }
 
 void TfrmMyGift::ShowStatistic(TGiftStatistic* AStatistic)

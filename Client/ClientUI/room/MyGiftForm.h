@@ -43,5 +43,5 @@ public:
     TbsSkinForm* SKF = nullptr;
 
 private:
-    std::unique_ptr<TGiftStatistic> FOwned;
+    std::unique_ptr<TGiftStatistic> owned_;
 };

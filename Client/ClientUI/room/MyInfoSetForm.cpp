@@ -31,7 +31,7 @@ void TfrmMyInfoSet::Fill(int32_t AUserID, int32_t AFaceIndex, const std::string&
 {
     edtUserID->SetText(std::to_string(AUserID));
     edtNickName->SetText(ANickName);
-    FPwdHash = APwdHash;
+    pwdHash_ = APwdHash;
     FaceIndex = AFaceIndex;
     ShowFace();
     EnablePasswords(ChkModifyPwd->GetChecked());
@@ -92,7 +92,7 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
     }
     std::string newHash;
     if (ChkModifyPwd->GetChecked()) {
-        if (MD5Hex(edtOldPwd->GetText()) != FPwdHash) {
+        if (MD5Hex(edtOldPwd->GetText()) != pwdHash_) {
             ClearPasswords();
             MessageBox("您输入的旧密码不正确，请重新输入", "密码修改错误", MB_OK | MB_ICONERROR);
             return;
@@ -105,7 +105,7 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
         }
         newHash = MD5Hex(pwd);
     }
-    if (OnModifyInfo) OnModifyInfo(FPwdHash, StripHtmlTags(edtNickName->GetText()), newHash, FaceIndex);
+    if (OnModifyInfo) OnModifyInfo(pwdHash_, StripHtmlTags(edtNickName->GetText()), newHash, FaceIndex);
     ModalResult = mrOk;
     if (!Modal()) Close();
 }

@@ -56,7 +56,7 @@ private:
     void ShowFace();
     void EnablePasswords(bool AOn);
     void ClearPasswords();
-    std::string FPwdHash;
+    std::string pwdHash_;
 };
 
 void BuildMyInfoSetLayout(TfrmMyInfoSet* F);

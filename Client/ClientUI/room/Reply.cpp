@@ -30,36 +30,36 @@ constexpr int kMenuCaptionLimit = 24;
 TReply::TReply(int AKind) : TReply(AKind, gAppPath + "Reply.dat") {}
 
 TReply::TReply(int AKind, const std::string& AFileName)
-    : FSection(SectionOf(AKind)), FFileName(AFileName), FPhrases(new TStringList)
+    : section_(SectionOf(AKind)), fileName_(AFileName), phrases_(new TStringList)
 {
     Load();
 }
 
-TReply::~TReply() { delete FPhrases; }
+TReply::~TReply() { delete phrases_; }
 
 void TReply::Load()
 {
-    if (!win::FileExists(FFileName)) return;
-    TMemIniFile ini(FFileName);
+    if (!win::FileExists(fileName_)) return;
+    TMemIniFile ini(fileName_);
     TStringList values;
-    ini.ReadSectionValues(FSection, values);
-    FPhrases->Clear();
+    ini.ReadSectionValues(section_, values);
+    phrases_->Clear();
     // Values in the order their keys stand, whatever the key names.
     // An empty value (or a stray line) holds no phrase: it would only give
     // an empty menu item that sends nothing.
     for (int i = 0; i < values.Count(); ++i)
-        if (std::string v = values.ValueFromIndex(i); !v.empty()) FPhrases->Add(v);
+        if (std::string v = values.ValueFromIndex(i); !v.empty()) phrases_->Add(v);
 }
 
 bool TReply::Save()
 {
-    if (FSection.empty()) return false;
+    if (section_.empty()) return false;
     // The whole file is read and written back at once, so a failed write
     // leaves the old file (and the other section) intact.
-    TMemIniFile ini(FFileName);
-    ini.EraseSection(FSection);
-    for (int i = 0; i < FPhrases->Count(); ++i)
-        ini.WriteString(FSection, std::to_string(i + 1), FPhrases->Strings(i));
+    TMemIniFile ini(fileName_);
+    ini.EraseSection(section_);
+    for (int i = 0; i < phrases_->Count(); ++i)
+        ini.WriteString(section_, std::to_string(i + 1), phrases_->Strings(i));
     try {
         ini.UpdateFile();
     } catch (const EIniFileException&) {
@@ -70,20 +70,20 @@ bool TReply::Save()
 
 std::string TReply::GetItem(int AIndex) const
 {
-    if (AIndex < 0 || AIndex >= FPhrases->Count()) return "";
-    return FPhrases->Strings(AIndex);
+    if (AIndex < 0 || AIndex >= phrases_->Count()) return "";
+    return phrases_->Strings(AIndex);
 }
 
 void TReply::FillList(TListView* AView) const
 {
     AView->ClearItems();
-    for (int i = 0; i < FPhrases->Count(); ++i) AView->AddItem()->SetCaption(FPhrases->Strings(i));
+    for (int i = 0; i < phrases_->Count(); ++i) AView->AddItem()->SetCaption(phrases_->Strings(i));
 }
 
 bool TReply::SaveFromList(TListView* AView)
 {
-    FPhrases->Clear();
-    for (int i = 0; i < AView->ItemCount(); ++i) FPhrases->Add(AView->Item(i)->GetCaption());
+    phrases_->Clear();
+    for (int i = 0; i < AView->ItemCount(); ++i) phrases_->Add(AView->Item(i)->GetCaption());
     return Save();
 }
 
@@ -97,8 +97,8 @@ void TReply::FillMenu(TPopupMenu* AMenu) const
         root->Add(it);
         return it;
     };
-    for (int i = 0; i < FPhrases->Count(); ++i) {
-        TMenuItem* it = add(CutDBCSText(FPhrases->Strings(i), kMenuCaptionLimit));
+    for (int i = 0; i < phrases_->Count(); ++i) {
+        TMenuItem* it = add(CutDBCSText(phrases_->Strings(i), kMenuCaptionLimit));
         it->GroupIndex = 0;
         it->RadioItem = true;
         it->Tag = i;

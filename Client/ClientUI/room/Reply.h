@@ -31,14 +31,14 @@ public:
     // The phrases as radio items, then "-" and the edit command as last item.
     void FillMenu(TPopupMenu* AMenu) const;
 
-    TStringList* Phrases() const { return FPhrases; }
-    const std::string& Section() const { return FSection; }
-    const std::string& FileName() const { return FFileName; }
+    TStringList* Phrases() const { return phrases_; }
+    const std::string& Section() const { return section_; }
+    const std::string& FileName() const { return fileName_; }
 
     static constexpr const char* EditCaption = "编辑回复...";
 
 private:
-    std::string FSection;
-    std::string FFileName;
-    TStringList* FPhrases;
+    std::string section_;
+    std::string fileName_;
+    TStringList* phrases_;
 };

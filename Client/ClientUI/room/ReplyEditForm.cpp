@@ -9,14 +9,14 @@ TfrmReplyEdit::TfrmReplyEdit(TComponent* AOwner) : TForm(AOwner) { BuildReplyEdi
 
 void TfrmReplyEdit::SetReply(TReply* AReply)
 {
-    FReply = AReply;
-    if (FReply) FReply->FillList(lvReply);
+    reply_ = AReply;
+    if (reply_) reply_->FillList(lvReply);
 }
 
 TfrmReplyInput* TfrmReplyEdit::InputDialog()
 {
-    if (!FInput) FInput = new TfrmReplyInput(this);
-    return FInput;
+    if (!input_) input_ = new TfrmReplyInput(this);
+    return input_;
 }
 
 std::string TfrmReplyEdit::Ask(const std::string& AText)
@@ -62,7 +62,7 @@ void TfrmReplyEdit::btnDeleteClick(TObject*)
 
 void TfrmReplyEdit::btnConfirmClick(TObject*)
 {
-    if (FReply && !FReply->SaveFromList(lvReply))
+    if (reply_ && !reply_->SaveFromList(lvReply))
         MessageBox("常用语保存失败，请检查程序目录是否可写。", "错误", MB_OK | MB_ICONERROR);
     ModalResult = mrOk;
 }

@@ -43,8 +43,8 @@ public:
 
 private:
     std::string Ask(const std::string& AText);
-    TReply* FReply = nullptr;
-    TfrmReplyInput* FInput = nullptr;
+    TReply* reply_ = nullptr;
+    TfrmReplyInput* input_ = nullptr;
 };
 
 void BuildReplyEditLayout(TfrmReplyEdit* F);

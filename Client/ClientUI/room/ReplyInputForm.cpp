@@ -15,14 +15,14 @@
 TfrmReplyInput::TfrmReplyInput(TComponent* AOwner) : TForm(AOwner)
 {
     BuildReplyInputLayout(this);
-    FHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEvents1Message(m); });
+    hook_ = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEvents1Message(m); });
 }
 
-TfrmReplyInput::~TfrmReplyInput() { Application->RemoveMessageHook(FHook); }
+TfrmReplyInput::~TfrmReplyInput() { Application->RemoveMessageHook(hook_); }
 
 void TfrmReplyInput::SetText(const std::string& AText)
 {
-    FHtml = ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, AText);
+    html_ = ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, AText);
     hceInput->SetHtml(AText);
 }
 
@@ -33,7 +33,7 @@ void TfrmReplyInput::Timer1Timer(TObject*)
     // The editor page exists by now: the pictures of the phrase can show.
     Timer1->SetEnabled(false);
     hceInput->FocusEditor();
-    hceInput->SetHtml(FHtml);
+    hceInput->SetHtml(html_);
 }
 
 void TfrmReplyInput::Execute(std::string& AText)

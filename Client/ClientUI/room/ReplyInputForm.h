@@ -29,7 +29,7 @@ public:
     void Execute(std::string& AText);
     // What Execute gives after the dialog ended with AResult.
     void TakeResult(int AResult, std::string& AText);
-    const std::string& ExpandedHtml() const { return FHtml; }
+    const std::string& ExpandedHtml() const { return html_; }
 
     TLabel* lblTop = nullptr;
     TbsSkinSpeedButton* btnEmotion = nullptr;
@@ -50,8 +50,8 @@ public:
     bool ApplicationEvents1Message(win::MSG& Msg);
 
 private:
-    std::string FHtml;
-    int FHook = 0;
+    std::string html_;
+    int hook_ = 0;
 };
 
 void BuildReplyInputLayout(TfrmReplyInput* F);

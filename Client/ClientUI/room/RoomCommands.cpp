@@ -48,14 +48,14 @@ void TfrmRoom::SetupCommands()
     c.btnSendMsg->OnClick = [this](TObject*) { SendWithRules(); };
     c.hceChat->OnEnterChat = [this](TObject*) { SendWithRules(); };
     c.btnSelectEmotion->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
-        win::GetCursorPos(&FEmotionPoint);
+        win::GetCursorPos(&emotionPoint_);
     };
     c.btnSelectEmotion->OnClick = [this](TObject*) {
         TfrmEmotion* picker = EnsureEmotionPicker();
         picker->OnSelectEmotion = [this](const std::string& file, const std::string& group) {
             EmotionSelected(file, group);
         };
-        picker->ShowAt(FEmotionPoint);
+        picker->ShowAt(emotionPoint_);
     };
     c.btnBet->OnClick = [this](TObject*) {
         if (OwnLevel() > kVipAbove) {
@@ -111,12 +111,12 @@ bool TfrmRoom::SendRulesAllow()
         return false;
     }
     // Differences in 32-bit arithmetic, so the tick count's wrap is harmless.
-    if (me.Role <= 1 && static_cast<uint32_t>(now - FEntryTick) < kGuestWaitMs) {
+    if (me.Role <= 1 && static_cast<uint32_t>(now - entryTick_) < kGuestWaitMs) {
         frameChatView->AddSystemMessage("游客进房间十秒后才能发言!");
         return false;
     }
     // A last-send tick of 0 means nothing was sent yet.
-    if (FLastSendTick != 0 && static_cast<uint32_t>(now - FLastSendTick) < kMinSendGapMs) {
+    if (lastSendTick_ != 0 && static_cast<uint32_t>(now - lastSendTick_) < kMinSendGapMs) {
         frameChatView->AddSystemMessage("对不起，您说话太快了，请坐下来休息会！");
         return false;
     }
@@ -125,7 +125,7 @@ bool TfrmRoom::SendRulesAllow()
         MessageBox("您输入的字数超过最大字符限制！", "错误", MB_OK | MB_ICONERROR);
         return false;
     }
-    FLastSendTick = now != 0 ? now : 1;
+    lastSendTick_ = now != 0 ? now : 1;
     return true;
 }
 
@@ -187,7 +187,7 @@ void TfrmRoom::AutoReplyItemClick(int AIndex, TMenuItem* AItem)
         AItem->SetChecked(!AItem->GetChecked());
     c.AutoReply = AItem->GetChecked();
     if (c.AutoReply) {
-        c.AutoReplyText = FAutoReply->GetItem(AIndex);
+        c.AutoReplyText = autoReply_->GetItem(AIndex);
         c.btnAutoReply->SetCaption("取消回复");
         c.btnAutoReply->Tag = 0;
     } else {

@@ -43,8 +43,8 @@ void TfrmRoom::SetupDialogs()
     frameChatView->miNotify->OnClick = [this](TObject*) { ShowNotify(); };
     frameChatView->miSendSystem->OnClick = [this](TObject*) { ShowSendSystemMsg(); };
     btnModifyInfo->OnClick = [this](TObject*) { ShowMyInfoSet(); };
-    FQuickReply = std::make_unique<TReply>(0);
-    FAutoReply = std::make_unique<TReply>(1);
+    quickReply_ = std::make_unique<TReply>(0);
+    autoReply_ = std::make_unique<TReply>(1);
     FillReplyMenu(0);
     FillReplyMenu(1);
     SetupCommands();
@@ -52,7 +52,7 @@ void TfrmRoom::SetupDialogs()
 
 void TfrmRoom::FillReplyMenu(int AKind)
 {
-    TReply* list = AKind == 0 ? FQuickReply.get() : FAutoReply.get();
+    TReply* list = AKind == 0 ? quickReply_.get() : autoReply_.get();
     TPopupMenu* menu = AKind == 0 ? frameChatView->popShortCutReply : frameChatView->popAutoReply;
     list->FillMenu(menu);
     TMenuItem* root = menu->Items();
@@ -62,7 +62,7 @@ void TfrmRoom::FillReplyMenu(int AKind)
         TMenuItem* it = root->Items(i);
         if (AKind == 0) {
             it->OnClick = [this, i](TObject*) {
-                const std::string phrase = FQuickReply->GetItem(i);
+                const std::string phrase = quickReply_->GetItem(i);
                 frameChatView->hceChat->SetHtml(
                     ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
                 SendWithRules();
@@ -75,7 +75,7 @@ void TfrmRoom::FillReplyMenu(int AKind)
 
 void TfrmRoom::EditReplies(int AKind)
 {
-    TReply* list = AKind == 0 ? FQuickReply.get() : FAutoReply.get();
+    TReply* list = AKind == 0 ? quickReply_.get() : autoReply_.get();
     // Another room window may have changed the file since: edit what it holds.
     list->Load();
     std::unique_ptr<TfrmReplyEdit> dlg(new TfrmReplyEdit(this));
@@ -91,7 +91,7 @@ void TfrmRoom::ShowMyInfoSet()
     auto* dlg = new TfrmMyInfoSet(this);
     dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
                                int32_t face) { ModifyMyInfo(pwd, nick, newPwd, face); };
-    dlg->Execute(me.UserID, me.FaceIndex, me.NickName.Get(), FLoginInfo.PasswordMD5);
+    dlg->Execute(me.UserID, me.FaceIndex, me.NickName.Get(), loginInfo_.PasswordMD5);
 }
 
 void TfrmRoom::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
@@ -103,7 +103,7 @@ void TfrmRoom::ModifyMyInfo(const std::string& APwdHash, const std::string& ANic
     // Later reconnects sign in with the new password once the service has
     // taken the change (it renames the own user then); a refused change
     // keeps the password that still works.
-    FPendingPasswordMD5 = ANewPwdHash;
+    pendingPasswordMD5_ = ANewPwdHash;
     e->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
 }
 
@@ -134,11 +134,11 @@ void TfrmRoom::ShowLaba()
         frameChatView->AddSystemMessage("注册用户暂时无法使用此功能，请升级成VIP用户！");
         return;
     }
-    if (!FLaba) FLaba = new TfrmLaba(this);
-    FLaba->OnSendLaba = [this](const std::string& text) {
+    if (!laba_) laba_ = new TfrmLaba(this);
+    laba_->OnSendLaba = [this](const std::string& text) {
         if (sdk::IClientEngine* e = E()) e->SendHorn(text.c_str());
     };
-    FLaba->Show();
+    laba_->Show();
 }
 
 void TfrmRoom::ShowNotify()
@@ -147,25 +147,25 @@ void TfrmRoom::ShowNotify()
         frameChatView->AddSystemMessage("您没有发送公告的权限。");
         return;
     }
-    if (!FNotify) FNotify = new TfrmNotify(this);
-    FNotify->OnSendNotify = [this](const std::string& text) {
+    if (!notify_) notify_ = new TfrmNotify(this);
+    notify_->OnSendNotify = [this](const std::string& text) {
         if (sdk::IClientEngine* e = E()) e->SendRoomNotice(text.c_str());
     };
-    FNotify->Show();
+    notify_->Show();
 }
 
 void TfrmRoom::ShowSendSystemMsg()
 {
     if (OwnRole() < kStaffRole) return;
-    if (!FSendSystem) FSendSystem = new TfrmSendSystemMsg(this);
-    FSendSystem->OnSendSystemMsg = [this](const std::string& text) {
+    if (!sendSystem_) sendSystem_ = new TfrmSendSystemMsg(this);
+    sendSystem_->OnSendSystemMsg = [this](const std::string& text) {
         if (sdk::IClientEngine* e = E()) e->SendSystemNotice(text.c_str());
     };
-    FSendSystem->Show();
+    sendSystem_->Show();
 }
 
 void TfrmRoom::ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
 {
-    if (!FUserInfo) FUserInfo = new TfrmUserInfo(this);
-    FUserInfo->Execute(AUserID, AGiftScore, AGold, AIP, FUsers->FindUser(AUserID));
+    if (!userInfo_) userInfo_ = new TfrmUserInfo(this);
+    userInfo_->Execute(AUserID, AGiftScore, AGold, AIP, users_->FindUser(AUserID));
 }

@@ -124,37 +124,37 @@ int TfrmRoomInfo::Execute(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNotice
 
 void TfrmRoomInfo::Fill(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices, int ALevel, int ARole)
 {
-    FRoom = ARoom;
-    FNotices = ANotices;
-    edtRoomID->SetText(std::to_string(FRoom.RoomID));
-    edtRoomMaster->SetText(std::to_string(FRoom.MasterID));
-    edtRoomOwner1->SetText(std::to_string(FRoom.Owner1ID));
-    edtRoomOwner2->SetText(std::to_string(FRoom.Owner2ID));
-    editRoomName->SetText(FRoom.RoomName.Get());
-    edtRoomNote->SetText(FRoom.Note.Get());
+    room_ = ARoom;
+    notices_ = ANotices;
+    edtRoomID->SetText(std::to_string(room_.RoomID));
+    edtRoomMaster->SetText(std::to_string(room_.MasterID));
+    edtRoomOwner1->SetText(std::to_string(room_.Owner1ID));
+    edtRoomOwner2->SetText(std::to_string(room_.Owner2ID));
+    editRoomName->SetText(room_.RoomName.Get());
+    edtRoomNote->SetText(room_.Note.Get());
 
-    std::string welcome = sdk::ReadZText(FNotices.Texts[0]);
+    std::string welcome = sdk::ReadZText(notices_.Texts[0]);
     if (const size_t p = welcome.find(kStyleMarker); p != std::string::npos) {
-        FWelcomeStyle = welcome.substr(p + std::strlen(kStyleMarker), kStyleLength);
-        LoadWelcomeStyle(ParseWelcomeStyle(FWelcomeStyle));
+        welcomeStyle_ = welcome.substr(p + std::strlen(kStyleMarker), kStyleLength);
+        LoadWelcomeStyle(ParseWelcomeStyle(welcomeStyle_));
         welcome.erase(p, kStyleLength);
     }
     memoRoomNotify->SetText(welcome);
-    MemoNotify1->SetText(sdk::ReadZText(FNotices.Texts[1]));
-    MemoNotify2->SetText(sdk::ReadZText(FNotices.Texts[2]));
-    MemoNotify3->SetText(sdk::ReadZText(FNotices.Texts[3]));
+    MemoNotify1->SetText(sdk::ReadZText(notices_.Texts[1]));
+    MemoNotify2->SetText(sdk::ReadZText(notices_.Texts[2]));
+    MemoNotify3->SetText(sdk::ReadZText(notices_.Texts[3]));
 
-    if (FRoom.HasPassword) edtPwd->SetText(FRoom.Password.Get());
+    if (room_.HasPassword) edtPwd->SetText(room_.Password.Get());
     auto right = [](TbsSkinComboBox* c, int16_t v, bool exactlyOne) {
         if (const int i = RightIndex(v, exactlyOne); i >= 0) c->SetItemIndex(i);
     };
-    right(cbbUserPubChat, FRoom.PublicChatRight, false);
-    right(cbbUserMic, FRoom.MicRight, false);
-    right(cbbUserInRoom, FRoom.EntryRight, false);
-    right(cbbUserPriChat, FRoom.PrivateChatRight, true);
-    cbbSpeed->SetItemIndex(GiftSpeedIndex(FRoom.GiftSpeed));
-    cbbIsBet->SetItemIndex(FRoom.DiceAllowed ? 0 : 1);
-    edtCount->SetText(std::to_string(FRoom.UserCount));
+    right(cbbUserPubChat, room_.PublicChatRight, false);
+    right(cbbUserMic, room_.MicRight, false);
+    right(cbbUserInRoom, room_.EntryRight, false);
+    right(cbbUserPriChat, room_.PrivateChatRight, true);
+    cbbSpeed->SetItemIndex(GiftSpeedIndex(room_.GiftSpeed));
+    cbbIsBet->SetItemIndex(room_.DiceAllowed ? 0 : 1);
+    edtCount->SetText(std::to_string(room_.UserCount));
 
     ApplyRights(ALevel, ARole);
     pcRoomManage->SetActivePage(tbInfoManage);
@@ -198,36 +198,36 @@ TWelcomeStyle TfrmRoomInfo::CurrentWelcomeStyle()
 
 void TfrmRoomInfo::btnOKClick(TObject*)
 {
-    FRoom.RoomName.Set(editRoomName->GetText());
-    FRoom.Note.Set(edtRoomNote->GetText());
-    FRoom.MasterID = IdOf(edtRoomMaster, FRoom.MasterID);
-    FRoom.Owner1ID = IdOf(edtRoomOwner1, FRoom.Owner1ID);
-    FRoom.Owner2ID = IdOf(edtRoomOwner2, FRoom.Owner2ID);
+    room_.RoomName.Set(editRoomName->GetText());
+    room_.Note.Set(edtRoomNote->GetText());
+    room_.MasterID = IdOf(edtRoomMaster, room_.MasterID);
+    room_.Owner1ID = IdOf(edtRoomOwner1, room_.Owner1ID);
+    room_.Owner2ID = IdOf(edtRoomOwner2, room_.Owner2ID);
 
-    FWelcomeStyle = BuildWelcomeStyle(CurrentWelcomeStyle());
+    welcomeStyle_ = BuildWelcomeStyle(CurrentWelcomeStyle());
     std::string welcome = StripHtmlTags(memoRoomNotify->GetText());
-    welcome = Trim(welcome).empty() ? std::string() : welcome + kStyleMarker + FWelcomeStyle;
-    PutSlot(FNotices.Texts[0], welcome);
-    PutSlot(FNotices.Texts[1], MemoNotify1->GetText());
-    PutSlot(FNotices.Texts[2], MemoNotify2->GetText());
-    PutSlot(FNotices.Texts[3], MemoNotify3->GetText());
+    welcome = Trim(welcome).empty() ? std::string() : welcome + kStyleMarker + welcomeStyle_;
+    PutSlot(notices_.Texts[0], welcome);
+    PutSlot(notices_.Texts[1], MemoNotify1->GetText());
+    PutSlot(notices_.Texts[2], MemoNotify2->GetText());
+    PutSlot(notices_.Texts[3], MemoNotify3->GetText());
 
     const std::string pwd = edtPwd->GetText();
     if (!Trim(pwd).empty()) {
-        FRoom.HasPassword = 1;
-        FRoom.Password.Set(pwd);
+        room_.HasPassword = 1;
+        room_.Password.Set(pwd);
     } else {
-        FRoom.HasPassword = 0;
-        FRoom.Password.Set("");
+        room_.HasPassword = 0;
+        room_.Password.Set("");
     }
-    FRoom.PublicChatRight = SavedRight(cbbUserPubChat, FRoom.PublicChatRight);
-    FRoom.PrivateChatRight = SavedRight(cbbUserPriChat, FRoom.PrivateChatRight);
-    FRoom.MicRight = SavedRight(cbbUserMic, FRoom.MicRight);
-    FRoom.EntryRight = SavedRight(cbbUserInRoom, FRoom.EntryRight);
-    FRoom.GiftSpeed = GiftSpeedOfIndex(cbbSpeed->GetItemIndex(), FRoom.GiftSpeed);
-    FRoom.DiceAllowed = cbbIsBet->GetItemIndex() == 0 ? 1 : 0;
+    room_.PublicChatRight = SavedRight(cbbUserPubChat, room_.PublicChatRight);
+    room_.PrivateChatRight = SavedRight(cbbUserPriChat, room_.PrivateChatRight);
+    room_.MicRight = SavedRight(cbbUserMic, room_.MicRight);
+    room_.EntryRight = SavedRight(cbbUserInRoom, room_.EntryRight);
+    room_.GiftSpeed = GiftSpeedOfIndex(cbbSpeed->GetItemIndex(), room_.GiftSpeed);
+    room_.DiceAllowed = cbbIsBet->GetItemIndex() == 0 ? 1 : 0;
 
-    if (OnSaveRoomInfo) OnSaveRoomInfo(FRoom, FNotices);
+    if (OnSaveRoomInfo) OnSaveRoomInfo(room_, notices_);
     ModalResult = mrOk;
     if (!Modal()) Close();
 }

@@ -56,8 +56,8 @@ public:
     void LoadWelcomeStyle(const TWelcomeStyle& AStyle);
     TWelcomeStyle CurrentWelcomeStyle();
 
-    const sdk::TRoomInfoRec& Room() const { return FRoom; }
-    const sdk::TRoomNoticesRec& Notices() const { return FNotices; }
+    const sdk::TRoomInfoRec& Room() const { return room_; }
+    const sdk::TRoomNoticesRec& Notices() const { return notices_; }
 
     TSaveRoomInfoEvent OnSaveRoomInfo;
 
@@ -103,9 +103,9 @@ public:
     void CmbWelcomeColorChange(TObject*) {}
 
 private:
-    sdk::TRoomInfoRec FRoom{};
-    sdk::TRoomNoticesRec FNotices{};
-    std::string FWelcomeStyle;
+    sdk::TRoomInfoRec room_{};
+    sdk::TRoomNoticesRec notices_{};
+    std::string welcomeStyle_;
 };
 
 void BuildRoomInfoLayout(TfrmRoomInfo* F);

@@ -42,8 +42,8 @@ void TfrmSelectFace::CreateParams(TCreateParams& p)
 void TfrmSelectFace::FormCreate()
 {
     const int faces = FaceList ? FaceList->Count() : 0;
-    FPageCount = std::max(1, (faces + kPerPage - 1) / kPerPage);
-    FPage = 0;
+    pageCount_ = std::max(1, (faces + kPerPage - 1) / kPerPage);
+    page_ = 0;
     PageChanged();
 }
 
@@ -62,11 +62,11 @@ void TfrmSelectFace::ShowAt(int X, int Y)
 void TfrmSelectFace::PageChanged()
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", FPage + 1, FPageCount);
+    std::snprintf(text, sizeof text, "%d/%d", page_ + 1, pageCount_);
     lblPages->SetCaption(text);
-    btnPrior->SetEnabled(FPage > 0);
-    btnNext->SetEnabled(FPage < FPageCount - 1);
-    FHot = -1;
+    btnPrior->SetEnabled(page_ > 0);
+    btnNext->SetEnabled(page_ < pageCount_ - 1);
+    hot_ = -1;
     pbImgs->Invalidate();
 }
 
@@ -75,14 +75,14 @@ int TfrmSelectFace::CellAt(int X, int Y) const
     if (X < 0 || Y < 0) return -1;
     const int col = X / kCell, row = Y / kCell;
     if (col >= kCols || row >= kRows) return -1;
-    return col + row * kCols + kPerPage * FPage;
+    return col + row * kCols + kPerPage * page_;
 }
 
 void TfrmSelectFace::pbImgsPaint(TObject*)
 {
     TCanvas* c = pbImgs->Canvas();
     if (FaceList) {
-        const int first = FPage * kPerPage;
+        const int first = page_ * kPerPage;
         const int last = std::min(FaceList->Count(), first + kPerPage);
         for (int i = first; i < last; ++i) {
             const int cell = i - first;
@@ -98,12 +98,12 @@ void TfrmSelectFace::pbImgsPaint(TObject*)
         c->MoveTo(0, y * kCell);
         c->LineTo(kCols * kCell, y * kCell);
     }
-    if (FHot >= 0) FrameCell(FHot, kHotColor);
+    if (hot_ >= 0) FrameCell(hot_, kHotColor);
 }
 
 void TfrmSelectFace::FrameCell(int AIndex, TColor AColor)
 {
-    const int cell = AIndex - FPage * kPerPage;
+    const int cell = AIndex - page_ * kPerPage;
     if (cell < 0 || cell >= kPerPage) return;
     const int x = (cell % kCols) * kCell, y = (cell / kCols) * kCell;
     TCanvas* c = pbImgs->Canvas();
@@ -116,30 +116,30 @@ void TfrmSelectFace::FrameCell(int AIndex, TColor AColor)
 void TfrmSelectFace::pbImgsMouseMove(TObject*, TShiftState, int X, int Y)
 {
     const int cell = CellAt(X, Y);
-    if (cell == FHot) return;
-    if (FHot >= 0) FrameCell(FHot, kGridColor);
-    FHot = cell;
-    if (FHot >= 0) FrameCell(FHot, kHotColor);
+    if (cell == hot_) return;
+    if (hot_ >= 0) FrameCell(hot_, kGridColor);
+    hot_ = cell;
+    if (hot_ >= 0) FrameCell(hot_, kHotColor);
 }
 
 void TfrmSelectFace::pbImgsClick(TObject*)
 {
     Close();
-    FaceIndex = FHot;
+    FaceIndex = hot_;
     if (OnSelectFace) OnSelectFace();
 }
 
 void TfrmSelectFace::btnPriorClick(TObject*)
 {
-    if (FPage <= 0) return;
-    --FPage;
+    if (page_ <= 0) return;
+    --page_;
     PageChanged();
 }
 
 void TfrmSelectFace::btnNextClick(TObject*)
 {
-    if (FPage >= FPageCount - 1) return;
-    ++FPage;
+    if (page_ >= pageCount_ - 1) return;
+    ++page_;
     PageChanged();
 }
 

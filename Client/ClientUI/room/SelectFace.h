@@ -51,9 +51,9 @@ public:
     void FormCreate();
     void ShowAt(int X, int Y);
     void SetFaceList(TImageList* AList);
-    int PageCount() const { return FPageCount; }
-    int Page() const { return FPage; }
-    int HotIndex() const { return FHot; }
+    int PageCount() const { return pageCount_; }
+    int Page() const { return page_; }
+    int HotIndex() const { return hot_; }
     // The cell index under a point of the grid, -1 outside it.
     int CellAt(int X, int Y) const;
 
@@ -71,9 +71,9 @@ protected:
 private:
     void PageChanged();
     void FrameCell(int AIndex, TColor AColor);
-    int FPageCount = 1;
-    int FPage = 0;
-    int FHot = -1;
+    int pageCount_ = 1;
+    int page_ = 0;
+    int hot_ = -1;
 };
 
 extern TfrmSelectFace* frmSelectFace;

@@ -200,16 +200,16 @@ void TUserListRows::Count(const TUserListRec& ARec, int ADelta)
 size_t TUserIdIndex::Home(int32_t AUserID) const
 {
     // Fibonacci hashing: ids handed out in a row spread over the table.
-    return (static_cast<uint32_t>(AUserID) * 0x9E3779B1u) & (FSlots.size() - 1);
+    return (static_cast<uint32_t>(AUserID) * 0x9E3779B1u) & (slots_.size() - 1);
 }
 
 TUserListRec* TUserIdIndex::Find(int32_t AUserID) const
 {
-    if (FSlots.empty())
+    if (slots_.empty())
         return nullptr;
-    const size_t mask = FSlots.size() - 1;
+    const size_t mask = slots_.size() - 1;
     for (size_t i = Home(AUserID);; i = (i + 1) & mask) {
-        const Slot& s = FSlots[i];
+        const Slot& s = slots_[i];
         if (!s.Rec)
             return nullptr;
         if (s.Id == AUserID)
@@ -220,9 +220,9 @@ TUserListRec* TUserIdIndex::Find(int32_t AUserID) const
 void TUserIdIndex::Grow()
 {
     std::vector<Slot> old;
-    old.swap(FSlots);
-    FSlots.resize(old.empty() ? 64 : old.size() * 2);
-    FCount = 0;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 64 : old.size() * 2);
+    count_ = 0;
     for (const Slot& s : old)
         if (s.Rec)
             Insert(s.Id, s.Rec);
@@ -231,48 +231,48 @@ void TUserIdIndex::Grow()
 void TUserIdIndex::Insert(int32_t AUserID, TUserListRec* ARec)
 {
     // At most half full, so that every probe is short and ends on an empty slot.
-    if ((FCount + 1) * 2 > FSlots.size())
+    if ((count_ + 1) * 2 > slots_.size())
         Grow();
-    const size_t mask = FSlots.size() - 1;
+    const size_t mask = slots_.size() - 1;
     size_t i = Home(AUserID);
-    while (FSlots[i].Rec)
+    while (slots_[i].Rec)
         i = (i + 1) & mask;
-    FSlots[i] = Slot{AUserID, ARec};
-    ++FCount;
+    slots_[i] = Slot{AUserID, ARec};
+    ++count_;
 }
 
 void TUserIdIndex::Erase(int32_t AUserID)
 {
-    if (FSlots.empty())
+    if (slots_.empty())
         return;
-    const size_t mask = FSlots.size() - 1;
+    const size_t mask = slots_.size() - 1;
     size_t i = Home(AUserID);
-    while (FSlots[i].Rec && FSlots[i].Id != AUserID)
+    while (slots_[i].Rec && slots_[i].Id != AUserID)
         i = (i + 1) & mask;
-    if (!FSlots[i].Rec)
+    if (!slots_[i].Rec)
         return;
-    FSlots[i].Rec = nullptr;
-    --FCount;
+    slots_[i].Rec = nullptr;
+    --count_;
     // Later entries of the run move back into the hole unless their home
     // lies after it (cyclically), so no search ever stops short of them.
-    for (size_t j = (i + 1) & mask; FSlots[j].Rec; j = (j + 1) & mask) {
-        const size_t home = Home(FSlots[j].Id);
+    for (size_t j = (i + 1) & mask; slots_[j].Rec; j = (j + 1) & mask) {
+        const size_t home = Home(slots_[j].Id);
         const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
         if (stays)
             continue;
-        FSlots[i] = FSlots[j];
-        FSlots[j].Rec = nullptr;
+        slots_[i] = slots_[j];
+        slots_[j].Rec = nullptr;
         i = j;
     }
 }
 
 void TUserIdIndex::Clear()
 {
-    FSlots.clear();
-    FCount = 0;
+    slots_.clear();
+    count_ = 0;
 }
 
-TUserListRec* TUserListRows::FindUser(int32_t AUserID) const { return FIndex.Find(AUserID); }
+TUserListRec* TUserListRows::FindUser(int32_t AUserID) const { return index_.Find(AUserID); }
 
 namespace {
 constexpr size_t kBlock = 1024; // records in one block of the store
@@ -281,26 +281,26 @@ constexpr size_t kBlock = 1024; // records in one block of the store
 TUserListRec* TUserListRows::NewRecord()
 {
     // A freed record is used again; else the next of a block of kBlock.
-    if (!FFree.empty()) {
-        TUserListRec* rec = FFree.back();
-        FFree.pop_back();
+    if (!free_.empty()) {
+        TUserListRec* rec = free_.back();
+        free_.pop_back();
         *rec = TUserListRec{};
         return rec;
     }
-    if (FStore.empty() || FStoreUsed == kBlock) {
-        FStore.push_back(std::make_unique<TUserListRec[]>(kBlock));
-        FSearchTexts.push_back(std::make_unique<std::shared_ptr<const TSearchTexts>[]>(kBlock));
-        FStoreUsed = 0;
+    if (store_.empty() || storeUsed_ == kBlock) {
+        store_.push_back(std::make_unique<TUserListRec[]>(kBlock));
+        searchTexts_.push_back(std::make_unique<std::shared_ptr<const TSearchTexts>[]>(kBlock));
+        storeUsed_ = 0;
     }
-    return &FStore.back()[FStoreUsed++];
+    return &store_.back()[storeUsed_++];
 }
 
 std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserListRec* ARec)
 {
-    for (size_t b = 0; b < FStore.size(); ++b) {
-        const TUserListRec* first = FStore[b].get();
+    for (size_t b = 0; b < store_.size(); ++b) {
+        const TUserListRec* first = store_[b].get();
         if (ARec >= first && ARec < first + kBlock)
-            return FSearchTexts[b][static_cast<size_t>(ARec - first)];
+            return searchTexts_[b][static_cast<size_t>(ARec - first)];
     }
     static std::shared_ptr<const TSearchTexts> none; // not a record of this list
     none.reset();
@@ -309,11 +309,11 @@ std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserLis
 
 void TUserListRows::Flush() const
 {
-    FDeferred = false;
-    if (FPending.empty())
+    deferred_ = false;
+    if (pending_.empty())
         return;
     std::vector<TUserListRec*> pending;
-    pending.swap(FPending);
+    pending.swap(pending_);
     if (pending.size() > 64) {
         // Keys are small numbers: a counting sort by key, highest first, keeps
         // arrival order among equals in one pass.
@@ -337,28 +337,28 @@ void TUserListRows::Flush() const
     }
     // Rows already shown stay before newcomers of the same key.
     std::vector<TUserListRec*> merged;
-    merged.reserve(FRows.size() + pending.size());
+    merged.reserve(rows_.size() + pending.size());
     std::vector<int> placed;
     placed.reserve(pending.size());
     size_t i = 0;
     for (TUserListRec* p : pending) {
-        while (i < FRows.size() && FRows[i]->SortKey >= p->SortKey)
-            merged.push_back(FRows[i++]);
+        while (i < rows_.size() && rows_[i]->SortKey >= p->SortKey)
+            merged.push_back(rows_[i++]);
         placed.push_back(static_cast<int>(merged.size()));
         merged.push_back(p);
     }
-    merged.insert(merged.end(), FRows.begin() + static_cast<std::ptrdiff_t>(i), FRows.end());
-    FRows.swap(merged);
+    merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(i), rows_.end());
+    rows_.swap(merged);
     if (View)
         for (int index : placed)
-            View->RowInserted(index, *FRows[static_cast<size_t>(index)]);
+            View->RowInserted(index, *rows_[static_cast<size_t>(index)]);
 }
 
 int TUserListRows::RowOf(const TUserListRec* ARec) const
 {
     Flush();
-    auto it = std::find(FRows.begin(), FRows.end(), ARec);
-    return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
+    auto it = std::find(rows_.begin(), rows_.end(), ARec);
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
 
 bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16_t AReserved, int16_t ARole,
@@ -383,8 +383,8 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     rec->SortKey = GetSortKey(ARole, ALevel, AStar);
     rec->IsManager = IsManagerShown(ARole, ALevel);
     TUserListRec& r = *rec;
-    FIndex.Insert(AUserID, &r);
-    FUsers.push_back(rec);
+    index_.Insert(AUserID, &r);
+    users_.push_back(rec);
     AddUserRow(r);
     Count(r, +1);
     return true;
@@ -393,12 +393,12 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
 void TUserListRows::AddUserRow(TUserListRec& ARec)
 {
     ComputeIcons(ARec);
-    if (!ShownInTab(ARec, FTab))
+    if (!ShownInTab(ARec, tab_))
         return;
     // Placed before the first row ranked lower: equal keys keep their
     // arrival order.
-    FPending.push_back(&ARec);
-    if (!FDeferred)
+    pending_.push_back(&ARec);
+    if (!deferred_)
         Flush();
 }
 
@@ -407,31 +407,31 @@ void TUserListRows::DeleteRow(const TUserListRec* ARec)
     const int index = RowOf(ARec);
     if (index < 0)
         return;
-    FRows.erase(FRows.begin() + index);
+    rows_.erase(rows_.begin() + index);
     if (View)
         View->RowDeleted(index);
 }
 
 bool TUserListRows::RemoveUser(int32_t AUserID)
 {
-    auto it = std::find_if(FUsers.begin(), FUsers.end(), [&](const auto& u) { return u->UserID == AUserID; });
-    if (it == FUsers.end())
+    auto it = std::find_if(users_.begin(), users_.end(), [&](const auto& u) { return u->UserID == AUserID; });
+    if (it == users_.end())
         return false;
     TUserListRec* rec = *it;
-    FUsers.erase(it);
-    FIndex.Erase(AUserID);
+    users_.erase(it);
+    index_.Erase(AUserID);
     DeleteRow(rec);
     Count(*rec, -1);
     SearchTextsOf(rec).reset();
-    FFree.push_back(rec);
+    free_.push_back(rec);
     return true;
 }
 
 void TUserListRows::DeleteRows()
 {
-    FPending.clear();
-    FDeferred = false;
-    FRows.clear();
+    pending_.clear();
+    deferred_ = false;
+    rows_.clear();
     if (View)
         View->RowsCleared();
 }
@@ -439,12 +439,12 @@ void TUserListRows::DeleteRows()
 void TUserListRows::ClearUsers()
 {
     DeleteRows();
-    FUsers.clear();
-    FIndex.Clear();
-    FFree.clear();
-    FStore.clear();
-    FSearchTexts.clear();
-    FStoreUsed = 0;
+    users_.clear();
+    index_.Clear();
+    free_.clear();
+    store_.clear();
+    searchTexts_.clear();
+    storeUsed_ = 0;
     AllCount = ManagerCount = MicCount = 0;
     if (View)
         View->CountersChanged();
@@ -452,13 +452,13 @@ void TUserListRows::ClearUsers()
 
 void TUserListRows::FillRows()
 {
-    for (const auto& u : FUsers)
+    for (const auto& u : users_)
         AddUserRow(*u);
 }
 
 void TUserListRows::SetTab(int ATab)
 {
-    FTab = ATab;
+    tab_ = ATab;
     DeleteRows();
     FillRows();
 }
@@ -540,7 +540,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
 void TUserListRows::HideStealthRoles()
 {
     std::vector<std::pair<int32_t, int16_t>> changes;
-    for (const auto& u : FUsers)
+    for (const auto& u : users_)
         if (u->Role == 100 || u->Role == 200)
             changes.emplace_back(u->UserID, static_cast<int16_t>(u->Level / 100));
     for (auto [id, role] : changes)
@@ -550,15 +550,15 @@ void TUserListRows::HideStealthRoles()
 void TUserListRows::Animate()
 {
     Flush();
-    for (size_t i = 0; i < FRows.size(); ++i) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
         bool moved = false;
-        for (TUserIconAnim& a : FRows[i]->Icons) {
+        for (TUserIconAnim& a : rows_[i]->Icons) {
             if (a.First == a.Last)
                 continue;
             a.Current = a.Current == a.Last ? a.First : static_cast<int16_t>(a.Current + 1);
             moved = true;
         }
         if (moved && View)
-            View->RowIconsChanged(static_cast<int>(i), *FRows[i]);
+            View->RowIconsChanged(static_cast<int>(i), *rows_[i]);
     }
 }

@@ -75,8 +75,8 @@ private:
     };
     size_t Home(int32_t AUserID) const;
     void Grow();
-    std::vector<Slot> FSlots;
-    size_t FCount = 0;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
 // Records in arrival order and the rows of the current tab in rank order.
@@ -113,22 +113,22 @@ public:
 
     // Rebuilds the rows for a tab from the records.
     void SetTab(int ATab);
-    int CurrentTab() const { return FTab; }
+    int CurrentTab() const { return tab_; }
     void FillRows();
     void DeleteRows();
     // Builds the record's icons and inserts its row when the tab shows it.
     void AddUserRow(TUserListRec& ARec);
     // Row index, -1 when the record has no row.
     int RowOf(const TUserListRec* ARec) const;
-    int RowCount() const { Flush(); return static_cast<int>(FRows.size()); }
-    TUserListRec* Row(int AIndex) const { Flush(); return FRows[static_cast<size_t>(AIndex)]; }
-    void Defer() { FDeferred = true; }
+    int RowCount() const { Flush(); return static_cast<int>(rows_.size()); }
+    TUserListRec* Row(int AIndex) const { Flush(); return rows_[static_cast<size_t>(AIndex)]; }
+    void Defer() { deferred_ = true; }
     // Ranks the deferred rows in and reports each at its place, top first.
     void Flush() const;
     // One animation step of every row.
     void Animate();
 
-    const std::vector<TUserListRec*>& Users() const { return FUsers; }
+    const std::vector<TUserListRec*>& Users() const { return users_; }
     // What the search reads of a member (nickname, id, pinyin, mic and
     // title, folded), kept beside its record: made by the list at the first
     // search after a change, dropped here by every change of those texts.
@@ -141,14 +141,14 @@ private:
     void DeleteRow(const TUserListRec* ARec);
     TUserListRec* NewRecord();
     // Every record, freed ones too, in blocks that never move.
-    std::vector<std::unique_ptr<TUserListRec[]>> FStore;
-    std::vector<std::unique_ptr<std::shared_ptr<const TSearchTexts>[]>> FSearchTexts; // beside FStore's blocks
-    size_t FStoreUsed = 0;             // records handed out of the last block
-    std::vector<TUserListRec*> FFree;  // records of members who left
-    std::vector<TUserListRec*> FUsers; // arrival order
-    TUserIdIndex FIndex;
-    mutable std::vector<TUserListRec*> FRows;
-    mutable std::vector<TUserListRec*> FPending; // shown rows not yet ranked in, arrival order
-    mutable bool FDeferred = false;
-    int FTab = 0;
+    std::vector<std::unique_ptr<TUserListRec[]>> store_;
+    std::vector<std::unique_ptr<std::shared_ptr<const TSearchTexts>[]>> searchTexts_; // beside store_'s blocks
+    size_t storeUsed_ = 0;             // records handed out of the last block
+    std::vector<TUserListRec*> free_;  // records of members who left
+    std::vector<TUserListRec*> users_; // arrival order
+    TUserIdIndex index_;
+    mutable std::vector<TUserListRec*> rows_;
+    mutable std::vector<TUserListRec*> pending_; // shown rows not yet ranked in, arrival order
+    mutable bool deferred_ = false;
+    int tab_ = 0;
 };

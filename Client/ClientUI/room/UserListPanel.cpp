@@ -45,7 +45,7 @@ const char* const kTabNames[] = {"tsUser", "tsManager", "tsMic"};
 TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
 {
     Rows.View = this;
-    FAlive = std::make_shared<TUserListPanel*>(this);
+    alive_ = std::make_shared<TUserListPanel*>(this);
     pnlSearch = new TbsSkinPanel(AOwner);
     pnlSearch->SetName("pnlSearch");
     pnlSearch->SetParent(AParent);
@@ -158,8 +158,8 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     tmrUpdate->SetOnTimer([this](TObject*) { AnimationStep(); });
     tmrUpdate->SetEnabled(true);
 
-    FSearchEdit = std::make_unique<SearchEdit>(edtSearch);
-    FSearch = std::make_unique<TDataCollection>(FSearchEdit.get());
+    searchEdit_ = std::make_unique<SearchEdit>(edtSearch);
+    FSearch = std::make_unique<TDataCollection>(searchEdit_.get());
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
         // Each member's texts are made once and kept until the member changes.
@@ -307,7 +307,7 @@ void TUserListPanel::RowIconsChanged(int AIndex, const TUserListRec& ARec)
 void TUserListPanel::CountersChanged()
 {
     // Within a burst of entries the captions are written once, at its end.
-    if (FFlushQueued)
+    if (flushQueued_)
         return;
     TbsSkinTabSheet* sheets[] = {tsUser, tsManager, tsMic};
     for (int i = 0; i < 3; ++i) {
@@ -357,12 +357,12 @@ void TUserListPanel::AddUser(const TRoomMember& u)
 {
     // A burst of entries (a room's member list on entry) is ranked and shown
     // at once when the burst is over.
-    if (!FFlushQueued) {
-        FFlushQueued = true;
+    if (!flushQueued_) {
+        flushQueued_ = true;
         Rows.Defer();
-        win::PostCall([alive = std::weak_ptr<TUserListPanel*>(FAlive)] {
+        win::PostCall([alive = std::weak_ptr<TUserListPanel*>(alive_)] {
             if (auto p = alive.lock()) {
-                (*p)->FFlushQueued = false;
+                (*p)->flushQueued_ = false;
                 (*p)->Rows.Flush();
                 (*p)->CountersChanged();
             }
@@ -394,9 +394,9 @@ const TRoomMember* TUserListPanel::FindUser(int32_t AUserID) const
     const TUserListRec* r = Rows.FindUser(AUserID);
     if (!r)
         return nullptr;
-    FFound = TRoomMember{r->UserID, r->NickName, r->FaceIndex, r->Role, r->Level, r->Star, r->MicState,
+    found_ = TRoomMember{r->UserID, r->NickName, r->FaceIndex, r->Role, r->Level, r->Star, r->MicState,
                          r->HasCamera, r->Hidden, r->ChatBanned, r->SealIndex};
-    return &FFound;
+    return &found_;
 }
 
 PUserListRec TUserListPanel::GetSelectedUser() const

@@ -113,9 +113,9 @@ private:
     void SetRowIcons(TListItem* AItem, const TUserListRec& ARec);
 
     class SearchEdit;
-    std::unique_ptr<SearchEdit> FSearchEdit;
+    std::unique_ptr<SearchEdit> searchEdit_;
     std::unique_ptr<TDataCollection> FSearch;
-    mutable TRoomMember FFound;
-    std::shared_ptr<TUserListPanel*> FAlive; // lets a queued flush see the panel is gone
-    bool FFlushQueued = false;
+    mutable TRoomMember found_;
+    std::shared_ptr<TUserListPanel*> alive_; // lets a queued flush see the panel is gone
+    bool flushQueued_ = false;
 };

@@ -6,6 +6,6 @@ TfrmWeekStar::TfrmWeekStar(TComponent* AOwner) : TForm(AOwner) { BuildWeekStarLa
 
 void TfrmWeekStar::FormShow(TObject*)
 {
-    if (!FURL.empty())
-        wbWeekStar->Navigate(FURL);
+    if (!url_.empty())
+        wbWeekStar->Navigate(url_);
 }

@@ -17,12 +17,12 @@ public:
     THtmlView* wbWeekStar = nullptr;
     TbsSkinForm* SKF = nullptr;
 
-    void SetURL(const std::string& AURL) { FURL = AURL; }
-    const std::string& URL() const { return FURL; }
+    void SetURL(const std::string& AURL) { url_ = AURL; }
+    const std::string& URL() const { return url_; }
     void FormShow(TObject* Sender);
 
 private:
-    std::string FURL;
+    std::string url_;
 };
 
 void BuildWeekStarLayout(TfrmWeekStar* F);

@@ -82,15 +82,15 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
 
 TfrmRoom::~TfrmRoom()
 {
-    if (FMessageHook >= 0)
-        Application->RemoveMessageHook(FMessageHook);
+    if (messageHook_ >= 0)
+        Application->RemoveMessageHook(messageHook_);
     // The floating frames go before the form frees what it owns.
-    FPriMic.reset();
+    priMic_.reset();
     // The engine goes last, after everything that might still call it.
-    FEngine = nullptr;
-    if (FEngineHelper)
-        FEngineHelper->CloseInstance();
-    FEngineHelper.reset();
+    engine_ = nullptr;
+    if (engineHelper_)
+        engineHelper_->CloseInstance();
+    engineHelper_.reset();
 }
 
 void TfrmRoom::CreateParams(TCreateParams& params)
@@ -111,10 +111,10 @@ void TfrmRoom::SetHint(const std::string& AText)
 void TfrmRoom::FormCreate()
 {
     SetHint("正在创建房间...");
-    FClosing = false;
-    FLastSendTick = 0;
-    FEntryTick = 0;
-    FShakeCount = 0;
+    closing_ = false;
+    lastSendTick_ = 0;
+    entryTick_ = 0;
+    shakeCount_ = 0;
     SetHint("正在读取房间资源...");
     if (gSealList && gResModule && gSealList->Count() == 0)
         gSealList->LoadFromDir(gAppPath, gResModule->imgSeal);
@@ -124,9 +124,9 @@ void TfrmRoom::FormCreate()
 
 void TfrmRoom::SetupRoom()
 {
-    FPriMic = std::make_unique<TPriMicMng>();
-    FPriMic->FrameWidth = frameAV[0]->GetWidth();
-    FPriMic->FrameHeight = frameAV[0]->GetHeight();
+    priMic_ = std::make_unique<TPriMicMng>();
+    priMic_->FrameWidth = frameAV[0]->GetWidth();
+    priMic_->FrameHeight = frameAV[0]->GetHeight();
     for (TframeAVShow* f : frameAV)
         WireVideoFrame(f, false);
     frameUserCtr->OnMicRequest = [this](int16_t kind) { DoMicRequest(kind); };
@@ -134,13 +134,13 @@ void TfrmRoom::SetupRoom()
     frameUserCtr->btnPersonMicmanager->OnClick = [this](TObject*) { btnPersonMicmanagerClick(); };
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
-    FRoomServers.clear();
+    roomServers_.clear();
     // Without an engine the room cannot be made; the hall says so.
-    FEngineHelper = std::make_unique<TClientEngineHelper>();
-    if (!FEngineHelper->CreateInstance() || !*FEngineHelper->GetClientEngine())
+    engineHelper_ = std::make_unique<TClientEngineHelper>();
+    if (!engineHelper_->CreateInstance() || !*engineHelper_->GetClientEngine())
         throw Exception("The room engine could not be created");
-    FEngine = FEngineHelper->GetClientEngine();
-    (*FEngine)->SetViewSink(this);
+    engine_ = engineHelper_->GetClientEngine();
+    (*engine_)->SetViewSink(this);
     SetupGifts();
     // The chat frame's lines out, its font, and the member links of both views.
     frameChatView->OnSendChat = [this](int32_t to, const std::string& nick, bool stealthily, bool autoReply,
@@ -156,7 +156,7 @@ void TfrmRoom::SetupRoom()
     // The public view is made ready here, not when the room is first shown:
     // lines that arrive before the entry is confirmed are kept.
     frameChatView->hcvPublic->InitBrowser("", true);
-    FMessageHook = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEventsMessage(m); });
+    messageHook_ = Application->AddMessageHook([this](win::MSG& m) { return ApplicationEventsMessage(m); });
     // The room note on its picture, else on its colour.
     const std::string noteBack = gAppPath + "Dat\\NoteBK.bmp";
     HTMLRoomNote->InitNote(0, win::FileExists(noteBack) ? noteBack : std::string(), "#FEE9BC");
@@ -166,19 +166,19 @@ void TfrmRoom::SetupRoom()
 
 // ---- what the hall gives ----
 
-void TfrmRoom::AddRoomServer(uint32_t AIP) { FRoomServers.push_back(std::to_string(AIP)); }
+void TfrmRoom::AddRoomServer(uint32_t AIP) { roomServers_.push_back(std::to_string(AIP)); }
 
 void TfrmRoom::SetReconnectInterval(uint32_t AMs) { tmrReConnect->SetInterval(AMs); }
 
 void TfrmRoom::EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
                          const std::string& APasswordMD5, uint16_t APort, bool AHidden)
 {
-    FLoginInfo.RoomID = ARoomID;
-    FLoginInfo.UserID = AUserID;
-    FLoginInfo.RoomPassword = ARoomPassword;
-    FLoginInfo.PasswordMD5 = APasswordMD5;
-    FLoginInfo.RoomPort = APort;
-    FLoginInfo.Hidden = AHidden ? 1 : 0;
+    loginInfo_.RoomID = ARoomID;
+    loginInfo_.UserID = AUserID;
+    loginInfo_.RoomPassword = ARoomPassword;
+    loginInfo_.PasswordMD5 = APasswordMD5;
+    loginInfo_.RoomPort = APort;
+    loginInfo_.Hidden = AHidden ? 1 : 0;
     ConnectRoom();
 }
 
@@ -190,41 +190,41 @@ void TfrmRoom::ConnectRoom()
     sdk::IClientEngine* e = E();
     if (!e)
         return;
-    FLeft = false;
+    leaveSent_ = false;
     e->ClearServers();
-    for (const std::string& s : FRoomServers)
+    for (const std::string& s : roomServers_)
         e->AddServer(static_cast<uint32_t>(std::strtoull(s.c_str(), nullptr, 10)));
-    e->EnterRoom(FLoginInfo.RoomID, FLoginInfo.UserID, FLoginInfo.RoomPassword.c_str(),
-                 FLoginInfo.PasswordMD5.c_str(), FLoginInfo.RoomPort, FLoginInfo.Hidden);
+    e->EnterRoom(loginInfo_.RoomID, loginInfo_.UserID, loginInfo_.RoomPassword.c_str(),
+                 loginInfo_.PasswordMD5.c_str(), loginInfo_.RoomPort, loginInfo_.Hidden);
 }
 
 void TfrmRoom::LeaveRoom()
 {
     // Once per connection: a final disconnection leaves and then closes the
     // window, whose closing would leave again.
-    if (FLeft)
+    if (leaveSent_)
         return;
     if (sdk::IClientEngine* e = E()) {
         e->LeaveRoom();
-        FLeft = true;
+        leaveSent_ = true;
     }
 }
 
 void TfrmRoom::ResetRoom()
 {
-    FPriMic->Clear();
-    FFloating.clear();
-    if (FOwnFrame == kOwnFloatingFrame)
-        FOwnFrame = -1;
+    priMic_->Clear();
+    floating_.clear();
+    if (ownFrame_ == kOwnFloatingFrame)
+        ownFrame_ = -1;
     for (int i = 0; i < 3; ++i)
         StopFrame(i);
-    FUsers->ClearUsers();
+    users_->ClearUsers();
 }
 
 int32_t TfrmRoom::OwnID() const
 {
     sdk::IClientEngine* e = E();
-    return e ? e->GetMyInfo()->UserID : FLoginInfo.UserID;
+    return e ? e->GetMyInfo()->UserID : loginInfo_.UserID;
 }
 
 int16_t TfrmRoom::OwnRole() const
@@ -301,19 +301,19 @@ void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
 
 void TfrmRoom::StartFrame(int AIndex, const TRoomVideo& AVideo)
 {
-    FFrames[AIndex] = AVideo;
-    FFrames[AIndex].Playing = true;
+    frames_[AIndex] = AVideo;
+    frames_[AIndex].Playing = true;
     StartVideo(frameAV[AIndex], AVideo);
 }
 
 void TfrmRoom::StopFrame(int AIndex)
 {
     // An idle frame has no stream to stop (and no control to make for it).
-    if (FFrames[AIndex].Playing)
+    if (frames_[AIndex].Playing)
         StopVideo(frameAV[AIndex]);
-    FFrames[AIndex] = TRoomVideo{};
-    if (FOwnFrame == AIndex)
-        FOwnFrame = -1;
+    frames_[AIndex] = TRoomVideo{};
+    if (ownFrame_ == AIndex)
+        ownFrame_ = -1;
 }
 
 void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
@@ -328,29 +328,29 @@ void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
     frame->SetBounds(0, 0, frameAV[0]->GetWidth(), frameAV[0]->GetHeight());
     frame->MakeFloating();
     WireVideoFrame(frame, true);
-    const int32_t slot = FPriMic->Add(AVideo.UserID, frame);
+    const int32_t slot = priMic_->Add(AVideo.UserID, frame);
     if (slot < 0) {
         delete frame;
         return;
     }
-    FFloating[AVideo.UserID] = AVideo;
-    frame->SetBounds(FPriMic->GetSlotLeft(slot), FPriMic->GetSlotTop(slot), frame->GetWidth(), frame->GetHeight());
+    floating_[AVideo.UserID] = AVideo;
+    frame->SetBounds(priMic_->GetSlotLeft(slot), priMic_->GetSlotTop(slot), frame->GetWidth(), frame->GetHeight());
     frame->SetVisible(true);
     frame->BringToFront();
     StartVideo(frame, AVideo);
     if (AVideo.IsSelf)
-        FOwnFrame = kOwnFloatingFrame;
+        ownFrame_ = kOwnFloatingFrame;
 }
 
 void TfrmRoom::RemoveFloating(int32_t AUserID)
 {
-    FPriMic->Remove(AUserID);
-    auto it = FFloating.find(AUserID);
-    if (it == FFloating.end())
+    priMic_->Remove(AUserID);
+    auto it = floating_.find(AUserID);
+    if (it == floating_.end())
         return;
-    if (it->second.IsSelf && FOwnFrame == kOwnFloatingFrame)
-        FOwnFrame = -1;
-    FFloating.erase(it);
+    if (it->second.IsSelf && ownFrame_ == kOwnFloatingFrame)
+        ownFrame_ = -1;
+    floating_.erase(it);
 }
 
 void TfrmRoom::DoMicRequest(int16_t AKind)
@@ -363,11 +363,11 @@ void TfrmRoom::DoMicRequest(int16_t AKind)
         return;
     }
     e->DropMic();
-    if (FOwnFrame >= 0 && FOwnFrame < 3)
-        StopFrame(FOwnFrame);
-    else if (FOwnFrame == kOwnFloatingFrame)
+    if (ownFrame_ >= 0 && ownFrame_ < 3)
+        StopFrame(ownFrame_);
+    else if (ownFrame_ == kOwnFloatingFrame)
         RemoveFloating(OwnID());
-    FOwnFrame = -1;
+    ownFrame_ = -1;
 }
 
 void TfrmRoom::DoSendChat(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
@@ -404,17 +404,17 @@ void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgTyp
 {
     const std::string text = AMsgType != sdk::cmtNotice ? FilterChatText(AHtml) : AHtml;
     const std::string line = text + "<BR>";
-    const IRoomChat& chat = *FChat;
+    const IRoomChat& chat = *chat_;
     if (APublic) {
         if ((AMsgType == sdk::cmtPublic && chat.IsMuted(TChatMute::PublicChat)) ||
             (AMsgType == sdk::cmtInOut && chat.IsMuted(TChatMute::InOut)) ||
             (AMsgType == sdk::cmtGift && chat.IsMuted(TChatMute::Gift)))
             return;
-        FChat->AppendPublic(line);
+        chat_->AppendPublic(line);
     } else {
         if (AMsgType == sdk::cmtPrivate && chat.IsMuted(TChatMute::PrivateChat))
             return;
-        FChat->AppendPrivate(line);
+        chat_->AppendPrivate(line);
         // FIXME: the window flashes once when it is not the active one, once
         // the layer can flash a window.
     }
@@ -460,30 +460,30 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
     OnMoneyChanged(AGold, APoints);
     sdk::IClientEngine* e = E();
     const sdk::TRoomInfoRec* room = e ? e->GetRoomInfo() : nullptr;
-    FUsers->SetOwnIDs(OwnID(), room ? room->MasterID : 0);
+    users_->SetOwnIDs(OwnID(), room ? room->MasterID : 0);
     lbID->SetCaption(std::to_string(OwnID()));
     lbName->SetCaption(nick);
-    FPersonMicEnabled = false;
-    FRoomManagerEnabled = AMyRole > 48;
-    frameUserCtr->btnPersonMicmanager->SetEnabled(FPersonMicEnabled);
-    frameUserCtr->btnRoomManager->SetEnabled(FRoomManagerEnabled);
+    personMicEnabled_ = false;
+    roomManagerEnabled_ = AMyRole > 48;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(personMicEnabled_);
+    frameUserCtr->btnRoomManager->SetEnabled(roomManagerEnabled_);
     Show();
-    FEntryTick = win::GetTickCount();
+    entryTick_ = win::GetTickCount();
     tmrReConnect->SetEnabled(false);
 }
 
 void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
 {
-    FGold = AGold;
-    FPoints = APoints;
+    gold_ = AGold;
+    points_ = APoints;
     ShowMoney();
 }
 
 void TfrmRoom::ShowMoney()
 {
-    lblMoney->SetCaption("金币：" + std::to_string(FGold) + "  积分：" + std::to_string(FPoints));
+    lblMoney->SetCaption("金币：" + std::to_string(gold_) + "  积分：" + std::to_string(points_));
     if (GiftPanel)
-        GiftPanel->SetMoney(FGold, FPoints);
+        GiftPanel->SetMoney(gold_, points_);
 }
 
 void TfrmRoom::OnEnterRoomFailed(const char* AReason)
@@ -497,7 +497,7 @@ void TfrmRoom::OnEnterRoomFailed(const char* AReason)
     Close();
 }
 
-void TfrmRoom::OnRollingTip(const char* AHtml) { FChat->SetTipHtml(Text(AHtml)); }
+void TfrmRoom::OnRollingTip(const char* AHtml) { chat_->SetTipHtml(Text(AHtml)); }
 
 void TfrmRoom::OnRoomNote(const char* AHtml)
 {
@@ -525,56 +525,56 @@ void TfrmRoom::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFace
     m.Hidden = AHidden;
     m.ChatBanned = AChatBanned;
     m.SealIndex = GetSealPngIndex(ASealKey);
-    FUsers->AddUser(m);
+    users_->AddUser(m);
 }
 
 void TfrmRoom::OnUserLeave(int32_t AUserID)
 {
-    FUsers->RemoveUser(AUserID);
-    FChat->RemoveChatTarget(AUserID);
+    users_->RemoveUser(AUserID);
+    chat_->RemoveChatTarget(AUserID);
     if (GiftPanel)
         GiftPanel->RemoveRecipient(AUserID);
-    FPersonMics.Remove(AUserID);
+    personMics_.Remove(AUserID);
     RemoveFloating(AUserID);
     for (int i = 0; i < 3; ++i)
-        if (FFrames[i].Playing && FFrames[i].UserID == AUserID)
+        if (frames_[i].Playing && frames_[i].UserID == AUserID)
             StopFrame(i);
 }
 
 void TfrmRoom::OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_t AMicState)
 {
-    FUsers->SetUserMic(AUserID, AMicState);
+    users_->SetUserMic(AUserID, AMicState);
     if (AUserID != OwnID())
         return;
     if (AMicState == -1)
-        FPersonMicEnabled = false;
+        personMicEnabled_ = false;
     else if (AMicState > 1)
-        FPersonMicEnabled = true;
-    frameUserCtr->btnPersonMicmanager->SetEnabled(FPersonMicEnabled);
+        personMicEnabled_ = true;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(personMicEnabled_);
 }
 
-void TfrmRoom::OnUserRoleChanged(int32_t AUserID, int16_t ARole) { FUsers->SetUserRole(AUserID, ARole); }
+void TfrmRoom::OnUserRoleChanged(int32_t AUserID, int16_t ARole) { users_->SetUserRole(AUserID, ARole); }
 
 void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFaceIndex)
 {
     const std::string nick = Text(ANickName);
-    FUsers->RenameUser(AUserID, nick, AFaceIndex);
+    users_->RenameUser(AUserID, nick, AFaceIndex);
     if (AUserID == OwnID()) {
         lbName->SetCaption(nick);
-        if (!FPendingPasswordMD5.empty())
-            FLoginInfo.PasswordMD5 = FPendingPasswordMD5;
-        FPendingPasswordMD5.clear();
+        if (!pendingPasswordMD5_.empty())
+            loginInfo_.PasswordMD5 = pendingPasswordMD5_;
+        pendingPasswordMD5_.clear();
     }
-    FChat->RenameChatTarget(AUserID, nick);
+    chat_->RenameChatTarget(AUserID, nick);
     if (GiftPanel)
         GiftPanel->RenameRecipient(AUserID, nick);
-    auto it = FFloating.find(AUserID);
-    if (it != FFloating.end())
+    auto it = floating_.find(AUserID);
+    if (it != floating_.end())
         it->second.NickName = nick;
-    FPriMic->Rename(AUserID, nick);
+    priMic_->Rename(AUserID, nick);
     for (int i = 0; i < 3; ++i)
-        if (FFrames[i].Playing && FFrames[i].UserID == AUserID) {
-            FFrames[i].NickName = nick;
+        if (frames_[i].Playing && frames_[i].UserID == AUserID) {
+            frames_[i].NickName = nick;
             frameAV[i]->Rename(nick);
         }
 }
@@ -606,7 +606,7 @@ void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickNa
             return;
         StartFrame(AFrameIndex, v);
         if (v.IsSelf)
-            FOwnFrame = AFrameIndex;
+            ownFrame_ = AFrameIndex;
     } else if (AMicKind > 1) {
         // One floating frame per member, ten at most; a refused one is not shown.
         OpenFloating(v);
@@ -640,25 +640,25 @@ void TfrmRoom::OnDisconnect(const char* AText, int32_t AKind)
     } else if (AKind == 1) {
         RouteChat(FormatSystemMessage(text), false, sdk::cmtNotice);
         // The engine is made again from inside its own call; it allows that.
-        FEngine = nullptr;
-        FEngineHelper->CloseInstance();
-        FEngineHelper->CreateInstance();
-        FEngine = FEngineHelper->GetClientEngine();
-        if (*FEngine)
-            (*FEngine)->SetViewSink(this);
+        engine_ = nullptr;
+        engineHelper_->CloseInstance();
+        engineHelper_->CreateInstance();
+        engine_ = engineHelper_->GetClientEngine();
+        if (*engine_)
+            (*engine_)->SetViewSink(this);
         tmrReConnect->SetEnabled(true);
     }
 }
 
 void TfrmRoom::OnAutoReply(int32_t AFromUserID, const char* AFromNickName, int32_t)
 {
-    if (!FChat->AutoReply())
+    if (!chat_->AutoReply())
         return;
-    const std::string reply = FChat->AutoReplyText();
+    const std::string reply = chat_->AutoReplyText();
     if (reply.empty())
         return;
     DoSendChat(AFromUserID, Text(AFromNickName), false, true,
-               "<FONT STYLE=\"" + FChat->FontStyle() + "\">" + reply + "</FONT>");
+               "<FONT STYLE=\"" + chat_->FontStyle() + "\">" + reply + "</FONT>");
 }
 
 void TfrmRoom::OnColorWordMessage(const char* AFromNick, const char* AToNick, const char* AText, int32_t AFromID,
@@ -681,7 +681,7 @@ void TfrmRoom::OnColorWordMessage(const char* AFromNick, const char* AToNick, co
 
 void TfrmRoom::OnUserChatBanned(int32_t AUserID, int32_t, uint8_t ABanned)
 {
-    FUsers->SetChatBanned(AUserID, ABanned != 0);
+    users_->SetChatBanned(AUserID, ABanned != 0);
 }
 
 void TfrmRoom::OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* AFromNick, const char* AToNick,
@@ -698,24 +698,24 @@ void TfrmRoom::OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* 
     r.Received = AFromUserID != OwnID();
     r.OtherID = r.Received ? AFromUserID : AToUserID;
     r.OtherNick = Cut(Text(r.Received ? AFromNick : AToNick), 31);
-    if (FGiftStatistic) {
-        FGiftStatistic->Add({r.OtherID, r.OtherNick, r.GiftID, r.GiftType, r.GiftName, r.Count, r.Cost, r.Gain},
+    if (giftStatistic_) {
+        giftStatistic_->Add({r.OtherID, r.OtherNick, r.GiftID, r.GiftType, r.GiftName, r.Count, r.Cost, r.Gain},
                             r.Received);
-        if (FMyGift && FMyGift->GetVisible())
+        if (myGift_ && myGift_->GetVisible())
             GiftPanelMyGift();
     }
-    FGifts.push_back(std::move(r));
+    gifts_.push_back(std::move(r));
 }
 
 void TfrmRoom::OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_t AData1, int16_t AData2,
                                   int16_t AOperation)
 {
     if (AOperation == 0)
-        FPersonMics.Remove(AUserID);
+        personMics_.Remove(AUserID);
     else if (AOperation == 1)
-        FPersonMics.Add({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
-    if (FPersonMicForm)
-        FPersonMicForm->SetPersonMicManage(&FPersonMics);
+        personMics_.Add({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
+    if (personMicForm_)
+        personMicForm_->SetPersonMicManage(&personMics_);
 }
 
 void TfrmRoom::btnPersonMicmanagerClick()
@@ -725,25 +725,25 @@ void TfrmRoom::btnPersonMicmanagerClick()
         frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
         return;
     }
-    if (!FPersonMicForm)
-        FPersonMicForm = new TfrmPersonMic(this);
-    FPersonMicForm->OnCutPersonMic = [this](int32_t id) {
+    if (!personMicForm_)
+        personMicForm_ = new TfrmPersonMic(this);
+    personMicForm_->OnCutPersonMic = [this](int32_t id) {
         if (sdk::IClientEngine* engine = E())
             engine->CutPersonMic(id);
     };
-    FPersonMicForm->SetPersonMicManage(&FPersonMics);
-    FPersonMicForm->Show();
+    personMicForm_->SetPersonMicManage(&personMics_);
+    personMicForm_->Show();
 }
 
 void TfrmRoom::OnUserSealChanged(int32_t AUserID, int32_t ASealKey)
 {
-    FUsers->SetUserSeal(AUserID, GetSealPngIndex(ASealKey));
+    users_->SetUserSeal(AUserID, GetSealPngIndex(ASealKey));
 }
 
 void TfrmRoom::OnShake()
 {
-    FShakeCount = 0;
-    FShakeRect = win::RECT{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
+    shakeCount_ = 0;
+    shakeRect_ = win::RECT{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
     TimerShake->SetEnabled(true);
 }
 
@@ -754,13 +754,13 @@ int32_t TfrmRoom::IsTopGift(int32_t AGiftID)
 
 const char* TfrmRoom::GetGiftUnit(int16_t AGiftID)
 {
-    FGiftUnit = gGiftInfoManager ? gGiftInfoManager->GetGiftUnit(AGiftID) : std::string();
-    if (FGiftUnit.empty())
-        FGiftUnit = "个";
-    return FGiftUnit.c_str();
+    giftUnit_ = gGiftInfoManager ? gGiftInfoManager->GetGiftUnit(AGiftID) : std::string();
+    if (giftUnit_.empty())
+        giftUnit_ = "个";
+    return giftUnit_.c_str();
 }
 
-void TfrmRoom::OnHideStealthRoles() { FUsers->HideStealthRoles(); }
+void TfrmRoom::OnHideStealthRoles() { users_->HideStealthRoles(); }
 
 // ---- form events ----
 
@@ -775,11 +775,11 @@ void TfrmRoom::FormShow(TObject*)
 
 void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
 {
-    if (FClosing) {
+    if (closing_) {
         Action = TCloseAction::caNone;
         return;
     }
-    FClosing = true;
+    closing_ = true;
     LeaveRoom();
     Action = TCloseAction::caFree;
     // The window is freed after this message: no reconnect and no shake
@@ -788,10 +788,10 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
     TimerShake->SetEnabled(false);
     for (int i = 0; i < 3; ++i)
         StopFrame(i);
-    FPriMic->Clear();
-    FFloating.clear();
-    if (FOnMyGift)
-        FOnMyGift(FGiftStatistic.get());
+    priMic_->Clear();
+    floating_.clear();
+    if (onMyGift_)
+        onMyGift_(giftStatistic_.get());
 }
 
 void TfrmRoom::pnlTopMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
@@ -821,14 +821,14 @@ void TfrmRoom::ShakeStep()
 
 void TfrmRoom::TimerShakeTimer(TObject*)
 {
-    if (FShakeCount >= kShakeSteps) {
+    if (shakeCount_ >= kShakeSteps) {
         TimerShake->SetEnabled(false);
-        SetBounds(FShakeRect.left, FShakeRect.top, FShakeRect.right - FShakeRect.left,
-                  FShakeRect.bottom - FShakeRect.top);
+        SetBounds(shakeRect_.left, shakeRect_.top, shakeRect_.right - shakeRect_.left,
+                  shakeRect_.bottom - shakeRect_.top);
         return;
     }
     ShakeStep();
-    ++FShakeCount;
+    ++shakeCount_;
 }
 
 void TfrmRoom::tmrReConnectTimer(TObject*)

@@ -108,8 +108,8 @@ public:
 
     // ---- what the hall gives ----
     TCustomForm* RoomForm() override { return this; }
-    int32_t RoomID() const override { return FLoginInfo.RoomID; }
-    void SetOnMyGift(TMyGiftEvent AEvent) override { FOnMyGift = std::move(AEvent); }
+    int32_t RoomID() const override { return loginInfo_.RoomID; }
+    void SetOnMyGift(TMyGiftEvent AEvent) override { onMyGift_ = std::move(AEvent); }
     void AddRoomServer(uint32_t AIP) override;
     void SetReconnectInterval(uint32_t AMs) override;
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
@@ -184,28 +184,28 @@ public:
     bool ApplicationEventsMessage(win::MSG& Msg);
 
     // ---- state the window shows, read by tests ----
-    const TRoomLoginInfo& LoginInfo() const { return FLoginInfo; }
-    const TRoomServerList& RoomServers() const { return FRoomServers; }
-    sdk::IClientEngine* Engine() const { return FEngine ? *FEngine : nullptr; }
-    IRoomChat& Chat() { return *FChat; }
-    IRoomUserList& Users() { return *FUsers; }
-    const std::array<TRoomVideo, 3>& Frames() const { return FFrames; }
-    const std::map<int32_t, TRoomVideo>& FloatingFrames() const { return FFloating; }
-    TPriMicMng& PriMics() { return *FPriMic; }
+    const TRoomLoginInfo& LoginInfo() const { return loginInfo_; }
+    const TRoomServerList& RoomServers() const { return roomServers_; }
+    sdk::IClientEngine* Engine() const { return engine_ ? *engine_ : nullptr; }
+    IRoomChat& Chat() { return *chat_; }
+    IRoomUserList& Users() { return *users_; }
+    const std::array<TRoomVideo, 3>& Frames() const { return frames_; }
+    const std::map<int32_t, TRoomVideo>& FloatingFrames() const { return floating_; }
+    TPriMicMng& PriMics() { return *priMic_; }
     // -1 none, 0..2 a fixed frame, 3 the own floating frame.
-    int OwnVideoFrame() const { return FOwnFrame; }
-    const std::vector<TRoomGiftRecord>& GiftTally() const { return FGifts; }
-    TGiftStatistic* GiftStatistic() const { return FGiftStatistic.get(); }
-    TfrmMyGift* MyGiftWindow() const { return FMyGift; }
-    TfrmGiveCheque* GiveChequeDialog() const { return FGiveCheque; }
-    const TPersonMicManage& PersonMics() const { return FPersonMics; }
+    int OwnVideoFrame() const { return ownFrame_; }
+    const std::vector<TRoomGiftRecord>& GiftTally() const { return gifts_; }
+    TGiftStatistic* GiftStatistic() const { return giftStatistic_.get(); }
+    TfrmMyGift* MyGiftWindow() const { return myGift_; }
+    TfrmGiveCheque* GiveChequeDialog() const { return giveCheque_; }
+    const TPersonMicManage& PersonMics() const { return personMics_; }
     // The control frame's "私麦管理": the own private mic's viewers, or why not.
     void btnPersonMicmanagerClick();
-    TfrmPersonMic* PersonMicForm() const { return FPersonMicForm; }
-    int32_t Gold() const { return FGold; }
-    int32_t Points() const { return FPoints; }
-    bool Closing() const { return FClosing; }
-    uint32_t EntryTick() const { return FEntryTick; }
+    TfrmPersonMic* PersonMicForm() const { return personMicForm_; }
+    int32_t Gold() const { return gold_; }
+    int32_t Points() const { return points_; }
+    bool Closing() const { return closing_; }
+    uint32_t EntryTick() const { return entryTick_; }
     // ---- the room's dialogs (RoomDialogs.cpp) ----
     void ShowRoomInfo();   // the room-settings dialog, for owners and managers
     void ShowLaba();       // the horn, for members above level 1009
@@ -218,11 +218,11 @@ public:
     void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
     void ShowIcoInfo();    // the icon legend, modal
     void ShowAbout();      // the about box, from the system menu
-    TfrmLaba* LabaDialog() const { return FLaba; }
-    TfrmNotify* NotifyDialog() const { return FNotify; }
+    TfrmLaba* LabaDialog() const { return laba_; }
+    TfrmNotify* NotifyDialog() const { return notify_; }
 
-    bool PersonMicButtonEnabled() const { return FPersonMicEnabled; }
-    bool RoomManagerButtonEnabled() const { return FRoomManagerEnabled; }
+    bool PersonMicButtonEnabled() const { return personMicEnabled_; }
+    bool RoomManagerButtonEnabled() const { return roomManagerEnabled_; }
 
     // ---- layout (forms/RoomLayout.cpp) ----
     TbsSkinForm* SKF = nullptr;
@@ -283,7 +283,7 @@ private:
     void FormCreate();
     void SetupRoom();
     void SetHint(const std::string& AText);
-    sdk::IClientEngine* E() const { return FEngine ? *FEngine : nullptr; }
+    sdk::IClientEngine* E() const { return engine_ ? *engine_ : nullptr; }
     int32_t OwnID() const;
     int16_t OwnRole() const;
     std::string OwnNick() const;
@@ -317,49 +317,49 @@ public:
     // Asks, modally, before a seal is removed; true on OK.
     bool ConfirmClearSeal();
     void ShowSimpleGift(int AScreenX, int AScreenY);
-    TfrmSeal* SealDialog() const { return FSeal; }
-    TfrmGiftAttachMessage* GiftMessageDialog() const { return FGiftMessage; }
+    TfrmSeal* SealDialog() const { return seal_; }
+    TfrmGiftAttachMessage* GiftMessageDialog() const { return giftMessage_; }
 
 private:
 
-    TRoomLoginInfo FLoginInfo;
-    TRoomServerList FRoomServers;
-    std::unique_ptr<TClientEngineHelper> FEngineHelper;
-    sdk::IClientEngine** FEngine = nullptr;
-    std::unique_ptr<IRoomChat> FChat;
-    std::unique_ptr<IRoomUserList> FUsers;
-    TMyGiftEvent FOnMyGift;
-    std::array<TRoomVideo, 3> FFrames{};
-    std::map<int32_t, TRoomVideo> FFloating;
-    std::unique_ptr<TPriMicMng> FPriMic;
-    int FOwnFrame = -1;
-    std::vector<TRoomGiftRecord> FGifts;
-    std::unique_ptr<TGiftStatistic> FGiftStatistic;
-    TfrmMyGift* FMyGift = nullptr;
-    TfrmGiveCheque* FGiveCheque = nullptr;
-    TfrmSeal* FSeal = nullptr;
-    TfrmGiftAttachMessage* FGiftMessage = nullptr;
-    TPersonMicManage FPersonMics;
-    TfrmPersonMic* FPersonMicForm = nullptr; // made on first use, owned by the room
-    int32_t FGold = 0, FPoints = 0;
-    bool FClosing = false;
-    bool FLeft = false; // LeaveRoom sent for the current connection
-    bool FOnMyGiftCalled = false;
-    uint32_t FEntryTick = 0;
-    uint32_t FLastSendTick = 0;
-    std::string FPendingPasswordMD5; // a new password the service has not confirmed yet
-    win::POINT FEmotionPoint{};
-    int FShakeCount = 0;
-    win::RECT FShakeRect{};
-    bool FPersonMicEnabled = false;
-    bool FRoomManagerEnabled = false;
-    std::string FGiftUnit; // GetGiftUnit's answer, valid until the next call
-    int FMessageHook = -1;
-    TfrmLaba* FLaba = nullptr;     // made once, kept
-    TfrmNotify* FNotify = nullptr; // made once, kept
-    std::unique_ptr<TReply> FQuickReply, FAutoReply;
-    TfrmSendSystemMsg* FSendSystem = nullptr; // made once, kept
-    TfrmUserInfo* FUserInfo = nullptr;        // made once, kept
+    TRoomLoginInfo loginInfo_;
+    TRoomServerList roomServers_;
+    std::unique_ptr<TClientEngineHelper> engineHelper_;
+    sdk::IClientEngine** engine_ = nullptr;
+    std::unique_ptr<IRoomChat> chat_;
+    std::unique_ptr<IRoomUserList> users_;
+    TMyGiftEvent onMyGift_;
+    std::array<TRoomVideo, 3> frames_{};
+    std::map<int32_t, TRoomVideo> floating_;
+    std::unique_ptr<TPriMicMng> priMic_;
+    int ownFrame_ = -1;
+    std::vector<TRoomGiftRecord> gifts_;
+    std::unique_ptr<TGiftStatistic> giftStatistic_;
+    TfrmMyGift* myGift_ = nullptr;
+    TfrmGiveCheque* giveCheque_ = nullptr;
+    TfrmSeal* seal_ = nullptr;
+    TfrmGiftAttachMessage* giftMessage_ = nullptr;
+    TPersonMicManage personMics_;
+    TfrmPersonMic* personMicForm_ = nullptr; // made on first use, owned by the room
+    int32_t gold_ = 0, points_ = 0;
+    bool closing_ = false;
+    bool leaveSent_ = false; // LeaveRoom sent for the current connection
+    bool onMyGiftCalled_ = false;
+    uint32_t entryTick_ = 0;
+    uint32_t lastSendTick_ = 0;
+    std::string pendingPasswordMD5_; // a new password the service has not confirmed yet
+    win::POINT emotionPoint_{};
+    int shakeCount_ = 0;
+    win::RECT shakeRect_{};
+    bool personMicEnabled_ = false;
+    bool roomManagerEnabled_ = false;
+    std::string giftUnit_; // GetGiftUnit's answer, valid until the next call
+    int messageHook_ = -1;
+    TfrmLaba* laba_ = nullptr;     // made once, kept
+    TfrmNotify* notify_ = nullptr; // made once, kept
+    std::unique_ptr<TReply> quickReply_, autoReply_;
+    TfrmSendSystemMsg* sendSystem_ = nullptr; // made once, kept
+    TfrmUserInfo* userInfo_ = nullptr;        // made once, kept
 };
 
 // Makes the program's room windows from now on (the hall's factory).

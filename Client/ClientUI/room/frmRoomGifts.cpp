@@ -25,7 +25,7 @@ constexpr int16_t kVipLevel = 1009; // a level above this is VIP
 
 void TfrmRoom::SetupGifts()
 {
-    FGiftStatistic = std::make_unique<TGiftStatistic>();
+    giftStatistic_ = std::make_unique<TGiftStatistic>();
     GiftPanel = new TGiftPanel(this);
     GiftPanel->SetName("GiftPanel");
     GiftPanel->SetParent(pnlGift);
@@ -49,21 +49,21 @@ void TfrmRoom::SetupGifts()
                 GiftPanel->SelectRecipient(id, nick);
         };
     }
-    GiftPanel->SetMoney(FGold, FPoints);
+    GiftPanel->SetMoney(gold_, points_);
 }
 
 void TfrmRoom::GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName, int16_t AGiftType, int16_t AGiftID)
 {
     if (AGiftType != kChequeGiftType)
         return;
-    if (!FGiveCheque)
-        FGiveCheque = new TfrmGiveCheque(this);
-    FGiveCheque->SetTarget(AUserIDTo, AGiftID, ANickName);
-    FGiveCheque->OnGiveCheque = [this](int32_t to, int32_t gift, int32_t amount, const std::string& nick) {
+    if (!giveCheque_)
+        giveCheque_ = new TfrmGiveCheque(this);
+    giveCheque_->SetTarget(AUserIDTo, AGiftID, ANickName);
+    giveCheque_->OnGiveCheque = [this](int32_t to, int32_t gift, int32_t amount, const std::string& nick) {
         if (sdk::IClientEngine* e = E())
             e->GiveCheque(to, gift, amount, nick.c_str());
     };
-    FGiveCheque->Show();
+    giveCheque_->Show();
 }
 
 void TfrmRoom::GiftPanelExchange()
@@ -78,44 +78,44 @@ void TfrmRoom::GiftPanelExchange()
         if (sdk::IClientEngine* en = E())
             en->ExchangePoints(amount);
     };
-    f->Execute(FPoints); // frees itself on closing
+    f->Execute(points_); // frees itself on closing
 }
 
 void TfrmRoom::GiftPanelMyGift()
 {
-    if (FGiftStatistic->GetCount(true) == 0 && FGiftStatistic->GetCount(false) == 0) {
-        FChat->AppendPrivate(FormatSystemMessage("您没有发送过礼物，也没有收到过礼物。") + "<BR>");
+    if (giftStatistic_->GetCount(true) == 0 && giftStatistic_->GetCount(false) == 0) {
+        chat_->AppendPrivate(FormatSystemMessage("您没有发送过礼物，也没有收到过礼物。") + "<BR>");
         return;
     }
-    if (!FMyGift)
-        FMyGift = new TfrmMyGift(this);
-    FMyGift->ShowStatistic(FGiftStatistic.get());
-    FMyGift->Show();
+    if (!myGift_)
+        myGift_ = new TfrmMyGift(this);
+    myGift_->ShowStatistic(giftStatistic_.get());
+    myGift_->Show();
 }
 
 void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
 {
-    if (!FSeal)
-        FSeal = new TfrmSeal(this);
-    FSeal->UserID = AUserID;
-    FSeal->NickName = ANickName.substr(0, sdk::AnsiCutLength(ANickName, 31)); // on a character boundary
-    FSeal->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
+    if (!seal_)
+        seal_ = new TfrmSeal(this);
+    seal_->UserID = AUserID;
+    seal_->NickName = ANickName.substr(0, sdk::AnsiCutLength(ANickName, 31)); // on a character boundary
+    seal_->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
         if (sdk::IClientEngine* e = E())
             e->PutSeal(to, key, nick.c_str());
     };
-    FSeal->Show();
+    seal_->Show();
 }
 
 void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickName)
 {
-    if (!FGiftMessage)
-        FGiftMessage = new TfrmGiftAttachMessage(this);
-    FGiftMessage->SetUser(AUserID, ANickName);
-    FGiftMessage->OnSendGift = [this](int32_t to, int32_t gift, int32_t count, const std::string& message) {
+    if (!giftMessage_)
+        giftMessage_ = new TfrmGiftAttachMessage(this);
+    giftMessage_->SetUser(AUserID, ANickName);
+    giftMessage_->OnSendGift = [this](int32_t to, int32_t gift, int32_t count, const std::string& message) {
         if (sdk::IClientEngine* e = E())
             e->SendGift(to, gift, count, message.c_str());
     };
-    FGiftMessage->Show();
+    giftMessage_->Show();
 }
 
 bool TfrmRoom::ConfirmClearSeal()
