@@ -52,7 +52,7 @@ TbsRibbon* AddRibbon(TForm* f, TbsSkinData* skin, TbsSkinForm* sf)
 {
     auto* ribbon = new TbsRibbon(f);
     ribbon->SetParent(f);
-    ribbon->SetSkinForm(sf);
+    sf->SetSkinRibbon(ribbon);
     for (const char* caption : kTabCaptions) {
         auto* page = new TbsRibbonPage(f);
         page->SetCaption(caption);

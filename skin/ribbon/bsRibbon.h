@@ -21,9 +21,9 @@
 // - The Escape key closes the shown application menu through one of the
 //   application's chained message hooks, which takes Escape only; the
 //   application's own OnMessage keeps running while the menu is shown.
-// - The skinned form names its ribbon with SetSkinForm (the form's side of
-//   the link); without it Escape does not close the menu and the menu has
-//   no size grip.
+// - The skinned form names its ribbon with its SetSkinRibbon, which sets the
+//   ribbon's SkinForm; without it Escape does not close the menu and the
+//   menu has no size grip.
 // - The menu's height over the form is ClientHeight - its top, so the menu
 //   ends at the form's client bottom (the formula it stands for overran the
 //   bottom by twice the button's top).
@@ -34,8 +34,8 @@
 // - No form designer exists here: the design-time branches (page made and
 //   named for a new tab, pending page, parking) are offered as explicit
 //   calls (AddPageForTab, MakeUniquePageName) and otherwise left out.
-// - MDI child buttons act on the child a hook names (MaximizedMDIChild);
-//   the framework has no MDI of its own yet.
+// - MDI child buttons act on the main form's maximised MDI child, looked up
+//   at each click.
 // - Image lists are held as IbsImageList references that must outlive the
 //   ribbon or be cleared first (they are not components).
 
@@ -44,6 +44,7 @@
 #include "platform/components/Form.h"
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinMenuButton.h"
+#include "skin/windows/bsSkinForm.h"
 
 #include <array>
 #include <functional>
@@ -317,7 +318,7 @@ protected:
 
 // ---------------------------------------------------------------- the ribbon
 
-class TbsRibbon : public TbsSkinControl {
+class TbsRibbon : public TbsSkinControl, public IbsSkinFormRibbon {
 public:
     explicit TbsRibbon(TComponent* owner);
     ~TbsRibbon() override;
@@ -360,18 +361,17 @@ public:
     void SetAppMenu(TbsAppMenu* value);
     TbsAppButton* AppButton() const { return appButton_; }
 
-    // The skinned form's side of the link (its SkinRibbon writer).
-    TbsSkinForm* SkinForm() const { return skinForm_; }
-    void SetSkinForm(TbsSkinForm* form) { skinForm_ = form; }
-    // The skinned form of the maximised MDI child, or nullptr; empty until
-    // the framework has MDI.
-    std::function<TbsSkinForm*()> MaximizedMDIChild;
+    // IbsSkinFormRibbon: the skinned form's side of the link (its
+    // SetSkinRibbon sets SkinForm).
+    TWinControl* RibbonControl() override { return this; }
+    TbsSkinForm* SkinForm() const override { return skinForm_; }
+    void SetSkinForm(TbsSkinForm* form) override { skinForm_ = form; }
 
     void ShowAppMenu();
-    void HideAppMenu(TbsAppMenuItem* item);
-    bool AppMenuShown() const;
-    void MDIChildMaximized();
-    void MDIChildRestored();
+    void HideAppMenu(TbsAppMenuItem* item) override;
+    bool AppMenuShown() const override;
+    void MDIChildMaximized() override;
+    void MDIChildRestored() override;
 
     // Layout (bsRibbonPaint.cpp).
     int TabStripHeight();

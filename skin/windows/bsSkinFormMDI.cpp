@@ -44,6 +44,21 @@ void TbsSkinForm::SetMainMenuBar(TbsSkinMainMenuBar* value)
     if (value) value->FreeNotification(this);
 }
 
+void TbsSkinForm::SetSkinRibbon(IbsSkinFormRibbon* value)
+{
+    if (value == skinRibbon_) return;
+    if (skinRibbon_) {
+        skinRibbonComponent_->RemoveFreeNotification(this);
+        // The old ribbon must not keep a form that may go before it.
+        if (skinRibbon_->SkinForm() == this) skinRibbon_->SetSkinForm(nullptr);
+    }
+    skinRibbon_ = value;
+    skinRibbonComponent_ = value ? value->RibbonControl() : nullptr;
+    if (!value) return;
+    skinRibbonComponent_->FreeNotification(this);
+    value->SetSkinForm(this);
+}
+
 void TbsSkinForm::SetMDITabsBar(TbsSkinMDITabsBar* value)
 {
     if (mdiTabsBar_) mdiTabsBar_->RemoveFreeNotification(this);
