@@ -204,6 +204,48 @@ TEST_F(SkinFormTest, DefaultButtonHoverShowsNavyFrame)
     EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clBtnFace));
 }
 
+TEST_F(SkinFormTest, HoveredFrameButtonsShowTheirHintsWithShowObjectHint)
+{
+    LoadSkin();
+    auto* hint = new TbsSkinHint(form);
+    Application->MainForm = form;
+    skf->SetSkinHint(hint);
+    ShowForm();
+    RepaintFrameNow();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    ASSERT_FALSE(close->Hint.empty());
+    const int x = form->GetLeft() + (close->ObjectRect.left + close->ObjectRect.right) / 2;
+    const int y = form->GetTop() + (close->ObjectRect.top + close->ObjectRect.bottom) / 2;
+    const auto hintShown = [&] { return hint->HintWindow->HandleAllocated() && IsWindowVisible(hint->HintWindow->Handle()); };
+    const auto hover = [&](int hx, int hy) {
+        headless::MoveMouse(hx, hy);
+        Pump();
+        for (int i = 0; i < 20; ++i) {
+            clock->Advance(60);
+            Pump();
+        }
+    };
+    hover(x, y);
+    ASSERT_TRUE(close->MouseIn);
+    EXPECT_FALSE(hintShown()) << "ShowObjectHint is off";
+    hover(form->GetLeft() + 200, form->GetTop() + 150);
+
+    skf->ShowObjectHint = true;
+    hover(x, y);
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(hint->HintWindow->GetText(), close->Hint);
+    hover(form->GetLeft() + 200, form->GetTop() + 150);
+    EXPECT_FALSE(close->MouseIn);
+    EXPECT_FALSE(hintShown()) << "leaving the button hides it";
+    // A press on the frame hides it too.
+    hover(x, y);
+    ASSERT_TRUE(hintShown());
+    SendMessage(form->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(form->GetLeft() + 100, form->GetTop() + 10));
+    Pump();
+    EXPECT_FALSE(hintShown());
+}
+
 TEST_F(SkinFormTest, SkinnedMarginsFollowTheSkinClientRect)
 {
     LoadSkin();
