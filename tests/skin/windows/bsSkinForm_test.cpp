@@ -1517,3 +1517,56 @@ TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
     EXPECT_EQ(skf->InActivePanel(), nullptr);
     EXPECT_EQ(screenPixel(), red);
 }
+
+TEST_F(SkinFormTest, TheInactiveSnapshotHoldsTheOldPictureUntilTheFormIsActiveAgain)
+{
+    LoadSkin();
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 80, 40);
+    panel->SetColor(clRed);
+    skf->ClientInActiveEffect = true;
+    ShowForm();
+    auto* other = new TForm(Application);
+    other->SetBounds(600, 100, 100, 100);
+    const auto pixel = [&](int cx, int cy) {
+        PaintAllNow();
+        const POINT at = form->ClientToScreen(POINT{cx, cy});
+        return headless::WindowImage(form->Handle()).At(at.x - form->GetLeft(), at.y - form->GetTop()) & 0xFFFFFF;
+    };
+    const auto activate = [&](TForm* f) {
+        f->Show();
+        SetActiveWindow(f->Handle());
+        Pump();
+    };
+    const uint32_t red = pixel(50, 30), beside = pixel(8, 30);
+    const struct {
+        TbsClientInActiveEffect effect;
+        bool edgeBleeds; // the panel's colour reaches past its edge
+        bool insideKept; // deep inside the panel the picture is as it was
+    } cases[] = {
+        {TbsClientInActiveEffect::bsieSemiTransparent, false, false},
+        {TbsClientInActiveEffect::bsieBlur, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.effect));
+        skf->ClientInActiveEffectType = c.effect;
+        activate(other);
+        ASSERT_FALSE(skf->FormActive());
+        EXPECT_EQ(pixel(8, 30) != beside, c.edgeBleeds) << std::hex << pixel(8, 30);
+        EXPECT_EQ(pixel(50, 30) == red, c.insideKept) << std::hex << pixel(50, 30);
+        // What changes underneath stays hidden behind the picture.
+        panel->SetColor(clBlue);
+        Pump();
+        EXPECT_NE(pixel(50, 30), uint32_t(0x0000FF));
+        clock->Advance(1000);
+        Pump();
+        EXPECT_NE(pixel(50, 30), uint32_t(0x0000FF));
+        activate(form);
+        EXPECT_EQ(skf->InActivePanel(), nullptr);
+        EXPECT_EQ(pixel(50, 30), uint32_t(0x0000FF)) << "the live client again";
+        EXPECT_EQ(pixel(8, 30), beside);
+        panel->SetColor(clRed);
+        Pump();
+    }
+}
