@@ -27,6 +27,9 @@
 // - The menu's height over the form is ClientHeight - its top, so the menu
 //   ends at the form's client bottom (the formula it stands for overran the
 //   bottom by twice the button's top).
+// - A skin whose tab descriptor has no MDI button faces gets the default
+//   look's MDI buttons (22 x 22 glyphs): with the skin's empty rectangles
+//   they would have no size and could not be seen or clicked.
 // - A page freed while its tab or menu entry lives is dropped from it (free
 //   notification), so a tab never refers to a freed page.
 // - The framework moves children without a re-layout, so each scroll step
@@ -417,6 +420,7 @@ private:
     void UnhookAppMessages();
     void SelectVisibleFrom(int first, int last, int step, bool& found);
     void GetMDIButtonSize(int& w, int& h);
+    bool SkinnedMDIButtons();
     void DrawStripContents(TbsBitmap& strip, const TFont& font, bool skinned);
     void DrawDefaultTab(TCanvas* canvas, int i);
     void DrawSkinTab(TCanvas* canvas, int i);

@@ -144,6 +144,21 @@ TEST_F(RibbonMDITest, TheMaximisedChildsButtonsStayWhileAnyChildIsMaximised)
     EXPECT_EQ(ButtonsArea(), plain);
 }
 
+TEST_F(RibbonMDITest, ASkinWithoutMDIButtonFacesShowsTheDefaultButtons)
+{
+    RibbonSkin skin; // its "officetab" has no MDI rectangles
+    ribbon->SetSkinData(&skin);
+    const auto plain = ButtonsArea();
+    SetState(b, TWindowState::wsMaximized);
+    ASSERT_EQ(ribbon->MDIButtons()->Count(), 3);
+    EXPECT_EQ(ribbon->MDIButtons()->Items(0)->FButtonRect, (RECT{600 - 5 - 22, 1, 600 - 5, 23}));
+    EXPECT_NE(ButtonsArea(), plain);
+    ClickButton(1);
+    EXPECT_EQ(GetSkinForm(b)->GetWindowState(), TWindowState::wsNormal);
+    SetState(b, TWindowState::wsNormal);
+    ribbon->SetSkinData(nullptr);
+}
+
 TEST_F(RibbonMDITest, TheButtonsActOnTheMaximisedChild)
 {
     const RECT before = b->BoundsRect();
