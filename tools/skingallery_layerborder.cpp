@@ -82,14 +82,7 @@ int RunLayerBorderPage(const std::string& skins, const std::string& png, int exi
                                                             : "No blending on this display: border left out");
         form->Show();
     }
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveScreenshot(png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
-    }
-    return skingallery::ShowPageForm(backdrop, "", exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("layerborder", RunLayerBorderPage);

@@ -165,14 +165,7 @@ int RunRibbonPage(const std::string& skins, const std::string& png, int exitAfte
     NewRibbonForm(nullptr, 645, 5, "Ribbon default look", false);
     NewRibbonForm(&skin1->data, 5, 500, "Application menu skin1", true);
     NewRibbonForm(nullptr, 645, 500, "Application menu default look", true);
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveScreenshot(png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
-    }
-    return skingallery::RunShownPage(exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 // An MDI parent carrying a ribbon, with its second child maximised: the
@@ -215,14 +208,7 @@ int RunRibbonMDIPage(const std::string& skins, const std::string& png, int exitA
         at += 40;
     }
     GetSkinForm(last)->SetWindowState(TWindowState::wsMaximized);
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveScreenshot(png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
-    }
-    return skingallery::RunShownPage(exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("ribbon", RunRibbonPage);

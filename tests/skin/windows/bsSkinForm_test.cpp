@@ -123,6 +123,20 @@ protected:
         return img.At(x, y);
     }
 
+    // The skinned form shown with a red panel at (10, 10, 90, 50) of its
+    // client, washing its client out while inactive.
+    TPanel* ShowRedPanelWithInactiveEffect()
+    {
+        LoadSkin();
+        auto* panel = new TPanel(form);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 80, 40);
+        panel->SetColor(clRed);
+        skf->ClientInActiveEffect = true;
+        ShowForm();
+        return panel;
+    }
+
     TForm* form = nullptr;
     TbsSkinForm* skf = nullptr;
     std::unique_ptr<TbsCompressedStoredSkin> stored;
@@ -1485,13 +1499,7 @@ TEST_F(SkinFormTest, MinimisingToTheTrayIconAndBack)
 
 TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
 {
-    LoadSkin();
-    auto* panel = new TPanel(form);
-    panel->SetParent(form);
-    panel->SetBounds(10, 10, 80, 40);
-    panel->SetColor(clRed);
-    skf->ClientInActiveEffect = true;
-    ShowForm();
+    ShowRedPanelWithInactiveEffect();
     const POINT at = form->ClientToScreen(POINT{30, 30});
     const auto screenPixel = [&] {
         PaintAllNow();
@@ -1520,13 +1528,7 @@ TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
 
 TEST_F(SkinFormTest, TheInactiveSnapshotHoldsTheOldPictureUntilTheFormIsActiveAgain)
 {
-    LoadSkin();
-    auto* panel = new TPanel(form);
-    panel->SetParent(form);
-    panel->SetBounds(10, 10, 80, 40);
-    panel->SetColor(clRed);
-    skf->ClientInActiveEffect = true;
-    ShowForm();
+    TPanel* panel = ShowRedPanelWithInactiveEffect();
     auto* other = new TForm(Application);
     other->SetBounds(600, 100, 100, 100);
     const auto pixel = [&](int cx, int cy) {
