@@ -129,6 +129,7 @@ void TbsSkinForm::Notification(TComponent* component, TOperation operation)
     if (SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
     if (mainMenuBar_ && component == static_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
     if (mdiTabsBar_ && component == static_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
+    if (hookedMDIClient_ && component == static_cast<TComponent*>(hookedMDIClient_)) hookedMDIClient_ = nullptr;
     if (skinRibbonComponent_ && component == skinRibbonComponent_) {
         skinRibbon_ = nullptr;
         skinRibbonComponent_ = nullptr;

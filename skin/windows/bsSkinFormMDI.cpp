@@ -296,6 +296,8 @@ void TbsSkinForm::HookMDIClient()
     if (!client || hookedMDIClient_ == client) return;
     UnhookMDIClient();
     hookedMDIClient_ = client;
+    // The client may go first (a component made after it): its removal is heard.
+    client->FreeNotification(this);
     oldMDIClientProc_ = client->WindowProc;
     client->WindowProc = [this](TMessage& m) { MDIClientWndProc(m); };
     client->Invalidate();
@@ -304,7 +306,8 @@ void TbsSkinForm::HookMDIClient()
 void TbsSkinForm::UnhookMDIClient()
 {
     if (!hookedMDIClient_) return;
-    // The form frees its client after this component: the hook must not outlive it.
+    // The hook must not outlive this component.
+    hookedMDIClient_->RemoveFreeNotification(this);
     hookedMDIClient_->WindowProc = oldMDIClientProc_;
     hookedMDIClient_ = nullptr;
 }
