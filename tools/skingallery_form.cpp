@@ -48,3 +48,13 @@ int skingallery::RunShownPage(int exitAfter)
         while (!Application->Terminated()) Application->HandleMessage();
     return 0;
 }
+
+int skingallery::ShowDesktopPage(const std::string& png, int exitAfter)
+{
+    Application->ProcessMessages();
+    win::PaintAllNow();
+    if (png.empty()) return RunShownPage(exitAfter);
+    if (!win::headless::SaveScreenshot(png)) return 1;
+    std::printf("ready headless\n");
+    return 0;
+}

@@ -3,8 +3,8 @@
 // its whole frame (the hall skin's layer made a full border: caption and
 // buttons on the layer, sizing and moving from it), on a plain grey backdrop so that
 // the shadow can be judged (with a compositing manager under X; without
-// one the border is left out). With a PNG path the whole headless desktop
-// is written.
+// one the border is left out). The caption buttons show their hints. With a
+// PNG path the whole headless desktop is written.
 
 #include "tools/skingallery_pages.h"
 
@@ -15,6 +15,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/windows/bsFormLayerBorder.h"
+#include "skin/menus/bsSkinHint.h"
 #include "skin/windows/bsSkinForm.h"
 
 #include <cstdio>
@@ -60,6 +61,9 @@ int RunLayerBorderPage(const std::string& skins, const std::string& png, int exi
     backdrop->SetBounds(0, 0, 1270, 520);
     backdrop->SetColor(TColor(0xC8C8C8));
     backdrop->Show();
+    // The application's hint lives on its main form.
+    auto* hint = new TbsSkinHint(backdrop);
+    hint->SkinData = &loaded[0]->data;
     static const char* const captions[3] = {"Hall (skin 1)", "Room (skin 2)", "Full border (skin 1)"};
     for (int i = 0; i < 3; ++i) {
         auto* form = new TForm(Application);
@@ -68,6 +72,9 @@ int RunLayerBorderPage(const std::string& skins, const std::string& png, int exi
         form->SetBounds(20 + i * 415, 60, 400, 380);
         auto* skf = new TbsSkinForm(form);
         skf->SetSkinData(&loaded[i]->data);
+        // The caption buttons tell what they do when the pointer rests on them.
+        skf->SetSkinHint(hint);
+        skf->ShowObjectHint = true;
         auto* label = new TLabel(form);
         label->SetParent(form);
         label->SetBounds(20, 20, 340, 20);
@@ -75,14 +82,7 @@ int RunLayerBorderPage(const std::string& skins, const std::string& png, int exi
                                                             : "No blending on this display: border left out");
         form->Show();
     }
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveScreenshot(png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
-    }
-    return skingallery::ShowPageForm(backdrop, "", exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("layerborder", RunLayerBorderPage);

@@ -101,14 +101,7 @@ int RunMDI(const std::string& skins, const std::string& png, int exitAfter, bool
         win::PaintAllNow();
         bar->HandleAccel('F');
     }
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveScreenshot(png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
-    }
-    return skingallery::RunShownPage(exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 int RunMDIPage(const std::string& skins, const std::string& png, int exitAfter)

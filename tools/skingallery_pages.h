@@ -43,5 +43,8 @@ int ShowPageForm(TForm* form, const std::string& png, int exitAfter);
 // For pages that show their own forms: prints "ready <driver>" and runs the
 // message loop until the program ends or exitAfter ms have passed (0: never).
 int RunShownPage(int exitAfter);
+// For pages that show their own forms: paints them, then writes the whole
+// headless desktop to png and ends, or (png "") runs as RunShownPage.
+int ShowDesktopPage(const std::string& png, int exitAfter);
 
 } // namespace skingallery

@@ -3,7 +3,8 @@
 // The top row shows the ribbon with its first page (more buttons than fit,
 // so the page's scroll buttons show), caption buttons and the third tab under the mouse; the
 // bottom row shows the same ribbon with its application menu open on a page
-// entry. With a PNG path the whole headless desktop is saved.
+// entry. With a PNG path the whole headless desktop is saved. The page
+// "ribbonmdi" shows a ribbon on an MDI parent whose child is maximised.
 
 #include "tools/skingallery_pages.h"
 
@@ -52,7 +53,7 @@ TbsRibbon* AddRibbon(TForm* f, TbsSkinData* skin, TbsSkinForm* sf)
 {
     auto* ribbon = new TbsRibbon(f);
     ribbon->SetParent(f);
-    ribbon->SetSkinForm(sf);
+    sf->SetSkinRibbon(ribbon);
     for (const char* caption : kTabCaptions) {
         auto* page = new TbsRibbonPage(f);
         page->SetCaption(caption);
@@ -164,16 +165,53 @@ int RunRibbonPage(const std::string& skins, const std::string& png, int exitAfte
     NewRibbonForm(nullptr, 645, 5, "Ribbon default look", false);
     NewRibbonForm(&skin1->data, 5, 500, "Application menu skin1", true);
     NewRibbonForm(nullptr, 645, 500, "Application menu default look", true);
+    return skingallery::ShowDesktopPage(png, exitAfter);
+}
+
+// An MDI parent carrying a ribbon, with its second child maximised: the
+// child's close, restore and minimise buttons sit at the ribbon's right end
+// and the caption names the child.
+int RunRibbonMDIPage(const std::string& skins, const std::string& png, int exitAfter)
+{
+    auto skin1 = skingallery::LoadSkin(skins + "/skin1.skn");
+    if (!skin1) return 1;
+    if (!png.empty()) win::headless::Use();
+    Application->Initialize();
+    auto* main = Application->CreateForm<TForm>();
+    main->SetCaption("Rooms");
+    main->SetFormStyle(TFormStyle::fsMDIForm);
+    main->SetBorderStyle(TFormBorderStyle::bsSizeable);
+    main->SetBounds(40, 30, 760, 540);
+    auto* sf = new TbsSkinForm(main);
+    sf->SetSkinData(&skin1->data);
+    AddRibbon(main, &skin1->data, sf);
+    main->Show();
     Application->ProcessMessages();
-    win::PaintAllNow();
-    if (!png.empty()) {
-        if (!win::headless::SaveScreenshot(png)) return 1;
-        std::printf("ready headless\n");
-        return 0;
+    const char* const rooms[] = {"Room 1", "Room 2"};
+    TForm* last = nullptr;
+    int at = 10;
+    for (const char* caption : rooms) {
+        auto* child = new TForm(Application);
+        child->SetCaption(caption);
+        child->SetFormStyle(TFormStyle::fsMDIChild);
+        child->SetBounds(at, at, 320, 220);
+        auto* csf = new TbsSkinForm(child);
+        csf->SetSkinData(&skin1->data);
+        auto* l = new TLabel(child);
+        l->SetParent(child);
+        l->SetBounds(12, 12, 280, 18);
+        l->SetCaption(caption);
+        l->SetTransparent(true);
+        child->Show();
+        Application->ProcessMessages();
+        last = child;
+        at += 40;
     }
-    return skingallery::RunShownPage(exitAfter);
+    GetSkinForm(last)->SetWindowState(TWindowState::wsMaximized);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("ribbon", RunRibbonPage);
+const bool registeredMDI = skingallery::RegisterPage("ribbonmdi", RunRibbonMDIPage);
 
 } // namespace

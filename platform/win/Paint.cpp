@@ -1,7 +1,8 @@
 // Painting: per-window update regions with an erase flag, the WM_PAINT
 // cycle (frame, erase, paint; parents before children), window DCs over
-// the top-level window's back buffer clipped to the window, its ancestors
-// and (WS_CLIPCHILDREN) its children, layered windows, window regions, and
+// the top-level window's back buffer clipped to the window, its ancestors,
+// (WS_CLIPCHILDREN) its children and (WS_CLIPSIBLINGS) the siblings above
+// it, layered windows, window regions, and
 // handing finished pixels to the driver.
 
 #include "platform/win/Gdi.h"
@@ -186,6 +187,22 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
             const RECT client{0, 0, RectW(w->client), RectH(w->client)};
             IntersectRect(&r, &r, &client);
             OffsetRect(&r, co.x - rootOrg.x, co.y - rootOrg.y);
+            vis.Subtract(Region(r));
+        }
+    }
+    // WS_CLIPSIBLINGS: siblings above the window (earlier in the parent's
+    // list), and those above each such ancestor, cover it.
+    for (Wnd* c = w; c && !IsTopLevel(c); c = GetWnd(c->parent)) {
+        if (!(c->style & WS_CLIPSIBLINGS)) continue;
+        Wnd* p = GetWnd(c->parent);
+        if (!p) break;
+        const POINT po = ClientOrigin(p);
+        for (HWND s : p->children) {
+            if (s == c->hwnd) break;
+            Wnd* sw = GetWnd(s);
+            if (!sw || !(sw->style & WS_VISIBLE)) continue;
+            RECT r = sw->rect;
+            OffsetRect(&r, po.x - rootOrg.x, po.y - rootOrg.y);
             vis.Subtract(Region(r));
         }
     }

@@ -408,7 +408,8 @@ bool TbsSkinCustomComboBox::IsOwnPart(TControl* c)
 
 void TbsSkinCustomComboBox::CancelModeFrom(TControl* sender)
 {
-    if (!IsOwnPart(sender) && sender != Editor) CloseUp(false);
+    // No sender (a form cancelling its mode) closes the list too, with or without an editor.
+    if (!sender || (!IsOwnPart(sender) && sender != Editor)) CloseUp(false);
 }
 
 // ---------------------------------------------------------------- text

@@ -16,6 +16,7 @@
 
 #include "platform/components/CustomEdit.h"
 #include "skin/boxes/bsSkinListBox.h"
+#include "skin/windows/bsMDICancelModeTarget.h"
 
 enum class TbsSkinCustomComboBoxStyle { bscbFixedStyle, bscbEditStyle };
 
@@ -38,7 +39,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
 };
 
-class TbsSkinCustomComboBox : public TbsSkinCustomControl {
+class TbsSkinCustomComboBox : public TbsSkinCustomControl, public IbsMDICancelModeTarget {
 public:
     explicit TbsSkinCustomComboBox(TComponent* owner);
     ~TbsSkinCustomComboBox() override;

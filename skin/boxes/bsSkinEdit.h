@@ -25,6 +25,7 @@
 #include "skin/controls/bsSkinBinding.h"
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinGeometry.h"
+#include "skin/windows/bsMDICancelModeTarget.h"
 
 #include <memory>
 
@@ -41,7 +42,7 @@ constexpr win::LRESULT HTEDITBUTTON = 6;
 constexpr win::LRESULT HTEDITFRAME = 7;
 
 // The skinned form's skin change reaches it through IbsSkinReapplicable.
-class TbsSkinCustomEdit : public TbsCustomEdit, public IbsSkinReapplicable {
+class TbsSkinCustomEdit : public TbsCustomEdit, public IbsSkinReapplicable, public IbsMDICancelModeTarget {
 public:
     explicit TbsSkinCustomEdit(TComponent* owner);
     ~TbsSkinCustomEdit() override;

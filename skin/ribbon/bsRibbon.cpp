@@ -747,7 +747,7 @@ void TbsRibbon::MDIChildMaximized()
 
 void TbsRibbon::MDIChildRestored()
 {
-    const bool anyMaximized = MaximizedMDIChild && MaximizedMDIChild();
+    const bool anyMaximized = GetMaximizedMDIChildSkinForm() != nullptr;
     if (!anyMaximized && mdiButtons_.Count() > 0) RemoveMDIButtons();
 }
 
@@ -760,7 +760,7 @@ void TbsRibbon::AddMDIButtons()
         TbsRibbonButtonItem* b = mdiButtons_.Add();
         b->FMDIKind = kind;
         b->OnClick = [this, kind](TObject*) {
-            TbsSkinForm* child = MaximizedMDIChild ? MaximizedMDIChild() : nullptr;
+            TbsSkinForm* child = GetMaximizedMDIChildSkinForm();
             if (!child) return;
             if (kind == 1) {
                 if (auto* f = dynamic_cast<TCustomForm*>(child->Owner())) f->Close();

@@ -21,12 +21,15 @@
 // - The Escape key closes the shown application menu through one of the
 //   application's chained message hooks, which takes Escape only; the
 //   application's own OnMessage keeps running while the menu is shown.
-// - The skinned form names its ribbon with SetSkinForm (the form's side of
-//   the link); without it Escape does not close the menu and the menu has
-//   no size grip.
+// - The skinned form names its ribbon with its SetSkinRibbon, which sets the
+//   ribbon's SkinForm; without it Escape does not close the menu and the
+//   menu has no size grip.
 // - The menu's height over the form is ClientHeight - its top, so the menu
 //   ends at the form's client bottom (the formula it stands for overran the
 //   bottom by twice the button's top).
+// - A skin whose tab descriptor has no MDI button faces gets the default
+//   look's MDI buttons (22 x 22 glyphs): with the skin's empty rectangles
+//   they would have no size and could not be seen or clicked.
 // - A page freed while its tab or menu entry lives is dropped from it (free
 //   notification), so a tab never refers to a freed page.
 // - The framework moves children without a re-layout, so each scroll step
@@ -34,8 +37,8 @@
 // - No form designer exists here: the design-time branches (page made and
 //   named for a new tab, pending page, parking) are offered as explicit
 //   calls (AddPageForTab, MakeUniquePageName) and otherwise left out.
-// - MDI child buttons act on the child a hook names (MaximizedMDIChild);
-//   the framework has no MDI of its own yet.
+// - MDI child buttons act on the main form's maximised MDI child, looked up
+//   at each click.
 // - Image lists are held as IbsImageList references that must outlive the
 //   ribbon or be cleared first (they are not components).
 
@@ -44,6 +47,7 @@
 #include "platform/components/Form.h"
 #include "skin/controls/bsSkinControl.h"
 #include "skin/controls/bsSkinMenuButton.h"
+#include "skin/windows/bsSkinForm.h"
 
 #include <array>
 #include <functional>
@@ -317,7 +321,7 @@ protected:
 
 // ---------------------------------------------------------------- the ribbon
 
-class TbsRibbon : public TbsSkinControl {
+class TbsRibbon : public TbsSkinControl, public IbsSkinFormRibbon {
 public:
     explicit TbsRibbon(TComponent* owner);
     ~TbsRibbon() override;
@@ -360,18 +364,17 @@ public:
     void SetAppMenu(TbsAppMenu* value);
     TbsAppButton* AppButton() const { return appButton_; }
 
-    // The skinned form's side of the link (its SkinRibbon writer).
-    TbsSkinForm* SkinForm() const { return skinForm_; }
-    void SetSkinForm(TbsSkinForm* form) { skinForm_ = form; }
-    // The skinned form of the maximised MDI child, or nullptr; empty until
-    // the framework has MDI.
-    std::function<TbsSkinForm*()> MaximizedMDIChild;
+    // IbsSkinFormRibbon: the skinned form's side of the link (its
+    // SetSkinRibbon sets SkinForm).
+    TWinControl* RibbonControl() override { return this; }
+    TbsSkinForm* SkinForm() const override { return skinForm_; }
+    void SetSkinForm(TbsSkinForm* form) override { skinForm_ = form; }
 
     void ShowAppMenu();
-    void HideAppMenu(TbsAppMenuItem* item);
-    bool AppMenuShown() const;
-    void MDIChildMaximized();
-    void MDIChildRestored();
+    void HideAppMenu(TbsAppMenuItem* item) override;
+    bool AppMenuShown() const override;
+    void MDIChildMaximized() override;
+    void MDIChildRestored() override;
 
     // Layout (bsRibbonPaint.cpp).
     int TabStripHeight();
@@ -417,6 +420,7 @@ private:
     void UnhookAppMessages();
     void SelectVisibleFrom(int first, int last, int step, bool& found);
     void GetMDIButtonSize(int& w, int& h);
+    bool SkinnedMDIButtons();
     void DrawStripContents(TbsBitmap& strip, const TFont& font, bool skinned);
     void DrawDefaultTab(TCanvas* canvas, int i);
     void DrawSkinTab(TCanvas* canvas, int i);

@@ -56,9 +56,13 @@ int TbsRibbon::TabStripHeight()
     return Skinned() ? RectHeight(tabData_->TabRect) + 1 : 24;
 }
 
+// A skin without MDI button faces (the shipped one has none) would leave
+// the buttons without size: they take the default look instead.
+bool TbsRibbon::SkinnedMDIButtons() { return Skinned() && !IsNullRect(tabData_->MDICloseRect); }
+
 void TbsRibbon::GetMDIButtonSize(int& w, int& h)
 {
-    if (Skinned()) {
+    if (SkinnedMDIButtons()) {
         w = RectWidth(tabData_->MDICloseRect);
         h = RectHeight(tabData_->MDICloseRect);
     } else {
@@ -341,7 +345,7 @@ void TbsRibbon::DrawMDIButton(TCanvas* canvas, int i)
     const TbsRibbonButtonItem* item = mdiButtons_.Items(i);
     const RECT r = item->FButtonRect;
     const HDC dc = canvas->GetHandle();
-    if (Skinned()) {
+    if (SkinnedMDIButtons()) {
         const TbsDataSkinTabControl& d = *tabData_;
         const RECT* normal = &d.MDICloseRect;
         const RECT* hot = &d.MDICloseActiveRect;

@@ -700,8 +700,7 @@ void TbsFormLayerBorder::TestActive(int x, int y)
     // While an object is pressed no other one lights up.
     if (captureObject_ != -1 && captureObject_ != activeObject_ && activeObject_ != -1) activeObject_ = -1;
     if (activeObject_ == oldActiveObject_) return;
-    if (TbsActiveSkinObject* old = Object(oldActiveObject_); old && old->Enabled && old->Visible) old->MouseLeave();
-    if (TbsActiveSkinObject* now = Object(activeObject_); now && now->Enabled && now->Visible) now->MouseEnter();
+    skinForm_->ObjectHoverChanged(Object(oldActiveObject_), Object(activeObject_));
 }
 
 void TbsFormLayerBorder::ArrangeObjects()

@@ -97,6 +97,7 @@ TbsSkinForm::~TbsSkinForm()
         UpdateMainMDITabs();
     }
     if (!Designing()) form_->OnShortCut = oldShortCut_;
+    SetSkinRibbon(nullptr);
     hoverTimer_->SetEnabled(false);
     morphTimer_->SetEnabled(false);
     frameAnimationTimer_->SetEnabled(false);
@@ -128,6 +129,11 @@ void TbsSkinForm::Notification(TComponent* component, TOperation operation)
     if (SkinHint && component == static_cast<TComponent*>(SkinHint)) SkinHint = nullptr;
     if (mainMenuBar_ && component == static_cast<TComponent*>(mainMenuBar_)) mainMenuBar_ = nullptr;
     if (mdiTabsBar_ && component == static_cast<TComponent*>(mdiTabsBar_)) mdiTabsBar_ = nullptr;
+    if (hookedMDIClient_ && component == static_cast<TComponent*>(hookedMDIClient_)) hookedMDIClient_ = nullptr;
+    if (skinRibbonComponent_ && component == skinRibbonComponent_) {
+        skinRibbon_ = nullptr;
+        skinRibbonComponent_ = nullptr;
+    }
     if (trayIcon_ && component == static_cast<TComponent*>(trayIcon_)) trayIcon_ = nullptr;
     if (statusBar_ && component == static_cast<TComponent*>(statusBar_)) statusBar_ = nullptr;
     if (inActivePanel_ && component == static_cast<TComponent*>(inActivePanel_)) inActivePanel_ = nullptr;
@@ -517,13 +523,21 @@ void TbsSkinForm::UpdateHoverObject(int x, int y, bool inFrame)
     if (capturedIndex_ != -1 && hoverIndex_ != capturedIndex_) hoverIndex_ = -1;
     if (hoverIndex_ >= int(objects_.size())) hoverIndex_ = -1;
     if (hoverIndex_ == prevHoverIndex_) return;
-    if (prevHoverIndex_ >= 0 && prevHoverIndex_ < int(objects_.size())) {
-        TbsActiveSkinObject* o = objects_[size_t(prevHoverIndex_)].get();
-        if (o->Enabled && o->Visible) o->MouseLeave();
+    TbsActiveSkinObject* old =
+        prevHoverIndex_ >= 0 && prevHoverIndex_ < int(objects_.size()) ? objects_[size_t(prevHoverIndex_)].get() : nullptr;
+    TbsActiveSkinObject* now = hoverIndex_ >= 0 ? objects_[size_t(hoverIndex_)].get() : nullptr;
+    ObjectHoverChanged(old, now);
+}
+
+void TbsSkinForm::ObjectHoverChanged(TbsActiveSkinObject* old, TbsActiveSkinObject* now)
+{
+    if (old && old->Enabled && old->Visible) {
+        old->MouseLeave();
+        if (ShowObjectHint && SkinHint && !old->Hint.empty()) SkinHint->HideHint();
     }
-    if (hoverIndex_ >= 0) {
-        TbsActiveSkinObject* o = objects_[size_t(hoverIndex_)].get();
-        if (o->Enabled && o->Visible) o->MouseEnter();
+    if (now && now->Enabled && now->Visible) {
+        now->MouseEnter();
+        if (formActive_ && ShowObjectHint && SkinHint && !now->Hint.empty()) SkinHint->ShowDelayedHint(now->Hint);
     }
 }
 

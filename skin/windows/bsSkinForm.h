@@ -62,6 +62,24 @@ class TbsTrayIcon;
 class TbsClientInActivePanel;
 class TbsSkinHint;
 class TbsSkinStdButtonObject;
+class TbsSkinForm;
+class TbsAppMenuItem;
+
+// What the form asks of the ribbon it carries. The ribbon's library sits
+// above this one and implements it; the form holds it through SkinRibbon.
+class IbsSkinFormRibbon {
+public:
+    virtual ~IbsSkinFormRibbon() = default;
+    // The ribbon as a control (free notification, focus).
+    virtual TWinControl* RibbonControl() = 0;
+    // The form that names the ribbon (nullptr: none any more).
+    virtual void SetSkinForm(TbsSkinForm* form) = 0;
+    virtual TbsSkinForm* SkinForm() const = 0;
+    virtual bool AppMenuShown() const = 0;
+    virtual void HideAppMenu(TbsAppMenuItem* item) = 0;
+    virtual void MDIChildMaximized() = 0;
+    virtual void MDIChildRestored() = 0;
+};
 
 enum TbsBorderIcon : uint8_t {
     biSystemMenu = 1,
@@ -146,6 +164,8 @@ public:
     bool MaximizeOnFullScreen = false;
     bool AlphaBlendAnimation = false;
     bool UseDefaultObjectHint = true;
+    // The frame objects' hints show through SkinHint.
+    bool ShowObjectHint = false;
     // While the form is inactive its client shows a washed-out (or
     // blurred) picture of itself.
     bool ClientInActiveEffect = false;
@@ -251,6 +271,10 @@ public:
     // An MDI parent's bar of tabs, one per child.
     TbsSkinMDITabsBar* GetMDITabsBar() const { return mdiTabsBar_; }
     void SetMDITabsBar(TbsSkinMDITabsBar* value);
+    // The ribbon of the form: it learns the form, hears of maximised and
+    // restored MDI children, and Alt or F10 closes its application menu.
+    IbsSkinFormRibbon* GetSkinRibbon() const { return skinRibbon_; }
+    void SetSkinRibbon(IbsSkinFormRibbon* value);
 
     // ---- MDI (the parent is always the application's main form) ----
     // A child's say on whether it gets a tab on the parent's tabs bar.
@@ -455,6 +479,9 @@ public:
     // Hover tracking and the mouse on the frame.
     void UpdateHoverObject(int x, int y, bool inFrame);
     void HoverTimerTick();
+    // The pointer left old and entered now (either may be nullptr): their
+    // looks change and, with ShowObjectHint, the hint follows.
+    void ObjectHoverChanged(TbsActiveSkinObject* old, TbsActiveSkinObject* now);
     void ObjectsMouseMove(int x, int y);
     void ObjectsMouseDown(TMouseButton button, int x, int y);
     void ObjectsMouseUp(TMouseButton button, int x, int y);
@@ -473,6 +500,12 @@ public:
 
     // The form's window procedure while the component lives.
     void FormWndProc(TMessage& message);
+    // A press, a move or a change of activation: hints, menus and
+    // dropped-down lists of the form (and of an MDI parent's active child)
+    // close.
+    void CheckPopupClosing(const TMessage& message);
+    // A visible MDI parent cancels the mode of its combo boxes, edits and frames.
+    void CancelModeInMDIForm();
 
     // IbsSkinMessageReceiver
     std::string ReceiverClassName() const override;
@@ -566,6 +599,10 @@ private:
     TbsSkinPopupMenu* trayMenu_ = nullptr;
     TbsSkinMainMenuBar* mainMenuBar_ = nullptr;
     TbsSkinMDITabsBar* mdiTabsBar_ = nullptr;
+    IbsSkinFormRibbon* skinRibbon_ = nullptr;
+    // The ribbon as a component: its removal is heard by identity, when the
+    // ribbon is no longer whole.
+    TComponent* skinRibbonComponent_ = nullptr;
     TbsTrayIcon* trayIcon_ = nullptr;
     TbsClientInActivePanel* inActivePanel_ = nullptr;
     bool takingSnapshot_ = false;

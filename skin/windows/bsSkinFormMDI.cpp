@@ -44,6 +44,21 @@ void TbsSkinForm::SetMainMenuBar(TbsSkinMainMenuBar* value)
     if (value) value->FreeNotification(this);
 }
 
+void TbsSkinForm::SetSkinRibbon(IbsSkinFormRibbon* value)
+{
+    if (value == skinRibbon_) return;
+    if (skinRibbon_) {
+        skinRibbonComponent_->RemoveFreeNotification(this);
+        // The old ribbon must not keep a form that may go before it.
+        if (skinRibbon_->SkinForm() == this) skinRibbon_->SetSkinForm(nullptr);
+    }
+    skinRibbon_ = value;
+    skinRibbonComponent_ = value ? value->RibbonControl() : nullptr;
+    if (!value) return;
+    skinRibbonComponent_->FreeNotification(this);
+    value->SetSkinForm(this);
+}
+
 void TbsSkinForm::SetMDITabsBar(TbsSkinMDITabsBar* value)
 {
     if (mdiTabsBar_) mdiTabsBar_->RemoveFreeNotification(this);
@@ -281,6 +296,8 @@ void TbsSkinForm::HookMDIClient()
     if (!client || hookedMDIClient_ == client) return;
     UnhookMDIClient();
     hookedMDIClient_ = client;
+    // The client may go first (a component made after it): its removal is heard.
+    client->FreeNotification(this);
     oldMDIClientProc_ = client->WindowProc;
     client->WindowProc = [this](TMessage& m) { MDIClientWndProc(m); };
     client->Invalidate();
@@ -289,7 +306,8 @@ void TbsSkinForm::HookMDIClient()
 void TbsSkinForm::UnhookMDIClient()
 {
     if (!hookedMDIClient_) return;
-    // The form frees its client after this component: the hook must not outlive it.
+    // The hook must not outlive this component.
+    hookedMDIClient_->RemoveFreeNotification(this);
     hookedMDIClient_->WindowProc = oldMDIClientProc_;
     hookedMDIClient_ = nullptr;
 }

@@ -4,6 +4,7 @@
 // messages. What it does not consume goes on to the form's own procedure.
 
 #include "platform/components/Application.h"
+#include "platform/components/Messages.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
@@ -14,6 +15,10 @@
 #include "skin/windows/bsSkinMainMenuBar.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinFormBroadcast.h"
+#include "skin/windows/bsMDICancelModeTarget.h"
+#include "skin/menus/bsSkinHint.h"
+
+#include <vector>
 
 namespace {
 // The display's size changed (the window layer does not name it yet).
@@ -30,9 +35,11 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     // change of activation; the engine's closing message ends menu mode.
     if (m.Msg == BSM_SKINMENUCLOSED) {
         SkinMenuClose();
-    } else if (skinMenu_->MenuOpen && IsPopupClosingMessage(m.Msg)) {
-        skinMenu_->CloseMenu();
-    } else if (m.Msg == win::WM_SYSCOMMAND && (m.WParam & 0xFFF0) == win::SC_KEYMENU &&
+    } else if (IsPopupClosingMessage(m.Msg)) {
+        CheckPopupClosing(m);
+        if (alive.expired()) return;
+    }
+    if (m.Msg == win::WM_SYSCOMMAND && (m.WParam & 0xFFF0) == win::SC_KEYMENU &&
                (mainMenuMode_ || skinMenuIsOpen_)) {
         // Alt or F10 ends the menu instead of entering the system's own.
         if (mainMenuMode_) LeaveMainMenuMode();
@@ -48,6 +55,14 @@ void TbsSkinForm::FormWndProc(TMessage& m)
             return;
         }
         mainMenuBar_->EnterMenuMode();
+        return;
+    } else if (m.Msg == win::WM_SYSCOMMAND && (m.WParam & 0xFFF0) == win::SC_KEYMENU && skinRibbon_) {
+        // Alt or F10 closes the ribbon's application menu and hands the ribbon the keyboard.
+        if (skinRibbon_->AppMenuShown()) skinRibbon_->HideAppMenu(nullptr);
+        if (alive.expired() || !skinRibbon_) return;
+        if (skinMenu_->MenuOpen) skinMenu_->CloseMenu();
+        else if (skinMenuIsOpen_) SkinMenuClose();
+        if (TWinControl* r = skinRibbon_ ? skinRibbon_->RibbonControl() : nullptr; r && r->CanFocus()) r->SetFocus();
         return;
     }
     if (alive.expired()) return;
@@ -76,6 +91,40 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     case win::WM_DESTROY: layerBorder_->Hide(); break;
     default: break;
     }
+}
+
+void TbsSkinForm::CheckPopupClosing(const TMessage& m)
+{
+    if (!IsPopupClosingMessage(m.Msg)) return;
+    const std::weak_ptr<bool> alive = alive_;
+    if (ShowObjectHint && SkinHint) SkinHint->HideHint();
+    const bool visibleMDIParent = form_->GetFormStyle() == TFormStyle::fsMDIForm && form_->GetVisible();
+    if (mainMenuMode_ && !skinMenu_->MenuOpen && !skinMenuIsOpen_) {
+        LeaveMainMenuMode();
+    } else if (skinMenu_->MenuOpen) {
+        skinMenu_->CloseMenu();
+    } else if (skinMenuIsOpen_) {
+        SkinMenuClose();
+    } else if (visibleMDIParent) {
+        if (TbsSkinForm* child = GetActiveMDIChildSkinForm(); child && child != this) child->CheckPopupClosing(m);
+    }
+    if (alive.expired()) return;
+    CancelModeInMDIForm();
+}
+
+void TbsSkinForm::CancelModeInMDIForm()
+{
+    if (ComponentState() != 0 || form_->GetFormStyle() != TFormStyle::fsMDIForm || !form_->GetVisible()) return;
+    // Collected first: a control that closes its list may free components.
+    std::vector<TWinControl*> targets;
+    for (int i = 0; i < form_->ComponentCount(); ++i) {
+        TComponent* c = form_->Components(i);
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w && (dynamic_cast<IbsMDICancelModeTarget*>(c) || dynamic_cast<TFrame*>(c)) && w->GetVisible() &&
+            w->GetEnabled())
+            targets.push_back(w);
+    }
+    for (TWinControl* w : targets) w->Perform(CM_CANCELMODE, 0, 0);
 }
 
 void TbsSkinForm::WMNCPaint()
@@ -450,12 +499,14 @@ bool TbsSkinForm::SkinMessage(TMessage& m)
         mdiChildMaximized_ = true;
         RepaintFrame();
         if (mainMenuBar_) mainMenuBar_->ShowChildButtons();
+        if (skinRibbon_) skinRibbon_->MDIChildMaximized();
         return false;
     case BSM_MDICHILDRESTORED:
         if (form_->GetFormStyle() != TFormStyle::fsMDIForm) return false;
         mdiChildMaximized_ = GetMaximizedMDIChildForm() != nullptr;
         RepaintFrame();
         if (mainMenuBar_) mainMenuBar_->UpdateChildButtons();
+        if (skinRibbon_) skinRibbon_->MDIChildRestored();
         return false;
     case BSM_RESTOREFROMTRAY:
         // The layered border that would be brought back with the form is not attached here.

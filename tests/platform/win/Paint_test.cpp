@@ -142,6 +142,32 @@ TEST_F(Painting, ChildrenDrawIntoTheTopLevelBufferWithClipping)
     EXPECT_EQ(Only({"PAINT"}), (Seq{"p:PAINT", "c:PAINT", "i:PAINT"}));
 }
 
+// A lower sibling that repaints stays behind a WS_CLIPSIBLINGS sibling above it.
+TEST_F(Painting, ClipSiblingsKeepsTheUpperSiblingOnTop)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND low = Child("low", p, Rect(10, 10, 60, 60));
+    HWND high = Child("high", p, Rect(40, 40, 90, 90));
+    SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    FillOnPaint(low, RGB(255, 0, 0));
+    FillOnPaint(high, RGB(0, 0, 255));
+    PaintAllNow();
+    ASSERT_EQ(g_frames[p].At(50, 50), Bgr(RGB(0, 0, 255)));
+    for (const bool clip : {true, false}) {
+        SCOPED_TRACE(clip);
+        const LONG_PTR style = GetWindowLongPtr(low, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CLIPSIBLINGS);
+        SetWindowLongPtr(low, GWL_STYLE, clip ? style | WS_CLIPSIBLINGS : style);
+        InvalidateRect(low, nullptr, FALSE);
+        FillOnPaint(low, clip ? RGB(0, 255, 0) : RGB(9, 9, 9));
+        Log().clear();
+        PaintAllNow();
+        EXPECT_EQ(Only({"PAINT"}), (Seq{"low:PAINT"}));
+        EXPECT_EQ(g_frames[p].At(20, 20), Bgr(clip ? RGB(0, 255, 0) : RGB(9, 9, 9)));
+        EXPECT_EQ(g_frames[p].At(50, 50), clip ? Bgr(RGB(0, 0, 255)) : Bgr(RGB(9, 9, 9)))
+            << "without the style the lower sibling draws over the upper one";
+    }
+}
+
 // A child that moves or hides gives back the parent's pixels it covered.
 TEST_F(Painting, MovedOrHiddenChildUncoversTheParent)
 {

@@ -285,7 +285,7 @@ TEST_F(AppMenuTest, EscapeClosesTheMenuOnlyOnTheActiveSkinnedForm)
     // Without the skinned form's link Escape does nothing.
     Key(VK_ESCAPE);
     EXPECT_TRUE(menu->GetVisible());
-    ribbon->SetSkinForm(sf);
+    sf->SetSkinRibbon(ribbon);
     ASSERT_EQ(Screen->ActiveForm(), form);
     Key(VK_ESCAPE);
     EXPECT_FALSE(menu->GetVisible());
@@ -370,12 +370,64 @@ TEST_F(AppMenuTest, SkinnedLookAtChosenPixels)
     EXPECT_NE(at(Shot(form), c0.left + 1, c0.top + 1), Rgb(kItem));
 }
 
+TEST_F(AppMenuTest, AltClosesTheMenuAndHandsTheRibbonTheKeyboard)
+{
+    RibbonSkin skin;
+    Standard();
+    menu->SetSkinData(&skin);
+    ribbon->SetSkinData(&skin);
+    auto* sf = new TbsSkinForm(form);
+    sf->SetSkinRibbon(ribbon);
+    Open();
+    const int top = menu->GetTop();
+    const RECT c0 = menu->Items()->Items(0)->FItemRect;
+    ASSERT_EQ(Px(Shot(form), c0.left + 1, top + c0.top + 1), Rgb(kItem));
+    log.clear();
+    Key(VK_MENU);
+    EXPECT_FALSE(menu->GetVisible());
+    EXPECT_EQ(log, (std::vector<std::string>{"close", "hide"}));
+    EXPECT_TRUE(ribbon->Focused());
+    EXPECT_FALSE(ribbon->AppButton()->GetDown());
+    // The form's client shows again where the menu was.
+    EXPECT_NE(Px(Shot(form), c0.left + 1, top + c0.top + 1), Rgb(kItem));
+    // With no menu shown Alt still gives the ribbon the keyboard, and runs no handler.
+    menu->SetFocus();
+    log.clear();
+    Key(VK_MENU);
+    EXPECT_TRUE(ribbon->Focused());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AppMenuTest, TheFormAndItsRibbonForgetEachOtherWhenEitherGoes)
+{
+    auto* sf = new TbsSkinForm(form);
+    sf->SetSkinRibbon(ribbon);
+    EXPECT_EQ(ribbon->SkinForm(), sf);
+    EXPECT_EQ(sf->GetSkinRibbon(), ribbon);
+    // Another ribbon takes the place: the first one no longer names the form.
+    auto* second = new TbsRibbon(form);
+    second->SetParent(form);
+    sf->SetSkinRibbon(second);
+    EXPECT_EQ(ribbon->SkinForm(), nullptr);
+    EXPECT_EQ(second->SkinForm(), sf);
+    delete second;
+    EXPECT_EQ(sf->GetSkinRibbon(), nullptr);
+    sf->SetSkinRibbon(ribbon);
+    delete sf;
+    EXPECT_EQ(ribbon->SkinForm(), nullptr);
+    // Escape with the form gone does nothing but reach the application.
+    Standard();
+    Open();
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(menu->GetVisible());
+}
+
 TEST_F(AppMenuTest, TheGripAnswersOnlyOnASizableRestoredForm)
 {
     Standard();
     auto* sf = new TbsSkinForm(form);
     form->SetBorderStyle(TFormBorderStyle::bsSizeable);
-    ribbon->SetSkinForm(sf);
+    sf->SetSkinRibbon(ribbon);
     Open();
     const POINT corner = At(menu, POINT{menu->GetWidth() - 3, menu->GetHeight() - 3});
     const POINT inside = At(menu, POINT{menu->GetWidth() - 13, menu->GetHeight() - 3});
@@ -385,7 +437,7 @@ TEST_F(AppMenuTest, TheGripAnswersOnlyOnASizableRestoredForm)
     form->SetBorderStyle(TFormBorderStyle::bsSingle);
     EXPECT_NE(hit(corner), HTBOTTOMRIGHT);
     form->SetBorderStyle(TFormBorderStyle::bsSizeable);
-    ribbon->SetSkinForm(nullptr);
+    sf->SetSkinRibbon(nullptr);
     EXPECT_NE(hit(corner), HTBOTTOMRIGHT);
 }
 

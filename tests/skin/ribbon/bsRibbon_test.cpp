@@ -74,20 +74,110 @@ TEST_F(RibbonTest, CaptionAndMDIButtonsTakeTheRightEnd)
     EXPECT_EQ(ribbon->MDIButtons()->Count(), 0);
 }
 
-TEST_F(RibbonTest, MDIButtonsStayWhileAnotherChildIsMaximised)
+// The ribbon of an MDI parent's skinned form and two skinned children.
+class RibbonMDITest : public RibbonTest {
+protected:
+    void SetUp() override
+    {
+        RibbonTest::SetUp();
+        form->SetFormStyle(TFormStyle::fsMDIForm);
+        Application->MainForm = form;
+        skf = new TbsSkinForm(form);
+        skf->SetSkinRibbon(ribbon);
+        AddTabs({"a"});
+        a = Child("A", 10);
+        b = Child("B", 40);
+        form->Show();
+        Pump();
+        for (TForm* f : {a, b}) {
+            f->Show();
+            Pump();
+        }
+    }
+    TForm* Child(const char* name, int at)
+    {
+        auto* f = new TForm(Application);
+        f->SetName(name);
+        f->SetFormStyle(TFormStyle::fsMDIChild);
+        f->SetBounds(at, at, 200, 100);
+        new TbsSkinForm(f);
+        return f;
+    }
+    void SetState(TForm* f, TWindowState s)
+    {
+        GetSkinForm(f)->SetWindowState(s);
+        Pump();
+    }
+    // The ribbon's picture at the MDI buttons' place at the strip's right.
+    std::vector<uint32_t> ButtonsArea()
+    {
+        const Image img = Shot(form);
+        const POINT o = ribbon->ClientToScreen(POINT{0, 0});
+        RECT wr{};
+        GetWindowRect(form->Handle(), &wr);
+        std::vector<uint32_t> out;
+        for (int y = 2; y < 22; ++y)
+            for (int x = 600 - 114; x < 600 - 48; ++x) out.push_back(Px(img, o.x - wr.left + x, o.y - wr.top + y));
+        return out;
+    }
+    void ClickButton(int i)
+    {
+        const RECT r = ribbon->MDIButtons()->Items(i)->FButtonRect;
+        Click(ribbon, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    TbsSkinForm* skf = nullptr;
+    TForm* a = nullptr;
+    TForm* b = nullptr;
+};
+
+TEST_F(RibbonMDITest, TheMaximisedChildsButtonsStayWhileAnyChildIsMaximised)
 {
-    AddTabs({"a"});
-    TbsSkinForm* child = nullptr;
-    auto* other = new TForm(Application);
-    auto* otherSkin = new TbsSkinForm(other);
-    ribbon->MaximizedMDIChild = [&] { return child; };
-    ribbon->MDIChildMaximized();
-    child = otherSkin;
-    ribbon->MDIChildRestored();
-    EXPECT_EQ(ribbon->MDIButtons()->Count(), 3);
-    child = nullptr;
-    ribbon->MDIChildRestored();
+    const auto plain = ButtonsArea();
+    SetState(b, TWindowState::wsMaximized);
+    ASSERT_EQ(ribbon->MDIButtons()->Count(), 3);
+    EXPECT_NE(ButtonsArea(), plain);
+    SetState(a, TWindowState::wsMaximized);
+    SetState(a, TWindowState::wsNormal);
+    EXPECT_EQ(ribbon->MDIButtons()->Count(), 3) << "B is still maximised";
+    SetState(b, TWindowState::wsNormal);
     EXPECT_EQ(ribbon->MDIButtons()->Count(), 0);
+    EXPECT_EQ(ButtonsArea(), plain);
+}
+
+TEST_F(RibbonMDITest, ASkinWithoutMDIButtonFacesShowsTheDefaultButtons)
+{
+    RibbonSkin skin; // its "officetab" has no MDI rectangles
+    ribbon->SetSkinData(&skin);
+    const auto plain = ButtonsArea();
+    SetState(b, TWindowState::wsMaximized);
+    ASSERT_EQ(ribbon->MDIButtons()->Count(), 3);
+    EXPECT_EQ(ribbon->MDIButtons()->Items(0)->FButtonRect, (RECT{600 - 5 - 22, 1, 600 - 5, 23}));
+    EXPECT_NE(ButtonsArea(), plain);
+    ClickButton(1);
+    EXPECT_EQ(GetSkinForm(b)->GetWindowState(), TWindowState::wsNormal);
+    SetState(b, TWindowState::wsNormal);
+    ribbon->SetSkinData(nullptr);
+}
+
+TEST_F(RibbonMDITest, TheButtonsActOnTheMaximisedChild)
+{
+    const RECT before = b->BoundsRect();
+    SetState(b, TWindowState::wsMaximized);
+    ASSERT_EQ(ribbon->MDIButtons()->Count(), 3);
+    ClickButton(1); // restore
+    EXPECT_EQ(GetSkinForm(b)->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(b->BoundsRect(), before);
+    EXPECT_EQ(ribbon->MDIButtons()->Count(), 0);
+    SetState(b, TWindowState::wsMaximized);
+    ClickButton(2); // minimise
+    EXPECT_EQ(GetSkinForm(b)->GetWindowState(), TWindowState::wsMinimized);
+    EXPECT_EQ(ribbon->MDIButtons()->Count(), 0);
+    SetState(a, TWindowState::wsMaximized);
+    ClickButton(0); // close
+    Pump();
+    EXPECT_FALSE(a->GetVisible());
+    EXPECT_EQ(ribbon->MDIButtons()->Count(), 0);
+    EXPECT_EQ(GetMaximizedMDIChildSkinForm(), nullptr);
 }
 
 TEST_F(RibbonTest, PagesSitUnderTheStripWhateverBoundsTheyAreGiven)
@@ -417,7 +507,7 @@ TEST_F(RibbonTest, ARibbonOnASkinnedFormIsWholeAgainAfterMinimiseAndRestore)
 {
     RibbonSkin skin;
     auto* sf = new TbsSkinForm(form);
-    ribbon->SetSkinForm(sf);
+    sf->SetSkinRibbon(ribbon);
     AddTabs({"abcd", "abcde"});
     ribbon->SetSkinData(&skin);
     form->Show();

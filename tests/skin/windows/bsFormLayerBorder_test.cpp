@@ -11,6 +11,7 @@
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinForm.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
+#include "skin/menus/bsSkinHint.h"
 
 #include "support/FormTestKit.h"
 
@@ -431,6 +432,49 @@ TEST_F(FullBorderTest, CaptionButtonsOnTheLayerWorkByMouse)
     headless::Click(c.x, c.y);
     Pump();
     EXPECT_FALSE(form->GetVisible());
+}
+
+TEST_F(FullBorderTest, ButtonsOnTheLayerShowTheirHints)
+{
+    auto* hint = new TbsSkinHint(form);
+    Application->MainForm = form;
+    skf->SetSkinHint(hint);
+    skf->ShowObjectHint = true;
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    const auto hintShown = [&] { return hint->HintWindow->HandleAllocated() && IsWindowVisible(hint->HintWindow->Handle()); };
+    const auto hover = [&](POINT p) {
+        headless::MoveMouse(p.x, p.y);
+        Pump();
+        for (int i = 0; i < 20; ++i) {
+            clock->Advance(60);
+            Pump();
+        }
+    };
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_TRUE(max && close);
+    ASSERT_FALSE(max->Hint.empty());
+    hover(OnScreen(max));
+    ASSERT_EQ(Border()->Object(Border()->ActiveObject()), max);
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(hint->HintWindow->GetText(), max->Hint);
+    // From one button to the next the hint follows.
+    hover(OnScreen(close));
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(hint->HintWindow->GetText(), close->Hint);
+    // Off the buttons, onto the layer's caption: no hint.
+    const RECT t = WindowRect(Kind::Top);
+    hover(POINT{t.left + 100, t.top + 24});
+    EXPECT_FALSE(hintShown());
+    // An inactive form shows none.
+    auto* other = new TForm(Application);
+    other->SetBounds(700, 700, 100, 100);
+    other->Show();
+    Pump();
+    ASSERT_FALSE(skf->FormActive());
+    hover(OnScreen(max));
+    EXPECT_FALSE(hintShown());
 }
 
 TEST_F(FullBorderTest, DraggingTheLayerMovesAndSizesTheForm)

@@ -520,3 +520,21 @@ TEST_F(MDITest, ARightClickOnATabOpensTheChildsSystemMenu)
 }
 
 } // namespace
+
+// The parent's client window, made before the component, goes before it
+// when the form is freed: the component lets go of it rather than
+// unhooking a freed window.
+TEST_F(MDITest, TheClientWindowMayGoBeforeTheComponent)
+{
+    auto* f = new TForm(Application);
+    f->SetBounds(100, 100, 300, 200);
+    f->HandleNeeded();
+    f->SetFormStyle(TFormStyle::fsMDIForm); // the client window comes at once
+    new TbsSkinForm(f);
+    f->Show();
+    Pump();
+    PaintAllNow();
+    ASSERT_NE(f->MDIClient(), nullptr);
+    delete f;
+    Pump();
+}

@@ -123,6 +123,20 @@ protected:
         return img.At(x, y);
     }
 
+    // The skinned form shown with a red panel at (10, 10, 90, 50) of its
+    // client, washing its client out while inactive.
+    TPanel* ShowRedPanelWithInactiveEffect()
+    {
+        LoadSkin();
+        auto* panel = new TPanel(form);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 80, 40);
+        panel->SetColor(clRed);
+        skf->ClientInActiveEffect = true;
+        ShowForm();
+        return panel;
+    }
+
     TForm* form = nullptr;
     TbsSkinForm* skf = nullptr;
     std::unique_ptr<TbsCompressedStoredSkin> stored;
@@ -202,6 +216,48 @@ TEST_F(SkinFormTest, DefaultButtonHoverShowsNavyFrame)
     Pump();
     EXPECT_FALSE(close->MouseIn);
     EXPECT_EQ(FramePixel(close->ObjectRect.left, close->ObjectRect.top), Argb(clBtnFace));
+}
+
+TEST_F(SkinFormTest, HoveredFrameButtonsShowTheirHintsWithShowObjectHint)
+{
+    LoadSkin();
+    auto* hint = new TbsSkinHint(form);
+    Application->MainForm = form;
+    skf->SetSkinHint(hint);
+    ShowForm();
+    RepaintFrameNow();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    ASSERT_NE(close, nullptr);
+    ASSERT_FALSE(close->Hint.empty());
+    const int x = form->GetLeft() + (close->ObjectRect.left + close->ObjectRect.right) / 2;
+    const int y = form->GetTop() + (close->ObjectRect.top + close->ObjectRect.bottom) / 2;
+    const auto hintShown = [&] { return hint->HintWindow->HandleAllocated() && IsWindowVisible(hint->HintWindow->Handle()); };
+    const auto hover = [&](int hx, int hy) {
+        headless::MoveMouse(hx, hy);
+        Pump();
+        for (int i = 0; i < 20; ++i) {
+            clock->Advance(60);
+            Pump();
+        }
+    };
+    hover(x, y);
+    ASSERT_TRUE(close->MouseIn);
+    EXPECT_FALSE(hintShown()) << "ShowObjectHint is off";
+    hover(form->GetLeft() + 200, form->GetTop() + 150);
+
+    skf->ShowObjectHint = true;
+    hover(x, y);
+    EXPECT_TRUE(hintShown());
+    EXPECT_EQ(hint->HintWindow->GetText(), close->Hint);
+    hover(form->GetLeft() + 200, form->GetTop() + 150);
+    EXPECT_FALSE(close->MouseIn);
+    EXPECT_FALSE(hintShown()) << "leaving the button hides it";
+    // A press on the frame hides it too.
+    hover(x, y);
+    ASSERT_TRUE(hintShown());
+    SendMessage(form->Handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(form->GetLeft() + 100, form->GetTop() + 10));
+    Pump();
+    EXPECT_FALSE(hintShown());
 }
 
 TEST_F(SkinFormTest, SkinnedMarginsFollowTheSkinClientRect)
@@ -1443,13 +1499,7 @@ TEST_F(SkinFormTest, MinimisingToTheTrayIconAndBack)
 
 TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
 {
-    LoadSkin();
-    auto* panel = new TPanel(form);
-    panel->SetParent(form);
-    panel->SetBounds(10, 10, 80, 40);
-    panel->SetColor(clRed);
-    skf->ClientInActiveEffect = true;
-    ShowForm();
+    ShowRedPanelWithInactiveEffect();
     const POINT at = form->ClientToScreen(POINT{30, 30});
     const auto screenPixel = [&] {
         PaintAllNow();
@@ -1474,4 +1524,51 @@ TEST_F(SkinFormTest, AnInactiveFormShowsAWashedOutPictureOfItsClient)
     Pump();
     EXPECT_EQ(skf->InActivePanel(), nullptr);
     EXPECT_EQ(screenPixel(), red);
+}
+
+TEST_F(SkinFormTest, TheInactiveSnapshotHoldsTheOldPictureUntilTheFormIsActiveAgain)
+{
+    TPanel* panel = ShowRedPanelWithInactiveEffect();
+    auto* other = new TForm(Application);
+    other->SetBounds(600, 100, 100, 100);
+    const auto pixel = [&](int cx, int cy) {
+        PaintAllNow();
+        const POINT at = form->ClientToScreen(POINT{cx, cy});
+        return headless::WindowImage(form->Handle()).At(at.x - form->GetLeft(), at.y - form->GetTop()) & 0xFFFFFF;
+    };
+    const auto activate = [&](TForm* f) {
+        f->Show();
+        SetActiveWindow(f->Handle());
+        Pump();
+    };
+    const uint32_t red = pixel(50, 30), beside = pixel(8, 30);
+    const struct {
+        TbsClientInActiveEffect effect;
+        bool edgeBleeds; // the panel's colour reaches past its edge
+        bool insideKept; // deep inside the panel the picture is as it was
+    } cases[] = {
+        {TbsClientInActiveEffect::bsieSemiTransparent, false, false},
+        {TbsClientInActiveEffect::bsieBlur, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.effect));
+        skf->ClientInActiveEffectType = c.effect;
+        activate(other);
+        ASSERT_FALSE(skf->FormActive());
+        EXPECT_EQ(pixel(8, 30) != beside, c.edgeBleeds) << std::hex << pixel(8, 30);
+        EXPECT_EQ(pixel(50, 30) == red, c.insideKept) << std::hex << pixel(50, 30);
+        // What changes underneath stays hidden behind the picture.
+        panel->SetColor(clBlue);
+        Pump();
+        EXPECT_NE(pixel(50, 30), uint32_t(0x0000FF));
+        clock->Advance(1000);
+        Pump();
+        EXPECT_NE(pixel(50, 30), uint32_t(0x0000FF));
+        activate(form);
+        EXPECT_EQ(skf->InActivePanel(), nullptr);
+        EXPECT_EQ(pixel(50, 30), uint32_t(0x0000FF)) << "the live client again";
+        EXPECT_EQ(pixel(8, 30), beside);
+        panel->SetColor(clRed);
+        Pump();
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/win/Encoding.h"
 #include "platform/win/Text.h"
 #include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsDataSkinControl.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
@@ -17,6 +18,7 @@
 
 #include "support/FormTestKit.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,6 +76,77 @@ protected:
         ASSERT_TRUE(skin.LoadStoredSkin(stored)) << skin.LastError;
         skf->SetSkinData(&skin);
         bar->SetSkinData(&skin);
+    }
+
+    // The shipped skin with the bar items' faces replaced by solid colours
+    // of a picture of their own: normal, active, pressed, and three frames.
+    static constexpr uint32_t kNormal = 0x102030, kActive = 0xA0B0C0, kDown = 0x30C030;
+    static constexpr uint32_t kFrames[3] = {0x400000, 0x800000, 0xC00000};
+    TbsDataSkinMainMenuItem* UseCodedItemSkin()
+    {
+        stored.LoadFromCompressedFile(SkinFile("skin1.skn"));
+        EXPECT_TRUE(skin.LoadStoredSkin(stored)) << skin.LastError;
+        Image img(120, 60);
+        auto fill = [&](RECT r, uint32_t c) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) img.At(x, y) = 0xFF000000u | c;
+        };
+        fill({0, 0, 40, 20}, kNormal);
+        fill({40, 0, 80, 20}, kActive);
+        fill({80, 0, 120, 20}, kDown);
+        for (int i = 0; i < 3; ++i) fill({i * 40, 40, i * 40 + 40, 60}, kFrames[i]);
+        skin.ActivePictures.emplace_back();
+        skin.ActivePictures.back().Assign(img);
+        const int ci = skin.IndexOfControl(bar->SkinDataName());
+        EXPECT_NE(ci, -1);
+        auto* b = dynamic_cast<TbsDataSkinMainMenuBar*>(skin.ControlList[size_t(ci)].get());
+        EXPECT_NE(b, nullptr);
+        b->ItemTransparent = false;
+        const int oi = skin.IndexOfObject(b->MenuBarItem);
+        EXPECT_NE(oi, -1);
+        auto* d = dynamic_cast<TbsDataSkinMainMenuItem*>(skin.ObjectList[size_t(oi)].get());
+        EXPECT_NE(d, nullptr);
+        d->ActivePictureIndex = int(skin.ActivePictures.size()) - 1;
+        d->SkinRect = {0, 0, 40, 20};
+        d->ActiveSkinRect = {40, 0, 80, 20};
+        d->DownRect = {80, 0, 120, 20};
+        d->TextRect = {10, 2, 30, 18};
+        d->ItemLeftOffset = d->ItemRightOffset = 5;
+        d->StretchEffect = false;
+        d->Morphing = true;
+        d->MorphKind = mkDefault;
+        d->AnimateSkinRect = {};
+        return d;
+    }
+
+    // The colour of item i's left edge on the screen.
+    uint32_t ItemEdge(int i)
+    {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        const RECT& r = Item(i)->ObjectRect;
+        const POINT o = bar->ClientToScreen(POINT{r.left + 1, (r.top + r.bottom) / 2});
+        return img.At(o.x - form->GetLeft(), o.y - form->GetTop()) & 0xFFFFFF;
+    }
+
+    // The pointer goes to p on the bar; the clock runs a millisecond at a
+    // time until the bar has heard of it (item i's Active is as given).
+    void PointTo(POINT p, int i, bool active)
+    {
+        MoveTo(bar, p);
+        for (int ms = 0; ms < 200 && Item(i)->Active != active; ++ms) {
+            clock->Advance(1);
+            Pump();
+        }
+        ASSERT_EQ(Item(i)->Active, active);
+    }
+    POINT OffItems() { return POINT{bar->GetWidth() - 5, bar->GetHeight() / 2}; }
+
+    // One 25 ms tick of the bar's timers.
+    void Tick()
+    {
+        clock->Advance(25);
+        Pump();
     }
 
     void ShowForm()
@@ -343,6 +416,117 @@ TEST_F(MainMenuBarTest, AcceleratorsOpenTheirItem)
     Pump();
     EXPECT_EQ(helpRuns, 1);
     EXPECT_FALSE(skf->MainMenuMode());
+}
+
+// Each channel of a cross-fade from a to b at k fifths, give or take rounding.
+bool Between(uint32_t got, uint32_t a, uint32_t b, int k)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int ca = int(a >> shift) & 0xFF, cb = int(b >> shift) & 0xFF, cg = int(got >> shift) & 0xFF;
+        if (std::abs(cg - (ca + (cb - ca) * k / 5)) > 3) return false;
+    }
+    return true;
+}
+
+TEST_F(MainMenuBarTest, AHoveredItemMorphsToItsActiveFaceInFiveStepsAndBack)
+{
+    UseCodedItemSkin();
+    skf->SetSkinData(&skin);
+    bar->SetSkinData(&skin);
+    ShowForm();
+    ASSERT_TRUE(Item(1)->CanMorph());
+    EXPECT_EQ(ItemEdge(1), kNormal);
+    PointTo(ItemPoint(1), 1, true);
+    for (int k = 1; k <= 5; ++k) {
+        Tick();
+        EXPECT_NEAR(Item(1)->MorphFactor, k * 0.2, 1e-9) << k;
+        EXPECT_TRUE(Between(ItemEdge(1), kNormal, kActive, k)) << k << " " << std::hex << ItemEdge(1);
+    }
+    EXPECT_EQ(ItemEdge(1), kActive);
+    Tick();
+    EXPECT_FALSE(bar->MorphTimer()->GetEnabled()) << "the timer stops at the end";
+    EXPECT_EQ(ItemEdge(0), kNormal) << "the neighbour never moved";
+
+    // Leaving runs the same steps back.
+    PointTo(OffItems(), 1, false);
+    for (int k = 4; k >= 0; --k) {
+        Tick();
+        EXPECT_TRUE(Between(ItemEdge(1), kNormal, kActive, k)) << k << " " << std::hex << ItemEdge(1);
+    }
+    EXPECT_EQ(ItemEdge(1), kNormal);
+
+    // A press shows the pressed face at once, with no morph.
+    PointTo(ItemPoint(0), 0, true);
+    headless::MouseDown(At(bar, ItemPoint(0)).x, At(bar, ItemPoint(0)).y);
+    Pump();
+    EXPECT_EQ(ItemEdge(0), kDown);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+}
+
+TEST_F(MainMenuBarTest, ItemsWithoutAnActiveFaceOrWithEffectsOffNeverMorph)
+{
+    TbsDataSkinMainMenuItem* d = UseCodedItemSkin();
+    d->ActiveSkinRect = {};
+    skf->SetSkinData(&skin);
+    bar->SetSkinData(&skin);
+    ShowForm();
+    EXPECT_FALSE(Item(1)->CanMorph());
+    PointTo(ItemPoint(1), 1, true);
+    EXPECT_EQ(ItemEdge(1), kNormal) << "the normal face serves as the active one";
+    EXPECT_FALSE(bar->MorphTimer()->GetEnabled());
+
+    d->ActiveSkinRect = {40, 0, 80, 20};
+    skin.EnableSkinEffects = false;
+    bar->SetSkinData(&skin);
+    PointTo(OffItems(), 1, false);
+    PointTo(ItemPoint(1), 1, true);
+    EXPECT_FALSE(Item(1)->CanMorph());
+    EXPECT_EQ(ItemEdge(1), kActive) << "the active face at once";
+}
+
+TEST_F(MainMenuBarTest, FrameAnimationPlaysOnHoverAndRunsBackOnlyWithInactiveAnimation)
+{
+    for (const bool inactiveAnimation : {false, true}) {
+        SCOPED_TRACE(inactiveAnimation);
+        TbsDataSkinMainMenuItem* d = UseCodedItemSkin();
+        d->Morphing = false;
+        d->AnimateSkinRect = {0, 40, 120, 60};
+        d->FrameCount = 3;
+        d->AnimateInterval = 50;
+        d->InActiveAnimation = inactiveAnimation;
+        skf->SetSkinData(&skin);
+        bar->SetSkinData(&skin);
+        ShowForm();
+        ASSERT_TRUE(Item(1)->HasAnimation());
+        PointTo(ItemPoint(1), 1, true);
+        EXPECT_EQ(bar->FrameAnimationTimer()->GetInterval(), 50u);
+        // Frames 1 to 3, one every 50 ms, then the active face.
+        std::vector<uint32_t> seen;
+        for (int i = 0; i < 5; ++i) {
+            Tick();
+            Tick();
+            seen.push_back(ItemEdge(1));
+        }
+        EXPECT_EQ(seen, (std::vector<uint32_t>{kFrames[0], kFrames[1], kFrames[2], kActive, kActive}));
+        EXPECT_FALSE(bar->FrameAnimationTimer()->GetEnabled());
+        PointTo(OffItems(), 1, false);
+        seen.clear();
+        for (int i = 0; i < 4; ++i) {
+            Tick();
+            Tick();
+            seen.push_back(ItemEdge(1));
+        }
+        if (inactiveAnimation)
+            EXPECT_EQ(seen, (std::vector<uint32_t>{kFrames[2], kFrames[1], kFrames[0], kNormal}));
+        else
+            EXPECT_EQ(seen, (std::vector<uint32_t>(4, kNormal))) << "straight back to the normal face";
+        Tick();
+        Tick();
+        EXPECT_FALSE(bar->FrameAnimationTimer()->GetEnabled()) << "nothing left to play";
+        skf->SetSkinData(nullptr);
+        bar->SetSkinData(nullptr);
+    }
 }
 
 } // namespace
