@@ -24,6 +24,8 @@
 #include "skin/controls/bsSkinStdLabel.h"
 #include "skin/menus/bsSkinMenus.h"
 
+#include <algorithm>
+
 namespace {
 
 TbsSkinSpeedButton* ToolButton(TComponent* AOwner, TWinControl* AParent, const char* AName, const char* ASkinName,
@@ -160,6 +162,18 @@ void BuildChatViewLayout(TframeChatView& F)
     F.ckScroll->SetSkinDataName("checkbox");
     F.ckScroll->SetSkinData(ModuleSkin1());
     F.ckScroll->SetCaption("滚屏");
+    // The bar is narrower in the room than the frame's own width: the reply
+    // button and the scroll box keep to its right edge and the target list
+    // gives up what is missing, so that nothing is cut off. (Anchors would
+    // be taken while the room is still being built, before the bar has its
+    // width.)
+    bar->OnResize = [&F](TObject*) {
+        const int w = F.bsknpnlToolBar->ClientWidth();
+        F.ckScroll->SetLeft(w - 52);
+        F.btnAutoReply->SetLeft(w - 114);
+        F.cbbNickNameTo->SetWidth(std::max(w - 118 - F.cbbNickNameTo->GetLeft(), 40));
+    };
+    bar->OnResize(bar);
     F.ckScroll->SetChecked(true);
 
     F.pnlSend = Panel(&F, F.pnlBottom, "pnlSend", TAlign::alRight, 60);
