@@ -12,6 +12,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "support/FormTestKit.h"
+#include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
@@ -336,6 +337,32 @@ TEST_F(HallTest, RoomServersAndReconnectIntervalGoToTheRoom)
     EXPECT_EQ(rooms[1]->reconnectMs, 8000u);
     EXPECT_EQ(rooms[1]->port, 31002);
     EXPECT_TRUE(hall->GetEnabled());
+}
+
+// A host name for the direct entry is looked up on a worker: the room opens
+// once its answer reaches the UI thread; a name without an address says so
+// and opens nothing.
+TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
+{
+    WriteFile(kDirectEntryFile, "[Room]\r\nIP=localhost\r\n");
+    TfrmHall* hall = MakeHall();
+    ASSERT_EQ(hall->DebugRoomIP, "localhost");
+    hall->btnInRoomClick(nullptr);
+    EXPECT_TRUE(Rooms(hall).empty()) << "the click waited for the look-up";
+    ASSERT_TRUE(testutil::WaitForPendingCalls(1, std::chrono::seconds(10)));
+    Pump();
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->servers, std::vector<uint32_t>{HostToIP("127.0.0.1")});
+
+    SetHostResolverForTests([](std::string_view) { return 0u; });
+    hall->DebugRoomIP = "no.such.host";
+    dialogs.clear();
+    hall->btnInRoomClick(nullptr);
+    Pump();
+    SetHostResolverForTests(nullptr);
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].find("找不到房间服务器的地址"), std::string::npos) << dialogs[0];
 }
 
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)
