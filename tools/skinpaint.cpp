@@ -395,10 +395,12 @@ Image ControlsSheet()
         ButtonFace(img, b, f, 2);
         ArrowGlyph(img, b, Arrow::Down, f == Face::Disabled ? kDisabledBorder : kText);
     }
-    // y 306: main menu bar, application menu back, its page items.
+    // y 306: main menu bar, application menu back, the face of its entry
+    // under the mouse (a lighter hot face) and of the open page's entry.
     VGradient(img, {0, 306, 100, 330}, kFaceTop, kWindow);
     VGradient(img, {100, 306, 200, 330}, kWindow, kFaceBottom);
-    Fill(img, {200, 306, 300, 330}, kWindow);
+    RoundFace(img, {200, 306, 300, 330}, 3, Mix(kHotBorder, kWindow, 0.3), Mix(kHotTop, kWindow, 0.5),
+              Mix(kHotBottom, kWindow, 0.5));
     RoundFace(img, {300, 306, 400, 330}, 3, kHotBorder, kHotTop, kHotBottom);
     // y 330: slider rulers and thumbs.
     RoundFace(img, {0, 336, 100, 344}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
