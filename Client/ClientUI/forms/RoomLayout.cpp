@@ -229,7 +229,8 @@ void BuildRoomLayout(TfrmRoom& F)
     F.btnModifyInfo = PlaceButton(F, F.pnlHorn, "btnModifyInfo", 12, kHornHeight - 28, 105, 24, "修改资料");
     F.btnAddCards = PlaceButton(F, F.pnlHorn, "btnAddCards", 133, kHornHeight - 28, 105, 24, "充值");
     F.pnlUserList = PlacePanel(F, F.pnlRight, "pnlUserList", TAlign::alClient, 0, 0);
-    F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "");
+    // The skin gives the button a face only: its caption says what it finds.
+    F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "我");
     F.btnLookMe->Hint = "我在哪儿";
     F.btnLookMe->ShowHint = true;
     auto users = std::make_unique<TUserListPanel>(&F, F.pnlUserList);

@@ -834,7 +834,8 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 // The chat bar in the room, with the shipped skins: its last controls stand
 // inside the bar side by side, and the scroll box shows its caption "滚屏"
 // right of its box (the bar is narrower than the chat frame's own width).
-TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndTheScrollBoxItsCaption)
+// The button that finds the own row in the member list is not blank.
+TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
 {
     if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
         GTEST_SKIP() << "the shipped skins are not built";
@@ -863,6 +864,8 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndTheScrollBoxItsCaption)
     };
     // The caption's strokes, right of the 16-pixel box.
     EXPECT_GT(darkIn(chat.ckScroll, 18, chat.ckScroll->GetWidth()), 30) << "no caption beside the box";
+    // The small button beside the member tabs says what it is for.
+    EXPECT_GT(darkIn(room->btnLookMe, 4, room->btnLookMe->GetWidth() - 4), 20) << "a blank button";
     delete room;
     delete module;
     FinalizeResModule();
