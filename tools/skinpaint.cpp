@@ -228,10 +228,10 @@ const Face kStates[] = {Face::Normal, Face::Hot, Face::Down, Face::Focused, Face
 
 // ---------------------------------------------------------------- the controls sheet
 
-// controls.bmp, 400 x 370; the skin ini uses these rows.
+// controls.bmp, 400 x 374; the skin ini uses these rows.
 Image ControlsSheet()
 {
-    Image img(400, 370, Argb(kWindow));
+    Image img(400, 374, Argb(kWindow));
     // y 0: push button faces, 80 x 24: normal, hot, down, focused, disabled.
     for (int i = 0; i < 5; ++i)
         ButtonFace(img, {i * 80, 0, i * 80 + 80, 24}, kStates[i]);
@@ -407,10 +407,11 @@ Image ControlsSheet()
     ButtonFace(img, {100, 330, 112, 350}, Face::Normal, 3);
     RoundFace(img, {112, 330, 120, 350}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
     ButtonFace(img, {120, 330, 140, 342}, Face::Normal, 3);
-    // y 350: four frames of a button's hover glow, 80 x 20 each.
+    // y 350: four frames of a button's hover glow, 80 x 24 each: a frame
+    // stands in for the whole button face, so it has the face's size.
     for (int i = 0; i < 4; ++i) {
         const double t = (i + 1) / 4.0;
-        RoundFace(img, {i * 80, 350, i * 80 + 80, 370}, 3, Mix(kBorder, kHotBorder, t), Mix(kFaceTop, kHotTop, t),
+        RoundFace(img, {i * 80, 350, i * 80 + 80, 374}, 3, Mix(kBorder, kHotBorder, t), Mix(kFaceTop, kHotTop, t),
                   Mix(kFaceBottom, kHotBottom, t));
     }
     return img;
@@ -418,7 +419,7 @@ Image ControlsSheet()
 
 Image ControlsMask()
 {
-    Image img(400, 370, 0xFF000000u);
+    Image img(400, 374, 0xFF000000u);
     for (int i = 0; i < 5; ++i)
         RoundMask(img, {i * 80, 0, i * 80 + 80, 24}, 3);
     return img;

@@ -262,6 +262,28 @@ TEST(ShippedSkins, ApplicationMenuEntryFacesAreDrawn)
     }
 }
 
+// A button's hover animation shows its frames in place of the face, so each
+// frame has the face's size (a shorter one would leave the face's last rows
+// unpainted, black).
+TEST(ShippedSkins, ButtonAnimationFramesHaveTheFacesSize)
+{
+    LoadedSkin skin("skin1.skn");
+    const TbsSkinData& d = skin.data;
+    int animated = 0;
+    for (const auto& c : d.ControlList) {
+        const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(c.get());
+        if (!b || IsNullRect(b->AnimateSkinRect) || b->FrameCount <= 0) continue;
+        SCOPED_TRACE(b->SectionName);
+        ++animated;
+        const win::RECT& a = b->AnimateSkinRect;
+        const bool across = a.right - a.left > b->SkinRect.right - b->SkinRect.left;
+        EXPECT_EQ(across ? (a.right - a.left) / b->FrameCount : a.right - a.left, b->SkinRect.right - b->SkinRect.left);
+        EXPECT_EQ(across ? a.bottom - a.top : (a.bottom - a.top) / b->FrameCount, b->SkinRect.bottom - b->SkinRect.top);
+        EXPECT_TRUE(Inside(a, d.GetActivePicture(b->PictureIndex)));
+    }
+    EXPECT_GT(animated, 0);
+}
+
 TEST(ShippedSkins, RoomFrameSkinIsAFrameOfItsOwnColours)
 {
     LoadedSkin room("skin2.skn");
