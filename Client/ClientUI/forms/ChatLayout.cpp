@@ -22,6 +22,7 @@
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/controls/bsSkinSplitter.h"
 #include "skin/controls/bsSkinStdLabel.h"
+#include "skin/data/bsSkinData.h"
 #include "skin/menus/bsSkinMenus.h"
 
 #include <algorithm>
@@ -78,6 +79,10 @@ TMenuItem* Item(TMenu* AMenu, const char* AName, const std::string& ACaption, TN
 
 void BuildFontFrameLayout(TframeFont& F)
 {
+    // The strip stands on skinned panels: the frame takes the skin's face
+    // colour instead of showing plain grey around its boxes.
+    if (const TbsSkinData* skin = ModuleSkin1(); skin && !skin->Empty)
+        F.SetColor(TColor(skin->SkinColors.CBtnFace));
     F.btnBold = ToolButton(&F, &F, "btnBold", "toolbutton_font_tool1", 2, 22, "B", "粗体");
     F.btnItalic = ToolButton(&F, &F, "btnItalic", "toolbutton_font_tool2", 26, 22, "I", "斜体");
     F.btnUnderline = ToolButton(&F, &F, "btnUnderline", "toolbutton_font_tool3", 50, 22, "U", "下划线");

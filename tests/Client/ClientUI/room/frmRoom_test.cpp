@@ -14,6 +14,7 @@
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
@@ -834,7 +835,8 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 // The chat bar in the room, with the shipped skins: its last controls stand
 // inside the bar side by side, and the scroll box shows its caption "滚屏"
 // right of its box (the bar is narrower than the chat frame's own width).
-// The button that finds the own row in the member list is not blank.
+// The button that finds the own row in the member list is not blank, and
+// the font strip has the panels' face.
 TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
 {
     if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
@@ -866,6 +868,18 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     EXPECT_GT(darkIn(chat.ckScroll, 18, chat.ckScroll->GetWidth()), 30) << "no caption beside the box";
     // The small button beside the member tabs says what it is for.
     EXPECT_GT(darkIn(room->btnLookMe, 4, room->btnLookMe->GetWidth() - 4), 20) << "a blank button";
+
+    // The font strip, once shown, has the skinned panels' light face beside
+    // its boxes, not the plain grey of a bare frame.
+    chat.btnSelectFontClick(chat.btnSelectFont);
+    Pump();
+    const win::Image withFont = win::headless::WindowImage(room->Handle());
+    TframeFont* strip = chat.frmFont;
+    const win::POINT free = strip->ClientToScreen({strip->GetWidth() - 10, strip->GetHeight() / 2});
+    const uint32_t face = withFont.At(free.x - room->GetLeft(), free.y - room->GetTop()) & 0xFFFFFFu;
+    EXPECT_GT(face & 0xFF, 0xD8u) << std::hex << face;
+    EXPECT_GT((face >> 8) & 0xFF, 0xD8u) << std::hex << face;
+    EXPECT_GT((face >> 16) & 0xFF, 0xD8u) << std::hex << face;
     delete room;
     delete module;
     FinalizeResModule();
