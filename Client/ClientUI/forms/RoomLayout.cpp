@@ -21,6 +21,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/html/HtmlView.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/menus/bsSkinMenus.h"
@@ -236,6 +237,14 @@ void BuildRoomLayout(TfrmRoom& F)
     auto users = std::make_unique<TUserListPanel>(&F, F.pnlUserList);
     F.UserList = users.get();
     F.FUsers = std::move(users);
+    // The button keeps to the right end of the member tabs' strip: the
+    // column's frame leaves the list narrower than the column.
+    TControl* tabs = F.UserList->pcUserList;
+    tabs->OnResize = [&F, tabs](TObject*) {
+        F.btnLookMe->SetLeft(tabs->GetLeft() + tabs->GetWidth() - F.btnLookMe->GetWidth() - 5);
+        F.btnLookMe->SetTop(tabs->GetTop() + 1);
+    };
+    tabs->OnResize(tabs);
     BuildUserMenu(F);
 
     // Centre: the chat frame.

@@ -866,7 +866,11 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     };
     // The caption's strokes, right of the 16-pixel box.
     EXPECT_GT(darkIn(chat.ckScroll, 18, chat.ckScroll->GetWidth()), 30) << "no caption beside the box";
-    // The small button beside the member tabs says what it is for.
+    // The small button beside the member tabs stands whole in its column
+    // and says what it is for.
+    const TControl* tabs = room->UserList->pcUserList;
+    EXPECT_LE(room->btnLookMe->GetLeft() + room->btnLookMe->GetWidth(), tabs->GetLeft() + tabs->GetWidth());
+    EXPECT_GE(room->btnLookMe->GetLeft(), tabs->GetLeft() + 3 * 70) << "over the tabs";
     EXPECT_GT(darkIn(room->btnLookMe, 4, room->btnLookMe->GetWidth() - 4), 20) << "a blank button";
 
     // The font strip, once shown, has the skinned panels' light face beside
