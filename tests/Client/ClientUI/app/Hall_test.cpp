@@ -365,6 +365,34 @@ TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
     EXPECT_NE(dialogs[0].find("找不到房间服务器的地址"), std::string::npos) << dialogs[0];
 }
 
+// The exit question stands on the skinned dialog's own face: the label
+// shows what lies behind it, not a grey box of its own.
+TEST_F(HallTest, TheExitQuestionHasNoGreyBoxBehindItsText)
+{
+    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    auto* exitMsg = new TfrmExitMsg(Application);
+    exitMsg->Show();
+    Pump();
+    const win::Image shot = win::headless::WindowImage(exitMsg->Handle());
+    auto at = [&](int x, int y) {
+        const win::POINT p = exitMsg->ClientToScreen({x, y});
+        return shot.At(p.x - exitMsg->GetLeft(), p.y - exitMsg->GetTop()) & 0xFFFFFFu;
+    };
+    TLabel* label = exitMsg->lbExit;
+    // A corner of the label's box against the face just left of it (the
+    // face is a soft gradient).
+    const uint32_t inside = at(label->GetLeft() + 1, label->GetTop() + 1);
+    const uint32_t beside = at(label->GetLeft() - 4, label->GetTop() + 1);
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int((inside >> shift) & 0xFF), int((beside >> shift) & 0xFF), 6)
+            << std::hex << inside << " beside " << beside;
+    delete exitMsg;
+    delete module;
+    FinalizeResModule();
+}
+
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)
 {
     TfrmHall* hall = MakeHall();
