@@ -18,6 +18,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
+#include "platform/win/Png.h"
 #include "platform/win/Window.h"
 
 #include <fstream>
@@ -365,29 +366,40 @@ TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
     EXPECT_NE(dialogs[0].find("找不到房间服务器的地址"), std::string::npos) << dialogs[0];
 }
 
-// The exit question stands on the skinned dialog's own face: the label
-// shows what lies behind it, not a grey box of its own.
-TEST_F(HallTest, TheExitQuestionHasNoGreyBoxBehindItsText)
+// The hall's two questions stand on the skinned dialog's own face: their
+// texts show what lies behind them, not grey boxes of their own.
+TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
 {
     if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
         GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
     auto* exitMsg = new TfrmExitMsg(Application);
-    exitMsg->Show();
-    Pump();
-    const win::Image shot = win::headless::WindowImage(exitMsg->Handle());
-    auto at = [&](int x, int y) {
-        const win::POINT p = exitMsg->ClientToScreen({x, y});
-        return shot.At(p.x - exitMsg->GetLeft(), p.y - exitMsg->GetTop()) & 0xFFFFFFu;
-    };
-    TLabel* label = exitMsg->lbExit;
-    // A corner of the label's box against the face just left of it (the
-    // face is a soft gradient).
-    const uint32_t inside = at(label->GetLeft() + 1, label->GetTop() + 1);
-    const uint32_t beside = at(label->GetLeft() - 4, label->GetTop() + 1);
-    for (int shift : {0, 8, 16})
-        EXPECT_NEAR(int((inside >> shift) & 0xFF), int((beside >> shift) & 0xFF), 6)
-            << std::hex << inside << " beside " << beside;
+    auto* hidden = new TfrmHideLogon(Application);
+    const std::pair<TForm*, std::vector<TControl*>> cases[] = {
+        {exitMsg, {exitMsg->lbExit}}, {hidden, {hidden->Label1}}};
+    for (const auto& [form, texts] : cases) {
+        form->Show();
+        Pump();
+        const win::Image shot = win::headless::WindowImage(form->Handle());
+        if (const char* keep = std::getenv("QUENLO_KEEP_QUESTION_SHOTS"); keep && *keep)
+            win::SavePng(shot, std::string(keep) + "/" + form->GetName() + ".png");
+        auto at = [&](int x, int y) {
+            const win::POINT p = form->ClientToScreen({x, y});
+            return shot.At(p.x - form->GetLeft(), p.y - form->GetTop()) & 0xFFFFFFu;
+        };
+        for (TControl* text : texts) {
+            SCOPED_TRACE(text->GetName());
+            // The last column of the text's box against the face just right
+            // of it (the face is a soft gradient).
+            const int x = text->GetLeft() + text->GetWidth() - 1, y = text->GetTop() + 1;
+            const uint32_t inside = at(x, y), beside = at(x + 3, y);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((inside >> shift) & 0xFF), int((beside >> shift) & 0xFF), 6)
+                    << std::hex << inside << " beside " << beside;
+        }
+        form->Hide();
+    }
+    delete hidden;
     delete exitMsg;
     delete module;
     FinalizeResModule();
