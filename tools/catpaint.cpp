@@ -439,16 +439,23 @@ Image IcoInfos()
                  {"stars4", "四星主持"},  {"stars5", "五星主持"}, {"star", "明星"},         {"house", "室主"},
                  {"flag", "区长"},        {"headset", "客服"},    {"globe", "站长"},        {"castle", "城主"},
                  {"tiara", "城后"}};
+    // The legend fills the window's picture box (509 x 420): three columns
+    // of rows in alternating shades, each icon at 24 pixels beside its name.
+    constexpr int kWidth = 509, kHeight = 420;
     const int n = int(std::size(items)), rows = (n + 2) / 3;
-    Image img(330, 12 + rows * 24);
+    const int rowHeight = kHeight / rows, top = (kHeight - rows * rowHeight) / 2;
+    Image img(kWidth, kHeight);
     Canvas c(img);
     c.PixelView();
-    c.Rect(0, 0, 330, img.height, Solid(Rgb(250, 252, 255)));
+    c.Rect(0, 0, kWidth, kHeight, Solid(Rgb(250, 252, 255)));
+    for (int r = 0; r < rows; r += 2)
+        c.Rect(0, top + r * rowHeight, kWidth, top + (r + 1) * rowHeight, Solid(Rgb(236, 242, 250)));
     for (int i = 0; i < n; ++i) {
-        const int x = 8 + (i % 3) * 108, y = 8 + (i / 3) * 24;
-        c.View(x, y, 16);
+        const int x = 20 + (i % 3) * (kWidth / 3), y = top + (i / 3) * rowHeight + (rowHeight - 24) / 2;
+        c.View(x, y, 24);
         Icon(items[i].icon)(c);
-        Text(img, x + 22, y + 2, items[i].text, 12, Rgb(40, 50, 70));
+        c.PixelView();
+        Text(img, x + 34, y + 4, items[i].text, 14, Rgb(40, 50, 70));
     }
     return img;
 }

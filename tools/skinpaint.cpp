@@ -228,10 +228,10 @@ const Face kStates[] = {Face::Normal, Face::Hot, Face::Down, Face::Focused, Face
 
 // ---------------------------------------------------------------- the controls sheet
 
-// controls.bmp, 400 x 370; the skin ini uses these rows.
+// controls.bmp, 400 x 374; the skin ini uses these rows.
 Image ControlsSheet()
 {
-    Image img(400, 370, Argb(kWindow));
+    Image img(400, 374, Argb(kWindow));
     // y 0: push button faces, 80 x 24: normal, hot, down, focused, disabled.
     for (int i = 0; i < 5; ++i)
         ButtonFace(img, {i * 80, 0, i * 80 + 80, 24}, kStates[i]);
@@ -395,20 +395,23 @@ Image ControlsSheet()
         ButtonFace(img, b, f, 2);
         ArrowGlyph(img, b, Arrow::Down, f == Face::Disabled ? kDisabledBorder : kText);
     }
-    // y 306: main menu bar, application menu back, its page items.
+    // y 306: main menu bar, application menu back, the face of its entry
+    // under the mouse (a lighter hot face) and of the open page's entry.
     VGradient(img, {0, 306, 100, 330}, kFaceTop, kWindow);
     VGradient(img, {100, 306, 200, 330}, kWindow, kFaceBottom);
-    Fill(img, {200, 306, 300, 330}, kWindow);
+    RoundFace(img, {200, 306, 300, 330}, 3, Mix(kHotBorder, kWindow, 0.3), Mix(kHotTop, kWindow, 0.5),
+              Mix(kHotBottom, kWindow, 0.5));
     RoundFace(img, {300, 306, 400, 330}, 3, kHotBorder, kHotTop, kHotBottom);
     // y 330: slider rulers and thumbs.
     RoundFace(img, {0, 336, 100, 344}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
     ButtonFace(img, {100, 330, 112, 350}, Face::Normal, 3);
     RoundFace(img, {112, 330, 120, 350}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
     ButtonFace(img, {120, 330, 140, 342}, Face::Normal, 3);
-    // y 350: four frames of a button's hover glow, 80 x 20 each.
+    // y 350: four frames of a button's hover glow, 80 x 24 each: a frame
+    // stands in for the whole button face, so it has the face's size.
     for (int i = 0; i < 4; ++i) {
         const double t = (i + 1) / 4.0;
-        RoundFace(img, {i * 80, 350, i * 80 + 80, 370}, 3, Mix(kBorder, kHotBorder, t), Mix(kFaceTop, kHotTop, t),
+        RoundFace(img, {i * 80, 350, i * 80 + 80, 374}, 3, Mix(kBorder, kHotBorder, t), Mix(kFaceTop, kHotTop, t),
                   Mix(kFaceBottom, kHotBottom, t));
     }
     return img;
@@ -416,7 +419,7 @@ Image ControlsSheet()
 
 Image ControlsMask()
 {
-    Image img(400, 370, 0xFF000000u);
+    Image img(400, 374, 0xFF000000u);
     for (int i = 0; i < 5; ++i)
         RoundMask(img, {i * 80, 0, i * 80 + 80, 24}, 3);
     return img;

@@ -1143,9 +1143,10 @@ void TbsSkinCustomComboBox::CreateControlSkinImage(TbsBitmap& b)
         const RECT part = (!IsNullRect(ActiveSkinRect) && hot) ? ActiveSkinRect : SkinRect;
         BuildStretchedFrameImage(b, src, part, true, SkinClientRect);
     } else if (!IsNullRect(ActiveSkinRect) && hot) {
-        TbsBitmapDC src(Picture->Handle());
-        BuildHStripImage(LeftTopPoint.x, RectWidth(ActiveSkinRect) - RightTopPoint.x, b, src, ActiveSkinRect,
-                         GetWidth(), b.Height(), StretchEffect);
+        // Cut as the face at rest is, so that a box taller than the skin's
+        // face is covered down to its last row (a strip keeps the face's
+        // height and left the rows below it unpainted).
+        CreateSkinControlImage(b, Picture, ActiveSkinRect);
     } else {
         TbsSkinCustomControl::CreateControlSkinImage(b);
     }

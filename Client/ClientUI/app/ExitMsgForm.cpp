@@ -27,6 +27,7 @@ TfrmExitMsg::TfrmExitMsg(TComponent* AOwner) : TForm(AOwner)
         lbExit->SetParent(this);
         lbExit->SetBounds(16, 24, 267, 12);
         lbExit->SetAutoSize(true);
+        lbExit->SetTransparent(true); // on the skinned face, as the other dialogs' labels
 
         btnOK = new TButton(this);
         btnOK->SetName("btnOK");

@@ -40,6 +40,7 @@ namespace {
 constexpr const char* kLimitMember = "不能进入更多的房间了！\n\r如需进入更多房间，请购买会员.";
 constexpr const char* kLimitLevel = "不能进入更多的房间了！请提升您的用户等级.";
 constexpr const char* kRoomNotCreated = "重要组件丢失，创建房间失败，请重新安装软件！";
+constexpr const char* kRoomServerUnknown = "找不到房间服务器的地址！";
 constexpr const char* kDefaultDebugRoomIP = "127.0.0.1";
 constexpr const char* kDefaultDebugRoomID = "1002";
 // Each room server gets this long before the room tries the next.
@@ -156,6 +157,7 @@ TfrmHall::TfrmHall(TComponent* AOwner, std::string AAppFolder, std::string ASock
 
 TfrmHall::~TfrmHall()
 {
+    *FAlive = false;
     // The loader is short; waiting for it keeps the catalogue from being
     // freed under it.
     delete FGiftLoader;
@@ -502,12 +504,23 @@ void TfrmHall::OpenRoom(int32_t ARoomID)
 void TfrmHall::btnInRoomClick(TObject*)
 {
     const int32_t roomID = StrToIntDef(edtRoomID->GetText(), 0);
-    IRoomWindow* room = CreateRoomWindow(this);
-    if (!room) {
-        MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
-        return;
-    }
-    HandToRoom(*room, roomID, {HostToIP(DebugRoomIP)});
+    // A host name may take long to look up: the room opens once the worker
+    // has the address (a dotted address is read at once).
+    ResolveHostsAsync({DebugRoomIP}, [this, alive = FAlive, roomID](std::vector<uint32_t> ips) {
+        if (!*alive)
+            return;
+        if (ips.empty() || ips.front() == 0) {
+            WriteLog("Direct room entry: the room server \"" + DebugRoomIP + "\" has no address");
+            MessageBox(kRoomServerUnknown, "错误", MB_ICONERROR);
+            return;
+        }
+        IRoomWindow* room = CreateRoomWindow(this);
+        if (!room) {
+            MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
+            return;
+        }
+        HandToRoom(*room, roomID, ips);
+    });
 }
 
 void TfrmHall::btnDebugClick(TObject*) { WriteLog("The debug window is not part of this build"); }

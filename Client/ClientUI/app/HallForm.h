@@ -208,6 +208,8 @@ private:
     std::unique_ptr<TNavigateManager> FNavigate;
     TGiftLoaderThread* FGiftLoader = nullptr;
     bool FShownOnce = false;
+    // False once the hall is gone: a host look-up answered later is dropped.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The main window, made second at start.

@@ -24,6 +24,7 @@ TfrmHideLogon::TfrmHideLogon(TComponent* AOwner) : TForm(AOwner)
         Label1->SetName("Label1");
         Label1->SetParent(this);
         Label1->SetBounds(24, 20, 340, 12);
+        Label1->SetTransparent(true); // on the skinned face, as the other dialogs' labels
         Label1->SetCaption("您有隐身登录到房间的权限，你是否隐身登录到房间？");
 
         CheckBox1 = new TCheckBox(this);

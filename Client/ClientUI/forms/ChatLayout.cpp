@@ -22,7 +22,10 @@
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/controls/bsSkinSplitter.h"
 #include "skin/controls/bsSkinStdLabel.h"
+#include "skin/data/bsSkinData.h"
 #include "skin/menus/bsSkinMenus.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +79,10 @@ TMenuItem* Item(TMenu* AMenu, const char* AName, const std::string& ACaption, TN
 
 void BuildFontFrameLayout(TframeFont& F)
 {
+    // The strip stands on skinned panels: the frame takes the skin's face
+    // colour instead of showing plain grey around its boxes.
+    if (const TbsSkinData* skin = ModuleSkin1(); skin && !skin->Empty)
+        F.SetColor(TColor(skin->SkinColors.CBtnFace));
     F.btnBold = ToolButton(&F, &F, "btnBold", "toolbutton_font_tool1", 2, 22, "B", "粗体");
     F.btnItalic = ToolButton(&F, &F, "btnItalic", "toolbutton_font_tool2", 26, 22, "I", "斜体");
     F.btnUnderline = ToolButton(&F, &F, "btnUnderline", "toolbutton_font_tool3", 50, 22, "U", "下划线");
@@ -160,6 +167,18 @@ void BuildChatViewLayout(TframeChatView& F)
     F.ckScroll->SetSkinDataName("checkbox");
     F.ckScroll->SetSkinData(ModuleSkin1());
     F.ckScroll->SetCaption("滚屏");
+    // The bar is narrower in the room than the frame's own width: the reply
+    // button and the scroll box keep to its right edge and the target list
+    // gives up what is missing, so that nothing is cut off. (Anchors would
+    // be taken while the room is still being built, before the bar has its
+    // width.)
+    bar->OnResize = [&F](TObject*) {
+        const int w = F.bsknpnlToolBar->ClientWidth();
+        F.ckScroll->SetLeft(w - 52);
+        F.btnAutoReply->SetLeft(w - 114);
+        F.cbbNickNameTo->SetWidth(std::max(w - 118 - F.cbbNickNameTo->GetLeft(), 40));
+    };
+    bar->OnResize(bar);
     F.ckScroll->SetChecked(true);
 
     F.pnlSend = Panel(&F, F.pnlBottom, "pnlSend", TAlign::alRight, 60);

@@ -21,6 +21,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "platform/html/HtmlView.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/menus/bsSkinMenus.h"
@@ -229,12 +230,21 @@ void BuildRoomLayout(TfrmRoom& F)
     F.btnModifyInfo = PlaceButton(F, F.pnlHorn, "btnModifyInfo", 12, kHornHeight - 28, 105, 24, "修改资料");
     F.btnAddCards = PlaceButton(F, F.pnlHorn, "btnAddCards", 133, kHornHeight - 28, 105, 24, "充值");
     F.pnlUserList = PlacePanel(F, F.pnlRight, "pnlUserList", TAlign::alClient, 0, 0);
-    F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "");
+    // The skin gives the button a face only: its caption says what it finds.
+    F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "我");
     F.btnLookMe->Hint = "我在哪儿";
     F.btnLookMe->ShowHint = true;
     auto users = std::make_unique<TUserListPanel>(&F, F.pnlUserList);
     F.UserList = users.get();
     F.users_ = std::move(users);
+    // The button keeps to the right end of the member tabs' strip: the
+    // column's frame leaves the list narrower than the column.
+    TControl* tabs = F.UserList->pcUserList;
+    tabs->OnResize = [&F, tabs](TObject*) {
+        F.btnLookMe->SetLeft(tabs->GetLeft() + tabs->GetWidth() - F.btnLookMe->GetWidth() - 5);
+        F.btnLookMe->SetTop(tabs->GetTop() + 1);
+    };
+    tabs->OnResize(tabs);
     BuildUserMenu(F);
 
     // Centre: the chat frame.

@@ -600,6 +600,35 @@ TEST_F(ComboTest, SkinnedLookIsCutFromTheProgramSkin)
         << "the disabled button";
 }
 
+// With the focus (the hot look) a box taller than the skin's face, as the
+// login window's, is painted down to its last row like the box at rest.
+TEST_F(ComboTest, AFocusedBoxTallerThanItsFaceIsPaintedToItsBottom)
+{
+    DefaultSkin skin;
+    TbsSkinComboBox* c = Combo({"one", "two"});
+    auto* elsewhere = Add<TbsSkinComboBox>(10, 100, 120, 20);
+    c->SetSkinData(&skin.data);
+    c->SetBounds(10, 10, 170, 23);
+    c->SetItemIndex(0);
+    Show();
+    ASSERT_TRUE(c->Skinned());
+    ASSERT_GT(c->GetHeight(), c->SkinRect.bottom - c->SkinRect.top);
+    auto blackInLastRows = [&] {
+        const win::Image img = Shot(form);
+        int n = 0;
+        for (int y = 10 + c->GetHeight() - 3; y < 10 + c->GetHeight(); ++y)
+            for (int x = 12; x < 10 + c->GetWidth() - 2; ++x)
+                n += Px(img, x, y) == 0;
+        return n;
+    };
+    elsewhere->SetFocus();
+    Pump();
+    EXPECT_EQ(blackInLastRows(), 0) << "at rest";
+    c->SetFocus();
+    Pump();
+    EXPECT_EQ(blackInLastRows(), 0) << "focused";
+}
+
 TEST_F(ComboTest, TheEditorShowsTheTextInTheTextArea)
 {
     TbsSkinComboBox* c = Combo({"alpha", "beta"});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -234,6 +235,53 @@ TEST(ShippedSkins, UpDownElementsAreTheirPairOfButtonsAtRest)
             EXPECT_NE(Pixels(*picture, *state), Pixels(*picture, *rest)) << "a state looks like the button at rest";
         }
     }
+}
+
+// The application menu's entry faces (the command and the page entry under
+// the mouse, the open page's entry) are drawn faces: a frame around a fill,
+// not one flat colour, which would show the entry blank when it is hot.
+TEST(ShippedSkins, ApplicationMenuEntryFacesAreDrawn)
+{
+    LoadedSkin skin("skin1.skn");
+    const TbsSkinData& d = skin.data;
+    const int32_t i = d.IndexOfControl("appmenu");
+    ASSERT_GE(i, 0);
+    const auto* m = dynamic_cast<const TbsDataSkinAppMenu*>(d.ControlList[size_t(i)].get());
+    ASSERT_NE(m, nullptr);
+    const TbsSkinPicture* picture = d.GetActivePicture(m->PictureIndex);
+    ASSERT_NE(picture, nullptr);
+    const std::pair<const char*, const win::RECT*> faces[] = {
+        {"itemrect", &m->ItemRect}, {"pageitemrect", &m->PageItemRect}, {"pageitemactiverect", &m->PageItemActiveRect}};
+    for (const auto& [name, r] : faces) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Inside(*r, picture));
+        const std::vector<uint32_t> px = Pixels(*picture, *r);
+        const size_t middle = px.size() / 2 + size_t(r->right - r->left) / 2;
+        EXPECT_NE(px.front(), px[middle]) << "the face's edge and middle are one colour";
+        EXPECT_GT(std::count_if(px.begin(), px.end(), [&](uint32_t c) { return c != px[middle]; }), 100);
+    }
+}
+
+// A button's hover animation shows its frames in place of the face, so each
+// frame has the face's size (a shorter one would leave the face's last rows
+// unpainted, black).
+TEST(ShippedSkins, ButtonAnimationFramesHaveTheFacesSize)
+{
+    LoadedSkin skin("skin1.skn");
+    const TbsSkinData& d = skin.data;
+    int animated = 0;
+    for (const auto& c : d.ControlList) {
+        const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(c.get());
+        if (!b || IsNullRect(b->AnimateSkinRect) || b->FrameCount <= 0) continue;
+        SCOPED_TRACE(b->SectionName);
+        ++animated;
+        const win::RECT& a = b->AnimateSkinRect;
+        const bool across = a.right - a.left > b->SkinRect.right - b->SkinRect.left;
+        EXPECT_EQ(across ? (a.right - a.left) / b->FrameCount : a.right - a.left, b->SkinRect.right - b->SkinRect.left);
+        EXPECT_EQ(across ? a.bottom - a.top : (a.bottom - a.top) / b->FrameCount, b->SkinRect.bottom - b->SkinRect.top);
+        EXPECT_TRUE(Inside(a, d.GetActivePicture(b->PictureIndex)));
+    }
+    EXPECT_GT(animated, 0);
 }
 
 TEST(ShippedSkins, RoomFrameSkinIsAFrameOfItsOwnColours)

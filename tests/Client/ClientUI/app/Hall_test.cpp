@@ -12,11 +12,13 @@
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "support/FormTestKit.h"
+#include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
+#include "platform/win/Png.h"
 #include "platform/win/Window.h"
 
 #include <fstream>
@@ -336,6 +338,71 @@ TEST_F(HallTest, RoomServersAndReconnectIntervalGoToTheRoom)
     EXPECT_EQ(rooms[1]->reconnectMs, 8000u);
     EXPECT_EQ(rooms[1]->port, 31002);
     EXPECT_TRUE(hall->GetEnabled());
+}
+
+// A host name for the direct entry is looked up on a worker: the room opens
+// once its answer reaches the UI thread; a name without an address says so
+// and opens nothing.
+TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
+{
+    WriteFile(kDirectEntryFile, "[Room]\r\nIP=localhost\r\n");
+    TfrmHall* hall = MakeHall();
+    ASSERT_EQ(hall->DebugRoomIP, "localhost");
+    hall->btnInRoomClick(nullptr);
+    EXPECT_TRUE(Rooms(hall).empty()) << "the click waited for the look-up";
+    ASSERT_TRUE(testutil::WaitForPendingCalls(1, std::chrono::seconds(10)));
+    Pump();
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->servers, std::vector<uint32_t>{HostToIP("127.0.0.1")});
+
+    SetHostResolverForTests([](std::string_view) { return 0u; });
+    hall->DebugRoomIP = "no.such.host";
+    dialogs.clear();
+    hall->btnInRoomClick(nullptr);
+    Pump();
+    SetHostResolverForTests(nullptr);
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].find("找不到房间服务器的地址"), std::string::npos) << dialogs[0];
+}
+
+// The hall's two questions stand on the skinned dialog's own face: their
+// texts show what lies behind them, not grey boxes of their own.
+TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
+{
+    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    auto* exitMsg = new TfrmExitMsg(Application);
+    auto* hidden = new TfrmHideLogon(Application);
+    const std::pair<TForm*, std::vector<TControl*>> cases[] = {
+        {exitMsg, {exitMsg->lbExit}}, {hidden, {hidden->Label1}}};
+    for (const auto& [form, texts] : cases) {
+        form->Show();
+        Pump();
+        const win::Image shot = win::headless::WindowImage(form->Handle());
+        if (const char* keep = std::getenv("QUENLO_KEEP_QUESTION_SHOTS"); keep && *keep)
+            win::SavePng(shot, std::string(keep) + "/" + form->GetName() + ".png");
+        auto at = [&](int x, int y) {
+            const win::POINT p = form->ClientToScreen({x, y});
+            return shot.At(p.x - form->GetLeft(), p.y - form->GetTop()) & 0xFFFFFFu;
+        };
+        for (TControl* text : texts) {
+            SCOPED_TRACE(text->GetName());
+            // The last column of the text's box against the face just right
+            // of it (the face is a soft gradient).
+            const int x = text->GetLeft() + text->GetWidth() - 1, y = text->GetTop() + 1;
+            const uint32_t inside = at(x, y), beside = at(x + 3, y);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((inside >> shift) & 0xFF), int((beside >> shift) & 0xFF), 6)
+                    << std::hex << inside << " beside " << beside;
+        }
+        form->Hide();
+    }
+    delete hidden;
+    delete exitMsg;
+    delete module;
+    FinalizeResModule();
 }
 
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)

@@ -322,7 +322,8 @@ TEST_F(AudioSetTest, TheAudioMenuShowsAndSwitchesTheRecordingSources)
 }
 
 // The frame as the room shows it, with the shipped skins: the button
-// captions stand on one line, the sliders show the mixer's volumes.
+// captions stand on one line on whole faces, the sliders show the mixer's
+// volumes.
 // QUENLO_KEEP_CONTROL_SHOT=<file.png> keeps the picture.
 TEST_F(AudioSetTest, TheFrameShowsItsCaptionsOnOneLine)
 {
@@ -360,6 +361,20 @@ TEST_F(AudioSetTest, TheFrameShowsItsCaptionsOnOneLine)
                 }
         EXPECT_LE(bottom - top, 12) << "one line of text";
         EXPECT_GE(right - left, 40) << "four characters side by side";
+    }
+    // No face shows a black strip along its bottom (below the focus frame):
+    // the focused button runs its hover animation (the clock stands still),
+    // whose frames stand in for its face.
+    for (TbsSkinButton* b : {frame->btnAudioset, frame->btnVideoSet, frame->btnPersonMicmanager,
+                             frame->btnRoomManager}) {
+        SCOPED_TRACE(b->GetName());
+        int black = 0;
+        for (int y = b->GetHeight() - 3; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x) {
+                const POINT p = b->ClientToScreen(POINT{x, y});
+                black += (img.At(p.x - wr.left, p.y - wr.top) & 0xFFFFFFu) == 0;
+            }
+        EXPECT_EQ(black, 0);
     }
     // The send slider is full, the receive slider empty: their thumbs stand
     // at opposite ends.

@@ -212,8 +212,8 @@ TEST_F(UserInfoTest, ShowsAListedMemberAndOnlyTheFiguresOfOneWhoLeft)
 
 using InfoWindowsTest = ChatFormTest;
 
-// The icon legend shows the resource pack's picture at its place; without the
-// pack it stays empty and still opens.
+// The icon legend shows the resource pack's picture filling its place;
+// without the pack it stays empty and still opens.
 TEST_F(InfoWindowsTest, TheIconLegendShowsThePacksPicture)
 {
     {
@@ -227,9 +227,11 @@ TEST_F(InfoWindowsTest, TheIconLegendShowsThePacksPicture)
     gResDLL.reset();
     EXPECT_EQ(d->ClientWidth(), 535);
     EXPECT_EQ(d->ClientHeight(), 465);
-    EXPECT_GT(d->imgicoinfos->Picture()->GetWidth(), 0);
     EXPECT_EQ(d->imgicoinfos->GetWidth(), 509);
     EXPECT_EQ(d->imgicoinfos->GetHeight(), 420);
+    // The picture fills its place (no bare band beside or below it).
+    EXPECT_EQ(d->imgicoinfos->Picture()->GetWidth(), 509);
+    EXPECT_EQ(d->imgicoinfos->Picture()->GetHeight(), 420);
     delete d;
 }
 

@@ -14,6 +14,7 @@
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
@@ -47,6 +48,7 @@
 #include "platform/components/Timer.h"
 #include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 
@@ -829,6 +831,63 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     FinalizeResModule();
 }
 
+
+// The chat bar in the room, with the shipped skins: its last controls stand
+// inside the bar side by side, and the scroll box shows its caption "滚屏"
+// right of its box (the bar is narrower than the chat frame's own width).
+// The button that finds the own row in the member list is not blank, and
+// the font strip has the panels' face.
+TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->Show();
+    Pump();
+    TframeChatView& chat = ChatOf(*room);
+    const int barWidth = chat.bsknpnlToolBar->ClientWidth();
+    EXPECT_LE(chat.ckScroll->GetLeft() + chat.ckScroll->GetWidth(), barWidth);
+    EXPECT_LE(chat.btnAutoReply->GetLeft() + chat.btnAutoReply->GetWidth(), chat.ckScroll->GetLeft());
+    EXPECT_LE(chat.cbbNickNameTo->GetLeft() + chat.cbbNickNameTo->GetWidth(), chat.btnAutoReply->GetLeft());
+    EXPECT_GE(chat.cbbNickNameTo->GetWidth(), 70) << "room for a nickname";
+
+    const win::Image shot = win::headless::WindowImage(room->Handle());
+    auto darkIn = [&](TControl* c, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < c->GetHeight(); ++y)
+            for (int x = x0; x < x1; ++x) {
+                const win::POINT p = c->ClientToScreen({x, y});
+                const uint32_t v = shot.At(p.x - room->GetLeft(), p.y - room->GetTop());
+                n += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 110;
+            }
+        return n;
+    };
+    // The caption's strokes, right of the 16-pixel box.
+    EXPECT_GT(darkIn(chat.ckScroll, 18, chat.ckScroll->GetWidth()), 30) << "no caption beside the box";
+    // The small button beside the member tabs stands whole in its column
+    // and says what it is for.
+    const TControl* tabs = room->UserList->pcUserList;
+    EXPECT_LE(room->btnLookMe->GetLeft() + room->btnLookMe->GetWidth(), tabs->GetLeft() + tabs->GetWidth());
+    EXPECT_GE(room->btnLookMe->GetLeft(), tabs->GetLeft() + 3 * 70) << "over the tabs";
+    EXPECT_GT(darkIn(room->btnLookMe, 4, room->btnLookMe->GetWidth() - 4), 20) << "a blank button";
+
+    // The font strip, once shown, has the skinned panels' light face beside
+    // its boxes, not the plain grey of a bare frame.
+    chat.btnSelectFontClick(chat.btnSelectFont);
+    Pump();
+    const win::Image withFont = win::headless::WindowImage(room->Handle());
+    TframeFont* strip = chat.frmFont;
+    const win::POINT free = strip->ClientToScreen({strip->GetWidth() - 10, strip->GetHeight() / 2});
+    const uint32_t face = withFont.At(free.x - room->GetLeft(), free.y - room->GetTop()) & 0xFFFFFFu;
+    EXPECT_GT(face & 0xFF, 0xD8u) << std::hex << face;
+    EXPECT_GT((face >> 8) & 0xFF, 0xD8u) << std::hex << face;
+    EXPECT_GT((face >> 16) & 0xFF, 0xD8u) << std::hex << face;
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
 
 // A right click on a member row, then a user-menu item: what the engine is
 // asked, for the member the row shows. A disabled item asks nothing.
