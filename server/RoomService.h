@@ -230,10 +230,6 @@ private:
     uint64_t joinSeq_ = 1;
 };
 
-// Milliseconds of a monotonic clock. (<chrono> cannot be compiled with the
-// GBK execution charset, so the service reads the clock itself.)
-int64_t MonotonicMs();
-
 constexpr uint32_t kLoopbackIP = 0x0100007F; // 127.0.0.1, network order in memory
 
 } // namespace server
