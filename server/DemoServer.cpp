@@ -617,8 +617,11 @@ struct DemoServer::Impl {
                 until = std::min(until, nextBot);
             if (acceptPaused)
                 until = std::min(until, acceptRetryAt);
-            if (const int64_t due = web.DueInMs(); due >= 0)
-                until = std::min(until, now + due);
+            // The web server may have work that no descriptor shows (its
+            // time-outs, connections it still holds as ready).
+            const int64_t webDue = web.DueInMs();
+            const int64_t webAt = webDue < 0 ? INT64_MAX : now + webDue;
+            until = std::min(until, webAt);
             const int n = epoll_wait(ep, evs.data(), static_cast<int>(evs.size()),
                                      static_cast<int>(std::max<int64_t>(0, until - now)));
             if (n < 0 && errno != EINTR)
@@ -651,7 +654,7 @@ struct DemoServer::Impl {
             }
             if (acceptPaused && now >= acceptRetryAt)
                 ResumeAccept();
-            if (web.DueInMs() == 0)
+            if (now >= webAt)
                 web.Run();
             if (now >= nextSweep) {
                 web.Sweep(now);
