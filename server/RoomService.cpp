@@ -51,15 +51,7 @@ RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHoo
         if (!r || !a)
             continue;
         bots_.push_back({b, 0});
-        Member m;
-        m.UserID = a->UserID;
-        m.NickName = a->NickName;
-        m.FaceIndex = a->FaceIndex;
-        m.BaseRole = static_cast<int16_t>(a->Role);
-        m.Role = RoomRole(*r, *a);
-        m.Level = static_cast<int16_t>(a->Level);
-        m.Star = static_cast<int16_t>(a->Star);
-        Join(*r, std::move(m), false);
+        Join(*r, MemberOf(*r, *a), false);
     }
 }
 
@@ -114,6 +106,19 @@ RoomService::Member* RoomService::Actor(SessionID s, Room** room)
         return nullptr;
     *room = r;
     return &m->second;
+}
+
+RoomService::Member RoomService::MemberOf(const Room& r, const Account& a) const
+{
+    Member m;
+    m.UserID = a.UserID;
+    m.NickName = a.NickName;
+    m.FaceIndex = a.FaceIndex;
+    m.BaseRole = static_cast<int16_t>(a.Role);
+    m.Role = RoomRole(r, a);
+    m.Level = static_cast<int16_t>(a.Level);
+    m.Star = static_cast<int16_t>(a.Star);
+    return m;
 }
 
 int16_t RoomService::RoomRole(const Room& r, const Account& a) const
@@ -278,15 +283,8 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
             os->second = {};
     }
 
-    Member m;
-    m.UserID = a->UserID;
+    Member m = MemberOf(*r, *a);
     m.Session = s;
-    m.NickName = a->NickName;
-    m.FaceIndex = a->FaceIndex;
-    m.BaseRole = static_cast<int16_t>(a->Role);
-    m.Role = role;
-    m.Level = static_cast<int16_t>(a->Level);
-    m.Star = static_cast<int16_t>(a->Star);
     const bool mayHide = role == 70 || role >= 235 || (a->Role == 10 && a->Level >= 1050);
     m.Hidden = (e.Hidden && mayHide) ? 1 : 0;
     // The newcomer learns the room first, then everyone learns of him. The
@@ -1076,15 +1074,7 @@ void RoomService::RunBotStep(Bot& b)
         Account* a = accounts_.FindByID(b.Cfg.UserID);
         if (!a)
             return;
-        Member m;
-        m.UserID = a->UserID;
-        m.NickName = a->NickName;
-        m.FaceIndex = a->FaceIndex;
-        m.BaseRole = static_cast<int16_t>(a->Role);
-        m.Role = RoomRole(*r, *a);
-        m.Level = static_cast<int16_t>(a->Level);
-        m.Star = static_cast<int16_t>(a->Star);
-        Join(*r, std::move(m), true);
+        Join(*r, MemberOf(*r, *a), true);
         return;
     }
     if (it == r->Members.end())

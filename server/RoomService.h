@@ -153,6 +153,8 @@ private:
         return IsManager(actor) && actor.Role > target.Role;
     }
     int16_t RoomRole(const Room& r, const Account& a) const;
+    // A member as the account stands, in the role it has in this room.
+    Member MemberOf(const Room& r, const Account& a) const;
     std::string Link(const Member& m) const;
 
     sdk::engine::OnUserEnter EnterEvent(const Member& m, int64_t now) const;
