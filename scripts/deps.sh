@@ -24,6 +24,8 @@ PACKAGES=(
   libvpx-dev libopus-dev libv4l-dev
   # Mandarin reading list for the pinyin table (pinyin_dict.go)
   golang-github-mozillazg-go-pinyin-dev
+  # the demo service's web server
+  libmicrohttpd-dev
 )
 
 missing=()

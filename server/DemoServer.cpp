@@ -18,12 +18,14 @@
 #include <cstring>
 
 #include "libs/sdk/EngineProtocol.h"
+#include "platform/win/Clock.h"
 #include "server/AccountState.h"
 #include "server/AccountStore.h"
 #include "server/HttpService.h"
 #include "server/LoginService.h"
 #include "server/MediaRelay.h"
 #include "server/RoomService.h"
+#include "server/WebServer.h"
 
 namespace server {
 namespace {
@@ -33,6 +35,7 @@ enum class Kind { Login, Room, Http };
 // epoll tags: a connection's id, or one of these.
 constexpr uint64_t kWakeTag = 1ull << 62;
 constexpr uint64_t kListenerTag = 1ull << 61;
+constexpr uint64_t kWebTag = 1ull << 60;
 
 constexpr size_t kKeepBuffer = 512;     // a drained buffer bigger than this is freed
 constexpr size_t kListChunk = 16384;    // member records made at a time
@@ -90,7 +93,7 @@ struct DemoServer::Impl {
     };
     struct Conn {
         int fd = -1;
-        Kind kind = Kind::Http;
+        Kind kind = Kind::Login;
         std::string in;
         std::vector<Piece> out; // out[first..] is still to be written
         size_t first = 0;
@@ -98,8 +101,6 @@ struct DemoServer::Impl {
         std::string held;   // queued behind the member list in progress
         bool listing = false;
         std::unique_ptr<LoginSession> login;
-        bool closeAfterFlush = false;
-        bool readDone = false;
         bool dirty = false, closing = false;
         uint32_t armed = EPOLLIN; // the events epoll watches for
         int64_t deadline = 0;     // closed when idle past this; 0: never
@@ -113,6 +114,7 @@ struct DemoServer::Impl {
     LoginSettings loginSettings;
     std::unique_ptr<RoomService> rooms;
     std::unique_ptr<HttpService> http;
+    WebServer web;
     MediaRelay relay;
 
     std::vector<Listener> listeners;
@@ -169,7 +171,7 @@ struct DemoServer::Impl {
 
     void Arm(int32_t id, Conn& c)
     {
-        const uint32_t want = (c.readDone ? 0u : uint32_t(EPOLLIN)) | (c.HasOutput() ? EPOLLOUT : 0u);
+        const uint32_t want = EPOLLIN | (c.HasOutput() ? EPOLLOUT : 0u);
         if (want == c.armed)
             return;
         epoll_event ev{};
@@ -184,9 +186,6 @@ struct DemoServer::Impl {
     {
         if (c.closing)
             return false;
-        // A web reply is one piece of known size, closed after its time-out.
-        if (c.kind == Kind::Http)
-            return true;
         // The bound is checked once the client had its chance to read (in
         // Flush); here only a turn that alone would pass it many times over.
         const size_t unread = c.Unread();
@@ -391,7 +390,7 @@ struct DemoServer::Impl {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    if (c->kind != Kind::Http && c->Unread() > options.MaxOutputBytes)
+                    if (c->Unread() > options.MaxOutputBytes)
                         return Drop(id, *c, "the client does not read");
                     Unpin(*c); // epoll tells when it can take more
                     return Arm(id, *c);
@@ -414,8 +413,6 @@ struct DemoServer::Impl {
         if (c->out.capacity() > 4)
             std::vector<Piece>().swap(c->out);
         Arm(id, *c);
-        if (c->closeAfterFlush)
-            MarkClosing(id, *c);
     }
 
     void CloseConn(int32_t id)
@@ -451,10 +448,10 @@ struct DemoServer::Impl {
     void PauseAccept()
     {
         acceptPaused = true;
-        acceptRetryAt = MonotonicMs() + kAcceptRetryMs;
+        acceptRetryAt = win::MonotonicMs() + kAcceptRetryMs;
         SetListeners(0);
         if (!pauseReported)
-            Log("out of file descriptors with " + std::to_string(openConns) +
+            Log("out of file descriptors with " + std::to_string(openConns + web.OpenConnections()) +
                 " connections open; new connections wait until some close");
         pauseReported = true;
     }
@@ -467,7 +464,9 @@ struct DemoServer::Impl {
     void Accept(const Listener& l)
     {
         for (;;) {
-            const int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            sockaddr_in peer{};
+            socklen_t peerLen = sizeof peer;
+            const int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
@@ -481,6 +480,10 @@ struct DemoServer::Impl {
             }
             int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (l.kind == Kind::Http) {
+                web.Add(fd, reinterpret_cast<const sockaddr*>(&peer), peerLen);
+                continue;
+            }
             int32_t id;
             if (freeIDs.empty()) {
                 id = static_cast<int32_t>(conns.size());
@@ -494,7 +497,7 @@ struct DemoServer::Impl {
             ++openConns;
             c.fd = fd;
             c.kind = l.kind;
-            c.deadline = MonotonicMs() + (l.kind == Kind::Http ? options.HttpTimeoutMs : options.IdleTimeoutMs);
+            c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
             epoll_event ev{};
             ev.events = EPOLLIN;
             ev.data.u64 = static_cast<uint64_t>(id);
@@ -516,7 +519,7 @@ struct DemoServer::Impl {
                 Queue(id, out);
             if (!ok)
                 MarkClosing(id, c);
-            c.deadline = MonotonicMs() + options.IdleTimeoutMs;
+            c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
             break;
         }
         case Kind::Room: {
@@ -536,20 +539,8 @@ struct DemoServer::Impl {
             c.in.erase(0, pos);
             break;
         }
-        case Kind::Http: {
-            HttpRequest req;
-            size_t head = 0;
-            const HttpParse p = ParseHttpRequest(c.in, &req, &head);
-            if (p == HttpParse::NeedMore)
-                break;
-            const HttpResponse resp = p == HttpParse::Ok ? http->Handle(req)
-                                                         : HttpResponse{400, "text/plain", "bad request"};
-            c.readDone = true;
-            c.closeAfterFlush = true;
-            Release(c.in, &freed);
-            Queue(id, SerializeResponse(resp, req.Method == "HEAD"));
-            break;
-        }
+        case Kind::Http:
+            break; // served by the web server
         }
         if (c.in.empty() && c.in.capacity() > kKeepBuffer)
             Release(c.in, &freed);
@@ -565,25 +556,17 @@ struct DemoServer::Impl {
             const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
             if (n > 0) {
                 total += static_cast<size_t>(n);
-                if (!c->readDone) {
-                    c->in.append(buf, static_cast<size_t>(n));
-                    Process(id, *c);
-                    if (c->closing)
-                        return;
-                }
+                c->in.append(buf, static_cast<size_t>(n));
+                Process(id, *c);
+                if (c->closing)
+                    return;
                 continue;
             }
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return;
-            // Peer closed (or failed): whatever is still queued for an HTTP
-            // answer is written first.
-            if (c->closeAfterFlush && c->HasOutput()) {
-                c->readDone = true;
-                return Arm(id, *c);
-            }
-            return MarkClosing(id, *c);
+            return MarkClosing(id, *c); // peer closed (or failed)
         }
     }
 
@@ -624,16 +607,21 @@ struct DemoServer::Impl {
     {
         const int64_t sweepEvery =
             std::max<int64_t>(10, std::min<int64_t>(1000, std::min(options.HttpTimeoutMs, options.IdleTimeoutMs) / 4));
-        int64_t nextBot = MonotonicMs() + options.BotIntervalMs;
-        int64_t nextSweep = MonotonicMs() + sweepEvery;
+        int64_t nextBot = win::MonotonicMs() + options.BotIntervalMs;
+        int64_t nextSweep = win::MonotonicMs() + sweepEvery;
         std::vector<epoll_event> evs(256);
         while (!stop.load()) {
-            int64_t now = MonotonicMs();
+            int64_t now = win::MonotonicMs();
             int64_t until = nextSweep;
             if (options.BotIntervalMs > 0)
                 until = std::min(until, nextBot);
             if (acceptPaused)
                 until = std::min(until, acceptRetryAt);
+            // The web server may have work that no descriptor shows (its
+            // time-outs, connections it still holds as ready).
+            const int64_t webDue = web.DueInMs();
+            const int64_t webAt = webDue < 0 ? INT64_MAX : now + webDue;
+            until = std::min(until, webAt);
             const int n = epoll_wait(ep, evs.data(), static_cast<int>(evs.size()),
                                      static_cast<int>(std::max<int64_t>(0, until - now)));
             if (n < 0 && errno != EINTR)
@@ -643,6 +631,8 @@ struct DemoServer::Impl {
                 const uint32_t re = evs[k].events;
                 if (tag == kWakeTag) {
                     RunTasks();
+                } else if (tag == kWebTag) {
+                    web.Run();
                 } else if (tag & kListenerTag) {
                     if (!acceptPaused)
                         Accept(listeners[tag & 0xFFFF]);
@@ -655,19 +645,19 @@ struct DemoServer::Impl {
                         Read(id);
                     if (re & EPOLLOUT)
                         Flush(id);
-                    // A web client gone both ways while its answer waits.
-                    if ((re & (EPOLLHUP | EPOLLERR)) && c->readDone)
-                        MarkClosing(id, *c);
                 }
             }
-            now = MonotonicMs();
+            now = win::MonotonicMs();
             if (options.BotIntervalMs > 0 && now >= nextBot) {
                 rooms->StepBots();
                 nextBot = now + options.BotIntervalMs;
             }
             if (acceptPaused && now >= acceptRetryAt)
                 ResumeAccept();
+            if (now >= webAt)
+                web.Run();
             if (now >= nextSweep) {
+                web.Sweep(now);
                 Sweep(now);
                 nextSweep = now + sweepEvery;
             }
@@ -685,6 +675,7 @@ struct DemoServer::Impl {
         openConns = 0;
         totalOut = 0;
         turn.reset();
+        web.Stop();
         for (const Listener& l : listeners)
             close(l.fd);
         listeners.clear();
@@ -751,8 +742,17 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         hooks.AccountsChanged = [&m, file = options.AccountStateFile] { SaveAccountState(*m.accounts, file); };
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);
+    WebServerOptions webOptions;
+    webOptions.TimeoutMs = options.HttpTimeoutMs;
+    webOptions.Log = [&m](const std::string& text) { m.Log(text); };
+    if (!m.web.Start([&m](const HttpRequest& req) { return m.http->Handle(req); }, webOptions, &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
 
     auto fail = [&](const std::string& e) {
+        m.web.Stop();
         for (const auto& l : m.listeners)
             close(l.fd);
         m.listeners.clear();
@@ -785,12 +785,15 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         if (m.ep >= 0)
             close(m.ep);
         m.wake = m.ep = -1;
+        m.web.Stop();
         return fail("eventfd or epoll failed");
     }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = kWakeTag;
     epoll_ctl(m.ep, EPOLL_CTL_ADD, m.wake, &ev);
+    ev.data.u64 = kWebTag;
+    epoll_ctl(m.ep, EPOLL_CTL_ADD, m.web.EventFd(), &ev);
     for (size_t i = 0; i < m.listeners.size(); ++i) {
         ev.data.u64 = kListenerTag | i;
         epoll_ctl(m.ep, EPOLL_CTL_ADD, m.listeners[i].fd, &ev);

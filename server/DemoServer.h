@@ -9,9 +9,9 @@
 // clients together have a cap), and while the process is out of file
 // descriptors the listeners rest instead of spinning.
 //
-// The web side is our own small HTTP/1.1 server: it serves a handful of GET
-// pages to loopback clients, so a strict parser with fixed limits is smaller
-// and easier to trust than a general HTTP library.
+// The web side runs on libmicrohttpd inside the same loop (WebServer): the
+// loop accepts and hands each socket over, so the limits above hold for web
+// clients too.
 
 #include <atomic>
 #include <cstdint>
@@ -44,8 +44,8 @@ struct DemoServerOptions {
     // All unread output together; past it, a client that is further behind
     // than its share (and at least 64 KB) is dropped rather than queued more.
     size_t MaxTotalOutputBytes = 64u << 20;
-    // A web request that does not complete within this time is dropped, so a
-    // silent client cannot hold its connection for ever.
+    // A web request that is not answered within this time of its accept is
+    // cut off, so a silent or trickling client cannot hold it for ever.
     int HttpTimeoutMs = 10000;
     // A login connection silent this long, or a room connection that has not
     // entered a room within it, is closed.

@@ -7,133 +7,19 @@
 namespace server {
 namespace {
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
-std::string Html(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Page(std::string_view title, std::string_view body)
 {
     return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"><title>" +
            std::string(title) + "</title></head><body>" + std::string(body) + "</body></html>";
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string Param(const HttpRequest& req, std::string_view name)
 {
-    auto it = req.Query.find(Lower(name));
+    auto it = req.Query.find(win::AsciiLowerCase(name));
     return it == req.Query.end() ? std::string() : it->second;
 }
 
 } // namespace
-
-std::string PercentDecode(std::string_view s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
-                   HexDigit(s[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-HttpParse ParseHttpRequest(std::string_view buf, HttpRequest* req, size_t* headSize)
-{
-    const size_t end = buf.find("\r\n\r\n");
-    if (end == std::string_view::npos)
-        return buf.size() > kMaxHttpHead ? HttpParse::Bad : HttpParse::NeedMore;
-    if (end + 4 > kMaxHttpHead)
-        return HttpParse::Bad;
-    *headSize = end + 4;
-    const std::string_view head = buf.substr(0, end);
-    const size_t lineEnd = head.find("\r\n");
-    const std::string_view line = head.substr(0, lineEnd);
-    const size_t sp1 = line.find(' ');
-    const size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-    if (sp1 == std::string_view::npos || sp2 == std::string_view::npos)
-        return HttpParse::Bad;
-    const std::string_view version = line.substr(sp2 + 1);
-    if (version != "HTTP/1.1" && version != "HTTP/1.0")
-        return HttpParse::Bad;
-    req->Method = std::string(line.substr(0, sp1));
-    const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    if (target.empty() || target[0] != '/')
-        return HttpParse::Bad;
-    // A body is never expected; a request announcing one is refused.
-    std::string lowerHead = Lower(head.substr(lineEnd == std::string_view::npos ? head.size() : lineEnd));
-    if (lowerHead.find("\ncontent-length:") != std::string::npos &&
-        lowerHead.find("\ncontent-length: 0") == std::string::npos)
-        return HttpParse::Bad;
-    if (lowerHead.find("\ntransfer-encoding:") != std::string::npos)
-        return HttpParse::Bad;
-    const size_t q = target.find('?');
-    req->Path = PercentDecode(target.substr(0, q));
-    req->Query.clear();
-    if (q != std::string_view::npos) {
-        std::string_view query = target.substr(q + 1);
-        while (!query.empty()) {
-            const size_t amp = query.find('&');
-            const std::string_view pair = query.substr(0, amp);
-            const size_t eq = pair.find('=');
-            const std::string name = Lower(PercentDecode(pair.substr(0, eq)));
-            if (!name.empty() && !req->Query.count(name))
-                req->Query[name] = eq == std::string_view::npos ? std::string() : PercentDecode(pair.substr(eq + 1));
-            if (amp == std::string_view::npos)
-                break;
-            query.remove_prefix(amp + 1);
-        }
-    }
-    return HttpParse::Ok;
-}
-
-std::string SerializeResponse(const HttpResponse& r, bool head)
-{
-    const char* reason = r.Status == 200 ? "OK" : r.Status == 404 ? "Not Found" : r.Status == 405 ? "Method Not Allowed"
-                                                                                                  : "Bad Request";
-    std::string out = "HTTP/1.1 " + std::to_string(r.Status) + " " + reason + "\r\n";
-    out += "Content-Type: " + r.ContentType + "\r\n";
-    out += "Content-Length: " + std::to_string(r.Body.size()) + "\r\n";
-    out += "Cache-Control: no-cache\r\nConnection: close\r\n\r\n";
-    if (!head)
-        out += r.Body;
-    return out;
-}
 
 std::string UpdateFileBytes()
 {
@@ -158,7 +44,7 @@ std::string HttpService::RoomTable(std::string_view find, int32_t area)
         if (!find.empty() && std::to_string(r.RoomID) != find && r.Name.find(find) == std::string::npos)
             continue;
         rows += "<tr><td>" + std::to_string(r.RoomID) + "</td><td><a href=\"room:" + std::to_string(r.RoomID) +
-                ",0,0," + (r.HasPassword ? "1" : "0") + "\">" + Html(r.Name) + "</a></td><td>" +
+                ",0,0," + (r.HasPassword ? "1" : "0") + "\">" + win::EscapeHtml(r.Name) + "</a></td><td>" +
                 std::to_string(r.Members) + "</td></tr>";
     }
     if (rows.empty())
@@ -212,7 +98,7 @@ HttpResponse HttpService::Right(const HttpRequest& req)
     if (!a || !AccountStore::PasswordMatches(*a, Param(req, "UserPass")))
         return {200, "text/html; charset=UTF-8", Page("大厅", "<p id=\"login\">请先登录。</p>")};
     return {200, "text/html; charset=UTF-8",
-            Page("大厅", "<h3 id=\"welcome\">欢迎您，" + Html(a->NickName) + "</h3>" + RoomTable({}, 0))};
+            Page("大厅", "<h3 id=\"welcome\">欢迎您，" + win::EscapeHtml(a->NickName) + "</h3>" + RoomTable({}, 0))};
 }
 
 HttpResponse HttpService::SoftReg(const HttpRequest& req)
@@ -224,7 +110,7 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         if (!a)
             return {200, "text/html; charset=UTF-8", Page("用户注册", "<p>游客帐号创建失败，请稍后再试。</p>")};
         return {200, "text/html; charset=UTF-8",
-                Page("游客登录", "<span id=\"Label1\">" + Html(a->Name) + "</span><span id=\"Label2\">" + Html(pwd) +
+                Page("游客登录", "<span id=\"Label1\">" + win::EscapeHtml(a->Name) + "</span><span id=\"Label2\">" + win::EscapeHtml(pwd) +
                                      "</span>")};
     }
     const std::string promo = std::to_string(ParseInt(Param(req, "PromotionID")).value_or(0));
@@ -238,7 +124,7 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         "昵称：<input name=\"NickName\"><br><input type=\"submit\" value=\"注册\"></form>";
     if (!req.Query.count("newaccount"))
         return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
-    const bool utf8 = Lower(Param(req, "Charset")) == "utf-8";
+    const bool utf8 = win::AsciiSameText(Param(req, "Charset"), "utf-8");
     const auto field = [&](std::string_view key) {
         const std::string v = Param(req, key);
         return utf8 ? win::Utf8ToAnsi(v) : v;
@@ -251,8 +137,8 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +
                                      form)};
     return {200, "text/html; charset=UTF-8",
-            Page("注册成功", "<p>注册成功！</p><span id=\"Account\">" + Html(a->Name) + "</span><span id=\"LogonPassword\">" +
-                                 Html(pwd) + "</span><span id=\"NickName\">" + Html(a->NickName) + "</span>")};
+            Page("注册成功", "<p>注册成功！</p><span id=\"Account\">" + win::EscapeHtml(a->Name) + "</span><span id=\"LogonPassword\">" +
+                                 win::EscapeHtml(pwd) + "</span><span id=\"NickName\">" + win::EscapeHtml(a->NickName) + "</span>")};
 }
 
 HttpResponse HttpService::Handle(const HttpRequest& req)
@@ -272,7 +158,7 @@ HttpResponse HttpService::Route(const HttpRequest& req)
     const std::string path = req.Path;
     if (path == "/" || path == "/index.html")
         return {200, "text/html; charset=UTF-8",
-                Page("首页", "<h3>" + Html(data_.SiteName) + "</h3>" + RoomTable({}, 0))};
+                Page("首页", "<h3>" + win::EscapeHtml(data_.SiteName) + "</h3>" + RoomTable({}, 0))};
     if (path == "/roomListNew.jsp")
         return RoomList(req);
     if (path == "/getLeftList.jsp")
@@ -281,7 +167,7 @@ HttpResponse HttpService::Route(const HttpRequest& req)
         return Right(req);
     if (path == "/LoginBar.html")
         return {200, "text/html; charset=UTF-8",
-                Page("LoginBar", "<a id=\"successed\" name=\"successed\">欢迎使用 " + Html(data_.SiteName) + "</a>")};
+                Page("LoginBar", "<a id=\"successed\" name=\"successed\">欢迎使用 " + win::EscapeHtml(data_.SiteName) + "</a>")};
     if (path == "/SoftReg.jsp")
         return SoftReg(req);
     if (path == "/download/update.exe")

@@ -1,9 +1,9 @@
 #pragma once
-// The web pages of the demo service. Requests are parsed strictly: a request
-// line and headers of at most kMaxHttpHead bytes, GET or HEAD only, no body.
-// Every response closes the connection. Pages and the navigation list (JSON
-// wrapped as a call of "response") are UTF-8. Query values are the bytes the
-// client percent-encoded: CP936, like the service's own texts.
+// The web pages of the demo service, GET or HEAD only (WebServer carries
+// them over HTTP: a head of at most kMaxHttpHead bytes, no body, every
+// answer closes its connection). Pages and the navigation list (JSON wrapped
+// as a call of "response") are UTF-8. Query values are the bytes the client
+// percent-encoded: CP936, like the service's own texts.
 
 #include <cstdint>
 #include <functional>
@@ -25,18 +25,11 @@ struct HttpRequest {
     std::map<std::string, std::string> Query;  // names lower-case, values percent-decoded bytes
 };
 
-enum class HttpParse { NeedMore, Ok, Bad };
-// Parses the head at the front of buf; *headSize is its length with the blank line.
-HttpParse ParseHttpRequest(std::string_view buf, HttpRequest* req, size_t* headSize);
-// "%41" and "+" decoded; a bad escape stays as written.
-std::string PercentDecode(std::string_view s);
-
 struct HttpResponse {
     int Status = 200;
     std::string ContentType = "text/html; charset=UTF-8";
     std::string Body;
 };
-std::string SerializeResponse(const HttpResponse& r, bool head);
 
 class HttpService {
 public:

@@ -1,6 +1,7 @@
 #include "server/MediaRelay.h"
 
 #include "libs/sdk/MediaWire.h"
+#include "platform/win/Clock.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,12 +20,6 @@
 namespace server {
 
 namespace {
-
-int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool SameAddr(const sockaddr_in& a, const sockaddr_in& b)
 {
@@ -149,7 +144,7 @@ struct MediaRelay::Impl {
                 uint64_t v;
                 (void)!read(wake, &v, sizeof v);
             }
-            const int64_t now = NowMs();
+            const int64_t now = win::MonotonicMs();
             std::lock_guard g(lock);
             for (size_t i = 1; i < fds.size(); ++i) {
                 auto it = streams.find(owners[i]);

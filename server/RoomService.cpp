@@ -1,11 +1,11 @@
 #include "server/RoomService.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "libs/sdk/ShortString.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Encoding.h"
 
 namespace server {
 
@@ -13,21 +13,6 @@ using namespace sdk::engine;
 using sdk::kFloatingFrameBit;
 
 namespace {
-
-std::string Escape(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool IsBlank(std::string_view s)
 {
@@ -49,13 +34,6 @@ bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 2
 
 } // namespace
 
-int64_t MonotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options)
     : accounts_(accounts), hooks_(std::move(hooks)), options_(options)
 {
@@ -73,15 +51,7 @@ RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHoo
         if (!r || !a)
             continue;
         bots_.push_back({b, 0});
-        Member m;
-        m.UserID = a->UserID;
-        m.NickName = a->NickName;
-        m.FaceIndex = a->FaceIndex;
-        m.BaseRole = static_cast<int16_t>(a->Role);
-        m.Role = RoomRole(*r, *a);
-        m.Level = static_cast<int16_t>(a->Level);
-        m.Star = static_cast<int16_t>(a->Star);
-        Join(*r, std::move(m), false);
+        Join(*r, MemberOf(*r, *a), false);
     }
 }
 
@@ -138,6 +108,19 @@ RoomService::Member* RoomService::Actor(SessionID s, Room** room)
     return &m->second;
 }
 
+RoomService::Member RoomService::MemberOf(const Room& r, const Account& a) const
+{
+    Member m;
+    m.UserID = a.UserID;
+    m.NickName = a.NickName;
+    m.FaceIndex = a.FaceIndex;
+    m.BaseRole = static_cast<int16_t>(a.Role);
+    m.Role = RoomRole(r, a);
+    m.Level = static_cast<int16_t>(a.Level);
+    m.Star = static_cast<int16_t>(a.Star);
+    return m;
+}
+
 int16_t RoomService::RoomRole(const Room& r, const Account& a) const
 {
     int16_t role = static_cast<int16_t>(a.Role);
@@ -157,7 +140,7 @@ int16_t RoomService::RoomRole(const Room& r, const Account& a) const
 
 std::string RoomService::Link(const Member& m) const
 {
-    const std::string nick = Escape(m.NickName);
+    const std::string nick = win::EscapeHtml(m.NickName);
     return "<a href=\"id:" + std::to_string(m.UserID) + ":" + nick + "\">" + nick + "</a>";
 }
 
@@ -193,7 +176,7 @@ MyInfo RoomService::MyInfoOf(const Member& m) const
     rec.Level = m.Level;
     rec.Star = m.Star;
     rec.MicKind = m.MicState;
-    rec.ChatBanned = m.ChatBannedUntil > MonotonicMs() ? 1 : 0;
+    rec.ChatBanned = m.ChatBannedUntil > win::MonotonicMs() ? 1 : 0;
     MyInfo out;
     std::memcpy(out.Record.data(), &rec, sizeof rec);
     return out;
@@ -300,15 +283,8 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
             os->second = {};
     }
 
-    Member m;
-    m.UserID = a->UserID;
+    Member m = MemberOf(*r, *a);
     m.Session = s;
-    m.NickName = a->NickName;
-    m.FaceIndex = a->FaceIndex;
-    m.BaseRole = static_cast<int16_t>(a->Role);
-    m.Role = role;
-    m.Level = static_cast<int16_t>(a->Level);
-    m.Star = static_cast<int16_t>(a->Star);
     const bool mayHide = role == 70 || role >= 235 || (a->Role == 10 && a->Level >= 1050);
     m.Hidden = (e.Hidden && mayHide) ? 1 : 0;
     // The newcomer learns the room first, then everyone learns of him. The
@@ -326,7 +302,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         ListMore(s, list, SIZE_MAX);
         hooks_.Send(s, list);
     }
-    Send(self, EnterEvent(self, MonotonicMs()));
+    Send(self, EnterEvent(self, win::MonotonicMs()));
     for (int16_t f = 0; f < 3; ++f) {
         auto it = r->Members.find(r->Frames[f]);
         if (r->Frames[f] != 0 && it != r->Members.end())
@@ -350,7 +326,7 @@ bool RoomService::Join(Room& r, Member m, bool announce)
 {
     const int32_t id = m.UserID;
     const bool hidden = m.Hidden != 0;
-    const OnUserEnter event = EnterEvent(m, MonotonicMs());
+    const OnUserEnter event = EnterEvent(m, win::MonotonicMs());
     auto [it, ok] = r.Members.emplace(id, std::move(m));
     if (!ok)
         return false;
@@ -413,7 +389,7 @@ bool RoomService::ListMore(SessionID s, std::string& out, size_t budget)
     }
     auto it = session.ListAfter == INT64_MIN ? r->Members.begin()
                                              : r->Members.upper_bound(static_cast<int32_t>(session.ListAfter));
-    const int64_t now = MonotonicMs();
+    const int64_t now = win::MonotonicMs();
     for (; it != r->Members.end() && out.size() < budget; ++it) {
         if (it->second.JoinSeq < session.ListBefore)
             AppendFrame(out, Message(EnterEvent(it->second, now)));
@@ -542,7 +518,7 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
 {
     if (IsBlank(c.Html))
         return;
-    const auto now = MonotonicMs();
+    const auto now = win::MonotonicMs();
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
     if (m.HasChatted && now - m.LastChat < options_.MinChatIntervalMs)
@@ -1052,7 +1028,7 @@ void RoomService::On(Act& act, const BanChat& x)
     if (!t || !CanManage(m, *t))
         return NoRight(m);
     const int32_t ms = x.Duration > 0 ? x.Duration : 86400000;
-    t->ChatBannedUntil = x.Ban ? MonotonicMs() + ms : 0;
+    t->ChatBannedUntil = x.Ban ? win::MonotonicMs() + ms : 0;
     Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x.Ban ? 1 : 0)});
 }
 
@@ -1098,15 +1074,7 @@ void RoomService::RunBotStep(Bot& b)
         Account* a = accounts_.FindByID(b.Cfg.UserID);
         if (!a)
             return;
-        Member m;
-        m.UserID = a->UserID;
-        m.NickName = a->NickName;
-        m.FaceIndex = a->FaceIndex;
-        m.BaseRole = static_cast<int16_t>(a->Role);
-        m.Role = RoomRole(*r, *a);
-        m.Level = static_cast<int16_t>(a->Level);
-        m.Star = static_cast<int16_t>(a->Star);
-        Join(*r, std::move(m), true);
+        Join(*r, MemberOf(*r, *a), true);
         return;
     }
     if (it == r->Members.end())

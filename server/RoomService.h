@@ -153,6 +153,8 @@ private:
         return IsManager(actor) && actor.Role > target.Role;
     }
     int16_t RoomRole(const Room& r, const Account& a) const;
+    // A member as the account stands, in the role it has in this room.
+    Member MemberOf(const Room& r, const Account& a) const;
     std::string Link(const Member& m) const;
 
     sdk::engine::OnUserEnter EnterEvent(const Member& m, int64_t now) const;
@@ -229,10 +231,6 @@ private:
     uint32_t dice_ = 12345;
     uint64_t joinSeq_ = 1;
 };
-
-// Milliseconds of a monotonic clock. (<chrono> cannot be compiled with the
-// GBK execution charset, so the service reads the clock itself.)
-int64_t MonotonicMs();
 
 constexpr uint32_t kLoopbackIP = 0x0100007F; // 127.0.0.1, network order in memory
 

@@ -12,15 +12,6 @@
 namespace server {
 namespace {
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 std::optional<std::string> ReadFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -126,7 +117,7 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
         d.RequiredVersion = sdk::PackVersion(ini.ReadString("Service", "Version", "0.1.0.0"));
         d.SiteName = win::Utf8ToAnsi(ini.ReadString("Service", "Name", ""));
         for (const std::string& s : ini.Sections()) {
-            const std::string low = Lower(s);
+            const std::string low = win::AsciiLowerCase(s);
             const auto U = [&](std::string_view key) { return win::Utf8ToAnsi(ini.ReadString(s, key, "")); };
             if (low.rfind("room", 0) == 0) {
                 auto id = ParseInt(std::string_view(low).substr(4));

@@ -711,21 +711,4 @@ std::string Document::Serialize() const
     return win::Utf8ToAnsi(out);
 }
 
-std::string EscapeHtml(std::string_view text)
-{
-    if (text.find_first_of("&<>\"") == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace html

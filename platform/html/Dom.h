@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/Encoding.h"
+
 namespace html {
 
 constexpr int kMaxDepth = 120;
@@ -126,10 +128,9 @@ private:
 void SerializeNode(const Node* n, std::string& out, bool withSerials);
 void SerializeChildren(const Node* n, std::string& out, bool withSerials);
 bool IsVoidElement(std::string_view tag);
-// Text made safe inside markup, as element text and inside a quoted
-// attribute alike: & < > " become entities. Bytes from 0x40 up pass
-// untouched, so CP936 and UTF-8 text both stay whole.
-std::string EscapeHtml(std::string_view text);
+// Text made safe inside markup (its home is the encoding layer, which the
+// demo service shares).
+using win::EscapeHtml;
 // The text a reader sees: <br> and block ends become CR LF, runs of blanks
 // one blank. UTF-8.
 std::string TextOf(const Node* n);

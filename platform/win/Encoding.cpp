@@ -186,6 +186,23 @@ bool AsciiSameText(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string EscapeHtml(std::string_view text)
+{
+    if (text.find_first_of("&<>\"") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 int AnsiCompareText(std::string_view a, std::string_view b)
 {
     const size_t n = std::min(a.size(), b.size());

@@ -42,6 +42,11 @@ std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
 bool AsciiSameText(std::string_view a, std::string_view b);
 
+// Text made safe inside markup, as element text and inside a quoted
+// attribute alike: & < > " become entities. Bytes from 0x40 up pass
+// untouched, so CP936 and UTF-8 text both stay whole.
+std::string EscapeHtml(std::string_view text);
+
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::u16string AnsiToWide(std::string_view ansi);

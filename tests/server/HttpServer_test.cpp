@@ -94,7 +94,8 @@ TEST_F(HttpServer, MalformedRequestsAreRefused)
         {"relative target", "GET help.jsp HTTP/1.1\r\n\r\n", "400"},
         {"a body", "POST /help.jsp HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "400"},
         {"method", "DELETE /help.jsp HTTP/1.1\r\n\r\n", "405"},
-        {"head too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", "400"},
+        {"target too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", "414"},
+        {"head too long", "GET / HTTP/1.1\r\nX-Big: " + std::string(9000, 'a') + "\r\n\r\n", "431"},
     };
     for (const Case& c : cases) {
         RawClient cl;
@@ -105,19 +106,14 @@ TEST_F(HttpServer, MalformedRequestsAreRefused)
     }
 }
 
-TEST(HttpParse, QueryValuesAreDecodedBytes)
+TEST_F(HttpServer, QueryValuesReachThePagesAsDecodedBytes)
 {
-    server::HttpRequest req;
-    size_t head = 0;
-    ASSERT_EQ(server::ParseHttpRequest("GET /a%20b?roomFind=%C4%E3+x&UserID=1&userid=2&bad=%G1%4 HTTP/1.0\r\n\r\nrest",
-                                       &req, &head),
-              server::HttpParse::Ok);
-    EXPECT_EQ(req.Path, "/a b");
-    EXPECT_EQ(req.Query["roomfind"], "\xC4\xE3 x");
-    EXPECT_EQ(req.Query["userid"], "1"); // the first of repeated names wins
-    EXPECT_EQ(req.Query["bad"], "%G1%4");
-    EXPECT_EQ(head, std::string_view("GET /a%20b?roomFind=%C4%E3+x&UserID=1&userid=2&bad=%G1%4 HTTP/1.0\r\n\r\n").size());
-    EXPECT_EQ(server::ParseHttpRequest("GET / HTTP/1.1\r\nHost: x\r\n", &req, &head), server::HttpParse::NeedMore);
+    // Names fold to lower case and the first of a name wins; "+" is a blank,
+    // "%C4%E3" the CP936 bytes of one character, a bad escape stays as sent.
+    const std::string r =
+        Body(Get("/SoftReg.jsp?RegisterType=0&NewAccount=erin&newaccount=zed&NewPassword=pw&NickName=%C4%E3+x%G1%4"));
+    EXPECT_NE(r.find("<span id=\"Account\">erin</span>"), std::string::npos) << r;
+    EXPECT_NE(r.find("<span id=\"NickName\">" + std::string(win::Utf8Bytes(u8"你")) + " x%G1%4</span>"), std::string::npos) << r;
 }
 
 TEST_F(HttpServer, PagesAreUtf8AndSearchTakesCp936Bytes)
@@ -152,4 +148,15 @@ TEST(HttpServerTimeout, AnUnfinishedRequestIsDropped)
     ASSERT_TRUE(c.Connect(srv.HttpPort()));
     ASSERT_TRUE(c.Send("GET /help.jsp HTTP/1.1\r\n"));
     EXPECT_TRUE(c.WaitClosed(3000));
+    // A client that trickles its head in a byte at a time is cut off as
+    // well: the time-out runs from the accept, not from the last byte.
+    RawClient slow;
+    ASSERT_TRUE(slow.Connect(srv.HttpPort()));
+    ASSERT_TRUE(slow.Send("GET /help.jsp HTTP/1.1\r\nX-Slow: "));
+    bool closed = false;
+    for (int i = 0; i < 30 && !closed; ++i) {
+        slow.Send("a");
+        closed = slow.WaitClosed(100);
+    }
+    EXPECT_TRUE(closed);
 }

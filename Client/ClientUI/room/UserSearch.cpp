@@ -107,14 +107,13 @@ void AppendPiece(std::string& out, int lead, int trail, int flags)
 
 // Whether needle occurs in hay as whole characters: a hit that begins on a
 // trail byte, or ends inside a character, would pair halves of characters.
-// A NUL in hay ends a text: a lead byte before it stands alone.
+// A NUL in hay ends a text: it is no trail byte, so a lead byte before it
+// stands alone.
 bool HoldsWholeCharacters(std::string_view hay, std::string_view needle)
 {
     if (needle.empty())
         return true;
-    auto length = [&hay](size_t i) -> size_t {
-        return win::IsDBCSLeadByte((unsigned char)hay[i]) && i + 1 < hay.size() && hay[i + 1] != '\0' ? 2 : 1;
-    };
+    auto length = [&hay](size_t i) { return win::CharLen(hay, i); };
     size_t boundary = 0; // the first character start not yet ruled out
     for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, boundary)) {
         while (boundary < at)

@@ -1,0 +1,154 @@
+#include "server/WebServer.h"
+
+#include <microhttpd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/win/Clock.h"
+#include "platform/win/Encoding.h"
+
+namespace server {
+
+struct WebServerCalls {
+    static void Notify(void* cls, MHD_Connection* c, void**, enum MHD_ConnectionNotificationCode code)
+    {
+        auto* self = static_cast<WebServer*>(cls);
+        if (code != MHD_CONNECTION_NOTIFY_STARTED) {
+            self->open_.erase(c);
+            return;
+        }
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+        self->open_[c] = {info ? info->connect_fd : -1, win::MonotonicMs() + self->options_.TimeoutMs, false};
+    }
+
+    static enum MHD_Result Collect(void* cls, enum MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                                   size_t valueSize)
+    {
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(cls)->emplace_back(
+            std::string(key, keySize), value ? std::string(value, valueSize) : std::string());
+        return MHD_YES;
+    }
+
+    // No page takes a body: a request announcing one is refused.
+    static bool BodyAnnounced(MHD_Connection* c)
+    {
+        const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        return (length && std::strcmp(length, "0") != 0) ||
+               MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    }
+
+    static enum MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                                  const char*, size_t* uploadSize, void** requestContext)
+    {
+        auto* self = static_cast<WebServer*>(cls);
+        // Answered at the first call, with the head; a body that follows is
+        // never read (the connection closes after the answer).
+        if (*requestContext) {
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        *requestContext = self;
+        HttpResponse r{400, "text/plain", "bad request"};
+        if (url && url[0] == '/' && !BodyAnnounced(c)) {
+            std::vector<std::pair<std::string, std::string>> query;
+            MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, &Collect, &query);
+            r = self->handler_(MakeRequest(method, url, query));
+        }
+        MHD_Response* resp = MHD_create_response_from_buffer(r.Body.size(), r.Body.data(), MHD_RESPMEM_MUST_COPY);
+        if (!resp)
+            return MHD_NO;
+        MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, r.ContentType.c_str());
+        MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
+        const enum MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(r.Status), resp);
+        MHD_destroy_response(resp);
+        return queued;
+    }
+};
+
+HttpRequest MakeRequest(std::string_view method, std::string_view path,
+                        const std::vector<std::pair<std::string, std::string>>& query)
+{
+    HttpRequest r;
+    r.Method = std::string(method);
+    r.Path = std::string(path);
+    for (const auto& [name, value] : query)
+        if (!name.empty())
+            r.Query.emplace(win::AsciiLowerCase(name), value); // the first of a name stays
+    return r;
+}
+
+WebServer::~WebServer() { Stop(); }
+
+bool WebServer::Start(Handler handler, const WebServerOptions& options, std::string* error)
+{
+    handler_ = std::move(handler);
+    options_ = options;
+    // The library's own idle time-out is whole seconds; Sweep holds the
+    // exact one, this only backs it up.
+    const unsigned seconds = static_cast<unsigned>(std::max(1, (options.TimeoutMs + 999) / 1000));
+    daemon_ = MHD_start_daemon(MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL, 0, nullptr, nullptr, &WebServerCalls::Answer,
+                               this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(kMaxHttpHead),
+                               MHD_OPTION_CONNECTION_LIMIT, options.MaxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
+                               seconds, MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::Notify, this, MHD_OPTION_END);
+    if (!daemon_) {
+        if (error)
+            *error = "the web server could not start";
+        return false;
+    }
+    return true;
+}
+
+void WebServer::Stop()
+{
+    if (daemon_)
+        MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+    open_.clear();
+}
+
+int WebServer::EventFd() const
+{
+    const MHD_DaemonInfo* info = daemon_ ? MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_EPOLL_FD) : nullptr;
+    return info ? info->epoll_fd : -1;
+}
+
+void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
+{
+    if (MHD_add_connection(daemon_, fd, addr, len) == MHD_YES)
+        return;
+    const int err = errno;
+    if (options_.Log)
+        options_.Log("refused a web connection with " + std::to_string(open_.size()) +
+                     " open: " + std::strerror(err));
+}
+
+void WebServer::Run()
+{
+    if (daemon_)
+        MHD_run(daemon_);
+}
+
+int64_t WebServer::DueInMs() const
+{
+    MHD_UNSIGNED_LONG_LONG ms = 0;
+    if (!daemon_ || MHD_get_timeout(daemon_, &ms) != MHD_YES)
+        return -1;
+    return static_cast<int64_t>(std::min<MHD_UNSIGNED_LONG_LONG>(ms, INT32_MAX));
+}
+
+void WebServer::Sweep(int64_t now)
+{
+    // Shutting the socket down wakes the library, which then closes it.
+    for (auto& [conn, o] : open_) {
+        if (o.cut || now < o.deadline || o.fd < 0)
+            continue;
+        shutdown(o.fd, SHUT_RDWR);
+        o.cut = true;
+    }
+}
+
+} // namespace server

@@ -1,0 +1,79 @@
+#pragma once
+// The web side of the demo service on libmicrohttpd, run from the service's
+// own epoll loop: the loop accepts (so running out of descriptors rests the
+// listeners and is logged like every other port) and hands each socket over;
+// the library reads the request, the handler answers it on the loop thread,
+// and the library writes the answer and closes. Nothing here starts a thread.
+//
+// Limits: a request's head lives in a fixed pool of kMaxHttpHead bytes (a
+// longer one is refused), no body is read, every answer closes its
+// connection, and a request that is not answered within the time-out is cut
+// off however slowly its client trickles bytes in.
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/HttpService.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace server {
+
+struct WebServerOptions {
+    int TimeoutMs = 10000;        // from accept to the last byte of the answer
+    unsigned MaxConnections = 16384; // past it a new connection is refused (and logged)
+    std::function<void(const std::string&)> Log;
+};
+
+class WebServer {
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    WebServer() = default;
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    bool Start(Handler handler, const WebServerOptions& options, std::string* error);
+    void Stop();
+
+    // Readable when a connection has work: the loop then calls Run.
+    int EventFd() const;
+    // Takes an accepted socket; it is closed on refusal too.
+    void Add(int fd, const sockaddr* addr, socklen_t len);
+    void Run();
+    // Milliseconds until Run is due without any event; -1: nothing pending.
+    int64_t DueInMs() const;
+    // Cuts off requests past their time-out.
+    void Sweep(int64_t now);
+    size_t OpenConnections() const { return open_.size(); }
+
+private:
+    struct Open {
+        int fd;
+        int64_t deadline;
+        bool cut;
+    };
+    friend struct WebServerCalls; // the library's callbacks
+
+    MHD_Daemon* daemon_ = nullptr;
+    Handler handler_;
+    WebServerOptions options_;
+    std::map<MHD_Connection*, Open> open_;
+};
+
+// The request as the pages see it, from what the library parsed: names of
+// the query lower-case, the first of repeated names kept, values the bytes
+// the client percent-encoded (NULs included).
+HttpRequest MakeRequest(std::string_view method, std::string_view path,
+                        const std::vector<std::pair<std::string, std::string>>& query);
+
+} // namespace server
