@@ -22,8 +22,6 @@ constexpr bool IsAsciiAlnum(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr char AsciiUpper(unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
-
 // A byte starts a double-byte character when it is 0x81 or more and the next
 // byte is 0x40 or more; anything else is a character of one byte.
 constexpr bool StartsDoubleByte(std::string_view s, size_t i)
@@ -99,9 +97,9 @@ void AppendPiece(std::string& out, int lead, int trail, int flags)
             out += '?';
     } else if (flags & FlagFull) {
         for (char c : syllable)
-            out += AsciiUpper((unsigned char)c);
+            out += win::AsciiUpper(c);
     } else {
-        out += AsciiUpper((unsigned char)syllable[0]);
+        out += win::AsciiUpper(syllable[0]);
     }
 }
 
@@ -149,7 +147,7 @@ std::string GbkToPinyin(std::string_view AText, int AFlags, int AMaxLen)
         const unsigned char b = AText[i];
         if (!StartsDoubleByte(AText, i)) {
             if (IsAsciiAlnum(b) || (AFlags & FlagKeepAll))
-                out += AsciiUpper(b);
+                out += win::AsciiUpper(char(b));
             ++i;
             continue;
         }

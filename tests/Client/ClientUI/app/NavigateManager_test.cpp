@@ -88,9 +88,10 @@ private:
                 reply = "HTTP/1.1 " + status_ + "\r\nContent-Length: " + std::to_string(body_.size()) +
                         "\r\nConnection: close\r\n\r\n" + body_;
             }
+            // Counted before the answer leaves: the client may act on it before this thread runs again.
+            ++requests_;
             (void)!::write(fd, reply.data(), reply.size());
             ::close(fd);
-            ++requests_;
         }
     }
 
