@@ -314,6 +314,7 @@ public:
                             reinterpret_cast<unsigned char*>(&op), 1);
         }
         XFlush(dpy_);
+        presented_ = true;
     }
 
     void SetCursorShape(HCURSOR c) override
@@ -395,8 +396,10 @@ public:
     void WaitEvents(int timeoutMs) override
     {
         XFlush(dpy_);
-        // Here what was painted is already on its way to the server.
-        if (imWanted_ && !imTried_) OpenInputMethod();
+        // Only once something was painted, which is then on its way to the
+        // server: the login window's edit takes the focus before its first
+        // paint, and opening the method costs a sixth of start-up.
+        if (imWanted_ && !imTried_ && presented_) OpenInputMethod();
         if (!XPending(dpy_)) Poll(timeoutMs);
         char drain[64];
         while (read(pipe_[0], drain, sizeof drain) > 0) {
@@ -751,6 +754,7 @@ private:
     XIM im_ = nullptr;
     bool imWanted_ = false; // an edit has had the focus
     bool imTried_ = false;
+    bool presented_ = false; // a window has been painted
     HWND xFocus_ = 0; // the window holding the display's keyboard focus
     Visual* argbVisual_ = nullptr;
     Colormap argbColormap_ = 0;
