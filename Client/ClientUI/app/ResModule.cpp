@@ -111,6 +111,7 @@ void Step(TObject* ASender, const std::function<void()>& AStep)
 TgResModule::TgResModule(TComponent* AOwner) : TComponent(AOwner)
 {
     SetName("gResModule");
+    StartSkinReadAhead({win::ExeFolder() + kSkin1FileName, win::ExeFolder() + kSkin2FileName});
     BuildLayout();
     gResModule = this;
     DataModuleCreate(this);
