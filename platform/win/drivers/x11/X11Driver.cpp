@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -166,21 +167,30 @@ public:
         fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
         int ev = 0, err = 0;
         hasShape_ = XShapeQueryExtension(dpy_, &ev, &err);
-        auto atom = [&](const char* n) { return XInternAtom(dpy_, n, False); };
-        wmProtocols_ = atom("WM_PROTOCOLS");
-        wmDelete_ = atom("WM_DELETE_WINDOW");
-        motifHints_ = atom("_MOTIF_WM_HINTS");
-        netWmName_ = atom("_NET_WM_NAME");
-        utf8_ = atom("UTF8_STRING");
-        clipboard_ = atom("CLIPBOARD");
-        targets_ = atom("TARGETS");
-        clipProp_ = atom("QUENLO_CLIPBOARD");
-        cmOwner_ = atom("_NET_WM_CM_S0");
-        opacity_ = atom("_NET_WM_WINDOW_OPACITY");
-        workArea_ = atom("_NET_WORKAREA");
-        windowType_ = atom("_NET_WM_WINDOW_TYPE");
-        typeUtility_ = atom("_NET_WM_WINDOW_TYPE_UTILITY");
-        typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+        // One round trip for every name.
+        struct Named {
+            const char* name;
+            Atom* atom;
+        } const named[] = {{"WM_PROTOCOLS", &wmProtocols_},
+                           {"WM_DELETE_WINDOW", &wmDelete_},
+                           {"_MOTIF_WM_HINTS", &motifHints_},
+                           {"_NET_WM_NAME", &netWmName_},
+                           {"UTF8_STRING", &utf8_},
+                           {"CLIPBOARD", &clipboard_},
+                           {"TARGETS", &targets_},
+                           {"QUENLO_CLIPBOARD", &clipProp_},
+                           {"_NET_WM_CM_S0", &cmOwner_},
+                           {"_NET_WM_WINDOW_OPACITY", &opacity_},
+                           {"_NET_WORKAREA", &workArea_},
+                           {"_NET_WM_WINDOW_TYPE", &windowType_},
+                           {"_NET_WM_WINDOW_TYPE_UTILITY", &typeUtility_},
+                           {"_NET_WM_WINDOW_TYPE_NORMAL", &typeNormal_}};
+        constexpr int kNamed = int(std::size(named));
+        char* names[kNamed];
+        Atom atoms[kNamed] = {};
+        for (int i = 0; i < kNamed; ++i) names[i] = const_cast<char*>(named[i].name);
+        XInternAtoms(dpy_, names, kNamed, False, atoms);
+        for (int i = 0; i < kNamed; ++i) *named[i].atom = atoms[i];
         helper_ = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
         XVisualInfo vi;
         if (XMatchVisualInfo(dpy_, screen_, 32, TrueColor, &vi)) {
