@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # text, files, compression, pictures
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libexpat1-dev libjson-c-dev
+  # skin files: the fast inflate
+  libdeflate-dev
   # network and crypto
   libcurl4-openssl-dev libssl-dev
   # drawing: regions, fonts

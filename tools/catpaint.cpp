@@ -5,7 +5,7 @@
 // Program folder: "GiftItem\gift.xml" (UTF-8) with "%3d.bmp" pictures,
 // "emotions\faceconfig.xml" with animated GIF faces, "ColorWord\word.xml"
 // with its pictures, "Seal\seal.ini" with "%.3d.bmp" and "%.3d.png",
-// "Filter.txt", and the data module's face strip. Resource folder (laid out for respack: <TYPE>/<NAME>.<ext>):
+// "Filter.txt", and the strips of the data module's drawn image lists. Resource folder (laid out for respack: <TYPE>/<NAME>.<ext>):
 // the user-list icon strip, the video, download, legend and login pictures,
 // and the "template" and "editor" pages copied from the page folder (UTF-8
 // there, CP936 here).
@@ -586,7 +586,8 @@ int main(int argc, char** argv)
         WriteWords(bin);
         WriteSeals(bin);
         WriteFilter(bin);
-        Save(bin / layoutpic::kFaceStripFileName, win::EncodeBmp(layoutpic::FaceStrip(kLayoutFaceImages)));
+        for (const layoutpic::Strip& s : layoutpic::Strips())
+            Save(bin / layoutpic::StripFileName(s), win::EncodeBmp(layoutpic::DrawStrip(s)));
         WriteResources(res, pages);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "catpaint: %s\n", e.what());

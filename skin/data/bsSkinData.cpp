@@ -437,7 +437,26 @@ void TbsSkinData::LoadControls(const TCustomIniFile& ini, TbsSkinModel& model)
     }
 }
 
-bool TbsSkinData::LoadStoredSkin(TbsCompressedStoredSkin& storedSkin)
+TbsSkinData::TbsReadAhead TbsSkinData::ReadStoredSkin(TbsCompressedStoredSkin& storedSkin)
+{
+    TbsReadAhead read;
+    try {
+        ReadSkin(storedSkin, read.Model);
+    } catch (const std::exception& e) {
+        read.Model = TbsSkinModel();
+        read.Error = e.what();
+    }
+    return read;
+}
+
+bool TbsSkinData::LoadStoredSkin(TbsCompressedStoredSkin& storedSkin) { return LoadStoredSkin(storedSkin, nullptr); }
+
+bool TbsSkinData::LoadStoredSkin(TbsCompressedStoredSkin& storedSkin, TbsReadAhead&& readAhead)
+{
+    return LoadStoredSkin(storedSkin, &readAhead);
+}
+
+bool TbsSkinData::LoadStoredSkin(TbsCompressedStoredSkin& storedSkin, TbsReadAhead* readAhead)
 {
     if (busy_) {
         Fail("a skin load was asked for while another one is running");
@@ -468,10 +487,15 @@ bool TbsSkinData::LoadStoredSkin(TbsCompressedStoredSkin& storedSkin)
 
     TbsSkinModel fresh;
     std::string error;
-    try {
-        ReadSkin(storedSkin, fresh);
-    } catch (const std::exception& e) {
-        error = e.what();
+    if (readAhead) {
+        fresh = std::move(readAhead->Model);
+        error = std::move(readAhead->Error);
+    } else {
+        try {
+            ReadSkin(storedSkin, fresh);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
     }
     if (error.empty()) {
         static_cast<TbsSkinModel&>(*this) = std::move(fresh);

@@ -225,6 +225,16 @@ public:
     // Loads the stored skin. An empty stored skin changes nothing and sends
     // nothing. False when the skin could not be read or a load is running.
     bool LoadStoredSkin(TbsCompressedStoredSkin& storedSkin);
+    // The slow part of a load (inflating, decoding the pictures, reading the
+    // ini). It touches nothing but its arguments, so it may run ahead on any
+    // thread; LoadStoredSkin then takes what it read.
+    struct TbsReadAhead {
+        TbsSkinModel Model;
+        std::string Error; // "" when the skin was read
+    };
+    static TbsReadAhead ReadStoredSkin(TbsCompressedStoredSkin& storedSkin);
+    // As above, with the skin read ahead from a stored skin of the same data.
+    bool LoadStoredSkin(TbsCompressedStoredSkin& storedSkin, TbsReadAhead&& readAhead);
     void ClearSkin();
     void ClearDescriptors();
     void SendSkinDataMessage(win::UINT msg);
@@ -251,6 +261,7 @@ public:
 
 private:
     static void ReadSkin(TbsCompressedStoredSkin& storedSkin, TbsSkinModel& model);
+    bool LoadStoredSkin(TbsCompressedStoredSkin& storedSkin, TbsReadAhead* readAhead);
     static void LoadFormInfo(const TCustomIniFile& ini, TbsSkinModel& model);
     static void LoadObjects(const TCustomIniFile& ini, TbsSkinModel& model);
     static void LoadControls(const TCustomIniFile& ini, TbsSkinModel& model);

@@ -1,8 +1,11 @@
 #include "Client/ClientUI/app/LayoutPictures.h"
 
+#include "Client/ClientUI/app/ResModule.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 // Shapes are signed distance functions in pixel units (negative inside).
@@ -580,13 +583,37 @@ win::Image ManagerBadge()
     return L.WithAlpha();
 }
 
-win::Image FaceStrip(int ACount)
+const std::vector<Strip>& Strips()
 {
-    win::Image strip(40 * std::max(ACount, 0), 40);
-    for (int i = 0; i < ACount; ++i) {
-        const win::Image face = Face(i);
-        for (int y = 0; y < 40; ++y)
-            std::copy_n(&face.pixels[size_t(y) * 40], 40, &strip.pixels[size_t(y) * strip.width + size_t(i) * 40]);
+    static const std::vector<Strip> strips = {
+        {"imgLstControl", 16, 16, kLayoutControlImages, Control},
+        {"imgLstUserLevel", 16, 16, kLayoutUserLevelImages, UserLevel},
+        {"FaceList", 40, 40, kLayoutFaceImages, Face},
+        {"imgLstMicro", 16, 16, kLayoutMicroImages, Micro},
+        {"imgShortCut", 20, 20, kLayoutShortCutImages, ShortCut},
+        {"imgLstNavigation", 42, 41, kLayoutNavigationImages, Navigation},
+    };
+    return strips;
+}
+
+const Strip& StripOf(std::string_view AList)
+{
+    for (const Strip& s : Strips())
+        if (AList == s.list) return s;
+    throw std::invalid_argument("no drawn list " + std::string(AList));
+}
+
+std::string StripFileName(const Strip& AStrip) { return std::string(AStrip.list) + ".bmp"; }
+
+win::Image DrawStrip(const Strip& AStrip)
+{
+    const int w = AStrip.width, h = AStrip.height;
+    win::Image strip(w * std::max(AStrip.count, 0), h);
+    for (int i = 0; i < AStrip.count; ++i) {
+        const win::Image one = AStrip.picture(i);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&one.pixels[size_t(y) * size_t(w)], w,
+                        &strip.pixels[size_t(y) * size_t(strip.width) + size_t(i) * size_t(w)]);
     }
     return strip;
 }

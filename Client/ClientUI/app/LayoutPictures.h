@@ -12,16 +12,28 @@
 #include "platform/win/Image.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace layoutpic {
 
 inline constexpr uint32_t kKey = 0xFFFF00FFu; // magenta, 0xAARRGGBB
 
-// The faces are drawn at build time into one strip beside the program (40 x 40
-// each, side by side, in index order), which the data module reads instead of
-// drawing them at every start.
+// Each list's pictures are drawn at build time into one strip beside the
+// program (the pictures side by side, in index order), named after the list,
+// which the data module reads instead of drawing them at every start.
+struct Strip {
+    const char* list; // the data module's component
+    int width, height, count;
+    win::Image (*picture)(int);
+};
+// The drawn lists, in the data module's layout order.
+const std::vector<Strip>& Strips();
+const Strip& StripOf(std::string_view AList); // one of Strips()
+std::string StripFileName(const Strip& AStrip);
+win::Image DrawStrip(const Strip& AStrip);
 inline constexpr const char* kFaceStripFileName = "FaceList.bmp";
-win::Image FaceStrip(int ACount);
 
 // Any index gives a picture: the styles repeat past the layout's counts.
 win::Image Face(int AIndex);       // 40 x 40, head and shoulders

@@ -63,16 +63,6 @@ void AddDrawn(TImageList* AList, int ACount, win::Image (*APicture)(int))
     }
 }
 
-TImageList* NewImageList(TComponent* AOwner, const char* AName, int W, int H, int ACount,
-                         win::Image (*APicture)(int) = nullptr)
-{
-    auto* list = new TImageList(AOwner);
-    list->SetName(AName);
-    list->SetSize(W, H);
-    AddDrawn(list, ACount, APicture);
-    return list;
-}
-
 // The list's pictures from a strip the build drew beside the program, all or
 // nothing: false when the file is missing or is no strip of ACount pictures.
 bool AddStrip(TImageList* AList, const std::string& APath, int ACount)
@@ -85,6 +75,24 @@ bool AddStrip(TImageList* AList, const std::string& APath, int ACount)
     bmp.Assign(*strip);
     AList->AddMasked(&bmp, KeyColour());
     return true;
+}
+
+TImageList* NewImageList(TComponent* AOwner, const char* AName, int W, int H)
+{
+    auto* list = new TImageList(AOwner);
+    list->SetName(AName);
+    list->SetSize(W, H);
+    return list;
+}
+
+// A list of drawn pictures: read from the build's strip, drawn only when it
+// is missing (drawing them costs a sixth of start-up).
+TImageList* NewDrawnList(TComponent* AOwner, const char* AName)
+{
+    const layoutpic::Strip& s = layoutpic::StripOf(AName);
+    TImageList* list = NewImageList(AOwner, AName, s.width, s.height);
+    if (!AddStrip(list, win::ExeFolder() + layoutpic::StripFileName(s), s.count)) AddDrawn(list, s.count, s.picture);
+    return list;
 }
 
 // One creation step: a failure is handed to the application's exception
@@ -103,6 +111,7 @@ void Step(TObject* ASender, const std::function<void()>& AStep)
 TgResModule::TgResModule(TComponent* AOwner) : TComponent(AOwner)
 {
     SetName("gResModule");
+    StartSkinReadAhead({win::ExeFolder() + kSkin1FileName, win::ExeFolder() + kSkin2FileName});
     BuildLayout();
     gResModule = this;
     DataModuleCreate(this);
@@ -118,24 +127,20 @@ TgResModule::~TgResModule()
 
 void TgResModule::BuildLayout()
 {
-    imgLstControl = NewImageList(this, "imgLstControl", 16, 16, kLayoutControlImages, layoutpic::Control);
-    imgLstUserLevel = NewImageList(this, "imgLstUserLevel", 16, 16, kLayoutUserLevelImages, layoutpic::UserLevel);
-    // Drawn here only when the build's strip is missing: drawing costs a tenth of start-up.
-    FaceList = NewImageList(this, "FaceList", 40, 40, 0);
-    if (!AddStrip(FaceList, win::ExeFolder() + layoutpic::kFaceStripFileName, kLayoutFaceImages))
-        AddDrawn(FaceList, kLayoutFaceImages, layoutpic::Face);
+    imgLstControl = NewDrawnList(this, "imgLstControl");
+    imgLstUserLevel = NewDrawnList(this, "imgLstUserLevel");
+    FaceList = NewDrawnList(this, "FaceList");
     FaceList->BkColor = TColor(kFaceListBkColor);
-    imgLstMicro = NewImageList(this, "imgLstMicro", 16, 16, kLayoutMicroImages, layoutpic::Micro);
-    imgShortCut = NewImageList(this, "imgShortCut", 20, 20, kLayoutShortCutImages, layoutpic::ShortCut);
+    imgLstMicro = NewDrawnList(this, "imgLstMicro");
+    imgShortCut = NewDrawnList(this, "imgShortCut");
     PngSeal.SetPngWidth(45);
     PngSeal.SetPngHeight(22);
-    imgSeal = NewImageList(this, "imgSeal", 65, 32, 0);
+    imgSeal = NewImageList(this, "imgSeal", 65, 32);
     // Both skin objects keep their defaults and name their stored skin; the
     // layout's stored skins are empty, so naming them loads nothing.
     skinData1 = NewSkinData(storedSkin1);
     skinData2 = NewSkinData(storedSkin2);
-    imgLstNavigation = NewImageList(this, "imgLstNavigation", 42, 41, kLayoutNavigationImages,
-                                    layoutpic::Navigation);
+    imgLstNavigation = NewDrawnList(this, "imgLstNavigation");
 
     // The manager badge of the user list.
     pngUserList.PngImages.Add().PngImage().AssignImage(layoutpic::ManagerBadge());

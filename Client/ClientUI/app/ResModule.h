@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Users include what they use of these; this header stays light, because the
 // skin model's header and the framework's graphics header cannot meet in one
@@ -51,6 +52,12 @@ TbsSkinDataPtr NewSkinData(TbsCompressedStoredSkin& AStored);
 // Load failures of the skin model go to the daily log (or back to its
 // default, standard error).
 void SetSkinLogToDailyLog(bool AOn);
+
+// Starts reading skin files on worker threads (one each): the longest step
+// of start-up needs nothing of the module, so it runs while the layout is
+// built. LoadSkinFile takes what was read when the file still holds the same
+// data, and reads it itself otherwise.
+void StartSkinReadAhead(const std::vector<std::string>& AFileNames);
 
 // The skin files under the program folder.
 inline constexpr const char* kSkin1FileName = "SkinRes\\Default\\skin1.skn";

@@ -41,6 +41,13 @@ int GroupNumber(const std::string& s)
     return (ec == std::errc() && end == t.data() + t.size()) ? v : 1;
 }
 
+bool AnyFormShowing()
+{
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (TCustomForm* f = Screen->Forms(i); f->HandleAllocated() && IsWindowVisible(f->Handle())) return true;
+    return false;
+}
+
 } // namespace
 
 TfrmEmotion* EnsureEmotionPicker()
@@ -102,7 +109,10 @@ void TfrmEmotion::LoadEmotions()
         if (group >= 1 && group <= static_cast<int>(Frames.size()))
             Frames[static_cast<size_t>(group - 1)]->AddEmotion(*rec);
         if (i % 3 == 0) {
-            Sleep(1);
+            // The pause is for a program already on screen; while it starts
+            // (the hall makes the picker) nothing shows yet, and the pauses
+            // were a tenth of the time to the login window.
+            if (AnyFormShowing()) Sleep(1);
             Application->ProcessMessages();
         }
     }

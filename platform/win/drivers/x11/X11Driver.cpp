@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -166,21 +167,30 @@ public:
         fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
         int ev = 0, err = 0;
         hasShape_ = XShapeQueryExtension(dpy_, &ev, &err);
-        auto atom = [&](const char* n) { return XInternAtom(dpy_, n, False); };
-        wmProtocols_ = atom("WM_PROTOCOLS");
-        wmDelete_ = atom("WM_DELETE_WINDOW");
-        motifHints_ = atom("_MOTIF_WM_HINTS");
-        netWmName_ = atom("_NET_WM_NAME");
-        utf8_ = atom("UTF8_STRING");
-        clipboard_ = atom("CLIPBOARD");
-        targets_ = atom("TARGETS");
-        clipProp_ = atom("QUENLO_CLIPBOARD");
-        cmOwner_ = atom("_NET_WM_CM_S0");
-        opacity_ = atom("_NET_WM_WINDOW_OPACITY");
-        workArea_ = atom("_NET_WORKAREA");
-        windowType_ = atom("_NET_WM_WINDOW_TYPE");
-        typeUtility_ = atom("_NET_WM_WINDOW_TYPE_UTILITY");
-        typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+        // One round trip for every name.
+        struct Named {
+            const char* name;
+            Atom* atom;
+        } const named[] = {{"WM_PROTOCOLS", &wmProtocols_},
+                           {"WM_DELETE_WINDOW", &wmDelete_},
+                           {"_MOTIF_WM_HINTS", &motifHints_},
+                           {"_NET_WM_NAME", &netWmName_},
+                           {"UTF8_STRING", &utf8_},
+                           {"CLIPBOARD", &clipboard_},
+                           {"TARGETS", &targets_},
+                           {"QUENLO_CLIPBOARD", &clipProp_},
+                           {"_NET_WM_CM_S0", &cmOwner_},
+                           {"_NET_WM_WINDOW_OPACITY", &opacity_},
+                           {"_NET_WORKAREA", &workArea_},
+                           {"_NET_WM_WINDOW_TYPE", &windowType_},
+                           {"_NET_WM_WINDOW_TYPE_UTILITY", &typeUtility_},
+                           {"_NET_WM_WINDOW_TYPE_NORMAL", &typeNormal_}};
+        constexpr int kNamed = int(std::size(named));
+        char* names[kNamed];
+        Atom atoms[kNamed] = {};
+        for (int i = 0; i < kNamed; ++i) names[i] = const_cast<char*>(named[i].name);
+        XInternAtoms(dpy_, names, kNamed, False, atoms);
+        for (int i = 0; i < kNamed; ++i) *named[i].atom = atoms[i];
         helper_ = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
         XVisualInfo vi;
         if (XMatchVisualInfo(dpy_, screen_, 32, TrueColor, &vi)) {
@@ -314,6 +324,7 @@ public:
                             reinterpret_cast<unsigned char*>(&op), 1);
         }
         XFlush(dpy_);
+        presented_ = true;
     }
 
     void SetCursorShape(HCURSOR c) override
@@ -395,8 +406,10 @@ public:
     void WaitEvents(int timeoutMs) override
     {
         XFlush(dpy_);
-        // Here what was painted is already on its way to the server.
-        if (imWanted_ && !imTried_) OpenInputMethod();
+        // Only once something was painted, which is then on its way to the
+        // server: the login window's edit takes the focus before its first
+        // paint, and opening the method costs a sixth of start-up.
+        if (imWanted_ && !imTried_ && presented_) OpenInputMethod();
         if (!XPending(dpy_)) Poll(timeoutMs);
         char drain[64];
         while (read(pipe_[0], drain, sizeof drain) > 0) {
@@ -751,6 +764,7 @@ private:
     XIM im_ = nullptr;
     bool imWanted_ = false; // an edit has had the focus
     bool imTried_ = false;
+    bool presented_ = false; // a window has been painted
     HWND xFocus_ = 0; // the window holding the display's keyboard focus
     Visual* argbVisual_ = nullptr;
     Colormap argbColormap_ = 0;

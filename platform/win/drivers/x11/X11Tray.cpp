@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -80,13 +81,20 @@ public:
         screen_ = DefaultScreen(dpy_);
         root_ = RootWindow(dpy_, screen_);
         const std::string sel = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
-        selection_ = XInternAtom(dpy_, sel.c_str(), False);
-        opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
-        managerMsg_ = XInternAtom(dpy_, "MANAGER", False);
-        xembedInfo_ = XInternAtom(dpy_, "_XEMBED_INFO", False);
-        trayVisual_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_VISUAL", False);
-        netWmName_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
-        utf8_ = XInternAtom(dpy_, "UTF8_STRING", False);
+        // One round trip for every name.
+        char* names[] = {const_cast<char*>(sel.c_str()), const_cast<char*>("_NET_SYSTEM_TRAY_OPCODE"),
+                         const_cast<char*>("MANAGER"), const_cast<char*>("_XEMBED_INFO"),
+                         const_cast<char*>("_NET_SYSTEM_TRAY_VISUAL"), const_cast<char*>("_NET_WM_NAME"),
+                         const_cast<char*>("UTF8_STRING")};
+        Atom atoms[std::size(names)] = {};
+        XInternAtoms(dpy_, names, int(std::size(names)), False, atoms);
+        selection_ = atoms[0];
+        opcode_ = atoms[1];
+        managerMsg_ = atoms[2];
+        xembedInfo_ = atoms[3];
+        trayVisual_ = atoms[4];
+        netWmName_ = atoms[5];
+        utf8_ = atoms[6];
         XSelectInput(dpy_, root_, StructureNotifyMask);
         FindManager();
         XFlush(dpy_);

@@ -8,6 +8,7 @@
 #include "Client/ClientUI/app/ResModule.h"
 #include "Client/ClientUI/app/SealList.h"
 #include "support/ProgramFolder.h"
+#include "platform/win/Files.h"
 #include "skin/data/bsSkinData.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +95,31 @@ TEST_F(ResModuleSkins, BothSkinObjectsKeepTheirDefaults)
         EXPECT_EQ(s->DlgListViewItemSkinDataName, "listbox");
         EXPECT_EQ(s->GetSkinIndex(), 0);
     }
+}
+
+// Start-up reads the skin files ahead on worker threads; a file replaced
+// after that loads as it is when its step comes, and one left alone loads
+// from what was read ahead.
+TEST_F(ResModuleSkins, ASkinFileLoadsAsItIsWhenItsStepComes)
+{
+    ProgramFolder dir;
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    const auto skinName = [&](const std::string& AFile) {
+        TbsCompressedStoredSkin stored;
+        TbsSkinData skin;
+        skin.SetCompressedStoredSkin(&stored);
+        EXPECT_TRUE(LoadSkinFile(dir.Path() + AFile, stored, skin)) << AFile;
+        return skin.SkinName;
+    };
+    const std::string name1 = skinName(kSkin1FileName), name2 = skinName(kSkin2FileName);
+    ASSERT_NE(name1, name2);
+    const auto skin2 = win::ReadFileBytes(dir.Path() + "SkinRes/Default/skin2.skn");
+    ASSERT_TRUE(skin2);
+
+    StartSkinReadAhead({dir.Path() + kSkin1FileName});
+    EXPECT_EQ(skinName(kSkin1FileName), name1);
+    StartSkinReadAhead({dir.Path() + kSkin1FileName});
+    dir.Write("SkinRes/Default/skin1.skn", *skin2);
+    EXPECT_EQ(skinName(kSkin1FileName), name2);
 }

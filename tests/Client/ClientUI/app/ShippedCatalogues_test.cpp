@@ -154,16 +154,18 @@ TEST_F(Shipped, FilterWordsNeverMatchChatMarkup)
     EXPECT_EQ(FilterText(markup, words), markup);
 }
 
-TEST_F(Shipped, TheFaceStripHoldsTheFacesAsTheyAreDrawn)
+TEST_F(Shipped, TheStripsHoldThePicturesAsTheyAreDrawn)
 {
-    const auto bytes = win::ReadFileBytes(app + layoutpic::kFaceStripFileName);
-    ASSERT_TRUE(bytes);
-    const auto strip = win::DecodeBmp(*bytes);
-    ASSERT_TRUE(strip) << strip.error();
-    const win::Image drawn = layoutpic::FaceStrip(kLayoutFaceImages);
-    ASSERT_EQ(strip->width, drawn.width);
-    ASSERT_EQ(strip->height, drawn.height);
-    EXPECT_TRUE(strip->pixels == drawn.pixels);
+    for (const layoutpic::Strip& s : layoutpic::Strips()) {
+        const auto bytes = win::ReadFileBytes(app + layoutpic::StripFileName(s));
+        ASSERT_TRUE(bytes) << s.list;
+        const auto strip = win::DecodeBmp(*bytes);
+        ASSERT_TRUE(strip) << s.list << ": " << strip.error();
+        const win::Image drawn = layoutpic::DrawStrip(s);
+        ASSERT_EQ(strip->width, drawn.width) << s.list;
+        ASSERT_EQ(strip->height, drawn.height) << s.list;
+        EXPECT_TRUE(strip->pixels == drawn.pixels) << s.list;
+    }
 }
 
 TEST_F(Shipped, ResourcePackHoldsEveryNamedResource)
