@@ -13,29 +13,29 @@ TClientEngineHelper::~TClientEngineHelper()
 bool TClientEngineHelper::CreateInstance()
 {
     CloseInstance();
-    FHandle = win::LoadLibrary(kEngineLibrary);
-    if (!FHandle)
+    handle_ = win::LoadLibrary(kEngineLibrary);
+    if (!handle_)
         return false;
-    auto create = reinterpret_cast<sdk::TCreateClientEngine>(win::GetProcAddress(FHandle, "CreateClientEngine"));
+    auto create = reinterpret_cast<sdk::TCreateClientEngine>(win::GetProcAddress(handle_, "CreateClientEngine"));
     if (!create)
         return false;
-    create(&FClientEngine);
+    create(&clientEngine_);
     DebugLog("TClientEngineHelper.CreateInstance successed");
     return true;
 }
 
 bool TClientEngineHelper::CloseInstance()
 {
-    if (sdk::IClientEngine* engine = FClientEngine) {
+    if (sdk::IClientEngine* engine = clientEngine_) {
         engine->CloseEngine();
         // Cleared before the release, so nothing reaches a dying engine
         // through the address handed out.
-        FClientEngine = nullptr;
+        clientEngine_ = nullptr;
         engine->Release();
     }
-    if (FHandle) {
-        win::FreeLibrary(FHandle);
-        FHandle = nullptr;
+    if (handle_) {
+        win::FreeLibrary(handle_);
+        handle_ = nullptr;
     }
     DebugLog("TClientEngineHelper.CloseInstance() successed");
     return true;

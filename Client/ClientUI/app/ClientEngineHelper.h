@@ -26,9 +26,9 @@ public:
     bool CreateInstance();
     // Shuts the engine down, releases it and unloads the library. Always true.
     bool CloseInstance();
-    sdk::IClientEngine** GetClientEngine() { return &FClientEngine; }
+    sdk::IClientEngine** GetClientEngine() { return &clientEngine_; }
 
 private:
-    win::HMODULE FHandle = nullptr;
-    sdk::IClientEngine* FClientEngine = nullptr;
+    win::HMODULE handle_ = nullptr;
+    sdk::IClientEngine* clientEngine_ = nullptr;
 };

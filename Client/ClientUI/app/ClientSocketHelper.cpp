@@ -11,7 +11,7 @@ void LogFromLibrary(const char* text) { WriteLog(text); }
 } // namespace
 
 TClientSocketHelper::TClientSocketHelper(std::string ALibraryPath)
-    : FLibraryPath(ALibraryPath.empty() ? win::ExeFolder() + "libLinkHost.so" : std::move(ALibraryPath))
+    : libraryPath_(ALibraryPath.empty() ? win::ExeFolder() + "libLinkHost.so" : std::move(ALibraryPath))
 {
 }
 
@@ -20,34 +20,34 @@ TClientSocketHelper::~TClientSocketHelper() { CloseInstance(); }
 bool TClientSocketHelper::CreateInstance()
 {
     CloseInstance();
-    FLibHandle = win::LoadLibrary(FLibraryPath);
-    if (!FLibHandle)
+    libHandle_ = win::LoadLibrary(libraryPath_);
+    if (!libHandle_)
         return false;
     // The library posts its callbacks into our UI queue and logs into our
     // log: hand it the program's table before it makes a socket.
     if (auto setHost =
-            reinterpret_cast<sdk::TSetHostApplication>(win::GetProcAddress(FLibHandle, "SetHostApplication"))) {
+            reinterpret_cast<sdk::TSetHostApplication>(win::GetProcAddress(libHandle_, "SetHostApplication"))) {
         sdk::SetHostLog(&LogFromLibrary);
         setHost(sdk::HostApplication());
     }
-    auto create = reinterpret_cast<sdk::TCreateClientSocket>(win::GetProcAddress(FLibHandle, "CreateClientSocket"));
+    auto create = reinterpret_cast<sdk::TCreateClientSocket>(win::GetProcAddress(libHandle_, "CreateClientSocket"));
     if (!create)
         return false;
-    FClientSocket = create();
-    if (FClientSocket)
-        FClientSocket->AddRef();
-    return FClientSocket != nullptr;
+    clientSocket_ = create();
+    if (clientSocket_)
+        clientSocket_->AddRef();
+    return clientSocket_ != nullptr;
 }
 
 bool TClientSocketHelper::CloseInstance()
 {
-    if (sdk::IClientSocket* s = FClientSocket) {
-        FClientSocket = nullptr;
+    if (sdk::IClientSocket* s = clientSocket_) {
+        clientSocket_ = nullptr;
         s->Release();
     }
-    if (FLibHandle) {
-        win::FreeLibrary(FLibHandle);
-        FLibHandle = nullptr;
+    if (libHandle_) {
+        win::FreeLibrary(libHandle_);
+        libHandle_ = nullptr;
     }
     return true;
 }

@@ -26,10 +26,10 @@ public:
     bool CreateInstance();
     // Releases the socket and unloads the library; always true.
     bool CloseInstance();
-    sdk::IClientSocket** GetClientSocket() { return &FClientSocket; }
+    sdk::IClientSocket** GetClientSocket() { return &clientSocket_; }
 
 private:
-    std::string FLibraryPath;
-    win::HMODULE FLibHandle = nullptr;
-    sdk::IClientSocket* FClientSocket = nullptr;
+    std::string libraryPath_;
+    win::HMODULE libHandle_ = nullptr;
+    sdk::IClientSocket* clientSocket_ = nullptr;
 };

@@ -108,39 +108,39 @@ void TfrmDownload::FormCreate(TObject*)
         }
     }
     Gauge->SetValue(0);
-    FFinished = false;
-    FDownloadServiceHelper = std::make_unique<TDownloadServiceHelper>();
-    FDownloadServiceHelper->CreateInstance();
-    FDownLoadService = FDownloadServiceHelper->GetDownLoadService();
+    finished_ = false;
+    downloadServiceHelper_ = std::make_unique<TDownloadServiceHelper>();
+    downloadServiceHelper_->CreateInstance();
+    downLoadService_ = downloadServiceHelper_->GetDownLoadService();
 }
 
 void TfrmDownload::FormShow(TObject*)
 {
     if (Gauge->CanFocus())
         Gauge->SetFocus();
-    if (FTaskAdded)
+    if (taskAdded_)
         return; // shown again while its download runs: one task is enough
-    FFinished = false;
-    FTotalSize = FReceived = FSpeedBase = 0;
+    finished_ = false;
+    totalSize_ = received_ = speedBase_ = 0;
     sdk::IDownLoadService* service = Service();
     if (!service)
         return; // the library or its factory is missing: nothing to start
     sdk::TDownloadTaskRec task;
     const std::string url = ServiceWebURL() + "download/" + kUpdateFileName;
-    FUpdateFile = gAppPath + kUpdateFileName;
+    updateFile_ = gAppPath + kUpdateFileName;
     if (!FillDownloadTask(task, static_cast<uint32_t>(Handle()), kUpdateFileName, gAppPath, url)) {
         WriteLog("Update download not started: the program folder or the address is too long");
         // Shown once the window is up, as any other failed download.
         win::PostMessage(Handle(), sdk::WM_DOWNLOAD_ERROR, 0, 0);
         return;
     }
-    FTaskID = service->AddTask(task);
-    FTaskAdded = true;
+    taskID_ = service->AddTask(task);
+    taskAdded_ = true;
 }
 
 void TfrmDownload::FormCloseQuery(TObject*, bool& CanClose)
 {
-    if (FFinished)
+    if (finished_)
         return;
     CanClose = MessageBox("正在下载更新程序，您确定要退出？", "提示",
                           MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == win::IDYES;
@@ -149,20 +149,20 @@ void TfrmDownload::FormCloseQuery(TObject*, bool& CanClose)
 void TfrmDownload::FormClose(TObject*, TCloseAction&)
 {
     tmr->SetEnabled(false);
-    if (!FTaskAdded)
+    if (!taskAdded_)
         return;
-    FTaskAdded = false;
+    taskAdded_ = false;
     if (sdk::IDownLoadService* service = Service())
-        service->RemoveTask(FTaskID);
+        service->RemoveTask(taskID_);
 }
 
 void TfrmDownload::FormDestroy(TObject*)
 {
-    if (!FDownloadServiceHelper)
+    if (!downloadServiceHelper_)
         return;
-    FDownloadServiceHelper->CloseInstance();
-    FDownloadServiceHelper.reset();
-    FDownLoadService = nullptr;
+    downloadServiceHelper_->CloseInstance();
+    downloadServiceHelper_.reset();
+    downLoadService_ = nullptr;
 }
 
 void TfrmDownload::btn1Click(TObject*) { Close(); }
@@ -171,8 +171,8 @@ void TfrmDownload::btn2Click(TObject*) { Close(); }
 
 void TfrmDownload::tmrTimer(TObject*)
 {
-    lblSpeed->SetCaption(IntToStr(std::max<int64_t>(FReceived - FSpeedBase, 0) / 1000));
-    FSpeedBase = FReceived;
+    lblSpeed->SetCaption(IntToStr(std::max<int64_t>(received_ - speedBase_, 0) / 1000));
+    speedBase_ = received_;
 }
 
 // The service's figures are byte counts in LParam; a negative one is noise.
@@ -180,8 +180,8 @@ static int64_t ByteCount(const TMessage& m) { return std::max<int64_t>(static_ca
 
 void TfrmDownload::WMDownloadProgress(TMessage& m)
 {
-    FReceived = ByteCount(m);
-    const int32_t percent = DownloadPercent(FReceived, FTotalSize);
+    received_ = ByteCount(m);
+    const int32_t percent = DownloadPercent(received_, totalSize_);
     if (percent >= 0)
         Gauge->SetValue(percent);
     lblProgress->SetCaption(IntToStr(Gauge->GetValue()) + "% 正在下载");
@@ -189,20 +189,20 @@ void TfrmDownload::WMDownloadProgress(TMessage& m)
 
 void TfrmDownload::WMDownloadBegin(TMessage& m)
 {
-    FTotalSize = ByteCount(m);
-    lblSize->SetCaption(IntToStr(FTotalSize / 1000));
-    FSpeedBase = 0;
+    totalSize_ = ByteCount(m);
+    lblSize->SetCaption(IntToStr(totalSize_ / 1000));
+    speedBase_ = 0;
     tmr->SetEnabled(true);
     tmrTimer(tmr);
 }
 
 void TfrmDownload::WMDownloadComplete(TMessage&)
 {
-    if (FFinished)
+    if (finished_)
         return; // the installer runs once
-    FFinished = true;
+    finished_ = true;
     tmr->SetEnabled(false);
-    win::ShellOpen(FUpdateFile);
+    win::ShellOpen(updateFile_);
     ModalResult = mrOk;
 }
 

@@ -79,12 +79,12 @@ public:
     void tmrTimer(TObject* Sender);
 
     // Window state.
-    bool Finished() const { return FFinished; }
-    const std::string& UpdateFile() const { return FUpdateFile; }
-    int64_t TotalSize() const { return FTotalSize; }
-    int64_t Received() const { return FReceived; }
-    int64_t SpeedBase() const { return FSpeedBase; }
-    int32_t TaskID() const { return FTaskID; }
+    bool Finished() const { return finished_; }
+    const std::string& UpdateFile() const { return updateFile_; }
+    int64_t TotalSize() const { return totalSize_; }
+    int64_t Received() const { return received_; }
+    int64_t SpeedBase() const { return speedBase_; }
+    int32_t TaskID() const { return taskID_; }
 
     // The service's web address, ending in "/": the hall's (the main
     // window), else the compiled-in default.
@@ -100,17 +100,17 @@ private:
     void WMDownloadBegin(TMessage& m);
     void WMDownloadComplete(TMessage& m);
     void WMDownloadError(TMessage& m);
-    sdk::IDownLoadService* Service() const { return FDownLoadService ? *FDownLoadService : nullptr; }
+    sdk::IDownLoadService* Service() const { return downLoadService_ ? *downLoadService_ : nullptr; }
 
-    bool FFinished = false;
-    std::string FUpdateFile;
-    int64_t FTotalSize = 0;
-    int64_t FReceived = 0;
-    int64_t FSpeedBase = 0;
-    int32_t FTaskID = 0;
-    bool FTaskAdded = false;
-    std::unique_ptr<TDownloadServiceHelper> FDownloadServiceHelper;
-    sdk::IDownLoadService** FDownLoadService = nullptr;
+    bool finished_ = false;
+    std::string updateFile_;
+    int64_t totalSize_ = 0;
+    int64_t received_ = 0;
+    int64_t speedBase_ = 0;
+    int32_t taskID_ = 0;
+    bool taskAdded_ = false;
+    std::unique_ptr<TDownloadServiceHelper> downloadServiceHelper_;
+    sdk::IDownLoadService** downLoadService_ = nullptr;
 
     struct THandler;
     static const THandler kHandlers[];

@@ -14,27 +14,27 @@ TDownloadServiceHelper::~TDownloadServiceHelper()
 bool TDownloadServiceHelper::CreateInstance()
 {
     CloseInstance();
-    FHandle = win::LoadLibrary(kEngineLibrary);
-    if (!FHandle)
+    handle_ = win::LoadLibrary(kEngineLibrary);
+    if (!handle_)
         return false;
     auto create =
-        reinterpret_cast<sdk::TCreateDownLoadService>(win::GetProcAddress(FHandle, "CreateDownLoadService"));
+        reinterpret_cast<sdk::TCreateDownLoadService>(win::GetProcAddress(handle_, "CreateDownLoadService"));
     if (!create)
         return false;
-    create(&FDownLoadService);
+    create(&downLoadService_);
     DebugLog("TDownLoadServiceHelper.CreateInstance successed");
     return true;
 }
 
 bool TDownloadServiceHelper::CloseInstance()
 {
-    if (sdk::IDownLoadService* service = FDownLoadService) {
-        FDownLoadService = nullptr;
+    if (sdk::IDownLoadService* service = downLoadService_) {
+        downLoadService_ = nullptr;
         service->Release();
     }
-    if (FHandle) {
-        win::FreeLibrary(FHandle);
-        FHandle = nullptr;
+    if (handle_) {
+        win::FreeLibrary(handle_);
+        handle_ = nullptr;
     }
     DebugLog("TDownLoadServiceHelper.CloseInstance() successed");
     return true;

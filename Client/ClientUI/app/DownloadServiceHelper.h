@@ -22,9 +22,9 @@ public:
     bool CreateInstance();
     // Releases the service and unloads the library. Always true.
     bool CloseInstance();
-    sdk::IDownLoadService** GetDownLoadService() { return &FDownLoadService; }
+    sdk::IDownLoadService** GetDownLoadService() { return &downLoadService_; }
 
 private:
-    win::HMODULE FHandle = nullptr;
-    sdk::IDownLoadService* FDownLoadService = nullptr;
+    win::HMODULE handle_ = nullptr;
+    sdk::IDownLoadService* downLoadService_ = nullptr;
 };

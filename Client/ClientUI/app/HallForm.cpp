@@ -144,10 +144,10 @@ void TfrmHall::TLoginWindowLink::OpenUpdate()
 TfrmHall::TfrmHall(TComponent* AOwner) : TfrmHall(AOwner, ProgramFolder(), {}) {}
 
 TfrmHall::TfrmHall(TComponent* AOwner, std::string AAppFolder, std::string ASocketLibrary)
-    : TForm(AOwner), FAppFolder(std::move(AAppFolder))
+    : TForm(AOwner), appFolder_(std::move(AAppFolder))
 {
     frmHall = this;
-    FExchange = std::make_unique<TLoginExchange>(FLoginLink, *this, FAppFolder, std::move(ASocketLibrary));
+    exchange_ = std::make_unique<TLoginExchange>(loginLink_, *this, appFolder_, std::move(ASocketLibrary));
     {
         TLayoutScope scope(this);
         BuildHallLayout(*this);
@@ -157,14 +157,14 @@ TfrmHall::TfrmHall(TComponent* AOwner, std::string AAppFolder, std::string ASock
 
 TfrmHall::~TfrmHall()
 {
-    *FAlive = false;
+    *alive_ = false;
     // The loader is short; waiting for it keeps the catalogue from being
     // freed under it.
-    delete FGiftLoader;
-    FGiftLoader = nullptr;
-    FNavigate.reset();
+    delete giftLoader_;
+    giftLoader_ = nullptr;
+    navigate_.reset();
     ReleaseLoginMutex();
-    FExchange->Shutdown();
+    exchange_->Shutdown();
     if (frmHall == this)
         frmHall = nullptr;
 }
@@ -176,18 +176,18 @@ void TfrmHall::FormCreate()
     RememberHidden = false;
     // Reads the server list (with the "install damaged" box) and sets up the
     // socket.
-    FExchange->Start();
+    exchange_->Start();
     if (ReadDirectRoomEntry()) {
         edtRoomID->SetVisible(true);
         btnInRoom->SetVisible(true);
         btnDebug->SetVisible(true);
     }
-    FNavigate = std::make_unique<TNavigateManager>(lstNavigate, lbCount, FExchange->WebURL() + "getLeftList.jsp");
+    navigate_ = std::make_unique<TNavigateManager>(lstNavigate, lbCount, exchange_->WebURL() + "getLeftList.jsp");
     if (gGiftInfoManager)
-        FGiftLoader = TThread::Create<TGiftLoaderThread>(*gGiftInfoManager, FAppFolder + "GiftItem\\");
+        giftLoader_ = TThread::Create<TGiftLoaderThread>(*gGiftInfoManager, appFolder_ + "GiftItem\\");
     // The one emoticon picker of the program, kept to the end.
     if (!frmEmotion)
-        frmEmotion = new TfrmEmotion(Application, FAppFolder + "emotions\\", gEmotionManager.get());
+        frmEmotion = new TfrmEmotion(Application, appFolder_ + "emotions\\", gEmotionManager.get());
     SetBounds(0, 0, GetWidth(), GetHeight());
 }
 
@@ -202,28 +202,28 @@ void TfrmHall::CreateParams(TCreateParams& params)
 
 void TfrmHall::SetLoginWindow(ILoginWindow* ALogin)
 {
-    if (FLoginComponent)
-        FLoginComponent->RemoveFreeNotification(this);
-    FLoginLink.Target = ALogin;
+    if (loginComponent_)
+        loginComponent_->RemoveFreeNotification(this);
+    loginLink_.Target = ALogin;
     // A login window freed before the hall must not be called afterwards.
     // Kept as a component now: it cannot be cast once its destruction began.
-    FLoginComponent = dynamic_cast<TComponent*>(ALogin);
-    if (FLoginComponent)
-        FLoginComponent->FreeNotification(this);
+    loginComponent_ = dynamic_cast<TComponent*>(ALogin);
+    if (loginComponent_)
+        loginComponent_->FreeNotification(this);
 }
 
 void TfrmHall::Notification(TComponent* AComponent, TOperation AOperation)
 {
     TForm::Notification(AComponent, AOperation);
-    if (AOperation == TOperation::opRemove && AComponent && AComponent == FLoginComponent) {
-        FLoginComponent = nullptr;
-        FLoginLink.Target = nullptr;
+    if (AOperation == TOperation::opRemove && AComponent && AComponent == loginComponent_) {
+        loginComponent_ = nullptr;
+        loginLink_.Target = nullptr;
     }
 }
 
 bool TfrmHall::ReadDirectRoomEntry()
 {
-    const auto bytes = win::ReadFileBytes(FAppFolder + kDirectEntryFile);
+    const auto bytes = win::ReadFileBytes(appFolder_ + kDirectEntryFile);
     if (!bytes)
         return false;
     const win::IniDocument ini = win::IniDocument::Parse(*bytes);
@@ -244,11 +244,11 @@ void TfrmHall::NavigateHall(const std::string& AURL) { wbHall->Navigate(AURL); }
 void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
 {
     LoggedIn = true;
-    UserID = FExchange->UserID();
-    Role = FExchange->Role();
-    Level = FExchange->Level();
-    gNetLine = FExchange->NetLine();
-    gConfigFile = FExchange->ConfigFile();
+    UserID = exchange_->UserID();
+    Role = exchange_->Role();
+    Level = exchange_->Level();
+    gNetLine = exchange_->NetLine();
+    gConfigFile = exchange_->ConfigFile();
     SetCaption(AView.Caption);
     // The avatar of the shared face list; no face leaves the picture empty.
     if (AView.FaceIndex >= 0 && gResModule && gResModule->FaceList &&
@@ -275,19 +275,19 @@ void TfrmHall::CloseHall() { Close(); }
 
 // ---- ILoginHall ----
 
-void TfrmHall::ConnectLoginServer(uint16_t ALogin) { FExchange->ConnectLoginServer(ALogin); }
-bool TfrmHall::CheckSingleLogin(std::string_view AAccount) { return FExchange->CheckSingleLogin(AAccount); }
-void TfrmHall::ReleaseLoginMutex() { FExchange->ReleaseLoginMutex(); }
-std::string TfrmHall::WebURL() { return FExchange->WebURL(); }
+void TfrmHall::ConnectLoginServer(uint16_t ALogin) { exchange_->ConnectLoginServer(ALogin); }
+bool TfrmHall::CheckSingleLogin(std::string_view AAccount) { return exchange_->CheckSingleLogin(AAccount); }
+void TfrmHall::ReleaseLoginMutex() { exchange_->ReleaseLoginMutex(); }
+std::string TfrmHall::WebURL() { return exchange_->WebURL(); }
 
 // ---- showing, activation, closing ----
 
 void TfrmHall::FormShow(TObject*)
 {
     Application->Title = GetCaption();
-    if (!FShownOnce) {
-        FShownOnce = true;
-        FNavigate->Start();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        navigate_->Start();
         if (!frmLoginHint)
             new TfrmLoginHint(this);
     }
@@ -350,17 +350,17 @@ void TfrmHall::NExitClick(TObject*) { Close(); }
 
 // ---- tool buttons, navigation list and search ----
 
-void TfrmHall::btnHomePageClick(TObject*) { OpenURL(FExchange->WebURL()); }
-void TfrmHall::btnHTClick(TObject*) { OpenURL(FExchange->WebURL() + "console/system/jsp/login.jsp"); }
-void TfrmHall::btnExchangeClick(TObject*) { OpenURL(FExchange->WebURL() + "console/system/jsp/Babylogin.jsp"); }
-void TfrmHall::btnHelpClick(TObject*) { OpenURL(FExchange->WebURL() + "help.jsp"); }
+void TfrmHall::btnHomePageClick(TObject*) { OpenURL(exchange_->WebURL()); }
+void TfrmHall::btnHTClick(TObject*) { OpenURL(exchange_->WebURL() + "console/system/jsp/login.jsp"); }
+void TfrmHall::btnExchangeClick(TObject*) { OpenURL(exchange_->WebURL() + "console/system/jsp/Babylogin.jsp"); }
+void TfrmHall::btnHelpClick(TObject*) { OpenURL(exchange_->WebURL() + "help.jsp"); }
 
 void TfrmHall::lstNavigateClick(TObject*)
 {
     win::POINT p{};
     win::GetCursorPos(&p);
     p = lstNavigate->ScreenToClient(p);
-    const std::string url = FNavigate->ItemClickURL(p.x, p.y, UserID, FExchange->PasswordMD5());
+    const std::string url = navigate_->ItemClickURL(p.x, p.y, UserID, exchange_->PasswordMD5());
     if (!url.empty())
         wbHall->Navigate(url);
 }
@@ -399,7 +399,7 @@ void TfrmHall::btnSearchClick(TObject*)
 {
     if (edtSearch->Tag != 1)
         return;
-    wbHall->Navigate(RoomSearchURL(FExchange->WebURL(), edtSearch->GetText(), UserID, FExchange->PasswordMD5()));
+    wbHall->Navigate(RoomSearchURL(exchange_->WebURL(), edtSearch->GetText(), UserID, exchange_->PasswordMD5()));
 }
 
 // ---- room entry ----
@@ -475,7 +475,7 @@ void TfrmHall::HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector
         ARoom.AddRoomServer(ip);
     ARoom.SetReconnectInterval(static_cast<uint32_t>(AServers.size()) * kReconnectPerServerMs);
     // The port wraps for rooms above 35535, as the room server computes it.
-    ARoom.EnterRoom(ARoomID, UserID, RoomPassword, FExchange->PasswordMD5(),
+    ARoom.EnterRoom(ARoomID, UserID, RoomPassword, exchange_->PasswordMD5(),
                     static_cast<uint16_t>(ARoomID + kRoomPortBase), HiddenEntry);
 }
 
@@ -496,7 +496,7 @@ void TfrmHall::OpenRoom(int32_t ARoomID)
     }
     frmLoginHint->WatchRoom(room->RoomForm());
     std::vector<uint32_t> servers;
-    for (const sdk::TRoomServerRec& rec : FExchange->RoomServers())
+    for (const sdk::TRoomServerRec& rec : exchange_->RoomServers())
         servers.push_back(rec.IP);
     HandToRoom(*room, ARoomID, servers);
 }
@@ -506,7 +506,7 @@ void TfrmHall::btnInRoomClick(TObject*)
     const int32_t roomID = StrToIntDef(edtRoomID->GetText(), 0);
     // A host name may take long to look up: the room opens once the worker
     // has the address (a dotted address is read at once).
-    ResolveHostsAsync({DebugRoomIP}, [this, alive = FAlive, roomID](std::vector<uint32_t> ips) {
+    ResolveHostsAsync({DebugRoomIP}, [this, alive = alive_, roomID](std::vector<uint32_t> ips) {
         if (!*alive)
             return;
         if (ips.empty() || ips.front() == 0) {

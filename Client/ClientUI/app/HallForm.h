@@ -86,7 +86,7 @@ public:
 
     // The login window takes part in the exchange from here on.
     void SetLoginWindow(ILoginWindow* ALogin);
-    TLoginExchange& Exchange() { return *FExchange; }
+    TLoginExchange& Exchange() { return *exchange_; }
 
     // IHallWindow
     void ShowError(const std::string& AText, const std::string& ACaption) override;
@@ -201,15 +201,15 @@ private:
     bool AskHiddenEntry();
     void RestoreMainWindow();
 
-    std::string FAppFolder;
-    TLoginWindowLink FLoginLink;
-    TComponent* FLoginComponent = nullptr;
-    std::unique_ptr<TLoginExchange> FExchange;
-    std::unique_ptr<TNavigateManager> FNavigate;
-    TGiftLoaderThread* FGiftLoader = nullptr;
-    bool FShownOnce = false;
+    std::string appFolder_;
+    TLoginWindowLink loginLink_;
+    TComponent* loginComponent_ = nullptr;
+    std::unique_ptr<TLoginExchange> exchange_;
+    std::unique_ptr<TNavigateManager> navigate_;
+    TGiftLoaderThread* giftLoader_ = nullptr;
+    bool shownOnce_ = false;
     // False once the hall is gone: a host look-up answered later is dropped.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The main window, made second at start.

@@ -160,27 +160,27 @@ bool SplitRoomServerEntry(std::string_view AEntry, std::string& AHost, int16_t& 
 
 TLoginExchange::TLoginExchange(ILoginWindow& ALogin, IHallWindow& AHall, std::string AAppFolder,
                                std::string ALibraryPath)
-    : FLogin(ALogin), FHall(AHall), FAppFolder(std::move(AAppFolder)), FSocketHelper(std::move(ALibraryPath))
+    : login_(ALogin), hall_(AHall), appFolder_(std::move(AAppFolder)), socketHelper_(std::move(ALibraryPath))
 {
 }
 
 TLoginExchange::~TLoginExchange()
 {
-    *FAlive = false;
+    *alive_ = false;
     Shutdown();
 }
 
 void TLoginExchange::Start()
 {
-    if (FSocketHelper.CreateInstance()) {
-        FClientSocket = FSocketHelper.GetClientSocket();
+    if (socketHelper_.CreateInstance()) {
+        clientSocket_ = socketHelper_.GetClientSocket();
         Socket()->SetSink(this);
     } else {
-        FClientSocket = nullptr;
+        clientSocket_ = nullptr;
         WriteLog("The socket library could not be loaded; no login is possible");
     }
     if (!ReadServerList())
-        FHall.ShowError(kInstallDamaged, "错误");
+        hall_.ShowError(kInstallDamaged, "错误");
 }
 
 void TLoginExchange::Shutdown()
@@ -190,30 +190,30 @@ void TLoginExchange::Shutdown()
         s->Close(0);
         s->SetSink(nullptr);
     }
-    FSocketHelper.CloseInstance();
-    FClientSocket = nullptr;
+    socketHelper_.CloseInstance();
+    clientSocket_ = nullptr;
     ReleaseLoginMutex();
 }
 
 bool TLoginExchange::ReadServerList()
 {
-    FServers.clear();
-    FServerHosts.clear();
-    FServerNamesPending = false;
-    const auto bytes = win::ReadFileBytes(FAppFolder + "loginsl.dat");
+    servers_.clear();
+    serverHosts_.clear();
+    serverNamesPending_ = false;
+    const auto bytes = win::ReadFileBytes(appFolder_ + "loginsl.dat");
     if (!bytes)
         return false;
     const win::IniDocument ini = win::IniDocument::Parse(*bytes);
     const int32_t count = ini.ReadInteger("server", "ServerCount", 0);
     const int32_t port = ini.ReadInteger("server", "ServerPort", kDefaultServerPort);
-    FServerPort = port > 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : kDefaultServerPort;
-    FPromotionID = ini.ReadInteger("Other", "PromotionID", 0);
+    serverPort_ = port > 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : kDefaultServerPort;
+    promotionID_ = ini.ReadInteger("Other", "PromotionID", 0);
     std::string web = Trim(ini.ReadString("Other", "WebURL", kDefaultWebURL));
     if (web.rfind("http://", 0) != 0 && web.rfind("https://", 0) != 0)
         web = kDefaultWebURL;
     if (web.back() != '/')
         web += '/';
-    FWebURL = web;
+    webURL_ = web;
     if (count <= 0 || count > kMaxServerCount)
         return false;
     // Addresses are usable at once; names wait for the resolver, which runs
@@ -222,38 +222,38 @@ bool TLoginExchange::ReadServerList()
         const std::string host = Trim(ini.ReadString("server", "Server" + std::to_string(i), ""));
         if (host.empty())
             continue;
-        FServerHosts.push_back(host);
+        serverHosts_.push_back(host);
         if (!IsDottedAddress(host))
-            FServerNamesPending = true;
+            serverNamesPending_ = true;
         else if (const uint32_t ip = HostToIP(host))
-            FServers.push_back(IPToStr(ip));
+            servers_.push_back(IPToStr(ip));
     }
     return true;
 }
 
 void TLoginExchange::ResolveServerNames()
 {
-    if (FResolvingServers)
+    if (resolvingServers_)
         return; // the answer on its way goes on with this login
-    FResolvingServers = true;
-    ResolveHostsAsync(FServerHosts, [this, alive = FAlive](std::vector<uint32_t> ips) {
+    resolvingServers_ = true;
+    ResolveHostsAsync(serverHosts_, [this, alive = alive_](std::vector<uint32_t> ips) {
         if (!*alive)
             return;
-        FResolvingServers = false;
-        FServerNamesPending = false;
-        FServers.clear();
+        resolvingServers_ = false;
+        serverNamesPending_ = false;
+        servers_.clear();
         for (uint32_t ip : ips)
             if (ip != 0)
-                FServers.push_back(IPToStr(ip));
-        if (FLoginPending)
+                servers_.push_back(IPToStr(ip));
+        if (loginPending_)
             ConnectResolved();
     });
 }
 
 void TLoginExchange::ConnectResolved()
 {
-    if (FServers.empty() || !Socket()) {
-        FLogin.ShowLoginError(kNoServer);
+    if (servers_.empty() || !Socket()) {
+        login_.ShowLoginError(kNoServer);
         return;
     }
     ConnectFirst();
@@ -262,7 +262,7 @@ void TLoginExchange::ConnectResolved()
 void TLoginExchange::ApplyRoomServers(const std::vector<std::pair<std::string, int16_t>>& AEntries,
                                       const std::vector<uint32_t>& AIPs, bool AFinal)
 {
-    FRoomServers.clear();
+    roomServers_.clear();
     for (size_t i = 0; i < AEntries.size() && i < AIPs.size(); ++i) {
         if (AIPs[i] == 0) {
             if (AFinal)
@@ -270,10 +270,10 @@ void TLoginExchange::ApplyRoomServers(const std::vector<std::pair<std::string, i
             continue;
         }
         const sdk::TRoomServerRec rec{AIPs[i], AEntries[i].second};
-        if (rec.Line == FNetLine)
-            FRoomServers.insert(FRoomServers.begin(), rec);
+        if (rec.Line == netLine_)
+            roomServers_.insert(roomServers_.begin(), rec);
         else
-            FRoomServers.push_back(rec);
+            roomServers_.push_back(rec);
     }
 }
 
@@ -283,11 +283,11 @@ void TLoginExchange::ConnectLoginServer(uint16_t ALogin)
     StopLoginTimer();
     if (sdk::IClientSocket* s = Socket())
         s->Close(0);
-    FLoginPending = ALogin;
-    if (FServers.empty() || FServerNamesPending) {
-        if (FServers.empty())
+    loginPending_ = ALogin;
+    if (servers_.empty() || serverNamesPending_) {
+        if (servers_.empty())
             ReadServerList();
-        if (FServerNamesPending) {
+        if (serverNamesPending_) {
             ResolveServerNames();
             return;
         }
@@ -295,23 +295,23 @@ void TLoginExchange::ConnectLoginServer(uint16_t ALogin)
     ConnectResolved();
 }
 
-void TLoginExchange::ConnectFirst() { Socket()->Connect(FServers.front().c_str(), FServerPort); }
+void TLoginExchange::ConnectFirst() { Socket()->Connect(servers_.front().c_str(), serverPort_); }
 
 int32_t TLoginExchange::OnConnect(int32_t AError, int32_t, sdk::IInterface*)
 {
     if (AError != 0) {
-        if (!FServers.empty())
-            FServers.erase(FServers.begin());
-        if (!FServers.empty() && Socket())
+        if (!servers_.empty())
+            servers_.erase(servers_.begin());
+        if (!servers_.empty() && Socket())
             ConnectFirst();
         else
-            FLogin.ShowLoginError(kConnectTimeout);
+            login_.ShowLoginError(kConnectTimeout);
         return -1;
     }
-    if (FServers.empty())
+    if (servers_.empty())
         return -1;
     StartLoginTimer();
-    SendVersionRequest(HostToIP(FServers.front()), FServerPort);
+    SendVersionRequest(HostToIP(servers_.front()), serverPort_);
     return -1;
 }
 
@@ -321,7 +321,7 @@ void TLoginExchange::SendVersionRequest(uint32_t AServerIP, uint16_t APort)
     p.Header = {sdk::kLoginPacketTag, sdk::lmVersionRequest};
     std::memcpy(p.ServerIP, &AServerIP, 4); // already in network order
     p.ServerPort = APort;
-    p.UserID = ParseDecimal(FLogin.AccountText()).value_or(0);
+    p.UserID = ParseDecimal(login_.AccountText()).value_or(0);
     if (sdk::IClientSocket* s = Socket())
         s->Send(&p, sizeof p);
 }
@@ -351,26 +351,26 @@ int32_t TLoginExchange::OnClose(sdk::IInterface*, int32_t) { return -1; }
 
 void TLoginExchange::HandleVersionReply(const TLoginServerPacket& APacket)
 {
-    if (FLoginPending == 0)
+    if (loginPending_ == 0)
         return;
     if (GetPackedVersion() == APacket.RequiredVersion) {
         SendLoginRequest();
         return;
     }
     StopLoginTimer();
-    FLogin.LoginFinished(1);
-    if (FLogin.AskYesNo(kNeedUpdate, "提示")) {
-        FLogin.HideLoginWindow();
-        FLogin.OpenUpdate();
+    login_.LoginFinished(1);
+    if (login_.AskYesNo(kNeedUpdate, "提示")) {
+        login_.HideLoginWindow();
+        login_.OpenUpdate();
     }
-    FHall.CloseHall();
+    hall_.CloseHall();
 }
 
 void TLoginExchange::SendLoginRequest()
 {
     sdk::TLoginRequestPacket p{};
     p.Header = {sdk::kLoginPacketTag, sdk::lmLoginRequest};
-    const std::string account = Trim(FLogin.AccountText());
+    const std::string account = Trim(login_.AccountText());
     const auto id = ParseDecimal(account);
     const bool byName = !id || *id == -1;
     p.ByName = byName ? 1 : 0;
@@ -378,8 +378,8 @@ void TLoginExchange::SendLoginRequest()
     if (byName)
         p.AccountName.Set(account);
     p.TickCount = win::GetTickCount();
-    FPasswordMD5 = MD5Hex(FLogin.PasswordText());
-    p.PasswordMD5.Set(FPasswordMD5);
+    passwordMD5_ = MD5Hex(login_.PasswordText());
+    p.PasswordMD5.Set(passwordMD5_);
     if (sdk::IClientSocket* s = Socket())
         s->Send(&p, sizeof p);
 }
@@ -389,21 +389,21 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
     const TLoginReply& r = APacket.Reply;
     StopLoginTimer();
     if (!r.ErrorText.empty()) {
-        FLogin.ShowLoginError(r.ErrorText);
+        login_.ShowLoginError(r.ErrorText);
         return;
     }
-    if (!FLogin.LoginFinished(0))
+    if (!login_.LoginFinished(0))
         return;
-    FUserID = r.UserID;
-    FRole = r.Role;
-    FLevel = r.Level;
-    FStar = r.Star;
-    FNickName = r.NickName;
-    FHall.NavigateHall(FWebURL + "right.jsp?UserID=" + std::to_string(r.UserID) + "&UserPass=" + FPasswordMD5);
-    FLoggedIn = true;
-    FNetLine = r.NetLine;
+    userID_ = r.UserID;
+    role_ = r.Role;
+    level_ = r.Level;
+    star_ = r.Star;
+    nickName_ = r.NickName;
+    hall_.NavigateHall(webURL_ + "right.jsp?UserID=" + std::to_string(r.UserID) + "&UserPass=" + passwordMD5_);
+    loggedIn_ = true;
+    netLine_ = r.NetLine;
     // Room servers named by host wait for the resolver; addresses apply at once.
-    FRoomServers.clear();
+    roomServers_.clear();
     std::vector<std::pair<std::string, int16_t>> entries;
     std::vector<std::string> hosts;
     for (const std::string& entry : r.Servers) {
@@ -424,12 +424,12 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
         if (IsDottedAddress(hosts[i]))
             now[i] = HostToIP(hosts[i]);
     ApplyRoomServers(entries, now, false);
-    const uint64_t serial = ++FRoomServerSerial;
-    ResolveHostsAsync(hosts, [this, alive = FAlive, serial, entries](std::vector<uint32_t> ips) {
-        if (*alive && serial == FRoomServerSerial)
+    const uint64_t serial = ++roomServerSerial_;
+    ResolveHostsAsync(hosts, [this, alive = alive_, serial, entries](std::vector<uint32_t> ips) {
+        if (*alive && serial == roomServerSerial_)
             ApplyRoomServers(entries, ips, true);
     });
-    FConfigFile = FAppFolder + "Users\\" + std::to_string(r.UserID) + "\\Config.dat";
+    configFile_ = appFolder_ + "Users\\" + std::to_string(r.UserID) + "\\Config.dat";
     THallLoginView view;
     view.Caption = "大厅(" + r.NickName + ")";
     view.FaceIndex = r.FaceIndex >= 0 && r.FaceIndex < kFaceCount ? r.FaceIndex : -1;
@@ -437,19 +437,19 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
     view.PointsText = std::to_string(r.Points);
     view.NameText = r.NickName + "(" + std::to_string(r.UserID) + ")";
     view.LevelText = GetUserTitle(r.Role, r.Level, r.Star);
-    FHall.ShowLoggedIn(view);
+    hall_.ShowLoggedIn(view);
 }
 
 bool TLoginExchange::CheckSingleLogin(std::string_view AAccount)
 {
-    return FLoginMutex.Create("Hall" + FWebURL + std::string(AAccount)) == win::MutexResult::Created;
+    return loginMutex_.Create("Hall" + webURL_ + std::string(AAccount)) == win::MutexResult::Created;
 }
 
-void TLoginExchange::ReleaseLoginMutex() { FLoginMutex.Close(); }
+void TLoginExchange::ReleaseLoginMutex() { loginMutex_.Close(); }
 
 uint32_t TLoginExchange::GetPackedVersion() const
 {
-    std::string text = FVersionText.empty() ? GetFileVersionText(win::ExeFolder()) : FVersionText;
+    std::string text = versionText_.empty() ? GetFileVersionText(win::ExeFolder()) : versionText_;
     if (text.size() > 255)
         text.resize(255);
     return PackVersion(text);
@@ -460,24 +460,24 @@ void TLoginExchange::LoginTimedOut()
     StopLoginTimer();
     if (sdk::IClientSocket* s = Socket())
         s->Close(0);
-    FLogin.ShowLoginError(kConnectTimeout);
+    login_.ShowLoginError(kConnectTimeout);
 }
 
 void TLoginExchange::StartLoginTimer()
 {
     StopLoginTimer();
-    FLoginTimer = win::SetTimer(0, 0, FLoginTimeoutMs, &LoginTimerProc);
-    if (FLoginTimer)
-        Timers()[FLoginTimer] = this;
+    loginTimer_ = win::SetTimer(0, 0, loginTimeoutMs_, &LoginTimerProc);
+    if (loginTimer_)
+        Timers()[loginTimer_] = this;
 }
 
 void TLoginExchange::StopLoginTimer()
 {
-    if (!FLoginTimer)
+    if (!loginTimer_)
         return;
-    win::KillTimer(0, FLoginTimer);
-    Timers().erase(FLoginTimer);
-    FLoginTimer = 0;
+    win::KillTimer(0, loginTimer_);
+    Timers().erase(loginTimer_);
+    loginTimer_ = 0;
 }
 
 sdk::HRESULT TLoginExchange::QueryInterface(const sdk::GUID& iid, void** obj)

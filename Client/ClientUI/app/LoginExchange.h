@@ -156,27 +156,27 @@ public:
     int32_t OnClose(sdk::IInterface* ASocket, int32_t AReserved) override;
 
     // State read by the hall and its rooms.
-    const std::vector<std::string>& Servers() const { return FServers; }
-    uint16_t ServerPort() const { return FServerPort; }
-    int32_t PromotionID() const { return FPromotionID; }
-    const std::string& WebURL() const { return FWebURL; }
-    uint16_t LoginPending() const { return FLoginPending; }
-    bool LoggedIn() const { return FLoggedIn; }
-    int32_t UserID() const { return FUserID; }
-    uint16_t Role() const { return FRole; }
-    uint16_t Level() const { return FLevel; }
-    uint16_t Star() const { return FStar; }
-    const std::string& NickName() const { return FNickName; }
-    int16_t NetLine() const { return FNetLine; }
-    const std::string& PasswordMD5() const { return FPasswordMD5; }
-    const std::string& ConfigFile() const { return FConfigFile; }
-    const std::vector<sdk::TRoomServerRec>& RoomServers() const { return FRoomServers; }
+    const std::vector<std::string>& Servers() const { return servers_; }
+    uint16_t ServerPort() const { return serverPort_; }
+    int32_t PromotionID() const { return promotionID_; }
+    const std::string& WebURL() const { return webURL_; }
+    uint16_t LoginPending() const { return loginPending_; }
+    bool LoggedIn() const { return loggedIn_; }
+    int32_t UserID() const { return userID_; }
+    uint16_t Role() const { return role_; }
+    uint16_t Level() const { return level_; }
+    uint16_t Star() const { return star_; }
+    const std::string& NickName() const { return nickName_; }
+    int16_t NetLine() const { return netLine_; }
+    const std::string& PasswordMD5() const { return passwordMD5_; }
+    const std::string& ConfigFile() const { return configFile_; }
+    const std::vector<sdk::TRoomServerRec>& RoomServers() const { return roomServers_; }
 
-    void SetLoginTimeoutMs(uint32_t AMs) { FLoginTimeoutMs = AMs; }
-    void SetVersionTextForTests(std::string AText) { FVersionText = std::move(AText); }
+    void SetLoginTimeoutMs(uint32_t AMs) { loginTimeoutMs_ = AMs; }
+    void SetVersionTextForTests(std::string AText) { versionText_ = std::move(AText); }
 
 private:
-    sdk::IClientSocket* Socket() const { return FClientSocket ? *FClientSocket : nullptr; }
+    sdk::IClientSocket* Socket() const { return clientSocket_ ? *clientSocket_ : nullptr; }
     void ConnectFirst();
     // The list's host names are looked up on a worker; the login goes on
     // when the addresses come back.
@@ -188,36 +188,36 @@ private:
     void StartLoginTimer();
     void StopLoginTimer();
 
-    ILoginWindow& FLogin;
-    IHallWindow& FHall;
-    std::string FAppFolder;
-    TClientSocketHelper FSocketHelper;
-    sdk::IClientSocket** FClientSocket = nullptr;
-    std::vector<std::string> FServers;     // dotted addresses, tried in order
-    std::vector<std::string> FServerHosts; // the list as written, names included
-    bool FServerNamesPending = false;
-    bool FResolvingServers = false;
+    ILoginWindow& login_;
+    IHallWindow& hall_;
+    std::string appFolder_;
+    TClientSocketHelper socketHelper_;
+    sdk::IClientSocket** clientSocket_ = nullptr;
+    std::vector<std::string> servers_;     // dotted addresses, tried in order
+    std::vector<std::string> serverHosts_; // the list as written, names included
+    bool serverNamesPending_ = false;
+    bool resolvingServers_ = false;
     // Answers of the resolver arrive later on the UI thread: they check that
     // this object still lives and that no newer reply replaced theirs.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-    uint64_t FRoomServerSerial = 0;
-    uint16_t FServerPort = kDefaultServerPort;
-    int32_t FPromotionID = 0;
-    std::string FWebURL = kDefaultWebURL;
-    uint16_t FLoginPending = 0;
-    uintptr_t FLoginTimer = 0;
-    uint32_t FLoginTimeoutMs = kDefaultLoginTimeoutMs;
-    std::string FVersionText;
-    win::NamedMutex FLoginMutex;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    uint64_t roomServerSerial_ = 0;
+    uint16_t serverPort_ = kDefaultServerPort;
+    int32_t promotionID_ = 0;
+    std::string webURL_ = kDefaultWebURL;
+    uint16_t loginPending_ = 0;
+    uintptr_t loginTimer_ = 0;
+    uint32_t loginTimeoutMs_ = kDefaultLoginTimeoutMs;
+    std::string versionText_;
+    win::NamedMutex loginMutex_;
 
-    bool FLoggedIn = false;
-    int32_t FUserID = 0;
-    uint16_t FRole = 0;
-    uint16_t FLevel = 0;
-    uint16_t FStar = 0;
-    std::string FNickName;
-    int16_t FNetLine = 0;
-    std::string FPasswordMD5;
-    std::string FConfigFile;
-    std::vector<sdk::TRoomServerRec> FRoomServers;
+    bool loggedIn_ = false;
+    int32_t userID_ = 0;
+    uint16_t role_ = 0;
+    uint16_t level_ = 0;
+    uint16_t star_ = 0;
+    std::string nickName_;
+    int16_t netLine_ = 0;
+    std::string passwordMD5_;
+    std::string configFile_;
+    std::vector<sdk::TRoomServerRec> roomServers_;
 };

@@ -64,7 +64,7 @@ std::string UsersFolder() { return gAppPath + "Users"; }
 
 } // namespace
 
-TfrmLogin::TfrmLogin(TComponent* AOwner, ILoginHall& AHall) : TForm(AOwner), FHall(AHall)
+TfrmLogin::TfrmLogin(TComponent* AOwner, ILoginHall& AHall) : TForm(AOwner), hall_(AHall)
 {
     // The global names the window while it is being made, as for the hall:
     // its creation may already run queued work that reads it.
@@ -102,7 +102,7 @@ void TfrmLogin::FormCreate(TObject*)
             WriteLog(e.Message);
         }
     }
-    const std::string web = FHall.WebURL();
+    const std::string web = hall_.WebURL();
     lbFindPwd->URL = web + "Pwd_Set.jsp";
 
     cbbServers->Items()->Clear();
@@ -293,7 +293,7 @@ void TfrmLogin::btnLoginClick(TObject*)
         return;
     }
     SetBusy(true);
-    FHall.ConnectLoginServer(1);
+    hall_.ConnectLoginServer(1);
 }
 
 std::string TfrmLogin::AccountText() { return cbbUserID->GetText(); }
@@ -313,12 +313,12 @@ bool TfrmLogin::LoginFinished(int AResult)
 {
     if (AResult == 0) {
         const std::string account = AccountText();
-        if (!FHall.CheckSingleLogin(account)) {
+        if (!hall_.CheckSingleLogin(account)) {
             // A refused login: a visitor's mode must not carry over to the
             // next account signed in from this window, which would then be
             // saved as a visitor's and vanish from the list.
             LoginMode = 3;
-            FHall.ReleaseLoginMutex();
+            hall_.ReleaseLoginMutex();
             ErrorBox("该用户号已经在本机上登录了！", "提示");
             SetBusy(false);
             return false;
@@ -376,7 +376,7 @@ void TfrmLogin::OpenRegistration(uint8_t ARegisterType)
 {
     LoginMode = ARegisterType;
     auto* regist = new TfrmWbRegist(this);
-    regist->WebURL = FHall.WebURL();
+    regist->WebURL = hall_.WebURL();
     regist->RegisterType = ARegisterType;
     regist->PromotionID = ReadPromotionID();
     regist->OnAccount = [this](const std::string& a, const std::string& p) { LoginWith(a, p); };

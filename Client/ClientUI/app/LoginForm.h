@@ -130,7 +130,7 @@ private:
     // Builds the components (Client/ClientUI/forms/LoginLayout.cpp).
     void BuildLayout();
 
-    ILoginHall& FHall;
+    ILoginHall& hall_;
 };
 
 extern TfrmLogin* frmLogin;

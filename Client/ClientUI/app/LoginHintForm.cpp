@@ -59,18 +59,18 @@ void TfrmLoginHint::SetHintText(const std::string& AText)
 void TfrmLoginHint::WatchRoom(TCustomForm* ARoom)
 {
     ForgetRoom();
-    FRoom = ARoom;
-    if (FRoom)
-        FRoom->FreeNotification(this);
+    room_ = ARoom;
+    if (room_)
+        room_->FreeNotification(this);
     tmrTimeOver->SetEnabled(false);
     tmrTimeOver->SetEnabled(true);
 }
 
 void TfrmLoginHint::ForgetRoom()
 {
-    if (FRoom)
-        FRoom->RemoveFreeNotification(this);
-    FRoom = nullptr;
+    if (room_)
+        room_->RemoveFreeNotification(this);
+    room_ = nullptr;
 }
 
 void TfrmLoginHint::FormShow(TObject*)
@@ -93,11 +93,11 @@ void TfrmLoginHint::FormHide(TObject*)
 void TfrmLoginHint::tmrTimeOverTimer(TObject*)
 {
     tmrTimeOver->SetEnabled(false);
-    if (!FRoom)
+    if (!room_)
         return;
     MessageBox("与服务器连接失败！", "提示", MB_ICONERROR);
     // The box ran messages: the room may have gone meanwhile.
-    if (TCustomForm* room = FRoom) {
+    if (TCustomForm* room = room_) {
         ForgetRoom();
         room->Close();
     }
@@ -107,8 +107,8 @@ void TfrmLoginHint::tmrTimeOverTimer(TObject*)
 void TfrmLoginHint::Notification(TComponent* AComponent, TOperation AOperation)
 {
     TForm::Notification(AComponent, AOperation);
-    if (AOperation == TOperation::opRemove && AComponent == FRoom) {
-        FRoom = nullptr;
+    if (AOperation == TOperation::opRemove && AComponent == room_) {
+        room_ = nullptr;
         if (GetVisible())
             Hide();
         else

@@ -27,7 +27,7 @@ public:
     void SetHintText(const std::string& AText);
     // Remembers the room and starts the time-out.
     void WatchRoom(TCustomForm* ARoom);
-    TCustomForm* WatchedRoom() const { return FRoom; }
+    TCustomForm* WatchedRoom() const { return room_; }
 
     void FormShow(TObject* Sender);
     void FormHide(TObject* Sender);
@@ -42,7 +42,7 @@ protected:
 
 private:
     void ForgetRoom();
-    TCustomForm* FRoom = nullptr;
+    TCustomForm* room_ = nullptr;
 };
 
 // Made by the hall on its first show (or first room), owned by it.

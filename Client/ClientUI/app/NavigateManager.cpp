@@ -223,34 +223,34 @@ bool ParseNavigatePage(std::string_view ABody, TNavigatePage& APage)
 }
 
 TNavigateManager::TNavigateManager(TbsSkinOfficeListBox* AList, TLabel* ACount, std::string APageURL)
-    : FList(AList), FCount(ACount), FPageURL(std::move(APageURL)), FRefreshTimer(std::make_unique<TTimer>(nullptr))
+    : list_(AList), count_(ACount), pageURL_(std::move(APageURL)), refreshTimer_(std::make_unique<TTimer>(nullptr))
 {
-    FRefreshTimer->SetEnabled(false);
-    FRefreshTimer->SetInterval(kRefreshInterval);
-    FRefreshTimer->SetOnTimer([this](TObject*) { Refresh(); });
-    FWorker = TThread::Create<TThrdHTTP>();
-    FWorker->OnResult = [this](const std::string& ABody, bool ASuccess) { ResultReceived(ABody, ASuccess); };
+    refreshTimer_->SetEnabled(false);
+    refreshTimer_->SetInterval(kRefreshInterval);
+    refreshTimer_->SetOnTimer([this](TObject*) { Refresh(); });
+    worker_ = TThread::Create<TThrdHTTP>();
+    worker_->OnResult = [this](const std::string& ABody, bool ASuccess) { ResultReceived(ABody, ASuccess); };
 }
 
 TNavigateManager::~TNavigateManager()
 {
     // The worker goes first: a delivery it has pending is dropped, so nothing
     // reaches the lists while they are freed.
-    TThread* worker = FWorker;
-    FWorker = nullptr;
+    TThread* worker = worker_;
+    worker_ = nullptr;
     StopThread(worker);
-    FRefreshTimer.reset();
+    refreshTimer_.reset();
 }
 
 void TNavigateManager::Request()
 {
-    if (FWorker) FWorker->Request(FPageURL);
+    if (worker_) worker_->Request(pageURL_);
 }
 
 void TNavigateManager::Start()
 {
     Request();
-    FRefreshTimer->SetEnabled(true);
+    refreshTimer_->SetEnabled(true);
 }
 
 void TNavigateManager::Refresh()
@@ -269,36 +269,36 @@ void TNavigateManager::ResultReceived(const std::string& ABody, bool ASuccess)
     } catch (const std::exception& e) {
         WriteLog(std::string("Navigation list: ") + e.what());
     }
-    FIncomingItems.clear();
+    incomingItems_.clear();
 }
 
 bool TNavigateManager::ParseResponse(std::string_view ABody)
 {
-    FIncomingItems.clear();
+    incomingItems_.clear();
     TNavigatePage page;
     if (!ParseNavigatePage(ABody, page)) return false;
-    if (page.Total && FCount) FCount->SetCaption(*page.Total);
+    if (page.Total && count_) count_->SetCaption(*page.Total);
     if (page.Skipped > 0) WriteLog("Navigation list: " + IntToStr(page.Skipped) + " malformed categories skipped");
-    FIncomingItems = std::move(page.Items);
+    incomingItems_ = std::move(page.Items);
     return true;
 }
 
 void TNavigateManager::MergeItems()
 {
-    if (FIncomingItems.empty() || !FList) return;
-    TbsSkinOfficeItems* items = FList->Items();
+    if (incomingItems_.empty() || !list_) return;
+    TbsSkinOfficeItems* items = list_->Items();
     items->BeginUpdate();
     try {
-        for (size_t i = 0; i < FIncomingItems.size(); ++i) {
-            const TNavigateItemRec& incoming = *FIncomingItems[i];
-            auto current = std::find_if(FCurrentItems.begin(), FCurrentItems.end(),
+        for (size_t i = 0; i < incomingItems_.size(); ++i) {
+            const TNavigateItemRec& incoming = *incomingItems_[i];
+            auto current = std::find_if(currentItems_.begin(), currentItems_.end(),
                                         [&](const auto& r) { return r->ItemID == incoming.ItemID; });
-            if (current != FCurrentItems.end()) {
+            if (current != currentItems_.end()) {
                 if (items->IndexOf((*current)->ListItem) >= 0) {
                     UpdateItem(incoming, **current, *(*current)->ListItem);
                     continue;
                 }
-                FCurrentItems.erase(current); // its item was taken out of the list: shown anew
+                currentItems_.erase(current); // its item was taken out of the list: shown anew
             }
             auto rec = std::make_unique<TNavigateItemRec>(incoming);
             TbsSkinOfficeItem* item = items->Add();
@@ -307,26 +307,26 @@ void TNavigateManager::MergeItems()
             item->SetImageIndex(ImageIndexOf(rec->ImgID));
             item->SetData(reinterpret_cast<intptr_t>(rec.get()));
             rec->ListItem = item;
-            FCurrentItems.insert(FCurrentItems.begin() + static_cast<std::ptrdiff_t>(std::min(i, FCurrentItems.size())),
+            currentItems_.insert(currentItems_.begin() + static_cast<std::ptrdiff_t>(std::min(i, currentItems_.size())),
                                  std::move(rec));
         }
-        for (size_t k = FCurrentItems.size(); k-- > 0;) {
-            const int32_t id = FCurrentItems[k]->ItemID;
-            if (std::any_of(FIncomingItems.begin(), FIncomingItems.end(),
+        for (size_t k = currentItems_.size(); k-- > 0;) {
+            const int32_t id = currentItems_[k]->ItemID;
+            if (std::any_of(incomingItems_.begin(), incomingItems_.end(),
                             [&](const auto& r) { return r->ItemID == id; }))
                 continue;
             // Looked up by address: an item someone else deleted is not touched.
-            const int index = items->IndexOf(FCurrentItems[k]->ListItem);
+            const int index = items->IndexOf(currentItems_[k]->ListItem);
             if (index >= 0) items->Delete(index);
-            FCurrentItems.erase(FCurrentItems.begin() + static_cast<std::ptrdiff_t>(k));
+            currentItems_.erase(currentItems_.begin() + static_cast<std::ptrdiff_t>(k));
         }
     } catch (...) {
         items->EndUpdate();
-        FIncomingItems.clear();
+        incomingItems_.clear();
         throw;
     }
     items->EndUpdate();
-    FIncomingItems.clear();
+    incomingItems_.clear();
 }
 
 void TNavigateManager::UpdateItem(const TNavigateItemRec& ANew, TNavigateItemRec& AOld, TbsSkinOfficeItem& AItem)
@@ -348,12 +348,12 @@ void TNavigateManager::UpdateItem(const TNavigateItemRec& ANew, TNavigateItemRec
 
 std::string TNavigateManager::ItemClickURL(int AX, int AY, int32_t AUserID, const std::string& APassMD5) const
 {
-    if (!FList) return {};
-    const int index = FList->ItemAtPos(AX, AY);
+    if (!list_) return {};
+    const int index = list_->ItemAtPos(AX, AY);
     if (index < 0) return {};
-    const TbsSkinOfficeItem* item = FList->Items()->GetItem(index);
-    const auto rec = std::find_if(FCurrentItems.begin(), FCurrentItems.end(),
+    const TbsSkinOfficeItem* item = list_->Items()->GetItem(index);
+    const auto rec = std::find_if(currentItems_.begin(), currentItems_.end(),
                                   [&](const auto& r) { return r->ListItem == item; });
-    if (rec == FCurrentItems.end() || (*rec)->URL.empty()) return {};
-    return NavigateClickURL(FPageURL, (*rec)->URL, AUserID, APassMD5);
+    if (rec == currentItems_.end() || (*rec)->URL.empty()) return {};
+    return NavigateClickURL(pageURL_, (*rec)->URL, AUserID, APassMD5);
 }

@@ -93,10 +93,10 @@ public:
     // Brings the list box in line with IncomingItems and empties them.
     void MergeItems();
 
-    const std::vector<std::unique_ptr<TNavigateItemRec>>& CurrentItems() const { return FCurrentItems; }
-    const std::vector<std::unique_ptr<TNavigateItemRec>>& IncomingItems() const { return FIncomingItems; }
-    TTimer* RefreshTimer() const { return FRefreshTimer.get(); }
-    TThrdHTTP* Worker() const { return FWorker; }
+    const std::vector<std::unique_ptr<TNavigateItemRec>>& CurrentItems() const { return currentItems_; }
+    const std::vector<std::unique_ptr<TNavigateItemRec>>& IncomingItems() const { return incomingItems_; }
+    TTimer* RefreshTimer() const { return refreshTimer_.get(); }
+    TThrdHTTP* Worker() const { return worker_; }
 
     static constexpr unsigned kRefreshInterval = 30000;
     static constexpr size_t kMaxNameBytes = 50;
@@ -105,11 +105,11 @@ private:
     void UpdateItem(const TNavigateItemRec& ANew, TNavigateItemRec& AOld, TbsSkinOfficeItem& AItem);
     void Request();
 
-    TbsSkinOfficeListBox* FList;
-    TLabel* FCount;
-    std::string FPageURL;
-    std::vector<std::unique_ptr<TNavigateItemRec>> FCurrentItems;
-    std::vector<std::unique_ptr<TNavigateItemRec>> FIncomingItems;
-    std::unique_ptr<TTimer> FRefreshTimer;
-    TThrdHTTP* FWorker = nullptr; // a TThread, freed through StopThread
+    TbsSkinOfficeListBox* list_;
+    TLabel* count_;
+    std::string pageURL_;
+    std::vector<std::unique_ptr<TNavigateItemRec>> currentItems_;
+    std::vector<std::unique_ptr<TNavigateItemRec>> incomingItems_;
+    std::unique_ptr<TTimer> refreshTimer_;
+    TThrdHTTP* worker_ = nullptr; // a TThread, freed through StopThread
 };

@@ -21,19 +21,19 @@ TThrdHTTP::~TThrdHTTP()
 void TThrdHTTP::Request(const std::string& AURL)
 {
     {
-        std::lock_guard lock(FLock);
-        FRequestText = AURL;
+        std::lock_guard lock(lock_);
+        requestText_ = AURL;
     }
-    FWake.notify_all();
+    wake_.notify_all();
     Start();
 }
 
 void TThrdHTTP::Stop()
 {
     Terminate();
-    std::lock_guard lock(FLock);
-    FWake.notify_all();
-    if (FTransfer) FTransfer->Cancel();
+    std::lock_guard lock(lock_);
+    wake_.notify_all();
+    if (transfer_) transfer_->Cancel();
 }
 
 void TThrdHTTP::Execute()
@@ -41,10 +41,10 @@ void TThrdHTTP::Execute()
     while (!Terminated()) {
         std::string url;
         {
-            std::unique_lock lock(FLock);
-            FWake.wait(lock, [this] { return Terminated() || !FRequestText.empty(); });
+            std::unique_lock lock(lock_);
+            wake_.wait(lock, [this] { return Terminated() || !requestText_.empty(); });
             if (Terminated()) break;
-            url.swap(FRequestText);
+            url.swap(requestText_);
         }
         Success = Fetch(url);
         if (Success && !Terminated()) Deliver();
@@ -58,9 +58,9 @@ bool TThrdHTTP::Fetch(const std::string& AURL)
     {
         // Stop cancels the transfer it finds here, so a stop at any moment
         // abandons it at once.
-        std::lock_guard lock(FLock);
+        std::lock_guard lock(lock_);
         if (Terminated()) return false;
-        FTransfer = &transfer;
+        transfer_ = &transfer;
     }
     win::HttpOptions o;
     o.url = AURL;
@@ -71,8 +71,8 @@ bool TThrdHTTP::Fetch(const std::string& AURL)
     o.maxBody = kMaxBody;
     win::HttpResult r = transfer.Run(o);
     {
-        std::lock_guard lock(FLock);
-        FTransfer = nullptr;
+        std::lock_guard lock(lock_);
+        transfer_ = nullptr;
     }
     const bool ok = r.ok && r.status >= 200 && r.status < 300;
     if (ok) Body = std::move(r.body);

@@ -39,10 +39,10 @@ protected:
     void Deliver();
 
 private:
-    std::mutex FLock;
-    std::condition_variable FWake;
-    std::string FRequestText;
-    win::HttpTransfer* FTransfer = nullptr; // the transfer in progress, under FLock
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::string requestText_;
+    win::HttpTransfer* transfer_ = nullptr; // the transfer in progress, under lock_
     // Written by the worker, read on the UI thread only during Deliver.
     std::string Body;
     bool Success = false;

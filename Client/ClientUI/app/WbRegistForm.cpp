@@ -31,14 +31,14 @@ void TfrmWbRegist::VisitorLogin()
 void TfrmWbRegist::RegistPageLoaded(TObject*, const std::string&)
 {
     // Once: a late completion must not hand the account over twice.
-    if (FClosing) return;
+    if (closing_) return;
     wbRgst->Stop();
     Close();
 }
 
 void TfrmWbRegist::FormClose(TObject*, TCloseAction& Action)
 {
-    FClosing = true;
+    closing_ = true;
     ReadAccountFields();
     if (OnAccount) OnAccount(AccountText, PasswordText);
     Action = TCloseAction::caFree;

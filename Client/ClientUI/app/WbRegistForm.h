@@ -55,5 +55,5 @@ public:
 private:
     // Builds the components (Client/ClientUI/forms/WbRegistLayout.cpp).
     void BuildLayout();
-    bool FClosing = false;
+    bool closing_ = false;
 };
