@@ -31,8 +31,8 @@ TbsSkinLinkLabel::TbsSkinLinkLabel(TComponent* AOwner) : TbsSkinStdLabel(AOwner)
 
 void TbsSkinLinkLabel::SetUseUnderLine(bool AValue)
 {
-    if (AValue == FUseUnderLine) return;
-    FUseUnderLine = AValue;
+    if (AValue == useUnderLine_) return;
+    useUnderLine_ = AValue;
     Invalidate();
 }
 
@@ -48,7 +48,7 @@ void TbsSkinLinkLabel::Dispatch(TMessage& Message)
 {
     TbsSkinStdLabel::Dispatch(Message);
     if ((Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) && !(ComponentState() & csDesigning)) {
-        FHot = Message.Msg == CM_MOUSEENTER;
+        hot_ = Message.Msg == CM_MOUSEENTER;
         Invalidate();
     }
 }
@@ -58,7 +58,7 @@ void TbsSkinLinkLabel::SelectLinkFont(TCanvas* C, const TbsDataSkinStdLabelContr
     TFont* f = C->Font();
     if (!D) {
         f->Assign(UseSkinFont ? *DefaultFont() : *Font());
-        if (FHot) f->SetColor(DefaultActiveFontColor);
+        if (hot_) f->SetColor(DefaultActiveFontColor);
     } else {
         f->Assign(*Font());
         if (UseSkinFont) {
@@ -66,10 +66,10 @@ void TbsSkinLinkLabel::SelectLinkFont(TCanvas* C, const TbsDataSkinStdLabelContr
             f->SetStyle(D->FontStyle);
             f->SetHeight(D->FontHeight);
         }
-        f->SetColor(FHot && !GlowEffect ? TColor(D->ActiveFontColor) : TColor(D->FontColor));
+        f->SetColor(hot_ && !GlowEffect ? TColor(D->ActiveFontColor) : TColor(D->FontColor));
     }
     // One rule in every state, skinned or not: underlined exactly when asked.
-    f->SetStyle(FUseUnderLine ? TFontStyles(f->GetStyle() | fsUnderline) : TFontStyles(f->GetStyle() & ~fsUnderline));
+    f->SetStyle(useUnderLine_ ? TFontStyles(f->GetStyle() | fsUnderline) : TFontStyles(f->GetStyle() & ~fsUnderline));
     f->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
 }
 
@@ -91,7 +91,7 @@ void TbsSkinLinkLabel::DoDrawText(RECT& R, UINT Flags)
     const HDC dc = c->GetHandle();
     SetBkMode(dc, TRANSPARENT);
     if (GetEnabled()) {
-        if (FHot && GlowEffect) {
+        if (hot_ && GlowEffect) {
             SetTextColor(dc, ColorToRGB(c->Font()->GetColor()));
             DrawGlowText(dc, R, text, GlowSize, ColorToRGB(d ? TColor(d->ActiveFontColor) : DefaultActiveFontColor), 0,
                          Flags);

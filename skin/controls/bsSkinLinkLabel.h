@@ -18,10 +18,10 @@ public:
     bool GlowEffect = false;
     int GlowSize = 7;
     TColor DefaultActiveFontColor = 0xFF0000; // blue
-    bool GetUseUnderLine() const { return FUseUnderLine; }
+    bool GetUseUnderLine() const { return useUnderLine_; }
     void SetUseUnderLine(bool AValue);
     // True while the mouse is over the label.
-    bool Hot() const { return FHot; }
+    bool Hot() const { return hot_; }
 
     void Click() override;
     void Dispatch(TMessage& Message) override;
@@ -31,6 +31,6 @@ protected:
 
 private:
     void SelectLinkFont(TCanvas* C, const TbsDataSkinStdLabelControl* D);
-    bool FUseUnderLine = true;
-    bool FHot = false;
+    bool useUnderLine_ = true;
+    bool hot_ = false;
 };

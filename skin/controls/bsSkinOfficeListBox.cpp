@@ -44,26 +44,26 @@ void TbsSkinOfficeItem::Changed()
     if (auto* items = dynamic_cast<TbsSkinOfficeItems*>(GetCollection())) items->ListBox()->ItemsChanged();
 }
 
-void TbsSkinOfficeItem::SetImageIndex(int AValue) { FImageIndex = AValue; Changed(); }
-void TbsSkinOfficeItem::SetTitle(const std::string& AValue) { FTitle = AValue; Changed(); }
-void TbsSkinOfficeItem::SetCaption(const std::string& AValue) { FCaption = AValue; Changed(); }
-void TbsSkinOfficeItem::SetEnabled(bool AValue) { FEnabled = AValue; Changed(); }
-void TbsSkinOfficeItem::SetHeader(bool AValue) { FHeader = AValue; Changed(); }
-void TbsSkinOfficeItem::SetChecked(bool AValue) { FChecked = AValue; Changed(); }
+void TbsSkinOfficeItem::SetImageIndex(int AValue) { imageIndex_ = AValue; Changed(); }
+void TbsSkinOfficeItem::SetTitle(const std::string& AValue) { title_ = AValue; Changed(); }
+void TbsSkinOfficeItem::SetCaption(const std::string& AValue) { caption_ = AValue; Changed(); }
+void TbsSkinOfficeItem::SetEnabled(bool AValue) { enabled_ = AValue; Changed(); }
+void TbsSkinOfficeItem::SetHeader(bool AValue) { header_ = AValue; Changed(); }
+void TbsSkinOfficeItem::SetChecked(bool AValue) { checked_ = AValue; Changed(); }
 
 void TbsSkinOfficeItem::Assign(const TbsSkinOfficeItem& ASource)
 {
-    FImageIndex = ASource.FImageIndex;
-    FCaption = ASource.FCaption;
-    FTitle = ASource.FTitle;
-    FEnabled = ASource.FEnabled;
-    FChecked = ASource.FChecked;
-    FHeader = ASource.FHeader;
+    imageIndex_ = ASource.imageIndex_;
+    caption_ = ASource.caption_;
+    title_ = ASource.title_;
+    enabled_ = ASource.enabled_;
+    checked_ = ASource.checked_;
+    header_ = ASource.header_;
     Changed();
 }
 
 TbsSkinOfficeItems::TbsSkinOfficeItems(TbsSkinOfficeListBox* AListBox)
-    : TCollection(ItemClassOf<TbsSkinOfficeItem>()), FListBox(AListBox)
+    : TCollection(ItemClassOf<TbsSkinOfficeItem>()), listBox_(AListBox)
 {
 }
 
@@ -75,23 +75,23 @@ TbsSkinOfficeItem* TbsSkinOfficeItems::GetItem(int AIndex) const
 TbsSkinOfficeItem* TbsSkinOfficeItems::Add()
 {
     auto* item = static_cast<TbsSkinOfficeItem*>(TCollection::Add());
-    item->Active = item->Index() == FListBox->GetItemIndex();
+    item->Active = item->Index() == listBox_->GetItemIndex();
     return item;
 }
 
 void TbsSkinOfficeItems::Delete(int AIndex)
 {
     (void)Items(AIndex); // a bad index raises before anything moves
-    FListBox->ItemDeleting(AIndex);
+    listBox_->ItemDeleting(AIndex);
     TCollection::Delete(AIndex);
 }
 
-void TbsSkinOfficeItems::Update(TCollectionItem*) { FListBox->ItemsChanged(); }
+void TbsSkinOfficeItems::Update(TCollectionItem*) { listBox_->ItemsChanged(); }
 
 // ====================================================================== list box
 
 TbsSkinOfficeListBox::TbsSkinOfficeListBox(TComponent* AOwner)
-    : TbsSkinCustomControl(AOwner), FItems(std::make_unique<TbsSkinOfficeItems>(this))
+    : TbsSkinCustomControl(AOwner), items_(std::make_unique<TbsSkinOfficeItems>(this))
 {
     SetSkinDataName("listbox");
     SetBounds(GetLeft(), GetTop(), 150, 150);
@@ -99,18 +99,18 @@ TbsSkinOfficeListBox::TbsSkinOfficeListBox(TComponent* AOwner)
 
 TbsSkinOfficeListBox::~TbsSkinOfficeListBox()
 {
-    *FAlive = false;
+    *alive_ = false;
     DestroyOwned();
     FScrollBar = nullptr;
-    FItems.reset();
+    items_.reset();
 }
 
 void TbsSkinOfficeListBox::SetItems(const TbsSkinOfficeItems& AValue)
 {
-    FItems->BeginUpdate();
-    FItems->Clear();
-    for (int i = 0; i < AValue.Count(); ++i) FItems->Add()->Assign(*AValue.GetItem(i));
-    FItems->EndUpdate();
+    items_->BeginUpdate();
+    items_->Clear();
+    for (int i = 0; i < AValue.Count(); ++i) items_->Add()->Assign(*AValue.GetItem(i));
+    items_->EndUpdate();
 }
 
 void TbsSkinOfficeListBox::SetImages(TImageList* AValue)
@@ -153,29 +153,29 @@ void TbsSkinOfficeListBox::SetHeaderHeight(int AValue)
         Field = AValue;                                 \
         Invalidate();                                   \
     }
-BS_REPAINT_SETTER(ShowItemTitles, FShowItemTitles)
-BS_REPAINT_SETTER(ShowCheckBoxes, FShowCheckBoxes)
-BS_REPAINT_SETTER(ShowLines, FShowLines)
-BS_REPAINT_SETTER(HeaderLeftAlignment, FHeaderLeftAlignment)
+BS_REPAINT_SETTER(ShowItemTitles, showItemTitles_)
+BS_REPAINT_SETTER(ShowCheckBoxes, showCheckBoxes_)
+BS_REPAINT_SETTER(ShowLines, showLines_)
+BS_REPAINT_SETTER(HeaderLeftAlignment, headerLeftAlignment_)
 #undef BS_REPAINT_SETTER
 
 void TbsSkinOfficeListBox::ItemsChanged()
 {
-    if (!*FAlive || !FItems) return;
+    if (!*alive_ || !items_) return;
     // Items cleared behind the list's back leave no selection past the end.
-    if (FItemIndex >= FItems->Count()) FItemIndex = -1;
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
     UpdateScrollBar();
     Invalidate();
 }
 
 void TbsSkinOfficeListBox::ItemDeleting(int AIndex)
 {
-    if (AIndex == FItemIndex)
-        FItemIndex = -1;
-    else if (AIndex < FItemIndex)
-        --FItemIndex;
-    if (AIndex == FLastIndex) FLastIndex = -1;
-    else if (AIndex < FLastIndex) --FLastIndex;
+    if (AIndex == itemIndex_)
+        itemIndex_ = -1;
+    else if (AIndex < itemIndex_)
+        --itemIndex_;
+    if (AIndex == lastIndex_) lastIndex_ = -1;
+    else if (AIndex < lastIndex_) --lastIndex_;
 }
 
 // ---------------------------------------------------------------- layout
@@ -192,37 +192,37 @@ RECT TbsSkinOfficeListBox::BaseViewRect()
 
 void TbsSkinOfficeListBox::CalcItemRects()
 {
-    FViewRect = BaseViewRect();
-    if (FScrollBar) FViewRect.right -= FScrollBar->GetWidth();
+    viewRect_ = BaseViewRect();
+    if (FScrollBar) viewRect_.right -= FScrollBar->GetWidth();
 
-    FCheckAreaWidth = 0;
-    if (FShowCheckBoxes) {
-        FCheckAreaWidth = 14;
+    checkAreaWidth_ = 0;
+    if (showCheckBoxes_) {
+        checkAreaWidth_ = 14;
         if (Skinned())
             if (const auto* ck = FindSkinElement<TbsDataSkinCheckListBox>(SkinData(), "checklistbox"))
-                FCheckAreaWidth = RectWidth(ck->CheckImageRect) + 5;
+                checkAreaWidth_ = RectWidth(ck->CheckImageRect) + 5;
     }
 
-    int y = FViewRect.top;
-    FLastInViewBottom = FViewRect.top;
-    for (int i = 0; i < FItems->Count(); ++i) {
-        auto* item = FItems->GetItem(i);
+    int y = viewRect_.top;
+    lastInViewBottom_ = viewRect_.top;
+    for (int i = 0; i < items_->Count(); ++i) {
+        auto* item = items_->GetItem(i);
         const int h = item->Header() ? HeaderHeight : ItemHeight;
-        item->ItemRect = RECT{FViewRect.left, y - FTopOffset, FViewRect.right, y + h - FTopOffset};
+        item->ItemRect = RECT{viewRect_.left, y - topOffset_, viewRect_.right, y + h - topOffset_};
         const RECT& r = item->ItemRect;
-        item->InView = RectOverlapsVert(r, FViewRect) || (r.top <= FViewRect.top && r.bottom >= FViewRect.bottom);
-        if (item->InView) FLastInViewBottom = r.bottom;
+        item->InView = RectOverlapsVert(r, viewRect_) || (r.top <= viewRect_.top && r.bottom >= viewRect_.bottom);
+        if (item->InView) lastInViewBottom_ = r.bottom;
         y += h;
     }
-    FContentBottom = y;
+    contentBottom_ = y;
 }
 
 int TbsSkinOfficeListBox::ItemAtPos(int AX, int AY)
 {
     CalcItemRects();
     const POINT p{AX, AY};
-    for (int i = 0; i < FItems->Count(); ++i) {
-        auto* item = FItems->GetItem(i);
+    for (int i = 0; i < items_->Count(); ++i) {
+        auto* item = items_->GetItem(i);
         if (item->Enabled() && PtInRect(&item->ItemRect, p)) return i;
     }
     return -1;
@@ -234,9 +234,9 @@ void TbsSkinOfficeListBox::GetScrollInfo(int& AMin, int& AMax, int& APage, int& 
 {
     CalcItemRects();
     AMin = 0;
-    AMax = FContentBottom - FViewRect.top;
-    APage = RectHeight(FViewRect);
-    APosition = FTopOffset;
+    AMax = contentBottom_ - viewRect_.top;
+    APage = RectHeight(viewRect_);
+    APosition = topOffset_;
     if (APage >= AMax) AMax = APage = 0;
 }
 
@@ -244,8 +244,8 @@ void TbsSkinOfficeListBox::ClampTopOffset()
 {
     // Never past the last row, so that nothing stays out of reach when the
     // rows shrink or the bar goes.
-    const int limit = std::max(0, FContentBottom - FViewRect.top - RectHeight(FViewRect));
-    FTopOffset = std::clamp(FTopOffset, 0, limit);
+    const int limit = std::max(0, contentBottom_ - viewRect_.top - RectHeight(viewRect_));
+    topOffset_ = std::clamp(topOffset_, 0, limit);
 }
 
 void TbsSkinOfficeListBox::UpdateScrollBar()
@@ -264,13 +264,13 @@ void TbsSkinOfficeListBox::UpdateScrollBar()
         GetScrollInfo(mn, mx, page, pos);
         if (mx == 0) return; // cannot happen: the view only narrowed
     }
-    const int before = FTopOffset;
+    const int before = topOffset_;
     ClampTopOffset();
-    if (before != FTopOffset) {
+    if (before != topOffset_) {
         CalcItemRects();
         Invalidate();
     }
-    FScrollBar->SetRange(mn, mx, TbsScrollPageSize{page}, TbsScrollPosition{FTopOffset});
+    FScrollBar->SetRange(mn, mx, TbsScrollPageSize{page}, TbsScrollPosition{topOffset_});
     FScrollBar->LargeChange = page;
 }
 
@@ -309,7 +309,7 @@ void TbsSkinOfficeListBox::AdjustScrollBar()
 
 void TbsSkinOfficeListBox::SetTopOffset(int AValue)
 {
-    FTopOffset = AValue;
+    topOffset_ = AValue;
     CalcItemRects();
     ClampTopOffset();
     CalcItemRects();
@@ -320,17 +320,17 @@ void TbsSkinOfficeListBox::SetTopOffset(int AValue)
 void TbsSkinOfficeListBox::ScrollIntoView(int I)
 {
     CalcItemRects();
-    if (I >= 0 && I < FItems->Count()) {
-        const RECT r = FItems->GetItem(I)->ItemRect;
-        const int top = r.top + FTopOffset; // unshifted
-        const int bottom = r.bottom + FTopOffset;
+    if (I >= 0 && I < items_->Count()) {
+        const RECT r = items_->GetItem(I)->ItemRect;
+        const int top = r.top + topOffset_; // unshifted
+        const int bottom = r.bottom + topOffset_;
         bool moved = false;
-        if (r.top <= FViewRect.top) {
-            FTopOffset = (I == 1 && FItems->GetItem(0)->Header()) ? 0 : top - FViewRect.top;
+        if (r.top <= viewRect_.top) {
+            topOffset_ = (I == 1 && items_->GetItem(0)->Header()) ? 0 : top - viewRect_.top;
             moved = true;
-        } else if (r.bottom >= FViewRect.bottom) {
+        } else if (r.bottom >= viewRect_.bottom) {
             // The item's bottom on the view's bottom, whatever the margins.
-            FTopOffset = bottom - FViewRect.bottom;
+            topOffset_ = bottom - viewRect_.bottom;
             moved = true;
         }
         if (moved) {
@@ -345,11 +345,11 @@ void TbsSkinOfficeListBox::ScrollIntoView(int I)
 void TbsSkinOfficeListBox::Resize()
 {
     TbsSkinCustomControl::Resize();
-    if (!FItems) return;
+    if (!items_) return;
     if (GetHeight() != FLastHeight) {
         CalcItemRects();
-        if (FViewRect.bottom >= FLastInViewBottom && FTopOffset > 0) {
-            FTopOffset = std::max(0, FTopOffset + FLastInViewBottom - FViewRect.bottom);
+        if (viewRect_.bottom >= lastInViewBottom_ && topOffset_ > 0) {
+            topOffset_ = std::max(0, topOffset_ + lastInViewBottom_ - viewRect_.bottom);
             CalcItemRects();
             Invalidate();
         }
@@ -363,19 +363,19 @@ void TbsSkinOfficeListBox::Resize()
 
 bool TbsSkinOfficeListBox::Selectable(int I) const
 {
-    const auto* item = FItems->GetItem(I);
+    const auto* item = items_->GetItem(I);
     return !item->Header() && item->Enabled();
 }
 
 void TbsSkinOfficeListBox::MarkActive(int I)
 {
-    for (int i = 0; i < FItems->Count(); ++i) FItems->GetItem(i)->Active = i == I;
+    for (int i = 0; i < items_->Count(); ++i) items_->GetItem(i)->Active = i == I;
 }
 
 void TbsSkinOfficeListBox::SelectIndex(int I)
 {
-    if (I >= 0) (void)FItems->GetItem(I);
-    FItemIndex = I;
+    if (I >= 0) (void)items_->GetItem(I);
+    itemIndex_ = I;
     MarkActive(I);
     Invalidate();
     if (I >= 0) ScrollIntoView(I);
@@ -385,16 +385,16 @@ void TbsSkinOfficeListBox::SetItemIndex(int V)
 {
     SelectIndex(V);
     if (V < 0 || Designing()) return;
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = alive_;
     // Copied: the handler may delete the item.
-    if (const TNotifyEvent onClick = FItems->GetItem(V)->OnClick) onClick(this);
-    if (alive.expired() || !*FAlive) return;
+    if (const TNotifyEvent onClick = items_->GetItem(V)->OnClick) onClick(this);
+    if (alive.expired() || !*alive_) return;
     if (OnItemClick) OnItemClick(this);
 }
 
 void TbsSkinOfficeListBox::SelectNext()
 {
-    for (int j = std::max(0, FItemIndex + 1); j < FItems->Count(); ++j)
+    for (int j = std::max(0, itemIndex_ + 1); j < items_->Count(); ++j)
         if (Selectable(j)) {
             SetItemIndex(j);
             return;
@@ -403,8 +403,8 @@ void TbsSkinOfficeListBox::SelectNext()
 
 void TbsSkinOfficeListBox::SelectPrevious()
 {
-    if (FItemIndex < 1) return;
-    for (int j = std::min(FItemIndex, FItems->Count()) - 1; j >= 0; --j)
+    if (itemIndex_ < 1) return;
+    for (int j = std::min(itemIndex_, items_->Count()) - 1; j >= 0; --j)
         if (Selectable(j)) {
             SetItemIndex(j);
             return;
@@ -414,12 +414,12 @@ void TbsSkinOfficeListBox::SelectPrevious()
 void TbsSkinOfficeListBox::PageWalk(int Step)
 {
     CalcItemRects();
-    const int n = std::max(1, RectHeight(FViewRect) / std::max(1, ItemHeight));
+    const int n = std::max(1, RectHeight(viewRect_) / std::max(1, ItemHeight));
     int target = -1;
     bool passedHeader = false;
-    int j = Step < 0 ? std::min(FItemIndex, FItems->Count()) - 1 : std::max(0, FItemIndex + 1);
-    for (int steps = 0; j >= 0 && j < FItems->Count() && steps < n; j += Step, ++steps) {
-        if (FItems->GetItem(j)->Header()) {
+    int j = Step < 0 ? std::min(itemIndex_, items_->Count()) - 1 : std::max(0, itemIndex_ + 1);
+    for (int steps = 0; j >= 0 && j < items_->Count() && steps < n; j += Step, ++steps) {
+        if (items_->GetItem(j)->Header()) {
             passedHeader = true;
             continue;
         }
@@ -433,14 +433,14 @@ void TbsSkinOfficeListBox::PageWalk(int Step)
 
 void TbsSkinOfficeListBox::PageUp()
 {
-    if (FItemIndex >= 1) PageWalk(-1);
+    if (itemIndex_ >= 1) PageWalk(-1);
 }
 
 void TbsSkinOfficeListBox::PageDown() { PageWalk(1); }
 
 void TbsSkinOfficeListBox::ToggleChecked(int I)
 {
-    auto* item = FItems->GetItem(I);
+    auto* item = items_->GetItem(I);
     item->SetChecked(!item->Checked());
     if (OnItemCheckClick) OnItemCheckClick(this);
 }
@@ -464,7 +464,7 @@ void TbsSkinOfficeListBox::KeyDown(WORD& Key, TShiftState Shift)
 void TbsSkinOfficeListBox::KeyUp(WORD& Key, TShiftState Shift)
 {
     TbsSkinCustomControl::KeyUp(Key, Shift);
-    if (Key == VK_SPACE && FShowCheckBoxes && FItemIndex >= 0 && FItemIndex < FItems->Count()) ToggleChecked(FItemIndex);
+    if (Key == VK_SPACE && showCheckBoxes_ && itemIndex_ >= 0 && itemIndex_ < items_->Count()) ToggleChecked(itemIndex_);
 }
 
 void TbsSkinOfficeListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -472,34 +472,34 @@ void TbsSkinOfficeListBox::MouseDown(TMouseButton Button, TShiftState Shift, int
     TbsSkinCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button != TMouseButton::mbLeft) return;
     const int i = ItemAtPos(X, Y);
-    if (i < 0 || FItems->GetItem(i)->Header()) return;
+    if (i < 0 || items_->GetItem(i)->Header()) return;
     SelectIndex(i);
-    FMouseDown = true;
-    FLastIndex = i;
+    mouseDown_ = true;
+    lastIndex_ = i;
 }
 
 void TbsSkinOfficeListBox::MouseMove(TShiftState Shift, int X, int Y)
 {
     TbsSkinCustomControl::MouseMove(Shift, X, Y);
-    if (!FMouseDown && !MouseMoveChangeIndex) return;
+    if (!mouseDown_ && !MouseMoveChangeIndex) return;
     const int i = ItemAtPos(X, Y);
-    if (i < 0 || i == FLastIndex || FItems->GetItem(i)->Header()) return;
+    if (i < 0 || i == lastIndex_ || items_->GetItem(i)->Header()) return;
     SelectIndex(i);
-    FLastIndex = i;
+    lastIndex_ = i;
 }
 
 void TbsSkinOfficeListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<bool> alive = alive_;
     if (Button == TMouseButton::mbLeft) {
-        FMouseDown = false;
+        mouseDown_ = false;
         const int i = ItemAtPos(X, Y);
-        if (i >= 0 && !FItems->GetItem(i)->Header()) {
+        if (i >= 0 && !items_->GetItem(i)->Header()) {
             SetItemIndex(i);
             if (alive.expired()) return;
             // The item may have moved or gone in a handler: look again.
             const int now = ItemAtPos(X, Y);
-            if (FShowCheckBoxes && now >= 0 && now == FItemIndex && X < FItems->GetItem(now)->ItemRect.left + FCheckAreaWidth)
+            if (showCheckBoxes_ && now >= 0 && now == itemIndex_ && X < items_->GetItem(now)->ItemRect.left + checkAreaWidth_)
                 ToggleChecked(now);
             if (alive.expired()) return;
         }
@@ -509,7 +509,7 @@ void TbsSkinOfficeListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X
 
 void TbsSkinOfficeListBox::WndProc(TMessage& M)
 {
-    if (FocusOnClick(*this, Designing(), FFocusing, M)) return;
+    if (FocusOnClick(*this, Designing(), focusing_, M)) return;
     TbsSkinCustomControl::WndProc(M);
 }
 
@@ -542,7 +542,7 @@ void TbsSkinOfficeListBox::ChangeSkinData()
     TbsSkinCustomControl::ChangeSkinData();
     if (TbsSkinData* data = UsableSkin(SkinData())) {
         const auto* edit = FindSkinElement<TbsDataSkinEditControl>(data, "edit");
-        FDisabledFontColor = edit ? TColor(edit->DisabledFontColor) : TColor(data->SkinColors.CBtnShadow);
+        disabledFontColor_ = edit ? TColor(edit->DisabledFontColor) : TColor(data->SkinColors.CBtnShadow);
     }
     if (FScrollBar) {
         FScrollBar->SetSkinData(SkinData());
@@ -566,9 +566,9 @@ void TbsSkinOfficeListBox::CreateControlDefaultImage(TbsBitmap& B)
     c->FillRect(RECT{1, 1, all.right - 1, all.bottom - 1});
     const HDC dc = c->GetHandle();
     const int saved = SaveDC(dc);
-    IntersectClipRect(dc, FViewRect.left, FViewRect.top, FViewRect.right, FViewRect.bottom);
-    for (int i = 0; i < FItems->Count(); ++i)
-        if (FItems->GetItem(i)->InView) DrawDefaultItem(c, i);
+    IntersectClipRect(dc, viewRect_.left, viewRect_.top, viewRect_.right, viewRect_.bottom);
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->GetItem(i)->InView) DrawDefaultItem(c, i);
     RestoreDC(dc, saved);
 }
 
@@ -578,15 +578,15 @@ void TbsSkinOfficeListBox::CreateControlSkinImage(TbsBitmap& B)
     CalcItemRects();
     const HDC dc = B.GetCanvas()->GetHandle();
     const int saved = SaveDC(dc);
-    IntersectClipRect(dc, FViewRect.left, FViewRect.top, FViewRect.right, FViewRect.bottom);
-    for (int i = 0; i < FItems->Count(); ++i)
-        if (FItems->GetItem(i)->InView) DrawSkinItem(B, i);
+    IntersectClipRect(dc, viewRect_.left, viewRect_.top, viewRect_.right, viewRect_.bottom);
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->GetItem(i)->InView) DrawSkinItem(B, i);
     RestoreDC(dc, saved);
 }
 
 void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
 {
-    const auto* item = FItems->GetItem(I);
+    const auto* item = items_->GetItem(I);
     const RECT ir = item->ItemRect;
     TColor text, back;
     if (item->Header()) {
@@ -609,14 +609,14 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
     RECT r{ir.left + 2, ir.top + 2, ir.right - 2, ir.bottom - 2};
     if (item->Header()) {
         DrawTextIn(dc, item->Caption(), r,
-               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (FHeaderLeftAlignment ? DT_LEFT : DT_CENTER), text);
+               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (headerLeftAlignment_ ? DT_LEFT : DT_CENTER), text);
         return;
     }
     if (OnDrawItem) {
         OnDrawItem(C, I, ir);
     } else {
-        if (FShowCheckBoxes) r.left += 14;
-        if (!item->Title().empty() && FShowItemTitles) {
+        if (showCheckBoxes_) r.left += 14;
+        if (!item->Title().empty() && showItemTitles_) {
             C->Font()->SetStyle(TFontStyles(C->Font()->GetStyle() | fsBold));
             RealizeCanvasFont(C);
             const int th = C->TextHeight("Wg");
@@ -633,12 +633,12 @@ void TbsSkinOfficeListBox::DrawDefaultItem(TCanvas* C, int I)
                                  item->Caption(), blGlyphLeft, 2);
         } else {
             RECT cr = r;
-            if (FShowItemTitles) cr.left += 10;
+            if (showItemTitles_) cr.left += 10;
             WrappedCaption(dc, item->Caption(), cr, text);
         }
     }
-    if (FShowLines) DrawHLine(dc, ir.left, ir.right, ir.bottom - 1, clBtnFace);
-    if (FShowCheckBoxes && item->Checked())
+    if (showLines_) DrawHLine(dc, ir.left, ir.right, ir.bottom - 1, clBtnFace);
+    if (showCheckBoxes_ && item->Checked())
         DrawCheckMark(dc, ir.left + 2 + 2, (ir.top + ir.bottom) / 2 - 5, ColorToRGB(text));
     if (item->Active && Focused()) {
         C->Brush()->SetColor(back);
@@ -666,7 +666,7 @@ void TbsSkinOfficeListBox::DrawHeaderItem(TbsBitmap& B, int I)
     if (!d) d = FindSkinElement<TbsDataSkinLabelControl>(data, "label");
     if (!d) return;
     const TbsSkinPicture* pic = data->GetActivePicture(d->PictureIndex);
-    const auto* item = FItems->GetItem(I);
+    const auto* item = items_->GetItem(I);
     const RECT ir = item->ItemRect;
     const int w = RectWidth(ir), h = RectHeight(ir);
     if (w <= 0 || h <= 0) return;
@@ -683,15 +683,15 @@ void TbsSkinOfficeListBox::DrawHeaderItem(TbsBitmap& B, int I)
     c->Font()->SetCharset(SkinCharset(data, *DefaultFont()));
     RealizeCanvasFont(c);
     RECT tr{1, 1, w - 1, h - 1};
-    if (FHeaderLeftAlignment) tr.left = d->ClientRect.left;
+    if (headerLeftAlignment_) tr.left = d->ClientRect.left;
     DrawTextIn(c->GetHandle(), item->Caption(), tr,
-           DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (FHeaderLeftAlignment ? DT_LEFT : DT_CENTER), d->FontColor);
+           DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (headerLeftAlignment_ ? DT_LEFT : DT_CENTER), d->FontColor);
     cell.DrawToDC(B.GetCanvas()->GetHandle(), ir.left, ir.top);
 }
 
 void TbsSkinOfficeListBox::DrawSkinItem(TbsBitmap& B, int I)
 {
-    const auto* item = FItems->GetItem(I);
+    const auto* item = items_->GetItem(I);
     if (item->Header()) {
         DrawHeaderItem(B, I);
         return;
@@ -700,9 +700,9 @@ void TbsSkinOfficeListBox::DrawSkinItem(TbsBitmap& B, int I)
     const auto* d = FindSkinElement<TbsDataSkinListBox>(data, ItemSkinDataName);
     if (!d) return;
     const TbsDataSkinCheckListBox* check =
-        FShowCheckBoxes ? FindSkinElement<TbsDataSkinCheckListBox>(data, "checklistbox") : nullptr;
+        showCheckBoxes_ ? FindSkinElement<TbsDataSkinCheckListBox>(data, "checklistbox") : nullptr;
     if (check) d = check;
-    if (d->FontColor == 0 && FDisabledFontColor == 0) FDisabledFontColor = clGray;
+    if (d->FontColor == 0 && disabledFontColor_ == 0) disabledFontColor_ = clGray;
     const TbsSkinPicture* pic = data->GetActivePicture(d->PictureIndex);
     const RECT ir = item->ItemRect;
     const int w = RectWidth(ir), h = RectHeight(ir);
@@ -733,7 +733,7 @@ void TbsSkinOfficeListBox::DrawSkinItem(TbsBitmap& B, int I)
     IntersectClipRect(dc, ir.left, ir.top, ir.right, ir.bottom);
     if (OnDrawItem) {
         SelectItemFont(B.GetCanvas(), d);
-        B.GetCanvas()->Font()->SetColor(item->Enabled() ? TColor(d->FontColor) : FDisabledFontColor);
+        B.GetCanvas()->Font()->SetColor(item->Enabled() ? TColor(d->FontColor) : disabledFontColor_);
         OnDrawItem(B.GetCanvas(), I, RECT{ir.left + 2, ir.top + 2, ir.right - 2, ir.bottom - 2});
     } else {
         if (pic && pic->Handle()) {
@@ -743,20 +743,20 @@ void TbsSkinOfficeListBox::DrawSkinItem(TbsBitmap& B, int I)
             BuildStretchedFrameImage(cell, src, d->ItemRect, true, d->ItemTextRect);
             cell.DrawToDC(dc, ir.left, ir.top);
         }
-        DrawSkinContent(B, I, ir, item->Enabled() ? TColor(d->FontColor) : FDisabledFontColor, *d, check);
+        DrawSkinContent(B, I, ir, item->Enabled() ? TColor(d->FontColor) : disabledFontColor_, *d, check);
     }
-    if (FShowLines) DrawHLine(dc, ir.left, ir.right, ir.bottom - 1, data->SkinColors.CBtnShadow);
+    if (showLines_) DrawHLine(dc, ir.left, ir.right, ir.bottom - 1, data->SkinColors.CBtnShadow);
     RestoreDC(dc, saved);
 }
 
 void TbsSkinOfficeListBox::DrawSkinContent(TbsBitmap& Dest, int I, const RECT& R, TColor FontColor,
                                            const TbsDataSkinListBox& D, const TbsDataSkinCheckListBox* Check)
 {
-    const auto* item = FItems->GetItem(I);
+    const auto* item = items_->GetItem(I);
     TCanvas* c = Dest.GetCanvas();
     const HDC dc = c->GetHandle();
     int left = R.left;
-    if (FShowCheckBoxes) {
+    if (showCheckBoxes_) {
         const TbsSkinPicture* cp = Check ? SkinData()->GetActivePicture(Check->PictureIndex) : nullptr;
         if (Check && cp) {
             const RECT src = item->Checked() ? Check->CheckImageRect : Check->UncheckImageRect;
@@ -771,7 +771,7 @@ void TbsSkinOfficeListBox::DrawSkinContent(TbsBitmap& Dest, int I, const RECT& R
         }
     }
     SelectItemFont(c, &D);
-    if (!item->Title().empty() && FShowItemTitles) {
+    if (!item->Title().empty() && showItemTitles_) {
         int x = left + 10;
         if (Images && item->ImageIndex() >= 0 && item->ImageIndex() < Images->Count()) {
             const ImageListRef images(Images);
@@ -793,6 +793,6 @@ void TbsSkinOfficeListBox::DrawSkinContent(TbsBitmap& Dest, int I, const RECT& R
     }
     RealizeCanvasFont(c);
     RECT cr{left, R.top, R.right, R.bottom};
-    if (FShowItemTitles) cr.left += 10;
+    if (showItemTitles_) cr.left += 10;
     WrappedCaption(dc, item->Caption(), cr, FontColor);
 }

@@ -29,17 +29,17 @@ class TbsSkinOfficeItem : public TCollectionItem {
 public:
     explicit TbsSkinOfficeItem(TCollection* ACollection);
 
-    int ImageIndex() const { return FImageIndex; }
-    const std::string& Title() const { return FTitle; }
-    const std::string& Caption() const { return FCaption; }
-    intptr_t Data() const { return FData; }
-    bool Enabled() const { return FEnabled; }
-    bool Header() const { return FHeader; }
-    bool Checked() const { return FChecked; }
+    int ImageIndex() const { return imageIndex_; }
+    const std::string& Title() const { return title_; }
+    const std::string& Caption() const { return caption_; }
+    intptr_t Data() const { return data_; }
+    bool Enabled() const { return enabled_; }
+    bool Header() const { return header_; }
+    bool Checked() const { return checked_; }
     virtual void SetImageIndex(int AValue);
     virtual void SetTitle(const std::string& AValue);
     virtual void SetCaption(const std::string& AValue);
-    virtual void SetData(intptr_t AValue) { FData = AValue; }
+    virtual void SetData(intptr_t AValue) { data_ = AValue; }
     virtual void SetEnabled(bool AValue);
     virtual void SetHeader(bool AValue);
     virtual void SetChecked(bool AValue);
@@ -53,13 +53,13 @@ public:
 
 private:
     void Changed();
-    int FImageIndex = -1;
-    std::string FTitle;
-    std::string FCaption;
-    intptr_t FData = 0;
-    bool FEnabled = true;
-    bool FHeader = false;
-    bool FChecked = false;
+    int imageIndex_ = -1;
+    std::string title_;
+    std::string caption_;
+    intptr_t data_ = 0;
+    bool enabled_ = true;
+    bool header_ = false;
+    bool checked_ = false;
 };
 
 class TbsSkinOfficeItems : public TCollection {
@@ -68,13 +68,13 @@ public:
     TbsSkinOfficeItem* GetItem(int AIndex) const;
     TbsSkinOfficeItem* Add();
     void Delete(int AIndex);
-    TbsSkinOfficeListBox* ListBox() const { return FListBox; }
+    TbsSkinOfficeListBox* ListBox() const { return listBox_; }
 
 protected:
     void Update(TCollectionItem* AItem) override;
 
 private:
-    TbsSkinOfficeListBox* FListBox;
+    TbsSkinOfficeListBox* listBox_;
 };
 
 using TbsDrawSkinOfficeItemEvent = std::function<void(TCanvas* Cnvs, int Index, const win::RECT& TextRct)>;
@@ -85,7 +85,7 @@ public:
     ~TbsSkinOfficeListBox() override;
     const char* ClassName() const override { return "TbsSkinOfficeListBox"; }
 
-    TbsSkinOfficeItems* Items() const { return FItems.get(); }
+    TbsSkinOfficeItems* Items() const { return items_.get(); }
     // Copies the items of another collection.
     void SetItems(const TbsSkinOfficeItems& AValue);
     TImageList* Images = nullptr;
@@ -95,13 +95,13 @@ public:
     int HeaderHeight = 20;
     void SetItemHeight(int AValue);
     void SetHeaderHeight(int AValue);
-    bool GetShowItemTitles() const { return FShowItemTitles; }
+    bool GetShowItemTitles() const { return showItemTitles_; }
     void SetShowItemTitles(bool AValue);
-    bool GetShowCheckBoxes() const { return FShowCheckBoxes; }
+    bool GetShowCheckBoxes() const { return showCheckBoxes_; }
     void SetShowCheckBoxes(bool AValue);
-    bool GetShowLines() const { return FShowLines; }
+    bool GetShowLines() const { return showLines_; }
     void SetShowLines(bool AValue);
-    bool GetHeaderLeftAlignment() const { return FHeaderLeftAlignment; }
+    bool GetHeaderLeftAlignment() const { return headerLeftAlignment_; }
     void SetHeaderLeftAlignment(bool AValue);
     bool MouseMoveChangeIndex = false;
     std::string ItemSkinDataName = "listbox";
@@ -110,7 +110,7 @@ public:
     TNotifyEvent OnItemCheckClick;
     TbsDrawSkinOfficeItemEvent OnDrawItem;
 
-    int GetItemIndex() const { return FItemIndex; }
+    int GetItemIndex() const { return itemIndex_; }
     // Selects V (below 0: nothing), scrolls it into view and fires the
     // item's OnClick and OnItemClick. V at or past the count raises the
     // collection's index error and changes nothing.
@@ -128,15 +128,15 @@ public:
     void ScrollIntoView(int I);
     void UpdateScrollBar();
     void SetTopOffset(int AValue);
-    int TopOffset() const { return FTopOffset; }
+    int TopOffset() const { return topOffset_; }
     // Min, Max, Page and Position the scroll bar gets.
     void GetScrollInfo(int& AMin, int& AMax, int& APage, int& APosition);
     // The rows' area in client coordinates (left of the scroll bar).
-    const win::RECT& ViewRect() const { return FViewRect; }
-    int CheckAreaWidth() const { return FCheckAreaWidth; }
+    const win::RECT& ViewRect() const { return viewRect_; }
+    int CheckAreaWidth() const { return checkAreaWidth_; }
     // The own scroll bar; nil while the rows fit the view.
     TbsSkinScrollBar* ScrollBar() const { return FScrollBar; }
-    TColor DisabledFontColor() const { return FDisabledFontColor; }
+    TColor DisabledFontColor() const { return disabledFontColor_; }
 
     void ChangeSkinData() override;
     void CreateControlDefaultImage(TbsBitmap& B) override;
@@ -177,22 +177,22 @@ private:
     void SelectItemFont(TCanvas* C, const TbsDataSkinListBox* D);
     win::RECT BaseViewRect();
 
-    std::unique_ptr<TbsSkinOfficeItems> FItems;
+    std::unique_ptr<TbsSkinOfficeItems> items_;
     TbsSkinScrollBar* FScrollBar = nullptr;
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-    win::RECT FViewRect{};
-    int FItemIndex = -1;
-    int FTopOffset = 0;
-    int FContentBottom = 0;
-    int FLastInViewBottom = 0;
-    int FCheckAreaWidth = 0;
-    int FLastIndex = -1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    win::RECT viewRect_{};
+    int itemIndex_ = -1;
+    int topOffset_ = 0;
+    int contentBottom_ = 0;
+    int lastInViewBottom_ = 0;
+    int checkAreaWidth_ = 0;
+    int lastIndex_ = -1;
     int FLastHeight = -1;
-    TColor FDisabledFontColor = 0x808080;
-    bool FShowItemTitles = true;
-    bool FShowCheckBoxes = false;
-    bool FShowLines = false;
-    bool FHeaderLeftAlignment = false;
-    bool FMouseDown = false;
-    bool FFocusing = false;
+    TColor disabledFontColor_ = 0x808080;
+    bool showItemTitles_ = true;
+    bool showCheckBoxes_ = false;
+    bool showLines_ = false;
+    bool headerLeftAlignment_ = false;
+    bool mouseDown_ = false;
+    bool focusing_ = false;
 };

@@ -55,35 +55,35 @@ bool Gone(const std::weak_ptr<TbsTrayIcon*>& alive)
 
 } // namespace
 
-TbsTrayIcon::TbsTrayIcon(TComponent* AOwner) : TComponent(AOwner), FAlive(std::make_shared<TbsTrayIcon*>(this))
+TbsTrayIcon::TbsTrayIcon(TComponent* AOwner) : TComponent(AOwner), alive_(std::make_shared<TbsTrayIcon*>(this))
 {
     win::WNDCLASS wc;
     wc.lpfnWndProc = HiddenWndProc;
     wc.lpszClassName = kHiddenClass;
     win::RegisterClass(wc); // fails harmlessly when another icon registered it
-    FHandle = win::CreateWindowEx(win::WS_EX_TOOLWINDOW, kHiddenClass, "", win::WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
-    win::SetWindowLongPtr(FHandle, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
+    handle_ = win::CreateWindowEx(win::WS_EX_TOOLWINDOW, kHiddenClass, "", win::WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    win::SetWindowLongPtr(handle_, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
 
-    FAnimateTimer = new TTimer(this);
-    FAnimateTimer->SetEnabled(false);
-    FAnimateTimer->SetInterval(FAnimateTimerInterval);
-    FAnimateTimer->SetOnTimer([this](TObject* Sender) { AnimateTick(Sender); });
-    FClickTimer = new TTimer(this);
-    FClickTimer->SetEnabled(false);
-    FClickTimer->SetInterval(win::GetDoubleClickTime());
-    FClickTimer->SetOnTimer([this](TObject* Sender) { ClickTimerTick(Sender); });
+    animateTimer_ = new TTimer(this);
+    animateTimer_->SetEnabled(false);
+    animateTimer_->SetInterval(animateTimerInterval_);
+    animateTimer_->SetOnTimer([this](TObject* Sender) { AnimateTick(Sender); });
+    clickTimer_ = new TTimer(this);
+    clickTimer_->SetEnabled(false);
+    clickTimer_->SetInterval(win::GetDoubleClickTime());
+    clickTimer_->SetOnTimer([this](TObject* Sender) { ClickTimerTick(Sender); });
 
     HookParent();
 }
 
 TbsTrayIcon::~TbsTrayIcon()
 {
-    *FAlive = nullptr;
+    *alive_ = nullptr;
     SetIconVisible(false);
     UnhookParent();
-    if (FHandle) {
-        win::SetWindowLongPtr(FHandle, win::GWLP_USERDATA, 0);
-        win::DestroyWindow(FHandle);
+    if (handle_) {
+        win::SetWindowLongPtr(handle_, win::GWLP_USERDATA, 0);
+        win::DestroyWindow(handle_);
     }
     DestroyOwned(); // the timers, while their handlers' object is whole
 }
@@ -92,7 +92,7 @@ TbsTrayIcon::~TbsTrayIcon()
 
 void TbsTrayIcon::SetIcon(const win::Image& AValue)
 {
-    FIcon = AValue;
+    icon_ = AValue;
     UpdateTrayIcon();
 }
 
@@ -104,15 +104,15 @@ void TbsTrayIcon::SetIconVisible(bool AValue)
         RemoveTrayIcon();
 }
 
-int TbsTrayIcon::ListCount() const { return FIconList ? FIconList->Count() : 0; }
+int TbsTrayIcon::ListCount() const { return iconList_ ? iconList_->Count() : 0; }
 
-void TbsTrayIcon::TakeListIcon(int Index) { FIcon = CellImage(FIconList, Index); }
+void TbsTrayIcon::TakeListIcon(int Index) { icon_ = CellImage(iconList_, Index); }
 
 void TbsTrayIcon::SetIconList(TImageList* AValue)
 {
-    if (FIconList) RemoveFreeNotification(FIconList);
-    FIconList = AValue;
-    if (FIconList) FreeNotification(FIconList);
+    if (iconList_) RemoveFreeNotification(iconList_);
+    iconList_ = AValue;
+    if (iconList_) FreeNotification(iconList_);
     SetIconIndex(0);
 }
 
@@ -121,36 +121,36 @@ void TbsTrayIcon::SetIconIndex(int AValue)
     // An empty list counts as none; the index stays within the list.
     const int count = ListCount();
     if (count > 0) {
-        FIconIndex = std::clamp(AValue, 0, count - 1);
-        TakeListIcon(FIconIndex);
+        iconIndex_ = std::clamp(AValue, 0, count - 1);
+        TakeListIcon(iconIndex_);
     } else {
-        FIconIndex = 0;
+        iconIndex_ = 0;
     }
     UpdateTrayIcon();
 }
 
 void TbsTrayIcon::SetCycleIcons(bool AValue)
 {
-    FCycleIcons = AValue;
+    cycleIcons_ = AValue;
     if (AValue) SetIconIndex(0);
-    FAnimateTimer->SetEnabled(AValue);
+    animateTimer_->SetEnabled(AValue);
 }
 
 void TbsTrayIcon::SetAnimateTimerInterval(uint32_t AValue)
 {
-    FAnimateTimerInterval = AValue;
-    FAnimateTimer->SetInterval(AValue);
+    animateTimerInterval_ = AValue;
+    animateTimer_->SetInterval(AValue);
 }
 
 void TbsTrayIcon::SetHint(const std::string& AValue)
 {
-    FHint = AValue;
+    hint_ = AValue;
     UpdateTrayIcon();
 }
 
 void TbsTrayIcon::SetShowHint(bool AValue)
 {
-    FShowHint = AValue;
+    showHint_ = AValue;
     UpdateTrayIcon();
 }
 
@@ -159,9 +159,9 @@ void TbsTrayIcon::Notification(TComponent* AComponent, TOperation Operation)
     TComponent::Notification(AComponent, Operation);
     if (Operation != TOperation::opRemove) return;
     if (AComponent == PopupMenu) PopupMenu = nullptr;
-    if (AComponent == FIconList) {
-        FIconList = nullptr;
-        FIconIndex = 0;
+    if (AComponent == iconList_) {
+        iconList_ = nullptr;
+        iconIndex_ = 0;
     }
 }
 
@@ -170,24 +170,24 @@ void TbsTrayIcon::Notification(TComponent* AComponent, TOperation Operation)
 win::NOTIFYICONDATA TbsTrayIcon::InitIcon() const
 {
     win::NOTIFYICONDATA d;
-    d.hWnd = FHandle;
+    d.hWnd = handle_;
     d.uID = kIconId;
     d.uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP;
     d.uCallbackMessage = BSM_TRAYICONCALLBACK;
-    d.hIcon = FIcon;
-    if (!FHint.empty() && FShowHint) d.szTip = win::CutTrayTip(FHint);
+    d.hIcon = icon_;
+    if (!hint_.empty() && showHint_) d.szTip = win::CutTrayTip(hint_);
     return d;
 }
 
 bool TbsTrayIcon::AddTrayIcon()
 {
-    FIconVisible = true;
+    iconVisible_ = true;
     return win::Shell_NotifyIcon(win::NIM_ADD, InitIcon()) != 0;
 }
 
 bool TbsTrayIcon::RemoveTrayIcon()
 {
-    FIconVisible = false;
+    iconVisible_ = false;
     return win::Shell_NotifyIcon(win::NIM_DELETE, InitIcon()) != 0;
 }
 
@@ -197,12 +197,12 @@ void TbsTrayIcon::Loaded()
 {
     TComponent::Loaded();
     if (WindowedOwner() && MinimizedOnStart) {
-        FIconVisible = true;
+        iconVisible_ = true;
         MinimizeToTray = true;
         if (Application) Application->ShowMainForm = false;
     }
     UpdateTrayIcon();
-    SetIconVisible(FIconVisible);
+    SetIconVisible(iconVisible_);
 }
 
 // ---- Events ----
@@ -220,7 +220,7 @@ void TbsTrayIcon::DblClick()
 void TbsTrayIcon::Cycle()
 {
     const int count = ListCount();
-    const int next = count > 0 && FIconIndex < count - 1 ? FIconIndex + 1 : 0;
+    const int next = count > 0 && iconIndex_ < count - 1 ? iconIndex_ + 1 : 0;
     if (OnCycle) OnCycle(this, next);
 }
 
@@ -256,10 +256,10 @@ void TbsTrayIcon::ShowMainForm()
     if (!WindowedOwner() || !main) return;
     // A form shown while still minimised reports that minimise again: not a
     // new request to go to the tray.
-    const bool wasMinimizing = FMinimizing;
-    FMinimizing = true;
+    const bool wasMinimizing = minimizing_;
+    minimizing_ = true;
     main->SetVisible(true);
-    FMinimizing = wasMinimizing;
+    minimizing_ = wasMinimizing;
     if (main->GetWindowState() == TWindowState::wsMinimized) main->SetWindowState(TWindowState::wsNormal);
     main->Tag = RestoreFromTrayTag;
     win::PostMessage(main->Handle(), BSM_RESTOREFROMTRAY, 0, 0);
@@ -290,11 +290,11 @@ win::LRESULT TbsTrayIcon::HandleIconMessage(win::UINT Msg, win::WPARAM WParam, w
     }
     // The tray came (back): its icons are gone.
     if (Msg == win::TaskbarCreatedMessage()) {
-        if (FIconVisible) AddTrayIcon();
+        if (iconVisible_) AddTrayIcon();
         return 0;
     }
     if (KeepsAlive(Msg)) return 1;
-    return win::DefWindowProc(FHandle, Msg, WParam, LParam);
+    return win::DefWindowProc(handle_, Msg, WParam, LParam);
 }
 
 void TbsTrayIcon::HandleCallback(win::LPARAM What)
@@ -305,38 +305,38 @@ void TbsTrayIcon::HandleCallback(win::LPARAM What)
     switch (static_cast<win::UINT>(What)) {
     case win::WM_MOUSEMOVE: MouseMove(shift, p.x, p.y); break;
     case win::WM_LBUTTONDOWN: {
-        FClickTimer->SetEnabled(false);
-        FClickTimer->SetEnabled(true);
-        std::weak_ptr<TbsTrayIcon*> alive = FAlive;
+        clickTimer_->SetEnabled(false);
+        clickTimer_->SetEnabled(true);
+        std::weak_ptr<TbsTrayIcon*> alive = alive_;
         MouseDown(TMouseButton::mbLeft, shift | ssLeft, p.x, p.y);
         if (Gone(alive)) return;
-        FClickStart = true;
+        clickStart_ = true;
         if (PopupByLeftButton) PopupAtCursor();
         break;
     }
     case win::WM_LBUTTONUP: {
-        std::weak_ptr<TbsTrayIcon*> alive = FAlive;
-        if (FClickStart) {
-            FClickReady = true;
+        std::weak_ptr<TbsTrayIcon*> alive = alive_;
+        if (clickStart_) {
+            clickReady_ = true;
             // Released after the double-click time: the click is due now.
-            if (!FClickTimer->GetEnabled()) {
-                FClickStart = false;
-                FClickReady = false;
+            if (!clickTimer_->GetEnabled()) {
+                clickStart_ = false;
+                clickReady_ = false;
                 Click();
                 if (Gone(alive)) return;
             }
         }
-        FClickStart = false;
+        clickStart_ = false;
         MouseUp(TMouseButton::mbLeft, shift | ssLeft, p.x, p.y);
         break;
     }
     case win::WM_LBUTTONDBLCLK:
-        FClickReady = false;
-        FIsDblClick = true;
+        clickReady_ = false;
+        isDblClick_ = true;
         DblClick();
         break;
     case win::WM_RBUTTONDOWN: {
-        std::weak_ptr<TbsTrayIcon*> alive = FAlive;
+        std::weak_ptr<TbsTrayIcon*> alive = alive_;
         MouseDown(TMouseButton::mbRight, shift | ssRight, p.x, p.y);
         if (Gone(alive)) return;
         PopupAtCursor();
@@ -354,11 +354,11 @@ void TbsTrayIcon::HandleCallback(win::LPARAM What)
 
 void TbsTrayIcon::ClickTimerTick(TObject*)
 {
-    FClickTimer->SetEnabled(false);
-    const bool fire = !FIsDblClick && FClickReady;
-    FIsDblClick = false;
+    clickTimer_->SetEnabled(false);
+    const bool fire = !isDblClick_ && clickReady_;
+    isDblClick_ = false;
     if (fire) {
-        FClickReady = false;
+        clickReady_ = false;
         Click();
     }
 }
@@ -366,14 +366,14 @@ void TbsTrayIcon::ClickTimerTick(TObject*)
 void TbsTrayIcon::AnimateTick(TObject*)
 {
     if (ListCount() == 0) return;
-    FIconIndex = std::clamp(FIconIndex, 0, ListCount() - 1);
-    TakeListIcon(FIconIndex);
-    std::weak_ptr<TbsTrayIcon*> alive = FAlive;
+    iconIndex_ = std::clamp(iconIndex_, 0, ListCount() - 1);
+    TakeListIcon(iconIndex_);
+    std::weak_ptr<TbsTrayIcon*> alive = alive_;
     Cycle();
     if (Gone(alive)) return;
     UpdateTrayIcon();
     const int count = ListCount();
-    FIconIndex = count > 0 && FIconIndex < count - 1 ? FIconIndex + 1 : 0;
+    iconIndex_ = count > 0 && iconIndex_ < count - 1 ? iconIndex_ + 1 : 0;
 }
 
 void TbsTrayIcon::PopupAtCursor()
@@ -381,12 +381,12 @@ void TbsTrayIcon::PopupAtCursor()
     if (!PopupMenu || !PopupMenu->AutoPopup) return;
     win::POINT p;
     if (!win::GetCursorPos(&p)) return;
-    win::SetForegroundWindow(FHandle);
+    win::SetForegroundWindow(handle_);
     TWinControl* owner = WindowedOwner();
     if (owner) win::SetForegroundWindow(owner->Handle());
     PopupMenu->PopupComponent = this;
     // The menu runs its own loop: the icon or its owner may be gone after it.
-    std::weak_ptr<TbsTrayIcon*> alive = FAlive;
+    std::weak_ptr<TbsTrayIcon*> alive = alive_;
     PopupMenu->Popup(p.x, p.y);
     if (Gone(alive)) return;
     if ((owner = WindowedOwner()) != nullptr && owner->HandleAllocated())
@@ -401,11 +401,11 @@ void TbsTrayIcon::HookParent()
 {
     TWinControl* owner = WindowedOwner();
     if (!owner) return;
-    FHookedOwner = owner;
-    FOldOwnerProc = owner->WindowProc;
+    hookedOwner_ = owner;
+    oldOwnerProc_ = owner->WindowProc;
     // The hook outlives us when the owner goes first: it then only passes on.
-    std::weak_ptr<TbsTrayIcon*> alive = FAlive;
-    TWndMethod old = FOldOwnerProc;
+    std::weak_ptr<TbsTrayIcon*> alive = alive_;
+    TWndMethod old = oldOwnerProc_;
     owner->WindowProc = [alive, old](TMessage& m) {
         auto self = alive.lock();
         if (self && *self)
@@ -417,25 +417,25 @@ void TbsTrayIcon::HookParent()
 
 void TbsTrayIcon::UnhookParent()
 {
-    if (!FHookedOwner) return;
-    if (!(FHookedOwner->ComponentState() & csDestroying)) FHookedOwner->WindowProc = FOldOwnerProc;
-    FHookedOwner = nullptr;
+    if (!hookedOwner_) return;
+    if (!(hookedOwner_->ComponentState() & csDestroying)) hookedOwner_->WindowProc = oldOwnerProc_;
+    hookedOwner_ = nullptr;
 }
 
 void TbsTrayIcon::HookParentProc(TMessage& Message)
 {
-    const TWndMethod old = FOldOwnerProc;
+    const TWndMethod old = oldOwnerProc_;
     // This layer has no application window: the owner's minimise stands in
     // for it. Going to the tray may minimise the form again (a frame that
     // minimises itself): that second notice is not a new request.
-    if (Message.Msg == win::WM_SIZE && Message.WParam == win::SIZE_MINIMIZED && MinimizeToTray && !FMinimizing) {
-        FMinimizing = true;
-        std::weak_ptr<TbsTrayIcon*> alive = FAlive;
+    if (Message.Msg == win::WM_SIZE && Message.WParam == win::SIZE_MINIMIZED && MinimizeToTray && !minimizing_) {
+        minimizing_ = true;
+        std::weak_ptr<TbsTrayIcon*> alive = alive_;
         DoMinimizeToTray();
-        if (!Gone(alive)) FMinimizing = false;
-    } else if (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1 && Message.LParam == 0 && FHookedOwner &&
-               FHookedOwner->HandleAllocated()) {
-        win::SetForegroundWindow(FHookedOwner->Handle());
+        if (!Gone(alive)) minimizing_ = false;
+    } else if (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1 && Message.LParam == 0 && hookedOwner_ &&
+               hookedOwner_->HandleAllocated()) {
+        win::SetForegroundWindow(hookedOwner_->Handle());
     }
     if (old) old(Message);
 }

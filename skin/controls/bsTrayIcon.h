@@ -37,21 +37,21 @@ public:
     ~TbsTrayIcon() override;
     const char* ClassName() const override { return "TbsTrayIcon"; }
 
-    const win::Image& Icon() const { return FIcon; }
+    const win::Image& Icon() const { return icon_; }
     void SetIcon(const win::Image& AValue);
-    bool IconVisible() const { return FIconVisible; }
+    bool IconVisible() const { return iconVisible_; }
     void SetIconVisible(bool AValue);
-    TImageList* IconList() const { return FIconList; }
+    TImageList* IconList() const { return iconList_; }
     void SetIconList(TImageList* AValue);
-    int IconIndex() const { return FIconIndex; }
+    int IconIndex() const { return iconIndex_; }
     void SetIconIndex(int AValue);
-    bool CycleIcons() const { return FCycleIcons; }
+    bool CycleIcons() const { return cycleIcons_; }
     void SetCycleIcons(bool AValue);
-    uint32_t AnimateTimerInterval() const { return FAnimateTimerInterval; }
+    uint32_t AnimateTimerInterval() const { return animateTimerInterval_; }
     void SetAnimateTimerInterval(uint32_t AValue);
-    const std::string& Hint() const { return FHint; }
+    const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& AValue);
-    bool ShowHint() const { return FShowHint; }
+    bool ShowHint() const { return showHint_; }
     void SetShowHint(bool AValue);
 
     bool Enabled = true;
@@ -61,7 +61,7 @@ public:
     bool MinimizedOnStart = false;
 
     // The hidden window that receives the tray's messages.
-    win::HWND Handle() const { return FHandle; }
+    win::HWND Handle() const { return handle_; }
 
     void ShowMainForm();
     void HideMainForm();
@@ -107,23 +107,23 @@ private:
 
     // Cleared when the icon goes, so that code after a handler (or the
     // owner's hook) can tell.
-    std::shared_ptr<TbsTrayIcon*> FAlive;
-    win::Image FIcon;
-    bool FIconVisible = true;
-    TImageList* FIconList = nullptr;
-    int FIconIndex = 0;
-    bool FCycleIcons = false;
-    uint32_t FAnimateTimerInterval = 1000;
-    std::string FHint;
-    bool FShowHint = true;
+    std::shared_ptr<TbsTrayIcon*> alive_;
+    win::Image icon_;
+    bool iconVisible_ = true;
+    TImageList* iconList_ = nullptr;
+    int iconIndex_ = 0;
+    bool cycleIcons_ = false;
+    uint32_t animateTimerInterval_ = 1000;
+    std::string hint_;
+    bool showHint_ = true;
 
-    win::HWND FHandle = 0;
-    TTimer* FAnimateTimer = nullptr;
-    TTimer* FClickTimer = nullptr;
-    bool FClickStart = false;
-    bool FClickReady = false;
-    bool FIsDblClick = false;
-    bool FMinimizing = false;
-    TWinControl* FHookedOwner = nullptr;
-    TWndMethod FOldOwnerProc;
+    win::HWND handle_ = 0;
+    TTimer* animateTimer_ = nullptr;
+    TTimer* clickTimer_ = nullptr;
+    bool clickStart_ = false;
+    bool clickReady_ = false;
+    bool isDblClick_ = false;
+    bool minimizing_ = false;
+    TWinControl* hookedOwner_ = nullptr;
+    TWndMethod oldOwnerProc_;
 };
