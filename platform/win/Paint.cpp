@@ -139,19 +139,34 @@ void MarkDrawn(HWND root, const RECT& box)
 // window coordinates) narrows it further.
 HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
 {
-    Wnd* root = RootOf(w);
-    if (!root) return 0;
+    // The window and its ancestors up to the top-level window, walked once:
+    // each one's origin follows from its parent's, in the root's pixels.
+    struct Link {
+        Wnd* w;
+        POINT window, client;
+    };
+    // Painting never re-enters here, so one list serves every call.
+    static std::vector<Link> chain;
+    chain.clear();
+    for (Wnd* p = w; p; p = IsTopLevel(p) ? nullptr : GetWnd(p->parent)) chain.push_back(Link{p, {}, {}});
+    const int depth = static_cast<int>(chain.size());
+    if (depth == 0) return 0;
+    Wnd* root = chain[depth - 1].w;
+    if (!IsTopLevel(root)) return 0;
     EnsureBuffer(root);
-    POINT rootOrg = WindowOrigin(root);
-    POINT org = client ? ClientOrigin(w) : WindowOrigin(w);
-    org.x -= rootOrg.x;
-    org.y -= rootOrg.y;
+    for (int i = depth - 1; i >= 0; --i) {
+        Link& k = chain[i];
+        k.window = i == depth - 1 ? POINT{0, 0}
+                                  : POINT{chain[i + 1].client.x + k.w->rect.left, chain[i + 1].client.y + k.w->rect.top};
+        k.client = POINT{k.window.x + k.w->client.left, k.window.y + k.w->client.top};
+    }
+    const POINT org = client ? chain[0].client : chain[0].window;
     RECT box = client ? WholeClient(w) : RECT{0, 0, RectW(w->rect), RectH(w->rect)};
     OffsetRect(&box, org.x, org.y);
     // Ancestors' client areas cut the window.
-    for (Wnd* p = IsTopLevel(w) ? nullptr : GetWnd(w->parent); p; p = IsTopLevel(p) ? nullptr : GetWnd(p->parent)) {
-        POINT po = ClientOrigin(p);
-        RECT pc{po.x - rootOrg.x, po.y - rootOrg.y, po.x - rootOrg.x + RectW(p->client), po.y - rootOrg.y + RectH(p->client)};
+    for (int i = 1; i < depth; ++i) {
+        const Link& k = chain[i];
+        RECT pc{k.client.x, k.client.y, k.client.x + RectW(k.w->client), k.client.y + RectH(k.w->client)};
         IntersectRect(&box, &box, &pc);
     }
     RECT bufRect{0, 0, root->bufW, root->bufH};
@@ -171,12 +186,11 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     }
     if (w->hasRegion) {
         Region shape(w->region);
-        POINT wo = WindowOrigin(w);
-        shape.Offset(wo.x - rootOrg.x, wo.y - rootOrg.y);
+        shape.Offset(chain[0].window.x, chain[0].window.y);
         vis.Intersect(shape);
     }
     if (w->style & WS_CLIPCHILDREN) {
-        POINT co = ClientOrigin(w);
+        const POINT co = chain[0].client;
         for (HWND c : w->children) {
             Wnd* cw = GetWnd(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -185,7 +199,7 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
             RECT r = cw->rect;
             const RECT client{0, 0, RectW(w->client), RectH(w->client)};
             IntersectRect(&r, &r, &client);
-            OffsetRect(&r, co.x - rootOrg.x, co.y - rootOrg.y);
+            OffsetRect(&r, co.x, co.y);
             vis.Subtract(Region(r));
         }
     }

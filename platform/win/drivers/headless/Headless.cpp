@@ -77,9 +77,16 @@ public:
         w.width = f.pixels.width;
         w.height = f.pixels.height;
         w.pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
-        for (int y = part.top; y < part.bottom && part.left < part.right; ++y)
-            std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
-                        part.right - part.left, w.pixels.begin() + static_cast<long>(y) * w.width + part.left);
+        if (part.left == 0 && part.right == w.width && f.pixels.stride == w.width && part.top < part.bottom) {
+            // Whole rows are one block: a single copy.
+            std::copy_n(f.pixels.bits + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
+                        static_cast<size_t>(part.bottom - part.top) * static_cast<size_t>(w.width),
+                        w.pixels.begin() + static_cast<long>(part.top) * w.width);
+        } else {
+            for (int y = part.top; y < part.bottom && part.left < part.right; ++y)
+                std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
+                            part.right - part.left, w.pixels.begin() + static_cast<long>(y) * w.width + part.left);
+        }
         w.shaped = f.shape != nullptr;
         if (f.shape) pixman_region32_copy(w.shape.get(), const_cast<pixman_region32_t*>(f.shape));
         w.perPixel = f.perPixelAlpha;
