@@ -8,13 +8,47 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win::headless {
 
 namespace {
+
+// A frame's copy is read only when a test looks at the screen: its stores
+// bypass the cache, so they neither fetch the old pixels nor push out the
+// pictures the next paint draws from.
+void CopyFrame(uint32_t* to, const uint32_t* from, size_t n)
+{
+#if defined(__SSE2__)
+    size_t i = 0;
+    while (i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0) {
+        to[i] = from[i];
+        ++i;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+    }
+    _mm_sfence();
+    for (; i < n; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, n * sizeof(uint32_t));
+#endif
+}
 
 struct Window {
     TopLevelInfo info;
@@ -79,9 +113,9 @@ public:
         w.pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
         if (part.left == 0 && part.right == w.width && f.pixels.stride == w.width && part.top < part.bottom) {
             // Whole rows are one block: a single copy.
-            std::copy_n(f.pixels.bits + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
-                        static_cast<size_t>(part.bottom - part.top) * static_cast<size_t>(w.width),
-                        w.pixels.begin() + static_cast<long>(part.top) * w.width);
+            CopyFrame(w.pixels.data() + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
+                      f.pixels.bits + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
+                      static_cast<size_t>(part.bottom - part.top) * static_cast<size_t>(w.width));
         } else {
             for (int y = part.top; y < part.bottom && part.left < part.right; ++y)
                 std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
