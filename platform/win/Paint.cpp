@@ -191,6 +191,8 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     }
     if (w->style & WS_CLIPCHILDREN) {
         const POINT co = chain[0].client;
+        static std::vector<RECT> shown; // as chain: never re-entered
+        shown.clear();
         for (HWND c : w->children) {
             Wnd* cw = GetWnd(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -200,8 +202,10 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
             const RECT client{0, 0, RectW(w->client), RectH(w->client)};
             IntersectRect(&r, &r, &client);
             OffsetRect(&r, co.x, co.y);
-            vis.Subtract(Region(r));
+            shown.push_back(r);
         }
+        // One region of all the children, taken away at once.
+        if (!shown.empty()) vis.Subtract(Region::FromRects(shown.data(), shown.size()));
     }
     // The window system's own limit: an application's SelectClipRgn(dc, 0) cannot undo it.
     if (!(vis == Region(box))) SetDcVisibleRegion(dc, vis.get());

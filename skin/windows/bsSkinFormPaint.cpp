@@ -80,7 +80,7 @@ void Line(win::HDC dc, int x1, int y1, int x2, int y2, TColor color)
 struct TbsSkinForm::PaintPictures {
     std::vector<int64_t> borderKey;
     std::array<std::unique_ptr<TbsBitmap>, 4> borders; // left, top, right, bottom
-    std::array<std::unique_ptr<TbsBitmap>, 4> drawn;   // the borders with the objects on them
+    std::array<std::unique_ptr<TbsBitmap>, 4> drawn;   // top and bottom with the objects on them
     std::vector<int64_t> tileKey;
     std::unique_ptr<TbsBitmap> tile;
 };
@@ -156,17 +156,20 @@ void TbsSkinForm::PaintSkinFrame(win::HDC dc, bool useDC)
         kept.borders = std::move(cut);
         kept.borderKey = std::move(key);
     }
-    // The objects draw on a copy, so the cut stays clean for the next paint.
-    for (size_t i = 0; i < kept.borders.size(); ++i) {
-        if (!kept.borders[i] || kept.borders[i]->Empty()) {
-            kept.drawn[i].reset();
-            continue;
-        }
+    // The objects draw on a copy of the top and bottom, so the cut stays
+    // clean for the next paint; the sides are shown as cut.
+    auto shown = [&](size_t i) -> TbsBitmap* {
+        const bool drawnOn = i == 1 || i == 3;
+        if (!kept.borders[i] || kept.borders[i]->Empty()) return nullptr;
+        if (!drawnOn) return kept.borders[i].get();
         if (!kept.drawn[i]) kept.drawn[i] = std::make_unique<TbsBitmap>();
         kept.drawn[i]->Assign(*kept.borders[i]);
-    }
-    TbsBitmap* const top = kept.drawn[1].get();
-    TbsBitmap* const bottom = kept.drawn[3].get();
+        return kept.drawn[i].get();
+    };
+    TbsBitmap* const left = shown(0);
+    TbsBitmap* const top = shown(1);
+    TbsBitmap* const right = shown(2);
+    TbsBitmap* const bottom = shown(3);
     // Objects draw as on fresh pictures: what they leave selected in the DCs
     // is undone before the next paint.
     const int topSaved = top ? win::SaveDC(top->DC()) : 0;
@@ -191,8 +194,6 @@ void TbsSkinForm::PaintSkinFrame(win::HDC dc, bool useDC)
     if (FrameClientRect.top < FrameClientRect.bottom)
         win::ExcludeClipRect(wdc.dc(), FrameClientRect.left, FrameClientRect.top, FrameClientRect.right,
                              FrameClientRect.bottom);
-    TbsBitmap* const left = kept.drawn[0].get();
-    TbsBitmap* const right = kept.drawn[2].get();
     const int th = top ? top->Height() : 0;
     const struct {
         TbsBitmap* b;
