@@ -60,6 +60,7 @@ void EnsureBuffer(Wnd* root)
     root->buffer.swap(nb);
     root->bufW = wdt;
     root->bufH = hgt;
+    if (root->keptPictures) root->keptPictures->shown.clear();
 }
 
 void ReleaseWindowBuffers(Wnd* w)
@@ -67,6 +68,7 @@ void ReleaseWindowBuffers(Wnd* w)
     std::vector<uint32_t>().swap(w->buffer);
     w->bufW = w->bufH = 0;
     std::vector<uint32_t>().swap(w->layeredPixels);
+    if (w->keptPictures) w->keptPictures->shown.clear();
 }
 
 void InvalidateWindowArea(Wnd* w, const Region* clientRgn, bool erase, bool frame, bool children)
@@ -178,6 +180,8 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     px.stride = root->bufW;
     HDC dc = CreatePixelsDC(px, org, box, w->hwnd);
     if (!dc) return 0;
+    if (!root->keptPictures) root->keptPictures = std::make_shared<KeptPictures>();
+    SetDcKeptPictures(dc, root->keptPictures);
     Region vis(box);
     if (clipRgn) {
         Region c(*clipRgn);
