@@ -90,6 +90,7 @@ Dc* GetDc(HDC h)
 
 Target Dc::GetTarget() const
 {
+    used = true;
     if (kept && keptSeen != kept->serial) {
         // What this DC may touch: the window system's limit.
         const Region mine = hasVis ? vis : Region(limit);
@@ -209,6 +210,16 @@ HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, H
     dc->window = window;
     InitAttrs(dc->a);
     return AddDc(std::move(dc));
+}
+
+bool DcPixelsUsed(HDC h, Region* where)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->used)
+        return false;
+    if (where)
+        *where = dc->hasVis ? dc->vis : Region(dc->limit);
+    return true;
 }
 
 bool SetDcKeptPictures(HDC h, std::shared_ptr<KeptPictures> kept)

@@ -64,6 +64,9 @@ struct KeptPictures {
     std::vector<Shown> shown;
     uint64_t serial = 0; // moves on at every note
 };
+// Whether the DC's pixels were handed out to be drawn on (or read) since it
+// was made, and then where it may have drawn: the window system's limit.
+bool DcPixelsUsed(HDC dc, Region* where);
 // Makes a pixels DC forget the pictures it may draw over.
 bool SetDcKeptPictures(HDC dc, std::shared_ptr<KeptPictures> kept);
 

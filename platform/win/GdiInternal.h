@@ -100,6 +100,7 @@ struct Dc {
     // DC may draw at each hand-out of the pixels (kept.serial last seen).
     std::shared_ptr<KeptPictures> kept;
     mutable uint64_t keptSeen = ~uint64_t{0};
+    mutable bool used = false; // GetTarget was called
 
     // The pixels to draw on or read; on a window DC it first forgets the
     // kept pictures this DC may cover.

@@ -126,11 +126,13 @@ void AfterPaintDispatch(HWND h, uint32_t before)
 
 namespace {
 
-void MarkDrawn(HWND root, const RECT& box)
+void MarkDrawn(HWND root, const Region& area)
 {
     Wnd* r = GetWnd(root);
     if (!r) return;
     r->needPresent = true;
+    r->presentArea.Union(area);
+    const RECT box = area.Box();
     RECT u;
     UnionRect(&u, &r->presentDirty, &box);
     r->presentDirty = u;
@@ -237,7 +239,10 @@ int ReleaseDC(HWND, HDC dc)
 {
     auto it = Dcs().find(dc);
     if (it == Dcs().end()) return 0;
-    MarkDrawn(it->second.root, it->second.box);
+    // Only what was drawn on is presented again: a DC whose window found its
+    // pixels already right leaves them alone.
+    Region drawn;
+    if (DcPixelsUsed(dc, &drawn)) MarkDrawn(it->second.root, drawn);
     Dcs().erase(it);
     DeleteDC(dc);
     return 1;
@@ -524,7 +529,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
         w->hasRegion = false;
     }
     if (IsTopLevel(w)) {
-        w->needPresent = true;
+        w->needPresent = w->presentWhole = true;
         w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
     } else if (ReallyVisible(w)) {
         if (Wnd* p = GetWnd(w->parent)) {
@@ -556,7 +561,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     w->hasLayeredPicture = false; // the window paints itself again
     std::vector<uint32_t>().swap(w->layeredPixels);
     if (IsTopLevel(w)) {
-        w->needPresent = true;
+        w->needPresent = w->presentWhole = true;
         w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
     }
     return TRUE;
@@ -618,7 +623,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dst, const SIZE* size, HDC
     if (at.x != w->rect.left || at.y != w->rect.top || sz.cx != RectW(w->rect) || sz.cy != RectH(w->rect))
         SetWindowPos(hwnd, 0, at.x, at.y, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     if ((w = GetWnd(hwnd))) {
-        w->needPresent = true;
+        w->needPresent = w->presentWhole = true;
         w->presentDirty = RECT{0, 0, sz.cx, sz.cy};
     }
     return TRUE;
@@ -649,8 +654,13 @@ void PresentPending()
         RECT dirty;
         IntersectRect(&dirty, &w->presentDirty, &all);
         f.dirty = IsRectEmpty(&dirty) ? all : dirty;
+        if (!w->presentWhole && !w->hasLayeredPicture && !IsRectEmpty(&dirty)) f.dirtyArea = w->presentArea.get();
         w->presentDirty = RECT{};
         d.Present(t, f);
+        if ((w = GetWnd(t))) {
+            w->presentArea.Clear();
+            w->presentWhole = false;
+        }
     }
 }
 

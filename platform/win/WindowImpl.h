@@ -78,6 +78,8 @@ struct Wnd {
     int bufH = 0;
     bool needPresent = false;
     RECT presentDirty;
+    Region presentArea;        // what DCs drew since the last present (buffer pixels)
+    bool presentWhole = false; // something else changed: present presentDirty whole
     std::shared_ptr<KeptPictures> keptPictures; // what the buffer shows (DcShowsPicture)
     bool knownToDriver = false;
 

@@ -22,6 +22,9 @@ struct Frame {
     uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
 };
 std::map<HWND, Frame> g_frames;
+// The changed area of the last present (empty: none given) and the count of presents.
+std::vector<RECT> g_lastArea;
+int g_presents = 0;
 
 class RecordingDriver : public Driver {
 public:
@@ -38,6 +41,13 @@ public:
         for (int y = 0; y < fr.h; ++y)
             for (int x = 0; x < fr.w; ++x) fr.px[static_cast<size_t>(y) * fr.w + x] = f.pixels.bits[y * f.pixels.stride + x];
         fr.shaped = f.shape != nullptr;
+        g_lastArea.clear();
+        if (f.dirtyArea) {
+            int n = 0;
+            const pixman_box32_t* b = pixman_region32_rectangles(const_cast<pixman_region32_t*>(f.dirtyArea), &n);
+            for (int i = 0; i < n; ++i) g_lastArea.push_back(RECT{b[i].x1, b[i].y1, b[i].x2, b[i].y2});
+        }
+        ++g_presents;
         fr.perPixel = f.perPixelAlpha;
         fr.alpha = f.constantAlpha;
     }
@@ -52,6 +62,8 @@ protected:
         RegisterDriver("record", [] { return std::unique_ptr<Driver>(new RecordingDriver); });
         ASSERT_TRUE(UseDriver("record"));
         g_frames.clear();
+        g_lastArea.clear();
+        g_presents = 0;
         WindowTest::SetUp();
     }
     void TearDown() override
@@ -295,6 +307,33 @@ TEST_F(Painting, ShapesAndLayeredWindowsReachTheDriver)
     PaintAllNow();
     EXPECT_EQ(g_frames[c].alpha, 128);
     EXPECT_FALSE(SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA)); // not layered
+}
+
+// The driver is told which pixels DCs drew on since the last present: a DC
+// that drew nothing changes nothing, and a new size presents the whole frame.
+TEST_F(Painting, PresentsNameWhatWasDrawn)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND c = Child("c", p, Rect(10, 20, 40, 50));
+    FillOnPaint(p, RGB(255, 0, 0));
+    FillOnPaint(c, RGB(0, 255, 0));
+    PaintAllNow();
+    HDC dc = GetDC(c);
+    RECT r{0, 0, 5, 5};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(c, dc);
+    PaintAllNow();
+    EXPECT_EQ(g_lastArea, (std::vector<RECT>{Rect(10, 20, 40, 50)}));
+    EXPECT_EQ(g_frames[p].At(12, 22), 0u);
+    EXPECT_EQ(g_frames[p].At(20, 30), Bgr(RGB(0, 255, 0)));
+    const int presents = g_presents;
+    ReleaseDC(p, GetDC(p));
+    PaintAllNow();
+    EXPECT_EQ(g_presents, presents) << "nothing drawn, nothing presented";
+    SetWindowPos(p, 0, 0, 0, 120, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    PaintAllNow();
+    EXPECT_TRUE(g_lastArea.empty()) << "a new size: the whole frame";
+    EXPECT_EQ(g_frames[p].At(110, 5), Bgr(RGB(255, 0, 0)));
 }
 
 // A window that copies a kept picture skips the copy while its pixels still

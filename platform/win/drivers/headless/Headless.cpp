@@ -103,14 +103,33 @@ public:
         if (!f.pixels.bits || f.pixels.width <= 0 || f.pixels.height <= 0) return;
         // A frame of the size already held takes only its changed part.
         RECT part{0, 0, f.pixels.width, f.pixels.height};
-        if (w.width == f.pixels.width && w.height == f.pixels.height &&
-            w.pixels.size() == static_cast<size_t>(w.width) * static_cast<size_t>(w.height)) {
+        const bool held = w.width == f.pixels.width && w.height == f.pixels.height &&
+                          w.pixels.size() == static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
+        if (held) {
             part = RECT{std::max<LONG>(0, f.dirty.left), std::max<LONG>(0, f.dirty.top),
                         std::min<LONG>(w.width, f.dirty.right), std::min<LONG>(w.height, f.dirty.bottom)};
         }
         w.width = f.pixels.width;
         w.height = f.pixels.height;
         w.pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
+        std::vector<RECT> pieces{part};
+        if (held && f.dirtyArea) {
+            // Only what changed, where the window system knows it.
+            Region changed;
+            pixman_region32_copy(changed.get(), const_cast<pixman_region32_t*>(f.dirtyArea));
+            changed.Intersect(Region(part));
+            pieces = changed.Rects();
+        }
+        for (const RECT& piece : pieces)
+            CopyPart(w, f, piece);
+        w.shaped = f.shape != nullptr;
+        if (f.shape) pixman_region32_copy(w.shape.get(), const_cast<pixman_region32_t*>(f.shape));
+        w.perPixel = f.perPixelAlpha;
+        w.alpha = f.constantAlpha;
+    }
+
+    static void CopyPart(Window& w, const FrameImage& f, const RECT& part)
+    {
         if (part.left == 0 && part.right == w.width && f.pixels.stride == w.width && part.top < part.bottom) {
             // Whole rows are one block: a single copy.
             CopyFrame(w.pixels.data() + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
@@ -121,10 +140,6 @@ public:
                 std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
                             part.right - part.left, w.pixels.begin() + static_cast<long>(y) * w.width + part.left);
         }
-        w.shaped = f.shape != nullptr;
-        if (f.shape) pixman_region32_copy(w.shape.get(), const_cast<pixman_region32_t*>(f.shape));
-        w.perPixel = f.perPixelAlpha;
-        w.alpha = f.constantAlpha;
     }
     void SetCursorShape(HCURSOR c) override { cursor_ = c; }
     void Beep() override { ++beeps_; }
