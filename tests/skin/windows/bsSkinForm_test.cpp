@@ -560,8 +560,15 @@ TEST_F(SkinFormTest, KeptFramePicturesPaintAsAFreshCut)
         {"inactive", [&] { other->Show(); }},
         {"active again", [&] { form->SetFocus(); SetActiveWindow(form->Handle()); }},
         {"new caption", [&] { form->SetCaption("Another caption"); }},
-        {"other skin", [&] { LoadSkin("skin1.skn"); }},
-        {"first skin again", [&] { LoadSkin("skin2.skn"); }},
+        // The form lets go of a skin before the fixture frees it.
+        {"other skin", [&] {
+             skf->SetSkinData(nullptr);
+             LoadSkin("skin1.skn");
+         }},
+        {"first skin again", [&] {
+             skf->SetSkinData(nullptr);
+             LoadSkin("skin2.skn");
+         }},
         {"skin edited in place", [&] {
              skin->ClientRect.left += 3;
              skin->Touch();
