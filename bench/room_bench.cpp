@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -119,6 +120,10 @@ void BM_FullRepaintOfTheRoom(benchmark::State& state)
         win::RedrawWindow(room->Handle(), nullptr, 0,
                           win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
                               win::RDW_FRAME);
+    // QUENLO_ROOM_SHOT=file.png keeps the repainted window, so a change to the
+    // paint path can be checked for drawing the same pixels.
+    if (const char* shot = std::getenv("QUENLO_ROOM_SHOT"))
+        win::headless::SaveWindowShot(room->Handle(), shot);
     CloseRooms(rooms);
 }
 BENCHMARK(BM_FullRepaintOfTheRoom)->Unit(benchmark::kMicrosecond);

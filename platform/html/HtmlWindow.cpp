@@ -293,6 +293,7 @@ void HtmlWindow::PaintCached(HDC dc, const RECT& paint)
         SelectObject(mem, old);
         DeleteDC(mem);
         p.valid = true;
+        p.number = NewPictureNumber();
         p.width = w;
         p.height = h;
         p.version = doc_.Version();
@@ -303,11 +304,14 @@ void HtmlWindow::PaintCached(HDC dc, const RECT& paint)
         p.selAll = selAll_;
         p.focused = focused;
     }
+    // Still on screen when nothing drew over it since the last copy.
+    if (DcShowsPicture(dc, paint, p.number)) return;
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, p.bitmap);
     BitBlt(dc, paint.left, paint.top, RectW(paint), RectH(paint), mem, paint.left, paint.top, SRCCOPY);
     SelectObject(mem, old);
     DeleteDC(mem);
+    DcNotePicture(dc, paint, p.number);
 }
 
 void HtmlWindow::UpdateScrollBar()

@@ -203,6 +203,7 @@ private:
     struct Picture {
         win::HBITMAP bitmap = 0;
         bool valid = false;
+        uint64_t number = 0; // NewPictureNumber of what the bitmap holds
         int width = 0, height = 0;
         uint64_t version = 0;
         int scrollX = 0, scrollY = 0;

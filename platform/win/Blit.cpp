@@ -242,13 +242,21 @@ struct Stretch {
         // Columns relative to the leftmost one read, so rows start at a real pixel.
         int64_t xmin = *std::min_element(xmap.begin(), xmap.end());
         std::vector<int32_t> xrel(xmap.size());
-        for (size_t i = 0; i < xmap.size(); ++i)
+        bool straight = conv.kind == Convert::None; // columns 1:1 and nothing to convert
+        for (size_t i = 0; i < xmap.size(); ++i) {
             xrel[i] = static_cast<int32_t>(xmap[i] - xmin);
+            straight = straight && xrel[i] == static_cast<int32_t>(i);
+        }
         ForEachClip(*dst, dbox, [&](int x0, int y0, int x1, int y1) {
             int64_t sampled = -1; // the source row tmp holds (enlarging repeats rows)
             for (int py = y0; py < y1; ++py) {
                 int64_t sy = ymap[static_cast<size_t>(py - visT)];
                 int n = x1 - x0;
+                if (straight) {
+                    // Only rows are stretched: the source row is the sample.
+                    row(dt.Row(py) + x0, source.At(xmin, sy) + (x0 - visL), n);
+                    continue;
+                }
                 if (sy != sampled) {
                     const uint32_t* srow = source.At(xmin, sy);
                     const int32_t* xm = xrel.data() + (x0 - visL);

@@ -4,6 +4,8 @@
 #include "platform/win/Font.h"
 #include "platform/win/GdiInternal.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -88,6 +90,22 @@ Dc* GetDc(HDC h)
 
 Target Dc::GetTarget() const
 {
+    used = true;
+    if (kept && keptSeen != kept->serial) {
+        // What this DC may touch: the window system's limit.
+        const Region mine = hasVis ? vis : Region(limit);
+        std::erase_if(kept->shown, [&](const KeptPictures::Shown& k) {
+            Region both(k.area);
+            both.Intersect(mine);
+            return !both.Empty();
+        });
+        keptSeen = kept->serial;
+    }
+    return Pixels();
+}
+
+Target Dc::Pixels() const
+{
     Target t;
     if (pixelsDc) {
         t.bits = ext.bits;
@@ -109,7 +127,7 @@ Target Dc::GetTarget() const
 const Region& Dc::Effective()
 {
     if (effDirty) {
-        Target t = GetTarget();
+        Target t = Pixels();
         eff.SetRect(RECT{0, 0, t.width, t.height});
         if (pixelsDc)
             eff.Intersect(limit);
@@ -192,6 +210,81 @@ HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, H
     dc->window = window;
     InitAttrs(dc->a);
     return AddDc(std::move(dc));
+}
+
+bool DcPixelsUsed(HDC h, Region* where)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->used)
+        return false;
+    if (where)
+        *where = dc->hasVis ? dc->vis : Region(dc->limit);
+    return true;
+}
+
+bool SetDcKeptPictures(HDC h, std::shared_ptr<KeptPictures> kept)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->pixelsDc)
+        return false;
+    dc->kept = std::move(kept);
+    dc->keptSeen = ~uint64_t{0};
+    return true;
+}
+
+namespace {
+
+// The pixels a copy over rect would write: rect within what the DC may draw.
+Region PicturePixels(Dc& dc, const RECT& rect)
+{
+    const Box b = ToPixels(dc, rect.left, rect.top, rect.right, rect.bottom);
+    const int64_t lim = int64_t{1} << 30;
+    Region out(RECT{static_cast<LONG>(std::clamp(b.l, -lim, lim)), static_cast<LONG>(std::clamp(b.t, -lim, lim)),
+                    static_cast<LONG>(std::clamp(b.r, -lim, lim)), static_cast<LONG>(std::clamp(b.b, -lim, lim))});
+    out.Intersect(dc.Effective());
+    return out;
+}
+
+} // namespace
+
+bool DcShowsPicture(HDC h, const RECT& rect, uint64_t picture)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->kept || picture == 0)
+        return false;
+    const Region need = PicturePixels(*dc, rect);
+    if (need.Empty())
+        return false;
+    for (const KeptPictures::Shown& k : dc->kept->shown) {
+        if (k.owner != dc->window || k.picture != picture)
+            continue;
+        Region outside(need);
+        outside.Subtract(k.area);
+        return outside.Empty();
+    }
+    return false;
+}
+
+void DcNotePicture(HDC h, const RECT& rect, uint64_t picture)
+{
+    Dc* dc = GetDc(h);
+    if (!dc || !dc->kept || picture == 0)
+        return;
+    Region area = PicturePixels(*dc, rect);
+    auto& shown = dc->kept->shown;
+    std::erase_if(shown, [&](const KeptPictures::Shown& k) { return k.owner == dc->window; });
+    if (area.Empty())
+        return;
+    shown.push_back(KeptPictures::Shown{dc->window, picture, std::move(area)});
+    // Every DC looks again at its next drawing, this one too: what it draws
+    // from now on covers the picture.
+    ++dc->kept->serial;
+}
+
+uint64_t NewPictureNumber()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 
 bool SetDcVisibleRegion(HDC h, const pixman_region32_t* vis)

@@ -4,7 +4,11 @@
 // system). The DC unit (Gdi) implements these; the others only read the state
 // or make DCs over pixels they own.
 
+#include "platform/win/Region.h"
 #include "platform/win/Types.h"
+
+#include <memory>
+#include <vector>
 
 #include <pixman.h>
 
@@ -47,5 +51,23 @@ HDC CreatePixelsDC(const DibPixels& pixels, POINT origin, const RECT& clipBox, H
 // the window system's own limit: the DC's clip region (SelectClipRgn, in the
 // DC's device coordinates) applies on top of it and never replaces it.
 bool SetDcVisibleRegion(HDC dc, const pixman_region32_t* vis);
+
+// Pictures a top-level window's back buffer is known to show, as noted by
+// DcNotePicture: each stays until something draws over it through a window
+// DC. Shared by the window and the DCs over its buffer; UI thread only.
+struct KeptPictures {
+    struct Shown {
+        HWND owner = 0;
+        uint64_t picture = 0;
+        Region area; // buffer pixels
+    };
+    std::vector<Shown> shown;
+    uint64_t serial = 0; // moves on at every note
+};
+// Whether the DC's pixels were handed out to be drawn on (or read) since it
+// was made, and then where it may have drawn: the window system's limit.
+bool DcPixelsUsed(HDC dc, Region* where);
+// Makes a pixels DC forget the pictures it may draw over.
+bool SetDcKeptPictures(HDC dc, std::shared_ptr<KeptPictures> kept);
 
 } // namespace win

@@ -153,6 +153,7 @@ void NotifyExposed(HWND hwnd)
         Wnd* w = GetWnd(hwnd);
         if (w && IsTopLevel(w)) {
             w->needPresent = true;
+            w->presentWhole = true;
             w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
         }
     });

@@ -46,6 +46,9 @@ struct FrameImage {
     bool perPixelAlpha = false;
     BYTE constantAlpha = 255;
     RECT dirty;                               // window coordinates
+    // Within dirty, the pixels that changed when the window system knows them
+    // (nullptr: all of dirty). A driver may copy only these.
+    const pixman_region32_t* dirtyArea = nullptr;
 };
 
 class Driver {

@@ -295,6 +295,19 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, int srcY, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 
+// Kept pictures on window DCs. A window that paints the same picture again
+// and again (a control's kept look) may skip the copy while its window's
+// pixels still show it: DcShowsPicture is true when rect (logical) of the
+// DC, as far as the DC may draw, shows the picture noted there last under
+// that number and nothing has drawn over it since. DcNotePicture, called
+// right after the picture was drawn over rect, notes it; any later drawing
+// through a window DC over the same pixels (this one included) forgets it.
+// Numbers come from NewPictureNumber and name one unchanging picture. On
+// other DCs nothing is shown or noted.
+bool DcShowsPicture(HDC dc, const RECT& rect, uint64_t picture);
+void DcNotePicture(HDC dc, const RECT& rect, uint64_t picture);
+uint64_t NewPictureNumber();
+
 // Nearest-neighbour stretch. With W = |dstW|, SW = |srcW|, destination column
 // i (0 = leftmost) takes source column
 //     srcLeft + ((2*j + 1) * SW) / (2 * W)     (integer division)

@@ -96,7 +96,17 @@ struct Dc {
     Region eff;  // the drawable pixels: target bounds, limit and clip
     bool effDirty = true;
 
+    // Window DCs: the pictures of the window's buffer, forgotten where this
+    // DC may draw at each hand-out of the pixels (kept.serial last seen).
+    std::shared_ptr<KeptPictures> kept;
+    mutable uint64_t keptSeen = ~uint64_t{0};
+    mutable bool used = false; // GetTarget was called
+
+    // The pixels to draw on or read; on a window DC it first forgets the
+    // kept pictures this DC may cover.
     Target GetTarget() const;
+    // The pixels' place and size only, for working out where drawing goes.
+    Target Pixels() const;
     const Region& Effective();
     // Logical to pixel offset.
     int64_t OffX() const { return int64_t{base.x} + a.viewportOrg.x - a.windowOrg.x; }

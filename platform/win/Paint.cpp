@@ -61,6 +61,7 @@ void EnsureBuffer(Wnd* root)
     root->buffer.swap(nb);
     root->bufW = wdt;
     root->bufH = hgt;
+    if (root->keptPictures) root->keptPictures->shown.clear();
 }
 
 void ReleaseWindowBuffers(Wnd* w)
@@ -68,6 +69,7 @@ void ReleaseWindowBuffers(Wnd* w)
     std::vector<uint32_t>().swap(w->buffer);
     w->bufW = w->bufH = 0;
     std::vector<uint32_t>().swap(w->layeredPixels);
+    if (w->keptPictures) w->keptPictures->shown.clear();
 }
 
 void InvalidateWindowArea(Wnd* w, const Region* clientRgn, bool erase, bool frame, bool children)
@@ -125,11 +127,13 @@ void AfterPaintDispatch(HWND h, uint32_t before)
 
 namespace {
 
-void MarkDrawn(HWND root, const RECT& box)
+void MarkDrawn(HWND root, const Region& area)
 {
     Wnd* r = GetWnd(root);
     if (!r) return;
     r->needPresent = true;
+    r->presentArea.Union(area);
+    const RECT box = area.Box();
     RECT u;
     UnionRect(&u, &r->presentDirty, &box);
     r->presentDirty = u;
@@ -140,19 +144,34 @@ void MarkDrawn(HWND root, const RECT& box)
 // window coordinates) narrows it further.
 HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
 {
-    Wnd* root = RootOf(w);
-    if (!root) return 0;
+    // The window and its ancestors up to the top-level window, walked once:
+    // each one's origin follows from its parent's, in the root's pixels.
+    struct Link {
+        Wnd* w;
+        POINT window, client;
+    };
+    // Painting never re-enters here, so one list serves every call.
+    static std::vector<Link> chain;
+    chain.clear();
+    for (Wnd* p = w; p; p = IsTopLevel(p) ? nullptr : GetWnd(p->parent)) chain.push_back(Link{p, {}, {}});
+    const int depth = static_cast<int>(chain.size());
+    if (depth == 0) return 0;
+    Wnd* root = chain[depth - 1].w;
+    if (!IsTopLevel(root)) return 0;
     EnsureBuffer(root);
-    POINT rootOrg = WindowOrigin(root);
-    POINT org = client ? ClientOrigin(w) : WindowOrigin(w);
-    org.x -= rootOrg.x;
-    org.y -= rootOrg.y;
+    for (int i = depth - 1; i >= 0; --i) {
+        Link& k = chain[i];
+        k.window = i == depth - 1 ? POINT{0, 0}
+                                  : POINT{chain[i + 1].client.x + k.w->rect.left, chain[i + 1].client.y + k.w->rect.top};
+        k.client = POINT{k.window.x + k.w->client.left, k.window.y + k.w->client.top};
+    }
+    const POINT org = client ? chain[0].client : chain[0].window;
     RECT box = client ? WholeClient(w) : RECT{0, 0, RectW(w->rect), RectH(w->rect)};
     OffsetRect(&box, org.x, org.y);
     // Ancestors' client areas cut the window.
-    for (Wnd* p = IsTopLevel(w) ? nullptr : GetWnd(w->parent); p; p = IsTopLevel(p) ? nullptr : GetWnd(p->parent)) {
-        POINT po = ClientOrigin(p);
-        RECT pc{po.x - rootOrg.x, po.y - rootOrg.y, po.x - rootOrg.x + RectW(p->client), po.y - rootOrg.y + RectH(p->client)};
+    for (int i = 1; i < depth; ++i) {
+        const Link& k = chain[i];
+        RECT pc{k.client.x, k.client.y, k.client.x + RectW(k.w->client), k.client.y + RectH(k.w->client)};
         IntersectRect(&box, &box, &pc);
     }
     RECT bufRect{0, 0, root->bufW, root->bufH};
@@ -164,6 +183,8 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     px.stride = root->bufW;
     HDC dc = CreatePixelsDC(px, org, box, w->hwnd);
     if (!dc) return 0;
+    if (!root->keptPictures) root->keptPictures = std::make_shared<KeptPictures>();
+    SetDcKeptPictures(dc, root->keptPictures);
     Region vis(box);
     if (clipRgn) {
         Region c(*clipRgn);
@@ -172,12 +193,13 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     }
     if (w->hasRegion) {
         Region shape(w->region);
-        POINT wo = WindowOrigin(w);
-        shape.Offset(wo.x - rootOrg.x, wo.y - rootOrg.y);
+        shape.Offset(chain[0].window.x, chain[0].window.y);
         vis.Intersect(shape);
     }
     if (w->style & WS_CLIPCHILDREN) {
-        POINT co = ClientOrigin(w);
+        const POINT co = chain[0].client;
+        static std::vector<RECT> shown; // as chain: never re-entered
+        shown.clear();
         for (HWND c : w->children) {
             Wnd* cw = GetWnd(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -186,9 +208,11 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
             RECT r = cw->rect;
             const RECT client{0, 0, RectW(w->client), RectH(w->client)};
             IntersectRect(&r, &r, &client);
-            OffsetRect(&r, co.x - rootOrg.x, co.y - rootOrg.y);
-            vis.Subtract(Region(r));
+            OffsetRect(&r, co.x, co.y);
+            shown.push_back(r);
         }
+        // One region of all the children, taken away at once.
+        if (!shown.empty()) vis.Subtract(Region::FromRects(shown.data(), shown.size()));
     }
     // WS_CLIPSIBLINGS: siblings above the window (earlier in the parent's
     // list), and those above each such ancestor, cover it.
@@ -232,7 +256,10 @@ int ReleaseDC(HWND, HDC dc)
 {
     auto it = Dcs().find(dc);
     if (it == Dcs().end()) return 0;
-    MarkDrawn(it->second.root, it->second.box);
+    // Only what was drawn on is presented again: a DC whose window found its
+    // pixels already right leaves them alone.
+    Region drawn;
+    if (DcPixelsUsed(dc, &drawn)) MarkDrawn(it->second.root, drawn);
     Dcs().erase(it);
     DeleteDC(dc);
     return 1;
@@ -519,7 +546,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
         w->hasRegion = false;
     }
     if (IsTopLevel(w)) {
-        w->needPresent = true;
+        w->needPresent = w->presentWhole = true;
         w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
     } else if (ReallyVisible(w)) {
         if (Wnd* p = GetWnd(w->parent)) {
@@ -551,7 +578,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     w->hasLayeredPicture = false; // the window paints itself again
     std::vector<uint32_t>().swap(w->layeredPixels);
     if (IsTopLevel(w)) {
-        w->needPresent = true;
+        w->needPresent = w->presentWhole = true;
         w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
     }
     return TRUE;
@@ -613,7 +640,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dst, const SIZE* size, HDC
     if (at.x != w->rect.left || at.y != w->rect.top || sz.cx != RectW(w->rect) || sz.cy != RectH(w->rect))
         SetWindowPos(hwnd, 0, at.x, at.y, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     if ((w = GetWnd(hwnd))) {
-        w->needPresent = true;
+        w->needPresent = w->presentWhole = true;
         w->presentDirty = RECT{0, 0, sz.cx, sz.cy};
     }
     return TRUE;
@@ -644,8 +671,13 @@ void PresentPending()
         RECT dirty;
         IntersectRect(&dirty, &w->presentDirty, &all);
         f.dirty = IsRectEmpty(&dirty) ? all : dirty;
+        if (!w->presentWhole && !w->hasLayeredPicture && !IsRectEmpty(&dirty)) f.dirtyArea = w->presentArea.get();
         w->presentDirty = RECT{};
         d.Present(t, f);
+        if ((w = GetWnd(t))) {
+            w->presentArea.Clear();
+            w->presentWhole = false;
+        }
     }
 }
 

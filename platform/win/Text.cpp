@@ -9,7 +9,10 @@
 #include "platform/win/TextLayout.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -542,6 +545,55 @@ void ReorderForRightToLeftReading(TextLine& line)
     reorder(line.underline);
 }
 
+namespace {
+
+// The flags LayoutText reads; the others only place or draw the lines.
+constexpr UINT kLayoutFlags = DT_NOPREFIX | DT_SINGLELINE | DT_WORDBREAK | DT_EXPANDTABS | DT_END_ELLIPSIS |
+                              DT_PATH_ELLIPSIS;
+
+// Layouts made lately. Windows draw the same captions at every paint (and
+// measure them first with DT_CALCRECT), and laying a text out costs more
+// than drawing it. A renderer never changes, and an entry holds its
+// renderer, so a key's renderer is never another font's. One per thread.
+class LayoutCache {
+public:
+    const std::vector<TextLine>& Get(const std::shared_ptr<FontRenderer>& font, std::u16string_view text,
+                                     int width, UINT format)
+    {
+        format &= kLayoutFlags;
+        const size_t hash = std::hash<std::u16string_view>()(text) ^
+                            (std::hash<const void*>()(font.get()) * 31) ^
+                            (static_cast<size_t>(static_cast<unsigned>(width)) << 20) ^ format;
+        auto range = entries_.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it) {
+            const Entry& e = it->second;
+            if (e.font == font && e.width == width && e.format == format && e.text == text)
+                return e.lines;
+        }
+        // A bound, not an order of use: what a screen shows refills at once.
+        if (entries_.size() >= kEntries)
+            entries_.clear();
+        Entry e{font, std::u16string(text), width, format, LayoutText(*font, text, width, format)};
+        return entries_.emplace(hash, std::move(e))->second.lines;
+    }
+
+private:
+    static constexpr size_t kEntries = 1024;
+    struct Entry {
+        std::shared_ptr<FontRenderer> font;
+        std::u16string text;
+        int width;
+        UINT format;
+        std::vector<TextLine> lines;
+    };
+    std::unordered_multimap<size_t, Entry> entries_;
+};
+
+// Long texts are laid out each time: they are seldom drawn twice alike.
+constexpr size_t kLayoutCacheChars = 512;
+
+} // namespace
+
 int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT format)
 {
     if (!rect)
@@ -551,7 +603,11 @@ int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT
     RECT box = ClampRect(*rect);
     int limit = std::max(0, RectW(box));
     bool single = (format & DT_SINGLELINE) != 0;
-    std::vector<TextLine> lines = LayoutText(*font, text, limit, format);
+    thread_local LayoutCache cache;
+    std::vector<TextLine> made;
+    const std::vector<TextLine>& lines = text.size() <= kLayoutCacheChars
+                                             ? cache.Get(font, text, limit, format)
+                                             : (made = LayoutText(*font, text, limit, format));
     Tabs tabs = DrawTextTabs(*font, format);
     Measurer m(*font, tabs);
     int widest = 0;
@@ -579,9 +635,14 @@ int DrawTextOn(const DcDrawState& st, std::u16string_view text, RECT* rect, UINT
         int y = ClampCoord(static_cast<long long>(top) + static_cast<long long>(i) * fm.height);
         if (y > kMaxCoord - 1)
             break;
-        TextLine& l = lines[i];
-        if (format & DT_RTLREADING)
-            ReorderForRightToLeftReading(l);
+        TextLine reordered;
+        const TextLine* shown = &lines[i];
+        if (format & DT_RTLREADING) {
+            reordered = lines[i];
+            ReorderForRightToLeftReading(reordered);
+            shown = &reordered;
+        }
+        const TextLine& l = *shown;
         int x = box.left;
         if (format & DT_CENTER)
             x += (limit - l.width) / 2;

@@ -863,7 +863,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (IsTopLevel(w)) {
         NotifyDriverWindow(w);
-        if (sized || (flags & SWP_SHOWWINDOW)) w->needPresent = true;
+        if (sized || (flags & SWP_SHOWWINDOW)) w->needPresent = w->presentWhole = true;
     }
     if ((flags & SWP_HIDEWINDOW)) {
         // Focus and capture leave a hidden window.

@@ -4,6 +4,7 @@
 // Screen.cpp). Not for use outside platform/win.
 
 #include "platform/win/Driver.h"
+#include "platform/win/DcState.h"
 #include "platform/win/Region.h"
 #include "platform/win/Window.h"
 
@@ -77,6 +78,9 @@ struct Wnd {
     int bufH = 0;
     bool needPresent = false;
     RECT presentDirty;
+    Region presentArea;        // what DCs drew since the last present (buffer pixels)
+    bool presentWhole = false; // something else changed: present presentDirty whole
+    std::shared_ptr<KeptPictures> keptPictures; // what the buffer shows (DcShowsPicture)
     bool knownToDriver = false;
 
     DWORD trackFlags = 0; // TrackMouseEvent

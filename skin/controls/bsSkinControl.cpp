@@ -77,11 +77,7 @@ void TbsSkinControl::Paint()
                    [this](TbsBitmap& b) { CreateControlSkinImage(b); });
 }
 
-uint64_t NextSkinPictureVersion()
-{
-    static uint64_t last = 0;
-    return ++last;
-}
+uint64_t NextSkinPictureVersion() { return win::NewPictureNumber(); }
 
 const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
 {
@@ -140,10 +136,18 @@ void TbsSkinControl::PaintOnErase(win::HDC dc)
 
 void TbsSkinControl::PaintWindow(win::HDC dc)
 {
-    if (const TbsBitmap* b = KeptPicture(nullptr))
-        win::BitBlt(dc, 0, 0, b->Width(), b->Height(), b->DC(), 0, 0, win::SRCCOPY);
-    else
+    uint64_t version = 0;
+    if (const TbsBitmap* b = KeptPicture(&version)) {
+        // The window's pixels still show the kept picture when nothing drew
+        // over it since it was copied there: a full repaint copies nothing.
+        const win::RECT all{0, 0, b->Width(), b->Height()};
+        if (!win::DcShowsPicture(dc, all, version)) {
+            win::BitBlt(dc, 0, 0, b->Width(), b->Height(), b->DC(), 0, 0, win::SRCCOPY);
+            win::DcNotePicture(dc, all, version);
+        }
+    } else {
         TCustomControl::PaintWindow(dc);
+    }
 }
 
 bool KeepsPaintCache(win::UINT msg)

@@ -457,6 +457,7 @@ void TbsSkinForm::UpdateObjectHints()
 
 void TbsSkinForm::ChangeSkinData()
 {
+    DropPaintPictures();
     hoverIndex_ = prevHoverIndex_ = capturedIndex_ = -1;
     skinFrameOn_ = skinData_ && !skinData_->Empty;
     glowLayer_.Hide();

@@ -358,6 +358,9 @@ public:
     std::vector<std::unique_ptr<TbsActiveSkinObject>>& ObjectList() { return objects_; }
     TbsActiveSkinObject* FindObject(const std::string& idName) const;
     bool SkinFrameOn() const { return skinFrameOn_; }
+    // Forgets the borders and client tile kept between paints: the next
+    // paint cuts them from the skin again.
+    void DropPaintPictures() { paintPictures_.reset(); }
     bool SkinnableForm() const { return skinnableForm_; }
     bool FormActive() const { return formActive_; }
     bool RolledUp() const { return rolledUp_; }
@@ -575,6 +578,9 @@ private:
     win::RECT restoreBounds_{};
     win::HRGN formRegion_ = 0;
     std::array<std::unique_ptr<TbsBitmap>, 4> maskStrips_; // top, bottom, left, right
+    // What the frame and client paints keep between paints (bsSkinFormPaint.cpp).
+    struct PaintPictures;
+    std::shared_ptr<PaintPictures> paintPictures_;
     int hoverIndex_ = -1;
     int prevHoverIndex_ = -1;
     int capturedIndex_ = -1;

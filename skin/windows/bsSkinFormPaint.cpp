@@ -73,6 +73,53 @@ void Line(win::HDC dc, int x1, int y1, int x2, int y2, TColor color)
 
 } // namespace
 
+// The borders as cut from the skin picture, before the caption objects are
+// drawn on them, and the client's tile: they change only with the skin, the
+// picture in use and the form's size, so they are cut once and copied at
+// each paint. The key holds every input of the cut.
+struct TbsSkinForm::PaintPictures {
+    std::vector<int64_t> borderKey;
+    std::array<std::unique_ptr<TbsBitmap>, 4> borders; // left, top, right, bottom
+    std::array<std::unique_ptr<TbsBitmap>, 4> drawn;   // top and bottom with the objects on them
+    std::vector<int64_t> tileKey;
+    std::unique_ptr<TbsBitmap> tile;
+};
+
+namespace {
+
+void AddPoint(std::vector<int64_t>& k, const win::POINT& p)
+{
+    k.push_back(p.x);
+    k.push_back(p.y);
+}
+
+void AddRect(std::vector<int64_t>& k, const win::RECT& r)
+{
+    k.insert(k.end(), {r.left, r.top, r.right, r.bottom});
+}
+
+void AddFramePoints(std::vector<int64_t>& k, const TbsFramePoints& p)
+{
+    AddPoint(k, p.LeftTop);
+    AddPoint(k, p.RightTop);
+    AddPoint(k, p.LeftBottom);
+    AddPoint(k, p.RightBottom);
+    AddRect(k, p.Client);
+}
+
+// Which skin model, load and picture a kept picture was made from.
+void AddSource(std::vector<int64_t>& k, const TbsSkinData& s, const TbsSkinPicture& picture)
+{
+    k.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(&s)));
+    k.push_back(s.Generation());
+    k.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(&picture)));
+    k.push_back(static_cast<int64_t>(picture.Handle()));
+    k.push_back(picture.Width());
+    k.push_back(picture.Height());
+}
+
+} // namespace
+
 bool TbsSkinForm::AutoRenderInactive() const
 {
     return skinData_ && !skinData_->Empty && skinData_->AutoRenderingInActiveImage;
@@ -89,41 +136,74 @@ void TbsSkinForm::PaintSkinFrame(win::HDC dc, bool useDC)
     const TbsSkinData& s = *skinData_;
     const TbsSkinPicture& source = formActive_ || s.InactivePicture.Empty() ? s.Picture : s.InactivePicture;
     if (!source.Handle()) return;
-    TbsBitmapDC src(source.Handle());
-    TbsBitmap left, top, right, bottom;
     const TbsFramePoints points{s.LeftTopPoint, s.RightTopPoint, s.LeftBottomPoint, s.RightBottomPoint, s.ClientRect};
     const TbsFramePoints now{FramePoints[0], FramePoints[1], FramePoints[2], FramePoints[3], FrameClientRect};
-    BuildFrameBorders(points, now, left, top, right, bottom, src,
-                      win::RECT{0, 0, source.Width(), source.Height()}, FrameWidth, FrameHeight, s.LeftStretch,
-                      s.TopStretch, s.RightStretch, s.BottomStretch);
+    if (!paintPictures_) paintPictures_ = std::make_shared<PaintPictures>();
+    PaintPictures& kept = *paintPictures_;
+    std::vector<int64_t> key;
+    AddSource(key, s, source);
+    AddFramePoints(key, points);
+    AddFramePoints(key, now);
+    key.insert(key.end(), {FrameWidth, FrameHeight, s.LeftStretch, s.TopStretch, s.RightStretch, s.BottomStretch});
+    if (key != kept.borderKey) {
+        kept.borderKey.clear();
+        std::array<std::unique_ptr<TbsBitmap>, 4> cut;
+        for (auto& b : cut) b = std::make_unique<TbsBitmap>();
+        TbsBitmapDC src(source.Handle());
+        BuildFrameBorders(points, now, *cut[0], *cut[1], *cut[2], *cut[3], src,
+                          win::RECT{0, 0, source.Width(), source.Height()}, FrameWidth, FrameHeight, s.LeftStretch,
+                          s.TopStretch, s.RightStretch, s.BottomStretch);
+        kept.borders = std::move(cut);
+        kept.borderKey = std::move(key);
+    }
+    // The objects draw on a copy of the top and bottom, so the cut stays
+    // clean for the next paint; the sides are shown as cut.
+    auto shown = [&](size_t i) -> TbsBitmap* {
+        const bool drawnOn = i == 1 || i == 3;
+        if (!kept.borders[i] || kept.borders[i]->Empty()) return nullptr;
+        if (!drawnOn) return kept.borders[i].get();
+        if (!kept.drawn[i]) kept.drawn[i] = std::make_unique<TbsBitmap>();
+        kept.drawn[i]->Assign(*kept.borders[i]);
+        return kept.drawn[i].get();
+    };
+    TbsBitmap* const left = shown(0);
+    TbsBitmap* const top = shown(1);
+    TbsBitmap* const right = shown(2);
+    TbsBitmap* const bottom = shown(3);
+    // Objects draw as on fresh pictures: what they leave selected in the DCs
+    // is undone before the next paint.
+    const int topSaved = top ? win::SaveDC(top->DC()) : 0;
+    const int bottomSaved = bottom ? win::SaveDC(bottom->DC()) : 0;
     for (auto& o : objects_) {
         if (!o->Visible) continue;
-        if (o->ObjectRect.bottom > FrameClientRect.top && !bottom.Empty()) {
+        if (o->ObjectRect.bottom > FrameClientRect.top && bottom) {
             const win::RECT saved = o->ObjectRect;
             win::OffsetRect(&o->ObjectRect, 0, -FrameClientRect.bottom);
-            TDCCanvas c(bottom.DC());
+            TDCCanvas c(bottom->DC());
             o->Draw(&c, false);
             o->ObjectRect = saved;
-        } else if (!top.Empty()) {
-            TDCCanvas c(top.DC());
+        } else if (top) {
+            TDCCanvas c(top->DC());
             o->Draw(&c, false);
         }
     }
+    if (topSaved) win::RestoreDC(top->DC(), topSaved);
+    if (bottomSaved) win::RestoreDC(bottom->DC(), bottomSaved);
     TWindowDC wdc(form_->Handle(), useDC ? dc : 0);
     const int saved = win::SaveDC(wdc.dc());
     if (FrameClientRect.top < FrameClientRect.bottom)
         win::ExcludeClipRect(wdc.dc(), FrameClientRect.left, FrameClientRect.top, FrameClientRect.right,
                              FrameClientRect.bottom);
-    const int th = top.Height();
+    const int th = top ? top->Height() : 0;
     const struct {
         TbsBitmap* b;
         int x, y;
-    } parts[4] = {{&top, 0, 0},
-                  {&left, 0, th},
-                  {&right, FrameWidth - right.Width(), th},
-                  {&bottom, 0, FrameHeight - bottom.Height()}};
+    } parts[4] = {{top, 0, 0},
+                  {left, 0, th},
+                  {right, right ? FrameWidth - right->Width() : 0, th},
+                  {bottom, 0, bottom ? FrameHeight - bottom->Height() : 0}};
     for (const auto& p : parts) {
-        if (p.b->Empty()) continue;
+        if (!p.b) continue;
         if (formActive_ || !AutoRenderInactive()) {
             win::BitBlt(wdc.dc(), p.x, p.y, p.b->Width(), p.b->Height(), p.b->DC(), 0, 0, win::SRCCOPY);
         } else {
@@ -247,12 +327,23 @@ void TbsSkinForm::PaintClientFromFrame(win::HDC dc)
         return;
     }
     const int w = RectWidth(s.ClientRect), h = RectHeight(s.ClientRect);
-    TbsBitmap t;
-    t.SetSize(w, h);
-    {
-        TbsBitmapDC src(s.Picture.Handle());
-        win::BitBlt(t.DC(), 0, 0, w, h, src.Ref().dc, s.ClientRect.left, s.ClientRect.top, win::SRCCOPY);
+    if (!paintPictures_) paintPictures_ = std::make_shared<PaintPictures>();
+    PaintPictures& kept = *paintPictures_;
+    std::vector<int64_t> key;
+    AddSource(key, s, s.Picture);
+    AddRect(key, s.ClientRect);
+    if (!kept.tile || key != kept.tileKey) {
+        kept.tileKey.clear();
+        auto t = std::make_unique<TbsBitmap>();
+        t->SetSize(w, h);
+        {
+            TbsBitmapDC src(s.Picture.Handle());
+            win::BitBlt(t->DC(), 0, 0, w, h, src.Ref().dc, s.ClientRect.left, s.ClientRect.top, win::SRCCOPY);
+        }
+        kept.tile = std::move(t);
+        kept.tileKey = std::move(key);
     }
+    const TbsBitmap& t = *kept.tile;
     SpreadClientPicture(dc, t.DC(), w, h, s.StretchEffect, s.StretchType);
     DrawLogo(dc);
 }

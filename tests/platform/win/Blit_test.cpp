@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace win {
@@ -126,6 +127,44 @@ TEST(GdiBlit, StretchSamplingRule)
     const uint32_t want[] = {0, 1, 1, 2}; // ((2i+1)*3)/8
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(dst.At(1, y), 0xAB000001u | (want[y] << 8)) << y;
+}
+
+// Only the rows stretched (columns 1:1): each row is its source row copied,
+// for shrinking, enlarging and mirrored rows, with the destination's clip
+// cutting columns on the left, and within one bitmap.
+TEST(GdiBlit, StretchOfRowsOnlyCopiesWholeSourceRows)
+{
+    Canvas src(6, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            src.At(x, y) = static_cast<uint32_t>(0xAB000000u | (y << 8) | x);
+    struct Case {
+        int h, sy, sh;
+    };
+    for (const Case c : {Case{3, 0, 5}, Case{7, 1, 3}, Case{4, 4, -4}}) {
+        Canvas dst(6, 8);
+        IntersectClipRect(dst.dc, 2, 0, 6, 8);
+        ASSERT_TRUE(StretchBlt(dst.dc, 1, 0, 5, c.h, src.dc, 1, c.sy, 5, c.sh, SRCCOPY));
+        for (int y = 0; y < c.h; ++y) {
+            // Row centres sampled, as in StretchSamplingRule.
+            const int step = static_cast<int>((2 * y + 1) * static_cast<int64_t>(std::abs(c.sh)) / (2 * c.h));
+            const int sy = c.sh > 0 ? c.sy + step : c.sy - 1 - step;
+            for (int x = 0; x < 6; ++x) {
+                const uint32_t want = x < 2 ? 0xEEEEEEEEu : 0xAB000000u | (sy << 8) | x;
+                EXPECT_EQ(dst.At(x, y), want) << c.h << " " << c.sh << " " << x << "," << y;
+            }
+        }
+    }
+    // Within one bitmap: the rows read are those before the copy.
+    Canvas one(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            one.At(x, y) = static_cast<uint32_t>((y << 8) | x);
+    ASSERT_TRUE(StretchBlt(one.dc, 0, 1, 4, 3, one.dc, 0, 0, 4, 2, SRCCOPY));
+    const int rows[] = {0, 0, 1, 1}; // row 0 kept; rows 1-3 from ((2i+1)*2)/6 = 0, 1, 1
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(one.At(x, y) & 0xFFFFu, static_cast<uint32_t>((rows[y] << 8) | x)) << x << "," << y;
 }
 
 // The stepped column map against the rule written out, for spans that

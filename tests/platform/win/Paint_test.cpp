@@ -5,6 +5,8 @@
 
 #include "platform/win/Gdi.h"
 
+#include <functional>
+
 namespace wtest {
 namespace {
 
@@ -20,6 +22,9 @@ struct Frame {
     uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
 };
 std::map<HWND, Frame> g_frames;
+// The changed area of the last present (empty: none given) and the count of presents.
+std::vector<RECT> g_lastArea;
+int g_presents = 0;
 
 class RecordingDriver : public Driver {
 public:
@@ -36,6 +41,13 @@ public:
         for (int y = 0; y < fr.h; ++y)
             for (int x = 0; x < fr.w; ++x) fr.px[static_cast<size_t>(y) * fr.w + x] = f.pixels.bits[y * f.pixels.stride + x];
         fr.shaped = f.shape != nullptr;
+        g_lastArea.clear();
+        if (f.dirtyArea) {
+            int n = 0;
+            const pixman_box32_t* b = pixman_region32_rectangles(const_cast<pixman_region32_t*>(f.dirtyArea), &n);
+            for (int i = 0; i < n; ++i) g_lastArea.push_back(RECT{b[i].x1, b[i].y1, b[i].x2, b[i].y2});
+        }
+        ++g_presents;
         fr.perPixel = f.perPixelAlpha;
         fr.alpha = f.constantAlpha;
     }
@@ -50,6 +62,8 @@ protected:
         RegisterDriver("record", [] { return std::unique_ptr<Driver>(new RecordingDriver); });
         ASSERT_TRUE(UseDriver("record"));
         g_frames.clear();
+        g_lastArea.clear();
+        g_presents = 0;
         WindowTest::SetUp();
     }
     void TearDown() override
@@ -319,6 +333,132 @@ TEST_F(Painting, ShapesAndLayeredWindowsReachTheDriver)
     PaintAllNow();
     EXPECT_EQ(g_frames[c].alpha, 128);
     EXPECT_FALSE(SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA)); // not layered
+}
+
+// The driver is told which pixels DCs drew on since the last present: a DC
+// that drew nothing changes nothing, and a new size presents the whole frame.
+TEST_F(Painting, PresentsNameWhatWasDrawn)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND c = Child("c", p, Rect(10, 20, 40, 50));
+    FillOnPaint(p, RGB(255, 0, 0));
+    FillOnPaint(c, RGB(0, 255, 0));
+    PaintAllNow();
+    HDC dc = GetDC(c);
+    RECT r{0, 0, 5, 5};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(c, dc);
+    PaintAllNow();
+    EXPECT_EQ(g_lastArea, (std::vector<RECT>{Rect(10, 20, 40, 50)}));
+    EXPECT_EQ(g_frames[p].At(12, 22), 0u);
+    EXPECT_EQ(g_frames[p].At(20, 30), Bgr(RGB(0, 255, 0)));
+    const int presents = g_presents;
+    ReleaseDC(p, GetDC(p));
+    PaintAllNow();
+    EXPECT_EQ(g_presents, presents) << "nothing drawn, nothing presented";
+    SetWindowPos(p, 0, 0, 0, 120, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    PaintAllNow();
+    EXPECT_TRUE(g_lastArea.empty()) << "a new size: the whole frame";
+    EXPECT_EQ(g_frames[p].At(110, 5), Bgr(RGB(255, 0, 0)));
+}
+
+// A window that copies a kept picture skips the copy while its pixels still
+// show it, and copies again once anything drew over them: another window's
+// DC, its own drawing after the copy, a new buffer, a new picture, a parent
+// that paints over its children.
+TEST_F(Painting, KeptPicturesAreCopiedAgainOnceSomethingDrewOverThem)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND c = Child("c", p, Rect(10, 10, 50, 50));
+    FillOnPaint(p, RGB(255, 0, 0));
+    uint32_t* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection32(40, 40, &bits);
+    HDC mem = CreateCompatibleDC(0);
+    SelectObject(mem, bmp);
+    auto drawPicture = [&](uint32_t seed) {
+        for (int i = 0; i < 40 * 40; ++i) bits[i] = (seed * 977u + static_cast<uint32_t>(i) * 2654435761u) & 0xFFFFFFu;
+    };
+    uint32_t seed = 1;
+    drawPicture(seed);
+    uint64_t number = NewPictureNumber();
+    int copies = 0;
+    bool invertAfter = false;
+    On(c, [&](HWND self, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND) return 1;
+        if (m != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(self, &ps);
+        const RECT all{0, 0, 40, 40};
+        if (!DcShowsPicture(dc, all, number)) {
+            ++copies;
+            BitBlt(dc, 0, 0, 40, 40, mem, 0, 0, SRCCOPY);
+            DcNotePicture(dc, all, number);
+        }
+        if (invertAfter) PatBlt(dc, 0, 0, 10, 10, DSTINVERT);
+        EndPaint(self, &ps);
+        return 0;
+    });
+    auto repaint = [&] { RedrawWindow(p, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); };
+    // The child's pixels against the picture, its top-left 10 x 10 inverted or not.
+    auto showsPicture = [&] {
+        const Frame& f = g_frames[p];
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint32_t want = bits[y * 40 + x] & 0xFFFFFFu;
+                if (invertAfter && x < 10 && y < 10) want ^= 0xFFFFFFu;
+                if (f.At(10 + x, 10 + y) != want) return false;
+            }
+        return f.At(5, 5) == Bgr(RGB(255, 0, 0));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool copied;
+    } steps[] = {
+        {"first paint", [] {}, true},
+        {"nothing drew over it", [] {}, false},
+        {"another window's DC, drawing beyond its window", [&] {
+             HWND other = Child("o", p, Rect(60, 60, 90, 90));
+             HDC dc = GetDC(other);
+             SetViewportOrgEx(dc, -50, -50, nullptr); // reaches no further than its own window
+             RECT r{0, 0, 100, 100};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+             ReleaseDC(other, dc);
+             DestroyWindow(other);
+         }, false},
+        {"its parent's DC drew over it", [&] {
+             SetWindowLongPtr(p, GWL_STYLE, GetWindowLongPtr(p, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CLIPCHILDREN));
+             HDC dc = GetDC(p);
+             RECT r{0, 0, 30, 30};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+             ReleaseDC(p, dc);
+             SetWindowLongPtr(p, GWL_STYLE, GetWindowLongPtr(p, GWL_STYLE) | WS_CLIPCHILDREN);
+         }, true},
+        {"its own drawing after the copy", [&] { invertAfter = true; }, false},
+        {"its own drawing the paint before", [] {}, true},
+        {"its own drawing after its own copy", [] {}, true},
+        {"a new picture", [&] {
+             invertAfter = false;
+             drawPicture(++seed);
+             number = NewPictureNumber();
+         }, true},
+        {"a new buffer", [&] { SetWindowPos(p, 0, 0, 0, 120, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE); }, true},
+        {"a parent that paints over its children", [&] {
+             SetWindowLongPtr(p, GWL_STYLE, GetWindowLongPtr(p, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CLIPCHILDREN));
+         }, true},
+        {"and again", [] {}, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = copies;
+        step.change();
+        PaintAllNow();
+        repaint();
+        EXPECT_EQ(copies - before, step.copied ? 1 : 0);
+        EXPECT_TRUE(showsPicture());
+    }
+    DeleteDC(mem);
+    DeleteObject(bmp);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 using namespace win;
 using namespace win::test;
@@ -359,4 +361,46 @@ TEST_F(TextTest, HostileInputNeverEscapesTheTarget)
     RECT r{0, 0, 10, 10};
     EXPECT_EQ(DrawTextOn(c.st, u"ab", &r, 0), 16);
     EXPECT_EQ(DrawTextOn(c.st, u"ab", nullptr, 0), 0);
+}
+
+// Layouts are kept between draws: each draw in a run of changes (width, font,
+// text, flags) shows what a first draw of it shows, taken on a thread that
+// has kept nothing yet.
+TEST_F(TextTest, KeptLayoutsDrawAsFreshOnes)
+{
+    ScopedFont large{TestFont(-24)};
+    const struct {
+        const char16_t* text;
+        int width;
+        bool largeFont;
+        UINT format;
+    } steps[] = {
+        {u"aa bb cc", 80, false, DT_WORDBREAK},
+        {u"aa bb cc", 80, false, DT_WORDBREAK},
+        {u"aa bb cc", 39, false, DT_WORDBREAK},
+        {u"aa bb cc", 39, true, DT_WORDBREAK},
+        {u"aa bb cd", 39, true, DT_WORDBREAK},
+        {u"&aa bb cd", 39, true, DT_WORDBREAK},
+        {u"&aa bb cd", 39, true, DT_WORDBREAK | DT_NOPREFIX},
+        {u"&aa bb cd", 39, true, DT_SINGLELINE | DT_END_ELLIPSIS},
+        {u"aa\tb", 80, false, DT_EXPANDTABS},
+        {u"aa\tb", 80, false, 0},
+    };
+    auto draw = [&](const auto& s, RECT* calc) {
+        TextCanvas c(100, 80, s.largeFont ? large.h : font.h);
+        RECT r{2, 2, 2 + s.width, 78};
+        *calc = r;
+        DrawTextOn(c.st, s.text, calc, s.format | DT_CALCRECT);
+        DrawTextOn(c.st, s.text, &r, s.format);
+        return c.pixels;
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.width << " " << s.largeFont << " " << s.format);
+        RECT keptCalc, freshCalc;
+        const std::vector<uint32_t> kept = draw(s, &keptCalc);
+        std::vector<uint32_t> fresh;
+        std::thread([&] { fresh = draw(s, &freshCalc); }).join();
+        EXPECT_TRUE(kept == fresh);
+        EXPECT_TRUE(EqualRect(&keptCalc, &freshCalc));
+    }
 }

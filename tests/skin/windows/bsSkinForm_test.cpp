@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -592,6 +593,63 @@ TEST_F(SkinFormTest, HoverAndSkinChangeShowOnScreen)
     EXPECT_GT(changed, 260) << "the caption row takes the default look";
     if (dir) {
         EXPECT_TRUE(headless::SaveWindowShot(form->Handle(), std::string(dir) + "/defaultform.png"));
+    }
+}
+
+// The frame's borders and the client's tile are kept between paints: after
+// each change the user can make, a paint from what is kept shows the same
+// pixels as one that cuts everything from the skin again.
+TEST_F(SkinFormTest, KeptFramePicturesPaintAsAFreshCut)
+{
+    LoadSkin("skin2.skn");
+    ShowForm();
+    auto fullRepaint = [&] {
+        RedrawWindow(form->Handle(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return headless::WindowImage(form->Handle());
+    };
+    auto* other = new TForm(Application);
+    other->SetBounds(700, 500, 200, 100);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"shown", [] {}},
+        {"wider and taller", [&] { form->SetBounds(100, 100, 520, 360); }},
+        {"narrower", [&] { form->SetBounds(100, 100, 330, 360); }},
+        {"inactive", [&] { other->Show(); }},
+        {"active again", [&] { form->SetFocus(); SetActiveWindow(form->Handle()); }},
+        {"new caption", [&] { form->SetCaption("Another caption"); }},
+        // The form lets go of a skin before the fixture frees it.
+        {"other skin", [&] {
+             skf->SetSkinData(nullptr);
+             LoadSkin("skin1.skn");
+         }},
+        {"first skin again", [&] {
+             skf->SetSkinData(nullptr);
+             LoadSkin("skin2.skn");
+         }},
+        {"skin edited in place", [&] {
+             skin->ClientRect.left += 3;
+             skin->Touch();
+         }},
+        {"skin picture redrawn", [&] {
+             Image img = skin->Picture.ToImage();
+             const RECT c = skin->ClientRect;
+             for (int y = c.top; y < c.bottom; ++y)
+                 for (int x = c.left; x < c.right; ++x)
+                     if ((x + y) % 3 == 0) img.At(x, y) = 0xFF204080u;
+             skin->Picture.Assign(std::move(img));
+             skin->Touch();
+         }},
+    };
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change();
+        Pump();
+        PaintAllNow();
+        const Image kept = fullRepaint();
+        skf->DropPaintPictures();
+        const Image fresh = fullRepaint();
+        ASSERT_GT(kept.width, 0);
+        ASSERT_EQ(kept.width, fresh.width);
+        EXPECT_TRUE(kept.pixels == fresh.pixels);
     }
 }
 

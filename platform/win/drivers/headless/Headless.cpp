@@ -8,13 +8,47 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win::headless {
 
 namespace {
+
+// A frame's copy is read only when a test looks at the screen: its stores
+// bypass the cache, so they neither fetch the old pixels nor push out the
+// pictures the next paint draws from.
+void CopyFrame(uint32_t* to, const uint32_t* from, size_t n)
+{
+#if defined(__SSE2__)
+    size_t i = 0;
+    while (i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0) {
+        to[i] = from[i];
+        ++i;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+    }
+    _mm_sfence();
+    for (; i < n; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, n * sizeof(uint32_t));
+#endif
+}
 
 struct Window {
     TopLevelInfo info;
@@ -69,21 +103,43 @@ public:
         if (!f.pixels.bits || f.pixels.width <= 0 || f.pixels.height <= 0) return;
         // A frame of the size already held takes only its changed part.
         RECT part{0, 0, f.pixels.width, f.pixels.height};
-        if (w.width == f.pixels.width && w.height == f.pixels.height &&
-            w.pixels.size() == static_cast<size_t>(w.width) * static_cast<size_t>(w.height)) {
+        const bool held = w.width == f.pixels.width && w.height == f.pixels.height &&
+                          w.pixels.size() == static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
+        if (held) {
             part = RECT{std::max<LONG>(0, f.dirty.left), std::max<LONG>(0, f.dirty.top),
                         std::min<LONG>(w.width, f.dirty.right), std::min<LONG>(w.height, f.dirty.bottom)};
         }
         w.width = f.pixels.width;
         w.height = f.pixels.height;
         w.pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
-        for (int y = part.top; y < part.bottom && part.left < part.right; ++y)
-            std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
-                        part.right - part.left, w.pixels.begin() + static_cast<long>(y) * w.width + part.left);
+        std::vector<RECT> pieces{part};
+        if (held && f.dirtyArea) {
+            // Only what changed, where the window system knows it.
+            Region changed;
+            pixman_region32_copy(changed.get(), const_cast<pixman_region32_t*>(f.dirtyArea));
+            changed.Intersect(Region(part));
+            pieces = changed.Rects();
+        }
+        for (const RECT& piece : pieces)
+            CopyPart(w, f, piece);
         w.shaped = f.shape != nullptr;
         if (f.shape) pixman_region32_copy(w.shape.get(), const_cast<pixman_region32_t*>(f.shape));
         w.perPixel = f.perPixelAlpha;
         w.alpha = f.constantAlpha;
+    }
+
+    static void CopyPart(Window& w, const FrameImage& f, const RECT& part)
+    {
+        if (part.left == 0 && part.right == w.width && f.pixels.stride == w.width && part.top < part.bottom) {
+            // Whole rows are one block: a single copy.
+            CopyFrame(w.pixels.data() + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
+                      f.pixels.bits + static_cast<size_t>(part.top) * static_cast<size_t>(w.width),
+                      static_cast<size_t>(part.bottom - part.top) * static_cast<size_t>(w.width));
+        } else {
+            for (int y = part.top; y < part.bottom && part.left < part.right; ++y)
+                std::copy_n(f.pixels.bits + static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + part.left,
+                            part.right - part.left, w.pixels.begin() + static_cast<long>(y) * w.width + part.left);
+        }
     }
     void SetCursorShape(HCURSOR c) override { cursor_ = c; }
     void Beep() override { ++beeps_; }
