@@ -216,17 +216,17 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     }
     // WS_CLIPSIBLINGS: siblings above the window (earlier in the parent's
     // list), and those above each such ancestor, cover it.
-    for (Wnd* c = w; c && !IsTopLevel(c); c = GetWnd(c->parent)) {
+    for (int i = 0; i + 1 < depth; ++i) {
+        Wnd* c = chain[i].w;
         if (!(c->style & WS_CLIPSIBLINGS)) continue;
-        Wnd* p = GetWnd(c->parent);
-        if (!p) break;
-        const POINT po = ClientOrigin(p);
+        Wnd* p = chain[i + 1].w;
+        const POINT po = chain[i + 1].client;
         for (HWND s : p->children) {
             if (s == c->hwnd) break;
             Wnd* sw = GetWnd(s);
             if (!sw || !(sw->style & WS_VISIBLE)) continue;
             RECT r = sw->rect;
-            OffsetRect(&r, po.x - rootOrg.x, po.y - rootOrg.y);
+            OffsetRect(&r, po.x, po.y);
             vis.Subtract(Region(r));
         }
     }
