@@ -11,6 +11,7 @@
 #include "platform/components/Timer.h"
 #include "platform/win/Driver.h"
 #include "platform/win/Window.h"
+#include "platform/win/drivers/headless/Headless.h"
 #include "skin/controls/bsSkinExPanel.h"
 #include "skin/controls/bsSkinListView.h"
 #include "skin/controls/bsSkinMenuButton.h"
@@ -137,8 +138,9 @@ void FillPage(TForm* form, TbsSkinData* skin)
 
 namespace {
 
-int RunBasicPage(const std::string& skins, const std::string& /*png*/, int exitAfter)
+int RunBasicPage(const std::string& skins, const std::string& png, int exitAfter)
 {
+    if (!png.empty()) win::headless::Use();
     Application->Initialize();
     Skin pages[2];
     const char* files[2] = {"/skin1.skn", "/skin2.skn"};
@@ -160,7 +162,7 @@ int RunBasicPage(const std::string& skins, const std::string& /*png*/, int exitA
         FillPage(form, skin);
         form->Show();
     }
-    return skingallery::RunShownPage(exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("basic", RunBasicPage);

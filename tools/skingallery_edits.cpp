@@ -9,6 +9,7 @@
 #include "platform/components/Form.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Driver.h"
+#include "platform/win/drivers/headless/Headless.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/boxes/bsSkinMemo.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
@@ -110,9 +111,10 @@ Column Fill(TForm* f, TbsSkinData* skin)
 
 namespace {
 
-int RunEditsPage(const std::string& skins, const std::string& /*png*/, int exitAfter)
+int RunEditsPage(const std::string& skins, const std::string& png, int exitAfter)
 {
     const std::string& focus = skingallery::FocusArg();
+    if (!png.empty()) win::headless::Use();
     Application->Initialize();
     Page pages[2];
     const char* files[2] = {"/skin1.skn", "/skin2.skn"};
@@ -148,7 +150,7 @@ int RunEditsPage(const std::string& skins, const std::string& /*png*/, int exitA
     else
         first.password->SetFocus();
     if (focus == "slider") first.track->ShowTrackBar();
-    return skingallery::RunShownPage(exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("edits", RunEditsPage);

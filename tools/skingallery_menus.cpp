@@ -9,6 +9,7 @@
 #include "platform/components/Timer.h"
 #include "platform/win/Driver.h"
 #include "platform/win/Window.h"
+#include "platform/win/drivers/headless/Headless.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
 #include "tools/skingallery_pages.h"
@@ -57,8 +58,9 @@ struct Page {
 namespace {
 
 // Menus are popups of their own: the page runs under X only and writes no PNG.
-int RunMenusPage(const std::string& skins, const std::string& /*png*/, int exitAfter)
+int RunMenusPage(const std::string& skins, const std::string& png, int exitAfter)
 {
+    if (!png.empty()) win::headless::Use();
     Application->Initialize();
     Page pages[2];
     const char* files[2] = {"/skin1.skn", "/skin2.skn"};
@@ -95,7 +97,7 @@ int RunMenusPage(const std::string& skins, const std::string& /*png*/, int exitA
         for (int k = 0; k < 2; ++k) level->KeyDown(win::VK_DOWN);
         level->KeyDown(win::VK_RIGHT);
     }
-    return skingallery::RunShownPage(exitAfter);
+    return skingallery::ShowDesktopPage(png, exitAfter);
 }
 
 const bool registered = skingallery::RegisterPage("menus", RunMenusPage);
