@@ -3,6 +3,7 @@
 #include "libs/AVEngine/AVControl.h"
 #include "libs/AVEngine/CapturePreview.h"
 #include "platform/win/Encoding.h"
+#include "platform/win/Multimedia.h"
 
 #include <string>
 
@@ -56,3 +57,12 @@ QUENLO_EXPORT int32_t ReadCapturePreview(void* APreview, uint32_t* APixels, int3
 }
 
 QUENLO_EXPORT void CloseCapturePreview(void* APreview) { delete static_cast<av::CapturePreview*>(APreview); }
+
+// For tests of a program that loads this library: its own copy of the sound
+// layer plays into the null device and hears a tone of AToneHz (0: silence)
+// on its input, whatever sound hardware the machine has.
+QUENLO_EXPORT void AVEngineUseNullAudio(uint32_t AToneHz)
+{
+    win::mm::SelectWaveBackend("null");
+    win::mm::SetNullAudio({AToneHz, false});
+}

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -48,6 +49,12 @@ protected:
         for (const char* lib : {"libEngineHost.so", "libAVEngine.so"})
             std::filesystem::create_symlink(std::string(std::getenv("QUENLO_BIN_DIR")) + "/" + lib,
                                             dir.Path() + lib);
+        // The library keeps its own copy of the sound layer: give it the tone too.
+        avLib = dlopen((dir.Path() + "libAVEngine.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(avLib, nullptr) << dlerror();
+        auto useNullAudio = reinterpret_cast<void (*)(uint32_t)>(dlsym(avLib, "AVEngineUseNullAudio"));
+        ASSERT_NE(useNullAudio, nullptr);
+        useNullAudio(440);
         SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
         options.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
         std::string err;
@@ -67,6 +74,8 @@ protected:
         service.Stop();
         win::mm::SetNullAudio({});
         unsetenv("QUENLO_CAMERA");
+        if (avLib)
+            dlclose(avLib);
         FormTest::TearDown();
     }
     TfrmRoom* Enter(int32_t AUserID, const char* APassword)
@@ -103,6 +112,7 @@ protected:
     server::DemoServer service;
     std::vector<TfrmRoom*> rooms;
     std::vector<std::string> boxes;
+    void* avLib = nullptr;
 };
 
 TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
@@ -117,8 +127,12 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     ASSERT_TRUE(Until([&] {
         own = FrameOf(speaker, 10001);
         seen = FrameOf(viewer, 10001);
-        return own && seen && seen->avngn->GetVisible() && seen->GaugeVolume->GetValue() > 0;
-    }, 30000)) << "the viewer's frame shows the picture and the sound level"; // generous: a loaded machine decodes late
+        return own && seen && seen->avngn->GetVisible();
+    }, 30000)) << "the viewer's frame shows the picture"; // generous: a loaded machine decodes late
+    // The level comes every 100 ms: after a few, the gauge shows what was heard, not its first value.
+    Until([] { return false; }, 300);
+    EXPECT_TRUE(Until([&] { return seen->GaugeVolume->GetValue() > 0; }, 30000))
+        << "the viewer's gauge shows the speaker's sound level";
     EXPECT_EQ(speaker->OwnVideoFrame(), viewer->Frames()[0].UserID == 10001 ? 0 : speaker->OwnVideoFrame());
     EXPECT_FALSE(own->AudioOn()) << "the own sound is not played back";
     EXPECT_TRUE(seen->AudioOn());
