@@ -51,8 +51,11 @@ const CurlApi* Curl()
                          Bind(lib, a.multi_perform, "curl_multi_perform") &&
                          Bind(lib, a.multi_info_read, "curl_multi_info_read") &&
                          Bind(lib, a.multi_poll, "curl_multi_poll") && Bind(lib, a.multi_wakeup, "curl_multi_wakeup");
+        if (!all) {
+            dlclose(lib);
+            return nullptr;
+        }
         // Kept loaded for the process's life, like a linked library.
-        if (!all) return nullptr;
         // Once, before any handle: the global start is not thread-safe.
         a.global_init(CURL_GLOBAL_DEFAULT);
         return &a;
