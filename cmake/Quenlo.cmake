@@ -148,8 +148,8 @@ set(QUENLO_PLAIN_SOURCES
 set(QUENLO_PCH_NEVER_REGEX "X11|^<chrono>$")
 
 # quenlo_speed_up(<target> [TEST])
-# Called for every target once all folders are read (quenlo_speed_up_all), so
-# that sources a folder's CMakeLists.txt adds late join in too.
+# Called for every target by quenlo_speed_up_all, which the root CMakeLists.txt
+# calls once all folders are read, so that sources a folder adds late join in too.
 # A unity build of the target, and a precompiled header of the standard headers
 # that two of its sources include and the project headers that a third include (a test target:
 # GoogleTest always). The header is compiled with the target's own flags
@@ -300,7 +300,6 @@ function(quenlo_speed_up_all)
     endif()
   endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quenlo_speed_up_all)
 
 # Text in our sources is UTF-8; string literals are stored as CP936 (GBK) bytes,
 # the system's ANSI code page. clang knows only UTF-8 as execution charset, so
