@@ -191,12 +191,15 @@ private:
                 todo.swap(requests_);
             }
             for (auto& r : todo) Serve(r);
+            // XPending flushes before it looks, so when it says nothing is
+            // queued the socket is the only place left to wait on. A flush of
+            // its own after it could read an event off the socket into Xlib's
+            // queue, and the poll below would then sleep through it.
             while (XPending(dpy_)) {
                 XEvent e;
                 XNextEvent(dpy_, &e);
                 Handle(e);
             }
-            XFlush(dpy_);
             pollfd fds[2];
             fds[0].fd = ConnectionNumber(dpy_);
             fds[0].events = POLLIN;
