@@ -33,6 +33,9 @@ public:
         transfer_.Cancel();
     }
     bool Cancelled() const { return cancelled_; }
+    // Cancels every fetch still running and waits for their workers: called
+    // before the program ends. Their callbacks never run.
+    static void StopAll();
 
     // Largest body accepted; beyond it the transfer fails.
     static constexpr size_t kMaxBody = 32u * 1024 * 1024;

@@ -7,6 +7,7 @@
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/components/Application.h"
+#include "platform/html/UrlFetch.h"
 
 int RunMainBlock(const TProgramImports& AImports)
 {
@@ -40,5 +41,7 @@ int RunMainBlock(const TProgramImports& AImports)
     Application->MainForm = nullptr;
     frmLogin = nullptr;
     frmHall = nullptr;
+    // Pages still loading are abandoned before the program ends.
+    html::Fetch::StopAll();
     return 0;
 }

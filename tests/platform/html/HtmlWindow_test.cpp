@@ -2,6 +2,7 @@
 // fixed-metric test font (20 px: one-byte characters are 10 px wide, lines
 // 20 px high).
 #include "platform/html/HtmlWindow.h"
+#include "platform/html/UrlFetch.h"
 
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
@@ -557,6 +558,25 @@ TEST_F(ViewTest, HttpErrorsAndStopsGiveAPlainOutcome)
     }
     EXPECT_EQ(view->GetDocument().InnerText(view->GetDocument().Body()), "kept");
     EXPECT_EQ(events.size(), 1u); // the before-navigate only
+}
+
+TEST_F(ViewTest, StopAllCancelsFetchesInFlightAndWaitsForThem)
+{
+    // The program ends while a page is still loading: the transfer is given
+    // up at once rather than after its time limit, and its callback never runs.
+    TinyServer server(HttpResponse("200 OK", "text/html", "<body>late</body>"));
+    server.hold_ = true;
+    bool called = false;
+    auto fetch = html::Fetch::Start(server.Url("/held"), 60000, [&](const html::FetchResult&) { called = true; });
+    ASSERT_TRUE(PumpUntil([&] { return !server.requests_.empty(); })) << "the request reached the server";
+    html::Fetch::StopAll();
+    EXPECT_TRUE(fetch->Cancelled());
+    server.hold_ = false;
+    for (int i = 0; i < 20; ++i) {
+        PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(called);
 }
 
 TEST_F(ViewTest, PicturesOfAPageLoadOverHttp)
