@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 namespace win {
@@ -48,17 +49,64 @@ HWND FindInTree(HWND h)
 
 } // namespace
 
+namespace {
+
+// Back buffers of top-level windows are a few megabytes each; a window made
+// again (a skinned frame taking over) or resized would otherwise take fresh
+// pages from the system and fault each one in. Released buffers wait here
+// for the next window of about their size.
+struct SpareBuffers {
+    static constexpr size_t kMax = 4;
+    static constexpr size_t kMinPixels = 64 * 1024;
+    std::mutex m;
+    std::vector<std::vector<uint32_t>> items;
+
+    std::vector<uint32_t> Take(size_t pixels)
+    {
+        std::lock_guard lock(m);
+        size_t best = items.size();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].capacity() >= pixels && (best == items.size() || items[i].capacity() < items[best].capacity()))
+                best = i;
+        // A much larger buffer would keep its unused pages resident.
+        if (best == items.size() || items[best].capacity() > pixels + pixels / 2) return {};
+        std::vector<uint32_t> v = std::move(items[best]);
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(best));
+        return v;
+    }
+
+    void Give(std::vector<uint32_t>&& v)
+    {
+        if (v.capacity() < kMinPixels) return;
+        std::vector<uint32_t> keep = std::move(v);
+        std::lock_guard lock(m);
+        if (items.size() == kMax) items.erase(items.begin()); // the oldest goes
+        items.push_back(std::move(keep));
+    }
+};
+
+SpareBuffers& Spares()
+{
+    static SpareBuffers s;
+    return s;
+}
+
+} // namespace
+
 void EnsureBuffer(Wnd* root)
 {
     int wdt = std::max<LONG>(0, RectW(root->rect)), hgt = std::max<LONG>(0, RectH(root->rect));
     if (root->bufW == wdt && root->bufH == hgt && root->buffer.size() == static_cast<size_t>(wdt) * hgt) return;
-    std::vector<uint32_t> nb(static_cast<size_t>(wdt) * static_cast<size_t>(hgt), 0xFF000000u);
+    const size_t pixels = static_cast<size_t>(wdt) * static_cast<size_t>(hgt);
+    std::vector<uint32_t> nb = Spares().Take(pixels);
+    nb.assign(pixels, 0xFF000000u);
     // Keep what fits, so a resize does not flash black before the repaint.
     int cw = std::min(wdt, root->bufW), ch = std::min(hgt, root->bufH);
     for (int y = 0; y < ch; ++y)
         std::memcpy(&nb[static_cast<size_t>(y) * wdt], &root->buffer[static_cast<size_t>(y) * root->bufW],
                     static_cast<size_t>(cw) * 4);
     root->buffer.swap(nb);
+    Spares().Give(std::move(nb));
     root->bufW = wdt;
     root->bufH = hgt;
     if (root->keptPictures) root->keptPictures->shown.clear();
@@ -66,7 +114,8 @@ void EnsureBuffer(Wnd* root)
 
 void ReleaseWindowBuffers(Wnd* w)
 {
-    std::vector<uint32_t>().swap(w->buffer);
+    Spares().Give(std::move(w->buffer));
+    w->buffer = {};
     w->bufW = w->bufH = 0;
     std::vector<uint32_t>().swap(w->layeredPixels);
     if (w->keptPictures) w->keptPictures->shown.clear();

@@ -173,4 +173,39 @@ TEST_F(Headless, InjectedClicksReachTheWindowUnderThePointer)
     EXPECT_EQ(headless::Beeps(), 1);
 }
 
+TEST_F(Headless, AWindowShowsNoneOfAFreedWindowsPixelsAndAResizeKeepsWhatFits)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc; // draws nothing of its own
+        wc.lpszClassName = "Blank";
+        RegisterClass(wc);
+    }
+    // Back buffers are recycled between windows of about one size.
+    HWND red = Make(Rect(0, 0, 400, 300), RGB(255, 0, 0));
+    PaintAllNow();
+    ASSERT_EQ(headless::WindowImage(red).At(200, 150), Px(RGB(255, 0, 0)));
+    DestroyWindow(red);
+    HWND blank = CreateWindowEx(0, "Blank", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    PaintAllNow();
+    Image fresh = headless::WindowImage(blank);
+    ASSERT_EQ(fresh.width, 400);
+    for (POINT p : {POINT{0, 0}, POINT{200, 150}, POINT{399, 299}}) EXPECT_EQ(fresh.At(p.x, p.y), 0xFF000000u);
+    // Growing keeps what was drawn; the new strip is black, not old pixels.
+    HDC dc = GetDC(blank);
+    RECT all{0, 0, 400, 300};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    ReleaseDC(blank, dc);
+    SetWindowPos(blank, 0, 0, 0, 400, 340, SWP_NOMOVE | SWP_NOZORDER);
+    PaintAllNow();
+    Image grown = headless::WindowImage(blank);
+    ASSERT_EQ(grown.height, 340);
+    EXPECT_EQ(grown.At(200, 150), Px(RGB(0, 255, 0)));
+    EXPECT_EQ(grown.At(200, 320), 0xFF000000u);
+}
+
 } // namespace
