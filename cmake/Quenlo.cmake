@@ -350,6 +350,12 @@ function(quenlo_tests name folder)
   # Line tables are enough for a failing test's stack; the full debug info of
   # the test code only made compiling and linking slower.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # The code under test is built with both sanitizers; the undefined-behaviour
+  # checks of the tests' own assertion macros doubled their compile time and
+  # guard nothing the product does.
+  if(QUENLO_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
