@@ -353,8 +353,11 @@ function(quenlo_tests name folder)
   # The code under test is built with both sanitizers; the undefined-behaviour
   # checks of the tests' own assertion macros doubled their compile time and
   # guard nothing the product does.
+  # Without them g++ 12 inlines deeper and reports its known false bounds
+  # warnings on string concatenation in test bodies.
   if(QUENLO_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined
+      -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
