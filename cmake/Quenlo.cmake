@@ -352,9 +352,8 @@ function(quenlo_tests name folder)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   # The code under test is built with both sanitizers; the undefined-behaviour
   # checks of the tests' own assertion macros doubled their compile time and
-  # guard nothing the product does.
-  # Without them g++ 12 inlines deeper and reports its known false bounds
-  # warnings on string concatenation in test bodies.
+  # guard nothing the product does. Without those checks g++ 12 inlines deeper
+  # and gives its known false bounds warnings on string concatenation.
   if(QUENLO_SANITIZE)
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined
       -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)

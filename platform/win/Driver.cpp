@@ -151,11 +151,7 @@ void NotifyExposed(HWND hwnd)
 {
     PostCall([hwnd] {
         Wnd* w = GetWnd(hwnd);
-        if (w && IsTopLevel(w)) {
-            w->needPresent = true;
-            w->presentWhole = true;
-            w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
-        }
+        if (w && IsTopLevel(w)) PresentWhole(w);
     });
 }
 

@@ -47,10 +47,6 @@ HWND FindInTree(HWND h)
     return 0;
 }
 
-} // namespace
-
-namespace {
-
 // Back buffers of top-level windows are a few megabytes each; a window made
 // again (a skinned frame taking over) or resized would otherwise take fresh
 // pages from the system and fault each one in. Released buffers wait here
@@ -75,13 +71,13 @@ struct SpareBuffers {
         return v;
     }
 
-    void Give(std::vector<uint32_t>&& v)
+    // Takes the buffer; one too small to keep is freed here.
+    void Give(std::vector<uint32_t> v)
     {
         if (v.capacity() < kMinPixels) return;
-        std::vector<uint32_t> keep = std::move(v);
         std::lock_guard lock(m);
         if (items.size() == kMax) items.erase(items.begin()); // the oldest goes
-        items.push_back(std::move(keep));
+        items.push_back(std::move(v));
     }
 };
 
@@ -114,8 +110,7 @@ void EnsureBuffer(Wnd* root)
 
 void ReleaseWindowBuffers(Wnd* w)
 {
-    Spares().Give(std::move(w->buffer));
-    w->buffer = {};
+    Spares().Give(std::move(w->buffer)); // leaves it empty
     w->bufW = w->bufH = 0;
     std::vector<uint32_t>().swap(w->layeredPixels);
     if (w->keptPictures) w->keptPictures->shown.clear();
@@ -174,6 +169,14 @@ void AfterPaintDispatch(HWND h, uint32_t before)
     w->internalPaint = false;
 }
 
+void PresentWhole(Wnd* w, SIZE size)
+{
+    w->needPresent = w->presentWhole = true;
+    w->presentDirty = RECT{0, 0, size.cx, size.cy};
+}
+
+void PresentWhole(Wnd* w) { PresentWhole(w, SIZE{RectW(w->rect), RectH(w->rect)}); }
+
 namespace {
 
 void MarkDrawn(HWND root, const Region& area)
@@ -199,8 +202,8 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
         Wnd* w;
         POINT window, client;
     };
-    // Painting never re-enters here, so one list serves every call.
-    static std::vector<Link> chain;
+    // Painting never re-enters here, so one list serves every call of a thread.
+    thread_local std::vector<Link> chain;
     chain.clear();
     for (Wnd* p = w; p; p = IsTopLevel(p) ? nullptr : GetWnd(p->parent)) chain.push_back(Link{p, {}, {}});
     const int depth = static_cast<int>(chain.size());
@@ -247,7 +250,7 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     }
     if (w->style & WS_CLIPCHILDREN) {
         const POINT co = chain[0].client;
-        static std::vector<RECT> shown; // as chain: never re-entered
+        thread_local std::vector<RECT> shown; // as chain: never re-entered
         shown.clear();
         for (HWND c : w->children) {
             Wnd* cw = GetWnd(c);
@@ -595,8 +598,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
         w->hasRegion = false;
     }
     if (IsTopLevel(w)) {
-        w->needPresent = w->presentWhole = true;
-        w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
+        PresentWhole(w);
     } else if (ReallyVisible(w)) {
         if (Wnd* p = GetWnd(w->parent)) {
             Region r(w->rect);
@@ -627,8 +629,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     w->hasLayeredPicture = false; // the window paints itself again
     std::vector<uint32_t>().swap(w->layeredPixels);
     if (IsTopLevel(w)) {
-        w->needPresent = w->presentWhole = true;
-        w->presentDirty = RECT{0, 0, RectW(w->rect), RectH(w->rect)};
+        PresentWhole(w);
     }
     return TRUE;
 }
@@ -688,10 +689,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dst, const SIZE* size, HDC
     POINT at = dst ? *dst : POINT{w->rect.left, w->rect.top};
     if (at.x != w->rect.left || at.y != w->rect.top || sz.cx != RectW(w->rect) || sz.cy != RectH(w->rect))
         SetWindowPos(hwnd, 0, at.x, at.y, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    if ((w = GetWnd(hwnd))) {
-        w->needPresent = w->presentWhole = true;
-        w->presentDirty = RECT{0, 0, sz.cx, sz.cy};
-    }
+    if ((w = GetWnd(hwnd))) PresentWhole(w, sz); // the picture's size
     return TRUE;
 }
 

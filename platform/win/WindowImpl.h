@@ -187,6 +187,10 @@ void InvalidateWindowArea(Wnd* w, const Region* clientRgn, bool erase, bool fram
 void ReleaseWindowBuffers(Wnd* w);
 void AfterPaintDispatch(HWND h, uint32_t invalidationsBefore);
 void EnsureBuffer(Wnd* root);
+// Something besides drawing changed a top-level window's pixels (shape,
+// alpha, a layered picture, an expose): the next present shows it whole.
+void PresentWhole(Wnd* w, SIZE size);
+void PresentWhole(Wnd* w);
 
 // Activation and focus helpers.
 void ActivateWindow(HWND h, WORD how);
