@@ -77,6 +77,11 @@ void TCustomForm::DoCreate()
 
 void TCustomForm::Loaded()
 {
+    if (loadedClientWidth_ >= 0) {
+        const int w = loadedClientWidth_, h = loadedClientHeight_;
+        loadedClientWidth_ = loadedClientHeight_ = -1;
+        TScrollingWinControl::SetClientSize(w, h);
+    }
     TScrollingWinControl::Loaded();
     DoCreate();
 }
@@ -128,8 +133,19 @@ void TCustomForm::CreateWnd()
     AttachMDI();
 }
 
+void TCustomForm::SetClientSize(int width, int height)
+{
+    if ((ComponentState() & csLoading) && !HandleAllocated()) {
+        loadedClientWidth_ = std::max(width, 0);
+        loadedClientHeight_ = std::max(height, 0);
+        return;
+    }
+    TScrollingWinControl::SetClientSize(width, height);
+}
+
 RECT TCustomForm::GetClientRect()
 {
+    if (loadedClientWidth_ >= 0 && !HandleAllocated()) return RECT{0, 0, loadedClientWidth_, loadedClientHeight_};
     // The frame depends on the window's styles, so the window answers.
     if (!HandleAllocated() && !(ComponentState() & csDestroying)) HandleNeeded();
     return TScrollingWinControl::GetClientRect();

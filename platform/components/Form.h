@@ -140,6 +140,10 @@ public:
     void ActivateMDIChild(TCustomForm* child);
 
     win::RECT GetClientRect() override;
+    // Set while the form's layout is read, the client size waits for the end
+    // of the layout, as reading a form from a stream does: the window is then
+    // made once, after every component that hooks it exists.
+    void SetClientSize(int width, int height) override;
     TCanvas* Canvas() { return &canvas_; }
     void DoCreate();
 
@@ -195,6 +199,8 @@ private:
     bool modal_ = false;
     bool active_ = false;
     bool created_ = false;
+    int loadedClientWidth_ = -1; // the client size a loading layout set
+    int loadedClientHeight_ = -1;
     bool releasing_ = false;
     bool destroyFired_ = false;
     void DoDestroy();

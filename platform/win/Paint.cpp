@@ -210,7 +210,9 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
     if (depth == 0) return 0;
     Wnd* root = chain[depth - 1].w;
     if (!IsTopLevel(root)) return 0;
-    EnsureBuffer(root);
+    // A window never shown gets no buffer for what is drawn while it is built:
+    // nobody sees it, and showing it paints it whole.
+    if ((root->style & WS_VISIBLE) || !root->buffer.empty()) EnsureBuffer(root);
     for (int i = depth - 1; i >= 0; --i) {
         Link& k = chain[i];
         k.window = i == depth - 1 ? POINT{0, 0}

@@ -289,3 +289,45 @@ TEST_F(TFormTest, AFormBeingFreedHearsNoActivationFromTheWindowsItOwns)
     EXPECT_EQ(activations, 0);
     EXPECT_EQ(Screen->FormCount(), 0);
 }
+
+// A layout that sets its client size first, as the program's windows do:
+// the window is made once, when the layout ends, with every hook of the
+// layout in place, and the aligned controls fill that size.
+TEST_F(TFormTest, ALaidOutClientSizeMakesTheWindowOnceWhenTheLayoutEnds)
+{
+    auto* f = new TForm(Application);
+    TPanel* fill = nullptr;
+    int made = 0;
+    {
+        TLayoutScope scope(f);
+        f->SetBorderStyle(TFormBorderStyle::bsSingle);
+        f->SetClientSize(412, 283);
+        EXPECT_FALSE(f->HandleAllocated()) << "the layout is still being read";
+        EXPECT_EQ(f->ClientWidth(), 412);
+        EXPECT_EQ(f->ClientHeight(), 283);
+        fill = new TPanel(f);
+        fill->SetParent(f);
+        fill->SetAlign(TAlign::alClient);
+        // A component that hooks the form's messages, as a skinned frame does.
+        auto old = f->WindowProc;
+        f->WindowProc = [&made, old](TMessage& m) {
+            if (m.Msg == WM_NCCREATE) ++made;
+            old(m);
+        };
+        EXPECT_FALSE(f->HandleAllocated());
+    }
+    ASSERT_TRUE(f->HandleAllocated());
+    EXPECT_EQ(made, 1) << "the window was made once, through the hook";
+    RECT c{};
+    GetClientRect(f->Handle(), &c);
+    EXPECT_EQ(RectW(c), 412);
+    EXPECT_EQ(RectH(c), 283);
+    EXPECT_GT(f->GetWidth(), 412) << "the frame is added outside the client area";
+    EXPECT_EQ(fill->GetWidth(), 412);
+    EXPECT_EQ(fill->GetHeight(), 283);
+    // Outside a layout the size applies at once.
+    f->SetClientSize(300, 200);
+    GetClientRect(f->Handle(), &c);
+    EXPECT_EQ(RectW(c), 300);
+    EXPECT_EQ(fill->GetHeight(), 200);
+}
