@@ -3,9 +3,11 @@
 #include "Client/ClientUI/app/MainBlock.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "libs/sdk/ClientEngine.h" // SetApplication, linked at load time
+#include "platform/win/StartUp.h"
 
 int main()
 {
+    win::PrepareStartUp();
     TProgramImports imports;
     imports.SetApplication = &SetApplication;
     RegisterRoomWindow();

@@ -76,6 +76,10 @@ std::shared_ptr<FontRenderer> MakeTestFontRenderer(const LOGFONTA& lf);
 // An installed font through fontconfig and FreeType; the test font when no
 // font can be loaded at all, so text still takes space on a bare system.
 std::shared_ptr<FontRenderer> MakeFreeTypeRenderer(const LOGFONTA& lf);
+
+// Starts resolving and opening the faces the windows use most on a worker
+// thread, once; the first text drawn then finds them ready.
+void PrepareFontsAhead();
 // The last few faces stay open (with their glyphs) after their last font is
 // deleted; this closes those no font uses, for measuring a cold start.
 void DropRecentFontFacesForTests();

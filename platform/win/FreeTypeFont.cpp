@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -103,6 +104,7 @@ struct FaceFile {
 };
 
 std::mutex fcLock;
+bool fcFinished = false; // under fcLock: fontconfig was freed at exit
 
 bool SameFamily(const char* a, const std::string& b)
 {
@@ -118,7 +120,13 @@ bool InitFontconfig()
 #ifdef QUENLO_LSAN
     __lsan::ScopedDisabler oneTimeState;
 #endif
-    return FcInit() == FcTrue && std::atexit([] { FcFini(); }) == 0;
+    // A look-up still running on the start-up worker finishes first, and none
+    // starts after.
+    return FcInit() == FcTrue && std::atexit([] {
+               std::lock_guard g(fcLock);
+               fcFinished = true;
+               FcFini();
+           }) == 0;
 }
 
 // The installed face best matching the first available family of the list;
@@ -129,7 +137,7 @@ std::optional<FaceFile> MatchFamilies(const std::vector<std::string>& families, 
     std::lock_guard g(fcLock);
     // fontconfig's own state is released at exit so leak checks stay quiet.
     static bool ready = InitFontconfig();
-    if (!ready)
+    if (!ready || fcFinished)
         return std::nullopt;
     FcPattern* pat = FcPatternCreate();
     if (!pat)
@@ -540,6 +548,27 @@ std::shared_ptr<FontRenderer> MakeFreeTypeRenderer(const LOGFONTA& lf)
     auto r = std::make_shared<FreeTypeRenderer>(lf, std::move(primary), std::move(fallback), ff->family);
     r->SetMetrics(lfHeight > 0 ? lfHeight : 0);
     return r;
+}
+
+void PrepareFontsAhead()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Reading fontconfig's configuration and opening the faces costs
+        // several milliseconds the program can spend building its first
+        // windows meanwhile. The worker only fills the caches the first text
+        // would fill; it is left to end on its own.
+        std::thread([] {
+            for (const char* face : {"宋体", "Tahoma"})
+                for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
+                    LOGFONTA lf;
+                    lf.lfHeight = -12;
+                    lf.lfWeight = weight;
+                    SetLogFontFace(&lf, face);
+                    MakeFreeTypeRenderer(lf);
+                }
+        }).detach();
+    });
 }
 
 // ---- font families ----------------------------------------------------------------

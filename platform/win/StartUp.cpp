@@ -1,0 +1,60 @@
+#include "platform/win/StartUp.h"
+
+#include "platform/win/FontEngine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENLO_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENLO_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace win {
+namespace {
+
+// About what the login and hall windows, the skins and the picture lists
+// take before the first paint.
+constexpr size_t kStartUpHeap = 24u << 20;
+
+void ReserveStartUpHeap()
+{
+#ifndef QUENLO_OWN_ALLOCATOR
+    // The skin readers and the other start-up threads share the main heap:
+    // an arena of their own would be faulted in page by page again.
+    mallopt(M_ARENA_MAX, 1);
+    // Pictures and window buffers come from the heap rather than from a
+    // mapping of their own each, which is faulted in anew every time, and a
+    // free at the heap's top keeps what the next window will use.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    void* block = std::malloc(kStartUpHeap);
+    if (!block) return;
+    const uintptr_t page = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    // Kernels before 5.14 refuse the advice; the heap is then faulted in as
+    // it is used, as before.
+    madvise(reinterpret_cast<void*>(first), kStartUpHeap - 2 * page, MADV_POPULATE_WRITE);
+    std::free(block);
+#endif
+}
+
+} // namespace
+
+void PrepareStartUp()
+{
+    ReserveStartUpHeap();
+    PrepareFontsAhead();
+}
+
+} // namespace win
