@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUENLO_OWN_ALLOCATOR 1
@@ -40,12 +41,17 @@ void ReserveStartUpHeap()
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     void* block = std::malloc(kStartUpHeap);
     if (!block) return;
-    const uintptr_t page = 4096;
+    constexpr uintptr_t page = 4096;
     const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    // Kernels before 5.14 refuse the advice; the heap is then faulted in as
-    // it is used, as before.
-    madvise(reinterpret_cast<void*>(first), kStartUpHeap - 2 * page, MADV_POPULATE_WRITE);
     std::free(block);
+    // On a worker, in pieces: the program goes on meanwhile, and a piece
+    // holds the address space's lock only briefly. Kernels before 5.14 refuse
+    // the advice; the heap is then faulted in as it is used, as before.
+    std::thread([first] {
+        constexpr size_t kPiece = 2u << 20;
+        for (size_t done = 0; done + kPiece <= kStartUpHeap - 2 * page; done += kPiece)
+            if (madvise(reinterpret_cast<void*>(first + done), kPiece, MADV_POPULATE_WRITE) != 0) return;
+    }).detach();
 #endif
 }
 
