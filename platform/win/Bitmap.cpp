@@ -58,6 +58,23 @@ HBITMAP CreateDIBSection32(int width, int height, uint32_t** bits)
     return h;
 }
 
+HBITMAP CreateDIBSection32(int width, int height, std::vector<uint32_t>& pixels, uint32_t** bits)
+{
+    if (bits)
+        *bits = nullptr;
+    if (!SizeOk(width, height) || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return 0;
+    auto o = std::make_unique<BitmapObject>();
+    o->surf = std::make_shared<Surface>();
+    o->surf->width = width;
+    o->surf->height = height;
+    o->surf->pixels.swap(pixels);
+    o->dib = true;
+    if (bits)
+        *bits = o->surf->pixels.empty() ? nullptr : o->surf->pixels.data();
+    return GdiAdd(std::move(o));
+}
+
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
 {
     if (bits)

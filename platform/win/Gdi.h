@@ -21,6 +21,7 @@
 #include "platform/win/Types.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace win {
 
@@ -109,6 +110,10 @@ struct BITMAP {
 // A 32-bit top-down DIB section of w x h pixels, zero-filled (zero size is
 // allowed: no pixels, bits nullptr). Negative or absurd sizes give 0.
 HBITMAP CreateDIBSection32(int width, int height, uint32_t** bits);
+// The same over pixels the caller already holds (width x height, top-down):
+// the section takes them over, with no fill or copy, and leaves the vector
+// empty; when no section is made the vector is left as it was.
+HBITMAP CreateDIBSection32(int width, int height, std::vector<uint32_t>& pixels, uint32_t** bits);
 // The general form: only 32-bit BI_RGB headers are taken; the rows are always
 // top-down whatever the sign of biHeight (callers ask for top-down).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);

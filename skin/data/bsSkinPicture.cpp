@@ -30,17 +30,14 @@ win::HBITMAP TbsSkinPicture::Handle() const
 {
     if (handle_ || Empty())
         return handle_;
+    // The section takes the decoded pixels over: no second copy of a large
+    // picture is filled and copied at its first paint.
     uint32_t* bits = nullptr;
-    const win::HBITMAP h = win::CreateDIBSection32(width_, height_, &bits);
-    if (!h || !bits) {
-        if (h)
-            win::DeleteObject(h);
+    const win::HBITMAP h = win::CreateDIBSection32(width_, height_, pixels_, &bits);
+    if (!h)
         return 0;
-    }
-    std::memcpy(bits, pixels_.data(), pixels_.size() * sizeof(uint32_t));
     handle_ = h;
     bits_ = bits;
-    std::vector<uint32_t>().swap(pixels_);
     return handle_;
 }
 

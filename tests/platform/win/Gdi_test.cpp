@@ -53,6 +53,29 @@ TEST(GdiBitmap, DibSectionIsZeroFilledAndDescribed)
     EXPECT_EQ(CreateCompatibleBitmap(0, 100000, 100000), 0u);
 }
 
+TEST(GdiBitmap, DibSectionTakesOverPixelsItIsGiven)
+{
+    std::vector<uint32_t> pixels{1, 2, 3, 4, 5, 6};
+    uint32_t* bits = nullptr;
+    HBITMAP b = CreateDIBSection32(3, 2, pixels, &bits);
+    ASSERT_NE(b, 0u);
+    EXPECT_TRUE(pixels.empty());
+    ASSERT_NE(bits, nullptr);
+    HDC dc = CreateCompatibleDC(0);
+    SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 2, 0) & 0xFFFFFF, 0x030000u) << "row 0, column 2 as given (BGR order)";
+    EXPECT_EQ(bits[4], 5u);
+    DeleteDC(dc);
+    DeleteObject(b);
+
+    // A size that does not match the pixels makes nothing and keeps them.
+    std::vector<uint32_t> five(5, 7u);
+    EXPECT_EQ(CreateDIBSection32(3, 2, five, &bits), 0u);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(five, std::vector<uint32_t>(5, 7u));
+    EXPECT_EQ(CreateDIBSection32(-3, -2, pixels, &bits), 0u);
+}
+
 TEST(GdiBitmap, MonochromeMaskFromBitsAndBlitToColour)
 {
     // Rows of 3 pixels padded to 16 bits: 101 / 010
