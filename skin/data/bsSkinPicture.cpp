@@ -5,7 +5,6 @@
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 TbsSkinPicture::~TbsSkinPicture() { Clear(); }
