@@ -22,17 +22,23 @@ bool SizeOk(int w, int h)
     return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide && int64_t{w} * h <= kMaxPixels;
 }
 
-BitmapObject* MakeBitmap(int w, int h, bool mono, bool dib, HBITMAP* out)
+// A zero-filled bitmap, or one over the pixels in take (exactly w x h of
+// them, which it takes over; left alone when no bitmap is made).
+BitmapObject* MakeBitmap(int w, int h, bool mono, bool dib, HBITMAP* out, std::vector<uint32_t>* take = nullptr)
 {
     *out = 0;
-    if (!SizeOk(w, h))
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (!SizeOk(w, h) || (take && take->size() != count))
         return nullptr;
     auto o = std::make_unique<BitmapObject>();
     o->surf = std::make_shared<Surface>();
     o->surf->width = w;
     o->surf->height = h;
     o->surf->mono = mono;
-    o->surf->pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    if (take)
+        o->surf->pixels.swap(*take);
+    else
+        o->surf->pixels.assign(count, 0u);
     o->dib = dib;
     BitmapObject* raw = o.get();
     *out = GdiAdd(std::move(o));
@@ -60,19 +66,11 @@ HBITMAP CreateDIBSection32(int width, int height, uint32_t** bits)
 
 HBITMAP CreateDIBSection32(int width, int height, std::vector<uint32_t>& pixels, uint32_t** bits)
 {
+    HBITMAP h;
+    BitmapObject* b = MakeBitmap(width, height, false, true, &h, &pixels);
     if (bits)
-        *bits = nullptr;
-    if (!SizeOk(width, height) || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        return 0;
-    auto o = std::make_unique<BitmapObject>();
-    o->surf = std::make_shared<Surface>();
-    o->surf->width = width;
-    o->surf->height = height;
-    o->surf->pixels.swap(pixels);
-    o->dib = true;
-    if (bits)
-        *bits = o->surf->pixels.empty() ? nullptr : o->surf->pixels.data();
-    return GdiAdd(std::move(o));
+        *bits = b && !b->surf->pixels.empty() ? b->surf->pixels.data() : nullptr;
+    return h;
 }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
