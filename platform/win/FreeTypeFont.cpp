@@ -31,14 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENLO_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENLO_LSAN 1
-#endif
-#endif
-#ifdef QUENLO_LSAN
+#include "platform/win/Sanitizer.h"
+#ifdef QUENLO_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -117,7 +111,7 @@ bool SameFamily(const char* a, const std::string& b)
 // scan: that one-time state is kept out of such checks.
 bool InitFontconfig()
 {
-#ifdef QUENLO_LSAN
+#ifdef QUENLO_ASAN
     __lsan::ScopedDisabler oneTimeState;
 #endif
     // A look-up still running on the start-up worker finishes first, and none

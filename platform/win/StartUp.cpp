@@ -1,6 +1,7 @@
 #include "platform/win/StartUp.h"
 
 #include "platform/win/FontEngine.h"
+#include "platform/win/Sanitizer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,14 +9,6 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <thread>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENLO_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENLO_OWN_ALLOCATOR 1
-#endif
-#endif
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -30,7 +23,7 @@ constexpr size_t kStartUpHeap = 24u << 20;
 
 void ReserveStartUpHeap()
 {
-#ifndef QUENLO_OWN_ALLOCATOR
+#ifndef QUENLO_ASAN // the sanitizer's allocator is its own
     // The skin readers and the other start-up threads share the main heap:
     // an arena of their own would be faulted in page by page again.
     mallopt(M_ARENA_MAX, 1);
