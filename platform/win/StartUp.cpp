@@ -8,11 +8,6 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
-#include <thread>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace win {
 namespace {
@@ -34,17 +29,17 @@ void ReserveStartUpHeap()
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     void* block = std::malloc(kStartUpHeap);
     if (!block) return;
-    constexpr uintptr_t page = 4096;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    // Huge pages over the reserved heap: one fault then brings in 2 MB for
+    // about a third of what its 512 small pages cost one by one. Faulting
+    // them in ahead on a worker gained nothing: that holds the address
+    // space's lock, and the program's own mappings (thread stacks, libraries)
+    // waited behind it. Where huge pages are off the advice is refused and
+    // the heap is faulted in as it is used.
+    constexpr uintptr_t kHuge = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kStartUpHeap) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     std::free(block);
-    // On a worker, in pieces: the program goes on meanwhile, and a piece
-    // holds the address space's lock only briefly. Kernels before 5.14 refuse
-    // the advice; the heap is then faulted in as it is used, as before.
-    std::thread([first] {
-        constexpr size_t kPiece = 2u << 20;
-        for (size_t done = 0; done + kPiece <= kStartUpHeap - 2 * page; done += kPiece)
-            if (madvise(reinterpret_cast<void*>(first + done), kPiece, MADV_POPULATE_WRITE) != 0) return;
-    }).detach();
 #endif
 }
 

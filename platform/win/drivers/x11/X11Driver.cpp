@@ -27,6 +27,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace win {
@@ -405,6 +406,7 @@ public:
 
     void WaitEvents(int timeoutMs) override
     {
+        compositing_.reset();
         XFlush(dpy_);
         // Only once something was painted, which is then on its way to the
         // server: the login window's edit takes the focus before its first
@@ -450,7 +452,14 @@ private:
                          XNFocusWindow, w.xid, nullptr);
     }
 
-    bool Compositing() { return XGetSelectionOwner(dpy_, cmOwner_) != None; }
+    // Asked a hundred times while the first windows are laid out, and each
+    // ask is a round trip: the answer holds until the next turn of the event
+    // loop, so a compositor started meanwhile is seen then.
+    bool Compositing()
+    {
+        if (!compositing_) compositing_ = XGetSelectionOwner(dpy_, cmOwner_) != None;
+        return *compositing_;
+    }
     bool BlendsTranslucentWindows() override { return argbVisual_ && Compositing(); }
 
     // Stacks the mapped windows as the layer orders them, raising the top one
@@ -765,6 +774,7 @@ private:
     bool imWanted_ = false; // an edit has had the focus
     bool imTried_ = false;
     bool presented_ = false; // a window has been painted
+    std::optional<bool> compositing_; // until the next WaitEvents
     HWND xFocus_ = 0; // the window holding the display's keyboard focus
     Visual* argbVisual_ = nullptr;
     Colormap argbColormap_ = 0;
