@@ -47,13 +47,16 @@ std::string WindowName(Display* d, Window w)
     return name;
 }
 
-// Whether the window shows any pixel that is not black.
+// Whether the window's middle row shows any pixel that is not black. One row
+// is enough (the first paint covers the whole window) and keeps the watcher
+// light: reading the whole window every 200 us kept the one-threaded X
+// server busy while the program drew through it, and slowed what it timed.
 bool Painted(Display* d, Window w)
 {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
         return false;
-    XImage* img = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XImage* img = XGetImage(d, w, 0, a.height / 2, unsigned(a.width), 1, AllPlanes, ZPixmap);
     if (!img)
         return false;
     bool painted = false;
