@@ -3,9 +3,9 @@
 //
 // The system names its faces as its own platform does ("宋体", "Tahoma",
 // "MS Sans Serif"); a table maps those to families that are metric-compatible
-// or at least of the same kind. A face is opened once per pixel size and
-// synthetic style (FaceSize) and keeps every glyph it has rendered; renderers
-// of different logical fonts share it. A character the chosen face lacks is
+// or at least of the same kind. A face is opened once; each pixel size and
+// synthetic style of it (FaceSize) keeps every glyph it has rendered, and
+// renderers of different logical fonts share those. A character the chosen face lacks is
 // taken from the CJK face at the same size.
 
 #include "platform/win/Encoding.h"
@@ -15,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -195,21 +196,44 @@ FT_Library Library()
     return lib;
 }
 
+// One face of a font file, open for the program's life and shared by every
+// size and synthetic style of it: the auto-hinter studies a face on its first
+// glyph, which costs milliseconds for a CJK face, and keeps what it learnt
+// with the face.
+struct OpenFace {
+    FT_Face face = nullptr;
+    std::mutex lock; // a face loads one glyph at a time
+};
+
+std::shared_ptr<OpenFace> OpenFaceOf(const std::string& file, int index)
+{
+    static auto* open = new std::map<std::pair<std::string, int>, std::shared_ptr<OpenFace>>;
+    std::lock_guard g(ftLock);
+    auto& slot = (*open)[{file, index}];
+    if (!slot) {
+        auto f = std::make_shared<OpenFace>();
+        if (!Library() || FT_New_Face(Library(), file.c_str(), index, &f->face) != 0)
+            return nullptr; // tried again next time
+        slot = std::move(f);
+    }
+    return slot;
+}
+
 // Style and vertical metrics from the face itself: fontconfig reports the
 // asked-for weight and slant for faces it would embolden or slant.
 bool ReadFaceTables(FaceFile* ff)
 {
-    std::lock_guard g(ftLock);
-    FT_Face f = nullptr;
-    if (!Library() || FT_New_Face(Library(), ff->file.c_str(), ff->index, &f) != 0)
+    const std::shared_ptr<OpenFace> open = OpenFaceOf(ff->file, ff->index);
+    if (!open)
         return false;
+    std::lock_guard g(open->lock);
+    FT_Face f = open->face;
     ff->bold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     ff->italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     ff->upem = f->units_per_EM;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
     ff->winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : f->ascender;
     ff->winDescent = os2 && (os2->usWinAscent || os2->usWinDescent) ? os2->usWinDescent : -f->descender;
-    FT_Done_Face(f);
     return ff->upem > 0;
 }
 
@@ -301,7 +325,7 @@ public:
                 return f;
             }
         auto f = std::make_shared<FaceSize>(ff, ppem, embolden, oblique);
-        if (!f->face_)
+        if (!f->size_)
             return nullptr;
         Live()[key] = f;
         KeepRecent(f);
@@ -317,37 +341,41 @@ public:
     }
 
     FaceSize(const FaceFile& ff, int ppem, bool embolden, bool oblique)
-        : ppem_(ppem), embolden_(embolden), oblique_(oblique)
+        : open_(OpenFaceOf(ff.file, ff.index)), ppem_(ppem), embolden_(embolden), oblique_(oblique)
     {
-        std::lock_guard g(ftLock);
-        FT_Library lib = Library();
-        if (!lib || FT_New_Face(lib, ff.file.c_str(), ff.index, &face_) != 0) {
-            face_ = nullptr;
+        if (!open_)
+            return;
+        std::lock_guard g(open_->lock);
+        if (FT_New_Size(open_->face, &size_) != 0) {
+            size_ = nullptr;
             return;
         }
-        if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(ppem)) != 0 || face_->units_per_EM == 0) {
-            FT_Done_Face(face_);
-            face_ = nullptr;
+        if (FT_Activate_Size(size_) != 0 || FT_Set_Pixel_Sizes(open_->face, 0, static_cast<FT_UInt>(ppem)) != 0 ||
+            open_->face->units_per_EM == 0) {
+            FT_Done_Size(size_);
+            size_ = nullptr;
         }
     }
 
     ~FaceSize()
     {
-        std::lock_guard g(ftLock);
-        if (face_)
-            FT_Done_Face(face_);
+        if (!size_)
+            return;
+        std::lock_guard g(open_->lock);
+        FT_Done_Size(size_);
     }
 
     FaceSize(const FaceSize&) = delete;
     FaceSize& operator=(const FaceSize&) = delete;
 
-    FT_Face Face() const { return face_; }
+    // For the size-independent tables and metrics only.
+    FT_Face Face() const { return open_->face; }
     int Ppem() const { return ppem_; }
 
     bool Has(char32_t c)
     {
-        std::lock_guard g(lock_);
-        return FT_Get_Char_Index(face_, c) != 0;
+        std::lock_guard g(open_->lock);
+        return FT_Get_Char_Index(open_->face, c) != 0;
     }
 
     const GlyphBitmap& Glyph(char32_t c)
@@ -363,13 +391,17 @@ private:
     GlyphBitmap Render(char32_t c)
     {
         GlyphBitmap gb;
-        FT_UInt index = FT_Get_Char_Index(face_, c);
+        std::lock_guard g(open_->lock);
+        FT_Face face = open_->face;
+        if (FT_Activate_Size(size_) != 0)
+            return gb;
+        FT_UInt index = FT_Get_Char_Index(face, c);
         FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
         if (oblique_ || embolden_)
             flags |= FT_LOAD_NO_BITMAP; // the synthetic styles work on outlines
-        if (FT_Load_Glyph(face_, index, flags) != 0)
+        if (FT_Load_Glyph(face, index, flags) != 0)
             return gb;
-        FT_GlyphSlot slot = face_->glyph;
+        FT_GlyphSlot slot = face->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (oblique_) {
                 FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees
@@ -405,7 +437,8 @@ private:
         return gb;
     }
 
-    FT_Face face_ = nullptr;
+    std::shared_ptr<OpenFace> open_;
+    FT_Size size_ = nullptr;
     int ppem_;
     bool embolden_;
     bool oblique_;
@@ -550,8 +583,9 @@ void PrepareFontsAhead()
     std::call_once(once, [] {
         // Reading fontconfig's configuration and opening the faces costs
         // several milliseconds the program can spend building its first
-        // windows meanwhile. The worker only fills the caches the first text
-        // would fill; it is left to end on its own.
+        // windows meanwhile, and so does the auto-hinter's study of each
+        // face, made on its first glyph. The worker only fills the caches the
+        // first text would fill; it is left to end on its own.
         std::thread([] {
             for (const char* face : {"宋体", "Tahoma"})
                 for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
@@ -559,7 +593,10 @@ void PrepareFontsAhead()
                     lf.lfHeight = -12;
                     lf.lfWeight = weight;
                     SetLogFontFace(&lf, face);
-                    MakeFreeTypeRenderer(lf);
+                    const std::shared_ptr<FontRenderer> r = MakeFreeTypeRenderer(lf);
+                    if (r)
+                        for (const char32_t c : {U'x', U'\u4E2D'})
+                            r->Glyph(c);
                 }
         }).detach();
     });

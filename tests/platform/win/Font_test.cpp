@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace win;
@@ -188,4 +189,31 @@ TEST(RealFont, HeightSignAndStyles)
         EXPECT_GE(TextExtentOf(bold, u"Hello").cx, TextExtentOf(reg, u"Hello").cx);
         EXPECT_NE(ci.pixels, cr.pixels);
     }
+}
+
+TEST(RealFont, SizesOfOneFaceEachDrawAtTheirOwnSize)
+{
+    // The sizes of a face share it: a glyph comes at its own font's size
+    // whichever size loaded a glyph last.
+    DropRecentFontFacesForTests();
+    ScopedFont small(MakeFont("宋体", -11));
+    ScopedFont large(MakeFont("宋体", -31));
+    const LONG smallAdvance = TextExtentOf(small, u"鑫").cx;
+    const LONG largeAdvance = TextExtentOf(large, u"淼").cx;
+    EXPECT_GT(largeAdvance, 2 * smallAdvance);
+    EXPECT_EQ(TextExtentOf(small, u"淼").cx, smallAdvance);
+    EXPECT_EQ(TextExtentOf(large, u"鑫").cx, largeAdvance);
+    // A glyph new to the small size, drawn after the large one loaded.
+    TextCanvas c(40, 20, small);
+    RECT r{0, 0, 40, 20};
+    DrawTextOn(c.st, u"森", &r, DT_SINGLELINE);
+    int top = 20, bottom = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (c.Ink(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(bottom, top);
+    EXPECT_LE(bottom - top + 1, 12);
 }
