@@ -1,5 +1,7 @@
 #include "platform/win/Http.h"
 
+#include "platform/win/StartUp.h"
+
 #include <curl/curl.h>
 #include <dlfcn.h>
 
@@ -36,6 +38,11 @@ bool Bind(void* lib, F& fn, const char* name)
 const CurlApi* Curl()
 {
     static const CurlApi* const api = []() -> const CurlApi* {
+        // Loading the library and its thirty dependencies holds the loader's
+        // lock for about ten milliseconds, and the UI thread takes that lock
+        // for its first thread-local objects: while the program starts, the
+        // load waits until the first windows are drawn.
+        AwaitStartUpDrawn();
         void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return nullptr;
         static CurlApi a{};

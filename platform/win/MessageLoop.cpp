@@ -5,6 +5,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Screen.h"
+#include "platform/win/StartUp.h"
 #include "platform/win/Synchronize.h"
 #include "platform/win/WindowImpl.h"
 
@@ -194,6 +195,7 @@ void Idle()
 {
     auto& ws = WS();
     PresentPending();
+    NoteUiIdle();
     if (CheckSynchronize()) return;
     if (ws.idleHook) {
         uint64_t before = QueueStamp();

@@ -3,10 +3,13 @@
 #include "platform/win/FontEngine.h"
 #include "platform/win/Sanitizer.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace win {
@@ -43,12 +46,51 @@ void ReserveStartUpHeap()
 #endif
 }
 
+struct StartUpGate {
+    std::mutex lock;
+    std::condition_variable drawn;
+    bool starting = false; // under lock
+    std::atomic<bool> open{true};
+};
+
+StartUpGate& Gate()
+{
+    static StartUpGate gate;
+    return gate;
+}
+
 } // namespace
 
 void PrepareStartUp()
 {
+    {
+        StartUpGate& g = Gate();
+        std::lock_guard l(g.lock);
+        g.starting = true;
+        g.open.store(false);
+    }
     ReserveStartUpHeap();
     PrepareFontsAhead();
+}
+
+void NoteUiIdle()
+{
+    StartUpGate& g = Gate();
+    if (g.open.load(std::memory_order_relaxed)) return;
+    {
+        std::lock_guard l(g.lock);
+        g.starting = false;
+        g.open.store(true);
+    }
+    g.drawn.notify_all();
+}
+
+void AwaitStartUpDrawn()
+{
+    StartUpGate& g = Gate();
+    if (g.open.load()) return;
+    std::unique_lock l(g.lock);
+    g.drawn.wait_for(l, std::chrono::milliseconds(300), [&] { return !g.starting; });
 }
 
 } // namespace win

@@ -11,4 +11,13 @@ namespace win {
 // its small pages.
 void PrepareStartUp();
 
+// Called by the message loop each time it has drawn what was pending and
+// finds nothing more to do; the first such time ends the program's start-up.
+void NoteUiIdle();
+
+// For workers with work the first windows do not need: returns once the UI
+// thread has drawn them and gone idle, at once in a program that never called
+// PrepareStartUp, and after 300 ms at the latest.
+void AwaitStartUpDrawn();
+
 } // namespace win
