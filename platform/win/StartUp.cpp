@@ -1,5 +1,6 @@
 #include "platform/win/StartUp.h"
 
+#include "platform/win/Driver.h"
 #include "platform/win/FontEngine.h"
 #include "platform/win/Sanitizer.h"
 
@@ -72,6 +73,8 @@ void PrepareStartUp()
     ReserveStartUpHeap();
     PrepareFontsAhead();
 }
+
+void OpenDisplayAhead() { CurrentDriver(); }
 
 void NoteUiIdle()
 {

@@ -11,6 +11,10 @@ namespace win {
 // its small pages.
 void PrepareStartUp();
 
+// Opens the display now rather than for the first window, for a program
+// that would otherwise only wait meanwhile (for its skins, say).
+void OpenDisplayAhead();
+
 // Called by the message loop each time it has drawn what was pending and
 // finds nothing more to do; the first such time ends the program's start-up.
 void NoteUiIdle();

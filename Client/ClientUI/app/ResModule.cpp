@@ -13,6 +13,7 @@
 #include "platform/components/ImageList.h"
 #include "platform/win/Bmp.h"
 #include "platform/win/Files.h"
+#include "platform/win/StartUp.h"
 
 #include <algorithm>
 #include <functional>
@@ -156,7 +157,9 @@ void TgResModule::DataModuleCreate(TObject* Sender)
     gAppPath = win::ExeFolder();
     // 3. The resource pack; a missing one reads as empty.
     Step(Sender, [] { gResDLL = std::make_unique<TResDLL>(gAppPath + kResPackFileName); });
-    // 4. The skins, each only when its file is there.
+    // 4. The skins, each only when its file is there. Workers have been
+    // reading them since the module was made; the display opens meanwhile.
+    win::OpenDisplayAhead();
     Step(Sender, [this] { LoadSkinFile(gAppPath + kSkin1FileName, storedSkin1, *skinData1); });
     Step(Sender, [this] { LoadSkinFile(gAppPath + kSkin2FileName, storedSkin2, *skinData2); });
     // 5. The catalogues, empty.
