@@ -1,6 +1,7 @@
 #include "platform/win/Http.h"
 
 #include "platform/win/StartUp.h"
+#include "platform/win/SystemLibrary.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -27,13 +28,6 @@ struct CurlApi {
     CURLMcode (*multi_wakeup)(CURLM*);
 };
 
-template <class F>
-bool Bind(void* lib, F& fn, const char* name)
-{
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 // Null when the library or one of its functions is missing.
 const CurlApi* Curl()
 {
@@ -46,18 +40,20 @@ const CurlApi* Curl()
         void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return nullptr;
         static CurlApi a{};
-        const bool all = Bind(lib, a.global_init, "curl_global_init") && Bind(lib, a.easy_init, "curl_easy_init") &&
-                         Bind(lib, a.easy_cleanup, "curl_easy_cleanup") &&
-                         Bind(lib, a.easy_setopt, "curl_easy_setopt") &&
-                         Bind(lib, a.easy_getinfo, "curl_easy_getinfo") &&
-                         Bind(lib, a.easy_strerror, "curl_easy_strerror") &&
-                         Bind(lib, a.multi_init, "curl_multi_init") &&
-                         Bind(lib, a.multi_cleanup, "curl_multi_cleanup") &&
-                         Bind(lib, a.multi_add_handle, "curl_multi_add_handle") &&
-                         Bind(lib, a.multi_remove_handle, "curl_multi_remove_handle") &&
-                         Bind(lib, a.multi_perform, "curl_multi_perform") &&
-                         Bind(lib, a.multi_info_read, "curl_multi_info_read") &&
-                         Bind(lib, a.multi_poll, "curl_multi_poll") && Bind(lib, a.multi_wakeup, "curl_multi_wakeup");
+        const bool all = BindSymbol(lib, a.global_init, "curl_global_init") &&
+                         BindSymbol(lib, a.easy_init, "curl_easy_init") &&
+                         BindSymbol(lib, a.easy_cleanup, "curl_easy_cleanup") &&
+                         BindSymbol(lib, a.easy_setopt, "curl_easy_setopt") &&
+                         BindSymbol(lib, a.easy_getinfo, "curl_easy_getinfo") &&
+                         BindSymbol(lib, a.easy_strerror, "curl_easy_strerror") &&
+                         BindSymbol(lib, a.multi_init, "curl_multi_init") &&
+                         BindSymbol(lib, a.multi_cleanup, "curl_multi_cleanup") &&
+                         BindSymbol(lib, a.multi_add_handle, "curl_multi_add_handle") &&
+                         BindSymbol(lib, a.multi_remove_handle, "curl_multi_remove_handle") &&
+                         BindSymbol(lib, a.multi_perform, "curl_multi_perform") &&
+                         BindSymbol(lib, a.multi_info_read, "curl_multi_info_read") &&
+                         BindSymbol(lib, a.multi_poll, "curl_multi_poll") &&
+                         BindSymbol(lib, a.multi_wakeup, "curl_multi_wakeup");
         if (!all) {
             dlclose(lib);
             return nullptr;

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/app/AES.h"
 
-#include <openssl/evp.h>
+#include "Client/ClientUI/app/LibCrypto.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,12 +10,12 @@ namespace {
 constexpr size_t kBlock = 16;
 constexpr size_t kLengthField = 8;
 
-const EVP_CIPHER* CipherFor(TAESKeyBits bits)
+const EVP_CIPHER* CipherFor(const TCryptoApi& crypto, TAESKeyBits bits)
 {
     switch (bits) {
-    case kb192: return EVP_aes_192_ecb();
-    case kb256: return EVP_aes_256_ecb();
-    default: return EVP_aes_128_ecb();
+    case kb192: return crypto.aes_192_ecb();
+    case kb256: return crypto.aes_256_ecb();
+    default: return crypto.aes_128_ecb();
     }
 }
 
@@ -38,22 +38,25 @@ std::string MakeKey(std::string_view key, TAESKeyBits bits)
 // Runs whole blocks through AES-ECB without padding.
 std::string Crypt(std::string_view blocks, std::string_view key, TAESKeyBits bits, bool encrypt)
 {
+    const TCryptoApi* crypto = CryptoApi();
+    if (!crypto) throw EAESError("AES unavailable: libcrypto.so.3 cannot be loaded");
     struct Free {
-        void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+        const TCryptoApi* crypto;
+        void operator()(EVP_CIPHER_CTX* c) const { crypto->CIPHER_CTX_free(c); }
     };
     if (blocks.size() > static_cast<size_t>(INT32_MAX) - kBlock)
         throw EAESError("Invalid buffer size for decryption");
-    std::unique_ptr<EVP_CIPHER_CTX, Free> ctx(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, Free> ctx(crypto->CIPHER_CTX_new(), Free{crypto});
     const std::string k = MakeKey(key, bits);
     std::string out(blocks.size() + kBlock, '\0');
     int len = 0, tail = 0;
     auto* ukey = reinterpret_cast<const unsigned char*>(k.data());
     auto* in = reinterpret_cast<const unsigned char*>(blocks.data());
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), CipherFor(bits), nullptr, ukey, nullptr, encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-        EVP_CipherUpdate(ctx.get(), dst, &len, in, static_cast<int>(blocks.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), dst + len, &tail) != 1)
+    if (!ctx || crypto->CipherInit_ex(ctx.get(), CipherFor(*crypto, bits), nullptr, ukey, nullptr, encrypt ? 1 : 0) != 1 ||
+        crypto->CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+        crypto->CipherUpdate(ctx.get(), dst, &len, in, static_cast<int>(blocks.size())) != 1 ||
+        crypto->CipherFinal_ex(ctx.get(), dst + len, &tail) != 1)
         throw EAESError("AES failed");
     out.resize(static_cast<size_t>(len + tail));
     return out;

@@ -1,12 +1,13 @@
 #include "Client/ClientUI/app/MD5.h"
 
-#include <openssl/evp.h>
+#include "Client/ClientUI/app/LibCrypto.h"
 
 std::string MD5Hex(std::string_view AText)
 {
+    const TCryptoApi* crypto = CryptoApi();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (EVP_Digest(AText.data(), AText.size(), digest, &n, EVP_md5(), nullptr) != 1)
+    if (!crypto || crypto->Digest(AText.data(), AText.size(), digest, &n, crypto->md5(), nullptr) != 1)
         return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
