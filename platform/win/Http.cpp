@@ -37,28 +37,18 @@ const CurlApi* Curl()
         // for its first thread-local objects: while the program starts, the
         // load waits until the first windows are drawn.
         AwaitStartUpDrawn();
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return nullptr;
         static CurlApi a{};
-        const bool all = BindSymbol(lib, a.global_init, "curl_global_init") &&
-                         BindSymbol(lib, a.easy_init, "curl_easy_init") &&
-                         BindSymbol(lib, a.easy_cleanup, "curl_easy_cleanup") &&
-                         BindSymbol(lib, a.easy_setopt, "curl_easy_setopt") &&
-                         BindSymbol(lib, a.easy_getinfo, "curl_easy_getinfo") &&
-                         BindSymbol(lib, a.easy_strerror, "curl_easy_strerror") &&
-                         BindSymbol(lib, a.multi_init, "curl_multi_init") &&
-                         BindSymbol(lib, a.multi_cleanup, "curl_multi_cleanup") &&
-                         BindSymbol(lib, a.multi_add_handle, "curl_multi_add_handle") &&
-                         BindSymbol(lib, a.multi_remove_handle, "curl_multi_remove_handle") &&
-                         BindSymbol(lib, a.multi_perform, "curl_multi_perform") &&
-                         BindSymbol(lib, a.multi_info_read, "curl_multi_info_read") &&
-                         BindSymbol(lib, a.multi_poll, "curl_multi_poll") &&
-                         BindSymbol(lib, a.multi_wakeup, "curl_multi_wakeup");
-        if (!all) {
-            dlclose(lib);
-            return nullptr;
-        }
-        // Kept loaded for the process's life, like a linked library.
+        const bool loaded = OpenSystemLibrary("libcurl.so.4", [](void* lib) {
+            return BindSymbols(lib, a.global_init, "curl_global_init", a.easy_init, "curl_easy_init",
+                               a.easy_cleanup, "curl_easy_cleanup", a.easy_setopt, "curl_easy_setopt",
+                               a.easy_getinfo, "curl_easy_getinfo", a.easy_strerror, "curl_easy_strerror",
+                               a.multi_init, "curl_multi_init", a.multi_cleanup, "curl_multi_cleanup",
+                               a.multi_add_handle, "curl_multi_add_handle", a.multi_remove_handle,
+                               "curl_multi_remove_handle", a.multi_perform, "curl_multi_perform",
+                               a.multi_info_read, "curl_multi_info_read", a.multi_poll, "curl_multi_poll",
+                               a.multi_wakeup, "curl_multi_wakeup");
+        });
+        if (!loaded) return nullptr;
         // Once, before any handle: the global start is not thread-safe.
         a.global_init(CURL_GLOBAL_DEFAULT);
         return &a;

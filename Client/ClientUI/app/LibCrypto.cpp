@@ -5,26 +5,16 @@
 const TCryptoApi* CryptoApi()
 {
     static const TCryptoApi* const api = []() -> const TCryptoApi* {
-        void* lib = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return nullptr;
         static TCryptoApi a{};
-        using win::BindSymbol;
-        const bool all = BindSymbol(lib, a.aes_128_ecb, "EVP_aes_128_ecb") &&
-                         BindSymbol(lib, a.aes_192_ecb, "EVP_aes_192_ecb") &&
-                         BindSymbol(lib, a.aes_256_ecb, "EVP_aes_256_ecb") &&
-                         BindSymbol(lib, a.CIPHER_CTX_new, "EVP_CIPHER_CTX_new") &&
-                         BindSymbol(lib, a.CIPHER_CTX_free, "EVP_CIPHER_CTX_free") &&
-                         BindSymbol(lib, a.CIPHER_CTX_set_padding, "EVP_CIPHER_CTX_set_padding") &&
-                         BindSymbol(lib, a.CipherInit_ex, "EVP_CipherInit_ex") &&
-                         BindSymbol(lib, a.CipherUpdate, "EVP_CipherUpdate") &&
-                         BindSymbol(lib, a.CipherFinal_ex, "EVP_CipherFinal_ex") &&
-                         BindSymbol(lib, a.md5, "EVP_md5") && BindSymbol(lib, a.Digest, "EVP_Digest");
-        if (!all) {
-            dlclose(lib);
-            return nullptr;
-        }
-        // Kept loaded for the process's life, like a linked library.
-        return &a;
+        const bool loaded = win::OpenSystemLibrary("libcrypto.so.3", [](void* lib) {
+            return win::BindSymbols(lib, a.aes_128_ecb, "EVP_aes_128_ecb", a.aes_192_ecb, "EVP_aes_192_ecb",
+                                    a.aes_256_ecb, "EVP_aes_256_ecb", a.CIPHER_CTX_new, "EVP_CIPHER_CTX_new",
+                                    a.CIPHER_CTX_free, "EVP_CIPHER_CTX_free", a.CIPHER_CTX_set_padding,
+                                    "EVP_CIPHER_CTX_set_padding", a.CipherInit_ex, "EVP_CipherInit_ex",
+                                    a.CipherUpdate, "EVP_CipherUpdate", a.CipherFinal_ex, "EVP_CipherFinal_ex",
+                                    a.md5, "EVP_md5", a.Digest, "EVP_Digest");
+        });
+        return loaded ? &a : nullptr;
     }();
     return api;
 }
