@@ -1,5 +1,6 @@
 #include "Client/ClientUI/app/LibCrypto.h"
 
+#include "Client/ClientUI/app/APIUtils.h"
 #include "platform/win/SystemLibrary.h"
 
 const TCryptoApi* CryptoApi()
@@ -14,6 +15,7 @@ const TCryptoApi* CryptoApi()
                                     a.CipherUpdate, "EVP_CipherUpdate", a.CipherFinal_ex, "EVP_CipherFinal_ex",
                                     a.md5, "EVP_md5", a.Digest, "EVP_Digest");
         });
+        if (!loaded) WriteLog("libcrypto.so.3 cannot be loaded: passwords can be neither remembered nor sent");
         return loaded ? &a : nullptr;
     }();
     return api;
