@@ -5,8 +5,8 @@
 // "MS Sans Serif"); a table maps those to families that are metric-compatible
 // or at least of the same kind. A face is opened once; each pixel size and
 // synthetic style of it (FaceSize) keeps every glyph it has rendered, and
-// renderers of different logical fonts share those. A character the chosen face lacks is
-// taken from the CJK face at the same size.
+// renderers of different logical fonts share those. A character the chosen
+// face lacks is taken from the CJK face at the same size.
 
 #include "platform/win/Encoding.h"
 #include "platform/win/FontEngine.h"

@@ -4,7 +4,6 @@
 #include "platform/win/SystemLibrary.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 namespace win {
 namespace {

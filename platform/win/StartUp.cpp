@@ -50,8 +50,7 @@ void ReserveStartUpHeap()
 struct StartUpGate {
     std::mutex lock;
     std::condition_variable drawn;
-    bool starting = false; // under lock
-    std::atomic<bool> open{true};
+    std::atomic<bool> open{true}; // written under lock
 };
 
 StartUpGate& Gate()
@@ -67,7 +66,6 @@ void PrepareStartUp()
     {
         StartUpGate& g = Gate();
         std::lock_guard l(g.lock);
-        g.starting = true;
         g.open.store(false);
     }
     ReserveStartUpHeap();
@@ -82,7 +80,6 @@ void NoteUiIdle()
     if (g.open.load(std::memory_order_relaxed)) return;
     {
         std::lock_guard l(g.lock);
-        g.starting = false;
         g.open.store(true);
     }
     g.drawn.notify_all();
@@ -93,7 +90,7 @@ void AwaitStartUpDrawn()
     StartUpGate& g = Gate();
     if (g.open.load()) return;
     std::unique_lock l(g.lock);
-    g.drawn.wait_for(l, std::chrono::milliseconds(300), [&] { return !g.starting; });
+    g.drawn.wait_for(l, std::chrono::milliseconds(300), [&] { return g.open.load(); });
 }
 
 } // namespace win
