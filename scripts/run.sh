@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev
+# Only the program and what its folder needs at start (skins, catalogues, the
+# service, the stand-in libraries); scripts/test.sh builds the rest.
+cmake --build --preset dev --target Quenlo
 bin=build/dev/bin
 for f in Quenlo quenlo-server; do
   if [ ! -x "$bin/$f" ]; then

@@ -1,6 +1,10 @@
 #include "platform/win/NamedMutex.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <sys/stat.h>
@@ -79,16 +83,36 @@ TEST(NamedMutex, LockFileIsPerNameAndUser)
 TEST(NamedMutex, WithoutARuntimeFolderTheLockStaysInAFolderOfTheUsersOwn)
 {
     // No runtime folder set, and one set to a folder anybody may write to:
-    // the lock goes to a folder only this user can enter, never to /tmp.
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keep = saved ? saved : "";
+    // the lock goes to a folder only this user can enter, never to the shared
+    // temporary folder itself. The home is one of the test's own, inside the
+    // temporary folder as on machines whose HOME lies there.
+    struct SavedEnv {
+        const char* name;
+        std::string value;
+        bool set;
+        explicit SavedEnv(const char* n) : name(n), set(std::getenv(n) != nullptr)
+        {
+            if (set) value = std::getenv(n);
+        }
+        ~SavedEnv()
+        {
+            if (set) ::setenv(name, value.c_str(), 1);
+            else ::unsetenv(name);
+        }
+    } run_env("XDG_RUNTIME_DIR"), home_env("HOME"), cache_env("XDG_CACHE_HOME");
+    testutil::TempDir home;
+    ASSERT_FALSE(home.Path().empty());
+    ::setenv("HOME", home.Path().c_str(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    const std::string shared = std::filesystem::temp_directory_path().string();
     for (const char* run : {static_cast<const char*>(nullptr), "/tmp"}) {
         if (run) ::setenv("XDG_RUNTIME_DIR", run, 1);
         else ::unsetenv("XDG_RUNTIME_DIR");
         const std::string path = NamedMutex::LockFilePath("ZaruZode");
         ASSERT_FALSE(path.empty());
-        EXPECT_NE(path.rfind("/tmp/", 0), 0u) << path;
         const std::string folder = path.substr(0, path.rfind('/'));
+        EXPECT_NE(folder, "/tmp");
+        EXPECT_NE(folder, shared);
         struct stat st{};
         ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
         EXPECT_EQ(st.st_uid, ::geteuid());
@@ -96,6 +120,4 @@ TEST(NamedMutex, WithoutARuntimeFolderTheLockStaysInAFolderOfTheUsersOwn)
         NamedMutex m;
         EXPECT_EQ(m.Create("ZaruZode-fallback"), MutexResult::Created);
     }
-    if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
 }
