@@ -57,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -417,6 +418,35 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         av.calls.clear();
         c.act(*room);
         c.check(*this, *room);
+        delete room;
+    }
+}
+
+// A stream names two addresses of its relay; the user's network line picks
+// one, and a stream with no second address is met at the first on any line.
+TEST_F(RoomTest, AVideoFrameConnectsToTheAddressOfTheUsersNetworkLine)
+{
+    struct Case {
+        int16_t line;
+        uint32_t second;
+        const char* address;
+    };
+    const Case cases[] = {
+        {0, 0x0200007F, "127.0.0.1"},
+        {0, 0, "127.0.0.1"},
+        {1, 0x0200007F, "127.0.0.2"},
+        {1, 0, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line) + (c.second ? " with" : " without") + " a second address");
+        gNetLine = c.line;
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        av.calls.clear();
+        room->OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, c.second, 9000);
+        EXPECT_EQ(room->Frames()[1].Address, c.address);
+        EXPECT_NE(std::find(av.calls.begin(), av.calls.end(), std::string("Start(") + c.address + ",9000,100,0)"),
+                  av.calls.end());
         delete room;
     }
 }
