@@ -135,6 +135,21 @@ TEST_F(AVLoopback, SnapshotWritesTheCurrentPictureAsA24BitBitmap)
     EXPECT_EQ(ok, 0);
 }
 
+TEST_F(AVLoopback, AControlStartedAgainReportsItsFirstPictureAgain)
+{
+    // The frame shows its picture box once the first picture comes: a stream
+    // stopped and started again must say so again, once.
+    sender = Make(sendSite);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const int before = sendSite.presents;
+        ASSERT_EQ(sender->Start(u"127.0.0.1", port, 100, 1), sdk::S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return sendSite.presents > before + 2; }));
+        EXPECT_EQ(sendSite.videoOut, start);
+        EXPECT_EQ(sender->Stop(), sdk::S_OK);
+    }
+}
+
 TEST_F(AVLoopback, StopDropsWhatTheStreamHadPostedAndBadAddressesFail)
 {
     receiver = Make(recvSite);
