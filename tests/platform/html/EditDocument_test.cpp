@@ -27,6 +27,7 @@ TEST(EditDocument, TypedTextIsEscapedAndBlanksStayVisible)
         {" a ", "&nbsp;a&nbsp;"},        // blanks at both ends
         {"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},
         {"x\r\ny\nz", "x\r\ny\r\nz"},    // raw line ends become CR LF
+        {"a \r\nb", "a&nbsp;\r\nb"},     // a blank before a line end stays visible
         {"a\tb", "a b"},
         {"a\x01" "b\x7F", "ab"},         // control characters are dropped
         {"ab\xD6", "ab"},                // half a character at the end too
@@ -37,6 +38,12 @@ TEST(EditDocument, TypedTextIsEscapedAndBlanksStayVisible)
         d.InsertText(c.typed);
         EXPECT_EQ(Inner(d), c.inner) << c.typed;
     }
+    // So does one before a soft break (Ctrl+Enter).
+    EditDocument d;
+    d.InsertText("a ");
+    d.InsertSoftBreak();
+    d.InsertText("b");
+    EXPECT_EQ(Inner(d), "a&nbsp;<BR><!--  -->b");
 }
 
 TEST(EditDocument, CaretMovesAndDeletesWholeCharacters)
