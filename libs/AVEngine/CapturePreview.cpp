@@ -46,7 +46,7 @@ std::vector<CaptureDevice> ListCaptureDevices()
         if (IsCaptureDevice(path, name))
             out.push_back({name, path});
     }
-    out.push_back({"Test Pattern Camera", kPatternDevice});
+    out.push_back({"虚拟摄像头(测试图案)", kPatternDevice});
     return out;
 }
 

@@ -39,6 +39,7 @@ bool MediaSession::Start(const SessionConfig& config)
 {
     Stop();
     cfg_ = config;
+    caption_ = RenderCaption(config.caption);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(config.port);
@@ -218,7 +219,7 @@ void MediaSession::SendLoop()
         if (NowMs() - nextFrame > 500)
             nextFrame = NowMs(); // fell far behind: do not race to catch up
         if (!hasCamera || !camera.Read(pic)) {
-            DrawTestPattern(pattern.data(), frame, cfg_.caption);
+            DrawTestPattern(pattern.data(), frame, caption_);
             BgraToPicture(pattern.data(), kPatternWidth, kPatternHeight, pic);
         }
         ++frame;

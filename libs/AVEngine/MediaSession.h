@@ -73,6 +73,7 @@ private:
     void Tick(int64_t now);
 
     SessionConfig cfg_;
+    std::vector<uint8_t> caption_; // the test pattern's caption, drawn once at start
     int fd_ = -1;
     std::atomic<bool> running_{false}, video_{true}, audio_{true}, zoom_{false}, keyWanted_{true};
     std::vector<std::thread> threads_;

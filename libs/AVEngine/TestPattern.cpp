@@ -1,5 +1,8 @@
 #include "libs/AVEngine/TestPattern.h"
 #include "platform/win/Encoding.h"
+#include "platform/win/Font.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,15 +105,62 @@ void DrawSmallText(uint32_t* px, int w, int h, int x, int y, const std::string& 
     }
 }
 
-void DrawTestPattern(uint32_t* px, uint32_t frame, const std::vector<std::string>& lines)
+std::vector<uint8_t> RenderCaption(const std::vector<std::string>& lines)
+{
+    std::vector<uint8_t> out;
+    if (lines.empty())
+        return out;
+    const int w = kPatternWidth, h = kCaptionHeight;
+    uint32_t* bits = nullptr;
+    win::HBITMAP bmp = win::CreateDIBSection32(w, h, &bits);
+    win::HDC dc = win::CreateCompatibleDC(0);
+    win::HFONT font = win::CreateFontA(-16, 0, 0, 0, 400, 0, 0, 0, 134 /* GB2312 */, 0, 0, 0, 0, "宋体");
+    if (bmp && dc && font && bits) {
+        std::fill(bits, bits + size_t(w) * size_t(h), 0u);
+        win::HGDIOBJ oldBmp = win::SelectObject(dc, bmp);
+        win::HGDIOBJ oldFont = win::SelectObject(dc, font);
+        win::SetBkMode(dc, win::TRANSPARENT);
+        win::SetTextColor(dc, 0xFFFFFF);
+        for (size_t i = 0; i < lines.size() && i < 2; ++i)
+            win::TextOutA(dc, 8, int(i) * 20, lines[i]);
+        win::SelectObject(dc, oldFont);
+        win::SelectObject(dc, oldBmp);
+        // White on black: any channel is the text's coverage.
+        out.resize(size_t(w) * size_t(h));
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = uint8_t((bits[k] >> 8) & 0xFF);
+    }
+    if (font)
+        win::DeleteObject(font);
+    if (dc)
+        win::DeleteDC(dc);
+    if (bmp)
+        win::DeleteObject(bmp);
+    return out;
+}
+
+void DrawTestPattern(uint32_t* px, uint32_t frame, const std::vector<uint8_t>& caption)
 {
     const int w = kPatternWidth, h = kPatternHeight;
+    constexpr uint32_t kGround = 0xFF202838;
     for (int b = 0; b < 8; ++b)
         Fill(px, w, h, b * w / 8, 0, w / 8, h / 2, kPatternBars[b]);
-    Fill(px, w, h, 0, h / 2, w, h / 2, 0xFF202838);
+    Fill(px, w, h, 0, h / 2, w, h / 2, kGround);
     int y = h / 2 + 6;
-    for (size_t i = 0; i < lines.size() && i < 2; ++i, y += 20)
-        DrawSmallText(px, w, h, 8, y, lines[i], 2, 0xFFFFFFFF);
+    if (caption.size() == size_t(w) * size_t(kCaptionHeight)) {
+        // White text blended onto the ground by its coverage.
+        for (int j = 0; j < kCaptionHeight; ++j)
+            for (int i = 0; i < w; ++i)
+                if (const uint32_t a = caption[size_t(j) * size_t(w) + size_t(i)]) {
+                    uint32_t c = 0xFF000000;
+                    for (int sh : {0, 8, 16}) {
+                        const uint32_t g = (kGround >> sh) & 0xFF;
+                        c |= ((g * (255 - a) + 255 * a) / 255) << sh;
+                    }
+                    px[size_t(y + j) * size_t(w) + size_t(i)] = c;
+                }
+    }
+    y += kCaptionHeight;
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);

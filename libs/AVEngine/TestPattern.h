@@ -15,9 +15,15 @@ constexpr int kPatternWidth = 320, kPatternHeight = 240;
 // The bars, left to right, as 0xFFRRGGBB; each is kPatternWidth / 8 wide.
 extern const uint32_t kPatternBars[8];
 
-// Draws frame `frame` into pixels (kPatternWidth * kPatternHeight). Lines
-// are CP936 text; characters the small built-in font lacks show as boxes.
-void DrawTestPattern(uint32_t* pixels, uint32_t frame, const std::vector<std::string>& lines);
+// The caption strip below the bars: two lines of CP936 text drawn once with
+// the system's font (the nickname is usually Chinese), as coverage 0..255 of
+// kPatternWidth x kCaptionHeight pixels. Empty for no lines.
+constexpr int kCaptionHeight = 40;
+std::vector<uint8_t> RenderCaption(const std::vector<std::string>& lines);
+
+// Draws frame `frame` into pixels (kPatternWidth * kPatternHeight) with the
+// caption strip RenderCaption made (or none).
+void DrawTestPattern(uint32_t* pixels, uint32_t frame, const std::vector<uint8_t>& caption);
 
 // Draws text with the built-in 5 x 7 font, each dot `scale` pixels square.
 void DrawSmallText(uint32_t* pixels, int width, int height, int x, int y, const std::string& text, int scale,

@@ -399,8 +399,8 @@ private:
 class NullBackend : public WaveBackend {
 public:
     const char* Name() const override { return "null"; }
-    std::vector<std::string> InputDevices() override { return {"Null Input"}; }
-    std::vector<std::string> OutputDevices() override { return {"Null Output"}; }
+    std::vector<std::string> InputDevices() override { return {"虚拟麦克风(无声)"}; }
+    std::vector<std::string> OutputDevices() override { return {"虚拟扬声器(无声)"}; }
     std::unique_ptr<WaveStream> OpenInput(UINT, const WAVEFORMATEX& f) override
     {
         const auto& cfg = State().null;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 TEST(CapturePreview, ThePatternIsListedLastAndShowsItsBars)
@@ -32,4 +33,26 @@ TEST(CapturePreview, ThePatternIsListedLastAndShowsItsBars)
     EXPECT_FALSE(preview.Open(av::kPatternDevice)) << "one device per preview";
     av::CapturePreview none;
     EXPECT_FALSE(none.Open("/dev/null"));
+}
+
+TEST(TestPattern, TheCaptionShowsChineseNicknamesAsTheirOwnGlyphs)
+{
+    // Each character drawn by the system's font: two nicknames differ where a
+    // font without Chinese would draw the same boxes, and the ink lies in the
+    // strip below the bars.
+    const std::vector<uint8_t> a = av::RenderCaption({"小明", "10001"});
+    const std::vector<uint8_t> b = av::RenderCaption({"好友", "10001"});
+    ASSERT_EQ(a.size(), size_t(av::kPatternWidth) * av::kCaptionHeight);
+    ASSERT_EQ(b.size(), a.size());
+    EXPECT_NE(a, b);
+    EXPECT_GT(std::count_if(a.begin(), a.end(), [](uint8_t c) { return c > 128; }), 40);
+    EXPECT_TRUE(av::RenderCaption({}).empty());
+
+    std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
+    av::DrawTestPattern(px.data(), 0, a);
+    int white = 0;
+    for (int y = av::kPatternHeight / 2; y < av::kPatternHeight / 2 + av::kCaptionHeight + 6; ++y)
+        for (int x = 0; x < av::kPatternWidth / 2; ++x)
+            white += px[size_t(y) * av::kPatternWidth + size_t(x)] == 0xFFFFFFFF;
+    EXPECT_GT(white, 20);
 }

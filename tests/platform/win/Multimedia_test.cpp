@@ -66,7 +66,7 @@ TEST_F(WaveLayerTest, OpenChecksDeviceFormatAndFlags)
     EXPECT_EQ(waveInGetNumDevs(), 1u);
     WAVEINCAPS caps;
     EXPECT_EQ(waveInGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
-    EXPECT_STREQ(caps.szPname, "Null Input");
+    EXPECT_STREQ(caps.szPname, "虚拟麦克风(无声)");
     EXPECT_EQ(waveInGetDevCaps(1, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(waveInGetDevCaps(0, &caps, sizeof caps - 1), MMSYSERR_INVALPARAM);
 

@@ -151,8 +151,8 @@ TEST_F(WizardTest, TheDeviceListsStartWithNoneAndChooseTheFirstDevice)
         TbsSkinComboBox* box;
         std::vector<std::string> items;
     } cases[] = {{f->ComboBox1, {"无", "Cam 1", "Cam 2"}},
-                 {f->ComboBox2, {"无", "Null Input"}},
-                 {f->ComboBox3, {"无", "Null Output"}}};
+                 {f->ComboBox2, {"无", "虚拟麦克风(无声)"}},
+                 {f->ComboBox3, {"无", "虚拟扬声器(无声)"}}};
     for (const Case& c : cases) {
         ASSERT_EQ(c.box->Items()->Count(), int(c.items.size())) << c.box->GetName();
         for (size_t i = 0; i < c.items.size(); ++i)
