@@ -1,6 +1,7 @@
 // Room windows as users feel them: the time from the hall's request to a room
 // entered (window made, engine loaded, entry answered by the demo service in
-// this process), for one room and for two open side by side; and a full
+// this process), for one room and for two open side by side, each in a fresh
+// process; 200 rooms opened and closed in one process; and a full
 // repaint of an entered room window with the shipped skins against a plain
 // copy of its 1008 x 720 frame.
 
@@ -18,10 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" void EngineHostSetRoomPort(uint16_t APort);
@@ -89,24 +94,113 @@ void CloseRooms(std::vector<TfrmRoom*>& rooms)
     rooms.clear();
 }
 
-void BM_OpenRooms(benchmark::State& state)
+// Child mode of this program: opens and closes ARooms rooms AIterations
+// times and writes the milliseconds each opening took, one a line.
+int OpenRoomsChild(int ARooms, int AIterations)
 {
     Context();
-    for (auto _ : state) {
-        std::vector<TfrmRoom*> rooms = OpenRooms(static_cast<int>(state.range(0)));
-        state.PauseTiming();
+    for (int i = 0; i < AIterations; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<TfrmRoom*> rooms = OpenRooms(ARooms);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         bool entered = true;
         for (TfrmRoom* r : rooms)
             entered = entered && Entered(r);
         CloseRooms(rooms);
-        if (!entered) {
-            state.SkipWithError("a room was not entered");
-            break;
+        if (!entered)
+            return 1;
+        std::printf("%.4f\n", ms);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// One room and two side by side, each case in a fresh process, so that the
+// second case does not profit from what the first left warm.
+void BM_OpenRooms(benchmark::State& state)
+{
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        state.SkipWithError("cannot find this program");
+        return;
+    }
+    const std::string cmd = std::string(self) + " --open-rooms-child " + std::to_string(state.range(0)) + " " +
+                            std::to_string(state.max_iterations) + " 2>/dev/null";
+    std::vector<double> times;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        double ms = 0;
+        while (std::fscanf(p, "%lf", &ms) == 1)
+            times.push_back(ms);
+        ::pclose(p);
+    }
+    if (times.size() != size_t(state.max_iterations)) {
+        state.SkipWithError("a room was not entered");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(times[i++] / 1000.0);
+}
+BENCHMARK(BM_OpenRooms)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The resident set of this process in kilobytes.
+long RssKb()
+{
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// A user who opens and closes rooms all day: 200 cycles of one room opened,
+// entered and closed in one process. The cost of a cycle is the UI thread's
+// processor time (the wall time of a cycle is mostly waiting for the service,
+// and swings with the machine's load). x_first is the last ten cycles against
+// the ten after the first (which pays the one-time loads); rss_growth_mb what
+// the process holds after the last cycle beyond what it held after the first.
+void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
+{
+    constexpr int kCycles = 200;
+    Context();
+    auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (auto _ : state) {
+        std::vector<double> ms;
+        long rssFirst = 0;
+        for (int i = 0; i < kCycles; ++i) {
+            const double t0 = threadMs();
+            std::vector<TfrmRoom*> rooms = OpenRooms(1);
+            const bool entered = Entered(rooms.at(0));
+            CloseRooms(rooms);
+            win::WaitWhileSynchronizing([] { return false; }, std::chrono::milliseconds(2));
+            ms.push_back(threadMs() - t0);
+            if (!entered) {
+                state.SkipWithError("a room was not entered");
+                return;
+            }
+            if (i == 0)
+                rssFirst = RssKb();
         }
-        state.ResumeTiming();
+        auto median = [&](int from) {
+            std::vector<double> v(ms.begin() + from, ms.begin() + from + 10);
+            std::sort(v.begin(), v.end());
+            return (v[4] + v[5]) / 2;
+        };
+        state.counters["first_ms"] = median(1);
+        state.counters["last_ms"] = median(kCycles - 10);
+        state.counters["x_first"] = median(kCycles - 10) / median(1);
+        state.counters["rss_growth_mb"] = double(RssKb() - rssFirst) / 1024.0;
     }
 }
-BENCHMARK(BM_OpenRooms)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoomsOpenedAndClosedAllDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FullRepaintOfTheRoom(benchmark::State& state)
 {
@@ -140,3 +234,13 @@ void BM_CopyOfTheRoomFrame(benchmark::State& state)
 BENCHMARK(BM_CopyOfTheRoomFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--open-rooms-child") == 0)
+        return OpenRoomsChild(std::atoi(argv[2]), std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
