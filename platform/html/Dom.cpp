@@ -534,7 +534,71 @@ Node* Document::FindBySerial(uint32_t s) const
     return FindFirst(root_.get(), [&](Node* x) { return x->serial == s; });
 }
 
-std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8, const Node* context, int depth)
+namespace {
+
+// Elements that act rather than show: others' markup drops them whole.
+bool IsActiveElement(std::string_view tag)
+{
+    static const char* const kActive[] = {"script", "input", "button", "select", "textarea", "keygen", "isindex",
+                                          "iframe", "frame", "frameset", "object", "embed", "applet", "base",
+                                          "meta", "link"};
+    for (auto t : kActive)
+        if (tag == t) return true;
+    return false;
+}
+
+// An address that would run code: the scheme as a browser reads it, blanks
+// and control characters inside it ignored ("java&#9;script:").
+bool IsScriptAddress(std::string_view value)
+{
+    std::string v;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) <= 0x20) continue;
+        v += c;
+        if (v.size() > 16) break;
+    }
+    v = Lower(v);
+    return v.rfind("javascript:", 0) == 0 || v.rfind("vbscript:", 0) == 0 || v.rfind("livescript:", 0) == 0;
+}
+
+// What a parsed fragment of others' markup keeps (see Markup).
+void MakeInert(Node* n)
+{
+    // Depth is capped at parse time, so recursion here is bounded.
+    auto& kids = n->children;
+    for (size_t i = 0; i < kids.size();) {
+        Node* c = kids[i].get();
+        if (!c->IsElement()) {
+            ++i;
+            continue;
+        }
+        if (IsActiveElement(c->tag)) {
+            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        std::erase_if(c->attrs, [](const auto& a) {
+            return (a.first.size() >= 2 && a.first[0] == 'o' && a.first[1] == 'n') || IsScriptAddress(a.second);
+        });
+        MakeInert(c);
+        if (c->tag == "form") {
+            // The form goes, its (inert) text stays in its place.
+            std::vector<std::unique_ptr<Node>> inner = std::move(c->children);
+            for (auto& g : inner) g->parent = n;
+            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+            const size_t count = inner.size();
+            kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(inner.begin()),
+                        std::make_move_iterator(inner.end()));
+            i += count;
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8, const Node* context, int depth,
+                                                           Markup from)
 {
     GumboOptions opts = kGumboDefaultOptions;
     opts.max_errors = 0;
@@ -550,6 +614,7 @@ std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8
     Node holder;
     if (out && out->root) Convert(out->root, &holder, depth);
     if (out) gumbo_destroy_output(&opts, out);
+    if (from == Markup::Outside) MakeInert(&holder);
     for (auto& c : holder.children) c->parent = nullptr;
     return std::move(holder.children);
 }
@@ -607,14 +672,14 @@ std::string Document::InnerHtml(const Node* n) const
     return win::Utf8ToAnsi(out);
 }
 
-void Document::SetInnerHtml(Node* n, std::string_view cp936)
+void Document::SetInnerHtml(Node* n, std::string_view cp936, Markup from)
 {
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
     if (IsRawText(n->tag)) {
         SetInnerText(n, cp936);
         return;
     }
-    ReplaceChildren(n, ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1));
+    ReplaceChildren(n, ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from));
     MarkFull();
 }
 
@@ -667,11 +732,11 @@ void Document::RemoveAttribute(Node* n, std::string_view name)
     MarkFull();
 }
 
-void Document::InsertBeforeEnd(Node* n, std::string_view cp936)
+void Document::InsertBeforeEnd(Node* n, std::string_view cp936, Markup from)
 {
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
     size_t first = n->children.size();
-    auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1);
+    auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from);
     if (kids.empty()) return;
     for (auto& c : kids) {
         c->parent = n;

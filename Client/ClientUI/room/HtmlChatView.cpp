@@ -115,12 +115,13 @@ void THtmlChatView::AppendHtml(const std::string& AHtml)
     const bool atBottom = wb->ScrollTop() + client >= wb->ContentHeight() - 2;
     if (appendCount_ > kMaxLines - 1) {
         Clear();
-        for (int i = 0; i < replay_.Count(); ++i) doc.InsertBeforeEnd(doc.Body(), replay_.Strings(i));
+        for (int i = 0; i < replay_.Count(); ++i)
+            doc.InsertBeforeEnd(doc.Body(), replay_.Strings(i), html::Markup::Outside);
         appendCount_ = 0;
     }
     ++appendCount_;
     replay_.Add(AHtml);
-    doc.InsertBeforeEnd(doc.Body(), AHtml);
+    doc.InsertBeforeEnd(doc.Body(), AHtml, html::Markup::Outside);
     if (EnableScroll && atBottom) wb->ScrollToBottom();
 }
 
