@@ -373,17 +373,47 @@ std::string LayoutSafeValue(const std::string& name, const std::string& value)
 
 } // namespace
 
-void SerializeChildren(const Node* n, std::string& out, bool withSerials)
+namespace {
+
+// Text with a break chance after every `every` characters of a run without
+// blanks (blanks as the layout splits words at them).
+void EscapeBreakingWords(std::string_view t, std::string& out, int every)
 {
-    for (auto& c : n->children) SerializeNode(c.get(), out, withSerials);
+    size_t start = 0;
+    int run = 0;
+    for (size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        const size_t len = std::min(t.size() - i, size_t(c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4));
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            run = 0;
+        } else {
+            if (run == every) {
+                EscapeText(t.substr(start, i - start), out, false);
+                out += "<wbr>";
+                start = i;
+                run = 0;
+            }
+            ++run;
+        }
+        i += len;
+    }
+    EscapeText(t.substr(start), out, false);
 }
 
-void SerializeNode(const Node* n, std::string& out, bool withSerials)
+} // namespace
+
+void SerializeChildren(const Node* n, std::string& out, bool withSerials, int wordBreak)
+{
+    for (auto& c : n->children) SerializeNode(c.get(), out, withSerials, wordBreak);
+}
+
+void SerializeNode(const Node* n, std::string& out, bool withSerials, int wordBreak)
 {
     // Depth is capped at parse time, so recursion here is bounded.
     switch (n->kind) {
     case Node::Kind::Text:
         if (n->parent && n->parent->IsElement() && IsRawText(n->parent->tag)) out += n->text;
+        else if (wordBreak > 0) EscapeBreakingWords(n->text, out, wordBreak);
         else EscapeText(n->text, out, false);
         return;
     case Node::Kind::Comment:
@@ -411,7 +441,7 @@ void SerializeNode(const Node* n, std::string& out, bool withSerials)
     }
     out += '>';
     if (IsVoidElement(n->tag)) return;
-    SerializeChildren(n, out, withSerials);
+    SerializeChildren(n, out, withSerials, wordBreak);
     out += "</";
     out += n->tag;
     out += '>';

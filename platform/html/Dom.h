@@ -132,8 +132,11 @@ private:
 
 // Serialisation helpers shared with the layout. UTF-8 in and out.
 // withSerials writes each element's serial as the attribute "data-qn".
-void SerializeNode(const Node* n, std::string& out, bool withSerials);
-void SerializeChildren(const Node* n, std::string& out, bool withSerials);
+// wordBreak above 0 (the layout's copy only) puts a break chance (<wbr>)
+// after every wordBreak characters of a longer run without blanks, so such
+// a word wraps at the view's edge instead of running past it.
+void SerializeNode(const Node* n, std::string& out, bool withSerials, int wordBreak = 0);
+void SerializeChildren(const Node* n, std::string& out, bool withSerials, int wordBreak = 0);
 bool IsVoidElement(std::string_view tag);
 // Text made safe inside markup (its home is the encoding layer, which the
 // demo service shares).

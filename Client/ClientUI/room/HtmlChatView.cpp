@@ -54,6 +54,9 @@ THtmlChatView::THtmlChatView(TComponent* owner) : TPanel(owner)
     wb->SetParent(this);
     wb->SetAlign(TAlign::alClient);
     wb->SetImageFilter(IsProgramPicture);
+    // A line may be one long word (the send rules allow 700 bytes without a
+    // blank): it wraps, so the newest line still shows whole at the bottom.
+    wb->SetWrapLongWords(true);
     wb->OnNavigateComplete2 = [](TObject*, const std::string&) {}; // nothing to do
     wb->OnContextMenu = [](TObject*, POINT, bool& handled) { handled = true; };
 

@@ -15,6 +15,8 @@
 //     it brings no form controls, scripts, event attributes or script
 //     addresses; the view's parser flattens hostile nesting.
 //
+// A word wider than the view wraps at its edge: nothing runs out sideways.
+//
 // The reader's place: a new line scrolls the view to the bottom only when
 // EnableScroll is on and the reader was at the bottom already; a reader who
 // scrolled up to read keeps the place and the selection.

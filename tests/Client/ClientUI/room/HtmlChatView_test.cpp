@@ -297,18 +297,23 @@ TEST_F(ChatViewTest, TheReaderKeepsThePlaceWhileLinesArrive)
 }
 
 // A line without blanks wider than the view (the send rules allow 700
-// bytes) neither hides nor cuts the lines after it: the view still follows
-// to the bottom and the newest line shows whole there.
-TEST_F(ChatViewTest, ALineWiderThanTheViewDoesNotStopFollowing)
+// bytes) wraps at the view's edge, and the view still follows to the bottom:
+// the newest line shows whole there.
+TEST_F(ChatViewTest, ALineWiderThanTheViewWrapsAndTheViewFollows)
 {
     AppendLines(1, 3);
-    view->AppendHtml(std::string(700, 'w') + "<BR>");
-    for (int i = 0; i < 12; ++i) view->AppendHtml("<font color=\"#ff0000\">N</font><BR>");
     THtmlView* wb = view->wb;
+    const int before = wb->ContentHeight();
+    view->AppendHtml(std::string(700, 'w') + "<BR>");
+    // 10-pixel characters on 20-pixel lines, as many lines as the width needs.
+    const int lines = (700 * 10 + wb->ClientWidth() - 1) / wb->ClientWidth();
+    EXPECT_GE(wb->ContentHeight() - before, lines * 20);
+    for (int i = 0; i < 12; ++i) view->AppendHtml("<font color=\"#ff0000\">N</font><BR>");
     EXPECT_EQ(wb->ScrollTop() + wb->ClientHeight(), wb->ContentHeight()) << "at the bottom";
     // The newest line's red box sits in the last 20 pixels of the view.
-    const int h = wb->ClientHeight();
-    EXPECT_EQ(Pixel(5, h - 10), 0xFF0000u);
+    EXPECT_EQ(Pixel(5, wb->ClientHeight() - 10), 0xFF0000u);
+    // Wrapping is the layout's: the text is the line as sent.
+    EXPECT_NE(wb->Document().InnerText(wb->Document().Body()).find(std::string(700, 'w')), std::string::npos);
 }
 
 TEST_F(ChatFormTest, TheRollingTipMoves2PixelsEvery90Milliseconds)
