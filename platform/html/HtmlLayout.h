@@ -57,9 +57,10 @@ public:
         stale_ = true;
     }
 
-    // Words longer than the view wraps at will: a run of more than
-    // kWrapChars characters without blanks may break after each kWrapChars
-    // of them (litehtml itself never breaks inside a word). Off by default.
+    // Long words may wrap: a run of more than kWrapChars characters without
+    // blanks may break after each kWrapChars of them (litehtml itself never
+    // breaks inside a word, so one wider than the view would run past its
+    // edge). Off by default.
     static constexpr int kWrapChars = 10;
     void SetWrapLongWords(bool on)
     {

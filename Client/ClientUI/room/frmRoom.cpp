@@ -500,7 +500,10 @@ void TfrmRoom::OnRoomNote(const char* AHtml)
     HTMLRoomNote->SetNoteHtml(Text(AHtml));
 }
 
-void TfrmRoom::OnHornMessage(const char* AHtml) { ChatHorn->AppendHtml(ShownChatText(ChatContext(), Text(AHtml)) + "<BR>"); }
+void TfrmRoom::OnHornMessage(const char* AHtml)
+{
+    ChatHorn->AppendHtml(ShownChatText(ChatContext(), Text(AHtml)) + "<BR>");
+}
 
 void TfrmRoom::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
                            int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,

@@ -109,7 +109,8 @@ TEST_F(ChatFromOthersTest, HostileLinesArriveInert)
         std::string shows;  // text that must still show
     };
     const std::vector<Case> cases = {
-        {"<form action=\"http://evil.invalid/\">密码<input type=password name=p><button>登录</button></form>", "密码"},
+        {"<form action=\"http://evil.invalid/\">密码<input type=password name=p><button>登录</button></form>",
+         "密码"},
         {"<input type=submit value=\"Go\"><select><option>a</option></select><textarea>t</textarea>ok", "ok"},
         {"<script>alert(1)</script><img src=x onerror=\"alert(1)\">img", "img"},
         {"<a href=\"javascript:alert(1)\">js</a><a href=\" JaVa&#9;Script:alert(1)\">js2</a>", "js2"},
@@ -137,8 +138,10 @@ TEST_F(ChatFromOthersTest, HostileLinesArriveInert)
         EXPECT_NE(win::AsciiLowerCase(value).rfind("vbscript:", 0), 0u) << s;
     }
     // The member's own link still works as a link.
-    EXPECT_NE(std::find_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("a@href=id:10002:", 0) == 0; }),
-              seen.end());
+    auto starts = [&](const std::string& head) {
+        return std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
+    };
+    EXPECT_NE(starts("a@href=id:10002:"), seen.end());
 }
 
 TEST_F(ChatFromOthersTest, AnEmoticonFromAnotherMemberShowsAsItsPicture)
@@ -150,7 +153,8 @@ TEST_F(ChatFromOthersTest, AnEmoticonFromAnotherMemberShowsAsItsPicture)
     EXPECT_EQ(PublicText().find("\\e101"), std::string::npos) << PublicText();
     std::vector<std::string> seen;
     Collect(Public()->Document().Body(), seen);
-    const auto pic = std::find_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("img@src=", 0) == 0; });
+    const auto pic = std::find_if(seen.begin(), seen.end(),
+                                  [](const std::string& s) { return s.rfind("img@src=", 0) == 0; });
     ASSERT_NE(pic, seen.end()) << PublicText();
     EXPECT_EQ(html::ResolveUrl(pic->substr(8), ""), html::ResolveUrl(dir.Path(), "") + "Emotions/1.gif");
     // And the picture is what the reader sees: the view painted as it stands.

@@ -182,10 +182,11 @@ TEST_F(ChatFormTest, TheRoomNoteTakesPicturesOnlyFromTheProgramFolder)
     auto back = [](const std::string& src) {
         return "<div style=\"width:20px;height:20px;background:url(" + src + ")\"></div>";
     };
+    // Out of our folder by climbing: "<program>/pic/../../<other folder>/red.bmp".
+    const std::string climb =
+        dir.Path() + "pic/../../" + std::filesystem::path(other.Path()).parent_path().filename().string() + "/red.bmp";
     note->SetNoteHtml(row(img(inside)) + row(img(outside)) + row(back(outside)) + row(img("file://" + outside)) +
-                      row(img(dir.Path() + "pic/../../" + std::filesystem::path(other.Path()).parent_path().filename().string() +
-                              "/red.bmp")) +
-                      row(img(http + "a.gif")) + row(back(http + "b.gif")));
+                      row(img(climb)) + row(img(http + "a.gif")) + row(back(http + "b.gif")));
     Pump();
     PaintAllNow();
     const Image shot = headless::WindowImage(form->Handle());
