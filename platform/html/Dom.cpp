@@ -373,17 +373,47 @@ std::string LayoutSafeValue(const std::string& name, const std::string& value)
 
 } // namespace
 
-void SerializeChildren(const Node* n, std::string& out, bool withSerials)
+namespace {
+
+// Text with a break chance after every `every` characters of a run without
+// blanks (blanks as the layout splits words at them).
+void EscapeBreakingWords(std::string_view t, std::string& out, int every)
 {
-    for (auto& c : n->children) SerializeNode(c.get(), out, withSerials);
+    size_t start = 0;
+    int run = 0;
+    for (size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        const size_t len = std::min(t.size() - i, size_t(c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4));
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            run = 0;
+        } else {
+            if (run == every) {
+                EscapeText(t.substr(start, i - start), out, false);
+                out += "<wbr>";
+                start = i;
+                run = 0;
+            }
+            ++run;
+        }
+        i += len;
+    }
+    EscapeText(t.substr(start), out, false);
 }
 
-void SerializeNode(const Node* n, std::string& out, bool withSerials)
+} // namespace
+
+void SerializeChildren(const Node* n, std::string& out, bool withSerials, int wordBreak)
+{
+    for (auto& c : n->children) SerializeNode(c.get(), out, withSerials, wordBreak);
+}
+
+void SerializeNode(const Node* n, std::string& out, bool withSerials, int wordBreak)
 {
     // Depth is capped at parse time, so recursion here is bounded.
     switch (n->kind) {
     case Node::Kind::Text:
         if (n->parent && n->parent->IsElement() && IsRawText(n->parent->tag)) out += n->text;
+        else if (wordBreak > 0) EscapeBreakingWords(n->text, out, wordBreak);
         else EscapeText(n->text, out, false);
         return;
     case Node::Kind::Comment:
@@ -411,7 +441,7 @@ void SerializeNode(const Node* n, std::string& out, bool withSerials)
     }
     out += '>';
     if (IsVoidElement(n->tag)) return;
-    SerializeChildren(n, out, withSerials);
+    SerializeChildren(n, out, withSerials, wordBreak);
     out += "</";
     out += n->tag;
     out += '>';
@@ -534,7 +564,71 @@ Node* Document::FindBySerial(uint32_t s) const
     return FindFirst(root_.get(), [&](Node* x) { return x->serial == s; });
 }
 
-std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8, const Node* context, int depth)
+namespace {
+
+// Elements that act rather than show: others' markup drops them whole.
+bool IsActiveElement(std::string_view tag)
+{
+    static const char* const kActive[] = {"script", "input", "button", "select", "textarea", "keygen", "isindex",
+                                          "iframe", "frame", "frameset", "object", "embed", "applet", "base",
+                                          "meta", "link"};
+    for (auto t : kActive)
+        if (tag == t) return true;
+    return false;
+}
+
+// An address that would run code: the scheme as a browser reads it, blanks
+// and control characters inside it ignored ("java&#9;script:").
+bool IsScriptAddress(std::string_view value)
+{
+    std::string v;
+    for (char c : value) {
+        if (static_cast<unsigned char>(c) <= 0x20) continue;
+        v += c;
+        if (v.size() > 16) break;
+    }
+    v = Lower(v);
+    return v.rfind("javascript:", 0) == 0 || v.rfind("vbscript:", 0) == 0 || v.rfind("livescript:", 0) == 0;
+}
+
+// What a parsed fragment of others' markup keeps (see Markup).
+void MakeInert(Node* n)
+{
+    // Depth is capped at parse time, so recursion here is bounded.
+    auto& kids = n->children;
+    for (size_t i = 0; i < kids.size();) {
+        Node* c = kids[i].get();
+        if (!c->IsElement()) {
+            ++i;
+            continue;
+        }
+        if (IsActiveElement(c->tag)) {
+            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        std::erase_if(c->attrs, [](const auto& a) {
+            return (a.first.size() >= 2 && a.first[0] == 'o' && a.first[1] == 'n') || IsScriptAddress(a.second);
+        });
+        MakeInert(c);
+        if (c->tag == "form") {
+            // The form goes, its (inert) text stays in its place.
+            std::vector<std::unique_ptr<Node>> inner = std::move(c->children);
+            for (auto& g : inner) g->parent = n;
+            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+            const size_t count = inner.size();
+            kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(inner.begin()),
+                        std::make_move_iterator(inner.end()));
+            i += count;
+            continue;
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8, const Node* context, int depth,
+                                                           Markup from)
 {
     GumboOptions opts = kGumboDefaultOptions;
     opts.max_errors = 0;
@@ -550,6 +644,7 @@ std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8
     Node holder;
     if (out && out->root) Convert(out->root, &holder, depth);
     if (out) gumbo_destroy_output(&opts, out);
+    if (from == Markup::Outside) MakeInert(&holder);
     for (auto& c : holder.children) c->parent = nullptr;
     return std::move(holder.children);
 }
@@ -607,14 +702,14 @@ std::string Document::InnerHtml(const Node* n) const
     return win::Utf8ToAnsi(out);
 }
 
-void Document::SetInnerHtml(Node* n, std::string_view cp936)
+void Document::SetInnerHtml(Node* n, std::string_view cp936, Markup from)
 {
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
     if (IsRawText(n->tag)) {
         SetInnerText(n, cp936);
         return;
     }
-    ReplaceChildren(n, ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1));
+    ReplaceChildren(n, ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from));
     MarkFull();
 }
 
@@ -667,11 +762,11 @@ void Document::RemoveAttribute(Node* n, std::string_view name)
     MarkFull();
 }
 
-void Document::InsertBeforeEnd(Node* n, std::string_view cp936)
+void Document::InsertBeforeEnd(Node* n, std::string_view cp936, Markup from)
 {
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
     size_t first = n->children.size();
-    auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1);
+    auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from);
     if (kids.empty()) return;
     for (auto& c : kids) {
         c->parent = n;

@@ -54,6 +54,12 @@ struct DomChanges {
     size_t firstAppended = 0;   // index among the body's children (when !full)
 };
 
+// Whose markup a fragment is. Others' markup (chat lines, notes, tips) is
+// made inert as it is parsed: form controls, scripts and embedded objects
+// go (a form keeps its text), and so do event attributes ("on...") and any
+// attribute holding a script address ("javascript:", "vbscript:").
+enum class Markup { Own, Outside };
+
 class Document {
 public:
     Document();
@@ -78,7 +84,7 @@ public:
     std::string InnerText(const Node* n) const;
     void SetInnerText(Node* n, std::string_view cp936);
     std::string InnerHtml(const Node* n) const;
-    void SetInnerHtml(Node* n, std::string_view cp936);
+    void SetInnerHtml(Node* n, std::string_view cp936, Markup from = Markup::Own);
     std::string OuterHtml(const Node* n) const;
 
     // Attributes by name (case-insensitive); an empty string when missing.
@@ -91,7 +97,7 @@ public:
     void RemoveAttribute(Node* n, std::string_view name);
 
     // insertAdjacentHTML("beforeEnd") on n.
-    void InsertBeforeEnd(Node* n, std::string_view cp936);
+    void InsertBeforeEnd(Node* n, std::string_view cp936, Markup from = Markup::Own);
     // Takes n (and its subtree) out of the tree; html, head and body stay.
     // n is gone after the call.
     void Remove(Node* n);
@@ -111,7 +117,8 @@ public:
 private:
     void Adopt(std::unique_ptr<Node> root);
     void ReplaceChildren(Node* n, std::vector<std::unique_ptr<Node>> kids);
-    std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, const Node* context, int depth);
+    std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, const Node* context, int depth,
+                                                     Markup from);
     void Number(Node* n);
     void MarkFull();
 
@@ -125,8 +132,11 @@ private:
 
 // Serialisation helpers shared with the layout. UTF-8 in and out.
 // withSerials writes each element's serial as the attribute "data-qn".
-void SerializeNode(const Node* n, std::string& out, bool withSerials);
-void SerializeChildren(const Node* n, std::string& out, bool withSerials);
+// wordBreak above 0 (the layout's copy only) puts a break chance (<wbr>)
+// after every wordBreak characters of a longer run without blanks, so such
+// a word wraps at the view's edge instead of running past it.
+void SerializeNode(const Node* n, std::string& out, bool withSerials, int wordBreak = 0);
+void SerializeChildren(const Node* n, std::string& out, bool withSerials, int wordBreak = 0);
 bool IsVoidElement(std::string_view tag);
 // Text made safe inside markup (its home is the encoding layer, which the
 // demo service shares).

@@ -140,6 +140,39 @@ bool IsAbsolutePath(const std::string& p)
     return (!p.empty() && (p[0] == '/' || p[0] == '\\')) || (p.size() >= 2 && p[1] == ':');
 }
 
+// "." and ".." steps worked out on the text ("/"-separated), so the path a
+// filter judges is the file that is read: "a/../../x" cannot climb out of a
+// folder behind a filter's back. ".." above the root stays at the root.
+std::string RemoveDotSegments(const std::string& p)
+{
+    size_t start = 0;
+    if (p.size() >= 2 && p[1] == ':') start = 2;
+    const bool rooted = start < p.size() && p[start] == '/';
+    if (rooted) ++start;
+    std::vector<std::string> steps;
+    bool dir = false; // ends in a folder
+    for (size_t i = start; i <= p.size();) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string step = p.substr(i, j - i);
+        if (j == p.size()) dir = step.empty() || step == "." || step == "..";
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..") steps.pop_back();
+            else if (!rooted) steps.push_back(step);
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(std::move(step));
+        }
+        i = j + 1;
+    }
+    std::string out = p.substr(0, start);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (k) out += '/';
+        out += steps[k];
+    }
+    if (dir && !steps.empty()) out += '/';
+    return out;
+}
+
 } // namespace
 
 std::string ResolveUrl(const std::string& srcIn, const std::string& base)
@@ -152,8 +185,8 @@ std::string ResolveUrl(const std::string& srcIn, const std::string& base)
     src = src.substr(lead);
     if (src.empty()) return {};
     if (IsHttpUrl(src)) return src;
-    if (StartsNoCase(src, "file:")) return FilePart(src);
-    if (IsAbsolutePath(src)) return FoldSeparators(src);
+    if (StartsNoCase(src, "file:")) return RemoveDotSegments(FilePart(src));
+    if (IsAbsolutePath(src)) return RemoveDotSegments(FoldSeparators(src));
     if (IsHttpUrl(base)) {
         size_t schemeEnd = base.find("://") + 3;
         size_t hostEnd = base.find('/', schemeEnd);
@@ -175,7 +208,7 @@ std::string ResolveUrl(const std::string& srcIn, const std::string& base)
         size_t slash = folder.rfind('/');
         folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
     }
-    return FoldSeparators(folder + src);
+    return RemoveDotSegments(FoldSeparators(folder + src));
 }
 
 std::optional<std::string> ReadPageFile(const std::string& ansiPath, size_t maxBytes)
@@ -414,7 +447,13 @@ void Container::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
     RestoreDC(dc, saved);
 }
 
-int Container::pt_to_px(int pt) const { return pt * 96 / 72; }
+int Container::pt_to_px(int pt) const
+{
+    // A page may write any number ("width:99999999pt"): the product is taken
+    // wide and the length held to what a layout can add up without overflow.
+    const int64_t px = static_cast<int64_t>(pt) * 96 / 72;
+    return static_cast<int>(std::clamp<int64_t>(px, -kMaxLengthPx, kMaxLengthPx));
+}
 int Container::get_default_font_size() const { return defaultSize; }
 
 const litehtml::tchar_t* Container::get_default_font_name() const

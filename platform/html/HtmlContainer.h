@@ -38,6 +38,9 @@ namespace html {
 constexpr int kMaxImageSide = 4096;
 constexpr size_t kMaxImageFileBytes = 32u * 1024 * 1024;
 constexpr size_t kMaxPageFileBytes = 32u * 1024 * 1024;
+// Lengths a page writes in points are held within this many pixels either
+// way, so that sums of them stay far inside an int.
+constexpr int kMaxLengthPx = 1 << 20;
 
 // A regular file of at most maxBytes (system path); nullopt otherwise.
 std::optional<std::string> ReadPageFile(const std::string& ansiPath, size_t maxBytes);

@@ -89,7 +89,7 @@ std::shared_ptr<litehtml::document> Layout::MakeSegment(Document& doc, size_t fi
     std::string htmlText = firstSeg ? prefix_ : prefixRest_;
     Node* body = doc.Body();
     for (size_t i = first; i < end && i < body->children.size(); ++i)
-        SerializeNode(body->children[i].get(), htmlText, true);
+        SerializeNode(body->children[i].get(), htmlText, true, wordBreak_);
     htmlText += "</body></html>";
     auto d = litehtml::document::createFromUTF8(htmlText.c_str(), &c_, &c_.Context());
     return d;

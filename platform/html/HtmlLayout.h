@@ -57,6 +57,17 @@ public:
         stale_ = true;
     }
 
+    // Long words may wrap: a run of more than kWrapChars characters without
+    // blanks may break after each kWrapChars of them (litehtml itself never
+    // breaks inside a word, so one wider than the view would run past its
+    // edge). Off by default.
+    static constexpr int kWrapChars = 10;
+    void SetWrapLongWords(bool on)
+    {
+        wordBreak_ = on ? kWrapChars : 0;
+        Reset();
+    }
+
     int Width() const { return width_; }
     int Height() const;
     // The body (or root) asks for no scrolling (overflow: hidden, scroll="no").
@@ -123,6 +134,7 @@ private:
     std::string prefixRest_;  // the same for segments after the first
     int width_ = 0;
     bool stale_ = true;
+    int wordBreak_ = 0;
     bool noScroll_ = false;
     win::COLORREF background_ = 0xFFFFFF;
     int downSeg_ = -1;

@@ -48,6 +48,7 @@ void THtmlView::CreateWnd()
     };
     if (!face_.empty()) view_->SetDefaultFont(face_, sizePx_);
     if (imageFilter_) view_->SetImageFilter(imageFilter_);
+    if (wrapLongWords_) view_->SetWrapLongWords(true);
     if (saved_) {
         auto s = std::move(saved_);
         const std::string pending = s->pending;
@@ -109,6 +110,12 @@ void THtmlView::SetImageFilter(std::function<bool(const std::string& url)> allow
 {
     imageFilter_ = allow;
     if (view_) view_->SetImageFilter(std::move(allow));
+}
+
+void THtmlView::SetWrapLongWords(bool on)
+{
+    wrapLongWords_ = on;
+    if (view_) view_->SetWrapLongWords(on);
 }
 
 void THtmlView::SetDefaultFont(const std::string& face, int sizePx)

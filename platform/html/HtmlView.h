@@ -53,6 +53,8 @@ public:
     int ContentHeight();
     // Which picture addresses may load (see html::HtmlWindow::SetImageFilter).
     void SetImageFilter(std::function<bool(const std::string& url)> allow);
+    // Long words wrap at the edge (see html::HtmlWindow::SetWrapLongWords).
+    void SetWrapLongWords(bool on);
 
     // The font for text without one of its own (CP936 face, pixels).
     void SetDefaultFont(const std::string& face, int sizePx);
@@ -78,4 +80,5 @@ private:
     std::string face_;
     std::function<bool(const std::string& url)> imageFilter_;
     int sizePx_ = 0;
+    bool wrapLongWords_ = false;
 };

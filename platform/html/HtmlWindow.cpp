@@ -238,6 +238,12 @@ void HtmlWindow::SetImageFilter(std::function<bool(const std::string& url)> allo
     images_.allow = std::move(allow);
 }
 
+void HtmlWindow::SetWrapLongWords(bool on)
+{
+    layout_.SetWrapLongWords(on);
+    Repaint();
+}
+
 void HtmlWindow::SetDefaultFont(const std::string& face, int sizePx)
 {
     container_.defaultFace = face;

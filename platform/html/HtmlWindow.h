@@ -90,6 +90,8 @@ public:
     // Which picture addresses (resolved: a "/" path or an http(s) URL) may
     // load; all when unset.
     void SetImageFilter(std::function<bool(const std::string& url)> allow);
+    // Long words wrap at the view's edge (see Layout::SetWrapLongWords).
+    void SetWrapLongWords(bool on);
 
     // ---- form fields ----
     // The focused field or submit button, or nullptr.

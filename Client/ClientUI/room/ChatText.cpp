@@ -329,9 +329,13 @@ std::string FormatOwnMessagePrefix(int32_t ATargetID, std::string_view ATargetNi
            (AWhisper ? "<FONT class=\"nickrgb\"> 悄悄说: </FONT>" : "<FONT class=\"nickrgb\"> 说:</FONT> ");
 }
 
+std::string ShownChatText(const TChatTextContext& ACtx, std::string_view AWireText)
+{
+    return ReplaceEmotionCodes(ACtx, FilterWords(ACtx, AWireText));
+}
+
 std::string FormatOwnMessageLine(const TChatTextContext& ACtx, int32_t ATargetID, std::string_view ATargetNick,
     bool AWhisper, std::string_view AWireText)
 {
-    return FormatOwnMessagePrefix(ATargetID, ATargetNick, AWhisper) +
-           ReplaceEmotionCodes(ACtx, FilterWords(ACtx, AWireText)) + "<BR>";
+    return FormatOwnMessagePrefix(ATargetID, ATargetNick, AWhisper) + ShownChatText(ACtx, AWireText) + "<BR>";
 }

@@ -92,6 +92,9 @@ inline std::string ReplaceEmotionCodes(const TChatTextContext& ACtx, std::string
 
 // Every filter word, in list order, replaced by "***" (markup included).
 std::string FilterWords(const TChatTextContext& ACtx, std::string_view AText);
+// Chat text as the views show it, the own echo and members' relayed lines
+// alike: filtered, then its emoticon codes expanded.
+std::string ShownChatText(const TChatTextContext& ACtx, std::string_view AWireText);
 
 // <img src="<AppPath>Seal\<n>.png"> with n = ASeal mod 1000; "" for a
 // negative seal.

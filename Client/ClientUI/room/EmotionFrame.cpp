@@ -198,11 +198,9 @@ void TframeEmotion::UpdatePreview()
         POINT p{};
         GetCursorPos(&p);
         p.y += GetCursorHeight();
-        RECT rc{p.x, p.y, p.x, p.y};
-        TCanvas* c = hint_->Canvas();
-        const SIZE sz = c->TextExtent(hint);
-        rc.right = rc.left + sz.cx + 8;
-        rc.bottom = rc.top + sz.cy + 4;
+        // Sized by the hint window itself, with the font it draws in.
+        RECT rc = hint_->CalcHintRect(GetSystemMetrics(SM_CXSCREEN), hint);
+        OffsetRect(&rc, p.x, p.y);
         hint_->ActivateHint(rc, hint);
     } else if (hint_->HandleAllocated()) {
         hint_->ReleaseHandle();

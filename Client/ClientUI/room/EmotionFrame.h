@@ -65,6 +65,7 @@ public:
     const TEmotionRec& Record(int i) const { return records_.at(static_cast<size_t>(i)); }
     bool HasThumbnail(int i) const;
     bool HintShowing() const;
+    THintWindow* HintWindow() const { return hint_; }
 
     void btnPriorClick(TObject* Sender);
     void btnNextClick(TObject* Sender);

@@ -1,11 +1,15 @@
 #include "Client/ClientUI/room/HTMLRoomNote.h"
 
+#include "Client/ClientUI/room/HtmlChatView.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
 THTMLRoomNote::THTMLRoomNote(TComponent* AOwner) : THtmlView(AOwner)
 {
     OnBeforeNavigate2 = [](TObject*, const std::string&, bool& Cancel) { Cancel = true; };
+    // The note is the room owner's HTML, shown to every member: its pictures
+    // and backgrounds come from the program folder only, as in the chat.
+    SetImageFilter(IsProgramPicture);
 }
 
 void THTMLRoomNote::InitNote(int, const std::string& ABackImage, const std::string& ABackColor)
@@ -26,7 +30,7 @@ void THTMLRoomNote::SetNoteHtml(const std::string& AHtml)
     if (!initialised_)
         return;
     html::Document& doc = Document();
-    doc.SetInnerHtml(doc.Body(), AHtml);
+    doc.SetInnerHtml(doc.Body(), AHtml, html::Markup::Outside);
 }
 
 void THTMLRoomNote::FilterMessage(win::MSG& AMsg, bool& AHandled)

@@ -54,6 +54,9 @@ THtmlChatView::THtmlChatView(TComponent* owner) : TPanel(owner)
     wb->SetParent(this);
     wb->SetAlign(TAlign::alClient);
     wb->SetImageFilter(IsProgramPicture);
+    // A line may be one long word (the send rules allow 700 bytes without a
+    // blank): it wraps, so the newest line still shows whole at the bottom.
+    wb->SetWrapLongWords(true);
     wb->OnNavigateComplete2 = [](TObject*, const std::string&) {}; // nothing to do
     wb->OnContextMenu = [](TObject*, POINT, bool& handled) { handled = true; };
 
@@ -115,12 +118,13 @@ void THtmlChatView::AppendHtml(const std::string& AHtml)
     const bool atBottom = wb->ScrollTop() + client >= wb->ContentHeight() - 2;
     if (appendCount_ > kMaxLines - 1) {
         Clear();
-        for (int i = 0; i < replay_.Count(); ++i) doc.InsertBeforeEnd(doc.Body(), replay_.Strings(i));
+        for (int i = 0; i < replay_.Count(); ++i)
+            doc.InsertBeforeEnd(doc.Body(), replay_.Strings(i), html::Markup::Outside);
         appendCount_ = 0;
     }
     ++appendCount_;
     replay_.Add(AHtml);
-    doc.InsertBeforeEnd(doc.Body(), AHtml);
+    doc.InsertBeforeEnd(doc.Body(), AHtml, html::Markup::Outside);
     if (EnableScroll && atBottom) wb->ScrollToBottom();
 }
 

@@ -11,7 +11,11 @@
 //   - pictures load only from files inside the program folder, never from
 //     the network or elsewhere on the disk;
 //   - a line is HTML by design (the chat-line routines escape what must be
-//     text); the view's parser flattens hostile nesting.
+//     text), but inert: it is parsed as others' markup (html::Markup), so
+//     it brings no form controls, scripts, event attributes or script
+//     addresses; the view's parser flattens hostile nesting.
+//
+// A word wider than the view wraps at its edge: nothing runs out sideways.
 //
 // The reader's place: a new line scrolls the view to the bottom only when
 // EnableScroll is on and the reader was at the bottom already; a reader who
@@ -103,6 +107,8 @@ private:
 // "id:<id>:<nickname>": the id (0 when not a number) and the nickname, which
 // is everything after the second colon (a nickname may hold ":" and blanks).
 bool ParseUserLink(const std::string& AHref, int32_t& AID, std::string& ANickName);
-// Whether a picture address (resolved, "/"-separated) lies inside the
-// program folder; http(s) and anything outside are refused.
+// Whether a picture address (resolved, "/"-separated, no "." or ".." steps
+// left) lies inside the program folder; http(s) and anything outside are
+// refused. The one picture filter of every view that shows others' HTML
+// (chat views and horn, rolling tip, chat editor, room note).
 bool IsProgramPicture(const std::string& AUrl);

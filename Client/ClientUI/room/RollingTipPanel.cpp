@@ -50,5 +50,5 @@ TRollingTipPanel::TRollingTipPanel(TComponent* owner) : TbsSkinPanel(owner)
 void TRollingTipPanel::SetTipHtml(const std::string& AHtml)
 {
     html::Document& doc = wb->Document();
-    if (doc.Body()) doc.SetInnerHtml(doc.Body(), AHtml);
+    if (doc.Body()) doc.SetInnerHtml(doc.Body(), AHtml, html::Markup::Outside);
 }

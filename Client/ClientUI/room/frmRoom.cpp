@@ -395,14 +395,10 @@ int32_t TfrmRoom::GetSealPngIndex(int32_t ASealKey)
     return rec && rec->PngIndex >= 0 ? rec->PngIndex : -1;
 }
 
-std::string TfrmRoom::FilterChatText(const std::string& AText)
-{
-    return gFilterWords ? FilterWords(ChatContext(), AText) : AText;
-}
-
 void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType)
 {
-    const std::string text = AMsgType != sdk::cmtNotice ? FilterChatText(AHtml) : AHtml;
+    // Members' lines show their emoticons as the sender's own echo does.
+    const std::string text = AMsgType != sdk::cmtNotice ? ShownChatText(ChatContext(), AHtml) : AHtml;
     const std::string line = text + "<BR>";
     const IRoomChat& chat = *chat_;
     if (APublic) {
@@ -504,7 +500,10 @@ void TfrmRoom::OnRoomNote(const char* AHtml)
     HTMLRoomNote->SetNoteHtml(Text(AHtml));
 }
 
-void TfrmRoom::OnHornMessage(const char* AHtml) { ChatHorn->AppendHtml(FilterChatText(Text(AHtml)) + "<BR>"); }
+void TfrmRoom::OnHornMessage(const char* AHtml)
+{
+    ChatHorn->AppendHtml(ShownChatText(ChatContext(), Text(AHtml)) + "<BR>");
+}
 
 void TfrmRoom::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
                            int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,
@@ -962,7 +961,7 @@ void TfrmRoom::ChatLinkSelected(const std::string& AURL)
         html::Document& doc = frameChatView->hcvPrivate->wb->Document();
         if (html::Node* n = doc.GetElementById("action_" + std::to_string(id))) {
             doc.RemoveAttribute(n, "id");
-            doc.SetInnerHtml(n, doc.InnerText(n));
+            doc.SetInnerText(n, doc.InnerText(n));
         }
     }
 }

@@ -124,7 +124,6 @@ public:
                     const std::string& AHtml);
     void DoGiveGift(int32_t AUserID, int32_t AGiftID, int32_t ACount);
     int32_t GetSealPngIndex(int32_t ASealKey);
-    std::string FilterChatText(const std::string& AText);
     // Chat routing: the engine's lines and the room's own notices.
     void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType);
     void PlaceWindow();

@@ -150,4 +150,21 @@ TEST_F(LayoutFixture, HostilePagesStayBounded)
     EXPECT_EQ(dev->state, html::ImageStore::Entry::State::Failed);
 }
 
+TEST_F(LayoutFixture, LengthsInPointsAreHeldInRange)
+{
+    struct Case {
+        int pt, px;
+    };
+    const std::vector<Case> cases = {
+        {0, 0}, {72, 96}, {-72, -96}, {9, 12}, {99999999, html::kMaxLengthPx}, {-99999999, -html::kMaxLengthPx},
+        {INT32_MAX, html::kMaxLengthPx}, {INT32_MIN, -html::kMaxLengthPx},
+    };
+    for (const auto& c : cases) EXPECT_EQ(container.pt_to_px(c.pt), c.px) << c.pt;
+
+    // A page's huge length lays out as the held length, not a wrapped one.
+    doc.Load("<body style=\"margin:0\"><div style=\"height:99999999pt\"></div></body>");
+    layout.Sync(doc, 200);
+    EXPECT_EQ(layout.Height(), html::kMaxLengthPx);
+}
+
 } // namespace

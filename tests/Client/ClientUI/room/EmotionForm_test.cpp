@@ -6,11 +6,13 @@
 #include "Client/ClientUI/app/EmotionManager.h"
 #include "support/ProgramFolder.h"
 #include "platform/components/CustomControl.h"
+#include "platform/components/HintWindow.h"
 #include "support/FormTestKit.h"
 #include "platform/components/Label.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"
 #include "platform/win/Bmp.h"
+#include "platform/win/drivers/headless/Headless.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 
 using namespace win;
@@ -171,6 +173,43 @@ TEST_F(EmotionTest, AClickReportsTheShownEmoticonOnceAndCloses)
     Pump();
     EXPECT_FALSE(picker->GetVisible());
     EXPECT_EQ(picks.size(), 1u);
+}
+
+// The hint is as wide as its name drawn in the hint's own font: a two-
+// character name shows both characters.
+TEST_F(EmotionTest, TheHintShowsTheWholeName)
+{
+    const std::string name = "\xD5\xA3\xD1\xDB"; // two double-byte characters
+    TEmotionRec wink;
+    wink.FileName.Set("b.gif");
+    wink.Group.Set("2");
+    wink.Hint.Set(name);
+    picker->ShowAt(POINT{100, 100});
+    Pump();
+    TframeEmotion* g = Frame(1);
+    g->AddEmotion(wink);
+    g->BuildPages();
+    g->pbImgsMouseMove(3 * 30 + 5, 5);
+    ASSERT_TRUE(g->HintShowing());
+    THintWindow* hint = g->HintWindow();
+    EXPECT_EQ(hint->GetText(), name);
+    const RECT need = hint->CalcHintRect(1000, name);
+    EXPECT_EQ(hint->GetWidth(), need.right - need.left);
+    EXPECT_EQ(hint->GetHeight(), need.bottom - need.top);
+
+    // Both halves of the name carry ink.
+    PaintAllNow();
+    const Image shot = headless::WindowImage(hint->Handle());
+    const uint32_t paper = shot.At(1, 1) & 0xFFFFFF;
+    auto inked = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 1; y + 1 < shot.height; ++y) // inside the border
+            for (int x = x0; x < x1 && x + 1 < shot.width; ++x) n += (shot.At(x, y) & 0xFFFFFF) != paper;
+        return n;
+    };
+    const int textW = need.right - need.left - 10; // without padding and border
+    EXPECT_GT(inked(5, 5 + textW / 2), 0);
+    EXPECT_GT(inked(5 + textW / 2, 5 + textW), 0);
 }
 
 TEST_F(EmotionTest, ThePickerStaysOnTheScreen)

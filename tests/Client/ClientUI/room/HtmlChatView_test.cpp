@@ -2,12 +2,15 @@
 // fixed-metric test font (20 px: one-byte characters are 10 px solid boxes).
 
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 
 #include "support/ChatTestKit.h"
+#include "support/ScriptedPeer.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlView.h"
+#include "platform/win/Bmp.h"
 #include "platform/win/Font.h"
 #include "platform/win/Screen.h"
 
@@ -113,6 +116,22 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
     };
     for (const auto& c : cases) EXPECT_EQ(IsProgramPicture(c.url), c.allowed) << c.url;
 
+    // Addresses as pages write them, resolved as the view resolves them: no
+    // spelling of a step out of the folder gets past.
+    const std::vector<Case> written = {
+        {dir.Path() + "Emotions\\1.gif", true},
+        {dir.Path() + "a/../Emotions/./1.gif", true},
+        {"file://" + root + "Emotions/1.gif", true},
+        {dir.Path() + "a\\..\\..\\outside.gif", false},
+        {dir.Path() + "Emotions/../../../../etc/x.gif", false},
+        {"file://" + root + "%2e%2e/outside.gif", false},
+        {"file:///etc/x.gif", false},
+        {"//127.0.0.2/x.gif", false},
+        {"http://127.0.0.2/x.gif", false},
+        {"HTTP://127.0.0.1/x.gif", false},
+    };
+    for (const auto& c : written) EXPECT_EQ(IsProgramPicture(html::ResolveUrl(c.url, "")), c.allowed) << c.url;
+
     // And in the view: a red picture of our own shows, the same picture
     // named outside the folder does not.
     std::string bmp(54 + 4 * 4 * 4, '\0');
@@ -136,6 +155,45 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
                      "<img src=\"" + other.Path() + "red.bmp\" width=20 height=20>");
     EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
     EXPECT_NE(Pixel(30, 10), 0xFF0000u);
+}
+
+// The room note is the owner's HTML shown to every member: its pictures and
+// backgrounds come from the program folder only, and nothing is fetched.
+TEST_F(ChatFormTest, TheRoomNoteTakesPicturesOnlyFromTheProgramFolder)
+{
+    Image red(4, 4, 0xFFFF0000u);
+    dir.Write("pic/red.bmp", EncodeBmp(red));
+    ProgramFolder other;
+    other.Write("red.bmp", EncodeBmp(red));
+    const std::string inside = dir.Path() + "pic/red.bmp";
+    const std::string outside = other.Path() + "red.bmp";
+    linktest::ScriptedPeer web; // a web server the note must never reach
+    const std::string http = "http://127.0.0.1:" + std::to_string(web.Port()) + "/";
+
+    auto* form = NewForm(100, 160);
+    auto* note = new THTMLRoomNote(form);
+    note->SetParent(form);
+    note->SetAlign(TAlign::alClient);
+    form->Show();
+    note->InitNote(0, "", "#FEE9BC");
+    // One 20-pixel row each, under the body's 2-pixel margin.
+    auto row = [](const std::string& inner) { return "<div style=\"height:20px\">" + inner + "</div>"; };
+    auto img = [](const std::string& src) { return "<img src=\"" + src + "\" width=20 height=20>"; };
+    auto back = [](const std::string& src) {
+        return "<div style=\"width:20px;height:20px;background:url(" + src + ")\"></div>";
+    };
+    // Out of our folder by climbing: "<program>/pic/../../<other folder>/red.bmp".
+    const std::string climb =
+        dir.Path() + "pic/../../" + std::filesystem::path(other.Path()).parent_path().filename().string() + "/red.bmp";
+    note->SetNoteHtml(row(img(inside)) + row(img(outside)) + row(back(outside)) + row(img("file://" + outside)) +
+                      row(img(climb)) + row(img(http + "a.gif")) + row(back(http + "b.gif")));
+    Pump();
+    PaintAllNow();
+    const Image shot = headless::WindowImage(form->Handle());
+    ASSERT_EQ(shot.width, 100);
+    EXPECT_EQ(shot.At(12, 12) & 0xFFFFFF, 0xFF0000u) << "our own picture shows";
+    for (int r = 1; r < 7; ++r) EXPECT_NE(shot.At(12, 12 + 20 * r) & 0xFFFFFF, 0xFF0000u) << "row " << r;
+    EXPECT_EQ(web.Accept(300), -1) << "the note fetched a picture from the web";
 }
 
 TEST_F(ChatViewTest, RightClickMenus)
@@ -237,6 +295,26 @@ TEST_F(ChatViewTest, TheReaderKeepsThePlaceWhileLinesArrive)
     const int before = view->wb->ScrollTop();
     AppendLines(37, 40);
     EXPECT_EQ(view->wb->ScrollTop(), before);
+}
+
+// A line without blanks wider than the view (the send rules allow 700
+// bytes) wraps at the view's edge, and the view still follows to the bottom:
+// the newest line shows whole there.
+TEST_F(ChatViewTest, ALineWiderThanTheViewWrapsAndTheViewFollows)
+{
+    AppendLines(1, 3);
+    THtmlView* wb = view->wb;
+    const int before = wb->ContentHeight();
+    view->AppendHtml(std::string(700, 'w') + "<BR>");
+    // 10-pixel characters on 20-pixel lines, as many lines as the width needs.
+    const int lines = (700 * 10 + wb->ClientWidth() - 1) / wb->ClientWidth();
+    EXPECT_GE(wb->ContentHeight() - before, lines * 20);
+    for (int i = 0; i < 12; ++i) view->AppendHtml("<font color=\"#ff0000\">N</font><BR>");
+    EXPECT_EQ(wb->ScrollTop() + wb->ClientHeight(), wb->ContentHeight()) << "at the bottom";
+    // The newest line's red box sits in the last 20 pixels of the view.
+    EXPECT_EQ(Pixel(5, wb->ClientHeight() - 10), 0xFF0000u);
+    // Wrapping is the layout's: the text is the line as sent.
+    EXPECT_NE(wb->Document().InnerText(wb->Document().Body()).find(std::string(700, 'w')), std::string::npos);
 }
 
 TEST_F(ChatFormTest, TheRollingTipMoves2PixelsEvery90Milliseconds)
