@@ -116,6 +116,9 @@ public:
     win::RECT LayerRect(int left, int top, int width, int height, bool captionOnly) const;
 
     void Show();
+    // Shows the border with its active alpha rising from 0 (back from a
+    // suspension): about fifteen steps at least 5 ms apart, the first at once.
+    void ShowFaded();
     void ShowAt(int x, int y, int width, int height);
     void UpdateBorder();
     void UpdateBounds(int left, int top, int width, int height);

@@ -272,7 +272,7 @@ void TbsSkinForm::RestoreOuterBounds()
     }
 }
 
-void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
+void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack, bool resumed)
 {
     if (!layerBorder_) return;
     // A maximised form keeps the full border (it is its frame) but not the halo.
@@ -285,7 +285,10 @@ void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
         return;
     }
     const win::SIZE size{form_->GetWidth(), form_->GetHeight()};
-    if (!layerBorder_->Showing()) {
+    if (!layerBorder_->Showing() && resumed) {
+        layerBorder_->SetActive(true, false);
+        layerBorder_->ShowFaded();
+    } else if (!layerBorder_->Showing()) {
         layerBorder_->SetActive(formActive_, false);
         layerBorder_->Show();
     } else if (size.cx != layerBorderFormSize_.cx || size.cy != layerBorderFormSize_.cy) {

@@ -476,8 +476,9 @@ public:
     TbsFormLayerBorder* LayerBorder() const { return layerBorder_.get(); }
     // Shows, hides, moves or rebuilds the layered border to match the form;
     // formShowing: the form is (about to be) visible; restack: put the
-    // pieces right behind the form again.
-    void SyncLayeredBorder(bool formShowing, bool restack = true);
+    // pieces right behind the form again; resumed: a border coming back from
+    // a suspension shows in the active look and fades in.
+    void SyncLayeredBorder(bool formShowing, bool restack = true, bool resumed = false);
 
     // Hover tracking and the mouse on the frame.
     void UpdateHoverObject(int x, int y, bool inFrame);

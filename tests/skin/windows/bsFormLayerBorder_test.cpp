@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace win;
 using Kind = TbsLayerWindowKind;
@@ -236,6 +238,48 @@ TEST_F(LayerBorderTest, InactiveLookAndAlphaScaling)
         Border()->SetAlphaBlendValue(c.value, true);
         EXPECT_EQ(Border()->ActiveAlpha(), c.active) << c.value;
         EXPECT_EQ(Border()->InActiveAlpha(), c.inactive) << c.value;
+    }
+}
+
+TEST_F(LayerBorderTest, ResumingFadesTheBorderInFromClear)
+{
+    // Each step raises the alpha by a fifteenth of the skin's (at least 1),
+    // more than 5 ms after the one before; a clear border takes one step.
+    const struct {
+        int target, step, steps;
+    } fades[] = {{255, 17, 15}, {10, 1, 10}, {0, 0, 1}};
+    for (const auto& c : fades) {
+        SCOPED_TRACE(c.target);
+        Skin(0)->LayerFrame.AlphaBlendValue = c.target;
+        skf->SetSkinData(nullptr);
+        skf->SetSkinData(Skin(0));
+        ShowForm();
+        SendMessage(form->Handle(), BSM_SUSPENDLAYEREDBORDER, 0, 0);
+        ASSERT_FALSE(Border()->Showing());
+        std::vector<std::pair<DWORD, int>> pushes; // (time, alpha) of the top piece
+        auto& ulw = User32Entries().UpdateLayeredWindow;
+        const auto real = ulw;
+        ulw = [&](HWND h, POINT p, SIZE size, HDC dc, uint8_t a) {
+            const TbsFormLayerWindow* top = Border()->Window(Kind::Top);
+            if (top && top->Handle() == h) pushes.emplace_back(GetTickCount(), a);
+            return real(h, p, size, dc, a);
+        };
+        SendMessage(form->Handle(), BSM_RESUMELAYEREDBORDER, 0, 0);
+        ulw = real;
+        ASSERT_TRUE(Border()->Showing());
+        // Shown clear first, then the steps.
+        ASSERT_EQ(pushes.size(), size_t(1 + c.steps));
+        EXPECT_EQ(pushes[0].second, 0);
+        for (int i = 1; i <= c.steps; ++i) {
+            EXPECT_EQ(pushes[size_t(i)].second, std::min(i * c.step, c.target)) << i;
+            if (i > 1) {
+                EXPECT_GT(pushes[size_t(i)].first - pushes[size_t(i - 1)].first, 5u) << i;
+            }
+        }
+        EXPECT_EQ(Border()->ActiveAlpha(), c.target);
+        EXPECT_TRUE(Border()->Active());
+        form->Hide();
+        Pump();
     }
 }
 
@@ -492,13 +536,38 @@ TEST_F(FullBorderTest, DraggingTheLayerMovesAndSizesTheForm)
     // The bottom-right corner sizes both ways.
     Drag({603, 443}, {583, 463});
     EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
-    // The left edge past the minimum width leaves the form as it is: the
-    // right edge never creeps.
-    Drag({157, 300}, {157 + 600, 300});
-    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
     // The shadow outside the border rectangle does nothing.
     Drag({148, 300}, {100, 300});
     EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
+}
+
+TEST_F(FullBorderTest, DraggingAnEdgePastTheMinimumLeavesTheOppositeEdgeWhereItWas)
+{
+    // The form at (100, 100, 500, 400): its border rectangle reaches 6 pixels
+    // out at the sides and 30 above, so the left edge is grabbed on the left
+    // piece and the top edge in the top piece's 5-pixel sizing strip.
+    struct Case {
+        const char* edge;
+        POINT from, to;
+    };
+    const Case cases[] = {
+        {"left", {97, 250}, {97 + 600, 250}},
+        {"top", {300, 71}, {300, 71 + 600}},
+        {"top-left corner", {96, 71}, {96 + 600, 71 + 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        skf->SetSkinData(FullSkin());
+        form->SetBounds(100, 100, 400, 300);
+        ShowForm();
+        ASSERT_LT(skf->GetMinWidth(), 400);
+        ASSERT_LT(skf->GetMinHeight(), 300);
+        // Past the minimum the form stays as it is: the opposite edge never creeps.
+        Drag(c.from, c.to);
+        EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+        form->Hide();
+        Pump();
+    }
 }
 
 TEST_F(FullBorderTest, SkinChangesKeepTheOuterBounds)
