@@ -455,6 +455,7 @@ void TbsFormLayerBorder::LoadSkin(TbsSkinData* skinData, TCustomForm* form)
     layerFrame_ = &lf;
     if (lf.FullBorder) {
         for (auto& o : skinForm_->ObjectList()) o->PrepareLayerImages();
+        skinForm_->RefreshIconAlpha();
         activeObject_ = oldActiveObject_ = captureObject_ = -1;
     }
 }

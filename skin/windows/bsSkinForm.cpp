@@ -320,6 +320,21 @@ void TbsSkinForm::DrawSmallIcon(TCanvas* canvas, int x, int y)
     DrawFrame3D(dc, r, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow));
 }
 
+bool TbsSkinForm::IconHasAlpha()
+{
+    if (win::GetSystemMetrics(win::SM_CXSMICON) == 0 || win::GetSystemMetrics(win::SM_CYSMICON) == 0) return false;
+    const win::SIZE s = GetSmallIconSize();
+    TbsBitmap b;
+    b.SetSize(s.cx, s.cy);
+    b.AlphaBlend = true;
+    b.SetAlpha(0);
+    DrawSmallIcon(b.GetCanvas(), 0, 0);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (b.GetScanLine(y)[x] >> 24) return true;
+    return false;
+}
+
 void TbsSkinForm::StripSystemIcons()
 {
     if (!form_->HandleAllocated()) return;
@@ -466,12 +481,15 @@ void TbsSkinForm::ChangeSkinData()
     glowLayer_.Hide();
     menuGlowLayer_.Hide();
     layerBorder_->Hide();
-    layerBorder_->LoadSkin(skinData_, form_);
     if (skinFrameOn_ && skinnableForm_) {
         CreateSkinObjects();
         UpdateObjectsVisibility();
     } else {
         ClearObjects();
+    }
+    // After the objects: a full border prepares their layer images.
+    layerBorder_->LoadSkin(skinData_, form_);
+    if (!(skinFrameOn_ && skinnableForm_)) {
         FrameWidth = form_->GetWidth();
         FrameHeight = form_->GetHeight();
         UpdateFormRegion(true);

@@ -5,6 +5,7 @@
 // sizing from it, and the outer bounds kept across skin changes.
 
 #include "platform/components/Form.h"
+#include "platform/win/Image.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsUtils.h"
@@ -645,6 +646,69 @@ TEST_F(FullBorderTest, CaptionDoubleClicksAndDeactivation)
     Pump();
     doubleClick(OnScreen(Button(cmSysMenu)));
     EXPECT_FALSE(form->GetVisible());
+}
+
+TEST_F(FullBorderTest, CaptionButtonFacesTakeTheirMaskAsAlphaAndBlendOnTheLayer)
+{
+    // A mask for the close button: clear at the left, half in a middle band,
+    // opaque elsewhere. The maximise button keeps no mask.
+    TbsSkinData* s = FullSkin();
+    win::Image mask(26, 20, 0xFFFFFFFFu);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 13; ++x) mask.At(x, y) = x < 6 ? 0xFF000000u : 0xFF808080u;
+    s->ActivePictures.emplace_back();
+    s->ActivePictures.back().Assign(mask);
+    const int maskIndex = int(s->ActivePictures.size()) - 1;
+    for (auto& d : s->ObjectList)
+        if (auto* b = dynamic_cast<TbsDataSkinStdButton*>(d.get()); b && b->Command == cmClose)
+            b->AlphaMaskPictureIndex = b->AlphaMaskActivePictureIndex = b->AlphaMaskInActivePictureIndex = maskIndex;
+    skf->SetSkinData(s);
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(max, nullptr);
+    ASSERT_NE(close->NormalLayerImage, nullptr);
+    ASSERT_NE(close->ActiveLayerImage, nullptr);
+    ASSERT_NE(max->NormalLayerImage, nullptr);
+    auto face = [](const TbsSkinStdButtonObject* b, const RECT& r, int x, int y) {
+        return b->ObjectPicture->ScanLine(r.top + y)[r.left + x];
+    };
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    const struct {
+        int x, alpha;
+    } columns[] = {{2, 0}, {9, 128}, {20, 255}};
+    const int y = 10;
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.x);
+        const uint32_t p = close->NormalLayerImage->GetScanLine(y)[c.x];
+        const uint32_t f = face(close, close->SkinRect, c.x, y);
+        EXPECT_EQ(channel(p, 24), c.alpha);
+        for (int shift : {0, 8, 16}) EXPECT_EQ(channel(p, shift), (channel(f, shift) * c.alpha + 127) / 255);
+        // Without a mask the face is opaque as it is.
+        EXPECT_EQ(max->NormalLayerImage->GetScanLine(y)[c.x], face(max, max->SkinRect, c.x, y) | 0xFF000000u);
+    }
+    // On an opaque layer: the clear part leaves the layer, the opaque part
+    // is the face, the half part mixes both; hovered, the active face.
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        close->MouseIn = hovered;
+        const RECT& src = hovered ? close->ActiveSkinRect : close->SkinRect;
+        constexpr uint32_t kLayer = 0xFF204060u;
+        TbsBitmap layer;
+        layer.SetSize(close->ObjectRect.right + 10, close->ObjectRect.bottom + 10);
+        layer.FillRect(RECT{0, 0, layer.Width(), layer.Height()}, kLayer);
+        close->DrawOnLayer(layer);
+        const uint32_t* row = layer.GetScanLine(close->ObjectRect.top + y);
+        const int left = close->ObjectRect.left;
+        EXPECT_EQ(row[left + 2], kLayer);
+        EXPECT_EQ(row[left + 20], face(close, src, 20, y) | 0xFF000000u);
+        const uint32_t mixed = row[left + 9], f = face(close, src, 9, y);
+        EXPECT_EQ(channel(mixed, 24), 255);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(channel(mixed, shift), (channel(f, shift) * 128 + channel(kLayer, shift) * 127) / 255, 1);
+    }
+    close->MouseIn = false;
 }
 
 TEST_F(FullBorderTest, CaptionTextOnAClearLayerIsOpaqueAndLeavesTheRestAlone)
