@@ -150,15 +150,14 @@ void TbsSkinStdButtonObject::DrawIconOnLayer(TbsBitmap& layer)
         Parent->DrawSmallIcon(layer.GetCanvas(), ObjectRect.left, ObjectRect.top);
         return;
     }
-    // An icon without alpha of its own: whatever it covers is opaque, the
-    // rest (the colour key) shows the layer.
+    // An icon without alpha of its own: the keyed copy makes whatever it
+    // covers opaque, the rest (the colour key) shows the layer.
     const win::SIZE s = Parent->GetSmallIconSize();
     if (s.cx <= 0 || s.cy <= 0) return;
     TbsBitmap icon;
     icon.SetSize(s.cx, s.cy);
     icon.FillRect(win::RECT{0, 0, s.cx, s.cy}, kbsTransparentKey);
     Parent->DrawSmallIcon(icon.GetCanvas(), 0, 0);
-    icon.SetAlpha(255);
     icon.Transparent = true;
     icon.DrawToBitmap(layer, ObjectRect.left, ObjectRect.top);
 }

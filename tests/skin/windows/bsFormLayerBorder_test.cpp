@@ -11,6 +11,7 @@
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 #include "skin/menus/bsSkinHint.h"
 
@@ -709,6 +710,83 @@ TEST_F(FullBorderTest, CaptionButtonFacesTakeTheirMaskAsAlphaAndBlendOnTheLayer)
             EXPECT_NEAR(channel(mixed, shift), (channel(f, shift) * 128 + channel(kLayer, shift) * 127) / 255, 1);
     }
     close->MouseIn = false;
+}
+
+TEST_F(FullBorderTest, SystemMenuIconOnAClearLayerIsOpaque)
+{
+    skf->SetShowIcon(true);
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    // The stand-in icon is plain colour without alpha of its own.
+    EXPECT_FALSE(skf->IconAlpha());
+    TbsSkinStdButtonObject* sys = Button(cmSysMenu);
+    ASSERT_NE(sys, nullptr);
+    TbsBitmap layer;
+    layer.SetSize(sys->ObjectRect.right + 4, sys->ObjectRect.bottom + 4);
+    layer.FillRect(RECT{0, 0, layer.Width(), layer.Height()}, 0x00000000u);
+    sys->DrawOnLayer(layer);
+    int opaque = 0, touchedOutside = 0;
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x = 0; x < layer.Width(); ++x) {
+            const uint32_t p = layer.GetScanLine(y)[x];
+            if (PtInRect(&sys->ObjectRect, POINT{x, y}))
+                opaque += (p >> 24) == 255;
+            else
+                touchedOutside += p != 0;
+        }
+    EXPECT_EQ(opaque, RectWidth(sys->ObjectRect) * RectHeight(sys->ObjectRect));
+    EXPECT_EQ(touchedOutside, 0);
+}
+
+namespace {
+// 16 x 16 images, none of them drawn: a quick button shows only its face.
+class TNoImages : public IbsImageList {
+public:
+    int GetWidth() const override { return 16; }
+    int GetHeight() const override { return 16; }
+    int GetCount() const override { return 0; }
+    void Draw(HDC, int, int, int, bool) const override {}
+};
+} // namespace
+
+TEST_F(FullBorderTest, HoveredQuickButtonFaceTakesTheMaskAsAlphaOnTheLayer)
+{
+    // The mask: clear in its left corner columns, half everywhere else; it
+    // is stretched like the face, so the face's left 3 columns are clear.
+    TbsSkinData* s = FullSkin();
+    win::Image mask(80, 24, 0xFF808080u);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 3; ++x) mask.At(x, y) = 0xFF000000u;
+    s->ActivePictures.emplace_back();
+    s->ActivePictures.back().Assign(mask);
+    const int maskIndex = int(s->ActivePictures.size()) - 1;
+    TNoImages images;
+    skf->QuickImageList = &images;
+    skf->QuickButtons.resize(1);
+    skf->SetSkinData(s);
+    ShowForm();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    TbsQuickButtonItem& item = skf->QuickButtons[0];
+    // The layer's pixel in the face's clear column and in its half column.
+    auto sample = [&](bool hovered, int maskPicture) {
+        item.Active = hovered;
+        caption->QuickButtonAlphaMaskPictureIndex = maskPicture;
+        Border()->UpdateBorder();
+        const RECT r = item.ItemRect;
+        const uint32_t* row = Border()->Piece(Kind::Top)->GetScanLine(r.top + 10);
+        return std::pair{row[r.left + 1], row[r.left + 10]};
+    };
+    const auto bare = sample(false, -1);
+    const auto opaque = sample(true, -1);
+    const auto masked = sample(true, maskIndex);
+    ASSERT_NE(opaque.second, bare.second);
+    EXPECT_EQ(masked.first, bare.first);
+    EXPECT_EQ(masked.second >> 24, 255u);
+    for (int shift : {0, 8, 16}) {
+        const int f = int((opaque.second >> shift) & 0xFF), b = int((bare.second >> shift) & 0xFF);
+        EXPECT_NEAR(int((masked.second >> shift) & 0xFF), (f * 128 + b * 127) / 255, 1) << shift;
+    }
 }
 
 TEST_F(FullBorderTest, CaptionTextOnAClearLayerIsOpaqueAndLeavesTheRestAlone)
