@@ -592,7 +592,10 @@ void TbsFormLayerBorder::ShowFaded()
     const win::RECT f = form_->BoundsRect();
     const win::RECT r = LayerRect(f.left, f.top, RectWidth(f), RectHeight(f), false);
     ShowAt(r.left, r.top, RectWidth(r), RectHeight(r));
+    // The pending messages may close and free the form, and this border with it.
+    const std::weak_ptr<bool> alive = alive_;
     Application->ProcessMessages();
+    if (alive.expired()) return;
     const int step = std::max(1, target / 15);
     win::DWORD last = win::GetTickCount();
     bool first = true;

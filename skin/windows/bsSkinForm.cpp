@@ -287,7 +287,9 @@ void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack, bool resumed
     const win::SIZE size{form_->GetWidth(), form_->GetHeight()};
     if (!layerBorder_->Showing() && resumed) {
         layerBorder_->SetActive(true, false);
+        const std::weak_ptr<bool> alive = layerBorder_->Alive();
         layerBorder_->ShowFaded();
+        if (alive.expired()) return;
     } else if (!layerBorder_->Showing()) {
         layerBorder_->SetActive(formActive_, false);
         layerBorder_->Show();

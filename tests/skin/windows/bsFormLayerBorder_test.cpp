@@ -285,6 +285,21 @@ TEST_F(LayerBorderTest, ResumingFadesTheBorderInFromClear)
     }
 }
 
+TEST_F(LayerBorderTest, AFormReleasedJustBeforeItsBorderFadesInGoesQuietly)
+{
+    skf->SetSkinData(Skin(0));
+    ShowForm();
+    const HWND h = form->Handle();
+    SendMessage(h, BSM_SUSPENDLAYEREDBORDER, 0, 0);
+    // The release is handled while the fade starts: form, skin form and
+    // border are gone before the first step.
+    form->Release();
+    SendMessage(h, BSM_RESUMELAYEREDBORDER, 0, 0);
+    EXPECT_FALSE(IsWindow(h));
+    form = nullptr;
+    skf = nullptr;
+}
+
 TEST_F(LayerBorderTest, ShortLayersCutTheBottomBandAndHideTheSides)
 {
     skf->SetSkinData(Skin(0));
