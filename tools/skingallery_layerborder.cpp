@@ -1,7 +1,8 @@
 // The gallery's layered-border page: a skinned form for each default skin
 // with the skin's soft border around it, and a third form whose border is
 // its whole frame (the hall skin's layer made a full border: caption and
-// buttons on the layer, sizing and moving from it), on a plain grey backdrop so that
+// buttons on the layer, the buttons with rounded translucent faces, sizing
+// and moving from it), on a plain grey backdrop so that
 // the shadow can be judged (with a compositing manager under X; without
 // one the border is left out). The caption buttons show their hints. With a
 // PNG path the whole headless desktop is written.
@@ -11,6 +12,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
+#include "platform/win/Image.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
@@ -18,6 +20,8 @@
 #include "skin/menus/bsSkinHint.h"
 #include "skin/windows/bsSkinForm.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,6 +50,31 @@ void MakeFullBorder(TbsDataSkinLayerFrame& lf)
     lf.RollUpFormHeight = 10;
 }
 
+// Gives the caption buttons of a skin rounded, slightly translucent faces on
+// the full border: a mask picture the size of a face (the hall skin's
+// buttons are 26 x 20), clear in the corners, soft at the edge.
+void MaskCaptionButtons(TbsSkinData& data)
+{
+    constexpr int w = 26, h = 20, radius = 5;
+    win::Image mask(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Distance outside the rounded rectangle, in pixels (0 inside).
+            const double dx = std::max({radius - x - 0.5, x + 0.5 - (w - radius), 0.0});
+            const double dy = std::max({radius - y - 0.5, y + 0.5 - (h - radius), 0.0});
+            const double edge = std::sqrt(dx * dx + dy * dy) - (radius - 1);
+            const double a = 210.0 * std::clamp(1.0 - edge, 0.0, 1.0);
+            const auto g = static_cast<uint32_t>(std::lround(a));
+            mask.At(x, y) = 0xFF000000u | g << 16 | g << 8 | g;
+        }
+    data.ActivePictures.emplace_back();
+    data.ActivePictures.back().Assign(mask);
+    const int index = static_cast<int>(data.ActivePictures.size()) - 1;
+    for (auto& d : data.ObjectList)
+        if (auto* b = dynamic_cast<TbsDataSkinStdButton*>(d.get()))
+            b->AlphaMaskPictureIndex = b->AlphaMaskActivePictureIndex = b->AlphaMaskInActivePictureIndex = index;
+}
+
 int RunLayerBorderPage(const std::string& skins, const std::string& png, int exitAfter)
 {
     if (!png.empty()) win::headless::Use();
@@ -55,6 +84,7 @@ int RunLayerBorderPage(const std::string& skins, const std::string& png, int exi
                                                     skingallery::LoadSkin(skins + "/skin1.skn")};
     if (!loaded[0] || !loaded[1] || !loaded[2]) return 1;
     MakeFullBorder(loaded[2]->data.LayerFrame);
+    MaskCaptionButtons(loaded[2]->data);
     // The backdrop: a plain grey form under the two skinned ones.
     auto* backdrop = Application->CreateForm<TForm>();
     backdrop->SetBorderStyle(TFormBorderStyle::bsNone);

@@ -1,6 +1,7 @@
 #include "skin/controls/bsSkinSlider.h"
 
 #include "platform/components/Canvas.h"
+#include "platform/components/ImageList.h"
 #include "platform/components/Timer.h"
 #include "platform/win/Gdi.h"
 #include "skin/controls/bsSkinButton.h" // the family's timers
@@ -187,6 +188,23 @@ void TbsSkinCustomSlider::SetImage(int index, const TBitmap* picture)
     if (!constructing_) LayoutElements();
 }
 
+void TbsSkinCustomSlider::SetThumbImageList(TImageList* value)
+{
+    if (value == thumbImageList_) return;
+    if (thumbImageList_) RemoveFreeNotification(thumbImageList_);
+    thumbImageList_ = value;
+    if (value) FreeNotification(value);
+    LayoutElements();
+}
+
+void TbsSkinCustomSlider::Notification(TComponent* component, TOperation operation)
+{
+    TbsSkinControl::Notification(component, operation);
+    if (operation != TOperation::opRemove || component != thumbImageList_) return;
+    thumbImageList_ = nullptr;
+    if (!(ComponentState() & csDestroying)) LayoutElements();
+}
+
 // ---------------------------------------------------------------- skin
 
 void TbsSkinCustomSlider::GetSkinData()
@@ -224,6 +242,12 @@ win::SIZE TbsSkinCustomSlider::ThumbCell() const
         const win::RECT& t = Vertical() ? vThumbRect_ : hThumbRect_;
         return win::SIZE{RectWidth(t) / 2, RectHeight(t)};
     }
+    if (thumbImageList_) return win::SIZE{thumbImageList_->GetWidth(), thumbImageList_->GetHeight()};
+    return OwnThumbCell();
+}
+
+win::SIZE TbsSkinCustomSlider::OwnThumbCell() const
+{
     const TBitmap* t = images_[Vertical() ? 2 : 0].get();
     return win::SIZE{t->GetWidth() / numThumbStates_, t->GetHeight()};
 }
@@ -494,7 +518,7 @@ void TbsSkinCustomSlider::DrawPoints(int step, int smallSize, int bigSize)
     const win::COLORREF color = ColorToRGB(SkinElementIndex != -1 ? pointsColor_ : TColor(clWindowText));
     const win::HPEN pen = win::CreatePen(win::PS_SOLID, 1, color);
     const win::HGDIOBJ old = win::SelectObject(dc, pen);
-    const win::SIZE cell = ThumbCell();
+    const win::SIZE cell = SkinThumb() ? ThumbCell() : OwnThumbCell();
     for (int i = 0; i <= m; ++i) {
         const int v = i == m ? max_ : min_ + step * i;
         const int len = (v == min_ || v == max_) ? bigSize : smallSize;
@@ -521,6 +545,15 @@ void TbsSkinCustomSlider::DrawThumb(TbsBitmap& b)
         const win::RECT src{t.left + (active ? cell.cx : 0), t.top, t.left + (active ? 2 * cell.cx : cell.cx), t.bottom};
         CopyPictureArea(piece, *picture_, src);
         DrawKeyed(piece, b, thumbBounds_.left, thumbBounds_.top);
+        return;
+    }
+    if (thumbImageList_) {
+        const int index = active ? ThumbActiveImageIndex : ThumbImageIndex;
+        if (index >= 0 && index < thumbImageList_->Count()) {
+            TCanvas* c = b.GetCanvas();
+            thumbImageList_->Draw(c, thumbBounds_.left, thumbBounds_.top, index);
+            c->Refresh();
+        }
         return;
     }
     TbsBitmap pic;

@@ -62,6 +62,12 @@ public:
     int GetNumThumbStates() const { return numThumbStates_; }
     void SetNumThumbStates(int value);
     bool UseSkinThumb = true;
+    // A thumb from an image list (one image a state) in place of the own
+    // pictures; forgotten when the list is freed.
+    TImageList* GetThumbImageList() const { return thumbImageList_; }
+    void SetThumbImageList(TImageList* value);
+    int ThumbImageIndex = 0;
+    int ThumbActiveImageIndex = 1;
     bool GetTransparent() const { return transparent_; }
     void SetTransparent(bool value);
     // Index 0 horizontal thumb, 1 horizontal ruler, 2 vertical thumb, 3
@@ -99,11 +105,15 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(win::WORD& key, TShiftState shift) override;
     void Resize() override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     bool Vertical() const { return orientation_ == soVertical; }
     bool SkinThumb() const;
     win::SIZE ThumbCell() const;
+    // A cell of the own thumb picture (the tick marks are centred on it
+    // whatever draws the thumb).
+    win::SIZE OwnThumbCell() const;
     void BuildRuler();
     void MoveThumb(int p);
     int SnapThumb(int p) const;
@@ -122,6 +132,7 @@ private:
     int numThumbStates_ = 2;
     bool transparent_ = false;
     std::unique_ptr<TBitmap> images_[4];
+    TImageList* thumbImageList_ = nullptr;
     unsigned userImages_ = 0;
     std::unique_ptr<TbsBitmap> ruler_;
     win::POINT rulerPos_{};

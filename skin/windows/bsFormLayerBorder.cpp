@@ -1,5 +1,7 @@
 #include "skin/windows/bsFormLayerBorder.h"
 
+#include "platform/components/Application.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsSkinImage.h"
@@ -453,6 +455,7 @@ void TbsFormLayerBorder::LoadSkin(TbsSkinData* skinData, TCustomForm* form)
     layerFrame_ = &lf;
     if (lf.FullBorder) {
         for (auto& o : skinForm_->ObjectList()) o->PrepareLayerImages();
+        skinForm_->RefreshIconAlpha();
         activeObject_ = oldActiveObject_ = captureObject_ = -1;
     }
 }
@@ -578,6 +581,37 @@ void TbsFormLayerBorder::ShowAt(int x, int y, int width, int height)
     }
     Place(x, y, true);
     PushPieces();
+}
+
+void TbsFormLayerBorder::ShowFaded()
+{
+    if (!layerFrame_ || !form_) return;
+    const int target = activeAlpha_;
+    activeAlpha_ = 0;
+    // The fade always covers the form at its full height.
+    const win::RECT f = form_->BoundsRect();
+    const win::RECT r = LayerRect(f.left, f.top, RectWidth(f), RectHeight(f), false);
+    ShowAt(r.left, r.top, RectWidth(r), RectHeight(r));
+    // The pending messages may close and free the form, and this border with it.
+    const std::weak_ptr<bool> alive = alive_;
+    Application->ProcessMessages();
+    if (alive.expired()) return;
+    const int step = std::max(1, target / 15);
+    win::DWORD last = win::GetTickCount();
+    bool first = true;
+    // A border hidden meanwhile (a message handled above) fades no further,
+    // but keeps its alpha for the next time it shows.
+    while (showing_) {
+        if (first || win::GetTickCount() - last > 5) {
+            first = false;
+            last = win::GetTickCount();
+            activeAlpha_ = std::min(activeAlpha_ + step, target);
+            ApplyAlpha();
+            if (activeAlpha_ >= target) break;
+        }
+        win::Sleep(1);
+    }
+    activeAlpha_ = target;
 }
 
 void TbsFormLayerBorder::UpdateBorder()

@@ -116,6 +116,13 @@ public:
     win::RECT LayerRect(int left, int top, int width, int height, bool captionOnly) const;
 
     void Show();
+    // Shows the border with its active alpha rising from 0 (back from a
+    // suspension): about fifteen steps at least 5 ms apart, the first at once.
+    // Pending messages are handled first: the form may be gone on return
+    // (see Alive).
+    void ShowFaded();
+    // Expires when the border is freed.
+    std::weak_ptr<bool> Alive() const { return alive_; }
     void ShowAt(int x, int y, int width, int height);
     void UpdateBorder();
     void UpdateBounds(int left, int top, int width, int height);
@@ -184,4 +191,5 @@ private:
     std::unique_ptr<TbsBitmap> inActiveLayerBitmap_;
     std::array<std::unique_ptr<TbsBitmap>, 4> pieces_;          // by kind
     std::array<std::unique_ptr<TbsFormLayerWindow>, 4> windows_; // by kind
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

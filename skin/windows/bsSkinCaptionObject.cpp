@@ -56,33 +56,93 @@ TbsSkinCaptionObject::TbsSkinCaptionObject(TbsSkinForm* form, const TbsDataSkinO
     InActiveDividerRect = c->InActiveDividerRect;
     DividerTransparent = c->DividerTransparent;
     DividerTransparentColor = c->DividerTransparentColor;
+    QuickButtonAlphaMaskPictureIndex = c->QuickButtonAlphaMaskPictureIndex;
 }
 
-void TbsSkinCaptionObject::DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed)
+const TbsDataSkinButtonControl* TbsSkinCaptionObject::BuildQuickButtonFace(TbsBitmap& face, const win::RECT& r,
+                                                                          bool pressed)
 {
     TbsSkinData* sd = Parent->GetSkinData();
     int i = sd->IndexOfControl("officequickbutton");
     if (i < 0) i = sd->IndexOfControl("resizetoolbutton");
-    if (i < 0) return;
+    if (i < 0) return nullptr;
     const auto* b = dynamic_cast<const TbsDataSkinButtonControl*>(sd->ControlList[size_t(i)].get());
     const TbsSkinPicture* pic = b ? sd->GetActivePicture(b->PictureIndex) : nullptr;
-    if (!pic || !pic->Handle() || IsNullRect(r)) return;
+    if (!pic || !pic->Handle() || IsNullRect(r)) return nullptr;
     const win::RECT src = pressed ? b->DownSkinRect : b->ActiveSkinRect;
-    if (IsNullRect(src)) return;
-    TbsBitmap face;
+    if (IsNullRect(src)) return nullptr;
     face.SetSize(RectWidth(r), RectHeight(r));
     TbsBitmapDC from(pic->Handle());
     BuildStretchedFrameImage(face, from, src, true, b->ClientRect);
+    return b;
+}
+
+void TbsSkinCaptionObject::DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed)
+{
+    TbsBitmap face;
+    if (!BuildQuickButtonFace(face, r, pressed)) return;
     win::BitBlt(cnvs->GetHandle(), r.left, r.top, face.Width(), face.Height(), face.DC(), 0, 0, win::SRCCOPY);
 }
 
-void TbsSkinCaptionObject::DrawQuickButtons(TCanvas* cnvs)
+void TbsSkinCaptionObject::DrawQuickButtonFaceOnLayer(TbsBitmap& layer, const win::RECT& r, bool pressed)
+{
+    TbsBitmap face;
+    const TbsDataSkinButtonControl* b = BuildQuickButtonFace(face, r, pressed);
+    if (!b) return;
+    // A mask the skin does not hold leaves the face opaque.
+    const TbsSkinPicture* mask = QuickButtonAlphaMaskPictureIndex != -1
+                                     ? Parent->GetSkinData()->GetActivePicture(QuickButtonAlphaMaskPictureIndex)
+                                     : nullptr;
+    if (!mask || !mask->Handle()) {
+        face.SetAlpha(255);
+        face.DrawToBitmap(layer, r.left, r.top);
+        return;
+    }
+    // The mask is stretched like the face, its corners kept as wide as the face's.
+    const win::RECT& cl = b->ClientRect;
+    const int mw = mask->Width(), mh = mask->Height();
+    const win::RECT maskClient{cl.left, cl.top, mw + cl.right - RectWidth(b->SkinRect),
+                               mh + cl.bottom - RectHeight(b->SkinRect)};
+    TbsBitmap m;
+    m.SetSize(face.Width(), face.Height());
+    {
+        TbsBitmapDC from(mask->Handle());
+        BuildStretchedFrameImage(m, from, win::RECT{0, 0, mw, mh}, true, maskClient);
+    }
+    AlphaFromMaskPremultiplied(face, m);
+    if (!IsMsimg32Loaded()) return;
+    win::BLENDFUNCTION blend;
+    blend.AlphaFormat = win::AC_SRC_ALPHA;
+    AlphaBlendFunc(layer.DC(), r.left, r.top, face.Width(), face.Height(), face.DC(), 0, 0, face.Width(),
+                   face.Height(), blend);
+}
+
+win::RECT TbsSkinCaptionObject::ShownDivider() const
+{
+    const win::RECT d = Active || IsNullRect(InActiveDividerRect) ? DividerRect : InActiveDividerRect;
+    if (IsNullRect(d) || !Parent->QuickButtonsShowDivider || !ObjectPicture || !ObjectPicture->Handle())
+        return win::RECT{};
+    return d;
+}
+
+void TbsSkinCaptionObject::PlaceQuickButtons()
+{
+    const win::RECT d = ShownDivider();
+    int x = IsNullRect(d) ? ObjectRect.left : ObjectRect.left + RectWidth(d) + 6;
+    const int w = Parent->QuickImageList->GetWidth(), h = Parent->QuickImageList->GetHeight();
+    const int y = ObjectRect.top + RectHeight(ObjectRect) / 2 - h / 2 - 2;
+    for (auto& item : Parent->QuickButtons) {
+        if (!item.Visible) continue;
+        item.ItemRect = win::RECT{x, y, x + w + 4, y + h + 4};
+        x += w + 8;
+    }
+}
+
+void TbsSkinCaptionObject::DrawQuickButtons(TCanvas* cnvs, bool faces)
 {
     if (!Parent->HasQuickButtons()) return;
     IbsImageList* images = Parent->QuickImageList;
-    const win::RECT d = Active || IsNullRect(InActiveDividerRect) ? DividerRect : InActiveDividerRect;
-    int x = ObjectRect.left;
-    if (!IsNullRect(d) && Parent->QuickButtonsShowDivider && ObjectPicture && ObjectPicture->Handle()) {
+    if (const win::RECT d = ShownDivider(); !IsNullRect(d)) {
         TbsBitmapDC from(ObjectPicture->Handle());
         const int dy = ObjectRect.top + RectHeight(ObjectRect) / 2 - RectHeight(d) / 2;
         if (DividerTransparent)
@@ -91,17 +151,14 @@ void TbsSkinCaptionObject::DrawQuickButtons(TCanvas* cnvs)
         else
             win::BitBlt(cnvs->GetHandle(), ObjectRect.left + 3, dy, RectWidth(d), RectHeight(d), from.Ref().dc, d.left,
                         d.top, win::SRCCOPY);
-        x = ObjectRect.left + RectWidth(d) + 6;
     }
-    const int w = images->GetWidth(), h = images->GetHeight();
-    const int y = ObjectRect.top + RectHeight(ObjectRect) / 2 - h / 2 - 2;
+    PlaceQuickButtons();
     for (auto& item : Parent->QuickButtons) {
         if (!item.Visible) continue;
-        item.ItemRect = win::RECT{x, y, x + w + 4, y + h + 4};
-        if (item.Active) DrawQuickButtonFace(cnvs, item.ItemRect, item.Down);
+        if (faces && item.Active) DrawQuickButtonFace(cnvs, item.ItemRect, item.Down);
         if (item.ImageIndex >= 0 && item.ImageIndex < images->GetCount())
-            images->Draw(cnvs->GetHandle(), x + 2, y + 2, item.ImageIndex, item.Enabled);
-        x += w + 8;
+            images->Draw(cnvs->GetHandle(), item.ItemRect.left + 2, item.ItemRect.top + 2, item.ImageIndex,
+                         item.Enabled);
     }
 }
 
@@ -488,11 +545,18 @@ void TbsSkinCaptionObject::DrawCaptionTextOnLayer(TCanvas* cnvs, bool active)
 void TbsSkinCaptionObject::DrawOnLayer(TbsBitmap& layer)
 {
     if (!SkinLoaded() || IsNullRect(ObjectRect)) return;
+    // The hovered and pressed faces go first, with their own alpha; the
+    // images drawn over them become opaque.
+    if (Parent->HasQuickButtons()) {
+        PlaceQuickButtons();
+        for (auto& item : Parent->QuickButtons)
+            if (item.Visible && item.Active) DrawQuickButtonFaceOnLayer(layer, item.ItemRect, item.Down);
+    }
     PaintOnLayer(layer, ObjectRect, [this](TCanvas* c) {
         const bool active = Parent->FormActive();
         SetCaptionFont(c, active ? ActiveFontColor : FontColor);
         DrawCaptionTextOnLayer(c, active);
-        DrawQuickButtons(c);
+        DrawQuickButtons(c, false);
     });
 }
 

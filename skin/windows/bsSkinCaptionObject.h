@@ -11,6 +11,7 @@
 #include "skin/windows/bsActiveSkinObject.h"
 
 class TbsSkinPopupMenu;
+class TbsDataSkinButtonControl;
 
 class TbsSkinCaptionObject : public TbsActiveSkinObject {
 public:
@@ -58,6 +59,9 @@ public:
     win::RECT InActiveDividerRect{};
     bool DividerTransparent = false;
     TColor DividerTransparentColor = 0;
+    // Skin picture whose grey level is the alpha of the quick buttons' hover
+    // and pressed faces on the layered border (-1: opaque).
+    int QuickButtonAlphaMaskPictureIndex = -1;
     // Quick-button state: hovered, pressed (without a menu), -1 none.
     int ActiveQuickButton = -1;
     int OldActiveQuickButton = -1;
@@ -95,8 +99,17 @@ private:
                           bool inactiveEffect);
     void ApplyInactiveEffect(TBitmap& bitmap);
     void DrawCaption(TCanvas* cnvs);
-    void DrawQuickButtons(TCanvas* cnvs);
+    // The divider shown left of the quick buttons; empty for none.
+    win::RECT ShownDivider() const;
+    // Sets the ItemRect of every visible quick button.
+    void PlaceQuickButtons();
+    // faces: also the hovered and pressed faces.
+    void DrawQuickButtons(TCanvas* cnvs, bool faces = true);
+    // The skin's quick-button face for r; the descriptor it came from, or
+    // nullptr when the skin has none (face left untouched then).
+    const TbsDataSkinButtonControl* BuildQuickButtonFace(TbsBitmap& face, const win::RECT& r, bool pressed);
     void DrawQuickButtonFace(TCanvas* cnvs, const win::RECT& r, bool pressed);
+    void DrawQuickButtonFaceOnLayer(TbsBitmap& layer, const win::RECT& r, bool pressed);
     void DrawMainText(TCanvas* cnvs, int x, int y, const std::string& text, bool active, bool effectsAlways = false);
     void DrawCaptionTextOnLayer(TCanvas* cnvs, bool active);
     // Light, shadow and the main text (with its effect) at (x, y).

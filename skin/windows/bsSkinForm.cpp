@@ -272,7 +272,7 @@ void TbsSkinForm::RestoreOuterBounds()
     }
 }
 
-void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
+void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack, bool resumed)
 {
     if (!layerBorder_) return;
     // A maximised form keeps the full border (it is its frame) but not the halo.
@@ -285,7 +285,12 @@ void TbsSkinForm::SyncLayeredBorder(bool formShowing, bool restack)
         return;
     }
     const win::SIZE size{form_->GetWidth(), form_->GetHeight()};
-    if (!layerBorder_->Showing()) {
+    if (!layerBorder_->Showing() && resumed) {
+        layerBorder_->SetActive(true, false);
+        const std::weak_ptr<bool> alive = layerBorder_->Alive();
+        layerBorder_->ShowFaded();
+        if (alive.expired()) return;
+    } else if (!layerBorder_->Showing()) {
         layerBorder_->SetActive(formActive_, false);
         layerBorder_->Show();
     } else if (size.cx != layerBorderFormSize_.cx || size.cy != layerBorderFormSize_.cy) {
@@ -315,6 +320,21 @@ void TbsSkinForm::DrawSmallIcon(TCanvas* canvas, int x, int y)
     win::FillRect(dc, &r, face);
     win::DeleteObject(face);
     DrawFrame3D(dc, r, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow));
+}
+
+bool TbsSkinForm::IconHasAlpha()
+{
+    if (win::GetSystemMetrics(win::SM_CXSMICON) == 0 || win::GetSystemMetrics(win::SM_CYSMICON) == 0) return false;
+    const win::SIZE s = GetSmallIconSize();
+    TbsBitmap b;
+    b.SetSize(s.cx, s.cy);
+    b.AlphaBlend = true;
+    b.SetAlpha(0);
+    DrawSmallIcon(b.GetCanvas(), 0, 0);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (b.GetScanLine(y)[x] >> 24) return true;
+    return false;
 }
 
 void TbsSkinForm::StripSystemIcons()
@@ -463,12 +483,15 @@ void TbsSkinForm::ChangeSkinData()
     glowLayer_.Hide();
     menuGlowLayer_.Hide();
     layerBorder_->Hide();
-    layerBorder_->LoadSkin(skinData_, form_);
     if (skinFrameOn_ && skinnableForm_) {
         CreateSkinObjects();
         UpdateObjectsVisibility();
     } else {
         ClearObjects();
+    }
+    // After the objects: a full border prepares their layer images.
+    layerBorder_->LoadSkin(skinData_, form_);
+    if (!(skinFrameOn_ && skinnableForm_)) {
         FrameWidth = form_->GetWidth();
         FrameHeight = form_->GetHeight();
         UpdateFormRegion(true);

@@ -471,13 +471,20 @@ public:
     void GetMonitorPosition(int& left, int& top, int width, int height);
     win::SIZE GetSmallIconSize() const;
     void DrawSmallIcon(TCanvas* canvas, int x, int y);
+    // Whether the small icon carries alpha of its own (drawn into a clear
+    // picture, some pixel is not clear). The layered border keeps the answer
+    // (RefreshIconAlpha) for drawing the icon on its picture.
+    bool IconHasAlpha();
+    void RefreshIconAlpha() { iconAlpha_ = IconHasAlpha(); }
+    bool IconAlpha() const { return iconAlpha_; }
     bool LayeredBorderApplies() const;
     bool LayeredBorderFullBorder() const;
     TbsFormLayerBorder* LayerBorder() const { return layerBorder_.get(); }
     // Shows, hides, moves or rebuilds the layered border to match the form;
     // formShowing: the form is (about to be) visible; restack: put the
-    // pieces right behind the form again.
-    void SyncLayeredBorder(bool formShowing, bool restack = true);
+    // pieces right behind the form again; resumed: a border coming back from
+    // a suspension shows in the active look and fades in.
+    void SyncLayeredBorder(bool formShowing, bool restack = true, bool resumed = false);
 
     // Hover tracking and the mouse on the frame.
     void UpdateHoverObject(int x, int y, bool inFrame);
@@ -592,6 +599,7 @@ private:
     TbsLayerManager menuGlowLayer_;
     bool registered_ = false;
     bool layeredBorderSuspended_ = false;
+    bool iconAlpha_ = false;
     std::unique_ptr<TbsFormLayerBorder> layerBorder_;
     win::SIZE layerBorderFormSize_{};
     OuterBounds savedOuterBounds_;

@@ -83,8 +83,10 @@ void TbsSkinForm::FormWndProc(TMessage& m)
         if (m.WParam == win::SIZE_MINIMIZED) layerBorder_->Hide();
         break;
     case BSM_SUSPENDLAYEREDBORDER:
-    case BSM_RESUMELAYEREDBORDER:
         SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()));
+        break;
+    case BSM_RESUMELAYEREDBORDER:
+        SyncLayeredBorder(form_->HandleAllocated() && win::IsWindowVisible(form_->Handle()), true, true);
         break;
     case win::WM_SHOWWINDOW: SyncLayeredBorder(m.WParam != 0); break;
     case win::WM_NCACTIVATE: layerBorder_->SetActive(formActive_, true); break;

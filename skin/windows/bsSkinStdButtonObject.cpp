@@ -3,6 +3,8 @@
 #include "platform/components/Application.h"
 #include "platform/components/Bitmap.h"
 #include "platform/win/Gdi.h"
+#include "skin/data/bsSkinImage.h"
+#include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsSkinForm.h"
 
@@ -23,6 +25,9 @@ TbsSkinStdButtonObject::TbsSkinStdButtonObject(TbsSkinForm* form, const TbsDataS
         RestoreDownRect = d->RestoreDownRect;
         RestoreHint = d->RestoreHint;
         NormalHint = d->Hint;
+        AlphaMaskPictureIndex = d->AlphaMaskPictureIndex;
+        AlphaMaskActivePictureIndex = d->AlphaMaskActivePictureIndex;
+        AlphaMaskInActivePictureIndex = d->AlphaMaskInActivePictureIndex;
         Skinned = true;
     }
 }
@@ -86,6 +91,89 @@ void TbsSkinStdButtonObject::Draw(TCanvas* cnvs, bool update)
         return;
     }
     TbsSkinButtonObject::Draw(cnvs, update);
+}
+
+void TbsSkinStdButtonObject::PrepareLayerImages()
+{
+    TbsSkinData* sd = Parent->GetSkinData();
+    auto make = [&](std::unique_ptr<TbsBitmap>& image, const win::RECT& face, int maskIndex) {
+        image.reset();
+        if (IsNullRect(face) || !ObjectPicture || !ObjectPicture->Handle()) return;
+        const int w = RectWidth(face), h = RectHeight(face);
+        image = std::make_unique<TbsBitmap>();
+        image->SetSize(w, h);
+        {
+            TbsBitmapDC from(ObjectPicture->Handle());
+            win::BitBlt(image->DC(), 0, 0, w, h, from.Ref().dc, face.left, face.top, win::SRCCOPY);
+        }
+        image->AlphaBlend = true;
+        // A mask the skin does not hold leaves the face opaque.
+        const TbsSkinPicture* mask = maskIndex != -1 && sd ? sd->GetActivePicture(maskIndex) : nullptr;
+        if (!mask || !mask->Handle()) {
+            image->SetAlpha(255);
+            return;
+        }
+        TbsBitmap m;
+        m.SetSize(w, h);
+        {
+            TbsBitmapDC from(mask->Handle());
+            win::BitBlt(m.DC(), 0, 0, w, h, from.Ref().dc, 0, 0, win::SRCCOPY);
+        }
+        AlphaFromMaskPremultiplied(*image, m);
+    };
+    make(NormalLayerImage, SkinRect, AlphaMaskPictureIndex);
+    make(ActiveLayerImage, ActiveSkinRect, AlphaMaskActivePictureIndex);
+    make(DownLayerImage, DownSkinRect, AlphaMaskActivePictureIndex);
+    make(RestoreLayerImage, RestoreRect, AlphaMaskPictureIndex);
+    make(RestoreActiveLayerImage, RestoreActiveRect, AlphaMaskActivePictureIndex);
+    make(RestoreDownLayerImage, RestoreDownRect, AlphaMaskActivePictureIndex);
+    make(InActiveLayerImage, InActiveSkinRect, AlphaMaskInActivePictureIndex);
+    make(RestoreInActiveLayerImage, RestoreInActiveRect, AlphaMaskInActivePictureIndex);
+}
+
+TbsBitmap* TbsSkinStdButtonObject::LayerImage()
+{
+    const bool restore = RestoreFace();
+    auto pick = [restore](const std::unique_ptr<TbsBitmap>& restoreImage, const std::unique_ptr<TbsBitmap>& image) {
+        return restore && restoreImage ? restoreImage.get() : image.get();
+    };
+    if (!Parent->FormActive() && !IsNullRect(InActiveSkinRect))
+        return pick(RestoreInActiveLayerImage, InActiveLayerImage);
+    if (Down && MouseIn && !IsNullRect(DownSkinRect)) return pick(RestoreDownLayerImage, DownLayerImage);
+    if (MouseIn && !IsNullRect(ActiveSkinRect)) return pick(RestoreActiveLayerImage, ActiveLayerImage);
+    return pick(RestoreLayerImage, NormalLayerImage);
+}
+
+void TbsSkinStdButtonObject::DrawIconOnLayer(TbsBitmap& layer)
+{
+    if (Parent->IconAlpha()) {
+        Parent->DrawSmallIcon(layer.GetCanvas(), ObjectRect.left, ObjectRect.top);
+        return;
+    }
+    // An icon without alpha of its own: the keyed copy makes whatever it
+    // covers opaque, the rest (the colour key) shows the layer.
+    const win::SIZE s = Parent->GetSmallIconSize();
+    if (s.cx <= 0 || s.cy <= 0) return;
+    TbsBitmap icon;
+    icon.SetSize(s.cx, s.cy);
+    icon.FillRect(win::RECT{0, 0, s.cx, s.cy}, kbsTransparentKey);
+    Parent->DrawSmallIcon(icon.GetCanvas(), 0, 0);
+    icon.Transparent = true;
+    icon.DrawToBitmap(layer, ObjectRect.left, ObjectRect.top);
+}
+
+void TbsSkinStdButtonObject::DrawOnLayer(TbsBitmap& layer)
+{
+    if (Command == cmSysMenu && Parent->GetShowIcon()) {
+        DrawIconOnLayer(layer);
+        return;
+    }
+    const TbsBitmap* image = LayerImage();
+    if (!image || image->Empty() || layer.Empty() || !IsMsimg32Loaded()) return;
+    win::BLENDFUNCTION blend;
+    blend.AlphaFormat = win::AC_SRC_ALPHA;
+    AlphaBlendFunc(layer.DC(), ObjectRect.left, ObjectRect.top, RectWidth(ObjectRect), RectHeight(ObjectRect),
+                   image->DC(), 0, 0, image->Width(), image->Height(), blend);
 }
 
 void TbsSkinStdButtonObject::DrawDefault(TCanvas* cnvs)

@@ -4,6 +4,8 @@
 
 #include "skin/controls/bsSkinSlider.h"
 
+#include "platform/components/ImageList.h"
+
 #include "support/SkinControlKit.h"
 #include "platform/win/drivers/headless/Headless.h"
 
@@ -191,6 +193,43 @@ TEST_F(TbsSkinSliderTest, SkinThumbAndRuler)
     EXPECT_EQ(Px(img, 10 + 7, 10 + 16), 0xFFFFFFu) << "its corner colour left out";
     EXPECT_EQ(Px(img, 10 + 80, 10 + 17), Client(0)) << "the skin's ruler";
     EXPECT_EQ(Px(img, 10 + 80, 10 + 30), 0xFFFFFFu) << "the element's background";
+}
+
+TEST_F(TbsSkinSliderTest, ThumbFromAnImageListUntilTheListIsFreed)
+{
+    // Two 12 x 20 images: red for the resting thumb, blue for the pressed one.
+    auto* images = new TImageList(f);
+    images->SetSize(12, 20);
+    TBitmap strip;
+    strip.SetSize(24, 20);
+    strip.Canvas()->Brush()->SetColor(clRed);
+    strip.Canvas()->FillRect(win::RECT{0, 0, 12, 20});
+    strip.Canvas()->Brush()->SetColor(clBlue);
+    strip.Canvas()->FillRect(win::RECT{12, 0, 24, 20});
+    images->AddMasked(&strip, clNone);
+    s->SetThumbImageList(images);
+    s->SetValue(50);
+    f->Show();
+    // The thumb takes the image's size: 138 - 12 = 126 pixels of travel.
+    EXPECT_EQ(s->RulerSpan(), 126);
+    const win::RECT t = s->ThumbBounds();
+    EXPECT_EQ(t, (win::RECT{6 + 63, 6, 6 + 63 + 12, 26}));
+    const win::POINT mid{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    EXPECT_EQ(Px(Shot(f), 10 + mid.x, 10 + mid.y), 0xFF0000u) << "resting: ThumbImageIndex";
+    Down(mid);
+    EXPECT_EQ(Px(Shot(f), 10 + mid.x, 10 + mid.y), 0x0000FFu) << "pressed: ThumbActiveImageIndex";
+    Up(mid);
+    // An index outside the list draws no thumb.
+    s->ThumbImageIndex = 5;
+    s->Invalidate();
+    const uint32_t back = Px(Shot(f), 10 + 3, 10 + 30);
+    EXPECT_EQ(Px(Shot(f), 10 + mid.x, 10 + t.top + 2), back);
+    // Freed, the list is forgotten: the built-in thumb comes back.
+    delete images;
+    EXPECT_EQ(s->GetThumbImageList(), nullptr);
+    EXPECT_EQ(s->ThumbBounds().right - s->ThumbBounds().left, 9);
+    const win::Image after = Shot(f);
+    EXPECT_NE(Px(after, 10 + s->ThumbBounds().left + 4, 10 + s->ThumbBounds().top + 5), 0xFF0000u);
 }
 
 } // namespace

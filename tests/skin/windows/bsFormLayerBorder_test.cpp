@@ -5,11 +5,13 @@
 // sizing from it, and the outer bounds kept across skin changes.
 
 #include "platform/components/Form.h"
+#include "platform/win/Image.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/data/bsUtils.h"
 #include "skin/windows/bsFormLayerBorder.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/windows/bsSkinCaptionObject.h"
 #include "skin/windows/bsSkinStdButtonObject.h"
 #include "skin/menus/bsSkinHint.h"
 
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace win;
 using Kind = TbsLayerWindowKind;
@@ -237,6 +241,63 @@ TEST_F(LayerBorderTest, InactiveLookAndAlphaScaling)
         EXPECT_EQ(Border()->ActiveAlpha(), c.active) << c.value;
         EXPECT_EQ(Border()->InActiveAlpha(), c.inactive) << c.value;
     }
+}
+
+TEST_F(LayerBorderTest, ResumingFadesTheBorderInFromClear)
+{
+    // Each step raises the alpha by a fifteenth of the skin's (at least 1),
+    // more than 5 ms after the one before; a clear border takes one step.
+    const struct {
+        int target, step, steps;
+    } fades[] = {{255, 17, 15}, {10, 1, 10}, {0, 0, 1}};
+    for (const auto& c : fades) {
+        SCOPED_TRACE(c.target);
+        Skin(0)->LayerFrame.AlphaBlendValue = c.target;
+        skf->SetSkinData(nullptr);
+        skf->SetSkinData(Skin(0));
+        ShowForm();
+        SendMessage(form->Handle(), BSM_SUSPENDLAYEREDBORDER, 0, 0);
+        ASSERT_FALSE(Border()->Showing());
+        std::vector<std::pair<DWORD, int>> pushes; // (time, alpha) of the top piece
+        auto& ulw = User32Entries().UpdateLayeredWindow;
+        const auto real = ulw;
+        ulw = [&](HWND h, POINT p, SIZE size, HDC dc, uint8_t a) {
+            const TbsFormLayerWindow* top = Border()->Window(Kind::Top);
+            if (top && top->Handle() == h) pushes.emplace_back(GetTickCount(), a);
+            return real(h, p, size, dc, a);
+        };
+        SendMessage(form->Handle(), BSM_RESUMELAYEREDBORDER, 0, 0);
+        ulw = real;
+        ASSERT_TRUE(Border()->Showing());
+        // Shown clear first, then the steps.
+        ASSERT_EQ(pushes.size(), size_t(1 + c.steps));
+        EXPECT_EQ(pushes[0].second, 0);
+        for (int i = 1; i <= c.steps; ++i) {
+            EXPECT_EQ(pushes[size_t(i)].second, std::min(i * c.step, c.target)) << i;
+            if (i > 1) {
+                EXPECT_GT(pushes[size_t(i)].first - pushes[size_t(i - 1)].first, 5u) << i;
+            }
+        }
+        EXPECT_EQ(Border()->ActiveAlpha(), c.target);
+        EXPECT_TRUE(Border()->Active());
+        form->Hide();
+        Pump();
+    }
+}
+
+TEST_F(LayerBorderTest, AFormReleasedJustBeforeItsBorderFadesInGoesQuietly)
+{
+    skf->SetSkinData(Skin(0));
+    ShowForm();
+    const HWND h = form->Handle();
+    SendMessage(h, BSM_SUSPENDLAYEREDBORDER, 0, 0);
+    // The release is handled while the fade starts: form, skin form and
+    // border are gone before the first step.
+    form->Release();
+    SendMessage(h, BSM_RESUMELAYEREDBORDER, 0, 0);
+    EXPECT_FALSE(IsWindow(h));
+    form = nullptr;
+    skf = nullptr;
 }
 
 TEST_F(LayerBorderTest, ShortLayersCutTheBottomBandAndHideTheSides)
@@ -492,13 +553,38 @@ TEST_F(FullBorderTest, DraggingTheLayerMovesAndSizesTheForm)
     // The bottom-right corner sizes both ways.
     Drag({603, 443}, {583, 463});
     EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
-    // The left edge past the minimum width leaves the form as it is: the
-    // right edge never creeps.
-    Drag({157, 300}, {157 + 600, 300});
-    EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
     // The shadow outside the border rectangle does nothing.
     Drag({148, 300}, {100, 300});
     EXPECT_EQ(form->BoundsRect(), (RECT{160, 140, 580, 460}));
+}
+
+TEST_F(FullBorderTest, DraggingAnEdgePastTheMinimumLeavesTheOppositeEdgeWhereItWas)
+{
+    // The form at (100, 100, 500, 400): its border rectangle reaches 6 pixels
+    // out at the sides and 30 above, so the left edge is grabbed on the left
+    // piece and the top edge in the top piece's 5-pixel sizing strip.
+    struct Case {
+        const char* edge;
+        POINT from, to;
+    };
+    const Case cases[] = {
+        {"left", {97, 250}, {97 + 600, 250}},
+        {"top", {300, 71}, {300, 71 + 600}},
+        {"top-left corner", {96, 71}, {96 + 600, 71 + 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        skf->SetSkinData(FullSkin());
+        form->SetBounds(100, 100, 400, 300);
+        ShowForm();
+        ASSERT_LT(skf->GetMinWidth(), 400);
+        ASSERT_LT(skf->GetMinHeight(), 300);
+        // Past the minimum the form stays as it is: the opposite edge never creeps.
+        Drag(c.from, c.to);
+        EXPECT_EQ(form->BoundsRect(), (RECT{100, 100, 500, 400}));
+        form->Hide();
+        Pump();
+    }
 }
 
 TEST_F(FullBorderTest, SkinChangesKeepTheOuterBounds)
@@ -576,6 +662,146 @@ TEST_F(FullBorderTest, CaptionDoubleClicksAndDeactivation)
     Pump();
     doubleClick(OnScreen(Button(cmSysMenu)));
     EXPECT_FALSE(form->GetVisible());
+}
+
+TEST_F(FullBorderTest, CaptionButtonFacesTakeTheirMaskAsAlphaAndBlendOnTheLayer)
+{
+    // A mask for the close button: clear at the left, half in a middle band,
+    // opaque elsewhere. The maximise button keeps no mask.
+    TbsSkinData* s = FullSkin();
+    win::Image mask(26, 20, 0xFFFFFFFFu);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 13; ++x) mask.At(x, y) = x < 6 ? 0xFF000000u : 0xFF808080u;
+    s->ActivePictures.emplace_back();
+    s->ActivePictures.back().Assign(mask);
+    const int maskIndex = int(s->ActivePictures.size()) - 1;
+    for (auto& d : s->ObjectList)
+        if (auto* b = dynamic_cast<TbsDataSkinStdButton*>(d.get()); b && b->Command == cmClose)
+            b->AlphaMaskPictureIndex = b->AlphaMaskActivePictureIndex = b->AlphaMaskInActivePictureIndex = maskIndex;
+    skf->SetSkinData(s);
+    ShowForm();
+    TbsSkinStdButtonObject* close = Button(cmClose);
+    TbsSkinStdButtonObject* max = Button(cmMaximize);
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(max, nullptr);
+    ASSERT_NE(close->NormalLayerImage, nullptr);
+    ASSERT_NE(close->ActiveLayerImage, nullptr);
+    ASSERT_NE(max->NormalLayerImage, nullptr);
+    auto face = [](const TbsSkinStdButtonObject* b, const RECT& r, int x, int y) {
+        return b->ObjectPicture->ScanLine(r.top + y)[r.left + x];
+    };
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    const struct {
+        int x, alpha;
+    } columns[] = {{2, 0}, {9, 128}, {20, 255}};
+    const int y = 10;
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.x);
+        const uint32_t p = close->NormalLayerImage->GetScanLine(y)[c.x];
+        const uint32_t f = face(close, close->SkinRect, c.x, y);
+        EXPECT_EQ(channel(p, 24), c.alpha);
+        for (int shift : {0, 8, 16}) EXPECT_EQ(channel(p, shift), (channel(f, shift) * c.alpha + 127) / 255);
+        // Without a mask the face is opaque as it is.
+        EXPECT_EQ(max->NormalLayerImage->GetScanLine(y)[c.x], face(max, max->SkinRect, c.x, y) | 0xFF000000u);
+    }
+    // On an opaque layer: the clear part leaves the layer, the opaque part
+    // is the face, the half part mixes both; hovered, the active face.
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        close->MouseIn = hovered;
+        const RECT& src = hovered ? close->ActiveSkinRect : close->SkinRect;
+        constexpr uint32_t kLayer = 0xFF204060u;
+        TbsBitmap layer;
+        layer.SetSize(close->ObjectRect.right + 10, close->ObjectRect.bottom + 10);
+        layer.FillRect(RECT{0, 0, layer.Width(), layer.Height()}, kLayer);
+        close->DrawOnLayer(layer);
+        const uint32_t* row = layer.GetScanLine(close->ObjectRect.top + y);
+        const int left = close->ObjectRect.left;
+        EXPECT_EQ(row[left + 2], kLayer);
+        EXPECT_EQ(row[left + 20], face(close, src, 20, y) | 0xFF000000u);
+        const uint32_t mixed = row[left + 9], f = face(close, src, 9, y);
+        EXPECT_EQ(channel(mixed, 24), 255);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(channel(mixed, shift), (channel(f, shift) * 128 + channel(kLayer, shift) * 127) / 255, 1);
+    }
+    close->MouseIn = false;
+}
+
+TEST_F(FullBorderTest, SystemMenuIconOnAClearLayerIsOpaque)
+{
+    skf->SetShowIcon(true);
+    skf->SetSkinData(FullSkin());
+    ShowForm();
+    // The stand-in icon is plain colour without alpha of its own.
+    EXPECT_FALSE(skf->IconAlpha());
+    TbsSkinStdButtonObject* sys = Button(cmSysMenu);
+    ASSERT_NE(sys, nullptr);
+    TbsBitmap layer;
+    layer.SetSize(sys->ObjectRect.right + 4, sys->ObjectRect.bottom + 4);
+    layer.FillRect(RECT{0, 0, layer.Width(), layer.Height()}, 0x00000000u);
+    sys->DrawOnLayer(layer);
+    int opaque = 0, touchedOutside = 0;
+    for (int y = 0; y < layer.Height(); ++y)
+        for (int x = 0; x < layer.Width(); ++x) {
+            const uint32_t p = layer.GetScanLine(y)[x];
+            if (PtInRect(&sys->ObjectRect, POINT{x, y}))
+                opaque += (p >> 24) == 255;
+            else
+                touchedOutside += p != 0;
+        }
+    EXPECT_EQ(opaque, RectWidth(sys->ObjectRect) * RectHeight(sys->ObjectRect));
+    EXPECT_EQ(touchedOutside, 0);
+}
+
+namespace {
+// 16 x 16 images, none of them drawn: a quick button shows only its face.
+class TNoImages : public IbsImageList {
+public:
+    int GetWidth() const override { return 16; }
+    int GetHeight() const override { return 16; }
+    int GetCount() const override { return 0; }
+    void Draw(HDC, int, int, int, bool) const override {}
+};
+} // namespace
+
+TEST_F(FullBorderTest, HoveredQuickButtonFaceTakesTheMaskAsAlphaOnTheLayer)
+{
+    // The mask: clear in its left corner columns, half everywhere else; it
+    // is stretched like the face, so the face's left 3 columns are clear.
+    TbsSkinData* s = FullSkin();
+    win::Image mask(80, 24, 0xFF808080u);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 3; ++x) mask.At(x, y) = 0xFF000000u;
+    s->ActivePictures.emplace_back();
+    s->ActivePictures.back().Assign(mask);
+    const int maskIndex = int(s->ActivePictures.size()) - 1;
+    TNoImages images;
+    skf->QuickImageList = &images;
+    skf->QuickButtons.resize(1);
+    skf->SetSkinData(s);
+    ShowForm();
+    auto* caption = dynamic_cast<TbsSkinCaptionObject*>(skf->FindObject("caption"));
+    ASSERT_NE(caption, nullptr);
+    TbsQuickButtonItem& item = skf->QuickButtons[0];
+    // The layer's pixel in the face's clear column and in its half column.
+    auto sample = [&](bool hovered, int maskPicture) {
+        item.Active = hovered;
+        caption->QuickButtonAlphaMaskPictureIndex = maskPicture;
+        Border()->UpdateBorder();
+        const RECT r = item.ItemRect;
+        const uint32_t* row = Border()->Piece(Kind::Top)->GetScanLine(r.top + 10);
+        return std::pair{row[r.left + 1], row[r.left + 10]};
+    };
+    const auto bare = sample(false, -1);
+    const auto opaque = sample(true, -1);
+    const auto masked = sample(true, maskIndex);
+    ASSERT_NE(opaque.second, bare.second);
+    EXPECT_EQ(masked.first, bare.first);
+    EXPECT_EQ(masked.second >> 24, 255u);
+    for (int shift : {0, 8, 16}) {
+        const int f = int((opaque.second >> shift) & 0xFF), b = int((bare.second >> shift) & 0xFF);
+        EXPECT_NEAR(int((masked.second >> shift) & 0xFF), (f * 128 + b * 127) / 255, 1) << shift;
+    }
 }
 
 TEST_F(FullBorderTest, CaptionTextOnAClearLayerIsOpaqueAndLeavesTheRestAlone)
