@@ -13,7 +13,7 @@
 //    LVIR_ICON is the cell's width by the large image's height + 4 (the
 //    picture centred, 2 pixels below its top), LVIR_LABEL lies under it,
 //    as wide as the cell, one text line high or two when the caption needs
-//    them (never past the cell); LVIR_BOUNDS and LVIR_SELECTBOUNDS join the
+//    them (never past the cell; one with LVS_NOLABELWRAP); LVIR_BOUNDS and LVIR_SELECTBOUNDS join the
 //    two;
 //  - small icon and list cells: one row high, as wide as the list column
 //    (LVM_SETCOLUMNWIDTH in list view, else 16 average characters after
@@ -301,6 +301,7 @@ POINT CellOrigin(const View& v, const Grid& g, int i)
 // Text lines an icon label needs: one, or two when the caption is wider.
 int IconLabelLines(const View& v, const Grid& g, int i)
 {
+    if (v.Style() & LVS_NOLABELWRAP) return 1;
     const std::string& text = v.rows[static_cast<size_t>(i)].texts.empty() ? kNoText : v.rows[static_cast<size_t>(i)].texts[0];
     return TextWidth(ControlFont(v.font), text) > g.cellW - 4 ? 2 : 1;
 }
@@ -724,8 +725,8 @@ void DrawGridItem(View& v, HDC dc, const Grid& g, int i, bool selected)
                            ILD_TRANSPARENT);
         RECT tr = label;
         InflateRect(&tr, -2, -1);
-        if (!text.empty())
-            DrawText(dc, text, -1, &tr, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+        const UINT wrap = (v.Style() & LVS_NOLABELWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
+        if (!text.empty()) DrawText(dc, text, -1, &tr, DT_CENTER | wrap | DT_NOPREFIX | DT_END_ELLIPSIS);
         return;
     }
     const UINT stateImage = STATEIMAGEINDEX(r.state);
