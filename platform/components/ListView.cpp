@@ -547,15 +547,6 @@ void TListView::DrawImagesOf(HDC dc, int index)
     TListItem* item = Item(index);
     TCanvas canvas;
     canvas.SetHandle(dc);
-    const int state = static_cast<int>(STATEIMAGEINDEX(static_cast<UINT>(
-        SendMessage(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK))));
-    if (stateImages_ && state > 0) {
-        RECT r{};
-        r.left = LVIR_BOUNDS;
-        SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-        stateImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - stateImages_->GetHeight()) / 2, state - 1,
-                           GetEnabled());
-    }
     if (viewStyle_ == TViewStyle::vsIcon) {
         // The large picture alone: icon cells have no state place or sub-items.
         if (largeImages_ && item->imageIndex_ >= 0) {
@@ -567,6 +558,15 @@ void TListView::DrawImagesOf(HDC dc, int index)
         }
         canvas.SetHandle(0);
         return;
+    }
+    const int state = static_cast<int>(STATEIMAGEINDEX(static_cast<UINT>(
+        SendMessage(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK))));
+    if (stateImages_ && state > 0) {
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        stateImages_->Draw(&canvas, r.left, r.top + (r.bottom - r.top - stateImages_->GetHeight()) / 2, state - 1,
+                           GetEnabled());
     }
     if (smallImages_ && item->imageIndex_ >= 0) {
         RECT r{};

@@ -118,6 +118,8 @@ struct View {
     // runs it): asked for on every row of every paint.
     int rowH = 1;
     int headerH = 0;
+    int fontH = 1;             // the font's height
+    int cellW = 1, cellH = 1; // the icon, small icon and list views' cells
     bool focused = false;
     bool syncingHeader = false;
 
@@ -277,13 +279,8 @@ Grid GridOf(const View& v)
     Grid g;
     g.mode = ModeOf(v);
     GetClientRect(v.h, &g.client);
-    if (g.mode == Mode::Icon) {
-        g.cellW = std::max(1, IconCellW(v));
-        g.cellH = std::max(1, IconCellH(v));
-    } else {
-        g.cellW = std::max(1, ListCellW(v));
-        g.cellH = RowH(v);
-    }
+    g.cellW = v.cellW;
+    g.cellH = v.cellH;
     g.across = g.ColumnMajor() ? std::max(1, static_cast<int>(g.client.bottom) / g.cellH)
                                : std::max(1, static_cast<int>(g.client.right) / g.cellW);
     g.lines = (v.Count() + g.across - 1) / g.across;
@@ -306,26 +303,47 @@ int IconLabelLines(const View& v, const Grid& g, int i)
     return TextWidth(ControlFont(v.font), text) > g.cellW - 4 ? 2 : 1;
 }
 
-// LVIR_* of item i in a grid view.
-RECT GridRect(const View& v, const Grid& g, int i, int code)
+// The cell of item i in a grid view.
+RECT GridCell(const View& v, const Grid& g, int i)
 {
     const POINT o = CellOrigin(v, g, i);
-    const RECT cell{o.x, o.y, o.x + g.cellW, o.y + g.cellH};
+    return RECT{o.x, o.y, o.x + g.cellW, o.y + g.cellH};
+}
+
+struct CellRects {
+    RECT icon, label, bounds, select;
+};
+
+// The LVIR_* rectangles of item i in a grid view (one text measure).
+CellRects GridRects(const View& v, const Grid& g, int i)
+{
+    const RECT cell = GridCell(v, g, i);
+    CellRects r;
     if (g.mode == Mode::Icon) {
-        const RECT icon{cell.left, cell.top, cell.right, cell.top + ImageH(v.normal) + 4};
-        if (code == LVIR_ICON) return icon;
-        const int fh = FontHeight(ControlFont(v.font));
-        const int bottom = std::max<int>(icon.bottom + fh + 2,
-                                         std::min<int>(cell.bottom, icon.bottom + IconLabelLines(v, g, i) * fh + 2));
-        const RECT label{cell.left, icon.bottom, cell.right, bottom};
-        if (code == LVIR_LABEL) return label;
-        return RECT{cell.left, cell.top, cell.right, bottom};
+        r.icon = RECT{cell.left, cell.top, cell.right, cell.top + ImageH(v.normal) + 4};
+        const int fh = v.fontH;
+        const int bottom = std::max<int>(r.icon.bottom + fh + 2,
+                                         std::min<int>(cell.bottom, r.icon.bottom + IconLabelLines(v, g, i) * fh + 2));
+        r.label = RECT{cell.left, r.icon.bottom, cell.right, bottom};
+        r.bounds = r.select = RECT{cell.left, cell.top, cell.right, bottom};
+        return r;
     }
-    const RECT icon{cell.left + StateW(v), cell.top, cell.left + StateW(v) + ImageW(v.small), cell.bottom};
-    if (code == LVIR_ICON) return icon;
-    if (code == LVIR_LABEL) return RECT{icon.right, cell.top, std::max(icon.right, cell.right), cell.bottom};
-    if (code == LVIR_SELECTBOUNDS) return RECT{icon.left, cell.top, std::max(icon.right, cell.right), cell.bottom};
-    return cell;
+    r.icon = RECT{cell.left + StateW(v), cell.top, cell.left + StateW(v) + ImageW(v.small), cell.bottom};
+    r.label = RECT{r.icon.right, cell.top, std::max(r.icon.right, cell.right), cell.bottom};
+    r.select = RECT{r.icon.left, cell.top, r.label.right, cell.bottom};
+    r.bounds = cell;
+    return r;
+}
+
+RECT GridRect(const View& v, const Grid& g, int i, int code)
+{
+    if (code == LVIR_ICON && g.mode == Mode::Icon) {
+        // Asked for at every picture drawn: no caption to measure.
+        const RECT cell = GridCell(v, g, i);
+        return RECT{cell.left, cell.top, cell.right, cell.top + ImageH(v.normal) + 4};
+    }
+    const CellRects r = GridRects(v, g, i);
+    return code == LVIR_ICON ? r.icon : code == LVIR_LABEL ? r.label : code == LVIR_SELECTBOUNDS ? r.select : r.bounds;
 }
 
 // The pixels (icon views) or columns (list) there is to scroll over.
@@ -374,10 +392,10 @@ int GridHitTest(const View& v, POINT p, UINT* flags)
     const int i = f == LVHT_NOWHERE ? GridItemAt(v, g, p) : -1;
     if (i >= 0) {
         auto in = [&](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
-        const RECT icon = GridRect(v, g, i, LVIR_ICON), label = GridRect(v, g, i, LVIR_LABEL);
-        if (in(icon)) f = LVHT_ONITEMICON;
-        else if (in(label)) f = LVHT_ONITEMLABEL;
-        else if (g.mode != Mode::Icon && in(GridRect(v, g, i, LVIR_BOUNDS)) && p.x < icon.left) f = LVHT_ONITEMSTATEICON;
+        const CellRects r = GridRects(v, g, i);
+        if (in(r.icon)) f = LVHT_ONITEMICON;
+        else if (in(r.label)) f = LVHT_ONITEMLABEL;
+        else if (g.mode != Mode::Icon && in(r.bounds) && p.x < r.icon.left) f = LVHT_ONITEMSTATEICON;
         if (f != LVHT_NOWHERE) hit = i;
     }
     if (flags) *flags = f;
@@ -471,6 +489,10 @@ void UpdateScroll(View& v)
 void Layout(View& v)
 {
     v.rowH = MeasureRowH(v);
+    v.fontH = FontHeight(ControlFont(v.font));
+    const bool icons = ModeOf(v) == Mode::Icon;
+    v.cellW = std::max(1, icons ? IconCellW(v) : ListCellW(v));
+    v.cellH = std::max(1, icons ? IconCellH(v) : v.rowH);
     RECT rc;
     GetClientRect(v.h, &rc);
     if (ModeOf(v) == Mode::Report) {
@@ -512,7 +534,7 @@ void CountChanged(View& v)
 // Row i's place, when it shows.
 void InvalidateRow(View& v, int i)
 {
-    const RECT row = ModeOf(v) == Mode::Report ? RowRect(v, i) : GridRect(v, GridOf(v), i, LVIR_BOUNDS);
+    const RECT row = ModeOf(v) == Mode::Report ? RowRect(v, i) : GridCell(v, GridOf(v), i);
     RECT client;
     GetClientRect(v.h, &client);
     RECT shown;
@@ -711,11 +733,11 @@ void DrawCell(View& v, HDC dc, int i, int col, bool selected)
 }
 
 // One cell of a grid view, drawn the list view's way.
-void DrawGridItem(View& v, HDC dc, const Grid& g, int i, bool selected)
+void DrawGridItem(View& v, HDC dc, const Grid& g, const CellRects& rects, int i, bool selected)
 {
     const Row& r = v.rows[static_cast<size_t>(i)];
-    const RECT icon = GridRect(v, g, i, LVIR_ICON);
-    const RECT label = GridRect(v, g, i, LVIR_LABEL);
+    const RECT& icon = rects.icon;
+    const RECT& label = rects.label;
     const std::string& text = r.texts.empty() ? kNoText : r.texts[0];
     if (selected) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : v.text);
@@ -730,7 +752,7 @@ void DrawGridItem(View& v, HDC dc, const Grid& g, int i, bool selected)
         return;
     }
     const UINT stateImage = STATEIMAGEINDEX(r.state);
-    const RECT cell = GridRect(v, g, i, LVIR_BOUNDS);
+    const RECT& cell = rects.bounds;
     if (stateImage > 0 && v.stateImages)
         ImageList_Draw(v.stateImages, static_cast<int>(stateImage) - 1, dc, cell.left,
                        cell.top + (RectH(cell) - ImageH(v.stateImages)) / 2, ILD_TRANSPARENT);
@@ -766,15 +788,16 @@ void PaintGrid(View& v, HDC dc, const RECT& want, LRESULT pre)
         for (int at = at0; at <= at1; ++at) {
             const int i = line * g.across + at;
             if (!v.Valid(i)) break;
-            const RECT bounds = GridRect(v, g, i, LVIR_BOUNDS);
+            const CellRects rects = GridRects(v, g, i);
+            const RECT& bounds = rects.bounds;
             LRESULT itemRes = CDRF_DODEFAULT;
             if (pre & CDRF_NOTIFYITEMDRAW) itemRes = CustomDraw(v, CDDS_ITEMPREPAINT, dc, bounds, i, 0);
             if (!v.Valid(i)) return;
             if (!(itemRes & CDRF_SKIPDEFAULT)) {
                 const UINT state = v.rows[static_cast<size_t>(i)].state;
-                DrawGridItem(v, dc, g, i, showSel && (state & LVIS_SELECTED));
+                DrawGridItem(v, dc, g, rects, i, showSel && (state & LVIS_SELECTED));
                 if (v.focused && (state & LVIS_FOCUSED)) {
-                    RECT f = GridRect(v, g, i, LVIR_LABEL);
+                    RECT f = rects.label;
                     DrawFocusRect(dc, &f);
                 }
             }
