@@ -60,7 +60,6 @@ void TfrmSeal::FormCreate()
         if (!seal || seal->SealType < 1 || seal->SealType > kSealTabs)
             continue;
         TListItem* item = ListViews[static_cast<size_t>(seal->SealType - 1)]->AddItem();
-        item->SetCaption(seal->Name.Get());
         item->SetImageIndex(i);
         item->Data = seal;
     }
