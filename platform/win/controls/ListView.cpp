@@ -13,8 +13,9 @@
 //    LVIR_ICON is the cell's width by the large image's height + 4 (the
 //    picture centred, 2 pixels below its top), LVIR_LABEL lies under it,
 //    as wide as the cell, one text line high or two when the caption needs
-//    them (never past the cell; one with LVS_NOLABELWRAP); LVIR_BOUNDS and LVIR_SELECTBOUNDS join the
-//    two;
+//    them (never past the cell; always one with LVS_NOLABELWRAP);
+//    LVIR_BOUNDS and LVIR_SELECTBOUNDS join the two; the selection fills
+//    the label;
 //  - small icon and list cells: one row high, as wide as the list column
 //    (LVM_SETCOLUMNWIDTH in list view, else 16 average characters after
 //    the images); inside, the state place, the small image and the label to
@@ -50,8 +51,8 @@
 //    nPage = client width, nPos = pixel offset; the wheel scrolls three rows;
 //  - images: the list view draws the item's image from its image list
 //    (ImageList_Draw: the large one in icon view, the small one otherwise);
-//    anything richer is the parent's through
-//    NM_CUSTOMDRAW (prepaint, item prepaint, sub-item prepaint, post-paint;
+//    anything richer is the parent's through NM_CUSTOMDRAW (prepaint, item
+//    prepaint, sub-item prepaint in report view, post-paint;
 //    CDRF_SKIPDEFAULT suppresses the default drawing of an item or cell);
 //  - check boxes (LVS_EX_CHECKBOXES): state image 1 unchecked, 2 checked in
 //    LVIS_STATEIMAGEMASK; without a state image list the list view draws
@@ -60,9 +61,9 @@
 //  - sub-item images (LVS_EX_SUBITEMIMAGES, LVM_SETITEM with iSubItem and
 //    LVIF_IMAGE): the cell's text starts after the small image's width,
 //    the picture being the parent's to draw like column 0's;
-//  - painting covers only the rows the update region touches, and scrolling
-//    by rows moves the pixels already drawn and invalidates only the rows
-//    that come into view;
+//  - painting covers only the rows (cells) the update region touches, and
+//    a scroll by less than the view moves the pixels already drawn and
+//    invalidates only what comes into view;
 //  - state changes made by messages or by the user send LVN_ITEMCHANGED
 //    (one per item whose state changed); clicks send NM_CLICK / NM_DBLCLK /
 //    NM_RCLICK with the item and sub-item under the pointer (-1 over
@@ -403,9 +404,8 @@ int GridHitTest(const View& v, POINT p, UINT* flags)
 }
 
 // Items a page holds: whole rows (icon views) or whole columns (list).
-int GridPerPage(const View& v, const Grid& g)
+int GridPerPage(const Grid& g)
 {
-    (void)v;
     if (g.ColumnMajor()) return g.across * ListColumnsShown(g);
     return g.across * std::max(1, static_cast<int>(g.client.bottom) / g.cellH);
 }
@@ -430,8 +430,8 @@ int GridKeyTarget(const View& v, const Grid& g, int cur, UINT vk)
     case VK_RIGHT: (g.ColumnMajor() ? along : across) = 1; break;
     case VK_UP: (g.ColumnMajor() ? across : along) = -1; break;
     case VK_DOWN: (g.ColumnMajor() ? across : along) = 1; break;
-    case VK_PRIOR: return std::max(0, cur - GridPerPage(v, g));
-    case VK_NEXT: return std::min(last, cur + GridPerPage(v, g));
+    case VK_PRIOR: return std::max(0, cur - GridPerPage(g));
+    case VK_NEXT: return std::min(last, cur + GridPerPage(g));
     case VK_HOME: return 0;
     case VK_END: return last;
     default: return -1;
@@ -996,6 +996,21 @@ void Scroll(View& v, int rows, int dx)
     Layout(v);
 }
 
+// Where a key moves the focus from cur in report rows; -1 for other keys.
+int ReportKeyTarget(const View& v, int cur, UINT vk)
+{
+    const int page = std::max(1, PerPage(v) - 1);
+    switch (vk) {
+    case VK_UP: return std::max(0, cur - 1);
+    case VK_DOWN: return cur + 1;
+    case VK_PRIOR: return std::max(0, cur - page);
+    case VK_NEXT: return cur + page;
+    case VK_HOME: return 0;
+    case VK_END: return v.Count() - 1;
+    default: return -1;
+    }
+}
+
 void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
 {
     View& v = *vp;
@@ -1006,20 +1021,8 @@ void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
         return;
     }
     if (cur < 0) cur = 0;
-    int page = std::max(1, PerPage(v) - 1);
-    int target;
-    if (ModeOf(v) != Mode::Report) {
-        target = GridKeyTarget(v, GridOf(v), cur, vk);
-        if (target < 0) return;
-    } else switch (vk) {
-    case VK_UP: target = cur - 1; break;
-    case VK_DOWN: target = cur + 1; break;
-    case VK_PRIOR: target = cur - page; break;
-    case VK_NEXT: target = cur + page; break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = v.Count() - 1; break;
-    default: return;
-    }
+    int target = ModeOf(v) == Mode::Report ? ReportKeyTarget(v, cur, vk) : GridKeyTarget(v, GridOf(v), cur, vk);
+    if (target < 0) return;
     target = std::clamp(target, 0, v.Count() - 1);
     for (int k = 0; k < v.Count() && v.Valid(k); ++k)
         if (k != target) SetState(vp, k, 0, LVIS_SELECTED);
@@ -1392,7 +1395,7 @@ LRESULT ViewGeometry(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM w
         EnsureVisible(v, static_cast<int>(ArgIndex(wp)), lp != 0);
         return TRUE;
     case LVM_GETTOPINDEX: return ModeOf(v) == Mode::Report ? v.top : GridTopIndex(v, GridOf(v));
-    case LVM_GETCOUNTPERPAGE: return ModeOf(v) == Mode::Report ? PerPage(v) : GridPerPage(v, GridOf(v));
+    case LVM_GETCOUNTPERPAGE: return ModeOf(v) == Mode::Report ? PerPage(v) : GridPerPage(GridOf(v));
     case LVM_SCROLL:
         if (ModeOf(v) == Mode::List) {
             // Pixels to whole columns, any part of one counting as one.
