@@ -231,6 +231,7 @@ TListView::~TListView()
     items_.clear();
     if (imageRoom_) ImageList_Destroy(imageRoom_);
     if (stateRoom_) ImageList_Destroy(stateRoom_);
+    if (largeRoom_) ImageList_Destroy(largeRoom_);
 }
 
 void TListView::CreateParams(TCreateParams& p)
@@ -246,6 +247,7 @@ void TListView::CreateParams(TCreateParams& p)
     }
     if (!multiSelect_) p.Style |= LVS_SINGLESEL;
     if (!showHeaders_) p.Style |= LVS_NOCOLUMNHEADER;
+    if (!wrapText_) p.Style |= LVS_NOLABELWRAP;
 }
 
 void TListView::CreateWnd()
@@ -254,6 +256,7 @@ void TListView::CreateWnd()
     const HWND h = Handle();
     UpdateExStyle();
     UpdateImageRoom();
+    if (iconSpacingX_ > 0 || iconSpacingY_ > 0) SetIconSpacing(iconSpacingX_, iconSpacingY_);
     for (size_t i = 0; i < columns_.size(); ++i) {
         std::string text = columns_[i]->caption_;
         LVCOLUMN c;
@@ -407,6 +410,13 @@ void TListView::SetMultiSelect(bool on)
     if (HandleAllocated()) RecreateWnd();
 }
 
+void TListView::SetWrapText(bool on)
+{
+    if (on == wrapText_) return;
+    wrapText_ = on;
+    if (HandleAllocated()) RecreateWnd();
+}
+
 void TListView::SetShowColumnHeaders(bool on)
 {
     if (on == showHeaders_) return;
@@ -455,6 +465,16 @@ void TListView::SetImages(TImageList*& slot, TImageList* images)
 
 void TListView::SetSmallImages(TImageList* images) { SetImages(smallImages_, images); }
 void TListView::SetStateImages(TImageList* images) { SetImages(stateImages_, images); }
+void TListView::SetLargeImages(TImageList* images) { SetImages(largeImages_, images); }
+
+void TListView::SetIconSpacing(int cx, int cy)
+{
+    iconSpacingX_ = cx;
+    iconSpacingY_ = cy;
+    if (HandleAllocated())
+        SendMessage(Handle(), LVM_SETICONSPACING, 0,
+                    MAKELPARAM(cx > 0 ? cx : 0xFFFF, cy > 0 ? cy : 0xFFFF));
+}
 
 void TListView::Notification(TComponent* component, TOperation operation)
 {
@@ -465,6 +485,10 @@ void TListView::Notification(TComponent* component, TOperation operation)
     }
     if (operation == TOperation::opRemove && component == stateImages_) {
         stateImages_ = nullptr;
+        UpdateImageRoom();
+    }
+    if (operation == TOperation::opRemove && component == largeImages_) {
+        largeImages_ = nullptr;
         UpdateImageRoom();
     }
 }
@@ -483,6 +507,11 @@ void TListView::UpdateImageRoom()
     SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_STATE), static_cast<LPARAM>(state));
     if (stateRoom_) ImageList_Destroy(stateRoom_);
     stateRoom_ = state;
+    HIMAGELIST large = 0;
+    if (largeImages_) large = ImageList_Create(largeImages_->GetWidth(), largeImages_->GetHeight(), ILC_COLOR32, 0, 1);
+    SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_NORMAL), static_cast<LPARAM>(large));
+    if (largeRoom_) ImageList_Destroy(largeRoom_);
+    largeRoom_ = large;
     Invalidate();
 }
 
@@ -518,6 +547,18 @@ void TListView::DrawImagesOf(HDC dc, int index)
     TListItem* item = Item(index);
     TCanvas canvas;
     canvas.SetHandle(dc);
+    if (viewStyle_ == TViewStyle::vsIcon) {
+        // The large picture alone: icon cells have no state place or sub-items.
+        if (largeImages_ && item->imageIndex_ >= 0) {
+            RECT r{};
+            r.left = LVIR_ICON;
+            SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+            largeImages_->Draw(&canvas, r.left + (r.right - r.left - largeImages_->GetWidth()) / 2, r.top + 2,
+                               item->imageIndex_, GetEnabled());
+        }
+        canvas.SetHandle(0);
+        return;
+    }
     const int state = static_cast<int>(STATEIMAGEINDEX(static_cast<UINT>(
         SendMessage(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK))));
     if (stateImages_ && state > 0) {
@@ -550,7 +591,7 @@ void TListView::DrawImagesOf(HDC dc, int index)
 LRESULT TListView::CustomDraw(const NMLVCUSTOMDRAW& cd)
 {
     const bool owner = OnCustomDrawItem || OnAdvancedCustomDrawItem || OnAdvancedCustomDrawSubItem;
-    const bool images = smallImages_ || stateImages_;
+    const bool images = smallImages_ || stateImages_ || (largeImages_ && viewStyle_ == TViewStyle::vsIcon);
     const int index = static_cast<int>(cd.nmcd.dwItemSpec);
     const bool valid = index >= 0 && index < ItemCount();
     const TCustomDrawState state = ((cd.nmcd.uItemState & CDIS_SELECTED) ? cdsSelected : 0) |

@@ -5,9 +5,11 @@
 // window and survive RecreateWnd) and every change is mirrored into the
 // window at once; an item's lParam in the window is its TListItem.
 //
-// Images: the small images come from a TImageList, drawn by the control
-// over each row's icon place after the window drew the row (the window
-// keeps the place by an empty native list of the same size).
+// Images: the small images (and in icon view the large ones) come from a
+// TImageList, drawn by the control over each item's icon place after the
+// window drew the item (the window keeps the place by an empty native list
+// of the same size); a large picture is centred in the icon place, 2
+// pixels below its top. The icon spacing is kept and given to every window.
 //
 // Check boxes (Checkboxes): each item's Checked, toggled by a press on its
 // box or Space; state images (StateImages) by each item's StateIndex, drawn
@@ -165,6 +167,13 @@ public:
     void SetSmallImages(TImageList* images);
     TImageList* GetStateImages() const { return stateImages_; }
     void SetStateImages(TImageList* images);
+    TImageList* GetLargeImages() const { return largeImages_; }
+    void SetLargeImages(TImageList* images);
+    // The icon view's cell size (LVM_SETICONSPACING); 0 = the window's default.
+    void SetIconSpacing(int cx, int cy);
+    // Icon view captions break over two lines (on by default).
+    bool GetWrapText() const { return wrapText_; }
+    void SetWrapText(bool on);
     // Bound to the paint while an owner-draw event runs.
     TCanvas* Canvas() const { return canvas_.get(); }
     // The header's window (made with the list view's).
@@ -205,6 +214,10 @@ private:
     bool checkboxes_ = false;
     TImageList* smallImages_ = nullptr;
     TImageList* stateImages_ = nullptr;
+    TImageList* largeImages_ = nullptr;
+    int iconSpacingX_ = 0, iconSpacingY_ = 0;
+    bool wrapText_ = true;
+    uintptr_t largeRoom_ = 0;
     uintptr_t imageRoom_ = 0; // a win::HIMAGELIST
     uintptr_t stateRoom_ = 0;
     std::unique_ptr<TCanvas> canvas_;

@@ -9,6 +9,7 @@
 #include "platform/components/ListView.h"
 #include "platform/components/Timer.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinListView.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/data/bsSkinData.h"
@@ -53,8 +54,10 @@ void BuildReplyEditLayout(TfrmReplyEdit* F)
     F->SKF = NewDialogFrame(F);
 
     F->pnlMain = MainPanel(F, 8, 8, 413, 220);
-    F->lvReply = new TListView(F);
+    F->lvReply = new TbsSkinListView(F);
     F->lvReply->SetName("lvReply");
+    F->lvReply->SkinDataName = "listbox";
+    F->lvReply->SetSkinData(ModuleSkin1());
     F->lvReply->SetParent(F->pnlMain);
     F->lvReply->SetAlign(TAlign::alClient);
     F->lvReply->SetViewStyle(TViewStyle::vsReport);

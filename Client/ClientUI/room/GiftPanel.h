@@ -27,7 +27,7 @@ class TbsSkinPageControl;
 class TbsSkinPanel;
 class TbsSkinScrollBar;
 class TbsSkinTabSheet;
-class THintWindow;
+class TDravik_HintWindow;
 class TImageList;
 class TLabel;
 class TListItem;
@@ -81,7 +81,7 @@ public:
     TLabel* lbGold = nullptr;
     TbsSkinLinkLabel* lnkExchange = nullptr;
     TbsSkinLinkLabel* lnkMyGift = nullptr;
-    THintWindow* HintWindow = nullptr;
+    TDravik_HintWindow* HintWindow = nullptr;
     std::unique_ptr<TStringList> RecipientIDs;
 
 private:
