@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "Client/ClientUI/app/MD5.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/IcoInfoForm.h"

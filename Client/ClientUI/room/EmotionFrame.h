@@ -8,7 +8,7 @@
 // missing keeps its cell (empty), so the pictures after it stay on their own
 // records and a click always reports the emoticon that was shown.
 
-#include "Client/ClientUI/app/EmotionManager.h"
+#include "Client/ClientUI/core/EmotionManager.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Form.h"
 
