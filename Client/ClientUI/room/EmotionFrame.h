@@ -87,7 +87,7 @@ private:
     THintWindow* hint_ = nullptr;
 };
 
-// Builds the frame's controls (Client/ClientUI/forms).
+// Builds the frame's controls (EmotionLayout.cpp).
 void BuildEmotionFrameLayout(TframeEmotion& F);
 // The grid's paint box: paints and reports the mouse through the frame.
 TCustomControl* NewEmotionGrid(TframeEmotion& F);

@@ -224,7 +224,7 @@ public:
     bool PersonMicButtonEnabled() const { return personMicEnabled_; }
     bool RoomManagerButtonEnabled() const { return roomManagerEnabled_; }
 
-    // ---- layout (forms/RoomLayout.cpp) ----
+    // ---- layout (RoomLayout.cpp) ----
     TbsSkinForm* SKF = nullptr;
     TbsSkinPanel* pnlTop = nullptr;
     TLabel* lblRoomName = nullptr;

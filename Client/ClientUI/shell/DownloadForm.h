@@ -112,7 +112,7 @@ private:
     static const THandler kHandlers[];
 };
 
-// Builds the window's components and binds their events (forms/).
+// Builds the window's components and binds their events (DownloadLayout.cpp).
 void BuildDownloadLayout(TfrmDownload* AForm);
 
 // Made once, owned by the login window, when the update is first offered.

@@ -215,5 +215,5 @@ private:
 // The main window, made second at start.
 extern TfrmHall* frmHall;
 
-// Builds the hall's components (Client/ClientUI/forms).
+// Builds the hall's components (HallLayout.cpp).
 void BuildHallLayout(TfrmHall& AForm);
