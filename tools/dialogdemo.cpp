@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "Client/ClientUI/app/MD5.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"

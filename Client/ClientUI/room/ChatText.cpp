@@ -1,8 +1,8 @@
 #include "Client/ClientUI/room/ChatText.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/Debug.h"
-#include "Client/ClientUI/app/FilterWords.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/Debug.h"
+#include "Client/ClientUI/core/FilterWords.h"
 #include "platform/components/SysUtils.h"
 #include "platform/html/Dom.h"
 #include "platform/win/Encoding.h"

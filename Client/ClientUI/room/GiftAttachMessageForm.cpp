@@ -1,7 +1,7 @@
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
 #include "platform/components/Canvas.h"
 #include "platform/win/Screen.h"

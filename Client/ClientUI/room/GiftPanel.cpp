@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/GiftPanel.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/components/Canvas.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"

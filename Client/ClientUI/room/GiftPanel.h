@@ -11,7 +11,7 @@
 // - Picture index = catalogue index: the catalogue keeps a blank picture for
 //   a gift whose file is missing, so later gifts keep their own pictures.
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
 #include "skin/controls/bsSkinExPanel.h"
 
 #include <array>

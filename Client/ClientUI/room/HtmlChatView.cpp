@@ -1,7 +1,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlContainer.h"

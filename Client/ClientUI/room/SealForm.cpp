@@ -1,8 +1,8 @@
 #include "Client/ClientUI/room/SealForm.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "platform/components/Canvas.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
 #include "platform/components/ImageList.h"

@@ -2,7 +2,7 @@
 
 #include "Client/ClientUI/room/UserSearch.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/win/Encoding.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
 #include "Client/ClientUI/room/UserSearch.h"
 #include "platform/components/Label.h"

@@ -1,17 +1,18 @@
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/Debug.h"
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/LoginHintForm.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/core/Debug.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "Client/ClientUI/av/AVWizard.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
+#include "Client/ClientUI/room/EmotionForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
@@ -104,8 +105,8 @@ void TfrmRoom::CreateParams(TCreateParams& params)
 
 void TfrmRoom::SetHint(const std::string& AText)
 {
-    if (frmLoginHint)
-        frmLoginHint->SetHintText(AText);
+    if (IRoomEntryHint* hint = RoomEntryHint())
+        hint->SetHintText(AText);
 }
 
 void TfrmRoom::FormCreate()
@@ -484,8 +485,8 @@ void TfrmRoom::ShowMoney()
 
 void TfrmRoom::OnEnterRoomFailed(const char* AReason)
 {
-    if (frmLoginHint)
-        frmLoginHint->Hide();
+    if (IRoomEntryHint* hint = RoomEntryHint())
+        hint->HideHint();
     // While reconnecting the next tick simply tries again.
     if (tmrReConnect->GetEnabled())
         return;
@@ -767,8 +768,8 @@ void TfrmRoom::FormShow(TObject*)
 {
     lblName->SetCaption(OwnNick());
     frameChatView->LoadFont(gRoomFont);
-    if (frmLoginHint)
-        frmLoginHint->Hide();
+    if (IRoomEntryHint* hint = RoomEntryHint())
+        hint->HideHint();
     PlaceWindow();
 }
 
@@ -888,6 +889,22 @@ bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
 void RegisterRoomWindow()
 {
     SetRoomWindowFactory([](TComponent* AOwner) -> IRoomWindow* { return new TfrmRoom(AOwner); });
+    TRoomProgramWindows windows;
+    windows.MakeEmotionPicker = [](const std::string& AFolder) {
+        if (!frmEmotion)
+            frmEmotion = new TfrmEmotion(Application, AFolder, gEmotionManager.get());
+    };
+    windows.MakeSimpleGift = [](TComponent* AOwner) { new TfrmSimpleGift(AOwner); };
+    windows.ShowMyGift = [](TComponent* AOwner, TGiftStatistic* AStatistic) {
+        if (!AStatistic || (AStatistic->GetCount(true) == 0 && AStatistic->GetCount(false) == 0))
+            return;
+        // The room goes away after this call: the window keeps its own copy and
+        // frees itself when closed.
+        auto* f = new TfrmMyGift(AOwner);
+        f->ShowStatisticCopy(*AStatistic);
+        f->Show();
+    };
+    SetRoomProgramWindows(std::move(windows));
 }
 
 // ---------------------------------------------------------------- user menu

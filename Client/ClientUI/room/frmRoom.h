@@ -27,8 +27,8 @@
 // - A new password from the profile dialog is used for reconnecting once the
 //   service confirms the change by renaming the own user.
 
-#include "Client/ClientUI/app/ClientEngineHelper.h"
-#include "Client/ClientUI/app/RoomWindow.h"
+#include "Client/ClientUI/core/ClientEngineHelper.h"
+#include "Client/ClientUI/core/RoomWindow.h"
 #include "Client/ClientUI/av/PersonMicManage.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
@@ -223,7 +223,7 @@ public:
     bool PersonMicButtonEnabled() const { return personMicEnabled_; }
     bool RoomManagerButtonEnabled() const { return roomManagerEnabled_; }
 
-    // ---- layout (forms/RoomLayout.cpp) ----
+    // ---- layout (RoomLayout.cpp) ----
     TbsSkinForm* SKF = nullptr;
     TbsSkinPanel* pnlTop = nullptr;
     TLabel* lblRoomName = nullptr;
@@ -361,5 +361,6 @@ private:
     TfrmUserInfo* userInfo_ = nullptr;        // made once, kept
 };
 
-// Makes the program's room windows from now on (the hall's factory).
+// Makes the program's room windows from now on (the hall's factory), and the
+// room library's windows that the hall and the main block make.
 void RegisterRoomWindow();

@@ -3,8 +3,8 @@
 
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"

@@ -1,8 +1,8 @@
 // The seal picker and removal, the gift with a message and the quick gift,
 // against a small seal list and gift catalogue. Literals are GBK bytes.
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/SealForm.h"

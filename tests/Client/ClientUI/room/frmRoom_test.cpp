@@ -5,9 +5,9 @@
 
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/LoginHintForm.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/shell/LoginHintForm.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
@@ -726,6 +726,7 @@ TEST_F(RoomTest, ARoomWithoutAnEngineIsNotMade)
     EXPECT_EQ(Calls(), "CloseEngine\n") << "only the closed room's engine goes";
     delete other->RoomForm();
     SetRoomWindowFactory(nullptr);
+    SetRoomProgramWindows({});
 }
 
 TEST_F(RoomTest, TheLayoutGivesEachPartItsSizeAndPlace)
