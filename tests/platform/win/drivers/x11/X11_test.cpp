@@ -531,4 +531,92 @@ TEST_F(X11, TheProgramsOwnQuickMovesStay)
     UseDriver("null");
 }
 
+LRESULT CountPressesProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_LBUTTONDOWN) SetWindowLongPtr(h, GWLP_USERDATA, GetWindowLongPtr(h, GWLP_USERDATA) + 1);
+    return DefWindowProc(h, m, w, l);
+}
+
+// A dialog stays above the window that owns it, as the X server stacks them,
+// whatever lifts the owner; while it is modal (its owner disabled) it keeps
+// the activation and the keyboard, and the owner takes no clicks.
+TEST_F(X11, AnOwnedDialogStaysAboveItsOwnerAndAModalOneKeepsTheInput)
+{
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    enum class Lift { Click, Activate, BringToTop };
+    const struct {
+        const char* name;
+        Lift lift;
+        bool modal;
+    } cases[] = {{"click on the owner", Lift::Click, false},
+                 {"click on the owner, modal", Lift::Click, true},
+                 {"owner activated, modal", Lift::Activate, true},
+                 {"owner brought to the top, modal", Lift::BringToTop, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = OpenWindow(CountPressesProc, "X11Owner", "owner", 50, 50, 400, 300);
+        ASSERT_NE(owner, 0u);
+        HWND other = CreateWindowEx(0, "X11Owner", "other", WS_POPUP | WS_VISIBLE, 500, 50, 100, 100, 0, 0, 0, nullptr);
+        HWND dialog = CreateWindowEx(0, "X11Owner", "dialog", WS_POPUP | WS_VISIBLE, 150, 100, 200, 150, owner, 0, 0,
+                                     nullptr);
+        if (c.modal) EnableWindow(owner, FALSE);
+        SetFocus(dialog);
+        // Another window comes between, as when the user went elsewhere.
+        SetActiveWindow(other);
+        PaintAllNow();
+        PumpMessages();
+        Display* d = XOpenDisplay(g_server->Display().c_str());
+        ASSERT_NE(d, nullptr);
+        ::Window xOwner = 0, xDialog = 0;
+        SettleUntil([&] {
+            xOwner = RootChildNamed(d, "owner");
+            xDialog = RootChildNamed(d, "dialog");
+            return xOwner && xDialog;
+        });
+        ASSERT_TRUE(xOwner && xDialog);
+        ::Window transient = 0;
+        EXPECT_TRUE(XGetTransientForHint(d, xDialog, &transient));
+        EXPECT_EQ(transient, xOwner);
+
+        switch (c.lift) {
+        case Lift::Click:
+            ASSERT_EQ(std::system(("DISPLAY=" + g_server->Display() + " " + xdotool + " mousemove 70 70 click 1").c_str()),
+                      0);
+            break;
+        case Lift::Activate: SetActiveWindow(owner); break;
+        case Lift::BringToTop: BringWindowToTop(owner); break;
+        }
+        auto stacked = [&] {
+            XSync(d, False);
+            ::Window rootRet, parentRet, *kids = nullptr;
+            unsigned n = 0;
+            XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &n);
+            int iOwner = -1, iDialog = -1;
+            for (unsigned i = 0; i < n; ++i) {
+                if (kids[i] == xOwner) iOwner = static_cast<int>(i);
+                if (kids[i] == xDialog) iDialog = static_cast<int>(i);
+            }
+            if (kids) XFree(kids);
+            return iDialog > iOwner;
+        };
+        // Lifting alone activates nothing.
+        const HWND wantActive = c.lift == Lift::BringToTop ? other : c.modal ? dialog : owner;
+        SettleUntil([&] { return GetActiveWindow() == wantActive && stacked(); });
+        EXPECT_TRUE(stacked()) << "the owner covers its dialog";
+        EXPECT_EQ(GetActiveWindow(), wantActive);
+        if (c.modal) {
+            if (wantActive == dialog) {
+                EXPECT_EQ(GetFocus(), dialog) << "the keyboard is not in the modal dialog";
+            }
+            EXPECT_EQ(GetWindowLongPtr(owner, GWLP_USERDATA), 0) << "the disabled owner took a click";
+        } else {
+            EXPECT_EQ(GetWindowLongPtr(owner, GWLP_USERDATA), 1);
+        }
+        XCloseDisplay(d);
+        ResetWindowSystemForTests();
+    }
+    UseDriver("null");
+}
+
 } // namespace
