@@ -308,11 +308,10 @@ void TWinControl::InsertControl(TControl* c)
     c->parent_ = this;
     if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
     c->UpdateAnchorRules();
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && (handle_ || w->HandleAllocated())) {
-        // A window made without a parent is a top-level one; a child needs its
-        // own kind, made now or once this control has its window.
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && handle_) {
+        // A window made without a parent is a top-level one; a child needs its own kind.
         w->DestroyHandle();
-        if (handle_) w->HandleNeeded();
+        w->HandleNeeded();
     }
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
     if (c->GetAlign() != TAlign::alNone) AlignControl(c);

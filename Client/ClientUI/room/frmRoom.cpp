@@ -78,6 +78,13 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
         TLayoutScope scope(this);
         BuildRoomLayout(*this);
     }
+    // The chat frame readies its private view while it is built, before it
+    // has a parent: the window it made then is a top-level one, which would
+    // take the activation and the keys away from the room. Made again, it is
+    // the room's child.
+    if (frameChatView->HandleAllocated() &&
+        win::GetAncestor(frameChatView->Handle(), win::GA_ROOT) == frameChatView->Handle())
+        frameChatView->RecreateWnd();
     FormCreate();
 }
 
