@@ -30,6 +30,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
 #include "platform/components/MenuItem.h"
+#include "platform/components/Screen.h"
 #include "platform/components/Timer.h"
 #include "platform/html/HtmlView.h"
 #include "platform/win/Clock.h"
@@ -78,6 +79,13 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
         TLayoutScope scope(this);
         BuildRoomLayout(*this);
     }
+    // The chat frame readies its private view while it is built, before it
+    // has a parent: the window it made then is a top-level one, which would
+    // take the activation and the keys away from the room. Made again, it is
+    // the room's child.
+    if (frameChatView->HandleAllocated() &&
+        win::GetAncestor(frameChatView->Handle(), win::GA_ROOT) == frameChatView->Handle())
+        frameChatView->RecreateWnd();
     FormCreate();
 }
 
@@ -422,10 +430,58 @@ void TfrmRoom::PlaceWindow()
 {
     const win::RECT work = win::WorkArea();
     const int workW = work.right - work.left, workH = work.bottom - work.top;
-    if (win::ScreenSize().cx > 1024)
-        SetBounds(work.left + (workW - GetWidth()) / 2, work.top + (workH - GetHeight()) / 2, GetWidth(), GetHeight());
-    else
+    if (win::ScreenSize().cx <= 1024) {
         SetBounds(work.left, work.top, workW, workH);
+        return;
+    }
+    // Centred; a room opened while others show steps down and right from
+    // them, so that none lies exactly over another.
+    constexpr int kCascadeStep = 24;
+    int left = work.left + (workW - GetWidth()) / 2, top = work.top + (workH - GetHeight()) / 2;
+    auto taken = [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* room = dynamic_cast<TfrmRoom*>(Screen->Forms(i));
+                room && room != this && room->GetVisible() && room->GetLeft() == left && room->GetTop() == top)
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < Screen->FormCount() && taken(); ++tries) {
+        left += kCascadeStep;
+        top += kCascadeStep;
+        if (left + GetWidth() > work.right || top + GetHeight() > work.bottom) {
+            left = work.left;
+            top = work.top;
+        }
+    }
+    SetBounds(left, top, GetWidth(), GetHeight());
+}
+
+// Closing the room the user is in takes them to the room highest in the
+// stack, not to the hall that a click on its room list left between.
+void TfrmRoom::HandOnToAnotherRoom()
+{
+    if (!HandleAllocated() || win::GetActiveWindow() != Handle())
+        return;
+    for (win::HWND h = win::GetTopWindow(0); h; h = win::GetWindow(h, win::GW_HWNDNEXT)) {
+        if (h == Handle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h))
+            continue;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* room = dynamic_cast<TfrmRoom*>(Screen->Forms(i));
+                room && room != this && room->HandleAllocated() && room->Handle() == h) {
+                win::SetForegroundWindow(h);
+                return;
+            }
+    }
+}
+
+// A room just opened is where the user goes on: in front, with the keys in
+// its chat editor.
+void TfrmRoom::ComeForward()
+{
+    BringToFront();
+    if (HandleAllocated())
+        win::SetForegroundWindow(Handle());
+    frameChatView->hceChat->FocusEditor();
 }
 
 // ---- the view sink ----
@@ -464,7 +520,11 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
     roomManagerEnabled_ = AMyRole > 48;
     frameUserCtr->btnPersonMicmanager->SetEnabled(personMicEnabled_);
     frameUserCtr->btnRoomManager->SetEnabled(roomManagerEnabled_);
+    // A reconnection enters again: only the first entry takes the user there.
+    const bool opening = !GetVisible();
     Show();
+    if (opening)
+        ComeForward();
     entryTick_ = win::GetTickCount();
     tmrReConnect->SetEnabled(false);
 }
@@ -780,6 +840,7 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
         return;
     }
     closing_ = true;
+    HandOnToAnotherRoom();
     LeaveRoom();
     Action = TCloseAction::caFree;
     // The window is freed after this message: no reconnect and no shake

@@ -127,6 +127,8 @@ public:
     // Chat routing: the engine's lines and the room's own notices.
     void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType);
     void PlaceWindow();
+    void ComeForward();
+    void HandOnToAnotherRoom();
 
     // ---- the view sink ----
     sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override;

@@ -67,6 +67,14 @@ namespace {
 std::string BodyText(THtmlView* v) { return v->Document().InnerText(v->Document().Body()); }
 std::string BodyHtml(THtmlView* v) { return v->Document().InnerHtml(v->Document().Body()); }
 bool Has(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+// Whether `upper` lies above `lower` among the top-level windows.
+bool IsAbove(win::HWND upper, win::HWND lower)
+{
+    for (win::HWND h = win::GetWindow(upper, win::GW_HWNDNEXT); h; h = win::GetWindow(h, win::GW_HWNDNEXT))
+        if (h == lower)
+            return true;
+    return false;
+}
 
 class RoomTest : public FormTest {
 protected:
@@ -621,6 +629,12 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     TfrmGiveCheque* dlg = room->GiveChequeDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->GetVisible());
+    // The room owns it: activating the room (the release of the press that
+    // opened it) leaves the dialog above the room.
+    EXPECT_EQ(win::GetWindow(dlg->Handle(), win::GW_OWNER), room->Handle());
+    win::SetActiveWindow(room->Handle());
+    room->BringToFront();
+    EXPECT_TRUE(IsAbove(dlg->Handle(), room->Handle()));
     EXPECT_EQ(dlg->lbUser->GetCaption(), "(20002)bobby");
     dlg->edtUserID->SetText("20002");
     dlg->btnOKClick(nullptr);
@@ -793,6 +807,49 @@ TEST_F(RoomTest, ThePlaceDependsOnTheScreenWidth)
         EXPECT_EQ(room->BoundsRect(), c.expected);
     }
     delete room;
+}
+
+// A room that opens comes to the front with the keys in its chat editor and
+// steps aside from a room in its place; closing the room in use goes back to
+// the other room, not to the hall a click on the room list lifted between.
+TEST_F(RoomTest, RoomsOpenInFrontAsideOfEachOtherAndClosingOneGoesBackToTheOther)
+{
+    win::SetScreenGeometryForTests(win::SIZE{1280, 1024}, win::RECT{0, 0, 1280, 994});
+    auto* hall = new TForm(Application);
+    hall->SetBounds(0, 0, 1280, 994);
+    hall->Show();
+    auto typed = [this](TfrmRoom* r, const char* text) {
+        const int before = ChatOf(*r).hceChat->GetTextLength();
+        win::InjectText(text);
+        Pump();
+        return ChatOf(*r).hceChat->GetTextLength() > before;
+    };
+    auto opened = [&](TfrmRoom* r) {
+        Enter(*r);
+        Pump();
+        EXPECT_EQ(win::GetActiveWindow(), r->Handle());
+        EXPECT_TRUE(IsAbove(r->Handle(), hall->Handle()));
+        EXPECT_TRUE(typed(r, "hi")) << "typing right after the room opened reached no editor";
+    };
+    TfrmRoom* first = NewRoom();
+    opened(first);
+    win::SetActiveWindow(hall->Handle()); // the click on the hall's room list
+    TfrmRoom* second = NewRoom();
+    opened(second);
+    EXPECT_EQ(second->GetLeft(), first->GetLeft() + 24);
+    EXPECT_EQ(second->GetTop(), first->GetTop() + 24);
+    EXPECT_TRUE(IsAbove(second->Handle(), first->Handle()));
+
+    win::SetActiveWindow(hall->Handle());
+    second->BringToFront();
+    win::SetActiveWindow(second->Handle());
+    second->Close();
+    Pump();
+    EXPECT_EQ(win::GetActiveWindow(), first->Handle());
+    EXPECT_TRUE(IsAbove(first->Handle(), hall->Handle()));
+    EXPECT_TRUE(typed(first, "back")) << "the remaining room takes no keys";
+    first->Close();
+    Pump();
 }
 
 TEST_F(RoomTest, AShakeWalksThirtyStepsAndEndsWhereASecondShakeFoundTheWindow)
