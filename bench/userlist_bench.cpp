@@ -5,7 +5,11 @@
 // - BM_StdSort: std::stable_sort of 10,000 ready records by the same key, the
 //   floor any ranked list has to pay;
 // - the counter BytesPerMember of BM_AddAndRank: heap growth of the form with
-//   10,000 members over the same form empty, divided by 10,000.
+//   10,000 members over the same form empty, divided by 10,000;
+// - BM_Leave / BM_ModelLeave: the same 10,000 leaving again, one by one in
+//   arrival order, through the list shown on a form or the records alone; the
+//   counter BytesLeft is the heap the form still holds over the same form
+//   empty once they all left.
 
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "platform/components/Application.h"
@@ -118,7 +122,66 @@ void BM_StdSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
 
+void BM_Leave(benchmark::State& state)
+{
+    Setup();
+    double left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* f = new TForm(Application);
+        f->SetBounds(0, 0, 300, 600);
+        auto* host = new TPanel(f);
+        host->SetParent(f);
+        host->SetAlign(TAlign::alClient);
+        auto* list = new TUserListPanel(f, host);
+        f->Show();
+        win::PaintAllNow();
+        const size_t empty = HeapInUse();
+        for (int i = 0; i < kMembers; ++i)
+            list->AddUser(Member(i));
+        Application->ProcessMessages();
+        win::PaintAllNow();
+        state.ResumeTiming();
+        for (int i = 0; i < kMembers; ++i)
+            list->RemoveUser(Member(i).UserID);
+        Application->ProcessMessages(); // the room's next message turn
+        state.PauseTiming();
+        benchmark::DoNotOptimize(list->Rows.RowCount());
+        left = static_cast<double>(HeapInUse()) - static_cast<double>(empty);
+        delete list;
+        f->Free();
+        state.ResumeTiming();
+    }
+    state.counters["BytesLeft"] = left;
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+void BM_ModelLeave(benchmark::State& state)
+{
+    std::vector<TRoomMember> members;
+    for (int i = 0; i < kMembers; ++i)
+        members.push_back(Member(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TUserListRows rows;
+        rows.Defer();
+        for (const TRoomMember& m : members)
+            rows.AddUser(m.UserID, m.NickName, 0, m.Role, m.Level, m.Star, m.MicState, m.FaceIndex, m.HasCamera,
+                         false, false, -1);
+        rows.Flush();
+        state.ResumeTiming();
+        rows.Defer();
+        for (const TRoomMember& m : members)
+            rows.RemoveUser(m.UserID);
+        rows.Flush();
+        benchmark::DoNotOptimize(rows.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
 BENCHMARK(BM_AddAndRank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Leave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelLeave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelAddAndRank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
 

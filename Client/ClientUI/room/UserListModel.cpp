@@ -268,7 +268,7 @@ void TUserIdIndex::Erase(int32_t AUserID)
 
 void TUserIdIndex::Clear()
 {
-    slots_.clear();
+    std::vector<Slot>().swap(slots_);
     count_ = 0;
 }
 
@@ -451,6 +451,11 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
 void TUserListRows::AddUserRow(TUserListRec& ARec)
 {
     ComputeIcons(ARec);
+    ShowRow(ARec);
+}
+
+void TUserListRows::ShowRow(TUserListRec& ARec)
+{
     if (!ShownInTab(ARec, tab_))
         return;
     using S = TUserListRec::TRowState;
@@ -556,7 +561,7 @@ void TUserListRows::FillRows()
 {
     for (TUserListRec* u : users_)
         if (u)
-            AddUserRow(*u);
+            ShowRow(*u);
 }
 
 void TUserListRows::SetTab(int ATab)

@@ -125,6 +125,8 @@ public:
     void DeleteRows();
     // Builds the record's icons and inserts its row when the tab shows it.
     void AddUserRow(TUserListRec& ARec);
+    // The same with the icons as they are (a refill of the rows).
+    void ShowRow(TUserListRec& ARec);
     // Row index, -1 when the record has no row.
     int RowOf(const TUserListRec* ARec) const;
     int RowCount() const { Settle(); return static_cast<int>(rows_.size()); }

@@ -206,7 +206,7 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         char* end = nullptr;
         const long id = std::strtol(AKey.c_str(), &end, 10);
         if (TUserListRec* r = Rows.FindUser(static_cast<int32_t>(id)))
-            Rows.AddUserRow(*r);
+            Rows.ShowRow(*r);
     };
 }
 
