@@ -12,12 +12,8 @@
 
 #include "Client/ClientUI/room/UserSearch.h"
 
-#include "Client/ClientUI/room/UserListPanel.h"
-#include "platform/components/Application.h"
-#include "platform/components/Form.h"
-#include "platform/components/Panel.h"
+#include "bench/UserListForm.h"
 #include "platform/components/Strings.h"
-#include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinListView.h"
@@ -151,12 +147,8 @@ BENCHMARK(BM_KeystrokeBareTexts10000)->Unit(benchmark::kMillisecond);
 void BM_ListKeystroke(benchmark::State& state)
 {
     win::headless::Use();
-    auto* form = new TForm(Application);
-    form->SetBounds(0, 0, 300, 600);
-    auto* host = new TPanel(form);
-    host->SetParent(form);
-    host->SetAlign(TAlign::alClient);
-    auto* list = new TUserListPanel(form, host);
+    TUserListForm shown;
+    TUserListPanel* list = shown.list;
     for (int i = 0; i < 10000; ++i) {
         TRoomMember m;
         m.UserID = 100000 + i;
@@ -165,7 +157,7 @@ void BM_ListKeystroke(benchmark::State& state)
         m.Level = static_cast<int16_t>(i % 3 ? 1010 : 2012);
         list->AddUser(m);
     }
-    form->Show();
+    shown.Show();
     Application->ProcessMessages();
     win::PaintAllNow();
     list->edtSearch->SetFocus();
@@ -184,8 +176,6 @@ void BM_ListKeystroke(benchmark::State& state)
     }
     state.counters["Rows"] = hits;
     state.SetLabel(type ? "type x" : "backspace");
-    delete list;
-    form->Free();
 }
 BENCHMARK(BM_ListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
