@@ -157,7 +157,8 @@ private:
     void Compact() const;
     void Changed() const;
     void FreeStore();
-    // Every record, freed ones too, in blocks that never move.
+    // Every record, freed ones too, in blocks that never move; all given back
+    // when the last member leaves.
     std::vector<std::unique_ptr<TUserListRec[]>> store_;
     std::vector<std::unique_ptr<std::shared_ptr<const TSearchTexts>[]>> searchTexts_; // beside store_'s blocks
     size_t storeUsed_ = 0;             // records handed out of the last block
