@@ -201,8 +201,10 @@ void TGiftPanel::RemoveRecipient(int32_t AUserID)
 {
     const int index = RecipientIDs->IndexOf(std::to_string(AUserID));
     if (index < 0) return;
-    if (cbRecipient->GetItemIndex() == index)
+    if (cbRecipient->GetItemIndex() == index) {
         cbRecipient->SetItemIndex(-1);
+        cbRecipient->SetText(""); // the box keeps its text without a choice: no departed name stays shown
+    }
     RecipientIDs->Delete(index);
     cbRecipient->Items()->Delete(index);
 }

@@ -64,6 +64,10 @@
 //  - painting covers only the rows (cells) the update region touches, and
 //    a scroll by less than the view moves the pixels already drawn and
 //    invalidates only what comes into view;
+//  - owner data (LVS_OWNERDATA): the control keeps a row's state and
+//    nothing else; LVM_SETITEMCOUNT sets how many rows there are (states of
+//    the rows that stay are kept), and the owner draws them by
+//    NM_CUSTOMDRAW; without it LVM_SETITEMCOUNT only makes room;
 //  - state changes made by messages or by the user send LVN_ITEMCHANGED
 //    (one per item whose state changed); clicks send NM_CLICK / NM_DBLCLK /
 //    NM_RCLICK with the item and sub-item under the pointer (-1 over
@@ -1295,6 +1299,19 @@ LRESULT ViewItems(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, 
         Layout(v);
         return TRUE;
     }
+    case LVM_SETITEMCOUNT: {
+        const size_t n = static_cast<size_t>(std::max<long long>(0, ArgIndex(wp)));
+        if (!(v.Style() & LVS_OWNERDATA)) {
+            v.rows.reserve(n);
+            return TRUE;
+        }
+        v.rows.resize(n);
+        // A list that shrank far gives its memory back.
+        if (v.rows.capacity() > 4 * std::max<size_t>(n, 256)) v.rows.shrink_to_fit();
+        if (!v.Valid(v.anchor)) v.anchor = -1;
+        CountChanged(v);
+        return TRUE;
+    }
     case LVM_SETITEMSTATE: {
         const auto* it = reinterpret_cast<const LVITEM*>(lp);
         long long i = ArgIndex(wp);
@@ -1611,6 +1628,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETSELECTEDCOUNT:
     case LVM_GETNEXTITEM:
     case LVM_SORTITEMS:
+    case LVM_SETITEMCOUNT:
         return ViewItems(vp, h, msg, wp, lp);
     case LVM_GETITEMRECT:
     case LVM_GETSUBITEMRECT:

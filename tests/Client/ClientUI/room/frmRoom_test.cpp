@@ -661,6 +661,36 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     Pump();
 }
 
+// The boxes naming whom the next line and the next gift go to show a
+// member's new name after a rename, and a member who left is no longer the
+// chat target: the box shows everyone again and the next line goes to all.
+TEST_F(RoomTest, TargetAndRecipientBoxesFollowARenameAndALeave)
+{
+    TfrmRoom* room = NewRoom("2"); // a member who may speak at once
+    ASSERT_NE(room->GiftPanel, nullptr);
+    Enter(*room);
+    AddBob(*room);
+    TframeChatView& chat = ChatOf(*room);
+    TGiftPanel& gift = *room->GiftPanel;
+    const std::string everyone = chat.cbbNickNameTo->GetText();
+    chat.hcvPublic->OnSelectToChat(20002, "bob");
+    chat.hcvPublic->OnSelectToGift(20002, "bob");
+    ASSERT_EQ(chat.cbbNickNameTo->GetText(), "bob");
+    ASSERT_EQ(gift.cbRecipient->GetText(), "bob");
+    room->OnUserRenamed(20002, "bobby", 3);
+    EXPECT_EQ(chat.cbbNickNameTo->GetText(), "bobby");
+    EXPECT_EQ(gift.cbRecipient->GetText(), "bobby");
+
+    room->OnUserLeave(20002);
+    EXPECT_EQ(chat.cbbNickNameTo->GetText(), everyone);
+    EXPECT_EQ(gift.cbRecipient->GetText(), "");
+    Calls();
+    chat.hceChat->SetText("hello");
+    chat.btnSendMsg->ButtonClick();
+    EXPECT_EQ(Calls().rfind("SendChat 0 ", 0), 0u) << "the line goes to everyone";
+    delete room;
+}
+
 TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
 {
     TfrmRoom* room = NewRoom();
