@@ -5,7 +5,7 @@
 
 #include "Client/ClientUI/room/UserListPanel.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 
 #include "platform/components/Bitmap.h"
 #include "support/FormTestKit.h"
