@@ -3,6 +3,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/Control.h"
 #include "platform/components/WinControl.h"
+#include "platform/win/Synchronize.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsUtils.h"
 
@@ -211,15 +212,13 @@ void TbsSkinMenu::ItemAction(TbsSkinPopupWindow* level, TbsSkinMenuItem* entry, 
         Watch(item);
         CloseMenu();
         if (!*alive) return;
-        TMenuItem* chosen = chosen_;
-        chosen_ = nullptr;
-        // The item may have gone with the menu (freed by a close handler).
-        if (chosen) chosen->Click();
-        if (!*alive) return;
-        if (TControl* c = CommandControl) {
-            CommandControl = nullptr;
-            Tell(c, BSM_SKINMENUCOMMANDDONE);
-        }
+        // The command runs from the message loop once the mouse or key
+        // message that chose it has returned: a command that asks a question
+        // runs a modal loop, which frees the closed levels, so nothing of the
+        // menu may still be on the stack under it.
+        win::PostCall([this, engine = std::weak_ptr<bool>(alive_)] {
+            if (const auto a = engine.lock(); a && *a) RunChosen();
+        });
         return;
     }
     if (sub && !click && !keyboard) {
@@ -243,6 +242,24 @@ void TbsSkinMenu::ItemAction(TbsSkinPopupWindow* level, TbsSkinMenuItem* entry, 
         RECT r = entry->EntryRect;
         OffsetRect(&r, level->GetLeft(), level->GetTop());
         OpenLevel(r, item, 0, true, false);
+    }
+}
+
+void TbsSkinMenu::RunChosen()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    TMenuItem* chosen = chosen_;
+    chosen_ = nullptr;
+    try {
+        // The item may have gone meanwhile (freed by a close handler).
+        if (chosen) chosen->Click();
+    } catch (...) {
+        HandleDispatchException(this);
+    }
+    if (!*alive) return;
+    if (TControl* c = CommandControl) {
+        CommandControl = nullptr;
+        Tell(c, BSM_SKINMENUCOMMANDDONE);
     }
 }
 

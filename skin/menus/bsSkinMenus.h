@@ -17,8 +17,10 @@
 // - Every opening that had an opener control ends with exactly one
 //   BSM_SKINMENUCLOSED to that control, also when a new popup replaces the
 //   menu (the replaced opener is told before it is forgotten).
-// - The chosen item's command runs only when the item still exists after
-//   the menu closed (OnMenuClose or the notifications may free it).
+// - The chosen item's command runs from the message loop after the menu
+//   closed and the message that chose it returned (a command may run a
+//   modal loop, which frees closed levels), and only when the item still
+//   exists then (OnMenuClose or the notifications may free it).
 // - Scrolling's last top index keeps the arrow strip clear of the entries
 //   also when the skin's items rectangle does not start at the top.
 // - Redundant separators (leading, trailing, doubled) are left out of the
@@ -254,7 +256,9 @@ private:
     void Watch(TComponent* component);
     void RetireLevel(TbsSkinPopupWindow* level);
     void FreeClosedLevels();
-    TMenuItem* chosen_ = nullptr; // the item whose command waits for the close
+    // The chosen item's command, posted by ItemAction.
+    void RunChosen();
+    TMenuItem* chosen_ = nullptr; // the item whose command waits to run
     TTimer* reaper_ = nullptr;    // frees closed levels once their handlers returned
     std::vector<TbsSkinPopupWindow*> closed_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
