@@ -19,6 +19,19 @@ IbsSkinMenuHost* FindSkinForm(TComponent* form)
     return nullptr;
 }
 
+void PostMenuCommand(const std::shared_ptr<bool>& alive, TObject* sender, std::function<void()> command)
+{
+    win::PostCall([menu = std::weak_ptr<bool>(alive), sender, command = std::move(command)] {
+        const std::shared_ptr<bool> a = menu.lock();
+        if (!a || !*a) return;
+        try {
+            command();
+        } catch (...) {
+            HandleDispatchException(sender);
+        }
+    });
+}
+
 // ---- the engine ------------------------------------------------------------------
 
 TbsSkinMenu::TbsSkinMenu(TComponent* owner, TCustomForm* form) : TComponent(owner), OwnerForm(form)
@@ -212,13 +225,9 @@ void TbsSkinMenu::ItemAction(TbsSkinPopupWindow* level, TbsSkinMenuItem* entry, 
         Watch(item);
         CloseMenu();
         if (!*alive) return;
-        // The command runs from the message loop once the mouse or key
-        // message that chose it has returned: a command that asks a question
-        // runs a modal loop, which frees the closed levels, so nothing of the
-        // menu may still be on the stack under it.
-        win::PostCall([this, engine = std::weak_ptr<bool>(alive_)] {
-            if (const auto a = engine.lock(); a && *a) RunChosen();
-        });
+        // A command that asks a question runs a modal loop, which frees the
+        // closed levels: nothing of the menu may be on the stack under it.
+        PostMenuCommand(alive_, this, [this] { RunChosen(); });
         return;
     }
     if (sub && !click && !keyboard) {
@@ -250,12 +259,8 @@ void TbsSkinMenu::RunChosen()
     const std::shared_ptr<bool> alive = alive_;
     TMenuItem* chosen = chosen_;
     chosen_ = nullptr;
-    try {
-        // The item may have gone meanwhile (freed by a close handler).
-        if (chosen) chosen->Click();
-    } catch (...) {
-        HandleDispatchException(this);
-    }
+    // The item may have gone meanwhile (freed by a close handler).
+    if (chosen) chosen->Click();
     if (!*alive) return;
     if (TControl* c = CommandControl) {
         CommandControl = nullptr;

@@ -67,6 +67,12 @@ IbsSkinMenuHost* FindSkinForm(TComponent* form);
 // Window messages that close an open menu when the host form receives them.
 bool IsPopupClosingMessage(win::UINT msg);
 
+// Runs a menu's command from the message loop, after the message that chose
+// it returned (a command may run a modal loop, which frees closed drop-downs
+// under any handler still running), unless the menu went first (alive false
+// or gone). An exception goes where handlers' exceptions go.
+void PostMenuCommand(const std::shared_ptr<bool>& alive, TObject* sender, std::function<void()> command);
+
 // Glyphs of the entries (pen and brush in color).
 void DrawMenuCheckMark(TCanvas* c, int x, int y, TColor color);
 void DrawMenuArrow(TCanvas* c, int x, int y, TColor color);
