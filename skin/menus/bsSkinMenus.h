@@ -183,11 +183,15 @@ public:
     using TCustomControl::KeyDown; // the framework's key event stays reachable
     void KeyDown(win::WORD key);
     bool CheckAccelerator(win::WORD key);
+    // Down and Up: the next enabled entry, round the ends, scrolled into view.
     void SelectNext();
     void SelectPrev();
+    void SelectStep(int step);
+    void ScrollIntoView(int index);
     bool CanScroll(int direction) const;
-    void ScrollUp(bool wrap);
-    void ScrollDown(bool wrap);
+    // One entry, never past either end.
+    void ScrollUp();
+    void ScrollDown();
     int MaxTopIndex() const;
     void StartScroll();
     void StopScroll();

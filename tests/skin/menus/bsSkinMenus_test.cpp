@@ -300,6 +300,54 @@ TEST_F(SkinMenuTest, KeysSkipSeparatorsAndDisabledEntriesAndWrap)
     EXPECT_EQ(log.back(), "click C");
 }
 
+// Down and Up go round the ends also when everything between the selection
+// and the end is disabled or a separator (the chat edit menu with "select
+// all" disabled). Entries: e enabled, d disabled, - separator; keys: D down,
+// U up.
+TEST_F(SkinMenuTest, DownAndUpGoRoundPastDisabledEntriesAndSeparatorsAtTheEnds)
+{
+    struct Case {
+        const char* entries;
+        const char* keys;
+        int selected;
+        int maxItems; // scrolling level when > 0
+        int top;
+    };
+    const Case cases[] = {
+        {"eee-d", "DDD", 0, 0, 0},
+        {"eed", "DD", 0, 0, 0},
+        {"eedd", "DD", 0, 0, 0},
+        {"ee-d-d", "DD", 0, 0, 0},
+        {"dee", "U", 2, 0, 0},
+        {"d-ee", "U", 3, 0, 0},
+        {"dd-ee", "UU", 3, 0, 0},
+        {"ede", "D", 2, 0, 0},
+        {"ede", "DD", 0, 0, 0},
+        {"ede", "U", 2, 0, 0},
+        {"edd", "D", 0, 0, 0},
+        {"edd", "U", 0, 0, 0},
+        {"eeeedd", "DDDD", 0, 3, 0},
+        {"ddeeee", "U", 5, 3, 3},
+        {"ddeeee", "UUUUU", 5, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entries) + " " + c.keys);
+        menu->Items()->Clear();
+        for (const char* p = c.entries; *p; ++p)
+            Add(menu->Items(), *p == '-' ? "-" : std::string("Item ") + std::to_string(p - c.entries), *p != 'd');
+        E()->MaxMenuItemsInWindow = c.maxItems;
+        menu->Popup(100, 100);
+        TbsSkinPopupWindow* l = Level(0);
+        for (const char* k = c.keys; *k; ++k) l->KeyDown(*k == 'D' ? VK_DOWN : VK_UP);
+        EXPECT_EQ(l->SelIndex, c.selected);
+        for (int i = 0; i < static_cast<int>(l->Items.size()); ++i)
+            EXPECT_EQ(l->Items[static_cast<size_t>(i)]->Hot, i == c.selected) << "entry " << i;
+        EXPECT_EQ(l->TopIndex, c.top);
+        EXPECT_TRUE(l->Items[static_cast<size_t>(c.selected)]->Shown) << "the selection is in view";
+        E()->CloseMenu();
+    }
+}
+
 TEST_F(SkinMenuTest, AcceleratorsChooseTheirEntryButNotADisabledOne)
 {
     Add(menu->Items(), "&Alpha");
