@@ -75,8 +75,8 @@ TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
 
     Peer holder(port), a(port), b(port), stranger(port), idle(port);
     holder.Send(sdk::TMediaKind::Publish);
-    a.Send(sdk::TMediaKind::Hello);
-    b.Send(sdk::TMediaKind::Hello);
+    a.Send(sdk::TMediaKind::Hello, relay.Admit(7, 101));
+    b.Send(sdk::TMediaKind::Hello, relay.Admit(7, 102));
     Settle();
     // Each newcomer asked the holder for a key frame.
     EXPECT_EQ(holder.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kKey, 0}, {kKey, 0}}));
@@ -116,8 +116,8 @@ TEST(MediaRelay, AReceiverThatReadsNothingStallsNeitherSenderNorOthers)
     const uint16_t port = relay.OpenStream(1);
     Peer holder(port), stalled(port, 4096), live(port);
     holder.Send(sdk::TMediaKind::Publish);
-    stalled.Send(sdk::TMediaKind::Hello);
-    live.Send(sdk::TMediaKind::Hello);
+    stalled.Send(sdk::TMediaKind::Hello, relay.Admit(1, 2));
+    live.Send(sdk::TMediaKind::Hello, relay.Admit(1, 3));
     Settle();
     (void)holder.Receive(20);
     // Far more than the stalled socket holds; the live one reads as it goes.
@@ -148,7 +148,9 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     std::map<int32_t, std::string> inbox;
     server::RoomHooks hooks;
     hooks.Send = [&](server::SessionID s, std::string_view f) { inbox[int32_t(s)] += std::string(f); };
-    hooks.MediaPort = [](int32_t holder) { return uint16_t(40000 + holder); };
+    hooks.MediaAdmit = [](int32_t holder, int32_t member) {
+        return server::MediaPass{uint16_t(40000 + holder), uint32_t(holder * 1000 + member)};
+    };
     hooks.MediaClosed = [&](int32_t holder) { closed.push_back(holder); };
     std::vector<server::Account> accounts;
     for (int32_t id : {1, 2}) {
@@ -188,6 +190,7 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     for (int32_t s : {1, 2}) {
         ASSERT_EQ(opened(s).size(), 1u) << s;
         EXPECT_EQ(opened(s)[0].Port, 40002) << s;
+        EXPECT_EQ(opened(s)[0].Token, uint32_t(2000 + s)) << s; // each member his own
     }
     EXPECT_TRUE(closed.empty());
     rooms.OnMessage(2, Message(DropMic{}));
@@ -217,7 +220,7 @@ TEST(MediaRelay, TheDemoServiceRelaysAMicHoldersStreamAtThePortItHandsOut)
 
     Peer holder(mine->Port), viewer(theirs->Port);
     holder.Send(sdk::TMediaKind::Publish);
-    viewer.Send(sdk::TMediaKind::Hello);
+    viewer.Send(sdk::TMediaKind::Hello, theirs->Token);
     Settle();
     holder.Send(sdk::TMediaKind::Video, 1, 500);
     EXPECT_EQ(viewer.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 1}}));

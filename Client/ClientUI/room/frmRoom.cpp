@@ -247,7 +247,7 @@ void StartVideo(TframeAVShow* AFrame, const TRoomVideo& AVideo)
 {
     try {
         AFrame->Start(AVideo.IsSelf, AVideo.UserID, AVideo.NickName, AVideo.MicKind, win::AnsiToWide(AVideo.Address),
-                      AVideo.Port, 100, AVideo.IsSelf ? 1 : 0);
+                      AVideo.Port, static_cast<int32_t>(AVideo.Token), AVideo.IsSelf ? 1 : 0);
     } catch (const Exception& e) {
         DebugLog("Video of " + std::to_string(AVideo.UserID) + " not started: " + e.Message);
     }
@@ -590,7 +590,7 @@ void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
 }
 
 void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
-                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort)
+                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken)
 {
     TRoomVideo v;
     v.Playing = true;
@@ -600,6 +600,7 @@ void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickNa
     v.MicKind = AMicKind;
     v.Address = IPToStr(gNetLine != 0 && AIP2 != 0 ? AIP2 : AIP1);
     v.Port = APort;
+    v.Token = AToken;
     if (AMicKind == 1) {
         // Three fixed frames; another index names none of them.
         if (AFrameIndex < 0 || AFrameIndex > 2)

@@ -244,22 +244,23 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          }},
         {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
-        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000); },
+        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000, 77); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.frameAV[2]->lbName->GetCaption(), "bob");
              EXPECT_EQ(r.frameAV[2]->UserID(), 20002);
              EXPECT_TRUE(r.frameAV[2]->AudioOn()) << "another's sound plays";
              EXPECT_EQ(t.av.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
-                                                             "Start(127.0.0.1,9000,100,0)", "EnableAudio(1)"}));
+                                                             "Start(127.0.0.1,9000,77,0)", "EnableAudio(1)"}))
+                 << "the relay's token goes to the control";
              EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
              EXPECT_EQ(r.Frames()[2].Port, 9000);
              EXPECT_EQ(r.OwnVideoFrame(), -1);
          }},
-        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1); },
+        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1, 5); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.OwnVideoFrame(), 0);
              EXPECT_FALSE(r.frameAV[0]->AudioOn()) << "the own sound is not played back";
-             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,100,1)");
+             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,5,1)");
          }},
         {"OnOpenVideo private mics fill the grid", "1",
          [](TfrmRoom& r) {
