@@ -230,4 +230,27 @@ TEST(ServiceData, UnreadableDataStopsTheStartNamingTheFile)
     }
 }
 
+// A crowd that would fill its room leaves a tenth of it to people, and the
+// service says so.
+TEST(ServiceData, ACrowdAboveTheRoomsSizeIsCutWithAWarning)
+{
+    servertest::FixtureData data;
+    std::ofstream(data.Folder() + "rooms.ini") << "[Service]\nVersion=1.0.0.0\n[Room1001]\nName=Busy\nMaxUsers=50\n"
+                                                  "Crowd=100\n[Room1002]\nName=Calm\nMaxUsers=50\nCrowd=20\n";
+    std::vector<std::string> log;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.Log = [&](const std::string& s) { log.push_back(s); };
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("room 1001"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("raise MaxUsers"), std::string::npos) << log[0];
+    EXPECT_EQ(srv.MemberCount(1001), 45);
+    EXPECT_EQ(srv.MemberCount(1002), 20);
+    servertest::EngineClient alice;
+    EXPECT_TRUE(alice.Enter(srv.RoomPorts().at(0), 1001, 10001, "pw1")) << "a place is left";
+}
+
 } // namespace
