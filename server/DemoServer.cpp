@@ -814,8 +814,10 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
             *error = err;
         return false;
     }
-    SecureDataFolder(options.DataFolder);
     if (!options.AccountStateFile.empty()) {
+        // A service that keeps state owns its data folder (the program
+        // always does); one that only reads it leaves it as it is.
+        SecureDataFolder(options.DataFolder);
         RemoveStaleStateFiles(options.AccountStateFile);
         if (!ApplyAccountState(m.data.Accounts, options.AccountStateFile, &err)) {
             if (error)
