@@ -62,19 +62,7 @@ TEST(ServerExecutable, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
     frames.push_back(EncodeFrame(GiveCheque{10002, 501, 1, "friend"}));
     servertest::Flooder flooder;
     ASSERT_TRUE(flooder.Start(srv.Port("room"), 1001, 10001, "demo123", frames));
-    while (flooder.SentBytes() < (1u << 20))
-        usleep(10000);
-    std::vector<int64_t> lines, signIns;
-    for (int i = 0; i < 5; ++i) {
-        usleep(350000);
-        lines.push_back(servertest::TimeLine(member, "line-" + std::to_string(i)));
-        signIns.push_back(servertest::TimeSignIn(srv.Port("login"), 10003, "host123"));
-    }
-    for (int64_t ms : lines)
-        EXPECT_GE(ms, 0) << "a line was lost";
-    for (int64_t ms : signIns)
-        EXPECT_GE(ms, 0) << "a sign-in was not answered";
-    EXPECT_LE(servertest::Median(lines), 100) << "ms until the member's line came back";
-    EXPECT_LE(servertest::Median(signIns), 100) << "ms until a sign-in was answered";
+    servertest::ExpectAnsweredAtOnce(
+        servertest::TimeWhileFlooding(flooder, member, srv.Port("login"), 10003, "host123"));
     EXPECT_EQ(srv.Stop(SIGTERM), 0);
 }

@@ -78,16 +78,6 @@ std::string VersionRequest()
     return std::string(reinterpret_cast<const char*>(&p), sizeof p);
 }
 
-std::string LoginRequest(int32_t user, const std::string& password)
-{
-    sdk::TLoginRequestPacket p;
-    std::memset(&p, 0, sizeof p);
-    p.Header = {sdk::kLoginPacketTag, sdk::lmLoginRequest};
-    p.UserID = user;
-    p.PasswordMD5.Set(servertest::Md5(password));
-    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
-}
-
 } // namespace
 
 TEST(HostileClients, IdleConnectionsTimeOutButMembersStay)
@@ -256,7 +246,7 @@ TEST(HostileClients, KeepAlivesDoNotHoldALoginConnectionThatNeverSignedIn)
     ASSERT_TRUE(stranger.Connect(srv.LoginPort()));
     ASSERT_TRUE(member.Connect(srv.LoginPort()));
     std::string reply;
-    ASSERT_TRUE(member.Send(LoginRequest(10001, "pw1")));
+    ASSERT_TRUE(member.Send(servertest::LoginRequestPacket(10001, "pw1")));
     ASSERT_TRUE(member.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply));
     bool strangerClosed = false;
     for (int i = 0; i < 30; ++i) { // 1.5 s, five times the time-out
@@ -351,27 +341,14 @@ TEST(HostileClients, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
             frames.push_back(EncodeFrame(SendGift{10002, 101, 1, std::string(8000, 'g')}));
         servertest::Flooder alice;
         ASSERT_TRUE(alice.Start(roomPort, 1001, 10001, "pw1", frames));
-        while (alice.SentBytes() < (1u << 20))
-            usleep(10000);
-        const int64_t start = crowd::NowMs();
-        std::vector<int64_t> lines, signIns;
-        for (int i = 0; i < 5; ++i) {
-            usleep(350000); // Bob keeps the chat's pace
-            lines.push_back(servertest::TimeLine(bob, "line-" + std::to_string(i)));
-            signIns.push_back(servertest::TimeSignIn(srv.LoginPort(), 10003, "pw3"));
-        }
-        const int64_t took = crowd::NowMs() - start;
+        const servertest::FloodTimes times =
+            servertest::TimeWhileFlooding(alice, bob, srv.LoginPort(), 10003, "pw3");
         EXPECT_GT(alice.SentBytes(), 2u << 20) << "the flood went on";
-        for (int64_t ms : lines)
-            EXPECT_GE(ms, 0) << "a line was lost";
-        for (int64_t ms : signIns)
-            EXPECT_GE(ms, 0) << "a sign-in was not answered";
-        EXPECT_LE(servertest::Median(lines), 100) << "ms until Bob's line came back";
-        EXPECT_LE(servertest::Median(signIns), 100) << "ms until a sign-in was answered";
+        servertest::ExpectAnsweredAtOnce(times);
         if (pace > 0) {
             // Paced: about one rename and one gift a pace reached Bob.
             auto count = [&](auto pick) { return std::count_if(bob.Seen().begin(), bob.Seen().end(), pick); };
-            const auto most = 2 + (took + 2000) / pace;
+            const auto most = 2 + (times.TookMs + 2000) / pace;
             EXPECT_LE(count([](const Message& m) { return std::holds_alternative<OnUserRenamed>(m); }), most);
             EXPECT_LE(count([](const Message& m) { return std::holds_alternative<OnGiftRecord>(m); }), most);
         }

@@ -55,6 +55,17 @@ protected:
     }
     template <class M>
     void Do(int32_t id, const M& m) { rooms->OnMessage(id, Message(m)); }
+    // A fresh service over the data as it stands now, with nothing received.
+    void Remake(int minChatIntervalMs)
+    {
+        inbox.clear();
+        got.clear();
+        rooms = std::make_unique<RoomService>(accounts, data,
+                                              server::RoomHooks{[this](server::SessionID s, std::string_view f) {
+                                                  inbox[s] += std::string(f);
+                                              }},
+                                              server::RoomOptions{minChatIntervalMs});
+    }
 
     std::vector<Message> Take(int32_t s)
     {
@@ -559,13 +570,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
         accounts.FindByID(2)->Gold = 1000;
         accounts.FindByID(2)->Points = 10;
         accounts.FindByID(3)->Gold = 0;
-        inbox.clear();
-        got.clear();
-        rooms = std::make_unique<RoomService>(accounts, data,
-                                              server::RoomHooks{[this](server::SessionID s, std::string_view f) {
-                                                  inbox[s] += std::string(f);
-                                              }},
-                                              server::RoomOptions{60000});
+        Remake(60000);
         Enter(2);
         Enter(3);
         c.first();
@@ -609,13 +614,7 @@ TEST_F(Room, MembersOnlyChatLetsVipsAndManagersSpeak)
         SCOPED_TRACE(c.name);
         data.Rooms[0].PublicChatRight = c.publicRight;
         data.Rooms[0].PrivateChatRight = c.privateRight;
-        inbox.clear();
-        got.clear();
-        rooms = std::make_unique<RoomService>(accounts, data,
-                                              server::RoomHooks{[this](server::SessionID s, std::string_view f) {
-                                                  inbox[s] += std::string(f);
-                                              }},
-                                              server::RoomOptions{0});
+        Remake(0);
         for (int32_t id : {1, 2, 3, 4, 5})
             Enter(id);
         Do(c.speaker, SendChat{5, "fifth", uint8_t(c.stealthily ? 1 : 0), 0, "secret-words"});

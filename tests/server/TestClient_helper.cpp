@@ -1,5 +1,7 @@
 #include "support/TestClient.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -294,17 +296,22 @@ bool Flooder::Start(uint16_t roomPort, int32_t room, int32_t user, const std::st
     return true;
 }
 
-int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password)
+std::string LoginRequestPacket(int32_t user, const std::string& password)
 {
     sdk::TLoginRequestPacket p;
     std::memset(&p, 0, sizeof p);
     p.Header = {sdk::kLoginPacketTag, sdk::lmLoginRequest};
     p.UserID = user;
     p.PasswordMD5.Set(Md5(password));
+    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+}
+
+int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password)
+{
     const int64_t start = NowMs();
     RawClient c;
     std::string reply;
-    if (!c.Connect(loginPort) || !c.Send(std::string_view(reinterpret_cast<const char*>(&p), sizeof p)) ||
+    if (!c.Connect(loginPort) || !c.Send(LoginRequestPacket(user, password)) ||
         !c.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, 3000))
         return -1;
     sdk::TLoginReplyPacket r;
@@ -330,6 +337,32 @@ int64_t Median(std::vector<int64_t> values)
         return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+FloodTimes TimeWhileFlooding(const Flooder& flooder, EngineClient& member, uint16_t loginPort, int32_t user,
+                             const std::string& password)
+{
+    while (flooder.SentBytes() < (1u << 20))
+        usleep(10000);
+    FloodTimes t;
+    const int64_t start = NowMs();
+    for (int i = 0; i < 5; ++i) {
+        usleep(350000);
+        t.Lines.push_back(TimeLine(member, "line-" + std::to_string(i)));
+        t.SignIns.push_back(TimeSignIn(loginPort, user, password));
+    }
+    t.TookMs = NowMs() - start;
+    return t;
+}
+
+void ExpectAnsweredAtOnce(const FloodTimes& times)
+{
+    for (int64_t ms : times.Lines)
+        EXPECT_GE(ms, 0) << "a line was lost";
+    for (int64_t ms : times.SignIns)
+        EXPECT_GE(ms, 0) << "a sign-in was not answered";
+    EXPECT_LE(Median(times.Lines), 100) << "ms until the member's line came back";
+    EXPECT_LE(Median(times.SignIns), 100) << "ms until a sign-in was answered";
 }
 
 namespace {

@@ -112,6 +112,8 @@ private:
     std::thread thread_;
 };
 
+// A login request by user id.
+std::string LoginRequestPacket(int32_t user, const std::string& password);
 // Milliseconds until a fresh sign-in at the login port is answered with the
 // account; -1 when it is not within 3 s.
 int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password);
@@ -119,6 +121,17 @@ int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password
 // does not within 3 s.
 int64_t TimeLine(EngineClient& member, const std::string& text);
 int64_t Median(std::vector<int64_t> values);
+
+// While a flooder is at it (1 MB sent first), five times a member's line and
+// a fresh sign-in are timed, the member keeping the chat's pace. Each must
+// be answered, the median of each within 100 ms.
+struct FloodTimes {
+    std::vector<int64_t> Lines, SignIns;
+    int64_t TookMs = 0;
+};
+FloodTimes TimeWhileFlooding(const Flooder& flooder, EngineClient& member, uint16_t loginPort, int32_t user,
+                             const std::string& password);
+void ExpectAnsweredAtOnce(const FloodTimes& times);
 
 // The program folder and the source tree: from QUENLO_BIN_DIR and
 // QUENLO_SOURCE_DIR when set, else from where the test program lies
