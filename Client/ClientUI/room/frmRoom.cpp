@@ -474,7 +474,10 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
 
 void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
 {
-    gold_ = AGold;
+    // Nobody has less than no gold: a negative amount from a server is its fault.
+    if (AGold < 0)
+        DebugLog("Money: the server sent gold " + std::to_string(AGold) + "; shown as 0");
+    gold_ = std::max(AGold, 0);
     points_ = APoints;
     ShowMoney();
 }

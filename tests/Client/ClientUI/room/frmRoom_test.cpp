@@ -190,6 +190,8 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.RoomManagerButtonEnabled()); }},
         {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.OnMoneyChanged(12, 34); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：12  积分：34"); }},
+        {"OnMoneyChanged with a negative gold", "1", [](TfrmRoom& r) { r.OnMoneyChanged(-1, 34); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：0  积分：34"); }},
         {"OnRollingTip", "1", [](TfrmRoom& r) { r.OnRollingTip("<b>tip</b>"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).pnlTop->wb), "tip"); }},
         {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.OnRoomNote("note <i>one</i>"); },
