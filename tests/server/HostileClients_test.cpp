@@ -264,6 +264,10 @@ TEST(HostileClients, KeepAlivesDoNotHoldALoginConnectionThatNeverSignedIn)
 // child process with a low limit of its own.
 TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers need descriptors of their own, which the low limit denies.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     servertest::FixtureData data;
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
