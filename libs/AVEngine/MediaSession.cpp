@@ -327,7 +327,7 @@ void MediaSession::ReceiveLoop()
     while (running_) {
         const int64_t now = NowMs();
         if (now >= nextHello) {
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Hello);
+            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Hello, cfg_.token);
             Send(&h, sizeof h);
             nextHello = now + kHelloEveryMs;
         }

@@ -30,6 +30,7 @@ struct SessionConfig {
     std::string ip; // dotted IPv4
     uint16_t port = 0;
     bool local = false;
+    uint32_t token = 0; // shown in every Hello: the relay's leave to receive
     std::vector<std::string> caption; // the test pattern's lines
 };
 
