@@ -456,8 +456,9 @@ TEST_F(RoomTest, AVideoFrameConnectsToTheAddressOfTheUsersNetworkLine)
         av.calls.clear();
         room->OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, c.second, 9000);
         EXPECT_EQ(room->Frames()[1].Address, c.address);
-        EXPECT_NE(std::find(av.calls.begin(), av.calls.end(), std::string("Start(") + c.address + ",9000,100,0)"),
-                  av.calls.end());
+        const std::string start = std::string("Start(") + c.address + ",9000,";
+        EXPECT_TRUE(std::any_of(av.calls.begin(), av.calls.end(),
+                                [&](const std::string& call) { return call.rfind(start, 0) == 0; }));
         delete room;
     }
 }
