@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
@@ -357,4 +359,84 @@ TEST(HostileClients, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
             EXPECT_LE(count([](const Message& m) { return std::holds_alternative<OnGiftRecord>(m); }), most);
         }
     }
+}
+
+TEST(HostileClients, AtTheTotalOutputCapOnlyTheClientsFurthestBehindAreDropped)
+{
+    // A total cap that the members who stop reading pass together while each
+    // is still short of what counts as behind, and a per-client bound that
+    // never applies: whatever the machine's speed, every client dropped at the
+    // cap must have been behind (each drop names its unread bytes), and those
+    // who never read are among them.
+    constexpr int kStalled = 20;
+    constexpr size_t kBehind = 64u << 10; // the service's own "behind" at the cap
+    crowd::CrowdData data(kStalled + 2);
+    LogLines log;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.folder;
+    o.MinChatIntervalMs = 0;
+    o.MaxOutputBytes = 64u << 20;
+    o.MaxTotalOutputBytes = 512u << 10;
+    o.Log = log.Sink();
+    ASSERT_TRUE(srv.Start(o));
+    const uint16_t port = srv.RoomPorts().at(0);
+    auto connectAs = [&](int user, int rcvbuf) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (rcvbuf)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_TRUE(crowd::SendAll(fd, crowd::EnterFrame(user)));
+        return fd;
+    };
+    // Members 1 and 2 read all the time, on threads of their own; 1 talks.
+    std::atomic<bool> stop{false};
+    const int talker = connectAs(1, 0), listener = connectAs(2, 0);
+    std::vector<std::thread> drains;
+    for (int fd : {talker, listener})
+        drains.emplace_back([fd, &stop] {
+            char buf[65536];
+            while (!stop) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 50) == 1 && recv(fd, buf, sizeof buf, 0) <= 0)
+                    return;
+            }
+        });
+    std::vector<int> stalled;
+    for (int i = 3; i < kStalled + 3; ++i)
+        stalled.push_back(connectAs(i, 4096));
+    while (srv.MemberCount(1001) < kStalled + 2)
+        usleep(10000);
+    const std::string text(1000, 'x');
+    for (int i = 0; i < 8000 && srv.MemberCount(1001) > 2; ++i)
+        if (!crowd::SendAll(talker, crowd::ChatFrame(text + " #" + std::to_string(i))))
+            break;
+    const int64_t end = crowd::NowMs() + 20000;
+    while (srv.MemberCount(1001) > 2 && crowd::NowMs() < end)
+        usleep(10000);
+    stop = true;
+    for (std::thread& t : drains)
+        t.join();
+    std::vector<size_t> dropped;
+    {
+        std::lock_guard l(log.m);
+        for (const std::string& s : log.lines)
+            if (s.find("at its cap") != std::string::npos) {
+                const size_t at = s.find(" with ");
+                ASSERT_NE(at, std::string::npos) << s;
+                dropped.push_back(std::stoul(s.substr(at + 6)));
+            }
+    }
+    EXPECT_GE(dropped.size(), size_t(kStalled)) << log.Last();
+    for (size_t unread : dropped)
+        EXPECT_GT(unread, kBehind) << "a client dropped at the cap that was not behind";
+    EXPECT_EQ(srv.MemberCount(1001), 2) << "the members who never read are gone, the readers stay";
+    for (int fd : stalled)
+        close(fd);
+    close(talker);
+    close(listener);
 }
