@@ -14,12 +14,12 @@
 #include "Client/ClientUI/av/AVEngine.h"
 #include "platform/components/Form.h"
 #include "platform/components/CustomControl.h"
+#include "skin/controls/bsSkinSpeedButton.h"
 #include "platform/win/Messages.h"
 
 class TImage;
 class TbsSkinExPanel;
 class TbsSkinPanel;
-class TbsSkinSpeedButton;
 class TLabel;
 class TPopupMenu;
 class TbsSkinPopupMenu;
