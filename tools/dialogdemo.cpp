@@ -1,6 +1,6 @@
 // dialogdemo: one of the room's dialogs on its own, filled with sample data,
 // for looking at by hand (on X11) or as a PNG from the headless display.
-//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput|icoinfo|about|weekstar
+//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput|icoinfo|about|weekstar|avwizard
 //              [--page N] [--exit-after ms] [--shot file.png]
 // Runs from the program folder.
 
@@ -11,6 +11,7 @@
 
 #include "Client/ClientUI/app/MD5.h"
 #include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/av/AVWizard.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/IcoInfoForm.h"
@@ -79,6 +80,7 @@ TForm* Make(const std::string& which, int page)
         return d;
     }
     if (which == "icoinfo") return new TfrmIcoInfo(Application);
+    if (which == "avwizard") return AVWizardForm();
     if (which == "about") return new TfrmAbout(Application);
     if (which == "weekstar") {
         auto* d = new TfrmWeekStar(Application);

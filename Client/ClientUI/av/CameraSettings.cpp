@@ -3,11 +3,13 @@
 #include "Client/ClientUI/av/AVDialogs.h"
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "platform/components/Label.h"
+#include "platform/components/Screen.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinTrackBar.h"
 #include "skin/windows/bsSkinForm.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -147,6 +149,21 @@ void TCameraSettingsForm::BarChange(size_t AIndex)
     updating_ = false;
 }
 
+// Beside the wizard, where the preview stays in sight while the bars move:
+// right of it, else left of it, inside the work area.
+void TCameraSettingsForm::PlaceBeside(TCustomForm* AForm)
+{
+    constexpr int kGap = 4;
+    const win::RECT work = Screen->WorkAreaRect();
+    int left = AForm->GetLeft() + AForm->GetWidth() + kGap;
+    if (left + GetWidth() > work.right)
+        left = AForm->GetLeft() - GetWidth() - kGap;
+    left = std::max<int>(work.left, std::min<int>(left, work.right - GetWidth()));
+    const int top = std::max<int>(work.top, std::min<int>(AForm->GetTop(), work.bottom - GetHeight()));
+    Position = TPosition::poDesigned;
+    SetBounds(left, top, GetWidth(), GetHeight());
+}
+
 void TCameraSettingsForm::Report(const std::string& AText) { lbStatus->SetCaption(AText); }
 
 void ShowCameraSettings(TCustomForm* AParentForm, TbsSkinData* ASkin, const std::string& AMoniker)
@@ -160,5 +177,7 @@ void ShowCameraSettings(TCustomForm* AParentForm, TbsSkinData* ASkin, const std:
         error = EIO;
     }
     TCameraSettingsForm dialog(AParentForm, ASkin, std::move(controls), error);
+    if (AParentForm)
+        dialog.PlaceBeside(AParentForm);
     dialog.ShowModal();
 }

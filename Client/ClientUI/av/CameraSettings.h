@@ -38,6 +38,9 @@ public:
     TLabel* lbStatus = nullptr;
     TbsSkinButton* btnClose = nullptr;
 
+    // Beside AForm (right of it where the screen has room), not over it.
+    void PlaceBeside(TCustomForm* AForm);
+
 protected:
     void CreateParams(TCreateParams& params) override;
 

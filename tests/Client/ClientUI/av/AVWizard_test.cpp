@@ -493,6 +493,11 @@ TEST_F(CameraSettingsTest, ThePatternsBrightnessChangesThePreview)
                 TCameraSettingsForm* s = OpenSettings();
                 ASSERT_NE(s, nullptr);
                 owner = HWND(GetWindowLongPtr(s->Handle(), GWLP_HWNDPARENT));
+                // The preview stays in sight beside the dialog.
+                RECT dialog, preview, both;
+                GetWindowRect(s->Handle(), &dialog);
+                GetWindowRect(f->VideoWindow->Handle(), &preview);
+                EXPECT_FALSE(IntersectRect(&both, &dialog, &preview)) << "the dialog covers the preview";
                 for (TLabel* l : s->Names)
                     names.push_back(l->GetCaption());
                 EXPECT_EQ(s->SKF->GetSkinData(), f->SKF->GetSkinData());
