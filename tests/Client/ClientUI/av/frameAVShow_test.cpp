@@ -83,6 +83,15 @@ protected:
         site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
     }
     uint32_t Pixel(int x, int y) { return PixelAt(form, frame, x, y); }
+    // Every pixel of a control as shown.
+    std::vector<uint32_t> Face(TControl* c)
+    {
+        std::vector<uint32_t> px;
+        for (int y = 0; y < c->GetHeight(); ++y)
+            for (int x = 0; x < c->GetWidth(); ++x)
+                px.push_back(PixelAt(form, c, x, y));
+        return px;
+    }
 
     FakeControl fake;
     sdk::IAVEngineSite* site = nullptr;
@@ -358,20 +367,13 @@ TEST_F(FrameTest, ToolButtonsAreSkinnedAndShowTheirState)
     f->Start(false, 12345, "Alice", 1, u"127.0.0.1", 4000, 100, 0);
     Picture(0xFF123456);
     Pump();
-    auto button = [&](TControl* b) {
-        std::vector<uint32_t> px;
-        for (int y = 0; y < b->GetHeight(); ++y)
-            for (int x = 0; x < b->GetWidth(); ++x)
-                px.push_back(PixelAt(form, b, x, y));
-        return px;
-    };
-    const std::vector<uint32_t> soundOn = button(f->btnAudioSwitch);
+    const std::vector<uint32_t> soundOn = Face(f->btnAudioSwitch);
     EXPECT_EQ(std::count(soundOn.begin(), soundOn.end(), 0x123456u), 0) << "the picture does not cover the button";
     EXPECT_GT(std::set<uint32_t>(soundOn.begin(), soundOn.end()).size(), 4u) << "a face and a picture";
     Click(f->btnAudioSwitch, {10, 10});
     EXPECT_FALSE(f->AudioOn());
     EXPECT_TRUE(f->btnAudioSwitch->GetDown());
-    EXPECT_NE(button(f->btnAudioSwitch), soundOn) << "the muted speaker on a pressed face";
+    EXPECT_NE(Face(f->btnAudioSwitch), soundOn) << "the muted speaker on a pressed face";
     if (const char* keep = std::getenv("QUENLO_KEEP_FRAME_SHOT"); keep && *keep)
         win::SavePng(win::headless::WindowImage(form->Handle()), keep);
     delete f;
@@ -401,23 +403,16 @@ TEST_F(FrameTest, TheFrameWearsItsPanelSkinAndTheSwitchesStayDown)
     for (int y = 0; y < 22; ++y)
         EXPECT_EQ(PixelAt(form, f->pnlVideo, 170, y), skin->ScanLine(70 + y)[350] & 0xFFFFFFu) << "row " << y;
 
-    auto face = [&](TControl* b) {
-        std::vector<uint32_t> px;
-        for (int y = 0; y < b->GetHeight(); ++y)
-            for (int x = 0; x < b->GetWidth(); ++x)
-                px.push_back(PixelAt(form, b, x, y));
-        return px;
-    };
-    const std::vector<uint32_t> up = face(f->btnVideoSwitch);
+    const std::vector<uint32_t> up = Face(f->btnVideoSwitch);
     Click(f->btnVideoSwitch, {10, 10});
     EXPECT_FALSE(f->VideoOn());
     MoveTo(f->lbName, {2, 2});
-    const std::vector<uint32_t> down = face(f->btnVideoSwitch);
+    const std::vector<uint32_t> down = Face(f->btnVideoSwitch);
     EXPECT_NE(down, up) << "drawn down with the mouse elsewhere";
     Click(f->btnVideoSwitch, {10, 10});
     EXPECT_TRUE(f->VideoOn());
     MoveTo(f->lbName, {2, 2});
-    EXPECT_EQ(face(f->btnVideoSwitch), up) << "up again";
+    EXPECT_EQ(Face(f->btnVideoSwitch), up) << "up again";
     delete f;
     delete module;
     FinalizeResModule();
