@@ -38,9 +38,11 @@ std::string CaptureErrorText(int AError)
     }
 }
 
+// Owned by nobody, like the message boxes: its caller holds it for the
+// length of the modal loop.
 TCameraSettingsForm::TCameraSettingsForm(TCustomForm* AParentForm, TbsSkinData* ASkin,
                                          std::unique_ptr<ICaptureControls> AControls, int AOpenError)
-    : TForm(AParentForm), parentForm_(AParentForm), controls_(std::move(AControls))
+    : TForm(nullptr), parentForm_(AParentForm), controls_(std::move(AControls))
 {
     std::string status;
     if (!controls_) {
