@@ -34,6 +34,8 @@ int main(int argc, char** argv)
     Application->Initialize();
     // The placeholder pictures, from the program folder's resource pack.
     gResDLL = std::make_unique<TResDLL>(win::ExeFolder() + kResPackFileName);
+    // The skins and button pictures the room's frames wear.
+    new TgResModule(Application);
     auto* form = Application->CreateForm<TForm>();
     form->SetCaption("avdemo");
     form->SetBounds(60, 60, 410, 240);

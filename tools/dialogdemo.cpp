@@ -1,7 +1,7 @@
 // dialogdemo: one of the room's dialogs on its own, filled with sample data,
 // for looking at by hand (on X11) or as a PNG from the headless display.
 //   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput|icoinfo|about|weekstar|
-//                       gift|seal|giftpanel
+//                       gift|seal|giftpanel|avwizard
 //              [--page N] [--exit-after ms] [--shot file.png]
 // Runs from the program folder.
 
@@ -12,6 +12,7 @@
 
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/av/AVWizard.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/core/SealList.h"
@@ -122,6 +123,7 @@ TForm* Make(const std::string& which, int page)
         return d;
     }
     if (which == "icoinfo") return new TfrmIcoInfo(Application);
+    if (which == "avwizard") return AVWizardForm();
     if (which == "about") return new TfrmAbout(Application);
     if (which == "weekstar") {
         auto* d = new TfrmWeekStar(Application);

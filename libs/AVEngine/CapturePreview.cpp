@@ -46,7 +46,8 @@ std::vector<CaptureDevice> ListCaptureDevices()
         if (IsCaptureDevice(path, name))
             out.push_back({name, path});
     }
-    out.push_back({"虚拟摄像头(测试图案)", kPatternDevice});
+    // Names are UTF-8, as the devices give theirs (literals here are CP936).
+    out.push_back({reinterpret_cast<const char*>(u8"虚拟摄像头(测试图案)"), kPatternDevice});
     return out;
 }
 

@@ -2,12 +2,14 @@
 // camera list and preview of the audio and video setup.
 #include "libs/AVEngine/AVControl.h"
 #include "libs/AVEngine/CapturePreview.h"
+#include "libs/AVEngine/DeviceControls.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Multimedia.h"
 
 #include <string>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #define QUENLO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -57,6 +59,50 @@ QUENLO_EXPORT int32_t ReadCapturePreview(void* APreview, uint32_t* APixels, int3
 }
 
 QUENLO_EXPORT void CloseCapturePreview(void* APreview) { delete static_cast<av::CapturePreview*>(APreview); }
+
+QUENLO_EXPORT void* OpenCaptureControls(const char* ADevice, int32_t* AError)
+{
+    int error = ADevice ? 0 : EINVAL;
+    std::unique_ptr<av::DeviceControls> c = ADevice ? av::OpenDeviceControls(ADevice, error) : nullptr;
+    if (AError)
+        *AError = error;
+    return c.release();
+}
+
+QUENLO_EXPORT int32_t ListCaptureControls(void* AControls, sdk::TCaptureControl* AList, int32_t ACount)
+{
+    if (!AControls)
+        return -EINVAL;
+    std::vector<av::DeviceControl> list;
+    if (const int err = static_cast<av::DeviceControls*>(AControls)->List(list))
+        return -err;
+    for (size_t i = 0; AList && i < list.size() && i < size_t(std::max(ACount, 0)); ++i) {
+        const av::DeviceControl& c = list[i];
+        sdk::TCaptureControl& out = AList[i];
+        out = {c.id, c.min, c.max, c.step, c.def, c.value, {}};
+        const std::string name = win::Utf8ToAnsi(c.name);
+        // Cut between characters, never inside a double-byte one.
+        size_t n = 0;
+        while (n < name.size() && n + win::CharLen(name, n) < sizeof out.Name)
+            n += win::CharLen(name, n);
+        std::memcpy(out.Name, name.data(), n);
+    }
+    return int32_t(list.size());
+}
+
+QUENLO_EXPORT int32_t GetCaptureControl(void* AControls, uint32_t AId, int32_t* AValue)
+{
+    if (!AControls || !AValue)
+        return EINVAL;
+    return static_cast<av::DeviceControls*>(AControls)->Get(AId, *AValue);
+}
+
+QUENLO_EXPORT int32_t SetCaptureControl(void* AControls, uint32_t AId, int32_t AValue)
+{
+    return AControls ? static_cast<av::DeviceControls*>(AControls)->Set(AId, AValue) : EINVAL;
+}
+
+QUENLO_EXPORT void CloseCaptureControls(void* AControls) { delete static_cast<av::DeviceControls*>(AControls); }
 
 // For tests of a program that loads this library: its own copy of the sound
 // layer plays into the null device and hears a tone of AToneHz (0: silence)

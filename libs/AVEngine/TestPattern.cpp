@@ -1,4 +1,5 @@
 #include "libs/AVEngine/TestPattern.h"
+#include "libs/AVEngine/DeviceControls.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Font.h"
 #include "platform/win/Gdi.h"
@@ -169,6 +170,7 @@ void DrawTestPattern(uint32_t* px, uint32_t frame, const std::vector<uint8_t>& c
     DrawSmallText(px, w, h, 8, y, clock, 2, 0xFFFFD040);
     const int x = int((frame * 6) % uint32_t(w - 36));
     Fill(px, w, h, x, h - 40, 32, 32, 0xFFFFFFFF);
+    ApplyPatternTone(px, size_t(w) * size_t(h), CurrentPatternTone());
 }
 
 } // namespace av

@@ -22,7 +22,8 @@ constexpr int kCaptionHeight = 40;
 std::vector<uint8_t> RenderCaption(const std::vector<std::string>& lines);
 
 // Draws frame `frame` into pixels (kPatternWidth * kPatternHeight) with the
-// caption strip RenderCaption made (or none).
+// caption strip RenderCaption made (or none), in the pattern's current
+// settings (DeviceControls.h).
 void DrawTestPattern(uint32_t* pixels, uint32_t frame, const std::vector<uint8_t>& caption);
 
 // Draws text with the built-in 5 x 7 font, each dot `scale` pixels square.

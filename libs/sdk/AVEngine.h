@@ -96,4 +96,23 @@ using TReadCapturePreview = int32_t (*)(void* APreview, uint32_t* APixels, int32
 using TCloseCapturePreview = void (*)(void* APreview);
 }
 
+// A camera's settings, also exported by libAVEngine.so. Failures are errno
+// values. "OpenCaptureControls": the settings of a device as listed, nullptr
+// with *AError set when it cannot be opened. "ListCaptureControls": writes at
+// most ACount controls with their current values and returns how many there
+// are, or minus the errno. "GetCaptureControl" / "SetCaptureControl": 0 or
+// the errno. "CloseCaptureControls" frees the handle.
+struct TCaptureControl {
+    uint32_t Id;
+    int32_t Min, Max, Step, Default, Value;
+    char Name[64]; // in the program's code page, zero-terminated
+};
+extern "C" {
+using TOpenCaptureControls = void* (*)(const char* ADevice, int32_t* AError);
+using TListCaptureControls = int32_t (*)(void* AControls, TCaptureControl* AList, int32_t ACount);
+using TGetCaptureControl = int32_t (*)(void* AControls, uint32_t AId, int32_t* AValue);
+using TSetCaptureControl = int32_t (*)(void* AControls, uint32_t AId, int32_t AValue);
+using TCloseCaptureControls = void (*)(void* AControls);
+}
+
 } // namespace sdk

@@ -2,6 +2,7 @@
 
 #include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/av/AVUtils.h"
+#include "Client/ClientUI/av/CameraSettings.h"
 #include "Client/ClientUI/av/MsMixerThorax.h"
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "Client/ClientUI/av/deAudioIO.h"
@@ -12,6 +13,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinSlider.h"
+#include "skin/windows/bsSkinForm.h"
 
 #include <cstdlib>
 
@@ -262,8 +264,17 @@ void TAVWizardForm::ComboBox1Change()
     StopPreview();
 }
 
-// The camera's own settings page: this camera layer offers none.
-void TAVWizardForm::Button1Click() {}
+// The chosen camera's own settings, over the wizard in its skin. Whatever
+// goes wrong there stays there.
+void TAVWizardForm::Button1Click()
+{
+    if (Filter.empty())
+        return;
+    try {
+        ShowCameraSettings(this, SKF->GetSkinData(), Filter);
+    } catch (const std::exception&) {
+    }
+}
 
 void TAVWizardForm::btnCancleClick()
 {

@@ -174,8 +174,10 @@ void BuildAVWizardLayout(TAVWizardForm* F)
     TPanel* page = F->Pages[TAVWizardForm::pgWelCome];
     F->Label1 = Text(F, page, "Label1", 16, 16, "此向导可以帮助您验证摄像机，扬声器和麦克风是否工作正常。", kTextWidth);
     F->Label2 = Text(F, page, "Label2", 16, 64, "继续之前：");
-    F->Label4 = Text(F, page, "Label4", 20, 86, "1. 关闭显示视频、播放或记录声音的所有其他程序。", kTextWidth + 4);
-    F->Label5 = Text(F, page, "Label5", 20, 120, "2. 确保您的摄象机、扬声器和麦克风已经插好并打开。", kTextWidth + 4);
+    // One line each: the second is 289 pixels in the 9-point font, which the
+    // 308-pixel page holds only from the text margin.
+    F->Label4 = Text(F, page, "Label4", 16, 86, "1. 关闭显示视频、播放或记录声音的所有其他程序。");
+    F->Label5 = Text(F, page, "Label5", 16, 120, "2. 确保您的摄象机、扬声器和麦克风已经插好并打开。");
     F->Label3 = Text(F, page, "Label3", 16, 200, "若要继续，请单击“下一步”。");
 
     page = F->Pages[TAVWizardForm::pgDriverSelect];

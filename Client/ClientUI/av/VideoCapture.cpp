@@ -6,6 +6,8 @@
 #include "platform/win/DynLib.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +16,11 @@ struct Library {
     sdk::TOpenCapturePreview open = nullptr;
     sdk::TReadCapturePreview read = nullptr;
     sdk::TCloseCapturePreview close = nullptr;
+    sdk::TOpenCaptureControls openControls = nullptr;
+    sdk::TListCaptureControls listControls = nullptr;
+    sdk::TGetCaptureControl getControl = nullptr;
+    sdk::TSetCaptureControl setControl = nullptr;
+    sdk::TCloseCaptureControls closeControls = nullptr;
 };
 
 // Loaded once and kept, as the AV control's library is.
@@ -26,6 +33,12 @@ const Library& AVLibrary()
             l.open = reinterpret_cast<sdk::TOpenCapturePreview>(win::GetProcAddress(h, "OpenCapturePreview"));
             l.read = reinterpret_cast<sdk::TReadCapturePreview>(win::GetProcAddress(h, "ReadCapturePreview"));
             l.close = reinterpret_cast<sdk::TCloseCapturePreview>(win::GetProcAddress(h, "CloseCapturePreview"));
+            l.openControls = reinterpret_cast<sdk::TOpenCaptureControls>(win::GetProcAddress(h, "OpenCaptureControls"));
+            l.listControls = reinterpret_cast<sdk::TListCaptureControls>(win::GetProcAddress(h, "ListCaptureControls"));
+            l.getControl = reinterpret_cast<sdk::TGetCaptureControl>(win::GetProcAddress(h, "GetCaptureControl"));
+            l.setControl = reinterpret_cast<sdk::TSetCaptureControl>(win::GetProcAddress(h, "SetCaptureControl"));
+            l.closeControls =
+                reinterpret_cast<sdk::TCloseCaptureControls>(win::GetProcAddress(h, "CloseCaptureControls"));
         }
         return l;
     }();
@@ -40,6 +53,36 @@ public:
 
 private:
     void* p_;
+};
+
+class LibraryControls : public ICaptureControls {
+public:
+    explicit LibraryControls(void* c) : c_(c) {}
+    ~LibraryControls() override { AVLibrary().closeControls(c_); }
+    int List(std::vector<TCaptureControl>& out) override
+    {
+        out.clear();
+        const Library& lib = AVLibrary();
+        // The count may grow between the two calls: the second is believed
+        // only up to the room given.
+        int32_t n = lib.listControls(c_, nullptr, 0);
+        if (n <= 0)
+            return -n;
+        std::vector<sdk::TCaptureControl> raw(static_cast<size_t>(n));
+        n = lib.listControls(c_, raw.data(), n);
+        if (n < 0)
+            return -n;
+        raw.resize(std::min(raw.size(), size_t(n)));
+        for (const sdk::TCaptureControl& r : raw)
+            out.push_back({r.Id, std::string(r.Name, strnlen(r.Name, sizeof r.Name)), r.Min, r.Max, r.Step,
+                           r.Default, r.Value});
+        return 0;
+    }
+    int Get(uint32_t id, int32_t& value) override { return AVLibrary().getControl(c_, id, &value); }
+    int Set(uint32_t id, int32_t value) override { return AVLibrary().setControl(c_, id, value); }
+
+private:
+    void* c_;
 };
 
 TCaptureBackend LibraryBackend()
@@ -70,6 +113,17 @@ TCaptureBackend LibraryBackend()
             return nullptr;
         void* p = lib.open(moniker.c_str());
         return p ? std::make_unique<LibraryPreview>(p) : nullptr;
+    };
+    b.Controls = [](const std::string& moniker, int& error) -> std::unique_ptr<ICaptureControls> {
+        const Library& lib = AVLibrary();
+        if (!lib.openControls || !lib.listControls || !lib.getControl || !lib.setControl || !lib.closeControls) {
+            error = ENOSYS;
+            return nullptr;
+        }
+        int32_t err = 0;
+        void* c = lib.openControls(moniker.c_str(), &err);
+        error = c ? 0 : (err ? int(err) : ENODEV);
+        return c ? std::make_unique<LibraryControls>(c) : nullptr;
     };
     return b;
 }

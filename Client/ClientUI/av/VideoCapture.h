@@ -27,10 +27,28 @@ public:
     virtual bool Take(uint32_t* APixels, int AWidth, int AHeight) = 0;
 };
 
+// One setting of a camera (brightness, contrast, ...).
+struct TCaptureControl {
+    uint32_t Id = 0;
+    std::string Name; // in the program's code page
+    int32_t Min = 0, Max = 0, Step = 1, Default = 0, Value = 0;
+};
+
+// A camera's settings; each call gives 0 or the errno of its failure.
+class ICaptureControls {
+public:
+    virtual ~ICaptureControls() = default;
+    virtual int List(std::vector<TCaptureControl>& AControls) = 0;
+    virtual int Get(uint32_t AId, int32_t& AValue) = 0;
+    virtual int Set(uint32_t AId, int32_t AValue) = 0;
+};
+
 struct TCaptureBackend {
     std::function<std::vector<TCaptureDeviceInfo>()> List;
     // nullptr when the camera gives no pictures.
     std::function<std::unique_ptr<IPreviewSource>(const std::string& AMoniker)> Open;
+    // nullptr with AError set when the camera's settings cannot be had.
+    std::function<std::unique_ptr<ICaptureControls>(const std::string& AMoniker, int& AError)> Controls;
 };
 // The library's cameras unless a test set others; an empty backend lists none.
 TCaptureBackend& CaptureBackend();

@@ -5,14 +5,16 @@
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
 #include "platform/components/MenuItem.h"
-#include "platform/components/Panel.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "Client/ClientUI/av/AVDialogs.h"
+#include "skin/controls/bsSkinExPanel.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinSpeedButton.h"
 #include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"
 
@@ -28,13 +30,29 @@ constexpr win::WPARAM SC_DRAGMOVE = 0xF009;
 // The pictures of the room's button image list the tool buttons show.
 enum : int { kImgSound = 3, kImgMute = 4, kImgCamera = 5, kImgClose = 6, kImgUp = 8, kImgDown = 9 };
 
-TAVToolButton* ToolButton(TComponent* owner, TWinControl* parent, int x, int y, int w, int h, const char* caption)
+// A tool button in the room's "toolbutton" skin; its short captions ("拍",
+// "礼") in the windows' font, which has the characters.
+TbsSkinSpeedButton* ToolButton(TComponent* owner, TWinControl* parent, int x, int y, int w, int h,
+                               const char* caption, const char* skin = "toolbutton")
 {
-    auto* b = new TAVToolButton(owner);
+    auto* b = new TbsSkinSpeedButton(owner);
     b->SetParent(parent);
+    b->SkinDataName = skin;
+    b->SetSkinData(ModuleSkin1());
+    b->UseSkinFont = false;
+    b->DefaultFont()->SetName("宋体");
+    b->DefaultFont()->SetSize(9);
     b->SetBounds(x, y, w, h);
     b->SetCaption(caption);
     return b;
+}
+
+// A switch: its own group with all up allowed, so a click puts it down and
+// the next one up, and it stays so when the mouse leaves.
+void MakeSwitch(TbsSkinSpeedButton* b, int group)
+{
+    b->SetGroupIndex(group);
+    b->AllowAllUp = true;
 }
 
 TMenuItem* Item(TPopupMenu* menu, const std::string& caption)
@@ -46,16 +64,6 @@ TMenuItem* Item(TPopupMenu* menu, const std::string& caption)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- tool button
-
-TAVToolButton::TAVToolButton(TComponent* AOwner) : TbsSkinButton(AOwner)
-{
-    SetSkinDataName("toolbutton");
-    SetSkinData(ModuleSkin1());
-    SetCanFocused(false);
-    UseDialogFont(this);
-}
 
 // ---------------------------------------------------------------- frame
 
@@ -85,21 +93,26 @@ TframeAVShow::~TframeAVShow()
 void TframeAVShow::BuildLayout()
 {
     SetBounds(0, 0, 190, 194);
-    pnlVideo = new TPanel(this);
+    pnlVideo = new TbsSkinExPanel(this);
     pnlVideo->SetParent(this);
+    pnlVideo->SetSkinDataName("expanel_av");
+    pnlVideo->SetSkinData(ModuleSkin1());
+    pnlVideo->SetShowCloseButton(false); // the frame's own close button serves
+    pnlVideo->SetShowRollButton(false);
+    pnlVideo->SetCaption("");
     pnlVideo->SetAlign(TAlign::alClient);
-    pnlVideo->SetBevelOuter(TPanelBevel::bvNone);
-    pnlVideo->SetColor(0x000000); // behind a missing placeholder picture
 
-    pnlLine = new TPanel(this);
+    pnlLine = new TbsSkinPanel(this);
     pnlLine->SetParent(pnlVideo);
+    pnlLine->SetSkinDataName("panel");
+    pnlLine->SetSkinData(ModuleSkin1());
+    pnlLine->SetCaption("");
     pnlLine->SetAlign(TAlign::alBottom);
     pnlLine->SetHeight(22);
-    pnlLine->SetBevelOuter(TPanelBevel::bvNone);
-    pnlLine->SetColor(clBtnFace);
     lbName = new TLabel(this);
     lbName->SetParent(pnlLine);
     lbName->SetBounds(4, 4, 100, 14);
+    lbName->SetTransparent(true);
     btnGift1 = ToolButton(this, pnlLine, 110, 3, 27, 16, "礼");
     btnGift2 = ToolButton(this, pnlLine, 137, 3, 12, 16, "");
     btnVideoRecvMenu = ToolButton(this, pnlLine, 160, 3, 22, 16, "...");
@@ -117,16 +130,18 @@ void TframeAVShow::BuildLayout()
     avngn->SetParent(pnlVideo);
     avngn->SetAlign(TAlign::alClient);
 
-    btnZoomIn = ToolButton(this, pnlVideo, 2, 2, 20, 20, "");
-    btnVideoSwitch = ToolButton(this, pnlVideo, 24, 2, 20, 20, "");
-    btnAudioSwitch = ToolButton(this, pnlVideo, 46, 2, 20, 20, "");
-    btnCaptureVideo = ToolButton(this, pnlVideo, 68, 2, 20, 20, "拍");
+    btnZoomIn = ToolButton(this, pnlVideo, 2, 1, 20, 20, "");
+    btnVideoSwitch = ToolButton(this, pnlVideo, 24, 1, 20, 20, "");
+    btnAudioSwitch = ToolButton(this, pnlVideo, 46, 1, 20, 20, "");
+    btnCaptureVideo = ToolButton(this, pnlVideo, 68, 1, 20, 20, "拍");
+    MakeSwitch(btnVideoSwitch, 1);
+    MakeSwitch(btnAudioSwitch, 2);
     GaugeVolume = new TbsSkinGauge(this);
     GaugeVolume->SetParent(pnlVideo);
-    GaugeVolume->SetBounds(92, 7, 62, 10);
+    GaugeVolume->SetBounds(92, 6, 62, 10);
     GaugeVolume->SetMinValue(0);
     GaugeVolume->SetMaxValue(300);
-    btnCloseVideo = ToolButton(this, pnlVideo, 190 - 18, 2, 16, 16, "");
+    btnCloseVideo = ToolButton(this, pnlVideo, 190 - 18, 3, 16, 16, "", "toolbutton_close");
     btnCloseVideo->SetAnchors(TAnchors(akTop | akRight));
     btnCloseVideo->Hint = "关闭";
     btnCloseVideo->ShowHint = true;
@@ -134,7 +149,7 @@ void TframeAVShow::BuildLayout()
     if (gResModule) {
         buttonImages_ = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
         const struct {
-            TAVToolButton* button;
+            TbsSkinSpeedButton* button;
             int image;
         } pictures[] = {{btnZoomIn, kImgUp},       {btnVideoSwitch, kImgCamera}, {btnAudioSwitch, kImgSound},
                         {btnCloseVideo, kImgClose}, {btnGift2, kImgDown}};

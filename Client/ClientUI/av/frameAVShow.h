@@ -13,12 +13,13 @@
 
 #include "Client/ClientUI/av/AVEngine.h"
 #include "platform/components/Form.h"
-#include "skin/controls/bsSkinButton.h"
 #include "platform/components/CustomControl.h"
+#include "skin/controls/bsSkinSpeedButton.h"
 #include "platform/win/Messages.h"
 
 class TImage;
-class TPanel;
+class TbsSkinExPanel;
+class TbsSkinPanel;
 class TLabel;
 class TPopupMenu;
 class TbsSkinPopupMenu;
@@ -33,16 +34,6 @@ using TCallBack = std::function<void(int32_t AUserID)>;
 using TOnCaptureVideo = std::function<void(const std::string& APath)>;
 using TSelectAVUser = std::function<void(int32_t AUserID, const std::string& ANickName)>;
 using TClickEvent = std::function<void(win::POINT APoint)>;
-
-// A tool button of the frame, skinned like the room's other tool buttons
-// ("toolbutton"), showing a picture or a short text. It has a window of
-// its own, so it stays above the AV control's picture it lies on; it takes
-// no focus. The switches stay down while their stream part is off.
-class TAVToolButton : public TbsSkinButton {
-public:
-    explicit TAVToolButton(TComponent* AOwner);
-    const char* ClassName() const override { return "TAVToolButton"; }
-};
 
 class TframeAVShow : public TFrame {
 public:
@@ -73,21 +64,24 @@ public:
     bool AudioOn() const { return audioOn_; }
     bool VideoOn() const { return videoOn_; }
 
-    TPanel* pnlVideo;
+    // The tool buttons lie on the panel's caption strip, above the picture
+    // area, so the AV control's window never covers them.
+    TbsSkinExPanel* pnlVideo;
     TImage* imgVideoBack;
     TImage* imgFlash;
     TAVEngine* avngn;
-    TAVToolButton* btnCloseVideo;
-    TAVToolButton* btnZoomIn;
-    TAVToolButton* btnVideoSwitch;
-    TAVToolButton* btnAudioSwitch;
-    TAVToolButton* btnCaptureVideo;
+    TbsSkinSpeedButton* btnCloseVideo;
+    TbsSkinSpeedButton* btnZoomIn;
+    // The two switches toggle: down while their part of the stream is off.
+    TbsSkinSpeedButton* btnVideoSwitch;
+    TbsSkinSpeedButton* btnAudioSwitch;
+    TbsSkinSpeedButton* btnCaptureVideo;
     TbsSkinGauge* GaugeVolume;
-    TPanel* pnlLine;
+    TbsSkinPanel* pnlLine;
     TLabel* lbName;
-    TAVToolButton* btnGift1;
-    TAVToolButton* btnGift2;
-    TAVToolButton* btnVideoRecvMenu;
+    TbsSkinSpeedButton* btnGift1;
+    TbsSkinSpeedButton* btnGift2;
+    TbsSkinSpeedButton* btnVideoRecvMenu;
     TbsSkinPopupMenu* popMenu;
     TMenuItem* miChat;
     TMenuItem* miGift;

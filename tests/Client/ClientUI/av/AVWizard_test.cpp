@@ -6,8 +6,10 @@
 
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/AVUtils.h"
+#include "Client/ClientUI/av/CameraSettings.h"
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "Client/ClientUI/av/deAudioIO.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/IniFiles.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
@@ -19,12 +21,17 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinSlider.h"
+#include "skin/controls/bsSkinTrackBar.h"
 
 #include "support/FormTestKit.h"
 #include "support/ProgramFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <linux/videodev2.h>
+#include <unistd.h>
 
 using namespace win;
 
@@ -390,4 +397,217 @@ TEST_F(WizardTest, TheWizardWearsTheSkin)
     delete f;
     delete module;
     FinalizeResModule();
+}
+
+namespace {
+
+// One setting, "曝光", that takes values until told to refuse them.
+class FakeControls : public ICaptureControls {
+public:
+    int refuse = 0;
+    int32_t held = 50;
+    int List(std::vector<TCaptureControl>& out) override
+    {
+        out = {{1, "曝光", 0, 100, 1, 50, held}};
+        return 0;
+    }
+    int Get(uint32_t, int32_t& v) override
+    {
+        v = held;
+        return 0;
+    }
+    int Set(uint32_t, int32_t v) override
+    {
+        if (refuse)
+            return refuse;
+        held = v;
+        return 0;
+    }
+};
+
+TCameraSettingsForm* OpenSettings()
+{
+    for (int i = Screen->FormCount() - 1; i >= 0; --i)
+        if (auto* f = dynamic_cast<TCameraSettingsForm*>(Screen->Forms(i)))
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+struct CameraSettingsTest : WizardTest {
+    // The wizard on its video page with the chosen camera's preview running.
+    TAVWizardForm* OnVideoPage(int camera)
+    {
+        TAVWizardForm* f = Open();
+        Click(f->btnNext, {10, 10});
+        f->ComboBox1->SetItemIndex(camera);
+        f->ComboBox1Change();
+        NextTo(f, TAVWizardForm::pgVTest);
+        EXPECT_EQ(PageName(f), "VTest");
+        return f;
+    }
+    // Drags a bar's thumb to the bar's left end.
+    void DragToStart(TbsSkinTrackBar* bar)
+    {
+        const RECT t = bar->CurrentThumb();
+        const POINT from = At(bar, {(t.left + t.right) / 2, (t.top + t.bottom) / 2});
+        headless::MoveMouse(from.x, from.y);
+        headless::MouseDown(from.x, from.y);
+        for (int x = from.x; x > from.x - bar->GetWidth(); x -= 10)
+            headless::MoveMouse(x, from.y);
+        headless::MouseUp(from.x - bar->GetWidth(), from.y);
+        Pump();
+    }
+};
+
+// The library's test pattern: its settings listed by name in the wizard's
+// skin over the wizard, and the preview darkening as the brightness goes
+// down.
+TEST_F(CameraSettingsTest, ThePatternsBrightnessChangesThePreview)
+{
+    std::filesystem::create_symlink(std::string(QUENLO_TEST_BIN_DIR) + "/libAVEngine.so", dir.Path() + "libAVEngine.so");
+    ResetCaptureBackend();
+    TAVWizardForm* probe = Open();
+    const int pattern = probe->ComboBox1->Items()->Count() - 1;
+    ASSERT_EQ(probe->ComboBox1->Items()->Strings(pattern), "虚拟摄像头(测试图案)");
+    delete probe;
+    TAVWizardForm* f = OnVideoPage(pattern);
+    // The first bar of the pattern (white), once its pictures come.
+    auto firstBar = [&](auto done) {
+        uint32_t px = 0;
+        for (int i = 0; i < 300 && !done(px = Pixel(f, f->VideoWindow, 8, 20)); ++i) {
+            usleep(10000);
+            clock->Advance(TFilterGraph::kFrameMs + 1);
+            Pump();
+        }
+        return px;
+    };
+    const uint32_t before = firstBar([](uint32_t p) { return (p & 0xFF) > 0xE0; });
+    ASSERT_GT(before & 0xFF, 0xE0u) << "the pattern's white bar";
+
+    uint32_t after = 0;
+    HWND owner = 0;
+    std::vector<std::string> names;
+    Script({[&] {
+                TCameraSettingsForm* s = OpenSettings();
+                ASSERT_NE(s, nullptr);
+                owner = HWND(GetWindowLongPtr(s->Handle(), GWLP_HWNDPARENT));
+                // The preview stays in sight beside the dialog.
+                RECT dialog, preview, both;
+                GetWindowRect(s->Handle(), &dialog);
+                GetWindowRect(f->VideoWindow->Handle(), &preview);
+                EXPECT_FALSE(IntersectRect(&both, &dialog, &preview)) << "the dialog covers the preview";
+                for (TLabel* l : s->Names)
+                    names.push_back(l->GetCaption());
+                EXPECT_EQ(s->SKF->GetSkinData(), f->SKF->GetSkinData());
+                ASSERT_EQ(s->Bars.size(), 3u);
+                EXPECT_EQ(s->Bars[0]->GetValue(), 128);
+                DragToStart(s->Bars[0]);
+                EXPECT_EQ(s->Bars[0]->GetValue(), 0);
+                EXPECT_EQ(s->lbStatus->GetCaption(), "");
+                after = firstBar([](uint32_t p) { return (p & 0xFF) < 0x40; });
+                if (const char* keep = std::getenv("QUENLO_KEEP_WIZARD_SHOT"); keep && *keep)
+                    SavePng(headless::WindowImage(s->Handle()), std::string(keep) + "/camera-settings.png");
+                Click(s->btnClose, {10, 10});
+            }});
+    Click(f->Button1, {10, 10});
+    SetIdleHook(nullptr);
+    EXPECT_EQ(owner, f->Handle()) << "the dialog belongs to the wizard";
+    EXPECT_EQ(names, (std::vector<std::string>{"亮度", "对比度", "饱和度"}));
+    EXPECT_LT(after & 0xFF, 0x40u) << "the preview went dark";
+    EXPECT_EQ(OpenSettings(), nullptr) << "the close button closed it";
+    // The pattern's brightness back for whoever draws it next.
+    int err = 0;
+    auto c = CaptureBackend().Controls("pattern", err);
+    ASSERT_NE(c, nullptr);
+    c->Set(V4L2_CID_BRIGHTNESS, 128);
+    delete f;
+}
+
+// A device that cannot be opened, or refuses a value: the dialog says so
+// and nothing leaves it; a refused value puts the bar back.
+TEST_F(CameraSettingsTest, ADeviceThatRefusesIsReportedInTheDialog)
+{
+    auto fake = std::make_shared<FakeControls>();
+    int openError = 0;
+    CaptureBackend().Controls = [&](const std::string&, int& error) -> std::unique_ptr<ICaptureControls> {
+        error = openError;
+        if (openError)
+            return nullptr;
+        struct Shared : ICaptureControls {
+            std::shared_ptr<FakeControls> f;
+            int List(std::vector<TCaptureControl>& o) override { return f->List(o); }
+            int Get(uint32_t i, int32_t& v) override { return f->Get(i, v); }
+            int Set(uint32_t i, int32_t v) override { return f->Set(i, v); }
+        };
+        auto s = std::make_unique<Shared>();
+        s->f = fake;
+        return s;
+    };
+    TAVWizardForm* f = OnVideoPage(1);
+    struct Case {
+        const char* what;
+        int openError, refuse;
+        size_t bars;
+        std::string status;
+        int32_t value; // the bar after the drag
+    } cases[] = {
+        {"takes the value", 0, 0, 1, "", 0},
+        {"busy", 0, EBUSY, 1, "设备拒绝了“曝光”的设置：设备正被其他程序使用。", 50},
+        {"refused", 0, EINVAL, 1, "设备拒绝了“曝光”的设置：设备不接受这个值。", 50},
+        {"no such device", ENOENT, 0, 0, "无法打开设备：设备不存在。", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->held = 50;
+        fake->refuse = c.refuse;
+        openError = c.openError;
+        std::string status;
+        size_t bars = 99;
+        int32_t value = -1;
+        bool thrown = false;
+        Application->OnException = [&](TObject*, const Exception&) { thrown = true; };
+        Script({[&] {},
+                [&] {
+                    TCameraSettingsForm* s = OpenSettings();
+                    ASSERT_NE(s, nullptr);
+                    bars = s->Bars.size();
+                    if (!s->Bars.empty()) {
+                        DragToStart(s->Bars[0]);
+                        value = s->Bars[0]->GetValue();
+                    }
+                    status = s->lbStatus->GetCaption();
+                    if (c.refuse == EBUSY)
+                        if (const char* keep = std::getenv("QUENLO_KEEP_WIZARD_SHOT"); keep && *keep)
+                            SavePng(headless::WindowImage(s->Handle()), std::string(keep) + "/camera-refused.png");
+                    s->btnClose->ButtonClick();
+                }});
+        f->Button1Click();
+        SetIdleHook(nullptr);
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(value, c.value);
+        EXPECT_FALSE(thrown);
+    }
+    delete f;
+}
+
+// The welcome page's numbered lines each show on one line, whole, inside
+// the page ("。" does not fall to a second line).
+TEST_F(WizardTest, TheWelcomeLinesFitThePage)
+{
+    TAVWizardForm* f = Open();
+    TPanel* page = f->Pages[TAVWizardForm::pgWelCome];
+    TBitmap probe;
+    probe.SetSize(8, 8);
+    for (TLabel* l : {f->Label4, f->Label5}) {
+        SCOPED_TRACE(l->GetName());
+        probe.Canvas()->Font()->Assign(*l->Font());
+        const std::string text = l->GetCaption();
+        EXPECT_EQ(l->GetHeight(), probe.Canvas()->TextHeight(text)) << "one line";
+        EXPECT_GE(l->GetWidth(), probe.Canvas()->TextWidth(text));
+        EXPECT_LE(l->GetLeft() + l->GetWidth(), page->ClientWidth()) << "inside the page";
+    }
+    delete f;
 }

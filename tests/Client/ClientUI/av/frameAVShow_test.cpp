@@ -13,7 +13,11 @@
 #include "platform/components/PopupMenu.h"
 #include "platform/win/Files.h"
 #include "skin/controls/bsSkinGauge.h"
+#include "skin/controls/bsSkinExPanel.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinSpeedButton.h"
 #include "platform/win/Png.h"
+#include "skin/data/bsSkinData.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "support/ProgramFolder.h"
 
@@ -79,6 +83,15 @@ protected:
         site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
     }
     uint32_t Pixel(int x, int y) { return PixelAt(form, frame, x, y); }
+    // Every pixel of a control as shown.
+    std::vector<uint32_t> Face(TControl* c)
+    {
+        std::vector<uint32_t> px;
+        for (int y = 0; y < c->GetHeight(); ++y)
+            for (int x = 0; x < c->GetWidth(); ++x)
+                px.push_back(PixelAt(form, c, x, y));
+        return px;
+    }
 
     FakeControl fake;
     sdk::IAVEngineSite* site = nullptr;
@@ -101,7 +114,7 @@ TEST_F(FrameTest, AFreshFrameIsIdle)
     EXPECT_FALSE(frame->GaugeVolume->GetVisible());
     EXPECT_FALSE(frame->btnCloseVideo->GetVisible());
     // The switches do nothing on an idle frame.
-    for (TAVToolButton* b : {frame->btnAudioSwitch, frame->btnVideoSwitch, frame->btnZoomIn})
+    for (TbsSkinSpeedButton* b : {frame->btnAudioSwitch, frame->btnVideoSwitch, frame->btnZoomIn})
         b->OnClick(b);
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -354,22 +367,52 @@ TEST_F(FrameTest, ToolButtonsAreSkinnedAndShowTheirState)
     f->Start(false, 12345, "Alice", 1, u"127.0.0.1", 4000, 100, 0);
     Picture(0xFF123456);
     Pump();
-    auto button = [&](TControl* b) {
-        std::vector<uint32_t> px;
-        for (int y = 0; y < b->GetHeight(); ++y)
-            for (int x = 0; x < b->GetWidth(); ++x)
-                px.push_back(PixelAt(form, b, x, y));
-        return px;
-    };
-    const std::vector<uint32_t> soundOn = button(f->btnAudioSwitch);
+    const std::vector<uint32_t> soundOn = Face(f->btnAudioSwitch);
     EXPECT_EQ(std::count(soundOn.begin(), soundOn.end(), 0x123456u), 0) << "the picture does not cover the button";
     EXPECT_GT(std::set<uint32_t>(soundOn.begin(), soundOn.end()).size(), 4u) << "a face and a picture";
     Click(f->btnAudioSwitch, {10, 10});
     EXPECT_FALSE(f->AudioOn());
     EXPECT_TRUE(f->btnAudioSwitch->GetDown());
-    EXPECT_NE(button(f->btnAudioSwitch), soundOn) << "the muted speaker on a pressed face";
+    EXPECT_NE(Face(f->btnAudioSwitch), soundOn) << "the muted speaker on a pressed face";
     if (const char* keep = std::getenv("QUENLO_KEEP_FRAME_SHOT"); keep && *keep)
         win::SavePng(win::headless::WindowImage(form->Handle()), keep);
+    delete f;
+    delete module;
+    FinalizeResModule();
+}
+
+// With the shipped skins: the frame's caption strip is the "expanel_av"
+// picture, and a switch pressed stays drawn down after the mouse has left,
+// until it is pressed again.
+TEST_F(FrameTest, TheFrameWearsItsPanelSkinAndTheSwitchesStayDown)
+{
+    ProgramFolder dir;
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    frame->SetVisible(false);
+    auto* f = new TframeAVShow(form);
+    f->SetParent(form);
+    f->SetBounds(10, 10, 185, 195);
+    f->Start(false, 12345, "Alice", 1, u"127.0.0.1", 4000, 100, 0);
+    Pump();
+    // A column of the strip right of the gauge: the middle of the element's
+    // top edge (its picture at 300,70; the strip 22 high).
+    const TbsSkinPicture* skin = module->skinData1->GetActivePicture(0);
+    ASSERT_NE(skin, nullptr);
+    for (int y = 0; y < 22; ++y)
+        EXPECT_EQ(PixelAt(form, f->pnlVideo, 170, y), skin->ScanLine(70 + y)[350] & 0xFFFFFFu) << "row " << y;
+
+    const std::vector<uint32_t> up = Face(f->btnVideoSwitch);
+    Click(f->btnVideoSwitch, {10, 10});
+    EXPECT_FALSE(f->VideoOn());
+    MoveTo(f->lbName, {2, 2});
+    const std::vector<uint32_t> down = Face(f->btnVideoSwitch);
+    EXPECT_NE(down, up) << "drawn down with the mouse elsewhere";
+    Click(f->btnVideoSwitch, {10, 10});
+    EXPECT_TRUE(f->VideoOn());
+    MoveTo(f->lbName, {2, 2});
+    EXPECT_EQ(Face(f->btnVideoSwitch), up) << "up again";
     delete f;
     delete module;
     FinalizeResModule();
