@@ -17,7 +17,7 @@ namespace {
 constexpr int kWidth = 300;
 constexpr int kRowTop = 12, kRowHeight = 28;
 constexpr int kNameWidth = 64, kBarLeft = 80, kBarWidth = 170;
-constexpr int kStatusHeight = 36, kButtonStrip = 40;
+constexpr int kStatusHeight = 36, kCloseStrip = 40;
 
 } // namespace
 
@@ -72,7 +72,7 @@ void TCameraSettingsForm::BuildLayout(TbsSkinData* ASkin, const std::vector<TCap
     TLayoutScope scope(this);
     SetName("CameraSettingsForm");
     const int rows = int(AControls.size());
-    const int height = kRowTop + rows * kRowHeight + kStatusHeight + kButtonStrip;
+    const int height = kRowTop + rows * kRowHeight + kStatusHeight + kCloseStrip;
     SKF = SetUpAVDialog(this, "画面调节", kWidth, height);
     SKF->SetSkinData(ASkin);
 
@@ -122,7 +122,7 @@ void TCameraSettingsForm::BuildLayout(TbsSkinData* ASkin, const std::vector<TCap
     btnClose->SetParent(pnlBack);
     btnClose->SetSkinDataName("button");
     btnClose->SetSkinData(ASkin);
-    btnClose->SetBounds(kWidth - 75 - 12, height - kButtonStrip + 8, 75, 23);
+    btnClose->SetBounds(kWidth - 75 - 12, height - kCloseStrip + 8, 75, 23);
     btnClose->SetCaption("关闭");
     UseDialogFont(btnClose);
     btnClose->OnClick = [this](TObject*) { ModalResult = mrOk; };
