@@ -1007,6 +1007,43 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     FinalizeResModule();
 }
 
+// A skin file cut short: the room keeps its chat (both views, the input and
+// the send button, shown in the default look) and the user is told once,
+// with the file's name.
+TEST_F(RoomTest, ADamagedSkinFileKeepsTheChatAndIsReportedOnce)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    const std::string skin1 = dir.Path() + "SkinRes/Default/skin1.skn";
+    std::filesystem::resize_file(skin1, std::filesystem::file_size(skin1) / 2);
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->Show();
+    Pump();
+    TframeChatView& chat = ChatOf(*room);
+    const std::vector<std::pair<const char*, TControl*>> parts = {
+        {"public view", chat.hcvPublic}, {"private view", chat.hcvPrivate},
+        {"input", chat.hceChat}, {"send button", chat.btnSendMsg}};
+    for (const auto& [what, c] : parts) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->Showing());
+        EXPECT_GT(c->GetWidth(), 20);
+        EXPECT_GT(c->GetHeight(), 20);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Has(boxes[0], "skin1.skn")) << boxes[0];
+    // A second room says nothing more.
+    TfrmRoom* second = NewRoom();
+    Pump();
+    EXPECT_EQ(boxes.size(), 1u);
+    delete second;
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
+
 // A right click on a member row, then a user-menu item: what the engine is
 // asked, for the member the row shows. A disabled item asks nothing.
 TEST_F(RoomTest, UserMenuItemsAskTheEngineForTheSelectedMember)
