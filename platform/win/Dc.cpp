@@ -92,11 +92,15 @@ Target Dc::GetTarget() const
 {
     used = true;
     if (kept && keptSeen != kept->serial) {
-        // What this DC may touch: the window system's limit.
-        const Region mine = hasVis ? vis : Region(limit);
+        // What this DC may touch: the window system's limit. Most pictures
+        // lie outside its box, which needs no region made; only one that
+        // meets the box of a visible region is intersected with it.
+        const RECT box = hasVis ? vis.Box() : limit;
         std::erase_if(kept->shown, [&](const KeptPictures::Shown& k) {
+            if (!k.area.Overlaps(box)) return false;
+            if (!hasVis) return true;
             Region both(k.area);
-            both.Intersect(mine);
+            both.Intersect(vis);
             return !both.Empty();
         });
         keptSeen = kept->serial;
