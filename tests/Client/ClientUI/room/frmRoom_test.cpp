@@ -138,6 +138,18 @@ public:
         return room;
     }
     static TframeChatView& ChatOf(TfrmRoom& r) { return *r.frameChatView; }
+    bool CopyShippedSkins()
+    {
+        return dir.CopyShipped("SkinRes/Default/skin1.skn") && dir.CopyShipped("SkinRes/Default/skin2.skn");
+    }
+    TfrmRoom* NewShownRoom()
+    {
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        room->Show();
+        Pump();
+        return room;
+    }
     static void Mute(TfrmRoom& r, TChatMute what, bool on)
     {
         TframeChatView& f = *r.frameChatView;
@@ -916,8 +928,7 @@ namespace {
 // QUENLO_KEEP_ROOM_SKIN_SHOTS=<folder> keeps both pictures for a person.
 TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
-        GTEST_SKIP() << "the shipped skins are not built";
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
     ASSERT_FALSE(module->skinData1->Empty || module->skinData2->Empty);
     TfrmRoom* room = NewRoom();
@@ -957,13 +968,9 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 // the font strip has the panels' face.
 TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
-        GTEST_SKIP() << "the shipped skins are not built";
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
-    TfrmRoom* room = NewRoom();
-    Enter(*room);
-    room->Show();
-    Pump();
+    TfrmRoom* room = NewShownRoom();
     TframeChatView& chat = ChatOf(*room);
     const int barWidth = chat.bsknpnlToolBar->ClientWidth();
     EXPECT_LE(chat.ckScroll->GetLeft() + chat.ckScroll->GetWidth(), barWidth);
@@ -1012,15 +1019,11 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
 // with the file's name.
 TEST_F(RoomTest, ADamagedSkinFileKeepsTheChatAndIsReportedOnce)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
-        GTEST_SKIP() << "the shipped skins are not built";
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
     const std::string skin1 = dir.Path() + "SkinRes/Default/skin1.skn";
     std::filesystem::resize_file(skin1, std::filesystem::file_size(skin1) / 2);
     auto* module = new TgResModule(nullptr);
-    TfrmRoom* room = NewRoom();
-    Enter(*room);
-    room->Show();
-    Pump();
+    TfrmRoom* room = NewShownRoom();
     TframeChatView& chat = ChatOf(*room);
     const std::vector<std::pair<const char*, TControl*>> parts = {
         {"public view", chat.hcvPublic}, {"private view", chat.hcvPrivate},
