@@ -92,11 +92,19 @@ Target Dc::GetTarget() const
 {
     used = true;
     if (kept && keptSeen != kept->serial) {
-        // What this DC may touch: the window system's limit.
-        const Region mine = hasVis ? vis : Region(limit);
+        // What this DC may touch: the window system's limit. Most pictures
+        // lie outside its box, or (a parent's DC that leaves out its
+        // children) its visible region misses theirs, which needs no region
+        // made; the rest are intersected.
+        const RECT box = hasVis ? vis.Box() : limit;
         std::erase_if(kept->shown, [&](const KeptPictures::Shown& k) {
+            if (!k.area.Overlaps(box)) return false;
+            if (!hasVis) return true;
+            const RECT areaBox = k.area.Box();
+            if (!vis.Overlaps(areaBox)) return false;
+            if (k.area.Type() == SIMPLEREGION) return true;
             Region both(k.area);
-            both.Intersect(mine);
+            both.Intersect(vis);
             return !both.Empty();
         });
         keptSeen = kept->serial;

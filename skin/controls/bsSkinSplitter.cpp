@@ -72,27 +72,35 @@ void TbsSkinSplitter::Paint()
         c->FillRect(RECT{0, 0, width_, height_});
         return;
     }
-    const RECT& sr = element_.SkinRect;
-    TbsBitmapDC src(picture_->Handle());
-    TbsBitmap b;
-    b.SetSize(width_, height_);
-    if (Horizontal())
-        BuildHStripImage(element_.LeftTopPoint.x, RectW(sr) - element_.RightTopPoint.x, b, src, sr, width_,
-                         RectH(sr), element_.StretchEffect);
-    else
-        BuildVStripImage(element_.LeftTopPoint.y, RectH(sr) - element_.LeftBottomPoint.y, b, src, sr, RectW(sr),
-                         height_, element_.StretchEffect);
-    const RECT& g = element_.GripperRect;
-    if (!IsRectEmpty(&g)) {
-        TbsBitmap grip;
-        grip.SetSize(RectW(g), RectH(g));
-        // The gripper piece is copied out of the picture, then laid centred.
-        BuildAreaImage(RECT{0, 0, RectW(g), RectH(g)}, RECT{0, 0, RectW(g), RectH(g)}, grip, stFull, true, RectH(g),
-                       RectW(g), g, src);
-        if (element_.GripperTransparent) grip.SetTransparentColor(ColorToBsColor(::ColorToRGB(element_.GripperTransparentColor)));
-        grip.DrawToBitmap(b, b.Width() / 2 - grip.Width() / 2, b.Height() / 2 - grip.Height() / 2);
+    const TbsSkinData* data = skin_.Data();
+    const uint32_t generation = data ? data->Generation() : 0;
+    Strip& k = strip_;
+    if (!k.bitmap || k.data != data || k.generation != generation || k.index != skin_.Index ||
+        k.picture != picture_ || k.width != width_ || k.height != height_ || k.horizontal != Horizontal()) {
+        const RECT& sr = element_.SkinRect;
+        TbsBitmapDC src(picture_->Handle());
+        auto b = std::make_unique<TbsBitmap>();
+        b->SetSize(width_, height_);
+        if (Horizontal())
+            BuildHStripImage(element_.LeftTopPoint.x, RectW(sr) - element_.RightTopPoint.x, *b, src, sr, width_,
+                             RectH(sr), element_.StretchEffect);
+        else
+            BuildVStripImage(element_.LeftTopPoint.y, RectH(sr) - element_.LeftBottomPoint.y, *b, src, sr,
+                             RectW(sr), height_, element_.StretchEffect);
+        const RECT& g = element_.GripperRect;
+        if (!IsRectEmpty(&g)) {
+            TbsBitmap grip;
+            grip.SetSize(RectW(g), RectH(g));
+            // The gripper piece is copied out of the picture, then laid centred.
+            BuildAreaImage(RECT{0, 0, RectW(g), RectH(g)}, RECT{0, 0, RectW(g), RectH(g)}, grip, stFull, true,
+                           RectH(g), RectW(g), g, src);
+            if (element_.GripperTransparent)
+                grip.SetTransparentColor(ColorToBsColor(::ColorToRGB(element_.GripperTransparentColor)));
+            grip.DrawToBitmap(*b, b->Width() / 2 - grip.Width() / 2, b->Height() / 2 - grip.Height() / 2);
+        }
+        k = Strip{std::move(b), data, generation, skin_.Index, picture_, width_, height_, Horizontal()};
     }
-    b.Draw(c, 0, 0);
+    k.bitmap->Draw(c, 0, 0);
 }
 
 TControl* TbsSkinSplitter::FindNeighbour() const

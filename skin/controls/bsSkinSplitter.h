@@ -15,6 +15,8 @@
 #include "skin/controls/bsSkinBinding.h"
 #include "skin/data/bsDataSkinControl.h"
 
+#include <memory>
+
 enum class TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
 
 class TbsSkinSplitter : public TGraphicControl, public IbsSkinReapplicable {
@@ -66,4 +68,16 @@ private:
     int maxSize_ = 0;
     int newSize_ = 0;
     bool lineShown_ = false;
+    // The strip as last built: a repaint of an unchanged bar draws it again
+    // instead of building a new bitmap.
+    struct Strip {
+        std::unique_ptr<TbsBitmap> bitmap;
+        const TbsSkinData* data = nullptr;
+        uint32_t generation = 0;
+        int index = -1;
+        const TbsSkinPicture* picture = nullptr;
+        int width = 0, height = 0;
+        bool horizontal = false;
+    };
+    Strip strip_;
 };

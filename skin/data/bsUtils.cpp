@@ -11,6 +11,8 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 using win::COLORREF;
 using win::HDC;
@@ -778,19 +780,53 @@ int DrawGlowText(HDC dc, RECT r, std::string_view text, int glowSize, COLORREF g
     return DrawTextA(dc, text, r, format);
 }
 
+namespace {
+
+// The last glow drawn, and what it was drawn from: a caption painted again
+// with the same text, size, font and colour blurs nothing again.
+struct KeptGlow {
+    std::u16string text;
+    int width = -1, height = -1, glowSize = -1;
+    win::UINT format = 0;
+    COLORREF color = 0;
+    win::LOGFONTA font{};
+    std::unique_ptr<TbsBitmap> bmp;
+};
+
+bool SameLogFont(const win::LOGFONTA& a, const win::LOGFONTA& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
 int DrawGlowTextW(HDC dc, RECT r, std::u16string_view text, int glowSize, COLORREF glowColor, int glowOffset,
                   win::UINT format)
 {
     glowSize = std::max(glowSize, 0);
-    TbsBitmap bmp;
-    bmp.SetSize(RectWidth(r) + 2 * glowSize, RectHeight(r) + 2 * glowSize);
-    if (!bmp.Empty()) {
-        PrepareRedText(bmp, dc);
-        DrawTextW(bmp.DC(), text, RECT{glowSize, glowSize, bmp.Width() - glowSize, bmp.Height() - glowSize}, format);
-        BlurBitmap(bmp, glowSize);
-        TintByRed(bmp, glowColor);
-        bmp.DrawToDC(dc, r.left + glowOffset - glowSize, r.top + glowOffset - glowSize);
+    const int w = RectWidth(r) + 2 * glowSize, h = RectHeight(r) + 2 * glowSize;
+    // The font the text is drawn in; a font that cannot be read back is
+    // never taken as the kept one's.
+    win::LOGFONTA font{};
+    win::DcDrawState st;
+    const bool known = !win::GetDcDrawState(dc, &st) || !st.font ||
+                       win::GetObject(st.font, static_cast<int>(sizeof font), &font) == static_cast<int>(sizeof font);
+    // Kept per thread and never freed: bitmaps must not outlive the drawing
+    // layer at exit.
+    thread_local KeptGlow* kept = new KeptGlow;
+    if (!known || !kept->bmp || kept->text != text || kept->width != w || kept->height != h ||
+        kept->glowSize != glowSize || kept->format != format || kept->color != glowColor ||
+        !SameLogFont(kept->font, font)) {
+        auto bmp = std::make_unique<TbsBitmap>();
+        bmp->SetSize(w, h);
+        if (!bmp->Empty()) {
+            PrepareRedText(*bmp, dc);
+            DrawTextW(bmp->DC(), text, RECT{glowSize, glowSize, bmp->Width() - glowSize, bmp->Height() - glowSize},
+                      format);
+            BlurBitmap(*bmp, glowSize);
+            TintByRed(*bmp, glowColor);
+        }
+        *kept = KeptGlow{std::u16string(text), w, h, glowSize, format, glowColor, font, std::move(bmp)};
+        if (!known) kept->width = -1; // drawn, not kept
     }
+    if (!kept->bmp->Empty()) kept->bmp->DrawToDC(dc, r.left + glowOffset - glowSize, r.top + glowOffset - glowSize);
     win::SetBkMode(dc, win::TRANSPARENT);
     return DrawTextW(dc, text, r, format);
 }

@@ -10,6 +10,7 @@
 #include "Client/ClientUI/core/SealList.h"
 #include "platform/components/Application.h"
 #include "platform/components/Bitmap.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/ImageList.h"
 #include "platform/win/Bmp.h"
 #include "platform/win/Files.h"
@@ -160,8 +161,8 @@ void TgResModule::DataModuleCreate(TObject* Sender)
     // 4. The skins, each only when its file is there. Workers have been
     // reading them since the module was made; the display opens meanwhile.
     win::OpenDisplayAhead();
-    Step(Sender, [this] { LoadSkinFile(gAppPath + kSkin1FileName, storedSkin1, *skinData1); });
-    Step(Sender, [this] { LoadSkinFile(gAppPath + kSkin2FileName, storedSkin2, *skinData2); });
+    Step(Sender, [this] { LoadSkin(kSkin1FileName, storedSkin1, *skinData1); });
+    Step(Sender, [this] { LoadSkin(kSkin2FileName, storedSkin2, *skinData2); });
     // 5. The catalogues, empty.
     Step(Sender, [] {
         gEmotionManager = std::make_unique<TEmotionManager>();
@@ -181,6 +182,22 @@ void TgResModule::DataModuleCreate(TObject* Sender)
     });
     // 9.
     gNetLine = 0;
+}
+
+void TgResModule::LoadSkin(const char* AFileName, TbsCompressedStoredSkin& AStored, TbsSkinData& ASkinData)
+{
+    const std::string path = gAppPath + AFileName;
+    if (!LoadSkinFile(path, AStored, ASkinData) && win::FileExists(path))
+        unreadableSkins_.push_back(AFileName);
+}
+
+void TgResModule::TellOfUnreadableSkins()
+{
+    if (toldOfSkins_ || unreadableSkins_.empty()) return;
+    toldOfSkins_ = true;
+    std::string names;
+    for (const std::string& n : unreadableSkins_) names += (names.empty() ? "" : "、") + n;
+    MessageBox("皮肤文件 " + names + " 已损坏，无法读取，窗口将以默认样式显示。", "提示", MB_ICONWARNING);
 }
 
 void TgResModule::DataModuleDestroy(TObject*)

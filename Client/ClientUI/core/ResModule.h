@@ -106,9 +106,16 @@ public:
     TbsPngImageStorage pngUserList;
     TImageList* imgLstNavigation = nullptr;
 
+    // Tells the user, once per module, of the skin files that are there but
+    // could not be read: the windows then show the controls' default look.
+    void TellOfUnreadableSkins();
+
 private:
     void BuildLayout();
+    void LoadSkin(const char* AFileName, TbsCompressedStoredSkin& AStored, TbsSkinData& ASkinData);
     bool destroyed_ = false;
+    std::vector<std::string> unreadableSkins_; // relative names, as shipped
+    bool toldOfSkins_ = false;
 };
 
 extern TgResModule* gResModule;

@@ -129,6 +129,9 @@ void TfrmRoom::FormCreate()
         gSealList->LoadFromDir(gAppPath, gResModule->imgSeal);
     SetHint("正在初始化房间数据...");
     SetupRoom();
+    // A damaged skin file leaves every control in its default look; only
+    // the log would say why.
+    if (gResModule) gResModule->TellOfUnreadableSkins();
 }
 
 void TfrmRoom::SetupRoom()

@@ -105,6 +105,25 @@ TEST_F(TbsSkinSplitterTest, SkinnedStripAndTransparentLook)
     delete l.f;
 }
 
+// The strip is built once and drawn again at later paints; a bar that grew
+// shows the strip of its new length, not the one it kept.
+TEST_F(TbsSkinSplitterTest, AStripDrawnAgainFollowsTheBarsLength)
+{
+    Layout l = Make(TAlign::alLeft);
+    l.s->SetSkinData(&skin);
+    win::Image img = Shot(l.f);
+    EXPECT_EQ(Px(img, 80 + 2, 100 - 5), Client(1));
+    l.f->SetHeight(260);
+    Pump();
+    ASSERT_EQ(l.s->GetHeight(), 260);
+    img = Shot(l.f);
+    EXPECT_EQ(Px(img, 80 + 4, 259), Frame(0));      // the new bottom end
+    EXPECT_EQ(Px(img, 80 + 4, 199), Client(0));     // the old one is middle now
+    EXPECT_EQ(Px(img, 80 + 2, 130 - 5), Client(1)); // the gripper, centred again
+    EXPECT_EQ(Px(img, 80 + 2, 100 - 5), Frame(0));
+    delete l.f;
+}
+
 TEST_F(TbsSkinSplitterTest, DragResizesTheNeighbourWithinMinSize)
 {
     struct Case {

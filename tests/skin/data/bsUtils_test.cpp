@@ -438,6 +438,33 @@ TEST(GlowText, GlowBehindTheText)
     EXPECT_NE(*large.bmp.GetPixelPtr(9, 18), 0u);
 }
 
+// A glow drawn again (the last one is kept) looks as one drawn afresh, after
+// a glow of another text, colour, font, size or rectangle.
+TEST(GlowText, AGlowDrawnAgainLooksAsAFreshOne)
+{
+    struct Case {
+        std::u16string text;
+        COLORREF color;
+        int fontHeight, glowSize, width;
+    };
+    const Case cases[] = {{u"ab", RGB(0, 200, 0), 10, 2, 30}, {u"ab", RGB(0, 200, 0), 10, 2, 30},
+                          {u"abc", RGB(0, 200, 0), 10, 2, 30}, {u"abc", RGB(200, 0, 0), 10, 2, 30},
+                          {u"abc", RGB(200, 0, 0), 14, 2, 30}, {u"abc", RGB(200, 0, 0), 14, 3, 30},
+                          {u"abc", RGB(200, 0, 0), 14, 3, 24}};
+    auto draw = [](const Case& c) {
+        Surface s(50, 30, c.fontHeight);
+        DrawGlowTextW(s.dc(), RECT{6, 6, 6 + c.width, 22}, c.text, c.glowSize, c.color, 1, DT_CENTER);
+        return std::vector<TbsColor>(s.bmp.Bits(), s.bmp.Bits() + 50 * 30);
+    };
+    std::vector<std::vector<TbsColor>> first;
+    for (const Case& c : cases) first.push_back(draw(c));
+    for (size_t i = std::size(cases); i-- > 0;) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(draw(cases[i]) == first[i]);
+    }
+    for (size_t i = 2; i < std::size(cases); ++i) EXPECT_TRUE(first[i - 1] != first[i]) << i << " draws something else";
+}
+
 TEST(ReflectionText, FadingMirrorUnderTheText)
 {
     Surface s(30, 30);

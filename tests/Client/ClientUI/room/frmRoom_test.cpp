@@ -138,6 +138,18 @@ public:
         return room;
     }
     static TframeChatView& ChatOf(TfrmRoom& r) { return *r.frameChatView; }
+    bool CopyShippedSkins()
+    {
+        return dir.CopyShipped("SkinRes/Default/skin1.skn") && dir.CopyShipped("SkinRes/Default/skin2.skn");
+    }
+    TfrmRoom* NewShownRoom()
+    {
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        room->Show();
+        Pump();
+        return room;
+    }
     static void Mute(TfrmRoom& r, TChatMute what, bool on)
     {
         TframeChatView& f = *r.frameChatView;
@@ -920,8 +932,7 @@ namespace {
 // QUENLO_KEEP_ROOM_SKIN_SHOTS=<folder> keeps both pictures for a person.
 TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
-        GTEST_SKIP() << "the shipped skins are not built";
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
     ASSERT_FALSE(module->skinData1->Empty || module->skinData2->Empty);
     TfrmRoom* room = NewRoom();
@@ -961,13 +972,9 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 // the font strip has the panels' face.
 TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
-        GTEST_SKIP() << "the shipped skins are not built";
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
-    TfrmRoom* room = NewRoom();
-    Enter(*room);
-    room->Show();
-    Pump();
+    TfrmRoom* room = NewShownRoom();
     TframeChatView& chat = ChatOf(*room);
     const int barWidth = chat.bsknpnlToolBar->ClientWidth();
     EXPECT_LE(chat.ckScroll->GetLeft() + chat.ckScroll->GetWidth(), barWidth);
@@ -1006,6 +1013,39 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     EXPECT_GT(face & 0xFF, 0xD8u) << std::hex << face;
     EXPECT_GT((face >> 8) & 0xFF, 0xD8u) << std::hex << face;
     EXPECT_GT((face >> 16) & 0xFF, 0xD8u) << std::hex << face;
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
+
+// A skin file cut short: the room keeps its chat (both views, the input and
+// the send button, shown in the default look) and the user is told once,
+// with the file's name.
+TEST_F(RoomTest, ADamagedSkinFileKeepsTheChatAndIsReportedOnce)
+{
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
+    const std::string skin1 = dir.Path() + "SkinRes/Default/skin1.skn";
+    std::filesystem::resize_file(skin1, std::filesystem::file_size(skin1) / 2);
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewShownRoom();
+    TframeChatView& chat = ChatOf(*room);
+    const std::vector<std::pair<const char*, TControl*>> parts = {
+        {"public view", chat.hcvPublic}, {"private view", chat.hcvPrivate},
+        {"input", chat.hceChat}, {"send button", chat.btnSendMsg}};
+    for (const auto& [what, c] : parts) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->Showing());
+        EXPECT_GT(c->GetWidth(), 20);
+        EXPECT_GT(c->GetHeight(), 20);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Has(boxes[0], "skin1.skn")) << boxes[0];
+    // A second room says nothing more.
+    TfrmRoom* second = NewRoom();
+    Pump();
+    EXPECT_EQ(boxes.size(), 1u);
+    delete second;
     delete room;
     delete module;
     FinalizeResModule();

@@ -1,0 +1,135 @@
+// A skinned form with the room's control kinds in the shipped skin: repainted
+// in full again and again (each control drawing from what it kept: its own
+// picture, its parent's, a splitter's strip) it shows the pixels of its first
+// paint, and those of the same form made afresh.
+
+#include "platform/components/Form.h"
+#include "platform/win/Window.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/boxes/bsSkinListBox.h"
+#include "skin/boxes/bsSkinMemo.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinSplitter.h"
+#include "skin/controls/bsSkinStdLabel.h"
+#include "skin/data/bsCompressedStoredSkin.h"
+#include "skin/data/bsSkinData.h"
+#include "skin/windows/bsSkinForm.h"
+#include "support/FormTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class SkinnedRepaint : public FormTest {
+protected:
+    TbsCompressedStoredSkin stored;
+    TbsSkinData skin;
+
+    bool LoadShippedSkin()
+    {
+        const char* bin = std::getenv("QUENLO_BIN_DIR");
+        const std::string file = std::string(bin && *bin ? bin : "../bin") + "/SkinRes/Default/skin1.skn";
+        if (!std::filesystem::exists(file)) return false;
+        stored.LoadFromCompressedFile(file);
+        return skin.LoadStoredSkin(stored);
+    }
+
+    TForm* MakeForm()
+    {
+        auto* form = new TForm(Application);
+        form->SetBounds(0, 0, 520, 300);
+        (new TbsSkinForm(form))->SetSkinData(&skin);
+        // A group box of transparent boxes (they draw from the group's kept
+        // picture) and a panel whose label makes its boxes replay it.
+        auto* group = new TbsSkinPanel(form);
+        group->SetParent(form);
+        group->SetBounds(8, 8, 240, 120);
+        group->SetSkinDataName("groupbox");
+        group->SetCaptionMode(true);
+        group->SetCaption("Group");
+        auto* panel = new TbsSkinPanel(form);
+        panel->SetParent(form);
+        panel->SetBounds(256, 8, 240, 240);
+        auto* label = new TbsSkinStdLabel(form);
+        label->SetParent(panel);
+        label->SetBounds(8, 8, 100, 16);
+        label->SetCaption("Label");
+        label->SetSkinData(&skin);
+        for (int i = 0; i < 3; ++i) {
+            for (TbsSkinPanel* parent : {group, panel}) {
+                auto* b = new TbsSkinCheckRadioBox(form);
+                b->SetParent(parent);
+                b->SetBounds(10, 28 + i * 26, 150, 22);
+                b->SetCaption("Box " + std::to_string(i + 1));
+                b->SetChecked(i == 0);
+                b->SetSkinData(&skin);
+            }
+        }
+        auto* edit = new TbsSkinEdit(form);
+        edit->SetParent(panel);
+        edit->SetBounds(10, 110, 150, 22);
+        edit->SetText("An edit");
+        edit->SetSkinData(&skin);
+        auto* combo = new TbsSkinComboBox(form);
+        combo->SetParent(panel);
+        combo->SetBounds(10, 140, 150, 22);
+        combo->Items()->Add("Everyone");
+        combo->SetItemIndex(0);
+        combo->SetSkinData(&skin);
+        auto* memo = new TbsSkinMemo(form);
+        memo->SetParent(form);
+        memo->SetBounds(8, 136, 240, 60);
+        memo->Lines()->Add("A memo line");
+        memo->SetSkinData(&skin);
+        auto* list = new TbsSkinListBox(form);
+        list->SetParent(panel);
+        list->SetBounds(10, 170, 150, 60);
+        for (const char* t : {"One", "Two", "Three", "Four"}) list->Items()->Add(t);
+        list->SetSkinData(&skin);
+        auto* splitter = new TbsSkinSplitter(form);
+        splitter->SetParent(form);
+        splitter->SetSkinDataName("hsplitter");
+        splitter->SetAlign(TAlign::alBottom);
+        splitter->SetSkinData(&skin);
+        form->Show();
+        Pump();
+        win::PaintAllNow();
+        return form;
+    }
+};
+
+TEST_F(SkinnedRepaint, RepaintsShowTheFirstPaintsPixels)
+{
+    if (!LoadShippedSkin()) GTEST_SKIP() << "the shipped skins are not built";
+    TForm* form = MakeForm();
+    const win::Image first = win::headless::WindowImage(form->Handle());
+    for (int i = 0; i < 3; ++i)
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                              win::RDW_FRAME);
+    const win::Image again = win::headless::WindowImage(form->Handle());
+    delete form;
+    TForm* fresh = MakeForm();
+    const win::Image afresh = win::headless::WindowImage(fresh->Handle());
+    delete fresh;
+    ASSERT_EQ(first.width, again.width);
+    ASSERT_EQ(first.height, again.height);
+    ASSERT_EQ(first.width, afresh.width);
+    int differ = 0, differFresh = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            differ += first.At(x, y) != again.At(x, y);
+            differFresh += first.At(x, y) != afresh.At(x, y);
+        }
+    EXPECT_EQ(differ, 0) << "pixels changed by the repaints";
+    EXPECT_EQ(differFresh, 0) << "pixels unlike a form made afresh";
+}
+
+} // namespace
