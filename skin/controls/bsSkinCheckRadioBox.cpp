@@ -109,11 +109,7 @@ void TbsSkinCheckRadioBox::SetFlat(bool value)
 
 // ---------------------------------------------------------------- skin and size
 
-bool TbsSkinCheckRadioBox::CanMorph() const
-{
-    const TbsSkinData* d = UsableSkin(SkinData());
-    return Morphing && d && d->EnableSkinEffects;
-}
+bool TbsSkinCheckRadioBox::CanMorph() const { return Morphing && SkinEffectsOn(SkinData()); }
 
 bool TbsSkinCheckRadioBox::IsFocusedBox() { return canFocused_ && HandleAllocated() && Focused(); }
 
@@ -193,39 +189,10 @@ void TbsSkinCheckRadioBox::MorphOrRepaint()
         Repaint();
 }
 
-bool TbsSkinCheckRadioBox::MorphRunning() const { return morphTimer_ && morphTimer_->GetEnabled(); }
-
 void TbsSkinCheckRadioBox::StartMorph()
 {
-    if (MorphRunning()) return;
-    if (!morphTimer_) morphTimer_ = new TTimer(this);
-    morphTimer_->SetInterval(20);
-    morphTimer_->SetOnTimer([this](TObject*) { MorphTick(); });
-    morphTimer_->SetEnabled(true);
-}
-
-void TbsSkinCheckRadioBox::StopMorph()
-{
-    if (morphTimer_) morphTimer_->SetEnabled(false);
-}
-
-void TbsSkinCheckRadioBox::MorphTick()
-{
-    const bool hot = Hot();
-    if (SkinElementIndex == -1 || !CanMorph()) {
-        MorphKf = hot ? 1 : 0;
-        StopMorph();
-        return;
-    }
-    if (hot && MorphKf < 1 - 1e-9) {
-        MorphKf += 0.2;
-    } else if (!hot && MorphKf > 1e-9) {
-        MorphKf -= 0.2;
-    } else {
-        MorphKf = hot ? 1 : 0;
-        StopMorph();
-    }
-    Repaint();
+    morph_.Start(this, {[this] { return Hot(); }, [this] { return SkinElementIndex != -1 && CanMorph(); },
+                        [this] { Repaint(); }});
 }
 
 // ---------------------------------------------------------------- painting
@@ -331,18 +298,7 @@ void TbsSkinCheckRadioBox::Paint()
         to.SetSize(GetWidth(), GetHeight());
         DrawFace(from, SkinRect, false);
         DrawFace(to, ActiveSkinRect, true);
-        TbsEffectBmp a = TbsEffectBmp::CreateFromHandle(from.Handle());
-        const TbsEffectBmp e = TbsEffectBmp::CreateFromHandle(to.Handle());
-        switch (MorphKind) {
-        case mkGradient: a.MorphGrad(e, MorphKf); break;
-        case mkLeftGradient: a.MorphLeftGrad(e, MorphKf); break;
-        case mkRightGradient: a.MorphRightGrad(e, MorphKf); break;
-        case mkLeftSlide: a.MorphLeftSlide(e, MorphKf); break;
-        case mkRightSlide: a.MorphRightSlide(e, MorphKf); break;
-        case mkPush: a.MorphPush(e, MorphKf); break;
-        default: a.Morph(e, MorphKf); break;
-        }
-        a.Draw(dc, 0, 0);
+        DrawMorphedFaces(dc, from, to, MorphKind, MorphKf);
         return;
     }
     TbsBitmap b;

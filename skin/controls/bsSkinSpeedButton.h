@@ -13,6 +13,9 @@
 //
 // ShowCaption False hides the caption; when both WidthWithCaption and
 // WidthWithoutCaption are set the width switches between them.
+//
+// What the family shares lives in its TbsButtonCore (Core()); the members
+// below forward to it.
 
 #include "skin/controls/bsGraphicSkinControl.h"
 #include "skin/controls/bsSkinButton.h"
@@ -22,50 +25,52 @@
 
 class TTimer;
 
-class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues, public TbsButtonMotion {
+class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl,
+                           public TbsButtonSkinValues,
+                           public TbsButtonMotion,
+                           public TbsButtonContentFields {
 public:
     explicit TbsSkinSpeedButton(TComponent* owner);
     ~TbsSkinSpeedButton() override;
     const char* ClassName() const override { return "TbsSkinSpeedButton"; }
 
+    TbsButtonCore& Core() { return core_; }
+    const TbsButtonCore& Core() const { return core_; }
+
     // ---- published state ----
-    bool GetCheckedMode() const { return checkedMode_; }
+    bool GetCheckedMode() const { return core_.CheckedMode; }
     void SetCheckedMode(bool value);
     bool UseSkinSize = true;
     bool UseSkinFontColor = true;
-    const IbsImageList* ImageList = nullptr;
-    int32_t GetImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int32_t value);
+    int32_t GetImageIndex() const { return core_.ImageIndex(); }
+    void SetImageIndex(int32_t value) { core_.SetImageIndex(value); }
     int32_t RepeatInterval = 100;
     bool GetFlat() const { return flat_; }
     void SetFlat(bool value);
     bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
     void SetTransparent(bool value);
-    bool GetDown() const { return down_; }
+    bool GetDown() const { return core_.Down; }
     void SetDown(bool value);
-    int32_t GetGroupIndex() const { return groupIndex_; }
-    void SetGroupIndex(int32_t value) { groupIndex_ = value; }
-    TBitmap* Glyph() { return glyph_.get(); }
-    void SetGlyph(const TBitmap& value);
-    TbsNumGlyphs GetNumGlyphs() const { return numGlyphs_; }
-    void SetNumGlyphs(TbsNumGlyphs value);
-    int32_t GetMargin() const { return margin_; }
-    void SetMargin(int32_t value);
-    int32_t GetSpacing() const { return spacing_; }
-    void SetSpacing(int32_t value);
-    TbsButtonLayout GetLayout() const { return layout_; }
-    void SetLayout(TbsButtonLayout value);
+    int32_t GetGroupIndex() const { return core_.GroupIndex; }
+    void SetGroupIndex(int32_t value) { core_.GroupIndex = value; }
+    TBitmap* Glyph() { return core_.Glyph(); }
+    void SetGlyph(const TBitmap& value) { core_.SetGlyph(value); }
+    TbsNumGlyphs GetNumGlyphs() const { return core_.NumGlyphs(); }
+    void SetNumGlyphs(TbsNumGlyphs value) { core_.SetNumGlyphs(value); }
+    int32_t GetMargin() const { return core_.Margin(); }
+    void SetMargin(int32_t value) { core_.SetMargin(value); }
+    int32_t GetSpacing() const { return core_.Spacing(); }
+    void SetSpacing(int32_t value) { core_.SetSpacing(value); }
+    TbsButtonLayout GetLayout() const { return core_.Layout(); }
+    void SetLayout(TbsButtonLayout value) { core_.SetLayout(value); }
     bool GetShowCaption() const { return showCaption_; }
     void SetShowCaption(bool value);
     int32_t WidthWithCaption = 0;
     int32_t WidthWithoutCaption = 0;
-    TbsSkinImagesMenu* GetSkinImagesMenu() const { return skinImagesMenu_; }
-    // Shows the menu's chosen image (and caption) and follows its choice.
-    void SetSkinImagesMenu(TbsSkinImagesMenu* value);
-    bool UseImagesMenuImage = false;
-    bool UseImagesMenuCaption = false;
+    // The face follows the images menu's choice (UseImagesMenuImage).
+    TbsSkinImagesMenu* GetSkinImagesMenu() const { return core_.ImagesMenu(); }
+    void SetSkinImagesMenu(TbsSkinImagesMenu* value) { core_.SetImagesMenu(value); }
     TNotifyEvent OnClick;
-    TbsButtonPaintEvent OnPaint;
 
     // ---- run-time state ----
     // A menu of a menu speed button is open: the down face shows.
@@ -75,14 +80,15 @@ public:
     virtual void SetTransparentNoRepaint(bool value);
     virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);
     virtual void ButtonClick();
-    int GetGlyphNumber(bool aDown, bool aMouseIn) const;
+    int GetGlyphNumber(bool aDown, bool aMouseIn) const { return core_.GlyphNumber(aDown, aMouseIn); }
 
-    bool SkinEffectsEnabled() const;
-    bool CanMorph() const;
-    bool Animates() const;
+    bool SkinEffectsEnabled() const { return core_.SkinEffectsEnabled(); }
+    bool CanMorph() const { return core_.CanMorph(); }
+    bool Animates() const { return core_.Animates(); }
     // Nothing for a Flat button.
-    void StartAnimation(bool forward);
-    void MorphOrRepaint();
+    void StartAnimation(bool forward) override;
+    // A transparent or flat button repaints, never morphs.
+    void MorphOrRepaint() { core_.MorphOrRepaint(!GetTransparent() && !flat_); }
 
     void GetSkinData() override;
     void CreateControlDefaultImage(TbsBitmap& b) override;
@@ -93,11 +99,11 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
-    bool ButtonIsDown() const override { return down_; }
+    bool ButtonIsDown() const override { return core_.Down; }
     void ButtonSetDown(bool value) override { SetDown(value); }
-    void ButtonDropDown() override { down_ = false; }
-    int32_t ButtonGroup() const override { return groupIndex_; }
-    bool ButtonCheckedMode() const override { return checkedMode_; }
+    void ButtonDropDown() override { core_.Down = false; }
+    int32_t ButtonGroup() const override { return core_.GroupIndex; }
+    bool ButtonCheckedMode() const override { return core_.CheckedMode; }
     TComponent* MotionOwner() override { return this; }
     void MotionRepaint() override { Repaint(); }
     bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
@@ -123,20 +129,11 @@ protected:
     virtual void CMMouseEnter(TMessage& m);
     virtual void CMMouseLeave(TMessage& m);
     // (GroupIndex 0 or not Down) and enabled: hot tracking changes the look.
-    bool Changes() const { return (groupIndex_ == 0 || !down_) && GetEnabled(); }
+    bool Changes() const { return (core_.GroupIndex == 0 || !core_.Down) && GetEnabled(); }
 
 private:
-    TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
     bool noRepaint_ = false;
-    bool checkedMode_ = false;
     bool flat_ = false;
-    bool down_ = false;
     bool showCaption_ = true;
-    int32_t groupIndex_ = 0;
-    int32_t imageIndex_ = 0;
-    std::unique_ptr<TBitmap> glyph_;
-    TbsNumGlyphs numGlyphs_ = 1;
-    int32_t margin_ = -1;
-    int32_t spacing_ = 1;
-    TbsButtonLayout layout_ = blGlyphLeft;
+    TbsButtonCore core_;
 };
