@@ -327,3 +327,36 @@ template <class T> void TbsButtonCore::ReleaseGroup(T* self)
             other->SetDown(false);
     }
 }
+
+// The published members of the family, forwarded to the core of T (its
+// Core()). T adds SetDown and SetGroupIndex: they differ by control.
+template <class T> class TbsButtonPublished {
+public:
+    bool GetCheckedMode() const { return ButtonCore().CheckedMode; }
+    bool GetDown() const { return ButtonCore().Down; }
+    int32_t GetGroupIndex() const { return ButtonCore().GroupIndex; }
+    TBitmap* Glyph() { return ButtonCore().Glyph(); }
+    void SetGlyph(const TBitmap& value) { ButtonCore().SetGlyph(value); }
+    TbsNumGlyphs GetNumGlyphs() const { return ButtonCore().NumGlyphs(); }
+    void SetNumGlyphs(TbsNumGlyphs value) { ButtonCore().SetNumGlyphs(value); }
+    int32_t GetMargin() const { return ButtonCore().Margin(); }
+    void SetMargin(int32_t value) { ButtonCore().SetMargin(value); }
+    int32_t GetSpacing() const { return ButtonCore().Spacing(); }
+    void SetSpacing(int32_t value) { ButtonCore().SetSpacing(value); }
+    TbsButtonLayout GetLayout() const { return ButtonCore().Layout(); }
+    void SetLayout(TbsButtonLayout value) { ButtonCore().SetLayout(value); }
+    int32_t GetImageIndex() const { return ButtonCore().ImageIndex(); }
+    void SetImageIndex(int32_t value) { ButtonCore().SetImageIndex(value); }
+    // The face follows the images menu's choice (UseImagesMenuImage).
+    TbsSkinImagesMenu* GetSkinImagesMenu() const { return ButtonCore().ImagesMenu(); }
+    void SetSkinImagesMenu(TbsSkinImagesMenu* value) { ButtonCore().SetImagesMenu(value); }
+    // 1-based cell of the Glyph strip for a state.
+    int GetGlyphNumber(bool aDown, bool aMouseIn) const { return ButtonCore().GlyphNumber(aDown, aMouseIn); }
+    bool SkinEffectsEnabled() const { return ButtonCore().SkinEffectsEnabled(); }
+    bool CanMorph() const { return ButtonCore().CanMorph(); }
+    bool Animates() const { return ButtonCore().Animates(); }
+
+private:
+    TbsButtonCore& ButtonCore() { return static_cast<T*>(this)->Core(); }
+    const TbsButtonCore& ButtonCore() const { return static_cast<const T*>(this)->Core(); }
+};

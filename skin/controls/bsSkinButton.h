@@ -39,7 +39,8 @@ class TbsBitmap;
 class TbsSkinButton : public TbsSkinCustomControl,
                       public TbsButtonSkinValues,
                       public TbsButtonMotion,
-                      public TbsButtonContentFields {
+                      public TbsButtonContentFields,
+                      public TbsButtonPublished<TbsSkinButton> {
 public:
     explicit TbsSkinButton(TComponent* owner);
     ~TbsSkinButton() override;
@@ -49,7 +50,6 @@ public:
     const TbsButtonCore& Core() const { return core_; }
 
     // ---- published state ----
-    bool GetCheckedMode() const { return core_.CheckedMode; }
     void SetCheckedMode(bool value);
     bool AlwaysShowLayeredFrame = false;
     bool KeyboardClicks = true;
@@ -62,26 +62,9 @@ public:
     int ModalResult = 0;
     bool GetCanFocused() const { return canFocused_; }
     void SetCanFocused(bool value);
-    bool GetDown() const { return core_.Down; }
     void SetDown(bool value);
-    int32_t GetGroupIndex() const { return core_.GroupIndex; }
     void SetGroupIndex(int32_t value);
-    TBitmap* Glyph() { return core_.Glyph(); }
-    void SetGlyph(const TBitmap& value) { core_.SetGlyph(value); }
-    TbsNumGlyphs GetNumGlyphs() const { return core_.NumGlyphs(); }
-    void SetNumGlyphs(TbsNumGlyphs value) { core_.SetNumGlyphs(value); }
-    int32_t GetMargin() const { return core_.Margin(); }
-    void SetMargin(int32_t value) { core_.SetMargin(value); }
-    int32_t GetSpacing() const { return core_.Spacing(); }
-    void SetSpacing(int32_t value) { core_.SetSpacing(value); }
-    TbsButtonLayout GetLayout() const { return core_.Layout(); }
-    void SetLayout(TbsButtonLayout value) { core_.SetLayout(value); }
-    // The face follows the images menu's choice (UseImagesMenuImage).
-    TbsSkinImagesMenu* GetSkinImagesMenu() const { return core_.ImagesMenu(); }
-    void SetSkinImagesMenu(TbsSkinImagesMenu* value) { core_.SetImagesMenu(value); }
     void ImagesMenuChanged() { Repaint(); }
-    int32_t GetImageIndex() const { return core_.ImageIndex(); }
-    void SetImageIndex(int32_t value) { core_.SetImageIndex(value); }
     TNotifyEvent OnClick;
 
     // ---- run-time state ----
@@ -95,13 +78,9 @@ public:
     virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);
     virtual void ButtonClick();
     // 1-based cell of the Glyph strip for a state.
-    int GetGlyphNumber(bool aDown, bool aMouseIn) const { return core_.GlyphNumber(aDown, aMouseIn); }
 
-    bool SkinEffectsEnabled() const { return core_.SkinEffectsEnabled(); }
-    bool CanMorph() const { return core_.CanMorph(); }
     bool IsFocusedButton();
     bool Hot() { return MouseIn || IsFocusedButton(); }
-    bool Animates() const { return core_.Animates(); }
     void ShowGlowLayer();
     void HideGlowLayer();
 

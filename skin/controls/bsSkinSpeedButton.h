@@ -28,7 +28,8 @@ class TTimer;
 class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl,
                            public TbsButtonSkinValues,
                            public TbsButtonMotion,
-                           public TbsButtonContentFields {
+                           public TbsButtonContentFields,
+                           public TbsButtonPublished<TbsSkinSpeedButton> {
 public:
     explicit TbsSkinSpeedButton(TComponent* owner);
     ~TbsSkinSpeedButton() override;
@@ -38,38 +39,20 @@ public:
     const TbsButtonCore& Core() const { return core_; }
 
     // ---- published state ----
-    bool GetCheckedMode() const { return core_.CheckedMode; }
     void SetCheckedMode(bool value);
     bool UseSkinSize = true;
     bool UseSkinFontColor = true;
-    int32_t GetImageIndex() const { return core_.ImageIndex(); }
-    void SetImageIndex(int32_t value) { core_.SetImageIndex(value); }
     int32_t RepeatInterval = 100;
     bool GetFlat() const { return flat_; }
     void SetFlat(bool value);
     bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
     void SetTransparent(bool value);
-    bool GetDown() const { return core_.Down; }
     void SetDown(bool value);
-    int32_t GetGroupIndex() const { return core_.GroupIndex; }
     void SetGroupIndex(int32_t value) { core_.GroupIndex = value; }
-    TBitmap* Glyph() { return core_.Glyph(); }
-    void SetGlyph(const TBitmap& value) { core_.SetGlyph(value); }
-    TbsNumGlyphs GetNumGlyphs() const { return core_.NumGlyphs(); }
-    void SetNumGlyphs(TbsNumGlyphs value) { core_.SetNumGlyphs(value); }
-    int32_t GetMargin() const { return core_.Margin(); }
-    void SetMargin(int32_t value) { core_.SetMargin(value); }
-    int32_t GetSpacing() const { return core_.Spacing(); }
-    void SetSpacing(int32_t value) { core_.SetSpacing(value); }
-    TbsButtonLayout GetLayout() const { return core_.Layout(); }
-    void SetLayout(TbsButtonLayout value) { core_.SetLayout(value); }
     bool GetShowCaption() const { return showCaption_; }
     void SetShowCaption(bool value);
     int32_t WidthWithCaption = 0;
     int32_t WidthWithoutCaption = 0;
-    // The face follows the images menu's choice (UseImagesMenuImage).
-    TbsSkinImagesMenu* GetSkinImagesMenu() const { return core_.ImagesMenu(); }
-    void SetSkinImagesMenu(TbsSkinImagesMenu* value) { core_.SetImagesMenu(value); }
     TNotifyEvent OnClick;
 
     // ---- run-time state ----
@@ -80,11 +63,7 @@ public:
     virtual void SetTransparentNoRepaint(bool value);
     virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);
     virtual void ButtonClick();
-    int GetGlyphNumber(bool aDown, bool aMouseIn) const { return core_.GlyphNumber(aDown, aMouseIn); }
 
-    bool SkinEffectsEnabled() const { return core_.SkinEffectsEnabled(); }
-    bool CanMorph() const { return core_.CanMorph(); }
-    bool Animates() const { return core_.Animates(); }
     // Nothing for a Flat button.
     void StartAnimation(bool forward) override;
     // A transparent or flat button repaints, never morphs.
