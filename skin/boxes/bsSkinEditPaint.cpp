@@ -185,18 +185,8 @@ void TbsSkinCustomEdit::DrawDisabledText(HDC dc)
 {
     TCanvas c;
     c.SetHandle(dc);
-    TbsSkinData* data = SkinData();
-    if (Skinned() && UseSkinFont) {
-        c.Font()->SetName(fontName_);
-        c.Font()->SetHeight(fontHeight_);
-        c.Font()->SetStyle(fontStyle_);
-        c.Font()->SetColor(disabledFontColor_);
-    } else {
-        c.Font()->Assign(*defaultFont_);
-        c.Font()->SetColor(Skinned() ? disabledFontColor_ : clGrayText);
-    }
-    c.Font()->SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                            : defaultFont_->GetCharset());
+    SkinFaceFont(*c.Font(), Skinned() && UseSkinFont, fontName_, fontHeight_, fontStyle_, *defaultFont_, SkinData());
+    c.Font()->SetColor(Skinned() ? disabledFontColor_ : clGrayText);
     const RECT area{0, 0, RectW(textRect_), RectH(textRect_)};
     const std::string text = GetText();
     const int tw = c.TextWidth(text);

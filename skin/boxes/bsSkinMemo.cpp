@@ -343,17 +343,8 @@ void TbsSkinMemo::DrawDisabledLines(HDC dc)
 {
     TCanvas c;
     c.SetHandle(dc);
-    TbsSkinData* data = SkinData();
-    if (Skinned() && UseSkinFont) {
-        c.Font()->SetName(fontName_);
-        c.Font()->SetHeight(fontHeight_);
-        c.Font()->SetStyle(fontStyle_);
-    } else {
-        c.Font()->Assign(*defaultFont_);
-    }
+    SkinFaceFont(*c.Font(), Skinned() && UseSkinFont, fontName_, fontHeight_, fontStyle_, *defaultFont_, SkinData());
     c.Font()->SetColor(disabledColor_);
-    c.Font()->SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                            : defaultFont_->GetCharset());
     c.Brush()->SetStyle(TBrushStyle::bsClear);
     TCanvas probe;
     probe.SetHandle(dc);

@@ -79,19 +79,24 @@ TColor TbsButtonSkinValues::FaceColor(bool enabled, bool useSkinFontColor, TColo
     return aMouseIn ? ActiveFontColor : FontColor;
 }
 
-win::RECT TbsButtonSkinValues::AnimationCell(int n, const win::RECT& skinRect) const
+win::RECT FrameStripCell(const win::RECT& strip, int count, int n, const win::RECT& face)
 {
-    win::RECT cell = AnimateSkinRect;
-    if (RectWidth(AnimateSkinRect) > RectWidth(skinRect)) {
-        const int w = RectWidth(AnimateSkinRect) / FrameCount;
-        cell.left = AnimateSkinRect.left + w * (n - 1);
-        cell.right = AnimateSkinRect.left + w * n;
+    win::RECT cell = strip;
+    if (RectWidth(strip) > RectWidth(face)) {
+        const int w = RectWidth(strip) / count;
+        cell.left = strip.left + w * (n - 1);
+        cell.right = strip.left + w * n;
     } else {
-        const int h = RectHeight(AnimateSkinRect) / FrameCount;
-        cell.top = AnimateSkinRect.top + h * (n - 1);
-        cell.bottom = AnimateSkinRect.top + h * n;
+        const int h = RectHeight(strip) / count;
+        cell.top = strip.top + h * (n - 1);
+        cell.bottom = strip.top + h * n;
     }
     return cell;
+}
+
+win::RECT TbsButtonSkinValues::AnimationCell(int n, const win::RECT& skinRect) const
+{
+    return FrameStripCell(AnimateSkinRect, FrameCount, n, skinRect);
 }
 
 
@@ -285,31 +290,14 @@ void TbsButtonCore::SetNumGlyphs(TbsNumGlyphs value)
 
 void TbsButtonCore::SetMargin(int32_t value)
 {
-    if (value == margin_ || value < -1) return;
-    margin_ = value;
-    parts_.Control.Repaint();
+    if (value >= -1) Change(margin_, value);
 }
 
-void TbsButtonCore::SetSpacing(int32_t value)
-{
-    if (value == spacing_) return;
-    spacing_ = value;
-    parts_.Control.Repaint();
-}
+void TbsButtonCore::SetSpacing(int32_t value) { Change(spacing_, value); }
 
-void TbsButtonCore::SetLayout(TbsButtonLayout value)
-{
-    if (value == layout_) return;
-    layout_ = value;
-    parts_.Control.Repaint();
-}
+void TbsButtonCore::SetLayout(TbsButtonLayout value) { Change(layout_, value); }
 
-void TbsButtonCore::SetImageIndex(int32_t value)
-{
-    if (value == imageIndex_) return;
-    imageIndex_ = value;
-    parts_.Control.Repaint();
-}
+void TbsButtonCore::SetImageIndex(int32_t value) { Change(imageIndex_, value); }
 
 void TbsButtonCore::SetImagesMenu(TbsSkinImagesMenu* value)
 {

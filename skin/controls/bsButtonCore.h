@@ -14,7 +14,9 @@
 //    the opening and close-up of their menus.
 // The moving parts (morph, frame animation and repeat timers, and the click
 // rules of a press and release) are TbsButtonMotion, which the control
-// answers; the check box runs its own morph with a TbsMorphStepper.
+// answers; the check box runs its own morph with a TbsMorphStepper. A control of
+// the family derives from TbsButtonFamily, which forwards its published
+// members to the core.
 
 #include "platform/components/Control.h"
 #include "platform/components/Timer.h"
@@ -64,6 +66,10 @@ struct TbsButtonSkinValues {
     // The cell of AnimateSkinRect for frame n (1-based) of FrameCount.
     win::RECT AnimationCell(int n, const win::RECT& skinRect) const;
 };
+
+// Cell n (1-based) of count frames laid along strip: across when the strip
+// is wider than face, else down.
+win::RECT FrameStripCell(const win::RECT& strip, int count, int n, const win::RECT& face);
 
 // Blends `from` towards `to` by kf with kind's routine and draws it at (0,0).
 void DrawMorphedFaces(win::HDC dc, const TbsBitmap& from, const TbsBitmap& to, TbsMorphKind kind, double kf);
@@ -305,6 +311,14 @@ public:
     void DrawToolParts(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool, bool trackMode, bool menuTracking) const;
 
 private:
+    // field := value with a repaint, when it changes.
+    template <class V> void Change(V& field, V value)
+    {
+        if (field == value) return;
+        field = value;
+        parts_.Control.Repaint();
+    }
+
     TbsButtonParts parts_;
     std::unique_ptr<TBitmap> glyph_;
     TbsNumGlyphs numGlyphs_ = 1;
@@ -328,11 +342,19 @@ template <class T> void TbsButtonCore::ReleaseGroup(T* self)
     }
 }
 
-// The published members of the family, forwarded to the core of T (its
-// Core()). T adds SetDown and SetGroupIndex: they differ by control.
-template <class T> class TbsButtonPublished {
+// What a control of the family is besides its kind of control: the skin
+// values, the motion it answers, the content fields, and the published
+// members forwarded to the core of T (its Core()). T adds SetDown and
+// SetGroupIndex: they differ by control.
+template <class T>
+class TbsButtonFamily : public TbsButtonSkinValues, public TbsButtonMotion, public TbsButtonContentFields {
 public:
     bool GetCheckedMode() const { return ButtonCore().CheckedMode; }
+    // A checked button leaves its group (-1) and comes back to none (0).
+    void SetCheckedMode(bool value)
+    {
+        if (const auto group = ButtonCore().SetCheckedMode(value)) static_cast<T*>(this)->SetGroupIndex(*group);
+    }
     bool GetDown() const { return ButtonCore().Down; }
     int32_t GetGroupIndex() const { return ButtonCore().GroupIndex; }
     TBitmap* Glyph() { return ButtonCore().Glyph(); }

@@ -30,11 +30,6 @@ TbsSkinButton::~TbsSkinButton()
 
 // ---------------------------------------------------------------- writers
 
-void TbsSkinButton::SetCheckedMode(bool value)
-{
-    if (const auto group = core_.SetCheckedMode(value)) SetGroupIndex(*group);
-}
-
 void TbsSkinButton::SetDefault(bool value)
 {
     default_ = value;

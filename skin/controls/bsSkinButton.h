@@ -36,11 +36,7 @@ class TbsBitmap;
 
 // BSM_SHOWGLOWLAYER, BSM_HIDEGLOWLAYER: skin/data/bsSkinMessages.h.
 
-class TbsSkinButton : public TbsSkinCustomControl,
-                      public TbsButtonSkinValues,
-                      public TbsButtonMotion,
-                      public TbsButtonContentFields,
-                      public TbsButtonPublished<TbsSkinButton> {
+class TbsSkinButton : public TbsSkinCustomControl, public TbsButtonFamily<TbsSkinButton> {
 public:
     explicit TbsSkinButton(TComponent* owner);
     ~TbsSkinButton() override;
@@ -50,7 +46,6 @@ public:
     const TbsButtonCore& Core() const { return core_; }
 
     // ---- published state ----
-    void SetCheckedMode(bool value);
     bool AlwaysShowLayeredFrame = false;
     bool KeyboardClicks = true;
     bool UseSkinFontColor = true;

@@ -28,11 +28,6 @@ TbsSkinSpeedButton::~TbsSkinSpeedButton()
 
 // ---------------------------------------------------------------- writers
 
-void TbsSkinSpeedButton::SetCheckedMode(bool value)
-{
-    if (const auto group = core_.SetCheckedMode(value)) SetGroupIndex(*group);
-}
-
 void TbsSkinSpeedButton::Notification(TComponent* component, TOperation operation)
 {
     TbsGraphicSkinCustomControl::Notification(component, operation);

@@ -25,11 +25,7 @@
 
 class TTimer;
 
-class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl,
-                           public TbsButtonSkinValues,
-                           public TbsButtonMotion,
-                           public TbsButtonContentFields,
-                           public TbsButtonPublished<TbsSkinSpeedButton> {
+class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonFamily<TbsSkinSpeedButton> {
 public:
     explicit TbsSkinSpeedButton(TComponent* owner);
     ~TbsSkinSpeedButton() override;
@@ -39,7 +35,6 @@ public:
     const TbsButtonCore& Core() const { return core_; }
 
     // ---- published state ----
-    void SetCheckedMode(bool value);
     bool UseSkinSize = true;
     bool UseSkinFontColor = true;
     int32_t RepeatInterval = 100;
