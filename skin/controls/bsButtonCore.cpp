@@ -476,10 +476,7 @@ void TbsButtonCore::MouseLeft(bool changes, bool mayMorph)
 void TbsButtonCore::EnabledChanged()
 {
     TbsButtonMotion& m = parts_.Motion;
-    if (CanMorph()) {
-        m.StopMorph();
-        m.MorphKf = 0;
-    }
+    if (CanMorph()) m.ResetMorph();
     m.MouseIn = false;
     parts_.Control.Repaint();
 }

@@ -105,6 +105,12 @@ public:
     // Nothing while it runs.
     void Start(TComponent* owner, Hooks hooks);
     void Stop() { StopButtonTimer(timer_); }
+    // Stopped on the normal face (the control was enabled or disabled).
+    void Reset()
+    {
+        Stop();
+        kf_ = 0;
+    }
 
 private:
     void Tick();
@@ -136,6 +142,7 @@ public:
     bool RepeatRunning() const { return ButtonTimerRunning(repeatTimer_); }
     void StartMorph();
     void StopMorph() { morph_.Stop(); }
+    void ResetMorph() { morph_.Reset(); }
     // A speed button answers it: a flat one shows no frames.
     virtual void StartAnimation(bool forward);
     void StopAnimation();
@@ -377,8 +384,28 @@ public:
     bool SkinEffectsEnabled() const { return ButtonCore().SkinEffectsEnabled(); }
     bool CanMorph() const { return ButtonCore().CanMorph(); }
     bool Animates() const { return ButtonCore().Animates(); }
+    bool UseSkinSize = true;
+    bool UseSkinFontColor = true;
+    int32_t RepeatInterval = 100;
+
+protected:
+    // The motion's hooks, answered alike by every button (T answers
+    // MotionHot).
+    bool ButtonIsDown() const override { return ButtonCore().Down; }
+    void ButtonSetDown(bool value) override { Self().SetDown(value); }
+    void ButtonDropDown() override { ButtonCore().Down = false; }
+    int32_t ButtonGroup() const override { return ButtonCore().GroupIndex; }
+    bool ButtonCheckedMode() const override { return ButtonCore().CheckedMode; }
+    TComponent* MotionOwner() override { return &Self(); }
+    void MotionRepaint() override { Self().Repaint(); }
+    bool MotionCanMorph() override { return Self().SkinElementIndex != -1 && CanMorph(); }
+    void MotionClick() override { Self().ButtonClick(); }
+    int32_t MotionFrameCount() const override { return FrameCount; }
+    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
+    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
 
 private:
+    T& Self() { return *static_cast<T*>(this); }
     TbsButtonCore& ButtonCore() { return static_cast<T*>(this)->Core(); }
     const TbsButtonCore& ButtonCore() const { return static_cast<const T*>(this)->Core(); }
 };

@@ -108,13 +108,7 @@ void TbsSkinButton::BeforeChangeSkinData()
 void TbsSkinButton::Paint()
 {
     GetSkinData();
-    if (SkinElementIndex == -1 || !Picture || !Picture->Handle()) {
-        TbsSkinControl::Paint();
-        return;
-    }
-    if (GetWidth() < 1 || GetHeight() < 1) return;
-    int w = GetWidth(), h = GetHeight();
-    CalcSize(w, h);
+    if (!FitForPaint()) return;
     const win::HDC dc = Canvas()->GetHandle();
     if (GetEnabled() && core_.PaintMorph(dc, GetWidth(), GetHeight(),
                                          [this](TbsBitmap& b, const win::RECT& r, bool aDown, bool aMouseIn) {
@@ -342,10 +336,8 @@ void TbsSkinButton::CMDialogKey(TMessage& m)
 
 void TbsSkinButton::CMDialogChar(TMessage& m)
 {
-    if (IsAccel(unsigned(m.WParam), GetCaption()) && canFocused_ && CanFocus()) {
-        SetFocus();
+    if (AccelFocus(m, canFocused_)) {
         ButtonClick();
-        m.Result = 1;
         return;
     }
     TbsSkinCustomControl::Dispatch(m);
@@ -420,8 +412,7 @@ void TbsSkinButton::Dispatch(TMessage& m)
         return;
     case win::WM_ERASEBKGND:
         // Outside its own paint the button draws itself into the given DC.
-        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
-        m.Result = 1;
+        EraseMessage(m);
         return;
     case BSM_SHOWGLOWLAYER: ShowGlowLayer(); return;
     case BSM_HIDEGLOWLAYER: HideGlowLayer(); return;

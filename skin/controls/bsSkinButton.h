@@ -48,9 +48,6 @@ public:
     // ---- published state ----
     bool AlwaysShowLayeredFrame = false;
     bool KeyboardClicks = true;
-    bool UseSkinFontColor = true;
-    bool UseSkinSize = true;
-    int32_t RepeatInterval = 100;
     bool GetDefault() const { return default_; }
     void SetDefault(bool value);
     bool Cancel = false;
@@ -91,19 +88,7 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
-    bool ButtonIsDown() const override { return core_.Down; }
-    void ButtonSetDown(bool value) override { SetDown(value); }
-    void ButtonDropDown() override { core_.Down = false; }
-    int32_t ButtonGroup() const override { return core_.GroupIndex; }
-    bool ButtonCheckedMode() const override { return core_.CheckedMode; }
-    TComponent* MotionOwner() override { return this; }
-    void MotionRepaint() override { Repaint(); }
-    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
     bool MotionHot() override { return Hot(); }
-    void MotionClick() override { ButtonClick(); }
-    int32_t MotionFrameCount() const override { return FrameCount; }
-    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
-    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Paint() override;
     bool CachesPaint() const override { return true; }
     void CreateWnd() override;

@@ -284,13 +284,7 @@ void TbsSkinCheckRadioBox::Paint()
         if (GetWidth() > 0 && GetHeight() > 0) PaintFlat();
         return;
     }
-    if (SkinElementIndex == -1 || !Picture || !Picture->Handle()) {
-        TbsSkinControl::Paint();
-        return;
-    }
-    if (GetWidth() < 1 || GetHeight() < 1) return;
-    int w = GetWidth(), h = GetHeight();
-    CalcSize(w, h);
+    if (!FitForPaint()) return;
     const win::HDC dc = Canvas()->GetHandle();
     if (CanMorph() && MorphKf > 0 && MorphKf < 1) {
         TbsBitmap from, to;
@@ -439,12 +433,7 @@ void TbsSkinCheckRadioBox::MouseUp(TMouseButton button, TShiftState shift, int x
 void TbsSkinCheckRadioBox::WndProc(TMessage& m)
 {
     if (canFocused_) {
-        switch (m.Msg) {
-        case win::WM_KEYUP:
-            if (m.WParam == win::VK_SPACE && HandleAllocated() && Focused()) Toggle();
-            break;
-        default: break;
-        }
+        if (m.Msg == win::WM_KEYUP && m.WParam == win::VK_SPACE && HandleAllocated() && Focused()) Toggle();
         if (FocusOnClick(*this, Designing(), ClicksDisabled, m)) return;
     }
     TbsSkinCustomControl::WndProc(m);
@@ -465,20 +454,15 @@ void TbsSkinCheckRadioBox::Dispatch(TMessage& m)
         Repaint();
         return;
     case CM_DIALOGCHAR:
-        if (IsAccel(unsigned(m.WParam), GetCaption()) && canFocused_ && CanFocus()) {
-            SetFocus();
+        if (AccelFocus(m, canFocused_)) {
             Toggle();
-            m.Result = 1;
             return;
         }
         TbsSkinCustomControl::Dispatch(m);
         return;
     case CM_ENABLEDCHANGED:
         TbsSkinCustomControl::Dispatch(m);
-        if (CanMorph()) {
-            StopMorph();
-            MorphKf = 0;
-        }
+        if (CanMorph()) morph_.Reset();
         MouseIn = false;
         Repaint();
         return;
@@ -497,8 +481,7 @@ void TbsSkinCheckRadioBox::Dispatch(TMessage& m)
         if (flat_) Repaint();
         return;
     case win::WM_ERASEBKGND:
-        if (!flat_ && !InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
-        m.Result = 1;
+        EraseMessage(m, !flat_);
         return;
     default: TbsSkinCustomControl::Dispatch(m);
     }

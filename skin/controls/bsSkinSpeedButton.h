@@ -35,9 +35,6 @@ public:
     const TbsButtonCore& Core() const { return core_; }
 
     // ---- published state ----
-    bool UseSkinSize = true;
-    bool UseSkinFontColor = true;
-    int32_t RepeatInterval = 100;
     bool GetFlat() const { return flat_; }
     void SetFlat(bool value);
     bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
@@ -73,19 +70,7 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
-    bool ButtonIsDown() const override { return core_.Down; }
-    void ButtonSetDown(bool value) override { SetDown(value); }
-    void ButtonDropDown() override { core_.Down = false; }
-    int32_t ButtonGroup() const override { return core_.GroupIndex; }
-    bool ButtonCheckedMode() const override { return core_.CheckedMode; }
-    TComponent* MotionOwner() override { return this; }
-    void MotionRepaint() override { Repaint(); }
-    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
     bool MotionHot() override { return MouseIn; }
-    void MotionClick() override { ButtonClick(); }
-    int32_t MotionFrameCount() const override { return FrameCount; }
-    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
-    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
