@@ -481,6 +481,19 @@ void TbsButtonCore::EnabledChanged()
     parts_.Control.Repaint();
 }
 
+void TbsButtonCore::StopMotion()
+{
+    TbsButtonMotion& m = parts_.Motion;
+    m.StopMorph();
+    m.StopAnimation();
+    m.MorphKf = 0;
+}
+
+void TbsButtonCore::LandMorph(bool hot)
+{
+    if (CanMorph() && parts_.Element != -1 && hot) parts_.Motion.MorphKf = 1;
+}
+
 // ---------------------------------------------------------------- menu buttons
 
 void TbsButtonCore::SetPopupMenu(TbsSkinPopupMenu* value)

@@ -284,6 +284,10 @@ public:
     void MouseLeft(bool changes, bool mayMorph = true);
     // The control was enabled or disabled: no morph, not hot.
     void EnabledChanged();
+    // Around a change of skin: the morph and frames stop on the normal face
+    // (before), then a hot button shows its active face at once (after).
+    void StopMotion();
+    void LandMorph(bool hot);
 
     // ---- menu buttons ----
     TbsSkinPopupMenu* PopupMenu() const { return popupMenu_; }

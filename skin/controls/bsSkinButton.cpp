@@ -89,11 +89,9 @@ void TbsSkinButton::CalcSize(int& w, int& h)
 
 void TbsSkinButton::ChangeSkinData()
 {
-    StopMorph();
-    StopAnimation();
-    MorphKf = 0;
+    core_.StopMotion();
     TbsSkinCustomControl::ChangeSkinData();
-    if (CanMorph() && SkinElementIndex != -1 && Hot()) MorphKf = 1;
+    core_.LandMorph(Hot());
     if (MouseIn && HandleAllocated()) win::PostMessage(Handle(), BSM_SHOWGLOWLAYER, 0, 0);
 }
 

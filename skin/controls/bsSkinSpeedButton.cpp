@@ -95,11 +95,9 @@ void TbsSkinSpeedButton::CalcSize(int& w, int& h)
 
 void TbsSkinSpeedButton::ChangeSkinData()
 {
-    StopAnimation();
-    StopMorph();
-    MorphKf = 0;
+    core_.StopMotion();
     TbsGraphicSkinCustomControl::ChangeSkinData();
-    if (CanMorph() && SkinElementIndex != -1 && MouseIn && !GetTransparent()) MorphKf = 1;
+    core_.LandMorph(MouseIn && !GetTransparent());
 }
 
 void TbsSkinSpeedButton::Loaded()
