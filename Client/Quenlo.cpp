@@ -1,6 +1,6 @@
 // Quenlo: the chat client's executable.
 
-#include "Client/ClientUI/app/MainBlock.h"
+#include "Client/ClientUI/shell/MainBlock.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "libs/sdk/ClientEngine.h" // SetApplication, linked at load time
 #include "platform/win/StartUp.h"

@@ -2,12 +2,12 @@
 // emoticons, coloured words, seals with their pictures, the word filter, the
 // resource pack and its icon strip) against reading the same files' bytes.
 
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/EmotionManager.h"
-#include "Client/ClientUI/app/FilterWords.h"
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/core/EmotionManager.h"
+#include "Client/ClientUI/core/FilterWords.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/SealList.h"
 
 #include "platform/win/Files.h"
 

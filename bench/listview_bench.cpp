@@ -1,13 +1,17 @@
 // A report list view of 10,000 rows in three columns, scrolled by one page
 // through its skinned bar up to the repaint on the headless display, in
 // the default look and with rows painted from the program's skin, against
-// copying the same area with one plain blit.
+// copying the same area with one plain blit. The same for an icon view of
+// 10,000 gifts (30 x 30 pictures in 43 x 54 cells). And adding 10,000
+// items to an icon view against adding them to a report view.
 
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/ImageList.h"
 #include "skin/controls/bsSkinListView.h"
 #include "skin/controls/bsSkinScrollBar.h"
 #include "skin/data/bsCompressedStoredSkin.h"
@@ -102,5 +106,104 @@ void BM_PlainBlitOfTheSameArea(benchmark::State& state)
 BENCHMARK(BM_ListViewPageDefaultLook)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListViewPageSkinnedRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainBlitOfTheSameArea)->Unit(benchmark::kMicrosecond);
+
+// The gift shelf's look at scale: an icon view with large pictures.
+struct IconFixture {
+    TForm* form = nullptr;
+    TbsSkinListView* lv = nullptr;
+    TbsSkinScrollBar* bar = nullptr;
+    TImageList* images = nullptr;
+
+    IconFixture()
+    {
+        win::headless::Use();
+        form = new TForm(Application);
+        form->SetBounds(0, 0, 420, 640);
+        images = new TImageList(form);
+        images->SetSize(30, 30);
+        for (int i = 0; i < 8; ++i) {
+            TBitmap b;
+            b.SetSize(30, 30);
+            b.Canvas()->Brush()->SetColor(TColor(0x203040 * (i + 1) & 0xFFFFFF));
+            b.Canvas()->FillRect(win::RECT{0, 0, 30, 30});
+            images->AddMasked(&b, clNone);
+        }
+        lv = new TbsSkinListView(form);
+        lv->SetParent(form);
+        lv->SetBounds(0, 0, 380, 600);
+        lv->SetViewStyle(TViewStyle::vsIcon);
+        lv->SetLargeImages(images);
+        lv->SetIconSpacing(43, 54);
+        for (int i = 0; i < 10000; ++i) {
+            TListItem* it = lv->AddItem();
+            it->SetCaption("gift" + std::to_string(i % 100));
+            it->SetImageIndex(i % 8);
+        }
+        bar = new TbsSkinScrollBar(form);
+        bar->SetParent(form);
+        bar->SetKind(TScrollBarKind::sbVertical);
+        bar->SetBounds(380, 0, 19, 600);
+        lv->SetVScrollBar(bar);
+        form->Show();
+        win::PaintAllNow();
+        lv->Item(5)->SetSelected(true);
+    }
+};
+
+IconFixture& Icons()
+{
+    static IconFixture* f = new IconFixture;
+    return *f;
+}
+
+void BM_IconViewPage(benchmark::State& state)
+{
+    IconFixture& f = Icons();
+    win::PaintAllNow();
+    int step = f.bar->GetPageSize();
+    for (auto _ : state) {
+        if (f.bar->GetPosition() + step > f.bar->GetMax() - step || f.bar->GetPosition() + step < 0) step = -step;
+        f.bar->SetPosition(f.bar->GetPosition() + step);
+        win::PaintAllNow();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// 10,000 items added to a shown list view of the given style.
+void Add10000(benchmark::State& state, TViewStyle style)
+{
+    win::headless::Use();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* form = new TForm(Application);
+        form->SetBounds(0, 0, 420, 640);
+        auto* lv = new TbsSkinListView(form);
+        lv->SetParent(form);
+        lv->SetBounds(0, 0, 380, 600);
+        lv->SetViewStyle(style);
+        lv->AddColumn()->SetWidth(160);
+        lv->SetIconSpacing(43, 54);
+        form->Show();
+        win::PaintAllNow();
+        state.ResumeTiming();
+        for (int i = 0; i < 10000; ++i) {
+            TListItem* it = lv->AddItem();
+            it->SetCaption("gift" + std::to_string(i % 100));
+            it->SetImageIndex(i % 8);
+        }
+        win::PaintAllNow();
+        state.PauseTiming();
+        delete form;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_Add10000Report(benchmark::State& state) { Add10000(state, TViewStyle::vsReport); }
+void BM_Add10000Icon(benchmark::State& state) { Add10000(state, TViewStyle::vsIcon); }
+
+BENCHMARK(BM_IconViewPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Add10000Report)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add10000Icon)->Unit(benchmark::kMillisecond);
 
 } // namespace

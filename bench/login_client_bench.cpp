@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Client/ClientUI/app/LoginExchange.h"
+#include "Client/ClientUI/shell/LoginExchange.h"
 #include "platform/win/Synchronize.h"
 #include "server/DemoServer.h"
 

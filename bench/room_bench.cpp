@@ -5,8 +5,8 @@
 // repaint of an entered room window with the shipped skins against a plain
 // copy of its 1008 x 720 frame.
 
-#include "Client/ClientUI/app/MD5.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/components/Application.h"

@@ -5,14 +5,17 @@
 // - BM_StdSort: std::stable_sort of 10,000 ready records by the same key, the
 //   floor any ranked list has to pay;
 // - the counter BytesPerMember of BM_AddAndRank: heap growth of the form with
-//   10,000 members over the same form empty, divided by 10,000.
+//   10,000 members over the same form empty, divided by 10,000;
+// - BM_Leave / BM_ModelLeave: the same 10,000 leaving again, one by one in
+//   arrival order, through the list shown on a form or the records alone; the
+//   counter BytesLeft is the heap the form still holds over the same form
+//   empty once they all left.
 
-#include "Client/ClientUI/room/UserListPanel.h"
-#include "platform/components/Application.h"
-#include "platform/components/Form.h"
-#include "platform/components/Panel.h"
-#include "platform/win/Window.h"
+#include "bench/UserListForm.h"
+
 #include "platform/win/drivers/headless/Headless.h"
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -53,30 +56,41 @@ void Setup()
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+std::vector<TRoomMember> Members()
+{
+    std::vector<TRoomMember> members;
+    for (int i = 0; i < kMembers; ++i)
+        members.push_back(Member(i));
+    return members;
+}
+
+// The members into the records alone, as one burst.
+void AddAll(TUserListRows& rows, const std::vector<TRoomMember>& members)
+{
+    rows.Defer();
+    for (const TRoomMember& m : members)
+        rows.AddUser(m.UserID, m.NickName, 0, m.Role, m.Level, m.Star, m.MicState, m.FaceIndex, m.HasCamera, false,
+                     false, -1);
+    rows.Flush();
+}
+
 void BM_AddAndRank(benchmark::State& state)
 {
     Setup();
     double perMember = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* f = new TForm(Application);
-        f->SetBounds(0, 0, 300, 600);
-        auto* host = new TPanel(f);
-        host->SetParent(f);
-        host->SetAlign(TAlign::alClient);
-        auto* list = new TUserListPanel(f, host);
+        auto f = std::make_unique<TUserListForm>();
         f->Show();
-        win::PaintAllNow();
         const size_t empty = HeapInUse();
         state.ResumeTiming();
         for (int i = 0; i < kMembers; ++i)
-            list->AddUser(Member(i));
-        list->Rows.Flush(); // what the room's next message turn does
+            f->list->AddUser(Member(i));
+        f->list->Rows.Flush(); // what the room's next message turn does
         state.PauseTiming();
         perMember = static_cast<double>(HeapInUse() - empty) / kMembers;
-        benchmark::DoNotOptimize(list->Rows.RowCount());
-        delete list;
-        f->Free();
+        benchmark::DoNotOptimize(f->list->Rows.RowCount());
+        f.reset();
         state.ResumeTiming();
     }
     state.counters["BytesPerMember"] = perMember;
@@ -85,16 +99,10 @@ void BM_AddAndRank(benchmark::State& state)
 
 void BM_ModelAddAndRank(benchmark::State& state)
 {
-    std::vector<TRoomMember> members;
-    for (int i = 0; i < kMembers; ++i)
-        members.push_back(Member(i));
+    const std::vector<TRoomMember> members = Members();
     for (auto _ : state) {
         TUserListRows rows;
-        rows.Defer();
-        for (const TRoomMember& m : members)
-            rows.AddUser(m.UserID, m.NickName, 0, m.Role, m.Level, m.Star, m.MicState, m.FaceIndex, m.HasCamera,
-                         false, false, -1);
-        rows.Flush();
+        AddAll(rows, members);
         benchmark::DoNotOptimize(rows.RowCount());
     }
     state.SetItemsProcessed(state.iterations() * kMembers);
@@ -118,7 +126,53 @@ void BM_StdSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
 
+void BM_Leave(benchmark::State& state)
+{
+    Setup();
+    double left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<TUserListForm>();
+        f->Show();
+        const size_t empty = HeapInUse();
+        for (int i = 0; i < kMembers; ++i)
+            f->list->AddUser(Member(i));
+        Application->ProcessMessages();
+        win::PaintAllNow();
+        state.ResumeTiming();
+        for (int i = 0; i < kMembers; ++i)
+            f->list->RemoveUser(Member(i).UserID);
+        Application->ProcessMessages(); // the room's next message turn
+        state.PauseTiming();
+        benchmark::DoNotOptimize(f->list->Rows.RowCount());
+        left = static_cast<double>(HeapInUse()) - static_cast<double>(empty);
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.counters["BytesLeft"] = left;
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+void BM_ModelLeave(benchmark::State& state)
+{
+    const std::vector<TRoomMember> members = Members();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TUserListRows rows;
+        AddAll(rows, members);
+        state.ResumeTiming();
+        rows.Defer();
+        for (const TRoomMember& m : members)
+            rows.RemoveUser(m.UserID);
+        rows.Flush();
+        benchmark::DoNotOptimize(rows.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
 BENCHMARK(BM_AddAndRank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Leave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelLeave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelAddAndRank)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
 

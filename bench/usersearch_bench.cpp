@@ -3,10 +3,20 @@
 // floor timed in the same run: reading every searchable byte of every member
 // once. Also the matching alone for queries that hit one member, many, or
 // none, and the rebuild from bare texts, which converts every nickname.
+//
+// BM_ListKeystroke: the keystroke as the user sees it, on the headless
+// display: a letter typed in the member list's search box of a form holding
+// 10,000 members (a quarter of them hit), or the backspace that brings all
+// of them back; timed from the edit's change until the list's rows are
+// rebuilt and the window repainted.
 
 #include "Client/ClientUI/room/UserSearch.h"
 
+#include "bench/UserListForm.h"
 #include "platform/components/Strings.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "skin/controls/bsSkinListView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,5 +142,41 @@ void BM_Keystroke10000(benchmark::State& state) { Keystroke(state, Fill); }
 BENCHMARK(BM_Keystroke10000)->Unit(benchmark::kMillisecond);
 void BM_KeystrokeBareTexts10000(benchmark::State& state) { Keystroke(state, FillConverting); }
 BENCHMARK(BM_KeystrokeBareTexts10000)->Unit(benchmark::kMillisecond);
+
+// range(0): 0 types "x" into the empty box, 1 deletes it again.
+void BM_ListKeystroke(benchmark::State& state)
+{
+    win::headless::Use();
+    TUserListForm shown;
+    TUserListPanel* list = shown.list;
+    for (int i = 0; i < 10000; ++i) {
+        TRoomMember m;
+        m.UserID = 100000 + i;
+        m.NickName = "成员" + std::to_string(i) + (i % 4 == 0 ? "x" : "");
+        m.Role = static_cast<int16_t>(i % 13 == 4 ? 25 : 1);
+        m.Level = static_cast<int16_t>(i % 3 ? 1010 : 2012);
+        list->AddUser(m);
+    }
+    shown.Show();
+    Application->ProcessMessages();
+    win::PaintAllNow();
+    list->edtSearch->SetFocus();
+    const bool type = state.range(0) == 0;
+    int hits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->edtSearch->SetText(type ? "" : "x");
+        win::PaintAllNow();
+        state.ResumeTiming();
+        list->edtSearch->SetText(type ? "x" : "");
+        win::PaintAllNow();
+        state.PauseTiming();
+        hits = list->lvList->ItemCount();
+        state.ResumeTiming();
+    }
+    state.counters["Rows"] = hits;
+    state.SetLabel(type ? "type x" : "backspace");
+}
+BENCHMARK(BM_ListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

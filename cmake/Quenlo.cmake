@@ -53,7 +53,7 @@ set(QUENLO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 # inlines across the batch. A new clash in a batch: rename the helper, or add
 # the file here.
 set(QUENLO_UNITY_SKIP
-  Client/ClientUI/forms/PersonMicLayout.cpp
+  Client/ClientUI/av/PersonMicLayout.cpp
   Client/ClientUI/room/RoomDialogs.cpp
   libs/EngineHost/RoomConnection.cpp
   platform/components/Graphics.cpp
@@ -80,10 +80,10 @@ set(QUENLO_UNITY_SKIP
   skin/data/bsSkinIni.cpp
   skin/menus/bsSkinMenuItem.cpp
   skin/menus/bsSkinPopupWindow.cpp
-  tests/Client/ClientUI/app/Catalogues_test.cpp
-  tests/Client/ClientUI/app/ClientEngineHelper_test.cpp
-  tests/Client/ClientUI/app/DownloadForm_test.cpp
-  tests/Client/ClientUI/app/SkinnedClientSizes_test.cpp
+  tests/Client/ClientUI/core/Catalogues_test.cpp
+  tests/Client/ClientUI/core/ClientEngineHelper_test.cpp
+  tests/Client/ClientUI/shell/DownloadForm_test.cpp
+  tests/Client/ClientUI/shell/SkinnedClientSizes_test.cpp
   tests/Client/ClientUI/av/AVWizard_test.cpp
   tests/Client/ClientUI/av/frameAVShow_test.cpp
   tests/Client/ClientUI/room/GbkToPinyin_test.cpp
@@ -127,14 +127,14 @@ set(QUENLO_UNITY_SKIP
 # through a file-local `registered`; these tests each have helpers of the
 # same names.
 set(QUENLO_UNITY_OFF_TARGETS skingallery skingallery_tests
-  client_app_tests client_av_tests client_room_tests)
+  client_core_tests client_av_tests client_room_tests client_shell_tests)
 
 # Sources compiled as before, without batch, precompiled header or the tests'
 # lighter debug info: with any of them g++ 12 inlines differently and warns
 # falsely (-Warray-bounds in std::string's copy).
 set(QUENLO_PLAIN_SOURCES
-  tests/Client/ClientUI/app/AES_test.cpp
-  tests/Client/ClientUI/app/ClientSocketHelper_test.cpp
+  tests/Client/ClientUI/core/AES_test.cpp
+  tests/Client/ClientUI/core/ClientSocketHelper_test.cpp
   tests/Client/ClientUI/room/Gifts_test.cpp
   tests/Client/ClientUI/room/Reply_test.cpp
   tests/TestEnv.cpp
@@ -187,11 +187,7 @@ function(quenlo_speed_up target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUENLO_UNITY_BATCH})
     foreach(_s IN LISTS _cpp)
       file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_s})
-      # A source built into two libraries stays one object of its own in
-      # each, or a program pulling a batch of one would get it twice.
-      string(MAKE_C_IDENTIFIER "${_s}" _key)
-      get_property(_users GLOBAL PROPERTY QUENLO_USERS_${_key})
-      if(_rel IN_LIST QUENLO_UNITY_SKIP OR _users GREATER 1)
+      if(_rel IN_LIST QUENLO_UNITY_SKIP)
         set_source_files_properties(${_s} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
@@ -264,7 +260,7 @@ function(quenlo_speed_up_all)
   if(QUENLO_FUZZ)
     return()
   endif()
-  # Every target that compiles, and how many of them build each source.
+  # Every target that compiles.
   set(_all "")
   set(_dirs ${CMAKE_SOURCE_DIR})
   while(_dirs)
@@ -278,17 +274,6 @@ function(quenlo_speed_up_all)
         continue()
       endif()
       list(APPEND _all ${_t})
-      get_target_property(_srcs ${_t} SOURCES)
-      list(REMOVE_DUPLICATES _srcs)
-      foreach(_s IN LISTS _srcs)
-        string(MAKE_C_IDENTIFIER "${_s}" _key)
-        get_property(_users GLOBAL PROPERTY QUENLO_USERS_${_key})
-        if(NOT _users)
-          set(_users 0)
-        endif()
-        math(EXPR _users "${_users} + 1")
-        set_property(GLOBAL PROPERTY QUENLO_USERS_${_key} ${_users})
-      endforeach()
     endforeach()
   endwhile()
   foreach(_t IN LISTS _all)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Client/ClientUI/app/LoginExchange.h"
+#include "Client/ClientUI/shell/LoginExchange.h"
 #include "libs/sdk/LoginPackets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

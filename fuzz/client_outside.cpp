@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "Client/ClientUI/app/AES.h"
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/EmotionManager.h"
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/HallForm.h"
-#include "Client/ClientUI/app/LoginExchange.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/AES.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/core/EmotionManager.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/shell/HallForm.h"
+#include "Client/ClientUI/shell/LoginExchange.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "libs/sdk/LoginPackets.h"
 #include "platform/win/Synchronize.h"
 

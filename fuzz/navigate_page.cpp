@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "Client/ClientUI/app/NavigateManager.h"
+#include "Client/ClientUI/shell/NavigateManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 // (faceconfig.xml, word.xml). The tree must come back whole or not at all,
 // and every lookup and the serialisation must work on what comes back.
 
-#include "Client/ClientUI/app/XMLParser.h"
+#include "Client/ClientUI/core/XMLParser.h"
 
 #include "platform/win/Encoding.h"
 

@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
+# The client's and the skin's libraries include only their own floor and those below it.
+python3 scripts/check_floors.py
 scripts/deps.sh
-# The skin library's floors hold (no include of a higher floor) before anything builds.
-python3 scripts/check_skin_floors.py
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"

@@ -3,8 +3,8 @@
 // libAVEngine.so as the client loads it.
 //   avdemo [--exit-after ms]
 
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"

@@ -13,8 +13,8 @@
 // The text of this file is CP936 once compiled, as are the catalogues it
 // writes; gift.xml alone is converted to UTF-8.
 
-#include "Client/ClientUI/app/LayoutPictures.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/LayoutPictures.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "tools/catpaint_draw.h"
 #include "tools/catpaint_icons.h"
 

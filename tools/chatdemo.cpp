@@ -6,8 +6,8 @@
 // --shot saves the window (headless display) after the first paint;
 // --picker also opens the emoticon picker (and shoots it to <file>-picker.png).
 
-#include "Client/ClientUI/app/EmotionManager.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/EmotionManager.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/EmotionForm.h"

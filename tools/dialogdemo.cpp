@@ -1,6 +1,7 @@
 // dialogdemo: one of the room's dialogs on its own, filled with sample data,
 // for looking at by hand (on X11) or as a PNG from the headless display.
-//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput|icoinfo|about|weekstar
+//   dialogdemo --dialog roominfo|laba|notify|system|myinfo|face|replyedit|replyinput|icoinfo|about|weekstar|
+//                       gift|seal|giftpanel
 //              [--page N] [--exit-after ms] [--shot file.png]
 // Runs from the program folder.
 
@@ -9,10 +10,15 @@
 #include <cstring>
 #include <string>
 
-#include "Client/ClientUI/app/MD5.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "Client/ClientUI/room/AboutForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/SealForm.h"
 #include "Client/ClientUI/room/IcoInfoForm.h"
 #include "Client/ClientUI/room/LabaForm.h"
 #include "Client/ClientUI/room/WeekStarForm.h"
@@ -34,8 +40,45 @@
 
 namespace {
 
+// The program folder's gift catalogue and seals, read once.
+void LoadGiftsAndSeals()
+{
+    if (!gGiftInfoManager) gGiftInfoManager = std::make_unique<TGiftInfoManager>();
+    if (gGiftInfoManager->GiftList.Count() == 0) gGiftInfoManager->LoadFromDir(gAppPath + "GiftItem\\");
+    if (!gSealList) gSealList = std::make_unique<TSealList>();
+    if (gSealList->Count() == 0) gSealList->LoadFromDir(gAppPath, gResModule->imgSeal);
+}
+
 TForm* Make(const std::string& which, int page)
 {
+    if (which == "gift" || which == "seal" || which == "giftpanel") LoadGiftsAndSeals();
+    if (which == "gift") {
+        auto* d = new TfrmGiftAttachMessage(Application);
+        d->SetUser(10002, "演示用户");
+        return d;
+    }
+    if (which == "seal") {
+        auto* d = new TfrmSeal(Application);
+        if (page > 0 && page < kSealTabs) d->bsSkinPageControl1->SetActivePageIndex(page);
+        return d;
+    }
+    if (which == "giftpanel") {
+        // The room's shelf on a form of its own, as the room places it.
+        auto* f = new TForm(Application);
+        f->SetCaption("礼物");
+        f->SetClientSize(300, 230);
+        auto* panel = new TGiftPanel(f);
+        panel->SetAlign(TAlign::alClient);
+        panel->SetSkinDataName("panel_gift");
+        panel->SetDefaultCaptionHeight(21);
+        panel->SetSkinData(ModuleSkin1());
+        panel->LoadGifts(1, "", gAppPath + "GiftItem\\", &gGiftInfoManager->GiftList,
+                         gGiftInfoManager->GiftImages.get());
+        panel->SelectRecipient(10002, "演示用户");
+        panel->SetMoney(12000, 350);
+        if (page > 0 && page < kGiftTabs) panel->pcGift->SetActivePageIndex(page);
+        return f;
+    }
     if (which == "roominfo") {
         auto* d = new TfrmRoomInfo(Application);
         sdk::TRoomInfoRec room{};
@@ -125,8 +168,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) Application->ProcessMessages();
         win::PaintAllNow();
         win::headless::SaveWindowShot(form->Handle(), shot);
-        return 0;
+    } else {
+        Application->Run();
     }
-    Application->Run();
+    // Before the catalogues go with the program: lists that show their pictures.
+    delete form;
     return 0;
 }

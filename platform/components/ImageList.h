@@ -11,6 +11,7 @@
 #include "platform/win/Image.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TImageList : public TComponent {
@@ -41,6 +42,7 @@ private:
     struct Cell {
         win::Image pixels;
         std::vector<bool> transparent;
+        bool opaque = true; // no transparent pixel: drawn without reading what lies under it
     };
     int AddCells(TBitmap* image, const std::function<bool(int x, int y, uint32_t p)>& isTransparent);
     void Changed();
@@ -48,4 +50,10 @@ private:
     int width_ = 16;
     int height_ = 16;
     std::vector<Cell> cells_;
+    // The bitmap a draw composes the cell in, kept for the next draw.
+    struct Scratch;
+    struct ScratchDeleter {
+        void operator()(Scratch* s) const;
+    };
+    std::unique_ptr<Scratch, ScratchDeleter> scratch_;
 };

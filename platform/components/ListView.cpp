@@ -6,6 +6,8 @@
 #include "platform/win/controls/ImageList.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 
 using namespace win;
 
@@ -69,22 +71,17 @@ TListItem::~TListItem() = default;
 
 int TListItem::Index() const
 {
-    // The place last known is right unless rows were inserted or deleted above.
+    // Kept by every insertion and deletion (and set for an owner-data row).
+    if (view_->ownerData_) return index_;
     const auto& items = view_->items_;
     const size_t known = static_cast<size_t>(index_);
-    if (known < items.size() && items[known].get() == this) return index_;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].get() == this) {
-            const_cast<TListItem*>(this)->index_ = static_cast<int>(i);
-            return index_;
-        }
-    return -1;
+    return known < items.size() && items[known].get() == this ? index_ : -1;
 }
 
 void TListItem::SetCaption(const std::string& caption)
 {
     caption_ = caption;
-    if (!view_->HandleAllocated()) return;
+    if (!view_->HandleAllocated() || view_->ownerData_) return;
     std::string text = caption;
     LVITEM it;
     it.iSubItem = 0;
@@ -94,7 +91,7 @@ void TListItem::SetCaption(const std::string& caption)
 
 void TListItem::UpdateSubItems()
 {
-    if (!view_->HandleAllocated()) return;
+    if (!view_->HandleAllocated() || view_->ownerData_) return;
     const int index = Index();
     if (index < 0) return;
     // Every column after the first: the sub-items there are, empty past them.
@@ -111,7 +108,7 @@ void TListItem::UpdateSubItems()
 void TListItem::SetImageIndex(int index)
 {
     imageIndex_ = index;
-    if (!view_->HandleAllocated()) return;
+    if (!view_->HandleAllocated() || view_->ownerData_) return;
     // Only the row: an animated icon changes a few rows four times a second.
     const RECT row = DisplayRect(LVIR_BOUNDS);
     InvalidateRect(view_->Handle(), &row, TRUE);
@@ -165,7 +162,7 @@ void TListItem::SetSubItemImage(int i, int image)
     if (i < 0) return;
     if (subImages_.size() <= static_cast<size_t>(i)) subImages_.resize(static_cast<size_t>(i) + 1, -1);
     subImages_[static_cast<size_t>(i)] = image;
-    if (!view_->HandleAllocated()) return;
+    if (!view_->HandleAllocated() || view_->ownerData_) return;
     LVITEM it;
     it.mask = LVIF_IMAGE;
     it.iItem = Index();
@@ -231,6 +228,7 @@ TListView::~TListView()
     items_.clear();
     if (imageRoom_) ImageList_Destroy(imageRoom_);
     if (stateRoom_) ImageList_Destroy(stateRoom_);
+    if (largeRoom_) ImageList_Destroy(largeRoom_);
 }
 
 void TListView::CreateParams(TCreateParams& p)
@@ -245,7 +243,9 @@ void TListView::CreateParams(TCreateParams& p)
     case TViewStyle::vsReport: p.Style |= LVS_REPORT; break;
     }
     if (!multiSelect_) p.Style |= LVS_SINGLESEL;
+    if (ownerData_) p.Style |= LVS_OWNERDATA;
     if (!showHeaders_) p.Style |= LVS_NOCOLUMNHEADER;
+    if (!wrapText_) p.Style |= LVS_NOLABELWRAP;
 }
 
 void TListView::CreateWnd()
@@ -254,6 +254,7 @@ void TListView::CreateWnd()
     const HWND h = Handle();
     UpdateExStyle();
     UpdateImageRoom();
+    if (iconSpacingX_ > 0 || iconSpacingY_ > 0) SetIconSpacing(iconSpacingX_, iconSpacingY_);
     for (size_t i = 0; i < columns_.size(); ++i) {
         std::string text = columns_[i]->caption_;
         LVCOLUMN c;
@@ -263,6 +264,7 @@ void TListView::CreateWnd()
         SendMessage(h, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&c));
         columns_[i]->Update();
     }
+    if (ownerData_) SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(ownerCount_), 0);
     for (size_t i = 0; i < items_.size(); ++i) InsertIntoWindow(static_cast<int>(i));
 }
 
@@ -318,11 +320,69 @@ void TListView::DeleteColumn(int index)
     if (HandleAllocated()) SendMessage(Handle(), LVM_DELETECOLUMN, static_cast<WPARAM>(index), 0);
 }
 
+void TListView::Renumber(int from)
+{
+    for (size_t i = static_cast<size_t>(std::max(0, from)); i < items_.size(); ++i)
+        items_[i]->index_ = static_cast<int>(i);
+}
+
+TListItem* TListView::Item(int index) const
+{
+    if (!ownerData_) return items_.at(static_cast<size_t>(index)).get();
+    if (index < 0 || index >= ownerCount_) throw std::out_of_range("TListView::Item");
+    auto& slot = scratch_[nextScratch_++ % std::size(scratch_)];
+    if (!slot) slot.reset(new TListItem(const_cast<TListView*>(this)));
+    TListItem* item = slot.get();
+    item->index_ = index;
+    item->Data = nullptr;
+    item->caption_.clear();
+    item->subItems_->Clear();
+    item->imageIndex_ = -1;
+    item->subImages_.clear();
+    item->state_ = 0;
+    if (OnData) OnData(const_cast<TListView*>(this), item);
+    return item;
+}
+
+void TListView::SetOwnerData(bool on)
+{
+    if (on == ownerData_) return;
+    ClearItems();
+    ownerData_ = on;
+    ownerCount_ = 0;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetItemCount(int count)
+{
+    if (!ownerData_) return;
+    ownerCount_ = std::max(0, count);
+    if (HandleAllocated()) SendMessage(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(ownerCount_), 0);
+}
+
+void TListView::UpdateItems(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, ItemCount() - 1);
+    if (!HandleAllocated() || first > last) return;
+    RECT a{}, b{};
+    a.left = b.left = LVIR_BOUNDS;
+    SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(first), reinterpret_cast<LPARAM>(&a));
+    SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(last), reinterpret_cast<LPARAM>(&b));
+    RECT both{};
+    UnionRect(&both, &a, &b);
+    InvalidateRect(Handle(), &both, TRUE);
+}
+
 TListItem* TListView::InsertItem(int index)
 {
+    if (ownerData_) {
+        SetItemCount(ownerCount_ + 1);
+        return Item(std::clamp(index, 0, ownerCount_ - 1));
+    }
     index = std::clamp(index, 0, ItemCount());
     items_.insert(items_.begin() + index, std::unique_ptr<TListItem>(new TListItem(this)));
-    items_[static_cast<size_t>(index)]->index_ = index;
+    Renumber(index);
     if (checkboxes_) items_[static_cast<size_t>(index)]->state_ |= INDEXTOSTATEIMAGEMASK(1);
     if (HandleAllocated()) InsertIntoWindow(index);
     return items_[static_cast<size_t>(index)].get();
@@ -331,16 +391,25 @@ TListItem* TListView::InsertItem(int index)
 void TListView::DeleteItem(int index)
 {
     if (index < 0 || index >= ItemCount()) return;
+    if (ownerData_) {
+        SetItemCount(ownerCount_ - 1);
+        return;
+    }
     if (HandleAllocated()) {
         clearing_ = true;
         SendMessage(Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
         clearing_ = false;
     }
     items_.erase(items_.begin() + index);
+    Renumber(index);
 }
 
 void TListView::ClearItems()
 {
+    if (ownerData_) {
+        SetItemCount(0);
+        return;
+    }
     if (HandleAllocated()) {
         clearing_ = true;
         SendMessage(Handle(), LVM_DELETEALLITEMS, 0, 0);
@@ -351,6 +420,11 @@ void TListView::ClearItems()
 
 TListItem* TListView::Selected() const
 {
+    if (HandleAllocated()) {
+        const int i = static_cast<int>(SendMessage(const_cast<TListView*>(this)->Handle(), LVM_GETNEXTITEM,
+                                                   static_cast<WPARAM>(-1), LVNI_SELECTED));
+        return i >= 0 && i < ItemCount() ? Item(i) : nullptr;
+    }
     for (auto& it : items_)
         if (it->GetSelected()) return it.get();
     return nullptr;
@@ -373,6 +447,10 @@ void TListView::SetItemIndex(int index)
     if (index >= 0 && index < ItemCount()) {
         Item(index)->SetSelected(true);
         Item(index)->SetFocused(true);
+    } else if (HandleAllocated()) {
+        LVITEM none;
+        none.stateMask = LVIS_SELECTED;
+        SendMessage(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
     } else {
         for (auto& it : items_) it->SetSelected(false);
     }
@@ -404,6 +482,13 @@ void TListView::SetMultiSelect(bool on)
 {
     if (on == multiSelect_) return;
     multiSelect_ = on;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetWrapText(bool on)
+{
+    if (on == wrapText_) return;
+    wrapText_ = on;
     if (HandleAllocated()) RecreateWnd();
 }
 
@@ -455,6 +540,16 @@ void TListView::SetImages(TImageList*& slot, TImageList* images)
 
 void TListView::SetSmallImages(TImageList* images) { SetImages(smallImages_, images); }
 void TListView::SetStateImages(TImageList* images) { SetImages(stateImages_, images); }
+void TListView::SetLargeImages(TImageList* images) { SetImages(largeImages_, images); }
+
+void TListView::SetIconSpacing(int cx, int cy)
+{
+    iconSpacingX_ = cx;
+    iconSpacingY_ = cy;
+    if (HandleAllocated())
+        SendMessage(Handle(), LVM_SETICONSPACING, 0,
+                    MAKELPARAM(cx > 0 ? cx : 0xFFFF, cy > 0 ? cy : 0xFFFF));
+}
 
 void TListView::Notification(TComponent* component, TOperation operation)
 {
@@ -465,6 +560,10 @@ void TListView::Notification(TComponent* component, TOperation operation)
     }
     if (operation == TOperation::opRemove && component == stateImages_) {
         stateImages_ = nullptr;
+        UpdateImageRoom();
+    }
+    if (operation == TOperation::opRemove && component == largeImages_) {
+        largeImages_ = nullptr;
         UpdateImageRoom();
     }
 }
@@ -483,6 +582,11 @@ void TListView::UpdateImageRoom()
     SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_STATE), static_cast<LPARAM>(state));
     if (stateRoom_) ImageList_Destroy(stateRoom_);
     stateRoom_ = state;
+    HIMAGELIST large = 0;
+    if (largeImages_) large = ImageList_Create(largeImages_->GetWidth(), largeImages_->GetHeight(), ILC_COLOR32, 0, 1);
+    SendMessage(Handle(), LVM_SETIMAGELIST, static_cast<WPARAM>(LVSIL_NORMAL), static_cast<LPARAM>(large));
+    if (largeRoom_) ImageList_Destroy(largeRoom_);
+    largeRoom_ = large;
     Invalidate();
 }
 
@@ -518,6 +622,18 @@ void TListView::DrawImagesOf(HDC dc, int index)
     TListItem* item = Item(index);
     TCanvas canvas;
     canvas.SetHandle(dc);
+    if (viewStyle_ == TViewStyle::vsIcon) {
+        // The large picture alone: icon cells have no state place or sub-items.
+        if (largeImages_ && item->imageIndex_ >= 0) {
+            RECT r{};
+            r.left = LVIR_ICON;
+            SendMessage(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+            largeImages_->Draw(&canvas, r.left + (r.right - r.left - largeImages_->GetWidth()) / 2, r.top + 2,
+                               item->imageIndex_, GetEnabled());
+        }
+        canvas.SetHandle(0);
+        return;
+    }
     const int state = static_cast<int>(STATEIMAGEINDEX(static_cast<UINT>(
         SendMessage(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK))));
     if (stateImages_ && state > 0) {
@@ -550,7 +666,7 @@ void TListView::DrawImagesOf(HDC dc, int index)
 LRESULT TListView::CustomDraw(const NMLVCUSTOMDRAW& cd)
 {
     const bool owner = OnCustomDrawItem || OnAdvancedCustomDrawItem || OnAdvancedCustomDrawSubItem;
-    const bool images = smallImages_ || stateImages_;
+    const bool images = smallImages_ || stateImages_ || (largeImages_ && viewStyle_ == TViewStyle::vsIcon);
     const int index = static_cast<int>(cd.nmcd.dwItemSpec);
     const bool valid = index >= 0 && index < ItemCount();
     const TCustomDrawState state = ((cd.nmcd.uItemState & CDIS_SELECTED) ? cdsSelected : 0) |

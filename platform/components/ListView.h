@@ -5,9 +5,11 @@
 // window and survive RecreateWnd) and every change is mirrored into the
 // window at once; an item's lParam in the window is its TListItem.
 //
-// Images: the small images come from a TImageList, drawn by the control
-// over each row's icon place after the window drew the row (the window
-// keeps the place by an empty native list of the same size).
+// Images: the small images (and in icon view the large ones) come from a
+// TImageList, drawn by the control over each item's icon place after the
+// window drew the item (the window keeps the place by an empty native list
+// of the same size); a large picture is centred in the icon place, 2
+// pixels below its top. The icon spacing is kept and given to every window.
 //
 // Check boxes (Checkboxes): each item's Checked, toggled by a press on its
 // box or Space; state images (StateImages) by each item's StateIndex, drawn
@@ -17,6 +19,15 @@
 // OnAdvancedCustomDrawSubItem (stage cdPrePaint) run for every row painted,
 // with Canvas() bound to the paint; DefaultDraw false leaves the row (or the
 // cell) to the handler.
+//
+// Owner data (OwnerData): the list keeps no items, only their count
+// (SetItemCount) and, in the window, each row's state. Item(i) hands out an
+// item that OnData fills for row i, valid until a few more Item calls; what
+// is set on it is not kept. Changes of the owner's rows show by
+// SetItemCount or UpdateItems. A list of thousands costs nothing per row.
+//
+// Items of a list that keeps them know their place: inserting or deleting
+// renumbers the items after it, so Index() is a look-up.
 //
 // Events: OnSelectItem for every selection change the window reports,
 // OnColumnClick for a click on a header section, OnClick / OnDblClick for
@@ -41,6 +52,7 @@ class TListColumn;
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVOwnerDataEvent = std::function<void(TObject* Sender, TListItem* Item)>;
 using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
 // cdsSelected, cdsFocused ...
 using TCustomDrawState = unsigned;
@@ -117,7 +129,7 @@ private:
     int imageIndex_ = -1;
     std::vector<int> subImages_;
     win::UINT state_ = 0; // kept while there is no window
-    int index_ = 0;       // the place last known, checked before it is trusted
+    int index_ = 0;       // the item's place
 };
 
 class TListView : public TWinControl {
@@ -133,8 +145,15 @@ public:
     void DeleteColumn(int index);
 
     // ---- items ----
-    int ItemCount() const { return static_cast<int>(items_.size()); }
-    TListItem* Item(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    int ItemCount() const { return ownerData_ ? ownerCount_ : static_cast<int>(items_.size()); }
+    TListItem* Item(int index) const;
+    bool GetOwnerData() const { return ownerData_; }
+    // Drops the items kept so far.
+    void SetOwnerData(bool on);
+    // The owner's row count (owner data only).
+    void SetItemCount(int count);
+    // Rows first..last to be painted again.
+    void UpdateItems(int first, int last);
     TListItem* AddItem() { return InsertItem(ItemCount()); }
     TListItem* InsertItem(int index);
     void DeleteItem(int index);
@@ -165,12 +184,20 @@ public:
     void SetSmallImages(TImageList* images);
     TImageList* GetStateImages() const { return stateImages_; }
     void SetStateImages(TImageList* images);
+    TImageList* GetLargeImages() const { return largeImages_; }
+    void SetLargeImages(TImageList* images);
+    // The icon view's cell size (LVM_SETICONSPACING); 0 = the window's default.
+    void SetIconSpacing(int cx, int cy);
+    // Icon view captions break over two lines (on by default).
+    bool GetWrapText() const { return wrapText_; }
+    void SetWrapText(bool on);
     // Bound to the paint while an owner-draw event runs.
     TCanvas* Canvas() const { return canvas_.get(); }
     // The header's window (made with the list view's).
     win::HWND HeaderHandle();
 
     TLVSelectItemEvent OnSelectItem;
+    TLVOwnerDataEvent OnData;
     TLVColumnClickEvent OnColumnClick;
     TLVCustomDrawItemEvent OnCustomDrawItem;
     TLVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
@@ -194,6 +221,7 @@ private:
     void UpdateExStyle();
     win::LRESULT CustomDraw(const win::NMLVCUSTOMDRAW& cd);
     void DrawImagesOf(win::HDC dc, int index);
+    void Renumber(int from);
 
     std::vector<std::unique_ptr<TListColumn>> columns_;
     std::vector<std::unique_ptr<TListItem>> items_;
@@ -205,8 +233,17 @@ private:
     bool checkboxes_ = false;
     TImageList* smallImages_ = nullptr;
     TImageList* stateImages_ = nullptr;
+    TImageList* largeImages_ = nullptr;
+    int iconSpacingX_ = 0, iconSpacingY_ = 0;
+    bool wrapText_ = true;
+    uintptr_t largeRoom_ = 0;
     uintptr_t imageRoom_ = 0; // a win::HIMAGELIST
     uintptr_t stateRoom_ = 0;
     std::unique_ptr<TCanvas> canvas_;
     bool clearing_ = false;
+    bool ownerData_ = false;
+    int ownerCount_ = 0;
+    // The items handed out for owner data, used in turn.
+    mutable std::unique_ptr<TListItem> scratch_[4];
+    mutable unsigned nextScratch_ = 0;
 };

@@ -764,6 +764,7 @@ void Document::RemoveAttribute(Node* n, std::string_view name)
 
 void Document::InsertBeforeEnd(Node* n, std::string_view cp936, Markup from)
 {
+    for (int k = 0; k < 8 && !dropped_.empty(); ++k) dropped_.pop_back();
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
     size_t first = n->children.size();
     auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from);
@@ -791,6 +792,30 @@ void Document::Remove(Node* n)
     if (it == kids.end()) return;
     kids.erase(it);
     MarkFull();
+}
+
+void Document::RemoveBodyFront(size_t n)
+{
+    auto& kids = body_->children;
+    n = std::min(n, kids.size());
+    if (n == 0) return;
+    // Freed a few at each later insertion: a view's worth of lines at once
+    // would cost the one change that drops them as much as laying them out.
+    for (size_t i = 0; i < n; ++i) dropped_.push_back(std::move(kids[i]));
+    kids.erase(kids.begin(), kids.begin() + static_cast<std::ptrdiff_t>(n));
+    if (changes_.any && (changes_.full || changes_.firstAppended < n)) {
+        MarkFull(); // appended nodes went too, or the layout starts over anyway
+        return;
+    }
+    ++version_;
+    if (changes_.any) {
+        changes_.firstAppended -= n;
+    } else {
+        changes_.any = true;
+        changes_.firstAppended = kids.size();
+    }
+    changes_.droppedFront += n;
+    if (onChange) onChange();
 }
 
 void Document::ClearBody()

@@ -16,8 +16,9 @@
 // recursion nor litehtml's ever runs deep.
 //
 // Change tracking: the view lays out again only what changed. Appending to
-// the end of the body (InsertBeforeEnd on the body) is recorded as such;
-// every other change marks the whole document changed.
+// the end of the body (InsertBeforeEnd on the body) and taking children from
+// its start (RemoveBodyFront) are recorded as such; every other change marks
+// the whole document changed.
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,7 @@ struct DomChanges {
     bool any = false;
     bool full = false;          // anything but appends at the end of the body
     size_t firstAppended = 0;   // index among the body's children (when !full)
+    size_t droppedFront = 0;    // children taken from the body's start before the appends (when !full)
 };
 
 // Whose markup a fragment is. Others' markup (chat lines, notes, tips) is
@@ -103,6 +105,9 @@ public:
     void Remove(Node* n);
     // The text range over the body set to "": the body's content goes.
     void ClearBody();
+    // Takes the body's first n children out (a chat view dropping its oldest
+    // lines); the rest keep their layout.
+    void RemoveBodyFront(size_t n);
 
     // The whole document as HTML (CP936).
     std::string Serialize() const;
@@ -123,6 +128,7 @@ private:
     void MarkFull();
 
     std::unique_ptr<Node> root_;
+    std::vector<std::unique_ptr<Node>> dropped_; // taken by RemoveBodyFront, not yet freed
     Node* head_ = nullptr;
     Node* body_ = nullptr;
     uint32_t nextSerial_ = 1;

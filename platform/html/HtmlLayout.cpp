@@ -134,6 +134,37 @@ void Layout::Rebuild(Document& doc)
     }
 }
 
+bool Layout::DropFront(size_t n)
+{
+    size_t k = 0;
+    while (k < segs_.size() && segs_[k].end <= n) ++k;
+    if (k == 0 || segs_[k - 1].end != n) return false;
+    // The first segment keeps the body's top margin; so does the new first.
+    int margin = 0;
+    if (auto root = segs_[0].doc ? segs_[0].doc->root() : nullptr) {
+        margin = root->content_margins_top();
+        if (auto body = FindBody(root)) margin += body->content_margins_top();
+    }
+    const int dy = segs_[k - 1].top + segs_[k - 1].height - margin;
+    const size_t runsGone = segs_[k - 1].firstRun + segs_[k - 1].runCount;
+    for (size_t i = 0; i < k; ++i)
+        if (segs_[i].doc) dropped_.push_back(std::move(segs_[i].doc));
+    segs_.erase(segs_.begin(), segs_.begin() + static_cast<std::ptrdiff_t>(k));
+    for (Segment& s : segs_) {
+        s.first -= n;
+        s.end -= n;
+        s.top -= dy;
+        s.firstRun -= runsGone;
+    }
+    runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(std::min(runsGone, runs_.size())));
+    for (Run& r : runs_) {
+        r.seg -= static_cast<int>(k);
+        r.y -= dy;
+    }
+    downSeg_ = overSeg_ = -1;
+    return true;
+}
+
 void Layout::Append(Document& doc, size_t first)
 {
     size_t end = doc.Body()->children.size();
@@ -207,10 +238,14 @@ bool Layout::Sync(Document& doc, int width)
     DomChanges ch = doc.TakeChanges();
     bool widthChanged = width != width_;
     width_ = width;
+    for (int k = 0; k < 4 && !dropped_.empty(); ++k) dropped_.pop_back();
     if (!ch.any && !widthChanged && !stale_ && !segs_.empty()) return false;
+    if (!ch.full && ch.droppedFront && !DropFront(ch.droppedFront)) ch.full = true;
     if (ch.full || segs_.empty()) {
         Rebuild(doc);
         RenderFrom(0);
+    } else if (ch.any && ch.firstAppended >= doc.Body()->children.size()) {
+        if (widthChanged || stale_) RenderFrom(0); // only dropped: the rest stays laid out
     } else if (ch.any) {
         size_t before = segs_.size();
         Append(doc, ch.firstAppended);

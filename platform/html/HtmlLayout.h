@@ -13,7 +13,11 @@
 // inline content still flows on.
 //
 // The segments after the first drop the body's top margin and every segment
-// its bottom margin, so stacked segments read as one body.
+// its bottom margin, so stacked segments read as one body. Children taken
+// from the body's start take their segments with them when they end on a
+// segment's end: the rest move up, keeping the first one's top margin, and
+// are not laid out again; the segments gone are freed a few at each later
+// sync, so no one change pays for a view's worth of them.
 //
 // Text runs (litehtml's words and spaces with their boxes) are collected
 // after layout; mouse selection and its text work on them.
@@ -120,6 +124,8 @@ private:
 
     void Rebuild(Document& doc);
     void Append(Document& doc, size_t first);
+    // False when n does not end on a segment's end.
+    bool DropFront(size_t n);
     std::shared_ptr<litehtml::document> MakeSegment(Document& doc, size_t first, size_t end, bool firstSeg);
     void RenderFrom(size_t index);
     void CollectRuns(size_t index);
@@ -129,6 +135,7 @@ private:
 
     Container& c_;
     std::vector<Segment> segs_;
+    std::vector<std::shared_ptr<litehtml::document>> dropped_; // freed a few at a time
     std::vector<Run> runs_;
     std::string prefix_;      // <html><head>…</head><body …>
     std::string prefixRest_;  // the same for segments after the first

@@ -81,7 +81,7 @@ HtmlWindow::HtmlWindow(HWND hwnd) : hwnd_(hwnd)
     doc_.onChange = [this] {
         // Lines appended to a chat leave the reader's selection alone; any
         // other change makes its places meaningless.
-        if (doc_.PendingChanges().full) {
+        if (doc_.PendingChanges().full || doc_.PendingChanges().droppedFront) {
             selAll_ = false;
             selA_ = selB_ = TextPos{};
         }

@@ -166,8 +166,11 @@ bool CookMouse(MSG& m)
         Wnd* root = RootOf(GetWnd(target));
         if (!root) return false;
         if (root->style & WS_DISABLED) {
-            // A disabled window takes no input; the cursor says so.
+            // A disabled window takes no input; the cursor says so. A press
+            // on it brings forward the dialog that disabled it.
             SendMessageLocal(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<int>(HTERROR), static_cast<int>(base)));
+            if (IsButtonDown(base) && GetWnd(root->hwnd) && GetWindow(root->hwnd, GW_ENABLEDPOPUP))
+                ActivateWindow(root->hwnd, WA_CLICKACTIVE);
             return false;
         }
     }
@@ -385,10 +388,23 @@ HWND GetCapture() { return WS().capture; }
 void ActivateWindow(HWND h, WORD how)
 {
     auto& ws = WS();
+    // A window disabled by its modal dialog hands the activation on to the
+    // dialog: the user gets the window that takes the input.
+    for (int depth = 0; depth < 8 && h; ++depth) {
+        Wnd* w = GetWnd(h);
+        if (!w || !(w->style & WS_DISABLED)) break;
+        HWND popup = GetWindow(h, GW_ENABLEDPOPUP);
+        if (!popup) break;
+        h = popup;
+    }
     HWND old = ws.active;
     if (old == h) return;
     if (h && !GetWnd(h)) return;
     ws.active = h;
+    if (h) {
+        ws.activated.erase(std::remove(ws.activated.begin(), ws.activated.end(), h), ws.activated.end());
+        ws.activated.push_back(h);
+    }
     if (old && GetWnd(old)) {
         SendMessageLocal(old, WM_NCACTIVATE, FALSE, 0);
         if (GetWnd(old))

@@ -308,6 +308,26 @@ void PlaceChild(Wnd* parent, HWND h, HWND after)
     list.insert(list.begin() + static_cast<long>(pos), h);
 }
 
+// Who takes the activation when `leaving` goes: its owner, else the window
+// that was active before it (the room the user came from, not whatever lies
+// next in the stack), else the topmost window that can take it.
+HWND NextToActivate(HWND leaving)
+{
+    auto& ws = WS();
+    auto takes = [leaving](HWND c) {
+        Wnd* cw = GetWnd(c);
+        return cw && c != leaving && IsTopLevel(cw) && !cw->destroying && ReallyVisible(cw) &&
+               !(cw->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) && !(cw->style & WS_DISABLED);
+    };
+    if (Wnd* w = GetWnd(leaving); w && w->owner && ReallyVisible(GetWnd(w->owner)) && IsWindowEnabled(w->owner))
+        return w->owner;
+    for (auto it = ws.activated.rbegin(); it != ws.activated.rend(); ++it)
+        if (takes(*it)) return *it;
+    for (HWND c : GetWnd(ws.desktop)->children)
+        if (takes(c)) return c;
+    return 0;
+}
+
 void Restack(Wnd* w, HWND after)
 {
     if (IsTopLevel(w)) {
@@ -561,16 +581,7 @@ BOOL DestroyWindow(HWND hwnd)
         NotifyDriverWindow(w);
         if (ws.active == hwnd) {
             ws.active = 0;
-            HWND next = 0;
-            if (w->owner && ReallyVisible(GetWnd(w->owner)) && IsWindowEnabled(w->owner)) next = w->owner;
-            if (!next)
-                for (HWND c : GetWnd(ws.desktop)->children)
-                    if (Wnd* cw = GetWnd(c); cw && c != hwnd && !cw->destroying && ReallyVisible(cw) &&
-                                             !(cw->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) &&
-                                             !(cw->style & WS_DISABLED)) {
-                        next = c;
-                        break;
-                    }
+            HWND next = NextToActivate(hwnd);
             if (std::find(subtree.begin(), subtree.end(), ws.focus) != subtree.end()) {
                 HWND old = ws.focus;
                 ws.focus = 0;
@@ -610,6 +621,7 @@ void OnWindowGone(HWND h)
     auto& ws = WS();
     if (ws.focus == h) ws.focus = 0;
     if (ws.active == h) ws.active = 0;
+    RemoveFromList(ws.activated, h);
     if (ws.capture == h) ws.capture = 0;
     if (ws.pointerGrab == h) ReleasePointerGrab(h);
     if (ws.mouseWindow == h) ws.mouseWindow = 0;
@@ -778,17 +790,7 @@ void HandOnActivation(HWND leaving)
 {
     auto& ws = WS();
     if (ws.active != leaving) return;
-    Wnd* w = GetWnd(leaving);
-    HWND next = 0;
-    if (w && w->owner && ReallyVisible(GetWnd(w->owner)) && IsWindowEnabled(w->owner)) next = w->owner;
-    if (!next)
-        for (HWND c : GetWnd(ws.desktop)->children)
-            if (Wnd* cw = GetWnd(c); cw && c != leaving && !cw->destroying && ReallyVisible(cw) &&
-                                     !(cw->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) &&
-                                     !(cw->style & WS_DISABLED)) {
-                next = c;
-                break;
-            }
+    HWND next = NextToActivate(leaving);
     if (next)
         ActivateWindow(next, WA_ACTIVE);
     else
@@ -1293,6 +1295,7 @@ void ResetWindowSystemForTests()
     Queue().Clear();
     if (ws.pointerGrab) ReleasePointerGrab(ws.pointerGrab);
     ws.focus = ws.active = ws.capture = ws.mouseWindow = 0;
+    ws.activated.clear();
     ws.filter = nullptr;
     ws.idleHook = nullptr;
     ws.pumpStep = 10;

@@ -110,6 +110,9 @@ struct WindowSystem {
 
     HWND focus = 0;
     HWND active = 0;
+    // Top-level windows in the order they were last active, the latest last:
+    // a window that goes hands the activation back along it.
+    std::vector<HWND> activated;
     HWND capture = 0;
     HWND pointerGrab = 0;   // SetPointerGrab
     HWND mouseWindow = 0;   // the window under the pointer at the last mouse message

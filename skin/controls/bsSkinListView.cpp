@@ -228,6 +228,61 @@ void TbsSkinCustomListView::SyncScrollBars()
     if (!HandleAllocated() || scrolling_ || syncing_ || GetWidth() <= 5 || GetHeight() <= 5) return;
     syncing_ = true;
     bool changed = false;
+    const TViewStyle style = GetViewStyle();
+    auto setShown = [&](TbsSkinScrollBar* bar, bool show) {
+        if (bar->GetVisible() == show) return;
+        bar->SetVisible(show);
+        changed = true;
+    };
+    if (style != TViewStyle::vsReport) {
+        const bool list = style == TViewStyle::vsList;
+        // Icon views: pixels, a small step half a cell. List: whole columns.
+        const int step = std::max(1, RowHeight() / 2);
+        if (vBar_) {
+            win::SCROLLINFO si{};
+            si.fMask = win::SIF_ALL;
+            win::GetScrollInfo(Handle(), win::SB_VERT, &si);
+            const bool show = !list && GetHeight() < si.nMax && GetVisible();
+            if (show && !BarShows(vBar_, si.nMin, si.nMax, GetHeight(), si.nPos)) {
+                vBar_->SetRange(si.nMin, si.nMax, TbsScrollPageSize{GetHeight()}, TbsScrollPosition{si.nPos});
+                vBar_->SmallChange = step;
+            }
+            vLast_ = show ? vBar_->GetPosition() : 0;
+            setShown(vBar_, show);
+        }
+        if (hBar_) {
+            win::SCROLLINFO si{};
+            si.fMask = win::SIF_ALL;
+            win::GetScrollInfo(Handle(), win::SB_HORZ, &si);
+            bool show;
+            int page;
+            if (list) {
+                win::RECT first{};
+                first.left = win::LVIR_BOUNDS;
+                const bool any = ItemCount() > 0 &&
+                                 win::SendMessage(Handle(), win::LVM_GETITEMRECT, 0, reinterpret_cast<win::LPARAM>(&first));
+                const int w = first.right - first.left;
+                page = any && w > 0 ? std::max(1, GetWidth() / w) : 1;
+                show = win::SendMessage(Handle(), win::LVM_GETCOUNTPERPAGE, 0, 0) <
+                           win::SendMessage(Handle(), win::LVM_GETITEMCOUNT, 0, 0) &&
+                       GetVisible();
+            } else {
+                page = GetWidth();
+                show = GetWidth() < si.nMax && GetVisible();
+            }
+            if (show && !BarShows(hBar_, si.nMin, si.nMax, page, si.nPos)) {
+                hBar_->SetRange(si.nMin, si.nMax, TbsScrollPageSize{page}, TbsScrollPosition{si.nPos});
+                hBar_->SmallChange = list ? 1 : step;
+                if (list) hBar_->LargeChange = 1;
+            }
+            hLast_ = show ? hBar_->GetPosition() : 0;
+            setShown(hBar_, show);
+            if (vBar_) hBar_->SetBoth(vBar_->GetVisible());
+        }
+        if (changed && GetAlign() != TAlign::alNone && Parent()) Parent()->Realign();
+        syncing_ = false;
+        return;
+    }
     if (vBar_) {
         win::SCROLLINFO si{};
         si.fMask = win::SIF_ALL;
@@ -270,7 +325,9 @@ void TbsSkinCustomListView::SyncScrollBars()
 void TbsSkinCustomListView::VScrollBarChange()
 {
     if (!vBar_ || !HandleAllocated()) return;
-    const int delta = (vBar_->GetPosition() - vLast_) * RowHeight();
+    // Rows in the report and list views, pixels in the icon views.
+    const bool rows = GetViewStyle() == TViewStyle::vsReport || GetViewStyle() == TViewStyle::vsList;
+    const int delta = (vBar_->GetPosition() - vLast_) * (rows ? RowHeight() : 1);
     vLast_ = vBar_->GetPosition();
     scrolling_ = true;
     win::SendMessage(Handle(), win::LVM_SCROLL, 0, delta);
@@ -283,7 +340,13 @@ void TbsSkinCustomListView::HScrollBarChange()
     const int delta = hBar_->GetPosition() - hLast_;
     hLast_ = hBar_->GetPosition();
     scrolling_ = true;
-    win::SendMessage(Handle(), win::LVM_SCROLL, win::WPARAM(delta), 0);
+    if (GetViewStyle() == TViewStyle::vsList) {
+        // The list moves a column a step.
+        for (int i = 0; i < std::abs(delta); ++i)
+            win::SendMessage(Handle(), win::WM_HSCROLL, delta > 0 ? win::SB_LINERIGHT : win::SB_LINELEFT, 0);
+    } else {
+        win::SendMessage(Handle(), win::LVM_SCROLL, win::WPARAM(delta), 0);
+    }
     scrolling_ = false;
 }
 
@@ -361,19 +424,25 @@ void TbsSkinCustomListView::DrawSubItems(win::HDC dc, int index, const win::RECT
     }
 }
 
-// The item's small image and its check box from the check element.
+// The item's image (the large one centred, 2 pixels down, in icon view; the
+// small one at the icon place's top-left otherwise) and its check box from
+// the check element.
 void TbsSkinCustomListView::DrawItemImages(win::HDC dc, int index, const win::RECT& bounds)
 {
     TListItem* it = Item(index);
     win::RECT icon{};
     icon.left = win::LVIR_ICON;
     win::SendMessage(Handle(), win::LVM_GETITEMRECT, win::WPARAM(index), reinterpret_cast<win::LPARAM>(&icon));
-    TImageList* images = GetSmallImages();
+    const bool iconView = GetViewStyle() == TViewStyle::vsIcon;
+    TImageList* images = iconView ? GetLargeImages() : GetSmallImages();
     if (images && it->GetImageIndex() >= 0 && it->GetImageIndex() < images->Count()) {
+        const int x = iconView ? icon.left + (icon.right - icon.left - images->GetWidth()) / 2 : icon.left;
+        const int y = iconView ? icon.top + 2 : icon.top;
         TCanvas canvas;
         canvas.SetHandle(dc);
-        images->Draw(&canvas, icon.left, icon.top, it->GetImageIndex(), GetEnabled());
+        images->Draw(&canvas, x, y, it->GetImageIndex(), GetEnabled());
         canvas.SetHandle(0);
+        if (iconView && GetCheckboxes()) icon.left = x; // the box goes left of the picture
     }
     if (!GetCheckboxes() || !checkElement_ || !checkPicture_) return;
     const win::RECT& src = it->GetChecked() ? checkElement_->CheckImageRect : checkElement_->UncheckImageRect;
@@ -388,8 +457,80 @@ void TbsSkinCustomListView::DrawItemImages(win::HDC dc, int index, const win::RE
     box.DrawToDC(dc, x, y);
 }
 
+// An item of the icon, small icon or list view.
+void TbsSkinCustomListView::DrawSkinCellItem(win::HDC dc, int index)
+{
+    const TbsDataSkinListBox* d = itemElement_;
+    const TbsSkinPicture* picture = itemPicture_;
+    const bool iconView = GetViewStyle() == TViewStyle::vsIcon, listView = GetViewStyle() == TViewStyle::vsList;
+    win::RECT bounds{}, label{}, select{};
+    bounds.left = win::LVIR_BOUNDS;
+    label.left = win::LVIR_LABEL;
+    select.left = win::LVIR_SELECTBOUNDS;
+    for (win::RECT* r : {&bounds, &label, &select})
+        win::SendMessage(Handle(), win::LVM_GETITEMRECT, win::WPARAM(index), reinterpret_cast<win::LPARAM>(r));
+    TListItem* it = Item(index);
+    std::string caption = it->GetCaption();
+    const int saved = win::SaveDC(dc);
+    win::SelectObject(dc, Font()->Handle());
+    win::SetBkMode(dc, win::TRANSPARENT);
+    if (listView) {
+        // The list's label ends with its text.
+        win::RECT m{};
+        win::DrawText(dc, caption, -1, &m, win::DT_CALCRECT | win::DT_SINGLELINE | win::DT_NOPREFIX);
+        label.right = label.left + (m.right - m.left) + 2;
+    }
+    if (iconView) win::OffsetRect(&label, 2, 0);
+    win::RECT sel = label;
+    if (listView) sel.right += caption.empty() ? 20 : 4;
+    else if (!iconView) sel = win::RECT{label.left, select.top, select.right, select.bottom};
+    sel.bottom -= 1;
+    bounds.bottom -= 1;
+    const bool wrap = iconView && GetWrapText();
+    FitTextToWidth(dc, caption, (label.right - label.left) - (listView ? 0 : 2));
+    // The caption in r (the label where it is drawn).
+    auto drawCaption = [&](win::HDC target, win::RECT r, bool breakLongWords) {
+        if (wrap) {
+            r.right -= 4;
+            DrawMultiLineText(target, it->GetCaption(), r, breakLongWords);
+        } else {
+            r.left += 2;
+            DrawTextVCentered(target, caption, r);
+        }
+    };
+    if (it->GetSelected() && d && picture && picture->Handle() && sel.right > sel.left && sel.bottom > sel.top) {
+        const bool focused = Focused();
+        TbsBitmap b;
+        b.SetSize(sel.right - sel.left, sel.bottom - sel.top);
+        TbsBitmapDC src(picture->Handle());
+        BuildStretchedFrameImage(b, src, focused ? d->FocusItemRect : d->ActiveItemRect, true, d->ItemTextRect);
+        const win::HGDIOBJ oldFont = win::SelectObject(b.DC(), Font()->Handle());
+        win::SetBkMode(b.DC(), win::TRANSPARENT);
+        win::SetTextColor(b.DC(), ColorToRGB(SkinColor(focused ? d->FocusFontColor : d->ActiveFontColor)));
+        win::RECT r = label;
+        win::OffsetRect(&r, -sel.left, -sel.top);
+        drawCaption(b.DC(), r, true);
+        win::SelectObject(b.DC(), oldFont);
+        b.DrawToDC(dc, sel.left, sel.top);
+    } else {
+        if (!rowsFilled_) {
+            const win::HBRUSH br = win::CreateSolidBrush(ColorToRGB(GetColor()));
+            win::FillRect(dc, &bounds, br);
+            win::DeleteObject(br);
+        }
+        win::SetTextColor(dc, ColorToRGB(Font()->GetColor()));
+        drawCaption(dc, label, false);
+    }
+    DrawItemImages(dc, index, bounds);
+    win::RestoreDC(dc, saved);
+}
+
 void TbsSkinCustomListView::DrawSkinItem(win::HDC dc, int index)
 {
+    if (GetViewStyle() != TViewStyle::vsReport) {
+        DrawSkinCellItem(dc, index);
+        return;
+    }
     const TbsDataSkinListBox* d = itemElement_;
     const TbsSkinPicture* picture = itemPicture_;
     win::RECT bounds{}, label{};

@@ -14,6 +14,12 @@
 // OnChange. Every sync records the bars' positions, so a bar moved after
 // the wheel or the keys scrolled the list scrolls by the right amount.
 //
+// The icon, small icon and list views draw their cells the same way: the
+// selection picture over the label (the list's label as wide as its text),
+// icon captions over two lines with WrapText, the large picture centred in
+// the icon place. In the list view style the vertical bar stays hidden and
+// the horizontal bar moves by whole columns.
+//
 // Only the rows in view are painted (the list's own paint asks for them).
 
 #include "platform/components/ListView.h"
@@ -95,6 +101,7 @@ private:
     void DrawHeaderSection(win::HDC dc, TListColumn* column, const win::RECT& r, bool pressed);
     win::LRESULT CustomDraw(win::LPARAM lp);
     void DrawSkinItem(win::HDC dc, int index);
+    void DrawSkinCellItem(win::HDC dc, int index);
     void DrawSubItems(win::HDC dc, int index, const win::RECT& bounds, TColor color, bool fill);
     void DrawItemImages(win::HDC dc, int index, const win::RECT& bounds);
     void VScrollBarChange();

@@ -4,7 +4,7 @@
 // size a test asks for, and every dialog answered OK and recorded.
 
 #include "ProgramFolder.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
 #include "FormTestKit.h"

@@ -5,8 +5,8 @@
 // and ends the program. Replies come over real sockets, so the clock is the
 // real one and the loop is woken every few milliseconds to look again.
 
-#include "Client/ClientUI/app/LoginForm.h"
-#include "Client/ClientUI/app/MainBlock.h"
+#include "Client/ClientUI/shell/LoginForm.h"
+#include "Client/ClientUI/shell/MainBlock.h"
 #include "platform/components/Application.h"
 #include "platform/win/Window.h"
 

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/av/AVDialogs.h"
 
-#include "Client/ClientUI/forms/LoginLayout.h"
+#include "Client/ClientUI/core/DialogFrame.h"
 #include "platform/components/Form.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/av/AVUtils.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/IniFiles.h"
 #include "platform/components/Registry.h"
 

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/av/AVWizard.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/av/AVUtils.h"
 #include "Client/ClientUI/av/MsMixerThorax.h"
 #include "Client/ClientUI/av/VideoCapture.h"

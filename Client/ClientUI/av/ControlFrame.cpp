@@ -1,6 +1,6 @@
 #include "Client/ClientUI/av/ControlFrame.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/AVDialogs.h"
 #include "Client/ClientUI/av/AudioSet.h"
 #include "platform/components/MenuItem.h"

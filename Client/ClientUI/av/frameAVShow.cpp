@@ -1,7 +1,7 @@
 #include "Client/ClientUI/av/frameAVShow.h"
 
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
 #include "platform/components/MenuItem.h"

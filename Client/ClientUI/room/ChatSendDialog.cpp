@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/ChatSendDialog.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/EmotionForm.h"
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"

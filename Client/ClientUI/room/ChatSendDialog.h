@@ -76,6 +76,6 @@ private:
 // true when the editor handled it. A failing filter handles nothing.
 bool FilterChatEditMessage(THtmlChatEdit* AEdit, win::MSG& Msg);
 
-// Builds the dialog's controls (Client/ClientUI/forms).
+// Builds the dialog's controls (ChatSendDialogLayout.cpp).
 void BuildChatSendDialogLayout(TChatSendDialog* F, const char* AName, const char* ACaption, const char* APrompt,
                                const char* ASendCaption);

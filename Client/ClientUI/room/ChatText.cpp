@@ -1,8 +1,8 @@
 #include "Client/ClientUI/room/ChatText.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/Debug.h"
-#include "Client/ClientUI/app/FilterWords.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/Debug.h"
+#include "Client/ClientUI/core/FilterWords.h"
 #include "platform/components/SysUtils.h"
 #include "platform/html/Dom.h"
 #include "platform/win/Encoding.h"
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,21 @@ std::string FormatSealImage(const TChatTextContext& ACtx, int32_t ASeal)
     return Img(ACtx.AppPath + "Seal\\" + std::to_string(ASeal % 1000) + ".png");
 }
 
+namespace {
+// Whether a picture of the program folder is there, asked of the file system
+// once per path: most chat lines name one, and the folder does not change
+// while the program runs.
+bool PictureExists(const std::string& APath)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, bool> known;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto [it, added] = known.try_emplace(APath, false);
+    if (added) it->second = win::FileExists(APath);
+    return it->second;
+}
+} // namespace
+
 std::string FormatLevelImage(const TChatTextContext& ACtx, int16_t ARole, int16_t ALevel)
 {
     static constexpr std::array<int, 5> kLevels{1030, 1040, 1050, 1060, 2025};
@@ -294,7 +311,7 @@ std::string FormatLevelImage(const TChatTextContext& ACtx, int16_t ARole, int16_
     const int lowByte = static_cast<uint16_t>(ARole) & 0xFF;
     if (std::find(kRoles.begin(), kRoles.end(), lowByte) != kRoles.end())
         path = ACtx.AppPath + "Dat\\" + std::to_string(ARole) + ".gif";
-    if (path.empty() || !win::FileExists(path)) return {};
+    if (path.empty() || !PictureExists(path)) return {};
     return Img(path);
 }
 

@@ -138,5 +138,5 @@ private:
     void Popup(TPopupMenu* AMenu);
 };
 
-// Builds the frame's controls and menus (Client/ClientUI/forms).
+// Builds the frame's controls and menus (ChatLayout.cpp).
 void BuildChatViewLayout(TframeChatView& F);

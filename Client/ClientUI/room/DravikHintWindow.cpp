@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/DravikHintWindow.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/components/Graphics.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"

@@ -4,8 +4,8 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinPanel.h"
 
-#include "Client/ClientUI/app/EmotionManager.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/EmotionManager.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Application.h"
 #include "platform/components/Label.h"
 #include "platform/components/PageControl.h"

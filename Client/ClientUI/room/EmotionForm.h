@@ -52,5 +52,5 @@ extern TfrmEmotion* frmEmotion;
 // missing.
 TfrmEmotion* EnsureEmotionPicker();
 
-// Builds the picker's controls (Client/ClientUI/forms).
+// Builds the picker's controls (EmotionLayout.cpp).
 void BuildEmotionFormLayout(TfrmEmotion& F);

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/EmotionFrame.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/components/CustomControl.h"
 #include "platform/components/HintWindow.h"
 #include "platform/components/Image.h"

@@ -8,7 +8,7 @@
 // missing keeps its cell (empty), so the pictures after it stay on their own
 // records and a click always reports the emoticon that was shown.
 
-#include "Client/ClientUI/app/EmotionManager.h"
+#include "Client/ClientUI/core/EmotionManager.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Form.h"
 
@@ -88,7 +88,7 @@ private:
     THintWindow* hint_ = nullptr;
 };
 
-// Builds the frame's controls (Client/ClientUI/forms).
+// Builds the frame's controls (EmotionLayout.cpp).
 void BuildEmotionFrameLayout(TframeEmotion& F);
 // The grid's paint box: paints and reports the mouse through the frame.
 TCustomControl* NewEmotionGrid(TframeEmotion& F);

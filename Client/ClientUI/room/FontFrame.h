@@ -59,7 +59,7 @@ private:
     std::unique_ptr<TFont> font_;
 };
 
-// Builds the strip's controls (Client/ClientUI/forms).
+// Builds the strip's controls (ChatLayout.cpp).
 void BuildFontFrameLayout(TframeFont& F);
 // A small modal palette of the basic colours; true when one was chosen.
 bool ChooseColorDialog(TColor& AColor);

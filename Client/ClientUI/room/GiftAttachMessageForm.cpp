@@ -1,7 +1,13 @@
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
+#include "platform/components/Canvas.h"
+#include "platform/win/Screen.h"
+#include "platform/win/Text.h"
+#include "platform/win/Window.h"
+#include "platform/win/controls/Controls.h"
 #include "platform/components/Image.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
@@ -23,6 +29,7 @@ TfrmSimpleGift* frmSimpleGift = nullptr;
 namespace {
 
 constexpr int16_t kMessageGiftCategory = 5, kMessageGiftType = 4;
+constexpr TColor kSelectedGiftFill = 0xF8E1B1;
 
 std::string Trim(const std::string& s)
 {
@@ -55,6 +62,12 @@ TfrmGiftAttachMessage::~TfrmGiftAttachMessage() = default;
 
 void TfrmGiftAttachMessage::FormCreate()
 {
+    HintWindow = new TDravik_HintWindow(this);
+    lvGift->OnAdvancedCustomDrawItem = [this](TListView* s, TListItem* it, TCustomDrawState st, TCustomDrawStage sg,
+                                              bool& d) { lvGiftAdvancedCustomDrawItem(s, it, st, sg, d); };
+    lvGift->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { lvGiftMouseMove(s, sh, x, y); };
+    lvGift->OnMouseLeave = [this](TObject* s) { ListViewMouseLeave(s); };
+    lvGift->SetLargeImages(imgLst.get());
     if (!gGiftInfoManager)
         return;
     TStringList& gifts = gGiftInfoManager->GiftList;
@@ -75,14 +88,52 @@ void TfrmGiftAttachMessage::FormCreate()
         item->SetImageIndex(image);
         item->Data = g;
     }
-    lvGift->SetSmallImages(imgLst.get());
 }
+
+void TfrmGiftAttachMessage::lvGiftAdvancedCustomDrawItem(TListView* Sender, TListItem* Item, TCustomDrawState State,
+                                                         TCustomDrawStage, bool& DefaultDraw)
+{
+    if (!Item || !(State & cdsSelected))
+        return;
+    TCanvas* c = Sender->Canvas();
+    c->Brush()->SetColor(kSelectedGiftFill);
+    c->FillRect(Item->DisplayRect(win::LVIR_BOUNDS));
+    const win::RECT icon = Item->DisplayRect(win::LVIR_ICON);
+    if (Item->GetImageIndex() >= 0 && Item->GetImageIndex() < imgLst->Count())
+        imgLst->Draw(c, icon.left + 8, icon.top + 2, Item->GetImageIndex(), true);
+    win::RECT label = Item->DisplayRect(win::LVIR_LABEL);
+    win::OffsetRect(&label, 2, 0);
+    const win::HDC dc = c->GetHandle();
+    const win::HGDIOBJ oldFont = win::SelectObject(dc, c->Font()->Handle());
+    win::SetBkMode(dc, win::TRANSPARENT);
+    win::SetTextColor(dc, ColorToRGB(c->Font()->GetColor()));
+    win::DrawText(dc, Item->GetCaption(), -1, &label, win::DT_END_ELLIPSIS | win::DT_NOPREFIX);
+    win::SelectObject(dc, oldFont);
+    c->Refresh();
+    DefaultDraw = false; // the list view's own highlight would cover it
+}
+
+void TfrmGiftAttachMessage::lvGiftMouseMove(TObject*, TShiftState, int X, int Y)
+{
+    TListItem* item = lvGift->GetItemAt(X, Y);
+    if (!item || !item->Data) {
+        HintWindow->HideHint();
+        return;
+    }
+    const auto* g = static_cast<PGiftInfo>(item->Data);
+    win::POINT p{};
+    win::GetCursorPos(&p);
+    HintWindow->ShowAt(p.x, p.y, g->GiftName.Get() + ",价格:" + std::to_string(g->Value) + "币");
+}
+
+void TfrmGiftAttachMessage::ListViewMouseLeave(TObject*) { HintWindow->HideHint(); }
 
 void TfrmGiftAttachMessage::SetUser(int32_t AUserID, const std::string& ANickName)
 {
     UserID = AUserID;
     lbUserTo->SetCaption(ANickName);
     edtMessage->SetText("");
+    lvGift->SetIconSpacing(43, 54);
     lvGift->SetItemIndex(lvGift->ItemCount() > 0 ? 0 : -1);
 }
 

@@ -3,12 +3,14 @@
 // message and a count, for one member. The count text stays between uses.
 
 #include "platform/components/Form.h"
+#include "platform/components/ListView.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+class TDravik_HintWindow;
 class TbsSkinButton;
 class TbsSkinComboBox;
 class TbsSkinEdit;
@@ -34,6 +36,13 @@ public:
     void FormCreate();
     void SetUser(int32_t AUserID, const std::string& ANickName);
     void btnOKClick(TObject* Sender);
+    // The selected gift on 0xF8E1B1: its picture at the icon place + (8, 2),
+    // its caption in the label (2 pixels right) with an end ellipsis.
+    void lvGiftAdvancedCustomDrawItem(TListView* Sender, TListItem* Item, TCustomDrawState State,
+                                      TCustomDrawStage Stage, bool& DefaultDraw);
+    // "%s,价格:%d币" over a gift, hidden elsewhere.
+    void lvGiftMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void ListViewMouseLeave(TObject* Sender);
 
     int32_t UserID = 0;
     TGiftMessageEvent OnSendGift;
@@ -42,6 +51,7 @@ public:
     TbsSkinEdit* edtMessage = nullptr;
     TbsSkinComboBox* cmbNum = nullptr;
     TbsSkinListView* lvGift = nullptr;
+    TDravik_HintWindow* HintWindow = nullptr;
     std::unique_ptr<TImageList> imgLst;
     TbsSkinButton* btnOK = nullptr;
     TbsSkinButton* btnCancel = nullptr;

@@ -1,9 +1,9 @@
 #include "Client/ClientUI/room/GiftPanel.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/components/Canvas.h"
-#include "platform/components/HintWindow.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
@@ -123,8 +123,8 @@ TGiftPanel::TGiftPanel(TComponent* AOwner) : TbsSkinExPanel(AOwner), RecipientID
         auto* lv = new TbsSkinListView(this);
         lv->SetParent(sheet);
         lv->SetAlign(TAlign::alClient);
+        lv->SetViewStyle(TViewStyle::vsIcon);
         lv->SetShowColumnHeaders(false);
-        lv->AddColumn()->SetWidth(200);
         lv->SetVScrollBar(bar);
         lv->OnMouseDown = [this, lv](TObject*, TMouseButton, TShiftState s, int x, int y) {
             GiftMouseDown(lv, s, x, y);
@@ -133,9 +133,7 @@ TGiftPanel::TGiftPanel(TComponent* AOwner) : TbsSkinExPanel(AOwner), RecipientID
         lv->OnMouseLeave = [this](TObject*) { HideHint(); };
         lvGifts[static_cast<size_t>(i)] = lv;
     }
-    HintWindow = new THintWindow(this);
-    HintWindow->Font()->SetName("宋体");
-    HintWindow->Font()->SetSize(9);
+    HintWindow = new TDravik_HintWindow(this);
 }
 
 TGiftPanel::~TGiftPanel() { RecipientIDs->Clear(); }
@@ -173,10 +171,8 @@ void TGiftPanel::LoadGifts(int AKind, const std::string& AName, const std::strin
         item->Data = gift;
     }
     for (auto* lv : lvGifts) {
-        lv->SetViewStyle(TViewStyle::vsIcon);
-        if (lv->HandleAllocated())
-            SendMessage(lv->Handle(), LVM_SETICONSPACING, 0, MAKELPARAM(43, 54));
-        lv->SetSmallImages(AImages);
+        lv->SetIconSpacing(43, 54);
+        lv->SetLargeImages(AImages);
     }
 }
 
@@ -205,8 +201,10 @@ void TGiftPanel::RemoveRecipient(int32_t AUserID)
 {
     const int index = RecipientIDs->IndexOf(std::to_string(AUserID));
     if (index < 0) return;
-    if (cbRecipient->GetItemIndex() == index)
+    if (cbRecipient->GetItemIndex() == index) {
         cbRecipient->SetItemIndex(-1);
+        cbRecipient->SetText(""); // the box keeps its text without a choice: no departed name stays shown
+    }
     RecipientIDs->Delete(index);
     cbRecipient->Items()->Delete(index);
 }
@@ -246,19 +244,9 @@ void TGiftPanel::GiftMouseMove(TbsSkinListView* AView, int X, int Y)
 {
     TListItem* item = AView->GetItemAt(X, Y);
     const std::string text = item && item->Data ? GiftHintText(*static_cast<PGiftInfo>(item->Data)) : std::string();
-    if (text.empty()) {
-        HideHint();
-        return;
-    }
     POINT p{};
     GetCursorPos(&p);
-    RECT rc = HintWindow->CalcHintRect(GetSystemMetrics(SM_CXSCREEN), text);
-    OffsetRect(&rc, p.x, p.y + GetCursorHeight());
-    HintWindow->ActivateHint(rc, text);
+    HintWindow->ShowAt(p.x, p.y, text); // an empty text hides it
 }
 
-void TGiftPanel::HideHint()
-{
-    if (HintWindow->HandleAllocated())
-        HintWindow->ReleaseHandle();
-}
+void TGiftPanel::HideHint() { HintWindow->HideHint(); }

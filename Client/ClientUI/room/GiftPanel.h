@@ -11,7 +11,7 @@
 // - Picture index = catalogue index: the catalogue keeps a blank picture for
 //   a gift whose file is missing, so later gifts keep their own pictures.
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
 #include "skin/controls/bsSkinExPanel.h"
 
 #include <array>
@@ -27,7 +27,7 @@ class TbsSkinPageControl;
 class TbsSkinPanel;
 class TbsSkinScrollBar;
 class TbsSkinTabSheet;
-class THintWindow;
+class TDravik_HintWindow;
 class TImageList;
 class TLabel;
 class TListItem;
@@ -81,7 +81,7 @@ public:
     TLabel* lbGold = nullptr;
     TbsSkinLinkLabel* lnkExchange = nullptr;
     TbsSkinLinkLabel* lnkMyGift = nullptr;
-    THintWindow* HintWindow = nullptr;
+    TDravik_HintWindow* HintWindow = nullptr;
     std::unique_ptr<TStringList> RecipientIDs;
 
 private:

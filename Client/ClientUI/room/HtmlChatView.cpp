@@ -1,7 +1,7 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlContainer.h"
@@ -117,21 +117,40 @@ void THtmlChatView::AppendHtml(const std::string& AHtml)
     const int client = wb->ClientHeight();
     const bool atBottom = wb->ScrollTop() + client >= wb->ContentHeight() - 2;
     if (appendCount_ > kMaxLines - 1) {
-        Clear();
-        for (int i = 0; i < replay_.Count(); ++i)
-            doc.InsertBeforeEnd(doc.Body(), replay_.Strings(i), html::Markup::Outside);
+        // The view starts again from its last lines. When it still holds
+        // them they stay as they are (parsed and laid out) and only what came
+        // before goes; else they are written again.
+        size_t kept = 0;
+        for (size_t n : lineNodes_) kept += n;
+        const size_t held = doc.Body()->children.size();
+        if (lineNodes_.size() == static_cast<size_t>(replay_.Count()) && kept <= held) {
+            doc.RemoveBodyFront(held - kept);
+        } else {
+            Clear();
+            for (int i = 0; i < replay_.Count(); ++i) InsertLine(replay_.Strings(i));
+        }
         appendCount_ = 0;
     }
     ++appendCount_;
     replay_.Add(AHtml);
-    doc.InsertBeforeEnd(doc.Body(), AHtml, html::Markup::Outside);
+    InsertLine(AHtml);
     if (EnableScroll && atBottom) wb->ScrollToBottom();
+}
+
+void THtmlChatView::InsertLine(const std::string& AHtml)
+{
+    html::Document& doc = wb->Document();
+    const size_t before = doc.Body()->children.size();
+    doc.InsertBeforeEnd(doc.Body(), AHtml, html::Markup::Outside);
+    lineNodes_.push_back(doc.Body()->children.size() - before);
+    while (lineNodes_.size() > static_cast<size_t>(std::max(replay_.Count(), 0))) lineNodes_.pop_front();
 }
 
 void THtmlChatView::Clear()
 {
     html::Document& doc = wb->Document();
     if (doc.Body()) doc.ClearBody();
+    lineNodes_.clear();
 }
 
 void THtmlChatView::SelectAll()

@@ -24,6 +24,7 @@
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -96,10 +97,15 @@ public:
 
 private:
     void WBViewOnBeforeNavigate2(const std::string& URL, bool& Cancel);
+    // Appends a line and notes how many body nodes it made.
+    void InsertLine(const std::string& AHtml);
     void ContextMenu(win::POINT AScreen);
 
     int appendCount_ = 0;
     TMsgArray replay_;
+    // Body nodes of each line in replay_, oldest first, while the body holds
+    // them all (empty after a Clear).
+    std::deque<size_t> lineNodes_;
     int32_t linkUserID_ = 0;
     std::string linkNickName_;
 };

@@ -1,8 +1,8 @@
 #include "Client/ClientUI/room/IcoInfoForm.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Image.h"
 #include "platform/components/Picture.h"
 #include "platform/components/SysUtils.h"

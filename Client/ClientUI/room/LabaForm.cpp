@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/LabaForm.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Dialogs.h"
 
 TfrmLaba::TfrmLaba(TComponent* AOwner)

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/MD5.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/SelectFace.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Dialogs.h"

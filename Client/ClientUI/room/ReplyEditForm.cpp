@@ -3,7 +3,7 @@
 #include "Client/ClientUI/room/Reply.h"
 #include "Client/ClientUI/room/ReplyInputForm.h"
 #include "platform/components/Dialogs.h"
-#include "platform/components/ListView.h"
+#include "skin/controls/bsSkinListView.h"
 
 TfrmReplyEdit::TfrmReplyEdit(TComponent* AOwner) : TForm(AOwner) { BuildReplyEditLayout(this); }
 

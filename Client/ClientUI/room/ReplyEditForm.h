@@ -8,7 +8,7 @@
 
 #include "platform/components/Form.h"
 
-class TListView;
+class TbsSkinListView;
 class TReply;
 class TfrmReplyInput;
 class TbsSkinButton;
@@ -33,7 +33,7 @@ public:
     TbsSkinButton* btnConfirm = nullptr;
     TbsSkinButton* btnCancel = nullptr;
     TbsSkinPanel* pnlMain = nullptr;
-    TListView* lvReply = nullptr;
+    TbsSkinListView* lvReply = nullptr;
     TbsSkinForm* SKF = nullptr;
 
     void btnAddClick(TObject* Sender);

@@ -1,6 +1,6 @@
 #include "Client/ClientUI/room/ReplyInputForm.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ChatSendDialog.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/EmotionForm.h"

@@ -6,12 +6,12 @@
 // checks each of them again.
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/DownloadForm.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/core/LoginHall.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
-#include "Client/ClientUI/app/Debug.h"
+#include "Client/ClientUI/core/Debug.h"
 #include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
@@ -76,7 +76,7 @@ void TfrmRoom::SetupCommands()
     c.btnAutoReply->OnClick = [this](TObject*) { AutoReplyClick(); };
     c.popNotify->OnPopup = [this](TObject*) { frameChatView->miSendSystem->Visible = OwnRole() >= kStaffRole; };
     c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
-    btnAddCards->OnClick = [](TObject*) { OpenURL(TfrmDownload::ServiceWebURL() + "buyvip/index.html"); };
+    btnAddCards->OnClick = [](TObject*) { OpenURL(ServiceWebURL() + "buyvip/index.html"); };
     frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
     FillColorWordMenu();
     // The window's system menu ends with the about box.
@@ -94,7 +94,7 @@ void TfrmRoom::SetupCommands()
 
 void TfrmRoom::VipNotice()
 {
-    frameChatView->AddSystemMessage("<a href=\"" + TfrmDownload::ServiceWebURL() +
+    frameChatView->AddSystemMessage("<a href=\"" + ServiceWebURL() +
                                     "buyvip/index.html\" target=\"_blank\">"
                                     "注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
 }

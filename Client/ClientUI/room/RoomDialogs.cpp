@@ -12,7 +12,7 @@
 #include "Client/ClientUI/room/ReplyEditForm.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/PopupMenu.h"
 #include "Client/ClientUI/room/RoomInfoForm.h"
 #include "Client/ClientUI/room/SendSystemForm.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/components/SysUtils.h"
 #include "skin/boxes/bsSkinColorComboBox.h"
 #include "skin/boxes/bsSkinComboBox.h"

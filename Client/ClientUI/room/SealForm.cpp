@@ -1,10 +1,11 @@
 #include "Client/ClientUI/room/SealForm.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "platform/components/Canvas.h"
-#include "platform/components/HintWindow.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
+#include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/win/Screen.h"
@@ -43,20 +44,34 @@ void TfrmSeal::FormCreate()
 {
     UserID = 0;
     NickName.clear();
-    HintWindow = new THintWindow(this);
-    HintWindow->Font()->SetName("宋体");
-    HintWindow->Font()->SetSize(9);
+    HintWindow = new TDravik_HintWindow(this);
+    imgCells = std::make_unique<TImageList>(nullptr);
+    imgCells->SetWidth(71);
+    imgCells->SetHeight(21);
+    for (auto* lv : ListViews) {
+        lv->SetLargeImages(imgCells.get());
+        lv->SetIconSpacing(71, 42);
+        lv->OnCustomDrawItem = [this](TListView* s, TListItem* it, TCustomDrawState st, bool& d) {
+            bsSkinListViewCustomDrawItem(s, it, st, d);
+        };
+    }
     for (int i = 0; gSealList && i < gSealList->Count(); ++i) {
         auto* seal = static_cast<PSealRec>(gSealList->Objects(i));
         if (!seal || seal->SealType < 1 || seal->SealType > kSealTabs)
             continue;
         TListItem* item = ListViews[static_cast<size_t>(seal->SealType - 1)]->AddItem();
-        item->SetCaption(seal->Name.Get());
         item->SetImageIndex(i);
         item->Data = seal;
     }
-    if (gResModule)
-        for (auto* lv : ListViews) lv->SetSmallImages(gResModule->imgSeal);
+}
+
+void TfrmSeal::bsSkinListViewCustomDrawItem(TListView* Sender, TListItem* Item, TCustomDrawState, bool&)
+{
+    if (!gResModule || !gResModule->imgSeal || !Item) return;
+    const RECT r = Item->DisplayRect(LVIR_BOUNDS);
+    const int image = Item->GetImageIndex();
+    if (image >= 0 && image < gResModule->imgSeal->Count())
+        gResModule->imgSeal->Draw(Sender->Canvas(), r.left + 2, r.top + 3, image, true);
 }
 
 void TfrmSeal::StampItem(TListItem* AItem, TShiftState AShift)
@@ -73,19 +88,12 @@ void TfrmSeal::SealMouseMove(TbsSkinListView* AView, int X, int Y)
         HideHint();
         return;
     }
-    const std::string text = SealHintText(*static_cast<PSealRec>(item->Data));
     POINT p{};
     GetCursorPos(&p);
-    RECT rc = HintWindow->CalcHintRect(GetSystemMetrics(SM_CXSCREEN), text);
-    OffsetRect(&rc, p.x, p.y + GetCursorHeight());
-    HintWindow->ActivateHint(rc, text);
+    HintWindow->ShowAt(p.x, p.y, SealHintText(*static_cast<PSealRec>(item->Data)));
 }
 
-void TfrmSeal::HideHint()
-{
-    if (HintWindow->HandleAllocated())
-        HintWindow->ReleaseHandle();
-}
+void TfrmSeal::HideHint() { HintWindow->HideHint(); }
 
 TfrmClearSeal::TfrmClearSeal(TComponent* AOwner) : TForm(AOwner)
 {

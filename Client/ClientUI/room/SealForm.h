@@ -3,6 +3,7 @@
 // on one stamps it on the chosen member. The picker stays open.
 
 #include "platform/components/Form.h"
+#include "platform/components/ListView.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,7 @@ class TbsSkinForm;
 class TbsSkinListView;
 class TbsSkinPageControl;
 class TbsSkinTabSheet;
-class THintWindow;
+class TDravik_HintWindow;
 class TImageList;
 class TListItem;
 struct TSealRec;
@@ -36,6 +37,10 @@ public:
     void FormCreate();
     // A press on a seal item (the list views' mouse down lands here).
     void StampItem(TListItem* AItem, TShiftState AShift);
+    // Draws the seal's picture from gResModule->imgSeal at its cell's
+    // top-left + (2, 3); the list view's own drawing (the name) follows.
+    void bsSkinListViewCustomDrawItem(TListView* Sender, TListItem* Item, TCustomDrawState State,
+                                      bool& DefaultDraw);
 
     int32_t UserID = 0;
     std::string NickName;
@@ -44,7 +49,9 @@ public:
     TbsSkinPageControl* bsSkinPageControl1 = nullptr;
     std::array<TbsSkinTabSheet*, kSealTabs> Sheets{};
     std::array<TbsSkinListView*, kSealTabs> ListViews{};
-    THintWindow* HintWindow = nullptr;
+    TDravik_HintWindow* HintWindow = nullptr;
+    // Empty, 71 x 21: the list views' large images, fixing their icon cells.
+    std::unique_ptr<TImageList> imgCells;
     TbsSkinForm* SKF = nullptr;
 
 private:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Application.h"
 #include "platform/components/Canvas.h"
 #include "platform/components/ImageList.h"

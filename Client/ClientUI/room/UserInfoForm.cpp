@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/RoomParts.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Image.h"

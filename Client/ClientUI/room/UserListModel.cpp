@@ -2,7 +2,7 @@
 
 #include "Client/ClientUI/room/UserSearch.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/win/Encoding.h"
 
 #include <algorithm>
@@ -268,7 +268,7 @@ void TUserIdIndex::Erase(int32_t AUserID)
 
 void TUserIdIndex::Clear()
 {
-    slots_.clear();
+    std::vector<Slot>().swap(slots_);
     count_ = 0;
 }
 
@@ -307,58 +307,115 @@ std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserLis
     return none;
 }
 
+namespace {
+// Rows are ranked by key, highest first, then in the order they were placed.
+bool RanksBefore(const TUserListRec* a, const TUserListRec* b)
+{
+    return a->SortKey != b->SortKey ? a->SortKey > b->SortKey : a->RowSeq < b->RowSeq;
+}
+
+// Sorts by key, highest first, keeping the given order among equals.
+void RankByKey(std::vector<TUserListRec*>& AList)
+{
+    if (AList.size() <= 64) {
+        std::stable_sort(AList.begin(), AList.end(),
+                         [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+        return;
+    }
+    // Keys are small numbers: a counting sort by key, highest first, keeps
+    // the order among equals in one pass.
+    const auto [lo, hi] = std::minmax_element(
+        AList.begin(), AList.end(), [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey < b->SortKey; });
+    const int top = (*hi)->SortKey, span = top - (*lo)->SortKey + 1;
+    std::vector<size_t> start(static_cast<size_t>(span) + 1, 0);
+    for (const TUserListRec* p : AList)
+        ++start[static_cast<size_t>(top - p->SortKey) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<TUserListRec*> sorted(AList.size());
+    for (TUserListRec* p : AList)
+        sorted[start[static_cast<size_t>(top - p->SortKey)]++] = p;
+    AList.swap(sorted);
+}
+} // namespace
+
 void TUserListRows::Flush() const
 {
     deferred_ = false;
-    if (pending_.empty())
-        return;
-    std::vector<TUserListRec*> pending;
-    pending.swap(pending_);
-    if (pending.size() > 64) {
-        // Keys are small numbers: a counting sort by key, highest first, keeps
-        // arrival order among equals in one pass.
-        const auto [lo, hi] = std::minmax_element(
-            pending.begin(), pending.end(),
-            [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey < b->SortKey; });
-        const int low = (*lo)->SortKey, span = (*hi)->SortKey - low + 1;
-        std::vector<size_t> start(static_cast<size_t>(span) + 1, 0);
-        for (const TUserListRec* p : pending)
-            ++start[static_cast<size_t>((*hi)->SortKey - p->SortKey) + 1];
-        for (size_t k = 1; k < start.size(); ++k)
-            start[k] += start[k - 1];
-        std::vector<TUserListRec*> sorted(pending.size());
-        const int top = (*hi)->SortKey;
+    Settle();
+}
+
+void TUserListRows::Compact() const
+{
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [](TUserListRec* r) {
+                                   if (r->RowState != TUserListRec::TRowState::Dropped)
+                                       return false;
+                                   r->RowState = TUserListRec::TRowState::None;
+                                   return true;
+                               }),
+                rows_.end());
+    dropped_ = 0;
+    // Records of members who left may be handed out again now that no row
+    // points at them.
+    free_.insert(free_.end(), released_.begin(), released_.end());
+    released_.clear();
+}
+
+void TUserListRows::Settle() const
+{
+    if (dropped_)
+        Compact();
+    if (!pending_.empty()) {
+        std::vector<TUserListRec*> pending;
+        pending.swap(pending_);
         for (TUserListRec* p : pending)
-            sorted[start[static_cast<size_t>(top - p->SortKey)]++] = p;
-        pending.swap(sorted);
-    } else {
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+            p->RowState = TUserListRec::TRowState::Ranked;
+        RankByKey(pending);
+        // Newcomers were placed last: after the rows already shown of their key.
+        if (pending.size() <= 8) {
+            for (TUserListRec* p : pending)
+                rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), p, RanksBefore), p);
+        } else {
+            std::vector<TUserListRec*> merged(rows_.size() + pending.size());
+            std::merge(rows_.begin(), rows_.end(), pending.begin(), pending.end(), merged.begin(), RanksBefore);
+            rows_.swap(merged);
+        }
     }
-    // Rows already shown stay before newcomers of the same key.
-    std::vector<TUserListRec*> merged;
-    merged.reserve(rows_.size() + pending.size());
-    std::vector<int> placed;
-    placed.reserve(pending.size());
-    size_t i = 0;
-    for (TUserListRec* p : pending) {
-        while (i < rows_.size() && rows_[i]->SortKey >= p->SortKey)
-            merged.push_back(rows_[i++]);
-        placed.push_back(static_cast<int>(merged.size()));
-        merged.push_back(p);
+    if (changed_) {
+        changed_ = false;
+        if (View)
+            View->RowsChanged();
     }
-    merged.insert(merged.end(), rows_.begin() + static_cast<std::ptrdiff_t>(i), rows_.end());
-    rows_.swap(merged);
-    if (View)
-        for (int index : placed)
-            View->RowInserted(index, *rows_[static_cast<size_t>(index)]);
+}
+
+void TUserListRows::Changed() const
+{
+    changed_ = true;
+    if (!deferred_)
+        Settle();
 }
 
 int TUserListRows::RowOf(const TUserListRec* ARec) const
 {
-    Flush();
-    auto it = std::find(rows_.begin(), rows_.end(), ARec);
-    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+    if (!ARec)
+        return -1;
+    Settle();
+    if (ARec->RowState != TUserListRec::TRowState::Ranked)
+        return -1;
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), ARec, RanksBefore);
+    return it != rows_.end() && *it == ARec ? static_cast<int>(it - rows_.begin()) : -1;
+}
+
+const std::vector<TUserListRec*>& TUserListRows::Users() const
+{
+    if (holes_) {
+        users_.erase(std::remove(users_.begin(), users_.end(), nullptr), users_.end());
+        holes_ = 0;
+        for (size_t i = 0; i < users_.size(); ++i)
+            users_[i]->UserPos = static_cast<uint32_t>(i);
+    }
+    return users_;
 }
 
 bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16_t AReserved, int16_t ARole,
@@ -384,6 +441,7 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     rec->IsManager = IsManagerShown(ARole, ALevel);
     TUserListRec& r = *rec;
     index_.Insert(AUserID, &r);
+    r.UserPos = static_cast<uint32_t>(users_.size());
     users_.push_back(rec);
     AddUserRow(r);
     Count(r, +1);
@@ -393,58 +451,107 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
 void TUserListRows::AddUserRow(TUserListRec& ARec)
 {
     ComputeIcons(ARec);
-    if (!ShownInTab(ARec, tab_))
-        return;
-    // Placed before the first row ranked lower: equal keys keep their
-    // arrival order.
-    pending_.push_back(&ARec);
-    if (!deferred_)
-        Flush();
+    ShowRow(ARec);
 }
 
-void TUserListRows::DeleteRow(const TUserListRec* ARec)
+void TUserListRows::ShowRow(TUserListRec& ARec)
 {
-    const int index = RowOf(ARec);
-    if (index < 0)
+    if (!ShownInTab(ARec, tab_))
         return;
-    rows_.erase(rows_.begin() + index);
-    if (View)
-        View->RowDeleted(index);
+    using S = TUserListRec::TRowState;
+    if (ARec.RowState == S::Pending || ARec.RowState == S::Ranked)
+        return; // one row a member
+    if (ARec.RowState == S::Dropped)
+        Compact(); // its old row goes before the new one comes
+    // Placed after the rows of its key already there: equal keys keep the
+    // order they came in.
+    ARec.RowSeq = ++nextSeq_;
+    ARec.RowState = S::Pending;
+    pending_.push_back(&ARec);
+    Changed();
+}
+
+void TUserListRows::DeleteRow(TUserListRec* ARec)
+{
+    using S = TUserListRec::TRowState;
+    switch (ARec->RowState) {
+    case S::Pending:
+        pending_.erase(std::find(pending_.begin(), pending_.end(), ARec));
+        ARec->RowState = S::None;
+        return;
+    case S::Ranked:
+        if (deferred_) {
+            // Taken out with the others of the batch.
+            ARec->RowState = S::Dropped;
+            ++dropped_;
+        } else {
+            const int index = RowOf(ARec);
+            rows_.erase(rows_.begin() + index);
+            ARec->RowState = S::None;
+        }
+        Changed();
+        return;
+    default: return;
+    }
 }
 
 bool TUserListRows::RemoveUser(int32_t AUserID)
 {
-    auto it = std::find_if(users_.begin(), users_.end(), [&](const auto& u) { return u->UserID == AUserID; });
-    if (it == users_.end())
+    TUserListRec* rec = FindUser(AUserID);
+    if (!rec)
         return false;
-    TUserListRec* rec = *it;
-    users_.erase(it);
+    users_[rec->UserPos] = nullptr;
+    ++holes_;
+    if (holes_ > 64 && holes_ * 2 > users_.size())
+        Users();
     index_.Erase(AUserID);
     DeleteRow(rec);
     Count(*rec, -1);
     SearchTextsOf(rec).reset();
-    free_.push_back(rec);
+    (rec->RowState == TUserListRec::TRowState::Dropped ? released_ : free_).push_back(rec);
+    if (UserCount() == 0) {
+        // The last one left: the room's memory goes back, not only to this list.
+        if (dropped_)
+            Compact();
+        FreeStore();
+    }
     return true;
+}
+
+void TUserListRows::FreeStore()
+{
+    std::vector<TUserListRec*>().swap(users_);
+    std::vector<TUserListRec*>().swap(free_);
+    std::vector<TUserListRec*>().swap(released_);
+    holes_ = 0;
+    if (rows_.empty() && pending_.empty()) {
+        std::vector<TUserListRec*>().swap(rows_);
+        std::vector<TUserListRec*>().swap(pending_);
+    }
+    index_.Clear();
+    store_.clear();
+    searchTexts_.clear();
+    storeUsed_ = 0;
 }
 
 void TUserListRows::DeleteRows()
 {
-    pending_.clear();
-    deferred_ = false;
+    for (TUserListRec* r : rows_)
+        r->RowState = TUserListRec::TRowState::None;
+    for (TUserListRec* r : pending_)
+        r->RowState = TUserListRec::TRowState::None;
     rows_.clear();
-    if (View)
-        View->RowsCleared();
+    pending_.clear();
+    dropped_ = 0;
+    free_.insert(free_.end(), released_.begin(), released_.end());
+    released_.clear();
+    Changed();
 }
 
 void TUserListRows::ClearUsers()
 {
     DeleteRows();
-    users_.clear();
-    index_.Clear();
-    free_.clear();
-    store_.clear();
-    searchTexts_.clear();
-    storeUsed_ = 0;
+    FreeStore();
     AllCount = ManagerCount = MicCount = 0;
     if (View)
         View->CountersChanged();
@@ -452,15 +559,20 @@ void TUserListRows::ClearUsers()
 
 void TUserListRows::FillRows()
 {
-    for (const auto& u : users_)
-        AddUserRow(*u);
+    for (TUserListRec* u : users_)
+        if (u)
+            ShowRow(*u);
 }
 
 void TUserListRows::SetTab(int ATab)
 {
     tab_ = ATab;
+    const bool batch = deferred_;
+    Defer();
     DeleteRows();
     FillRows();
+    if (!batch)
+        Flush();
 }
 
 bool TUserListRows::SetChatBanned(int32_t AUserID, bool ABanned)
@@ -512,10 +624,10 @@ bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
         return false;
     if (r->Role > 24)
         --ManagerCount;
+    DeleteRow(r); // found by its old rank
     r->Role = ARole;
     SearchTextsOf(r).reset();
     r->SortKey = GetSortKey(ARole, r->Level, r->Star);
-    DeleteRow(r);
     AddUserRow(*r);
     if (ARole > 24)
         ++ManagerCount;
@@ -540,7 +652,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
 void TUserListRows::HideStealthRoles()
 {
     std::vector<std::pair<int32_t, int16_t>> changes;
-    for (const auto& u : users_)
+    for (const TUserListRec* u : Users())
         if (u->Role == 100 || u->Role == 200)
             changes.emplace_back(u->UserID, static_cast<int16_t>(u->Level / 100));
     for (auto [id, role] : changes)
@@ -549,7 +661,7 @@ void TUserListRows::HideStealthRoles()
 
 void TUserListRows::Animate()
 {
-    Flush();
+    Settle();
     for (size_t i = 0; i < rows_.size(); ++i) {
         bool moved = false;
         for (TUserIconAnim& a : rows_[i]->Icons) {

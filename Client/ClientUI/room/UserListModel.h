@@ -37,6 +37,13 @@ struct TUserListRec {
     int32_t SealIndex = -1; // picture of the seal list, -1 none
     bool IsManager = false; // draw the manager badge
     std::array<TUserIconAnim, 3> Icons{};
+    // The list's bookkeeping: where the record stands in the arrival order,
+    // whether it has a row, and the order its row was placed in among rows
+    // of the same key (rows are ranked by key, then by this).
+    enum class TRowState : int8_t { None, Pending, Ranked, Dropped };
+    TRowState RowState = TRowState::None;
+    uint32_t RowSeq = 0;
+    uint32_t UserPos = 0;
 };
 using PUserListRec = TUserListRec*;
 
@@ -80,17 +87,17 @@ private:
 };
 
 // Records in arrival order and the rows of the current tab in rank order.
-// Every row change is reported to the listener, which mirrors it. Rows added
-// after Defer() are ranked together at the next Flush() (or the next look at
-// the rows), so a burst of entries costs one sort, not one search and shift
-// each.
+// Row changes are reported to the listener, which mirrors them. Between
+// Defer() and Flush() rows added are ranked together and rows dropped are
+// taken out together, at the Flush or the next look at the rows, and the
+// listener hears of the batch once: a burst of entries or departures, a tab
+// or a search refill, costs one pass over the rows, not one each.
 class TUserListRows {
 public:
     struct Listener {
         virtual ~Listener() = default;
-        virtual void RowInserted(int AIndex, TUserListRec& ARec) = 0;
-        virtual void RowDeleted(int AIndex) = 0;
-        virtual void RowsCleared() = 0;
+        // Rows came, went or moved; RowCount() and Row() tell the new order.
+        virtual void RowsChanged() = 0;
         virtual void RowIconsChanged(int AIndex, const TUserListRec& ARec) = 0;
         virtual void CountersChanged() = 0;
     };
@@ -118,17 +125,21 @@ public:
     void DeleteRows();
     // Builds the record's icons and inserts its row when the tab shows it.
     void AddUserRow(TUserListRec& ARec);
+    // The same with the icons as they are (a refill of the rows).
+    void ShowRow(TUserListRec& ARec);
     // Row index, -1 when the record has no row.
     int RowOf(const TUserListRec* ARec) const;
-    int RowCount() const { Flush(); return static_cast<int>(rows_.size()); }
-    TUserListRec* Row(int AIndex) const { Flush(); return rows_[static_cast<size_t>(AIndex)]; }
+    int RowCount() const { Settle(); return static_cast<int>(rows_.size()); }
+    TUserListRec* Row(int AIndex) const { Settle(); return rows_[static_cast<size_t>(AIndex)]; }
     void Defer() { deferred_ = true; }
-    // Ranks the deferred rows in and reports each at its place, top first.
+    // Ends the batch: the rows are brought up to date and the listener told.
     void Flush() const;
     // One animation step of every row.
     void Animate();
 
-    const std::vector<TUserListRec*>& Users() const { return users_; }
+    // Every member in arrival order.
+    const std::vector<TUserListRec*>& Users() const;
+    int UserCount() const { return static_cast<int>(users_.size() - holes_); }
     // What the search reads of a member (nickname, id, pinyin, mic and
     // title, folded), kept beside its record: made by the list at the first
     // search after a change, dropped here by every change of those texts.
@@ -138,17 +149,30 @@ public:
 
 private:
     void Count(const TUserListRec& ARec, int ADelta);
-    void DeleteRow(const TUserListRec* ARec);
+    void DeleteRow(TUserListRec* ARec);
     TUserListRec* NewRecord();
-    // Every record, freed ones too, in blocks that never move.
+    // Brings rows_ up to date (drops, then ranks pending rows in) without
+    // ending a batch; tells the listener when anything changed.
+    void Settle() const;
+    void Compact() const;
+    void Changed() const;
+    void FreeStore();
+    // Every record, freed ones too, in blocks that never move; all given back
+    // when the last member leaves.
     std::vector<std::unique_ptr<TUserListRec[]>> store_;
     std::vector<std::unique_ptr<std::shared_ptr<const TSearchTexts>[]>> searchTexts_; // beside store_'s blocks
     size_t storeUsed_ = 0;             // records handed out of the last block
-    std::vector<TUserListRec*> free_;  // records of members who left
-    std::vector<TUserListRec*> users_; // arrival order
+    // Records of members who left: free_ to be handed out again, released_
+    // once their dropped rows are taken out.
+    mutable std::vector<TUserListRec*> free_, released_;
+    mutable std::vector<TUserListRec*> users_; // arrival order, null where a member left
+    mutable size_t holes_ = 0;
     TUserIdIndex index_;
-    mutable std::vector<TUserListRec*> rows_;
+    mutable std::vector<TUserListRec*> rows_; // ranked, Dropped ones among them until Compact
     mutable std::vector<TUserListRec*> pending_; // shown rows not yet ranked in, arrival order
+    mutable size_t dropped_ = 0;
     mutable bool deferred_ = false;
+    mutable bool changed_ = false; // the listener has not heard of a change yet
+    uint32_t nextSeq_ = 0;
     int tab_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
 #include "Client/ClientUI/room/UserSearch.h"
 #include "platform/components/Label.h"
@@ -117,6 +117,18 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         lvList->AddColumn()->SetWidth(w);
     lvList->SetVScrollBar(sbV);
     lvList->SetSkinData(ModuleSkin1());
+    // The list view keeps no rows of its own: it asks for the ones it shows.
+    lvList->SetOwnerData(true);
+    lvList->OnData = [this](TObject*, TListItem* AItem) { FillItem(AItem); };
+    lvList->OnSelectItem = [this](TObject*, TListItem* AItem, bool ASelected) {
+        const auto* r = AItem ? static_cast<const TUserListRec*>(AItem->Data) : nullptr;
+        if (resyncing_ || !r)
+            return;
+        if (ASelected)
+            selectedID_ = r->UserID;
+        else if (selectedID_ == r->UserID)
+            selectedID_ = 0;
+    };
     lvList->OnAdvancedCustomDrawItem = [this](TListView*, TListItem* AItem, TCustomDrawState AState,
                                               TCustomDrawStage, bool& ADefaultDraw) {
         ADefaultDraw = false;
@@ -178,6 +190,9 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
             c->AddItem(id, texts);
         }
     };
+    // A keystroke's hits (or everyone again) reach the list as one batch.
+    searchChange_ = std::move(edtSearch->OnChange);
+    edtSearch->OnChange = [this](TObject* s) { SearchChanged(s); };
     FSearch->OnShowAll = [this](bool AShow) {
         if (!AShow) {
             Rows.DeleteRows();
@@ -191,7 +206,7 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         char* end = nullptr;
         const long id = std::strtol(AKey.c_str(), &end, 10);
         if (TUserListRec* r = Rows.FindUser(static_cast<int32_t>(id)))
-            Rows.AddUserRow(*r);
+            Rows.ShowRow(*r);
     };
 }
 
@@ -199,6 +214,10 @@ TUserListPanel::~TUserListPanel()
 {
     tmrUpdate->SetEnabled(false);
     Rows.View = nullptr;
+    lvList->OnData = nullptr;
+    lvList->OnSelectItem = nullptr;
+    lvList->OnAdvancedCustomDrawItem = nullptr;
+    lvList->SetItemCount(0);
     FSearch.reset(); // before the edit adapter it listens to
 }
 
@@ -261,13 +280,40 @@ void TUserListPanel::DrawRow(TListItem* AItem, unsigned AState)
     }
 }
 
-void TUserListPanel::SetRowIcons(TListItem* AItem, const TUserListRec& ARec)
+void TUserListPanel::FillItem(TListItem* AItem)
 {
-    if (AItem->GetImageIndex() != ARec.Icons[0].Current)
-        AItem->SetImageIndex(ARec.Icons[0].Current);
+    const int index = AItem->Index();
+    if (index < 0 || index >= Rows.RowCount())
+        return;
+    TUserListRec& r = *Rows.Row(index);
+    AItem->Data = &r;
+    TStrings* sub = AItem->SubItems();
+    sub->BeginUpdate();
+    sub->Add("");
+    sub->Add("");
+    sub->Add(r.NickName);
+    sub->Add(std::to_string(r.UserID));
+    sub->EndUpdate();
+    AItem->SetImageIndex(r.Icons[0].Current);
     for (int k = 1; k <= 2; ++k)
-        if (AItem->GetSubItemImage(k - 1) != ARec.Icons[static_cast<size_t>(k)].Current)
-            AItem->SetSubItemImage(k - 1, ARec.Icons[static_cast<size_t>(k)].Current);
+        AItem->SetSubItemImage(k - 1, r.Icons[static_cast<size_t>(k)].Current);
+}
+
+template <typename F> void TUserListPanel::Batch(F&& AChange)
+{
+    Rows.Defer();
+    AChange();
+    // A burst of entries still under way is ranked at its own end.
+    if (!flushQueued_)
+        Rows.Flush();
+}
+
+void TUserListPanel::SearchChanged(TObject* Sender)
+{
+    Batch([&] {
+        if (searchChange_)
+            searchChange_(Sender);
+    });
 }
 
 void TUserListPanel::ShowTab(int ATab)
@@ -282,27 +328,20 @@ void TUserListPanel::ShowTab(int ATab)
 
 // ---------------------------------------------------------------- rows
 
-void TUserListPanel::RowInserted(int AIndex, TUserListRec& ARec)
+void TUserListPanel::RowsChanged()
 {
-    TListItem* it = lvList->InsertItem(AIndex);
-    it->Data = &ARec;
-    TStrings* sub = it->SubItems();
-    sub->BeginUpdate();
-    sub->Add("");
-    sub->Add("");
-    sub->Add(ARec.NickName);
-    sub->Add(std::to_string(ARec.UserID));
-    sub->EndUpdate();
-    SetRowIcons(it, ARec);
+    // The count is all the list view keeps; the selection follows its member.
+    resyncing_ = true;
+    lvList->SetItemCount(Rows.RowCount());
+    const int row = selectedID_ ? Rows.RowOf(Rows.FindUser(selectedID_)) : -1;
+    if (row < 0)
+        selectedID_ = 0;
+    if (lvList->GetItemIndex() != row)
+        lvList->SetItemIndex(row);
+    resyncing_ = false;
 }
 
-void TUserListPanel::RowDeleted(int AIndex) { lvList->DeleteItem(AIndex); }
-void TUserListPanel::RowsCleared() { lvList->ClearItems(); }
-
-void TUserListPanel::RowIconsChanged(int AIndex, const TUserListRec& ARec)
-{
-    SetRowIcons(lvList->Item(AIndex), ARec);
-}
+void TUserListPanel::RowIconsChanged(int AIndex, const TUserListRec&) { lvList->UpdateItems(AIndex, AIndex); }
 
 void TUserListPanel::CountersChanged()
 {
@@ -319,8 +358,7 @@ void TUserListPanel::CountersChanged()
 
 TUserListRec* TUserListPanel::RecOfRow(int ARow) const
 {
-    Rows.Flush();
-    return ARow >= 0 && ARow < lvList->ItemCount() ? static_cast<TUserListRec*>(lvList->Item(ARow)->Data) : nullptr;
+    return ARow >= 0 && ARow < Rows.RowCount() ? Rows.Row(ARow) : nullptr;
 }
 
 std::string TUserListPanel::HintAt(int X, int Y)
@@ -344,7 +382,7 @@ std::string TUserListPanel::HintAt(int X, int Y)
 void TUserListPanel::RerunSearch()
 {
     if (!edtSearch->GetText().empty())
-        FSearch->Refresh();
+        Batch([&] { FSearch->Refresh(); });
 }
 
 void TUserListPanel::SetOwnIDs(int32_t AUserID, int32_t ARoomOwnerID)
@@ -353,27 +391,43 @@ void TUserListPanel::SetOwnIDs(int32_t AUserID, int32_t ARoomOwnerID)
     RoomOwnerID = ARoomOwnerID;
 }
 
-void TUserListPanel::AddUser(const TRoomMember& u)
+void TUserListPanel::QueueFlush()
 {
-    // A burst of entries (a room's member list on entry) is ranked and shown
-    // at once when the burst is over.
-    if (!flushQueued_) {
-        flushQueued_ = true;
-        Rows.Defer();
-        win::PostCall([alive = std::weak_ptr<TUserListPanel*>(alive_)] {
-            if (auto p = alive.lock()) {
-                (*p)->flushQueued_ = false;
-                (*p)->Rows.Flush();
-                (*p)->CountersChanged();
+    // A burst of entries or departures (a room's member list on entry) is
+    // ranked and shown at once when the burst is over.
+    Rows.Defer();
+    if (flushQueued_)
+        return;
+    flushQueued_ = true;
+    win::PostCall([alive = std::weak_ptr<TUserListPanel*>(alive_)] {
+        if (auto p = alive.lock()) {
+            (*p)->flushQueued_ = false;
+            (*p)->Rows.Flush();
+            (*p)->CountersChanged();
+            if ((*p)->searchStale_) {
+                (*p)->searchStale_ = false;
+                (*p)->RerunSearch();
             }
-        });
-    }
-    Rows.AddUser(u.UserID, u.NickName, 0, u.Role, u.Level, u.Star, u.MicState, u.FaceIndex, u.HasCamera != 0,
-                 u.Hidden != 0, u.ChatBanned != 0, u.SealIndex);
-    RerunSearch();
+        }
+    });
 }
 
-void TUserListPanel::RemoveUser(int32_t AUserID) { Rows.RemoveUser(AUserID); }
+void TUserListPanel::AddUser(const TRoomMember& u)
+{
+    QueueFlush();
+    Rows.AddUser(u.UserID, u.NickName, 0, u.Role, u.Level, u.Star, u.MicState, u.FaceIndex, u.HasCamera != 0,
+                 u.Hidden != 0, u.ChatBanned != 0, u.SealIndex);
+    // The search runs again once the burst is over, for all of it.
+    searchStale_ = true;
+}
+
+void TUserListPanel::RemoveUser(int32_t AUserID)
+{
+    QueueFlush();
+    Rows.RemoveUser(AUserID);
+    if (Rows.UserCount() == 0)
+        FSearch->Clear(); // nobody left to find: their search texts go too
+}
 void TUserListPanel::ClearUsers() { Rows.ClearUsers(); }
 void TUserListPanel::SetUserMic(int32_t AUserID, int16_t AMicState) { Rows.SetUserMic(AUserID, AMicState); }
 void TUserListPanel::SetUserRole(int32_t AUserID, int16_t ARole) { Rows.SetUserRole(AUserID, ARole); }
@@ -401,7 +455,7 @@ const TRoomMember* TUserListPanel::FindUser(int32_t AUserID) const
 
 PUserListRec TUserListPanel::GetSelectedUser() const
 {
-    Rows.Flush();
+    Rows.RowCount(); // the rows up to date
     TListItem* it = lvList->Selected();
     return it ? static_cast<PUserListRec>(it->Data) : nullptr;
 }

@@ -55,7 +55,7 @@ public:
     void HideStealthRoles() override;
     // The returned copy stays valid until the next call.
     const TRoomMember* FindUser(int32_t AUserID) const override;
-    int Count() const override { return static_cast<int>(Rows.Users().size()); }
+    int Count() const override { return Rows.UserCount(); }
 
     // ---- the list's own operations ----
     PUserListRec FindRec(int32_t AUserID) const { return Rows.FindUser(AUserID); }
@@ -101,16 +101,19 @@ public:
     TDravik_HintWindow* FHintWindow = nullptr;
 
 private:
-    void RowInserted(int AIndex, TUserListRec& ARec) override;
-    void RowDeleted(int AIndex) override;
-    void RowsCleared() override;
+    void RowsChanged() override;
     void RowIconsChanged(int AIndex, const TUserListRec& ARec) override;
     void CountersChanged() override;
     void RerunSearch();
+    void QueueFlush();
     void MoveListTo(int ATab);
     TUserListRec* RecOfRow(int ARow) const;
     void DrawRow(TListItem* AItem, unsigned AState);
-    void SetRowIcons(TListItem* AItem, const TUserListRec& ARec);
+    void FillItem(TListItem* AItem);
+    // Runs a change of the rows as one batch: the list view hears of it once.
+    template <typename F> void Batch(F&& AChange);
+    // The list's reaction to a search: the rows of the hits, or of everyone.
+    void SearchChanged(TObject* Sender);
 
     class SearchEdit;
     std::unique_ptr<SearchEdit> searchEdit_;
@@ -118,4 +121,11 @@ private:
     mutable TRoomMember found_;
     std::shared_ptr<TUserListPanel*> alive_; // lets a queued flush see the panel is gone
     bool flushQueued_ = false;
+    bool searchStale_ = false; // members came during the burst: search again at its end
+    // The rows live in Rows; the list view asks for the ones it shows. Its
+    // selection is by place, so the selected member is kept by id and
+    // selected again wherever the rows move.
+    int32_t selectedID_ = 0;
+    bool resyncing_ = false;
+    TNotifyEvent searchChange_; // the search collection's handler of the edit's change
 };

@@ -1,17 +1,18 @@
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/APIUtils.h"
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/Debug.h"
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/LoginHintForm.h"
-#include "Client/ClientUI/app/ResModule.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/core/Debug.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "Client/ClientUI/av/AVWizard.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/av/frameAVShow.h"
+#include "Client/ClientUI/room/EmotionForm.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
@@ -29,6 +30,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
 #include "platform/components/MenuItem.h"
+#include "platform/components/Screen.h"
 #include "platform/components/Timer.h"
 #include "platform/html/HtmlView.h"
 #include "platform/win/Clock.h"
@@ -77,6 +79,13 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
         TLayoutScope scope(this);
         BuildRoomLayout(*this);
     }
+    // The chat frame readies its private view while it is built, before it
+    // has a parent: the window it made then is a top-level one, which would
+    // take the activation and the keys away from the room. Made again, it is
+    // the room's child.
+    if (frameChatView->HandleAllocated() &&
+        win::GetAncestor(frameChatView->Handle(), win::GA_ROOT) == frameChatView->Handle())
+        frameChatView->RecreateWnd();
     FormCreate();
 }
 
@@ -104,8 +113,8 @@ void TfrmRoom::CreateParams(TCreateParams& params)
 
 void TfrmRoom::SetHint(const std::string& AText)
 {
-    if (frmLoginHint)
-        frmLoginHint->SetHintText(AText);
+    if (IRoomEntryHint* hint = RoomEntryHint())
+        hint->SetHintText(AText);
 }
 
 void TfrmRoom::FormCreate()
@@ -247,7 +256,7 @@ void StartVideo(TframeAVShow* AFrame, const TRoomVideo& AVideo)
 {
     try {
         AFrame->Start(AVideo.IsSelf, AVideo.UserID, AVideo.NickName, AVideo.MicKind, win::AnsiToWide(AVideo.Address),
-                      AVideo.Port, 100, AVideo.IsSelf ? 1 : 0);
+                      AVideo.Port, static_cast<int32_t>(AVideo.Token), AVideo.IsSelf ? 1 : 0);
     } catch (const Exception& e) {
         DebugLog("Video of " + std::to_string(AVideo.UserID) + " not started: " + e.Message);
     }
@@ -421,10 +430,58 @@ void TfrmRoom::PlaceWindow()
 {
     const win::RECT work = win::WorkArea();
     const int workW = work.right - work.left, workH = work.bottom - work.top;
-    if (win::ScreenSize().cx > 1024)
-        SetBounds(work.left + (workW - GetWidth()) / 2, work.top + (workH - GetHeight()) / 2, GetWidth(), GetHeight());
-    else
+    if (win::ScreenSize().cx <= 1024) {
         SetBounds(work.left, work.top, workW, workH);
+        return;
+    }
+    // Centred; a room opened while others show steps down and right from
+    // them, so that none lies exactly over another.
+    constexpr int kCascadeStep = 24;
+    int left = work.left + (workW - GetWidth()) / 2, top = work.top + (workH - GetHeight()) / 2;
+    auto taken = [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* room = dynamic_cast<TfrmRoom*>(Screen->Forms(i));
+                room && room != this && room->GetVisible() && room->GetLeft() == left && room->GetTop() == top)
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < Screen->FormCount() && taken(); ++tries) {
+        left += kCascadeStep;
+        top += kCascadeStep;
+        if (left + GetWidth() > work.right || top + GetHeight() > work.bottom) {
+            left = work.left;
+            top = work.top;
+        }
+    }
+    SetBounds(left, top, GetWidth(), GetHeight());
+}
+
+// Closing the room the user is in takes them to the room highest in the
+// stack, not to the hall that a click on its room list left between.
+void TfrmRoom::HandOnToAnotherRoom()
+{
+    if (!HandleAllocated() || win::GetActiveWindow() != Handle())
+        return;
+    for (win::HWND h = win::GetTopWindow(0); h; h = win::GetWindow(h, win::GW_HWNDNEXT)) {
+        if (h == Handle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h))
+            continue;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* room = dynamic_cast<TfrmRoom*>(Screen->Forms(i));
+                room && room != this && room->HandleAllocated() && room->Handle() == h) {
+                win::SetForegroundWindow(h);
+                return;
+            }
+    }
+}
+
+// A room just opened is where the user goes on: in front, with the keys in
+// its chat editor.
+void TfrmRoom::ComeForward()
+{
+    BringToFront();
+    if (HandleAllocated())
+        win::SetForegroundWindow(Handle());
+    frameChatView->hceChat->FocusEditor();
 }
 
 // ---- the view sink ----
@@ -463,14 +520,21 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
     roomManagerEnabled_ = AMyRole > 48;
     frameUserCtr->btnPersonMicmanager->SetEnabled(personMicEnabled_);
     frameUserCtr->btnRoomManager->SetEnabled(roomManagerEnabled_);
+    // A reconnection enters again: only the first entry takes the user there.
+    const bool opening = !GetVisible();
     Show();
+    if (opening)
+        ComeForward();
     entryTick_ = win::GetTickCount();
     tmrReConnect->SetEnabled(false);
 }
 
 void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
 {
-    gold_ = AGold;
+    // Nobody has less than no gold: a negative amount from a server is its fault.
+    if (AGold < 0)
+        DebugLog("Money: the server sent gold " + std::to_string(AGold) + "; shown as 0");
+    gold_ = std::max(AGold, 0);
     points_ = APoints;
     ShowMoney();
 }
@@ -484,8 +548,8 @@ void TfrmRoom::ShowMoney()
 
 void TfrmRoom::OnEnterRoomFailed(const char* AReason)
 {
-    if (frmLoginHint)
-        frmLoginHint->Hide();
+    if (IRoomEntryHint* hint = RoomEntryHint())
+        hint->HideHint();
     // While reconnecting the next tick simply tries again.
     if (tmrReConnect->GetEnabled())
         return;
@@ -589,7 +653,7 @@ void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
 }
 
 void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
-                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort)
+                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken)
 {
     TRoomVideo v;
     v.Playing = true;
@@ -599,6 +663,7 @@ void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickNa
     v.MicKind = AMicKind;
     v.Address = IPToStr(gNetLine != 0 && AIP2 != 0 ? AIP2 : AIP1);
     v.Port = APort;
+    v.Token = AToken;
     if (AMicKind == 1) {
         // Three fixed frames; another index names none of them.
         if (AFrameIndex < 0 || AFrameIndex > 2)
@@ -767,8 +832,8 @@ void TfrmRoom::FormShow(TObject*)
 {
     lblName->SetCaption(OwnNick());
     frameChatView->LoadFont(gRoomFont);
-    if (frmLoginHint)
-        frmLoginHint->Hide();
+    if (IRoomEntryHint* hint = RoomEntryHint())
+        hint->HideHint();
     PlaceWindow();
 }
 
@@ -779,6 +844,7 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
         return;
     }
     closing_ = true;
+    HandOnToAnotherRoom();
     LeaveRoom();
     Action = TCloseAction::caFree;
     // The window is freed after this message: no reconnect and no shake
@@ -888,6 +954,22 @@ bool TfrmRoom::ApplicationEventsMessage(win::MSG& Msg)
 void RegisterRoomWindow()
 {
     SetRoomWindowFactory([](TComponent* AOwner) -> IRoomWindow* { return new TfrmRoom(AOwner); });
+    TRoomProgramWindows windows;
+    windows.MakeEmotionPicker = [](const std::string& AFolder) {
+        if (!frmEmotion)
+            frmEmotion = new TfrmEmotion(Application, AFolder, gEmotionManager.get());
+    };
+    windows.MakeSimpleGift = [](TComponent* AOwner) { new TfrmSimpleGift(AOwner); };
+    windows.ShowMyGift = [](TComponent* AOwner, TGiftStatistic* AStatistic) {
+        if (!AStatistic || (AStatistic->GetCount(true) == 0 && AStatistic->GetCount(false) == 0))
+            return;
+        // The room goes away after this call: the window keeps its own copy and
+        // frees itself when closed.
+        auto* f = new TfrmMyGift(AOwner);
+        f->ShowStatisticCopy(*AStatistic);
+        f->Show();
+    };
+    SetRoomProgramWindows(std::move(windows));
 }
 
 // ---------------------------------------------------------------- user menu

@@ -27,8 +27,8 @@
 // - A new password from the profile dialog is used for reconnecting once the
 //   service confirms the change by renaming the own user.
 
-#include "Client/ClientUI/app/ClientEngineHelper.h"
-#include "Client/ClientUI/app/RoomWindow.h"
+#include "Client/ClientUI/core/ClientEngineHelper.h"
+#include "Client/ClientUI/core/RoomWindow.h"
 #include "Client/ClientUI/av/PersonMicManage.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
@@ -87,6 +87,7 @@ struct TRoomVideo {
     int16_t MicKind = 0;
     std::string Address; // dotted IPv4
     uint16_t Port = 0;
+    uint32_t Token = 0; // the relay's leave to receive the stream
 };
 
 // One line of the visit's gift tally.
@@ -127,6 +128,8 @@ public:
     // Chat routing: the engine's lines and the room's own notices.
     void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType);
     void PlaceWindow();
+    void ComeForward();
+    void HandOnToAnotherRoom();
 
     // ---- the view sink ----
     sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override;
@@ -150,7 +153,7 @@ public:
     void OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) override;
     void OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName) override;
     void OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind, int16_t AFrameIndex,
-                     uint32_t AIP1, uint32_t AIP2, uint16_t APort) override;
+                     uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken = 0) override;
     void OnCloseVideo(int32_t AUserID, int16_t AFrameIndex) override;
     void OnPrivateMicCut(int32_t AUserID, const char* ANickName) override;
     void OnDisconnect(const char* AText, int32_t AKind) override;
@@ -223,7 +226,7 @@ public:
     bool PersonMicButtonEnabled() const { return personMicEnabled_; }
     bool RoomManagerButtonEnabled() const { return roomManagerEnabled_; }
 
-    // ---- layout (forms/RoomLayout.cpp) ----
+    // ---- layout (RoomLayout.cpp) ----
     TbsSkinForm* SKF = nullptr;
     TbsSkinPanel* pnlTop = nullptr;
     TLabel* lblRoomName = nullptr;
@@ -361,5 +364,6 @@ private:
     TfrmUserInfo* userInfo_ = nullptr;        // made once, kept
 };
 
-// Makes the program's room windows from now on (the hall's factory).
+// Makes the program's room windows from now on (the hall's factory), and the
+// room library's windows that the hall and the main block make.
 void RegisterRoomWindow();

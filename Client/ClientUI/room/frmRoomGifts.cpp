@@ -3,8 +3,8 @@
 
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
@@ -20,6 +20,16 @@
 namespace {
 
 constexpr int16_t kVipLevel = 1009; // a level above this is VIP
+
+// The room owns the dialog's window: whatever lifts or activates the room
+// (the press on the gift panel that opened it, its release) keeps the dialog
+// above it.
+void ShowOverRoom(TForm* ADialog, win::HWND ARoom)
+{
+    if (win::GetWindowLongPtr(ADialog->Handle(), win::GWLP_HWNDPARENT) != static_cast<win::LONG_PTR>(ARoom))
+        win::SetWindowLongPtr(ADialog->Handle(), win::GWLP_HWNDPARENT, static_cast<win::LONG_PTR>(ARoom));
+    ADialog->Show();
+}
 
 } // namespace
 
@@ -63,7 +73,7 @@ void TfrmRoom::GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName,
         if (sdk::IClientEngine* e = E())
             e->GiveCheque(to, gift, amount, nick.c_str());
     };
-    giveCheque_->Show();
+    ShowOverRoom(giveCheque_, Handle());
 }
 
 void TfrmRoom::GiftPanelExchange()
@@ -90,7 +100,7 @@ void TfrmRoom::GiftPanelMyGift()
     if (!myGift_)
         myGift_ = new TfrmMyGift(this);
     myGift_->ShowStatistic(giftStatistic_.get());
-    myGift_->Show();
+    ShowOverRoom(myGift_, Handle());
 }
 
 void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
@@ -103,7 +113,7 @@ void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
         if (sdk::IClientEngine* e = E())
             e->PutSeal(to, key, nick.c_str());
     };
-    seal_->Show();
+    ShowOverRoom(seal_, Handle());
 }
 
 void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickName)
@@ -115,7 +125,7 @@ void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickNa
         if (sdk::IClientEngine* e = E())
             e->SendGift(to, gift, count, message.c_str());
     };
-    giftMessage_->Show();
+    ShowOverRoom(giftMessage_, Handle());
 }
 
 bool TfrmRoom::ConfirmClearSeal()

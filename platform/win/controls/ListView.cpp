@@ -1,12 +1,38 @@
-// The "SysListView32" class in report view: columns shown by a real
-// "SysHeader32" child, rows of items with sub-items, selection and focus
-// states, hit testing, scrolling and custom draw.
+// The "SysListView32" class: report rows under a real "SysHeader32" child,
+// and icon, small-icon and list layouts; selection and focus states, hit
+// testing, keys, scrolling and custom draw in all four.
 //
 // Decisions:
-//  - every view is laid out as report rows; the icon, small icon and list
-//    views keep their style bits (and LVM_SETICONSPACING its value) but have
-//    no layouts of their own;
-//  - the header is created with the list view (hidden with
+//  - the icon, small icon and list views are grids of equal cells, placed
+//    from the item's index alone (auto-arranged): icon and small icon fill
+//    rows left to right, as many cells a row as the client width holds (at
+//    least one), so a resize arranges them again; the list fills columns
+//    top to bottom, as many rows a column as the client height holds;
+//  - icon cells: LVM_SETICONSPACING (cx, cy) when set, else the large
+//    image's width + 30 (at least 74) by its height + 6 + two text lines;
+//    LVIR_ICON is the cell's width by the large image's height + 4 (the
+//    picture centred, 2 pixels below its top), LVIR_LABEL lies under it,
+//    as wide as the cell, one text line high or two when the caption needs
+//    them (never past the cell; always one with LVS_NOLABELWRAP);
+//    LVIR_BOUNDS and LVIR_SELECTBOUNDS join the two; the selection fills
+//    the label;
+//  - small icon and list cells: one row high, as wide as the list column
+//    (LVM_SETCOLUMNWIDTH in list view, else 16 average characters after
+//    the images); inside, the state place, the small image and the label to
+//    the cell's right edge, as in a report row's first column;
+//  - scrolling: icon and small icon views scroll vertically by pixels
+//    (SB_VERT: nMax = the rows' total height, nPage = client height, nPos =
+//    pixel offset; a line is half a cell), horizontally only when a cell is
+//    wider than the client; the list view scrolls horizontally only, by
+//    whole columns (SB_HORZ: nMax = columns - 1, nPage = whole columns in
+//    view, nPos = the first column; LVM_SCROLL's dx in pixels, rounded
+//    away from zero to columns);
+//  - keys move in two dimensions: in the icon views Up and Down go one row
+//    (Down onto the last item when the row below is short), Left and Right
+//    one cell within the row; in the list view Left and Right go one column
+//    (Right onto the last item when the next column is short), Up and Down
+//    one item;
+//  - report view: the header is created with the list view (hidden with
 //    LVS_NOCOLUMNHEADER or outside report view) and placed by HDM_LAYOUT and
 //    SetWindowPos whenever the list view lays out, shifted left by the
 //    horizontal scroll offset and widened by it; the columns live in the
@@ -23,9 +49,10 @@
 //  - scroll readout: SB_VERT nMin 0, nMax = count - 1, nPage = whole rows per
 //    page, nPos = top index; SB_HORZ nMin 0, nMax = the columns' total width,
 //    nPage = client width, nPos = pixel offset; the wheel scrolls three rows;
-//  - images: the list view draws the small image of column 0 from its image
-//    list (ImageList_Draw); anything richer is the parent's through
-//    NM_CUSTOMDRAW (prepaint, item prepaint, sub-item prepaint, post-paint;
+//  - images: the list view draws the item's image from its image list
+//    (ImageList_Draw: the large one in icon view, the small one otherwise);
+//    anything richer is the parent's through NM_CUSTOMDRAW (prepaint, item
+//    prepaint, sub-item prepaint in report view, post-paint;
 //    CDRF_SKIPDEFAULT suppresses the default drawing of an item or cell);
 //  - check boxes (LVS_EX_CHECKBOXES): state image 1 unchecked, 2 checked in
 //    LVIS_STATEIMAGEMASK; without a state image list the list view draws
@@ -34,9 +61,13 @@
 //  - sub-item images (LVS_EX_SUBITEMIMAGES, LVM_SETITEM with iSubItem and
 //    LVIF_IMAGE): the cell's text starts after the small image's width,
 //    the picture being the parent's to draw like column 0's;
-//  - painting covers only the rows the update region touches, and scrolling
-//    by rows moves the pixels already drawn and invalidates only the rows
-//    that come into view;
+//  - painting covers only the rows (cells) the update region touches, and
+//    a scroll by less than the view moves the pixels already drawn and
+//    invalidates only what comes into view;
+//  - owner data (LVS_OWNERDATA): the control keeps a row's state and
+//    nothing else; LVM_SETITEMCOUNT sets how many rows there are (states of
+//    the rows that stay are kept), and the owner draws them by
+//    NM_CUSTOMDRAW; without it LVM_SETITEMCOUNT only makes room;
 //  - state changes made by messages or by the user send LVN_ITEMCHANGED
 //    (one per item whose state changed); clicks send NM_CLICK / NM_DBLCLK /
 //    NM_RCLICK with the item and sub-item under the pointer (-1 over
@@ -74,8 +105,10 @@ struct View {
     HWND header = 0;
     std::vector<Column> cols;
     std::vector<Row> rows;
-    int top = 0;
-    int scrollX = 0;
+    int top = 0;     // report: the first row shown
+    int scrollX = 0; // pixels; in the list view a whole number of columns
+    int scrollY = 0; // icon and small icon views: pixels
+    int listColW = 0; // the list view's column width, 0 = the default
     HFONT font = 0;
     HIMAGELIST normal = 0;
     HIMAGELIST small = 0;
@@ -90,6 +123,8 @@ struct View {
     // runs it): asked for on every row of every paint.
     int rowH = 1;
     int headerH = 0;
+    int fontH = 1;             // the font's height
+    int cellW = 1, cellH = 1; // the icon, small icon and list views' cells
     bool focused = false;
     bool syncingHeader = false;
 
@@ -200,16 +235,255 @@ RECT CellRect(const View& v, int i, int col)
     return r;
 }
 
+const std::string kNoText;
+
+// ---- Icon, small icon and list views ----
+
+enum class Mode { Icon, SmallIcon, List, Report };
+
+Mode ModeOf(const View& v)
+{
+    switch (v.Style() & LVS_TYPEMASK) {
+    case LVS_ICON: return Mode::Icon;
+    case LVS_SMALLICON: return Mode::SmallIcon;
+    case LVS_LIST: return Mode::List;
+    default: return Mode::Report;
+    }
+}
+
+// The cells of the icon views and the list view.
+struct Grid {
+    Mode mode = Mode::Icon;
+    int cellW = 1, cellH = 1;
+    int across = 1; // cells a row (icon views) or rows a column (list)
+    int lines = 0;  // rows (icon views) or columns (list) of the items
+    RECT client{};
+    bool ColumnMajor() const { return mode == Mode::List; }
+};
+
+int IconCellW(const View& v)
+{
+    const int cx = static_cast<int>(LOWORD(static_cast<uintptr_t>(v.iconSpacing)));
+    return cx > 0 ? cx : std::max(ImageW(v.normal) + 30, 74);
+}
+
+int IconCellH(const View& v)
+{
+    const int cy = static_cast<int>(HIWORD(static_cast<uintptr_t>(v.iconSpacing)));
+    return cy > 0 ? cy : ImageH(v.normal) + 6 + 2 * FontHeight(ControlFont(v.font)) + 4;
+}
+
+int ListCellW(const View& v)
+{
+    if (v.listColW > 0) return v.listColW;
+    return StateW(v) + ImageW(v.small) + 3 + 16 * AveCharWidth(ControlFont(v.font));
+}
+
+Grid GridOf(const View& v)
+{
+    Grid g;
+    g.mode = ModeOf(v);
+    GetClientRect(v.h, &g.client);
+    g.cellW = v.cellW;
+    g.cellH = v.cellH;
+    g.across = g.ColumnMajor() ? std::max(1, static_cast<int>(g.client.bottom) / g.cellH)
+                               : std::max(1, static_cast<int>(g.client.right) / g.cellW);
+    g.lines = (v.Count() + g.across - 1) / g.across;
+    return g;
+}
+
+// The cell's top-left in client coordinates.
+POINT CellOrigin(const View& v, const Grid& g, int i)
+{
+    const int line = i / g.across, at = i % g.across;
+    if (g.ColumnMajor()) return POINT{line * g.cellW - v.scrollX, at * g.cellH};
+    return POINT{at * g.cellW - v.scrollX, line * g.cellH - v.scrollY};
+}
+
+// Text lines an icon label needs: one, or two when the caption is wider.
+int IconLabelLines(const View& v, const Grid& g, int i)
+{
+    if (v.Style() & LVS_NOLABELWRAP) return 1;
+    const std::string& text = v.rows[static_cast<size_t>(i)].texts.empty() ? kNoText : v.rows[static_cast<size_t>(i)].texts[0];
+    return TextWidth(ControlFont(v.font), text) > g.cellW - 4 ? 2 : 1;
+}
+
+// The cell of item i in a grid view.
+RECT GridCell(const View& v, const Grid& g, int i)
+{
+    const POINT o = CellOrigin(v, g, i);
+    return RECT{o.x, o.y, o.x + g.cellW, o.y + g.cellH};
+}
+
+struct CellRects {
+    RECT icon, label, bounds, select;
+};
+
+// The LVIR_* rectangles of item i in a grid view (one text measure).
+CellRects GridRects(const View& v, const Grid& g, int i)
+{
+    const RECT cell = GridCell(v, g, i);
+    CellRects r;
+    if (g.mode == Mode::Icon) {
+        r.icon = RECT{cell.left, cell.top, cell.right, cell.top + ImageH(v.normal) + 4};
+        const int fh = v.fontH;
+        const int bottom = std::max<int>(r.icon.bottom + fh + 2,
+                                         std::min<int>(cell.bottom, r.icon.bottom + IconLabelLines(v, g, i) * fh + 2));
+        r.label = RECT{cell.left, r.icon.bottom, cell.right, bottom};
+        r.bounds = r.select = RECT{cell.left, cell.top, cell.right, bottom};
+        return r;
+    }
+    r.icon = RECT{cell.left + StateW(v), cell.top, cell.left + StateW(v) + ImageW(v.small), cell.bottom};
+    r.label = RECT{r.icon.right, cell.top, std::max(r.icon.right, cell.right), cell.bottom};
+    r.select = RECT{r.icon.left, cell.top, r.label.right, cell.bottom};
+    r.bounds = cell;
+    return r;
+}
+
+RECT GridRect(const View& v, const Grid& g, int i, int code)
+{
+    if (code == LVIR_ICON && g.mode == Mode::Icon) {
+        // Asked for at every picture drawn: no caption to measure.
+        const RECT cell = GridCell(v, g, i);
+        return RECT{cell.left, cell.top, cell.right, cell.top + ImageH(v.normal) + 4};
+    }
+    const CellRects r = GridRects(v, g, i);
+    return code == LVIR_ICON ? r.icon : code == LVIR_LABEL ? r.label : code == LVIR_SELECTBOUNDS ? r.select : r.bounds;
+}
+
+// The pixels (icon views) or columns (list) there is to scroll over.
+int GridExtent(const Grid& g) { return g.lines * (g.ColumnMajor() ? 1 : g.cellH); }
+
+// Whole columns the list view shows.
+int ListColumnsShown(const Grid& g) { return std::max(1, static_cast<int>(g.client.right) / g.cellW); }
+
+void ClampGridScroll(View& v, const Grid& g)
+{
+    if (g.ColumnMajor()) {
+        const int leftCol = std::clamp(v.scrollX / g.cellW, 0, std::max(0, g.lines - ListColumnsShown(g)));
+        v.scrollX = leftCol * g.cellW;
+        v.scrollY = 0;
+        return;
+    }
+    v.scrollY = std::clamp(v.scrollY, 0, std::max(0, g.lines * g.cellH - static_cast<int>(g.client.bottom)));
+    v.scrollX = std::clamp(v.scrollX, 0, std::max(0, g.across * g.cellW - static_cast<int>(g.client.right)));
+}
+
+// The item whose cell holds the client point p, -1 none.
+int GridItemAt(const View& v, const Grid& g, POINT p)
+{
+    const int x = p.x + v.scrollX, y = p.y + (g.ColumnMajor() ? 0 : v.scrollY);
+    if (x < 0 || y < 0) return -1;
+    const int col = x / g.cellW, row = y / g.cellH;
+    int i;
+    if (g.ColumnMajor()) {
+        if (row >= g.across) return -1;
+        i = col * g.across + row;
+    } else {
+        if (col >= g.across) return -1;
+        i = row * g.across + col;
+    }
+    return i < v.Count() ? i : -1;
+}
+
+int GridHitTest(const View& v, POINT p, UINT* flags)
+{
+    const Grid g = GridOf(v);
+    UINT f = LVHT_NOWHERE;
+    if (p.y < 0) f |= LVHT_ABOVE;
+    if (p.y >= g.client.bottom) f |= LVHT_BELOW;
+    if (p.x >= g.client.right) f |= LVHT_TORIGHT;
+    int hit = -1;
+    const int i = f == LVHT_NOWHERE ? GridItemAt(v, g, p) : -1;
+    if (i >= 0) {
+        auto in = [&](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
+        const CellRects r = GridRects(v, g, i);
+        if (in(r.icon)) f = LVHT_ONITEMICON;
+        else if (in(r.label)) f = LVHT_ONITEMLABEL;
+        else if (g.mode != Mode::Icon && in(r.bounds) && p.x < r.icon.left) f = LVHT_ONITEMSTATEICON;
+        if (f != LVHT_NOWHERE) hit = i;
+    }
+    if (flags) *flags = f;
+    return hit;
+}
+
+// Items a page holds: whole rows (icon views) or whole columns (list).
+int GridPerPage(const Grid& g)
+{
+    if (g.ColumnMajor()) return g.across * ListColumnsShown(g);
+    return g.across * std::max(1, static_cast<int>(g.client.bottom) / g.cellH);
+}
+
+// The first item shown: in the top row (icon views) or the left column.
+int GridTopIndex(const View& v, const Grid& g)
+{
+    if (g.ColumnMajor()) return std::min(v.Count(), (v.scrollX / g.cellW) * g.across);
+    return std::min(v.Count(), (v.scrollY / g.cellH) * g.across);
+}
+
+// Where an arrow key, page key, Home or End moves the focus from cur.
+int GridKeyTarget(const View& v, const Grid& g, int cur, UINT vk)
+{
+    const int n = v.Count(), last = n - 1;
+    const int a = g.across;
+    // "Across" moves within a line (a row of the icon views, a column of the
+    // list); "along" moves from line to line.
+    int along = 0, across = 0;
+    switch (vk) {
+    case VK_LEFT: (g.ColumnMajor() ? along : across) = -1; break;
+    case VK_RIGHT: (g.ColumnMajor() ? along : across) = 1; break;
+    case VK_UP: (g.ColumnMajor() ? across : along) = -1; break;
+    case VK_DOWN: (g.ColumnMajor() ? across : along) = 1; break;
+    case VK_PRIOR: return std::max(0, cur - GridPerPage(g));
+    case VK_NEXT: return std::min(last, cur + GridPerPage(g));
+    case VK_HOME: return 0;
+    case VK_END: return last;
+    default: return -1;
+    }
+    if (g.ColumnMajor() && across != 0) return std::clamp(cur + across, 0, last); // the list runs on
+    if (across != 0) {
+        const int at = cur % a + across;
+        return at >= 0 && at < a && cur + across <= last ? cur + across : cur;
+    }
+    const int to = cur + along * a;
+    if (to < 0) return cur;
+    if (to > last) return last / a > cur / a ? last : cur; // a short last line
+    return to;
+}
+
 void UpdateScroll(View& v)
 {
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    if (ModeOf(v) != Mode::Report) {
+        const Grid g = GridOf(v);
+        if (g.ColumnMajor()) {
+            si.nMax = std::max(0, g.lines - 1);
+            si.nPage = static_cast<UINT>(ListColumnsShown(g));
+            si.nPos = v.scrollX / g.cellW;
+            SetScrollInfo(v.h, SB_HORZ, &si, TRUE);
+            si.nMax = 0;
+            si.nPage = 0;
+            si.nPos = 0;
+            SetScrollInfo(v.h, SB_VERT, &si, TRUE);
+            return;
+        }
+        si.nMax = GridExtent(g);
+        si.nPage = static_cast<UINT>(std::max<LONG>(0, rc.bottom));
+        si.nPos = v.scrollY;
+        SetScrollInfo(v.h, SB_VERT, &si, TRUE);
+        si.nMax = g.across * g.cellW;
+        si.nPage = static_cast<UINT>(std::max<LONG>(0, rc.right));
+        si.nPos = v.scrollX;
+        SetScrollInfo(v.h, SB_HORZ, &si, TRUE);
+        return;
+    }
     si.nMax = std::max(0, v.Count() - 1);
     si.nPage = static_cast<UINT>(PerPage(v));
     si.nPos = v.top;
     SetScrollInfo(v.h, SB_VERT, &si, TRUE);
-    RECT rc;
-    GetClientRect(v.h, &rc);
     si.nMax = TotalWidth(v);
     si.nPage = static_cast<UINT>(std::max<LONG>(0, rc.right));
     si.nPos = v.scrollX;
@@ -219,11 +493,17 @@ void UpdateScroll(View& v)
 void Layout(View& v)
 {
     v.rowH = MeasureRowH(v);
+    v.fontH = FontHeight(ControlFont(v.font));
+    const bool icons = ModeOf(v) == Mode::Icon;
+    v.cellW = std::max(1, icons ? IconCellW(v) : ListCellW(v));
+    v.cellH = std::max(1, icons ? IconCellH(v) : v.rowH);
     RECT rc;
     GetClientRect(v.h, &rc);
-    int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
-    v.top = std::clamp(v.top, 0, maxTop);
-    v.scrollX = std::clamp(v.scrollX, 0, std::max(0, TotalWidth(v) - static_cast<int>(rc.right)));
+    if (ModeOf(v) == Mode::Report) {
+        int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+        v.top = std::clamp(v.top, 0, maxTop);
+        v.scrollX = std::clamp(v.scrollX, 0, std::max(0, TotalWidth(v) - static_cast<int>(rc.right)));
+    }
     if (IsWindow(v.header)) {
         bool show = (v.Style() & LVS_TYPEMASK) == LVS_REPORT && !(v.Style() & LVS_NOCOLUMNHEADER);
         DWORD hs = static_cast<DWORD>(GetWindowLong(v.header, GWL_STYLE));
@@ -240,6 +520,7 @@ void Layout(View& v)
         ShowWindow(v.header, show ? SW_SHOWNA : SW_HIDE);
     }
     v.headerH = MeasureHeaderH(v);
+    if (ModeOf(v) != Mode::Report) ClampGridScroll(v, GridOf(v)); // arranged again to the new size
     UpdateScroll(v);
     InvalidateRect(v.h, nullptr, TRUE);
 }
@@ -247,6 +528,7 @@ void Layout(View& v)
 // Rows came or went: the header and the row height stay as they are.
 void CountChanged(View& v)
 {
+    if (ModeOf(v) != Mode::Report) ClampGridScroll(v, GridOf(v));
     const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
     v.top = std::clamp(v.top, 0, maxTop);
     UpdateScroll(v);
@@ -256,7 +538,7 @@ void CountChanged(View& v)
 // Row i's place, when it shows.
 void InvalidateRow(View& v, int i)
 {
-    const RECT row = RowRect(v, i);
+    const RECT row = ModeOf(v) == Mode::Report ? RowRect(v, i) : GridCell(v, GridOf(v), i);
     RECT client;
     GetClientRect(v.h, &client);
     RECT shown;
@@ -329,6 +611,19 @@ void SetState(const std::shared_ptr<View>& vp, long long i, UINT state, UINT mas
 void EnsureVisible(View& v, int i, bool partialOk)
 {
     if (!v.Valid(i)) return;
+    if (ModeOf(v) != Mode::Report) {
+        const Grid g = GridOf(v);
+        const RECT b = GridRect(v, g, i, LVIR_BOUNDS);
+        if (g.ColumnMajor()) {
+            const int col = i / g.across, left = v.scrollX / g.cellW, shown = ListColumnsShown(g);
+            if (col < left) v.scrollX = col * g.cellW;
+            else if (col >= left + shown) v.scrollX = (col - shown + 1) * g.cellW;
+        } else if (b.top < 0 || (!partialOk && b.bottom > g.client.bottom) || b.top >= g.client.bottom) {
+            v.scrollY += b.top < 0 ? b.top : std::min<int>(b.top, b.bottom - g.client.bottom);
+        }
+        Layout(v);
+        return;
+    }
     int page = std::max(1, PerPage(v));
     if (i < v.top) v.top = i;
     else if (i >= v.top + page + (partialOk ? 1 : 0)) v.top = i - page + 1;
@@ -337,6 +632,10 @@ void EnsureVisible(View& v, int i, bool partialOk)
 
 int HitTest(const View& v, POINT p, UINT* flags, int* sub)
 {
+    if (ModeOf(v) != Mode::Report) {
+        if (sub) *sub = 0;
+        return GridHitTest(v, p, flags);
+    }
     RECT rc;
     GetClientRect(v.h, &rc);
     UINT f = LVHT_NOWHERE;
@@ -385,8 +684,6 @@ LRESULT CustomDraw(View& v, DWORD stage, HDC dc, RECT rc, int item, int sub)
     cd.iSubItem = sub;
     return NotifyParent(v.h, NM_CUSTOMDRAW, cd);
 }
-
-const std::string kNoText;
 
 // The list view's own check box, in the state place of row i.
 void DrawCheckBox(View& v, HDC dc, int i, bool checked)
@@ -439,6 +736,81 @@ void DrawCell(View& v, HDC dc, int i, int col, bool selected)
     DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align);
 }
 
+// One cell of a grid view, drawn the list view's way.
+void DrawGridItem(View& v, HDC dc, const Grid& g, const CellRects& rects, int i, bool selected)
+{
+    const Row& r = v.rows[static_cast<size_t>(i)];
+    const RECT& icon = rects.icon;
+    const RECT& label = rects.label;
+    const std::string& text = r.texts.empty() ? kNoText : r.texts[0];
+    if (selected) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : v.text);
+    if (g.mode == Mode::Icon) {
+        if (v.normal && r.image >= 0)
+            ImageList_Draw(v.normal, r.image, dc, icon.left + (RectW(icon) - ImageW(v.normal)) / 2, icon.top + 2,
+                           ILD_TRANSPARENT);
+        RECT tr = label;
+        InflateRect(&tr, -2, -1);
+        const UINT wrap = (v.Style() & LVS_NOLABELWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
+        if (!text.empty()) DrawText(dc, text, -1, &tr, DT_CENTER | wrap | DT_NOPREFIX | DT_END_ELLIPSIS);
+        return;
+    }
+    const UINT stateImage = STATEIMAGEINDEX(r.state);
+    const RECT& cell = rects.bounds;
+    if (stateImage > 0 && v.stateImages)
+        ImageList_Draw(v.stateImages, static_cast<int>(stateImage) - 1, dc, cell.left,
+                       cell.top + (RectH(cell) - ImageH(v.stateImages)) / 2, ILD_TRANSPARENT);
+    if (v.small && r.image >= 0)
+        ImageList_Draw(v.small, r.image, dc, icon.left, icon.top + (RectH(icon) - ImageH(v.small)) / 2, ILD_TRANSPARENT);
+    RECT tr = label;
+    InflateRect(&tr, -2, 0);
+    if (!text.empty()) DrawText(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+// The icon, small icon and list views: only the cells the update region
+// touches are drawn.
+void PaintGrid(View& v, HDC dc, const RECT& want, LRESULT pre)
+{
+    const Grid g = GridOf(v);
+    const bool showSel = v.focused || (v.Style() & LVS_SHOWSELALWAYS);
+    // The lines (rows or columns) and the places across them in view.
+    int line0, line1, at0 = 0, at1 = g.across - 1;
+    if (g.ColumnMajor()) {
+        line0 = (want.left + v.scrollX) / g.cellW;
+        line1 = (want.right - 1 + v.scrollX) / g.cellW;
+        at0 = std::max(0, static_cast<int>(want.top) / g.cellH);
+        at1 = std::min(g.across - 1, static_cast<int>(want.bottom - 1) / g.cellH);
+    } else {
+        line0 = (want.top + v.scrollY) / g.cellH;
+        line1 = (want.bottom - 1 + v.scrollY) / g.cellH;
+        at0 = std::max(0, static_cast<int>(want.left + v.scrollX) / g.cellW);
+        at1 = std::min(g.across - 1, static_cast<int>(want.right - 1 + v.scrollX) / g.cellW);
+    }
+    line0 = std::max(0, line0);
+    line1 = std::min(g.lines - 1, line1);
+    for (int line = line0; line <= line1; ++line) {
+        for (int at = at0; at <= at1; ++at) {
+            const int i = line * g.across + at;
+            if (!v.Valid(i)) break;
+            const CellRects rects = GridRects(v, g, i);
+            const RECT& bounds = rects.bounds;
+            LRESULT itemRes = CDRF_DODEFAULT;
+            if (pre & CDRF_NOTIFYITEMDRAW) itemRes = CustomDraw(v, CDDS_ITEMPREPAINT, dc, bounds, i, 0);
+            if (!v.Valid(i)) return;
+            if (!(itemRes & CDRF_SKIPDEFAULT)) {
+                const UINT state = v.rows[static_cast<size_t>(i)].state;
+                DrawGridItem(v, dc, g, rects, i, showSel && (state & LVIS_SELECTED));
+                if (v.focused && (state & LVIS_FOCUSED)) {
+                    RECT f = rects.label;
+                    DrawFocusRect(dc, &f);
+                }
+            }
+            if (itemRes & CDRF_NOTIFYPOSTPAINT) CustomDraw(v, CDDS_ITEMPOSTPAINT, dc, bounds, i, 0);
+            if (!v.Valid(i)) return;
+        }
+    }
+}
+
 void Paint(View& v, HDC dc)
 {
     RECT client;
@@ -454,6 +826,12 @@ void Paint(View& v, HDC dc)
     SelectObject(dc, ControlFont(v.font));
     SetBkMode(dc, TRANSPARENT);
     LRESULT pre = CustomDraw(v, CDDS_PREPAINT, dc, client, -1, 0);
+    if (ModeOf(v) != Mode::Report) {
+        PaintGrid(v, dc, want, pre);
+        if (pre & CDRF_NOTIFYPOSTPAINT) CustomDraw(v, CDDS_POSTPAINT, dc, client, -1, 0);
+        RestoreDC(dc, saved);
+        return;
+    }
     int hh = HeaderH(v);
     IntersectClipRect(dc, 0, hh, client.right, client.bottom);
     bool full = v.exStyle & LVS_EX_FULLROWSELECT;
@@ -549,20 +927,14 @@ void Click(const std::shared_ptr<View>& vp, UINT code, LPARAM lp, WPARAM keys)
     NotifyParent(v.h, code, nm);
 }
 
-// A scroll by whole rows: what is drawn moves with one blit and only the
-// rows that come into view are invalidated. False when that cannot be done
-// (the rows' area not wholly shown, a paint pending, a page or more), and
-// the caller lays out and repaints everything.
-bool MoveRows(View& v, int rows)
+// Moves what is drawn in area by (dx, dy) with one blit and invalidates only
+// what comes into view. False when that cannot be done (the area not wholly
+// shown, a paint pending, a move of the area's size or more), and the
+// caller lays out and repaints everything.
+bool BlitScroll(View& v, const RECT& area, int dx, int dy)
 {
-    RECT rc;
-    GetClientRect(v.h, &rc);
-    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
-    const int top = std::clamp(v.top + rows, 0, maxTop);
-    const int hh = HeaderH(v);
-    const RECT area{0, hh, rc.right, rc.bottom};
-    const int shift = (v.top - top) * RowH(v); // how far the drawn rows move down
-    if (shift == 0 || std::abs(shift) >= RectH(area) || RectW(area) <= 0 || !IsWindowVisible(v.h)) return false;
+    const int w = RectW(area), hgt = RectH(area);
+    if ((dx == 0 && dy == 0) || std::abs(dx) >= w || std::abs(dy) >= hgt || !IsWindowVisible(v.h)) return false;
     RECT pending;
     if (GetUpdateRect(v.h, &pending, FALSE)) return false;
     HDC dc = GetDC(v.h);
@@ -573,16 +945,51 @@ bool MoveRows(View& v, int rows)
         ReleaseDC(v.h, dc);
         return false;
     }
-    if (shift > 0)
-        BitBlt(dc, 0, hh + shift, rc.right, RectH(area) - shift, dc, 0, hh, SRCCOPY);
-    else
-        BitBlt(dc, 0, hh, rc.right, RectH(area) + shift, dc, 0, hh - shift, SRCCOPY);
+    BitBlt(dc, area.left + std::max(dx, 0), area.top + std::max(dy, 0), w - std::abs(dx), hgt - std::abs(dy), dc,
+           area.left + std::max(-dx, 0), area.top + std::max(-dy, 0), SRCCOPY);
     ReleaseDC(v.h, dc);
+    if (dy != 0) {
+        const RECT strip = dy > 0 ? RECT{area.left, area.top, area.right, area.top + dy}
+                                  : RECT{area.left, area.bottom + dy, area.right, area.bottom};
+        InvalidateRect(v.h, &strip, TRUE);
+    }
+    if (dx != 0) {
+        const RECT strip = dx > 0 ? RECT{area.left, area.top, area.left + dx, area.bottom}
+                                  : RECT{area.right + dx, area.top, area.right, area.bottom};
+        InvalidateRect(v.h, &strip, TRUE);
+    }
+    return true;
+}
+
+// A report scroll by whole rows.
+bool MoveRows(View& v, int rows)
+{
+    RECT rc;
+    GetClientRect(v.h, &rc);
+    const int maxTop = std::max(0, v.Count() - std::max(1, PerPage(v)));
+    const int top = std::clamp(v.top + rows, 0, maxTop);
+    const int hh = HeaderH(v);
+    const int shift = (v.top - top) * RowH(v); // how far the drawn rows move down
+    if (!BlitScroll(v, RECT{0, hh, rc.right, rc.bottom}, 0, shift)) return false;
     v.top = top;
     UpdateScroll(v);
-    const RECT exposed = shift > 0 ? RECT{0, hh, rc.right, hh + shift} : RECT{0, rc.bottom + shift, rc.right, rc.bottom};
-    InvalidateRect(v.h, &exposed, TRUE);
     return true;
+}
+
+// A grid view's scroll: dx, dy in pixels (the list's dx in whole columns).
+void ScrollGrid(View& v, int dx, int dy)
+{
+    const Grid g = GridOf(v);
+    const int oldX = v.scrollX, oldY = v.scrollY;
+    v.scrollX += g.ColumnMajor() ? dx * g.cellW : dx;
+    v.scrollY += dy;
+    ClampGridScroll(v, g);
+    if (v.scrollX == oldX && v.scrollY == oldY) return;
+    if (BlitScroll(v, g.client, oldX - v.scrollX, oldY - v.scrollY)) {
+        UpdateScroll(v);
+        return;
+    }
+    Layout(v);
 }
 
 void Scroll(View& v, int rows, int dx)
@@ -591,6 +998,21 @@ void Scroll(View& v, int rows, int dx)
     v.top += rows;
     v.scrollX += dx;
     Layout(v);
+}
+
+// Where a key moves the focus from cur in report rows; -1 for other keys.
+int ReportKeyTarget(const View& v, int cur, UINT vk)
+{
+    const int page = std::max(1, PerPage(v) - 1);
+    switch (vk) {
+    case VK_UP: return std::max(0, cur - 1);
+    case VK_DOWN: return cur + 1;
+    case VK_PRIOR: return std::max(0, cur - page);
+    case VK_NEXT: return cur + page;
+    case VK_HOME: return 0;
+    case VK_END: return v.Count() - 1;
+    default: return -1;
+    }
 }
 
 void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
@@ -603,17 +1025,8 @@ void KeyDown(const std::shared_ptr<View>& vp, UINT vk)
         return;
     }
     if (cur < 0) cur = 0;
-    int page = std::max(1, PerPage(v) - 1);
-    int target;
-    switch (vk) {
-    case VK_UP: target = cur - 1; break;
-    case VK_DOWN: target = cur + 1; break;
-    case VK_PRIOR: target = cur - page; break;
-    case VK_NEXT: target = cur + page; break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = v.Count() - 1; break;
-    default: return;
-    }
+    int target = ModeOf(v) == Mode::Report ? ReportKeyTarget(v, cur, vk) : GridKeyTarget(v, GridOf(v), cur, vk);
+    if (target < 0) return;
     target = std::clamp(target, 0, v.Count() - 1);
     for (int k = 0; k < v.Count() && v.Valid(k); ++k)
         if (k != target) SetState(vp, k, 0, LVIS_SELECTED);
@@ -758,6 +1171,12 @@ LRESULT ViewColumns(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp
         return v.ValidCol(i) ? v.cols[static_cast<size_t>(i)].cx : 0;
     }
     case LVM_SETCOLUMNWIDTH: {
+        if (ModeOf(v) == Mode::List) {
+            // The one width of all the list's columns.
+            v.listColW = std::max(0, static_cast<int>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp)))));
+            Layout(v);
+            return TRUE;
+        }
         long long i = ArgIndex(wp);
         if (!v.ValidCol(i)) return FALSE;
         Column& col = v.cols[static_cast<size_t>(i)];
@@ -880,6 +1299,19 @@ LRESULT ViewItems(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, 
         Layout(v);
         return TRUE;
     }
+    case LVM_SETITEMCOUNT: {
+        const size_t n = static_cast<size_t>(std::max<long long>(0, ArgIndex(wp)));
+        if (!(v.Style() & LVS_OWNERDATA)) {
+            v.rows.reserve(n);
+            return TRUE;
+        }
+        v.rows.resize(n);
+        // A list that shrank far gives its memory back.
+        if (v.rows.capacity() > 4 * std::max<size_t>(n, 256)) v.rows.shrink_to_fit();
+        if (!v.Valid(v.anchor)) v.anchor = -1;
+        CountChanged(v);
+        return TRUE;
+    }
     case LVM_SETITEMSTATE: {
         const auto* it = reinterpret_cast<const LVITEM*>(lp);
         long long i = ArgIndex(wp);
@@ -928,6 +1360,11 @@ LRESULT ViewGeometry(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM w
         if (!r || !v.Valid(i)) return FALSE;
         int code = r->left;
         int item = static_cast<int>(i);
+        if (ModeOf(v) != Mode::Report) {
+            if (code < LVIR_BOUNDS || code > LVIR_SELECTBOUNDS) return FALSE;
+            *r = GridRect(v, GridOf(v), item, code);
+            return TRUE;
+        }
         switch (code) {
         case LVIR_BOUNDS: *r = RowRect(v, item); break;
         case LVIR_ICON: *r = IconRect(v, item); break;
@@ -948,6 +1385,10 @@ LRESULT ViewGeometry(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM w
         long long i = ArgIndex(wp);
         if (!r || !v.Valid(i) || !v.ValidCol(r->top)) return FALSE;
         int col = r->top, code = r->left;
+        if (ModeOf(v) != Mode::Report && col == 0) {
+            *r = GridRect(v, GridOf(v), static_cast<int>(i), code == LVIR_ICON || code == LVIR_LABEL ? code : LVIR_BOUNDS);
+            return TRUE;
+        }
         if (col == 0) {
             if (code == LVIR_ICON) *r = IconRect(v, static_cast<int>(i));
             else if (code == LVIR_LABEL) *r = LabelRect(v, static_cast<int>(i));
@@ -970,9 +1411,19 @@ LRESULT ViewGeometry(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM w
         if (!v.Valid(ArgIndex(wp))) return FALSE;
         EnsureVisible(v, static_cast<int>(ArgIndex(wp)), lp != 0);
         return TRUE;
-    case LVM_GETTOPINDEX: return v.top;
-    case LVM_GETCOUNTPERPAGE: return PerPage(v);
+    case LVM_GETTOPINDEX: return ModeOf(v) == Mode::Report ? v.top : GridTopIndex(v, GridOf(v));
+    case LVM_GETCOUNTPERPAGE: return ModeOf(v) == Mode::Report ? PerPage(v) : GridPerPage(GridOf(v));
     case LVM_SCROLL:
+        if (ModeOf(v) == Mode::List) {
+            // Pixels to whole columns, any part of one counting as one.
+            const int dx = static_cast<int>(ArgIndex(wp)), w = GridOf(v).cellW;
+            ScrollGrid(v, dx / w + (dx % w > 0 ? 1 : dx % w < 0 ? -1 : 0), 0);
+            return TRUE;
+        }
+        if (ModeOf(v) != Mode::Report) {
+            ScrollGrid(v, static_cast<int>(ArgIndex(wp)), static_cast<int>(ArgIndex(static_cast<WPARAM>(lp))));
+            return TRUE;
+        }
         Scroll(v, static_cast<int>(ArgIndex(static_cast<WPARAM>(lp)) / RowH(v)), static_cast<int>(ArgIndex(wp)));
         return TRUE;
     case LVM_REDRAWITEMS:
@@ -1023,8 +1474,11 @@ LRESULT ViewLook(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, L
     case LVM_SETTEXTBKCOLOR: v.textBk = static_cast<COLORREF>(lp); InvalidateRect(h, nullptr, TRUE); return TRUE;
     case LVM_GETTEXTBKCOLOR: return static_cast<LRESULT>(v.textBk);
     case LVM_SETICONSPACING: {
-        LRESULT old = v.iconSpacing;
-        v.iconSpacing = lp;
+        // Returns the spacing in use before; -1 in a part means its default.
+        const LRESULT old = MAKELONG(IconCellW(v), IconCellH(v));
+        const auto cx = LOWORD(static_cast<uintptr_t>(lp)), cy = HIWORD(static_cast<uintptr_t>(lp));
+        v.iconSpacing = MAKELONG(cx == 0xFFFF ? 0 : cx, cy == 0xFFFF ? 0 : cy);
+        Layout(v);
         return old;
     }
     case LVM_SETTOOLTIPS: return 0;
@@ -1032,10 +1486,55 @@ LRESULT ViewLook(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, L
     }
 }
 
+// WM_VSCROLL, WM_HSCROLL and the wheel in a grid view: the icon views by
+// pixels (a line half a cell, a page the client), the list by columns.
+void GridScrollMessage(View& v, UINT msg, WPARAM wp)
+{
+    const Grid g = GridOf(v);
+    const bool list = g.ColumnMajor();
+    if (msg == WM_MOUSEWHEEL) {
+        const int notches = -static_cast<int16_t>(HIWORD(wp)) / WHEEL_DELTA;
+        if (list) ScrollGrid(v, notches, 0);
+        else ScrollGrid(v, 0, notches * g.cellH);
+        return;
+    }
+    const bool vert = msg == WM_VSCROLL;
+    if (list && vert) return; // the list scrolls across only
+    const int pos = list ? v.scrollX / g.cellW : vert ? v.scrollY : v.scrollX;
+    const int line = list ? 1 : std::max(1, (vert ? g.cellH : g.cellW) / 2);
+    const int page = list ? ListColumnsShown(g) : std::max(1, static_cast<int>(vert ? g.client.bottom : g.client.right));
+    const int end = list ? g.lines : vert ? GridExtent(g) : g.across * g.cellW;
+    int d = 0;
+    switch (LOWORD(wp)) {
+    case SB_LINEUP: d = -line; break;
+    case SB_LINEDOWN: d = line; break;
+    case SB_PAGEUP: d = -page; break;
+    case SB_PAGEDOWN: d = page; break;
+    case SB_TOP: d = -pos; break;
+    case SB_BOTTOM: d = end; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: d = static_cast<int16_t>(HIWORD(wp)) - pos; break;
+    default: return;
+    }
+    if (vert) ScrollGrid(v, 0, d);
+    else ScrollGrid(v, d, 0);
+}
+
 // Scrolling, keys and the mouse.
 LRESULT ViewInput(const std::shared_ptr<View>& vp, HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     View& v = *vp;
+    switch (msg) {
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+        if (ModeOf(v) != Mode::Report) {
+            GridScrollMessage(v, msg, wp);
+            return 0;
+        }
+        break;
+    default: break;
+    }
     switch (msg) {
     case WM_VSCROLL: {
         int page = std::max(1, PerPage(v));
@@ -1129,6 +1628,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETSELECTEDCOUNT:
     case LVM_GETNEXTITEM:
     case LVM_SORTITEMS:
+    case LVM_SETITEMCOUNT:
         return ViewItems(vp, h, msg, wp, lp);
     case LVM_GETITEMRECT:
     case LVM_GETSUBITEMRECT:

@@ -248,3 +248,84 @@ TEST_F(TPagesTest, ListViewCheckBoxesStateImagesAndOwnerDraw)
     v->SetStateImages(nullptr);
     delete v;
 }
+
+// Items know their place through insertions and deletions above them, and a
+// change to one lands on its own row in the window.
+TEST_F(TPagesTest, ListViewItemsKnowTheirPlaceThroughInsertionsAndDeletions)
+{
+    auto* v = new TListView(form);
+    v->SetParent(form);
+    v->SetBounds(10, 10, 300, 200);
+    v->AddColumn()->SetWidth(100);
+    v->AddColumn()->SetWidth(100);
+    form->Show();
+    for (const char* c : {"a", "b", "c", "d"})
+        v->AddItem()->SetCaption(c);
+    TListItem* c = v->Item(2);
+    v->InsertItem(1)->SetCaption("x"); // a x b c d
+    v->InsertItem(0)->SetCaption("y"); // y a x b c d
+    v->DeleteItem(2);                  // y a b c d
+    for (int i = 0; i < v->ItemCount(); ++i)
+        EXPECT_EQ(v->Item(i)->Index(), i);
+    EXPECT_EQ(c->Index(), 3);
+    c->SubItems()->Add("third");
+    EXPECT_EQ(ItemText(v, 3, 0), "c");
+    EXPECT_EQ(ItemText(v, 3, 1), "third");
+    delete v;
+}
+
+// An owner-data list keeps only its count and the rows' states: the items it
+// hands out are filled by OnData for their row, only the rows shown are asked
+// for when it paints, the selection is by row and a shorter list drops the
+// states of the rows that went.
+TEST_F(TPagesTest, ListViewOwnerDataAsksForTheRowsItShows)
+{
+    auto* v = new TListView(form);
+    v->SetParent(form);
+    v->SetBounds(10, 10, 300, 200);
+    v->SetRowSelect(true);
+    v->AddColumn()->SetWidth(100);
+    v->AddColumn()->SetWidth(100);
+    v->SetOwnerData(true);
+    int asked = 0;
+    v->OnData = [&](TObject*, TListItem* item) {
+        ++asked;
+        item->SetCaption("row " + std::to_string(item->Index()));
+        item->SubItems()->Add("sub " + std::to_string(item->Index()));
+    };
+    std::vector<int> drawn;
+    v->OnAdvancedCustomDrawItem = [&](TListView*, TListItem* item, TCustomDrawState, TCustomDrawStage, bool&) {
+        drawn.push_back(item->Index());
+        EXPECT_EQ(item->GetCaption(), "row " + std::to_string(item->Index()));
+    };
+    v->SetItemCount(10000);
+    form->Show();
+    PaintAllNow();
+    EXPECT_EQ(v->ItemCount(), 10000);
+    EXPECT_EQ(SendMessage(v->Handle(), LVM_GETITEMCOUNT, 0, 0), 10000);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), 0);
+    EXPECT_LT(asked, 100) << "only the rows in view are asked for";
+    EXPECT_EQ(v->Item(5000)->SubItems()->Strings(0), "sub 5000");
+
+    std::vector<std::string> events;
+    v->OnSelectItem = [&](TObject*, TListItem* item, bool on) {
+        events.push_back((on ? "+" : "-") + item->GetCaption());
+    };
+    const RECT row2 = v->Item(2)->DisplayRect(LVIR_BOUNDS);
+    Click(v, POINT{150, row2.top + 3});
+    EXPECT_EQ(events, std::vector<std::string>{"+row 2"});
+    EXPECT_EQ(v->Selected()->Index(), 2);
+    EXPECT_EQ(v->GetItemAt(150, row2.top + 3)->GetCaption(), "row 2");
+    v->Item(9000)->SetSelected(true);
+    EXPECT_EQ(v->SelCount(), 1);
+    EXPECT_EQ(v->GetItemIndex(), 9000);
+    v->SetItemCount(3);
+    EXPECT_EQ(v->SelCount(), 0) << "the selected row went";
+    EXPECT_EQ(v->Selected(), nullptr);
+    v->Item(1)->SetSelected(true);
+    v->SetItemCount(5);
+    EXPECT_EQ(v->GetItemIndex(), 1) << "rows that stay keep their state";
+    EXPECT_THROW(v->Item(5), std::out_of_range);
+    delete v;
+}

@@ -81,6 +81,32 @@ TEST_F(WindowObjects, ShowingATopLevelWindowActivatesAndFocusesIt)
     EXPECT_FALSE(IsWindowVisible(b));
 }
 
+// A window that goes (closed or hidden) hands the activation back to the
+// window active before it, even when another lies above that one (the hall
+// lifted over a room), and the keys go there.
+TEST_F(WindowObjects, AWindowThatGoesHandsTheActivationBackToTheOneActiveBeforeIt)
+{
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "closed" : "hidden");
+        HWND hall = Top("hall", Rect(0, 0, 300, 300));
+        HWND room1 = Top("room1", Rect(20, 20, 200, 200));
+        HWND room2 = Top("room2", Rect(40, 40, 220, 220));
+        SetActiveWindow(room1);
+        SetActiveWindow(room2);
+        SetWindowPos(hall, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_EQ(GetTopWindow(0), hall);
+        if (destroy) DestroyWindow(room2);
+        else ShowWindow(room2, SW_HIDE);
+        EXPECT_EQ(GetActiveWindow(), room1);
+        EXPECT_EQ(GetTopWindow(0), room1);
+        Log().clear();
+        Key('A');
+        Pump();
+        EXPECT_EQ(Only({"KEYDOWN"}), (std::vector<std::string>{"room1:KEYDOWN"}));
+        for (HWND h : {hall, room1, room2}) DestroyWindow(h);
+    }
+}
+
 TEST_F(WindowObjects, SetWindowPosSequenceAndTheDefaultMoveAndSize)
 {
     HWND h = Top("w", Rect(0, 0, 100, 100));

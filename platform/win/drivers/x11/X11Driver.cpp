@@ -41,6 +41,12 @@ struct XWin {
     bool argb = false;
     bool mapped = false;
     bool overrideRedirect = false;
+    // Where the window lives: the root, or a window manager's frame.
+    ::Window parent = 0;
+    // Our last move or resize of it: notices older than that are stale.
+    unsigned long configSerial = 0;
+    // Where the server has it (screen coordinates), as we asked or as it told.
+    RECT placed;
     TopLevelInfo info;
     std::string title;
 };
@@ -245,10 +251,15 @@ public:
             for (auto& [h, o] : wins_)
                 if (o.info.owner == info.hwnd && o.xid) SetOwner(o);
         }
-        if (!(old.rect == info.rect) || !w.mapped)
+        // A rectangle the display reported itself is not asked for again: under
+        // a window manager that request would move the frame, not the window.
+        if (!(w.placed == info.rect) || !w.mapped) {
+            w.placed = info.rect;
+            w.configSerial = NextRequest(dpy_);
             XMoveResizeWindow(dpy_, w.xid, info.rect.left, info.rect.top,
                               static_cast<unsigned>(std::max<LONG>(1, RectW(info.rect))),
                               static_cast<unsigned>(std::max<LONG>(1, RectH(info.rect))));
+        }
         if (info.title != w.title) SetTitle(w);
         if (info.owner != old.owner) SetOwner(w);
         if (info.visible && !w.mapped) {
@@ -535,6 +546,9 @@ private:
                               mask, &a);
         w.gc = XCreateGC(dpy_, w.xid, 0, nullptr);
         w.mapped = false;
+        w.parent = root_;
+        w.placed = info.rect;
+        w.configSerial = NextRequest(dpy_);
         // No decorations: the skin draws every frame.
         long hints[5] = {2, 0, 0, 0, 0};
         XChangeProperty(dpy_, w.xid, motifHints_, motifHints_, 32, PropModeReplace,
@@ -668,10 +682,10 @@ private:
             if (h && e.xexpose.count == 0) NotifyExposed(h);
             break;
         case ConfigureNotify:
-            // Only the window manager's (synthetic) notices tell of a move we did not make.
-            if (h && e.xconfigure.send_event)
-                NotifyMovedByDisplay(h, RECT{e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
-                                             e.xconfigure.y + e.xconfigure.height});
+            if (h && e.xconfigure.window == e.xconfigure.event) Configured(h, e.xconfigure);
+            break;
+        case ReparentNotify:
+            if (h && e.xreparent.window == e.xreparent.event) Reparented(h, e.xreparent);
             break;
         case ClientMessage:
             if (h && e.xclient.message_type == wmProtocols_ &&
@@ -689,6 +703,50 @@ private:
             break;
         default: break;
         }
+    }
+
+    // Another client (a window manager, a tool) moved or sized the window:
+    // the layer must know, or clicks and every screen position would be
+    // reckoned from where the window was. The manager's synthetic notices
+    // give root coordinates; real ones are relative to the parent.
+    void Configured(HWND h, const XConfigureEvent& c)
+    {
+        auto it = wins_.find(h);
+        if (it == wins_.end()) return;
+        XWin& w = it->second;
+        // Sent before our last move took effect: the notice of that move follows.
+        if (static_cast<long>(c.serial - w.configSerial) < 0) return;
+        POINT at{c.x, c.y};
+        if (!c.send_event && w.parent && w.parent != root_) at = OnRoot(w);
+        Placed(w, RECT{at.x, at.y, at.x + c.width, at.y + c.height});
+    }
+
+    // A window manager framed the window (or let it go): its place on the
+    // screen is now the frame's plus the offset within it.
+    void Reparented(HWND h, const XReparentEvent& r)
+    {
+        auto it = wins_.find(h);
+        if (it == wins_.end()) return;
+        XWin& w = it->second;
+        w.parent = r.parent;
+        if (static_cast<long>(r.serial - w.configSerial) < 0) return;
+        POINT at = r.parent == root_ ? POINT{r.x, r.y} : OnRoot(w);
+        Placed(w, RECT{at.x, at.y, at.x + RectW(w.placed), at.y + RectH(w.placed)});
+    }
+
+    POINT OnRoot(const XWin& w)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(dpy_, w.xid, root_, 0, 0, &x, &y, &child);
+        return POINT{x, y};
+    }
+
+    void Placed(XWin& w, RECT r)
+    {
+        if (r == w.placed) return;
+        w.placed = r;
+        NotifyMovedByDisplay(w.info.hwnd, r);
     }
 
     void HandleKey(XEvent& e, HWND h)

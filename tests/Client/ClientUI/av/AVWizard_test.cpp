@@ -4,7 +4,7 @@
 // files end up holding.
 #include "Client/ClientUI/av/AVWizard.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/AVUtils.h"
 #include "Client/ClientUI/av/VideoCapture.h"
 #include "Client/ClientUI/av/deAudioIO.h"

@@ -4,7 +4,7 @@
 #include "Client/ClientUI/av/AudioSet.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Form.h"
 #include "platform/components/MenuItem.h"
 #include "platform/win/Png.h"

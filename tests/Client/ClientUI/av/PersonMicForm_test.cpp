@@ -2,7 +2,7 @@
 // "断开" cutting the ticked members off from the bottom up.
 #include "Client/ClientUI/av/PersonMicForm.h"
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/PersonMicManage.h"
 #include "platform/components/ListView.h"
 #include "platform/win/Png.h"

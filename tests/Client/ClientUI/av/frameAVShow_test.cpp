@@ -3,8 +3,8 @@
 // context menu and a floating frame's close and drag.
 #include "Client/ClientUI/av/frameAVShow.h"
 
-#include "Client/ClientUI/app/ResDLL.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Form.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"

@@ -3,8 +3,8 @@
 // window (real engine library) shows the line. What the public view then
 // holds is what every member would see.
 
-#include "Client/ClientUI/app/MD5.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/frmRoom.h"

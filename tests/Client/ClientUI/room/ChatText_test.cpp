@@ -249,10 +249,15 @@ TEST_F(LevelImage, RoleBadgeTakesPrecedence)
     EXPECT_EQ(FormatLevelImage(ctx_, 0, 2025), Pic("2025"));
     EXPECT_EQ(FormatLevelImage(ctx_, 51, 1030), Pic("1030")); // not a badge role
     // The role's badge is missing: nothing, even though the level's exists.
-    EXPECT_EQ(FormatLevelImage(ctx_, 50, 1030), "");
+    EXPECT_EQ(FormatLevelImage(ctx_, 49, 1030), "");
     Badge("50.gif");
     EXPECT_EQ(FormatLevelImage(ctx_, 50, 1030), Pic("50"));
     EXPECT_EQ(FormatLevelImage(ctx_, 50, 0), Pic("50"));
+    // The folder is looked at once per picture: a later change goes unseen.
+    fs::remove(dir_ / "Dat" / "50.gif");
+    Badge("49.gif");
+    EXPECT_EQ(FormatLevelImage(ctx_, 50, 0), Pic("50"));
+    EXPECT_EQ(FormatLevelImage(ctx_, 49, 0), "");
 }
 
 TEST_F(LevelImage, OnlyListedCodesHaveBadges)

@@ -3,7 +3,7 @@
 
 #include "Client/ClientUI/room/EmotionForm.h"
 
-#include "Client/ClientUI/app/EmotionManager.h"
+#include "Client/ClientUI/core/EmotionManager.h"
 #include "support/ProgramFolder.h"
 #include "platform/components/CustomControl.h"
 #include "platform/components/HintWindow.h"

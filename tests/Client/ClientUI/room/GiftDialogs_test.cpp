@@ -1,11 +1,16 @@
 // The seal picker and removal, the gift with a message and the quick gift,
 // against a small seal list and gift catalogue. Literals are GBK bytes.
 
-#include "Client/ClientUI/app/GiftInfoManager.h"
-#include "Client/ClientUI/app/SealList.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/SealForm.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/ImageList.h"
+#include "platform/win/Driver.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
@@ -163,6 +168,100 @@ TEST_F(GiftDialogsTest, QuickGiftSetsTheDefaultAndSurvivesMissingSlots)
     EXPECT_EQ(gGiftInfoManager->DefaultGiftID, 9);
     delete f;
     EXPECT_EQ(frmSimpleGift, nullptr);
+}
+
+// A colour of the window's pixels (COLORREF) at a client point.
+win::COLORREF PixelOf(TWinControl* c, int x, int y)
+{
+    const win::HDC dc = win::GetDC(c->Handle());
+    const win::COLORREF p = win::GetPixel(dc, x, y);
+    win::ReleaseDC(c->Handle(), dc);
+    return p;
+}
+
+// The selected gift: its cell on 0xF8E1B1, its picture at the icon place +
+// (8, 2), its caption over the fill; the others as the list draws them. The
+// hint names the gift under the mouse and goes when the mouse leaves.
+TEST_F(GiftDialogsTest, GiftWithMessageDrawsTheSelectedGiftAndHintsItsPrice)
+{
+    Catalogue({{7, 5, 4, false, "心语心愿"}, {9, 5, 4, false, "玫瑰"}});
+    dir.Write("GiftItem/  7.bmp", win::EncodeBmp(win::Image(30, 30, 0xFFFF0000u)));
+    dir.Write("GiftItem/  9.bmp", win::EncodeBmp(win::Image(30, 30, 0xFF0000FFu)));
+    auto* f = new TfrmGiftAttachMessage(owner);
+    f->Show();
+    f->SetUser(42, "bob");
+    Pump();
+    TbsSkinListView* lv = f->lvGift;
+    const win::RECT cell = lv->Item(0)->DisplayRect(win::LVIR_BOUNDS);
+    const win::RECT next = lv->Item(1)->DisplayRect(win::LVIR_ICON);
+    EXPECT_EQ(cell.right - cell.left, 43) << "43 x 54 cells";
+    EXPECT_EQ(next.left, 43);
+    const win::COLORREF fill = 0xF8E1B1, red = win::RGB(255, 0, 0), blue = win::RGB(0, 0, 255);
+    EXPECT_EQ(PixelOf(lv, 1, 1), fill);
+    EXPECT_EQ(PixelOf(lv, 8, 2), red);
+    EXPECT_EQ(PixelOf(lv, 37, 31), red);
+    EXPECT_EQ(PixelOf(lv, 7, 2), fill);
+    EXPECT_EQ(PixelOf(lv, 38, 31), fill);
+    const win::RECT label = lv->Item(0)->DisplayRect(win::LVIR_LABEL);
+    int ink = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left + 2; x < label.right; ++x) ink += PixelOf(lv, x, y) != fill;
+    EXPECT_GT(ink, 0) << "the caption over the fill";
+    // The unselected gift: its picture centred in its cell, no fill.
+    EXPECT_EQ(PixelOf(lv, 43 + 6, 2), blue);
+    EXPECT_EQ(PixelOf(lv, 44, 1), PixelOf(lv, 200, 140));
+
+    MoveTo(lv, {20, 15});
+    ASSERT_TRUE(f->HintWindow->IsShown());
+    EXPECT_EQ(f->HintWindow->GetCaption(), "心语心愿,价格:10币");
+    MoveTo(lv, {60, 15});
+    EXPECT_EQ(f->HintWindow->GetCaption(), "玫瑰,价格:10币");
+    MoveTo(lv, {200, 140}); // no gift there
+    EXPECT_FALSE(f->HintWindow->IsShown());
+    MoveTo(lv, {20, 15});
+    ASSERT_TRUE(f->HintWindow->IsShown());
+    win::InjectMouseLeave();
+    Pump();
+    EXPECT_FALSE(f->HintWindow->IsShown()) << "hidden when the mouse leaves the list";
+    delete f;
+}
+
+// Each seal's picture is drawn by the picker into its 71 x 42 cell at +2, +3.
+TEST_F(GiftDialogsTest, SealPickerDrawsSealPicturesInItsCells)
+{
+    dir.Write("Seal/seal.ini", "[Count]\r\nCount=2\r\n"
+                               "[1]\r\nID=105\r\nType=2\r\nName=称赞\r\nValue=800\r\nTime=30\r\n"
+                               "[2]\r\nID=106\r\nType=2\r\nName=好\r\nValue=900\r\nTime=60\r\n");
+    auto* module = new TgResModule(nullptr);
+    gSealList = std::make_unique<TSealList>();
+    ASSERT_EQ(gSealList->LoadFromDir(dir.Path(), nullptr), 2);
+    for (TColor c : {clRed, clBlue}) {
+        TBitmap b;
+        b.SetSize(65, 32);
+        b.Canvas()->Brush()->SetColor(c);
+        b.Canvas()->FillRect(win::RECT{0, 0, 65, 32});
+        module->imgSeal->AddMasked(&b, clNone);
+    }
+    auto* f = new TfrmSeal(owner);
+    f->Show();
+    f->bsSkinPageControl1->SetActivePageIndex(1);
+    Pump();
+    TbsSkinListView* lv = f->ListViews[1];
+    ASSERT_EQ(lv->ItemCount(), 2);
+    const win::RECT b1 = lv->Item(1)->DisplayRect(win::LVIR_BOUNDS);
+    EXPECT_EQ(b1.left, 71);
+    EXPECT_EQ(PixelOf(lv, 2, 3), win::RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(lv, 66, 34), win::RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(lv, 1, 3), PixelOf(lv, 1, 1));
+    EXPECT_EQ(PixelOf(lv, 71 + 2, 3), win::RGB(0, 0, 255));
+    MoveTo(lv, {80, 10});
+    ASSERT_TRUE(f->HintWindow->IsShown());
+    EXPECT_EQ(f->HintWindow->GetCaption(), "好(全区),价格:900金币,时效: 60分钟");
+    win::InjectMouseLeave();
+    Pump();
+    EXPECT_FALSE(f->HintWindow->IsShown());
+    delete f;
+    delete module;
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
+#include "platform/components/Bitmap.h"
+#include "platform/components/ImageList.h"
+#include "platform/win/Driver.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
@@ -112,6 +116,45 @@ TEST_F(GiftPanelTest, GiftsSitInTheirCategoryTabWithShortCaptions)
     EXPECT_EQ(ItemOf(3)->GetCaption(), "A玫瑰"); // 6 bytes would split 瑰's neighbour
     EXPECT_EQ(ItemOf(3)->GetImageIndex(), 2);    // the catalogue index
     EXPECT_EQ(panel->tsGifts[0]->GetCaption(), "浪漫");
+}
+
+// The shelf shows each tab's gifts as a grid of pictures in 43 x 54 cells;
+// the hint names the gift under the mouse and goes when the mouse leaves.
+TEST_F(GiftPanelTest, GiftsShowAsPicturesWithAHint)
+{
+    TImageList images(nullptr);
+    images.SetSize(30, 30);
+    for (int i = 0; i < 5; ++i) {
+        TBitmap b;
+        b.SetSize(30, 30);
+        b.Canvas()->Brush()->SetColor(TColor(0x100000 * (i + 1)));
+        b.Canvas()->FillRect(win::RECT{0, 0, 30, 30});
+        images.AddMasked(&b, clNone);
+    }
+    panel->LoadGifts(1, "", "", &list, &images);
+    Pump();
+    TbsSkinListView* lv = panel->lvGifts[0]; // gifts 1 and 5: pictures 0 and 4
+    EXPECT_EQ(lv->Item(1)->DisplayRect(win::LVIR_ICON).left, 43);
+    EXPECT_EQ(lv->Item(1)->DisplayRect(win::LVIR_ICON).top, 0);
+    const win::HDC dc = win::GetDC(lv->Handle());
+    EXPECT_EQ(win::GetPixel(dc, 6, 2), 0x100000u) << "picture 0 centred in its cell, 2 down";
+    EXPECT_EQ(win::GetPixel(dc, 43 + 6, 2), 0x500000u);
+    EXPECT_EQ(win::GetPixel(dc, 43 + 35, 31), 0x500000u);
+    EXPECT_EQ(win::GetPixel(dc, 43 + 5, 2), win::GetPixel(dc, 150, 60));
+    win::ReleaseDC(lv->Handle(), dc);
+
+    MoveTo(lv, {20, 15});
+    ASSERT_TRUE(panel->HintWindow->IsShown());
+    EXPECT_EQ(panel->HintWindow->GetCaption(), "玫瑰花束,价格:10币");
+    MoveTo(lv, {60, 15});
+    EXPECT_EQ(panel->HintWindow->GetCaption(), "金币");
+    MoveTo(lv, {150, 60}); // no gift there
+    EXPECT_FALSE(panel->HintWindow->IsShown());
+    MoveTo(lv, {20, 15});
+    ASSERT_TRUE(panel->HintWindow->IsShown());
+    win::InjectMouseLeave();
+    Pump();
+    EXPECT_FALSE(panel->HintWindow->IsShown()) << "hidden when the mouse leaves the list";
 }
 
 TEST_F(GiftPanelTest, HintTexts)

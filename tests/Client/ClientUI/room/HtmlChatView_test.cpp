@@ -60,6 +60,33 @@ protected:
     std::vector<std::string> selected;
 };
 
+// The lines the view keeps at the cap show as a page holding only them would
+// show them: from the body's top margin down, and a click on one still finds
+// its link.
+TEST_F(ChatViewTest, TheLinesKeptAtTheCapShowAsAFreshPageWould)
+{
+    view->wb->LoadFromString(
+        "<html><head><style>body{margin:7px;font-family:QuenloTest;font-size:20px}</style></head><body></body></html>");
+    auto lines = [&](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            view->AppendHtml("<div><a href=\"id:" + std::to_string(i) + ":n\">L" + std::to_string(i) + "</a></div>");
+    };
+    auto shot = [&] {
+        Pump();
+        PaintAllNow();
+        return headless::WindowImage(form->Handle()).pixels;
+    };
+    lines(1, 150);
+    shot();
+    lines(151, 151);
+    const std::vector<uint32_t> capped = shot();
+    Click(view->wb, POINT{12, 7 + 10}); // the first kept line
+    view->Clear();
+    lines(146, 151);
+    EXPECT_TRUE(capped == shot()) << "the kept lines moved";
+    EXPECT_EQ(selected, std::vector<std::string>{"id:146:n"});
+}
+
 TEST_F(ChatViewTest, TheDocumentHoldsAtMost150LinesAndReplaysTheLastFive)
 {
     AppendLines(1, 150);

@@ -8,17 +8,17 @@
 #include "Client/ClientUI/room/WeekStarForm.h"
 #include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "platform/win/Messages.h"
-#include "Client/ClientUI/app/ResDLL.h"
+#include "Client/ClientUI/core/ResDLL.h"
 #include "platform/components/Image.h"
 #include "platform/components/Picture.h"
 #include "platform/components/Screen.h"
 #include "platform/html/HtmlView.h"
-#include "Client/ClientUI/app/APIUtils.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/room/RoomParts.h"
 
 #include <gtest/gtest.h>
 
-#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/core/MD5.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"

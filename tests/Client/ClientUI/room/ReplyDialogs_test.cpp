@@ -9,7 +9,7 @@
 
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/Reply.h"
-#include "platform/components/ListView.h"
+#include "skin/controls/bsSkinListView.h"
 #include "platform/components/Strings.h"
 #include "support/ChatTestKit.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/ListView.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"

@@ -4,12 +4,12 @@
 // and lives through the service stopping and starting again. The real engine
 // library carries every call; replies arrive in real time.
 
-#include "Client/ClientUI/app/ExitMsgForm.h"
-#include "Client/ClientUI/app/HallForm.h"
-#include "Client/ClientUI/app/LoginForm.h"
-#include "Client/ClientUI/app/LoginHintForm.h"
-#include "Client/ClientUI/app/MainBlock.h"
-#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/shell/ExitMsgForm.h"
+#include "Client/ClientUI/shell/HallForm.h"
+#include "Client/ClientUI/shell/LoginForm.h"
+#include "Client/ClientUI/shell/LoginHintForm.h"
+#include "Client/ClientUI/shell/MainBlock.h"
+#include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
@@ -25,7 +25,7 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 #include "support/TestClient.h"
 #include "platform/components/MenuItem.h"
-#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/LabaForm.h"
 #include "Client/ClientUI/room/MyInfoSetForm.h"
@@ -113,6 +113,7 @@ protected:
     void TearDown() override
     {
         SetRoomWindowFactory(nullptr);
+        SetRoomProgramWindows({});
         EngineHostSetRoomPort(0);
         service.Stop();
         FormTest::TearDown();

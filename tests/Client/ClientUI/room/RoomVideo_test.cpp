@@ -3,7 +3,7 @@
 // shows the moving test pattern and its volume gauge reacts. Replies and
 // media arrive in real time over loopback.
 
-#include "Client/ClientUI/app/MD5.h"
+#include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "support/ProgramFolder.h"

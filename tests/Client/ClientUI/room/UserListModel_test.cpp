@@ -63,6 +63,32 @@ TEST(UserListRank, RowsByKeyEqualKeysInArrivalOrderAndARoleChangeMovesBehindItsE
     EXPECT_EQ(rows.FindUser(4)->Role, 1);
 }
 
+// Entering a crowded room brings its members as one burst, ranked by another
+// sort than a few arrivals: both give the order one arrival at a time gives,
+// into an empty list and into one already holding rows of the same keys.
+TEST(UserListRank, ABurstOfEntriesIsRankedAsSingleArrivals)
+{
+    std::vector<M> members;
+    const int16_t levels[] = {1010, 1030, 2025, 0};
+    const int16_t roles[] = {1, 1, 25, 1, 49, 1, 255};
+    for (int i = 0; i < 150; ++i)
+        members.push_back({1000 + i, roles[i % 7], levels[(i / 3) % 4]});
+    TUserListRows single;
+    for (const M& m : members)
+        Add(single, m);
+    for (size_t before : {size_t(0), size_t(20)}) {
+        SCOPED_TRACE(before);
+        TUserListRows burst;
+        for (size_t i = 0; i < before; ++i)
+            Add(burst, members[i]);
+        burst.Defer();
+        for (size_t i = before; i < members.size(); ++i)
+            Add(burst, members[i]);
+        burst.Flush();
+        EXPECT_EQ(Order(burst), Order(single));
+    }
+}
+
 TEST(UserListIcons, ColumnsByLevelRoleMicAndStealth)
 {
     using A = TUserIconAnim;

@@ -5,6 +5,8 @@
 
 #include "Client/ClientUI/room/UserListPanel.h"
 
+#include "Client/ClientUI/core/APIUtils.h"
+
 #include "platform/components/Bitmap.h"
 #include "support/FormTestKit.h"
 #include "platform/components/ImageList.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -84,6 +87,22 @@ protected:
         list->AddUser(m);
     }
     win::RECT Row(int i) { return list->lvList->Item(i)->DisplayRect(win::LVIR_BOUNDS); }
+    // The ids the rows show, top to bottom.
+    std::vector<int32_t> Shown()
+    {
+        Pump();
+        std::vector<int32_t> ids;
+        for (int i = 0; i < list->lvList->ItemCount(); ++i)
+            ids.push_back(std::atoi(list->lvList->Item(i)->SubItems()->Strings(3).c_str()));
+        return ids;
+    }
+    // The ids the search box's text leaves, as the user types it.
+    std::vector<int32_t> Search(const std::string& text)
+    {
+        list->edtSearch->SetText("");
+        list->edtSearch->SetText(text);
+        return Shown();
+    }
     // A pixel of the list view's client area as presented.
     uint32_t At(int x, int y)
     {
@@ -232,6 +251,97 @@ TEST_F(UserListPanelTest, SearchFindsByPinyinInitialsAndIdAndFollowsARename)
     EXPECT_EQ(shown("zg"), V{});
     EXPECT_EQ(shown("ls"), V{"20001"});
     EXPECT_EQ(shown(""), (V{"20001", "20002", "30003"}));
+}
+
+// A crowded room's members arrive, some leave and one is renamed in one
+// burst each: the rows show the rank order (key, then the order members were
+// placed in), a search keeps that order among its hits and the backspace
+// brings everyone back; the selected member stays selected wherever its row
+// goes, and loses the selection only by leaving.
+TEST_F(UserListPanelTest, RowsAfterBurstsOfEntriesDeparturesRenamesAndSearches)
+{
+    struct Member {
+        int32_t id;
+        int16_t role, level;
+    };
+    std::vector<Member> members;
+    for (int i = 0; i < 90; ++i)
+        members.push_back({40000 + i, int16_t(i % 7 == 0 ? 25 : 1), int16_t(i % 3 ? 1010 : 1030)});
+    // The rank the rows must show for members placed in this order.
+    auto ranked = [](std::vector<Member> placed) {
+        std::stable_sort(placed.begin(), placed.end(), [](const Member& a, const Member& b) {
+            return userlist::GetSortKey(a.role, a.level, 0) > userlist::GetSortKey(b.role, b.level, 0);
+        });
+        std::vector<int32_t> ids;
+        for (const Member& m : placed)
+            ids.push_back(m.id);
+        return ids;
+    };
+    for (int i = 0; i < 10; ++i) // a few first, then the crowd at once
+        Add(members[size_t(i)].id, ("m" + std::to_string(i)).c_str(), members[size_t(i)].role,
+            members[size_t(i)].level, 0, 1, false);
+    Pump();
+    for (size_t i = 10; i < members.size(); ++i)
+        Add(members[i].id, ("m" + std::to_string(i)).c_str(), members[i].role, members[i].level, 0, 1, false);
+    ASSERT_EQ(Shown(), ranked(members));
+
+    const int32_t chosen = 40089; // low in the list; every row above it moves
+    list->ClickRow(list->Rows.RowOf(list->FindRec(chosen)), ssLeft);
+    for (int i = 0; i < 90; i += 4)
+        list->RemoveUser(40000 + i);
+    list->RenameUser(40001, "renamed", 1);
+    std::vector<Member> placed;
+    for (const Member& m : members)
+        if ((m.id - 40000) % 4 != 0 && m.id != 40001)
+            placed.push_back(m);
+    placed.push_back(members[1]); // a renamed member goes behind its equals
+    EXPECT_EQ(Shown(), ranked(placed));
+    const int row = list->Rows.RowOf(list->FindRec(chosen));
+    EXPECT_EQ(list->GetSelectedUser(), list->FindRec(chosen));
+    list->lvList->Item(row)->MakeVisible(false);
+    EXPECT_EQ(At(200, Row(row).top + 2), 0xB1E1F8u) << "the chosen member's row is drawn selected";
+
+    // "m1" is in the nicknames m1, m10 to m19: those that stayed, in rank order.
+    std::vector<Member> hits;
+    for (const Member& m : members)
+        if ((m.id - 40000) % 4 != 0 && m.id != 40001 && (m.id == 40001 || (m.id >= 40010 && m.id <= 40019)))
+            hits.push_back(m);
+    list->edtSearch->SetFocus();
+    Pump();
+    EXPECT_EQ(Search("m1"), ranked(hits));
+    EXPECT_EQ(Search("renamed"), std::vector<int32_t>{40001});
+    // Everyone again, each where arrival and rank put them.
+    placed.pop_back();
+    placed.insert(placed.begin(), members[1]);
+    EXPECT_EQ(Search(""), ranked(placed));
+    EXPECT_EQ(list->lvList->ItemCount(), list->Count());
+
+    list->RemoveUser(chosen);
+    Pump();
+    EXPECT_EQ(list->GetSelectedUser(), nullptr);
+    EXPECT_EQ(list->lvList->SelCount(), 0) << "no other member inherits the selection";
+}
+
+// The search reads a member's mic and title too: after a mic or role change
+// it finds the member by the new state and no longer by the old one.
+TEST_F(UserListPanelTest, SearchFindsAMemberByTheNewMicAndRole)
+{
+    Add(20001, "ann", 1, 1010, 0, 1, false);
+    Add(20002, "bob", 1, 1010, 0, 1, false);
+    Pump();
+    list->edtSearch->SetFocus();
+    Pump();
+    const std::string mic = GetMicKindName(1), owner = GetUserTitle(50, 1010, 0);
+    EXPECT_EQ(Search(mic), std::vector<int32_t>{});
+    EXPECT_EQ(Search(owner), std::vector<int32_t>{});
+    list->SetUserMic(20001, 1);
+    EXPECT_EQ(Search(mic), std::vector<int32_t>{20001});
+    list->SetUserRole(20002, 50);
+    EXPECT_EQ(Search(owner), std::vector<int32_t>{20002});
+    list->SetUserMic(20001, 0);
+    list->SetUserRole(20002, 1);
+    EXPECT_EQ(Search(mic), std::vector<int32_t>{});
+    EXPECT_EQ(Search(owner), std::vector<int32_t>{});
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include "Client/ClientUI/room/frmRoom.h"
 
-#include "Client/ClientUI/app/ColorWordManager.h"
-#include "Client/ClientUI/app/LoginHintForm.h"
-#include "Client/ClientUI/app/ResModule.h"
+#include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/shell/LoginHintForm.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/PersonMicForm.h"
 #include "Client/ClientUI/av/PriMicMngClass.h"
@@ -67,6 +67,14 @@ namespace {
 std::string BodyText(THtmlView* v) { return v->Document().InnerText(v->Document().Body()); }
 std::string BodyHtml(THtmlView* v) { return v->Document().InnerHtml(v->Document().Body()); }
 bool Has(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+// Whether `upper` lies above `lower` among the top-level windows.
+bool IsAbove(win::HWND upper, win::HWND lower)
+{
+    for (win::HWND h = win::GetWindow(upper, win::GW_HWNDNEXT); h; h = win::GetWindow(h, win::GW_HWNDNEXT))
+        if (h == lower)
+            return true;
+    return false;
+}
 
 class RoomTest : public FormTest {
 protected:
@@ -191,6 +199,8 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.RoomManagerButtonEnabled()); }},
         {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.OnMoneyChanged(12, 34); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：12  积分：34"); }},
+        {"OnMoneyChanged with a negative gold", "1", [](TfrmRoom& r) { r.OnMoneyChanged(-1, 34); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：0  积分：34"); }},
         {"OnRollingTip", "1", [](TfrmRoom& r) { r.OnRollingTip("<b>tip</b>"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).pnlTop->wb), "tip"); }},
         {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.OnRoomNote("note <i>one</i>"); },
@@ -245,22 +255,23 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          }},
         {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
-        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000); },
+        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000, 77); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.frameAV[2]->lbName->GetCaption(), "bob");
              EXPECT_EQ(r.frameAV[2]->UserID(), 20002);
              EXPECT_TRUE(r.frameAV[2]->AudioOn()) << "another's sound plays";
              EXPECT_EQ(t.av.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
-                                                             "Start(127.0.0.1,9000,100,0)", "EnableAudio(1)"}));
+                                                             "Start(127.0.0.1,9000,77,0)", "EnableAudio(1)"}))
+                 << "the relay's token goes to the control";
              EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
              EXPECT_EQ(r.Frames()[2].Port, 9000);
              EXPECT_EQ(r.OwnVideoFrame(), -1);
          }},
-        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1); },
+        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1, 5); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.OwnVideoFrame(), 0);
              EXPECT_FALSE(r.frameAV[0]->AudioOn()) << "the own sound is not played back";
-             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,100,1)");
+             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,5,1)");
          }},
         {"OnOpenVideo private mics fill the grid", "1",
          [](TfrmRoom& r) {
@@ -445,8 +456,9 @@ TEST_F(RoomTest, AVideoFrameConnectsToTheAddressOfTheUsersNetworkLine)
         av.calls.clear();
         room->OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, c.second, 9000);
         EXPECT_EQ(room->Frames()[1].Address, c.address);
-        EXPECT_NE(std::find(av.calls.begin(), av.calls.end(), std::string("Start(") + c.address + ",9000,100,0)"),
-                  av.calls.end());
+        const std::string start = std::string("Start(") + c.address + ",9000,";
+        EXPECT_TRUE(std::any_of(av.calls.begin(), av.calls.end(),
+                                [&](const std::string& call) { return call.rfind(start, 0) == 0; }));
         delete room;
     }
 }
@@ -621,6 +633,12 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     TfrmGiveCheque* dlg = room->GiveChequeDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->GetVisible());
+    // The room owns it: activating the room (the release of the press that
+    // opened it) leaves the dialog above the room.
+    EXPECT_EQ(win::GetWindow(dlg->Handle(), win::GW_OWNER), room->Handle());
+    win::SetActiveWindow(room->Handle());
+    room->BringToFront();
+    EXPECT_TRUE(IsAbove(dlg->Handle(), room->Handle()));
     EXPECT_EQ(dlg->lbUser->GetCaption(), "(20002)bobby");
     dlg->edtUserID->SetText("20002");
     dlg->btnOKClick(nullptr);
@@ -645,6 +663,36 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     EXPECT_EQ(room->MyGiftWindow()->lvReceiveGift->ItemCount(), 2);
     room->Close();
     Pump();
+}
+
+// The boxes naming whom the next line and the next gift go to show a
+// member's new name after a rename, and a member who left is no longer the
+// chat target: the box shows everyone again and the next line goes to all.
+TEST_F(RoomTest, TargetAndRecipientBoxesFollowARenameAndALeave)
+{
+    TfrmRoom* room = NewRoom("2"); // a member who may speak at once
+    ASSERT_NE(room->GiftPanel, nullptr);
+    Enter(*room);
+    AddBob(*room);
+    TframeChatView& chat = ChatOf(*room);
+    TGiftPanel& gift = *room->GiftPanel;
+    const std::string everyone = chat.cbbNickNameTo->GetText();
+    chat.hcvPublic->OnSelectToChat(20002, "bob");
+    chat.hcvPublic->OnSelectToGift(20002, "bob");
+    ASSERT_EQ(chat.cbbNickNameTo->GetText(), "bob");
+    ASSERT_EQ(gift.cbRecipient->GetText(), "bob");
+    room->OnUserRenamed(20002, "bobby", 3);
+    EXPECT_EQ(chat.cbbNickNameTo->GetText(), "bobby");
+    EXPECT_EQ(gift.cbRecipient->GetText(), "bobby");
+
+    room->OnUserLeave(20002);
+    EXPECT_EQ(chat.cbbNickNameTo->GetText(), everyone);
+    EXPECT_EQ(gift.cbRecipient->GetText(), "");
+    Calls();
+    chat.hceChat->SetText("hello");
+    chat.btnSendMsg->ButtonClick();
+    EXPECT_EQ(Calls().rfind("SendChat 0 ", 0), 0u) << "the line goes to everyone";
+    delete room;
 }
 
 TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
@@ -726,6 +774,7 @@ TEST_F(RoomTest, ARoomWithoutAnEngineIsNotMade)
     EXPECT_EQ(Calls(), "CloseEngine\n") << "only the closed room's engine goes";
     delete other->RoomForm();
     SetRoomWindowFactory(nullptr);
+    SetRoomProgramWindows({});
 }
 
 TEST_F(RoomTest, TheLayoutGivesEachPartItsSizeAndPlace)
@@ -792,6 +841,49 @@ TEST_F(RoomTest, ThePlaceDependsOnTheScreenWidth)
         EXPECT_EQ(room->BoundsRect(), c.expected);
     }
     delete room;
+}
+
+// A room that opens comes to the front with the keys in its chat editor and
+// steps aside from a room in its place; closing the room in use goes back to
+// the other room, not to the hall a click on the room list lifted between.
+TEST_F(RoomTest, RoomsOpenInFrontAsideOfEachOtherAndClosingOneGoesBackToTheOther)
+{
+    win::SetScreenGeometryForTests(win::SIZE{1280, 1024}, win::RECT{0, 0, 1280, 994});
+    auto* hall = new TForm(Application);
+    hall->SetBounds(0, 0, 1280, 994);
+    hall->Show();
+    auto typed = [this](TfrmRoom* r, const char* text) {
+        const int before = ChatOf(*r).hceChat->GetTextLength();
+        win::InjectText(text);
+        Pump();
+        return ChatOf(*r).hceChat->GetTextLength() > before;
+    };
+    auto opened = [&](TfrmRoom* r) {
+        Enter(*r);
+        Pump();
+        EXPECT_EQ(win::GetActiveWindow(), r->Handle());
+        EXPECT_TRUE(IsAbove(r->Handle(), hall->Handle()));
+        EXPECT_TRUE(typed(r, "hi")) << "typing right after the room opened reached no editor";
+    };
+    TfrmRoom* first = NewRoom();
+    opened(first);
+    win::SetActiveWindow(hall->Handle()); // the click on the hall's room list
+    TfrmRoom* second = NewRoom();
+    opened(second);
+    EXPECT_EQ(second->GetLeft(), first->GetLeft() + 24);
+    EXPECT_EQ(second->GetTop(), first->GetTop() + 24);
+    EXPECT_TRUE(IsAbove(second->Handle(), first->Handle()));
+
+    win::SetActiveWindow(hall->Handle());
+    second->BringToFront();
+    win::SetActiveWindow(second->Handle());
+    second->Close();
+    Pump();
+    EXPECT_EQ(win::GetActiveWindow(), first->Handle());
+    EXPECT_TRUE(IsAbove(first->Handle(), hall->Handle()));
+    EXPECT_TRUE(typed(first, "back")) << "the remaining room takes no keys";
+    first->Close();
+    Pump();
 }
 
 TEST_F(RoomTest, AShakeWalksThirtyStepsAndEndsWhereASecondShakeFoundTheWindow)

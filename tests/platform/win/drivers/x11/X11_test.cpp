@@ -361,3 +361,262 @@ TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+// Where the child control of a moved window was clicked, and the pop-up it
+// opened where the pointer was, as a menu does.
+struct Clicks {
+    UINT msg = 0;
+    POINT at{};
+    HWND menu = 0;
+};
+
+LRESULT ClickedChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    auto* seen = reinterpret_cast<Clicks*>(GetWindowLongPtr(h, GWLP_USERDATA));
+    if (seen && (m == WM_LBUTTONDOWN || m == WM_RBUTTONUP)) {
+        seen->msg = m;
+        seen->at = POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        if (m == WM_RBUTTONUP) {
+            POINT p = seen->at;
+            ClientToScreen(h, &p);
+            seen->menu = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "X11Moved", "menu", WS_POPUP | WS_VISIBLE,
+                                        p.x, p.y, 60, 40, h, 0, 0, nullptr);
+        }
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+::Window RootChildNamed(Display* d, const std::string& name)
+{
+    ::Window rootRet, parentRet, *kids = nullptr, found = 0;
+    unsigned nkids = 0;
+    XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &nkids);
+    for (unsigned k = 0; k < nkids; ++k)
+        if (Property(d, kids[k], XA_WM_NAME) == name) found = kids[k];
+    if (kids) XFree(kids);
+    return found;
+}
+
+// Lets the server's events in until done() holds (a second at most).
+template <class Pred>
+bool SettleUntil(Pred done)
+{
+    for (int i = 0; i < 50 && !done(); ++i) {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+    }
+    return done();
+}
+
+// A window moved by another X client (a tool, a window manager) takes clicks
+// where it shows now, and what it converts to the screen lands there too.
+TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
+{
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    enum class How { Moved, Framed, FrameMovedWithSyntheticNotice };
+    const struct {
+        const char* name;
+        How how;
+    } cases[] = {{"moved by another client", How::Moved},
+                 {"framed by a reparenting manager", How::Framed},
+                 {"frame moved, the manager's synthetic notice", How::FrameMovedWithSyntheticNotice}};
+    const POINT now{300, 250};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = OpenWindow(PaintRedProc, "X11Moved", "moved", 50, 60, 200, 120);
+        ASSERT_NE(top, 0u);
+        Clicks seen;
+        HWND child = CreateWindowEx(0, "X11Moved", "", WS_CHILD | WS_VISIBLE, 20, 30, 80, 40, top, 0, 0, nullptr);
+        SetWindowLongPtr(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickedChildProc));
+        SetWindowLongPtr(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
+        PaintAllNow();
+        PumpMessages();
+
+        Display* d = XOpenDisplay(g_server->Display().c_str());
+        ASSERT_NE(d, nullptr);
+        const ::Window root = DefaultRootWindow(d);
+        ::Window found = 0;
+        SettleUntil([&] { return (found = RootChildNamed(d, "moved")) != 0; });
+        ASSERT_NE(found, 0u);
+        ::Window frame = 0;
+        if (c.how == How::Moved) {
+            XMoveWindow(d, found, now.x, now.y);
+        } else {
+            const POINT first = c.how == How::Framed ? now : POINT{150, 150};
+            frame = XCreateSimpleWindow(d, root, first.x, first.y, 200, 120, 0, 0, 0);
+            XMapWindow(d, frame);
+            XReparentWindow(d, found, frame, 0, 0);
+            XSync(d, False);
+            if (c.how == How::FrameMovedWithSyntheticNotice) {
+                SettleUntil([&] { RECT r; GetWindowRect(top, &r); return r.left == first.x && r.top == first.y; });
+                // The manager moves its frame; the window inside hears of it only from the manager.
+                XMoveWindow(d, frame, now.x, now.y);
+                XEvent e{};
+                e.xconfigure.type = ConfigureNotify;
+                e.xconfigure.event = found;
+                e.xconfigure.window = found;
+                e.xconfigure.x = now.x;
+                e.xconfigure.y = now.y;
+                e.xconfigure.width = 200;
+                e.xconfigure.height = 120;
+                XSendEvent(d, found, False, StructureNotifyMask, &e);
+            }
+        }
+        XSync(d, False);
+        RECT r{};
+        EXPECT_TRUE(SettleUntil([&] { GetWindowRect(top, &r); return r.left == now.x && r.top == now.y; }))
+            << "the window system still has it at " << r.left << "," << r.top;
+
+        // A real click from the server where the child shows now.
+        const std::string at = std::to_string(now.x + 30) + " " + std::to_string(now.y + 40);
+        const std::string tool = "DISPLAY=" + g_server->Display() + " " + xdotool + " mousemove " + at;
+        ASSERT_EQ(std::system((tool + " click 1").c_str()), 0);
+        EXPECT_TRUE(SettleUntil([&] { return seen.msg == WM_LBUTTONDOWN; })) << "the child got no click";
+        EXPECT_EQ(seen.at, (POINT{10, 10}));
+
+        // A pop-up opened at the pointer shows at the pointer.
+        ASSERT_EQ(std::system((tool + " click 3").c_str()), 0);
+        EXPECT_TRUE(SettleUntil([&] { return seen.menu != 0; })) << "no menu was opened";
+        ::Window menu = 0;
+        XWindowAttributes a{};
+        SettleUntil([&] {
+            XSync(d, False);
+            menu = RootChildNamed(d, "menu");
+            return menu && XGetWindowAttributes(d, menu, &a) && a.map_state == IsViewable;
+        });
+        EXPECT_NE(menu, 0u);
+        EXPECT_EQ(a.x, now.x + 30);
+        EXPECT_EQ(a.y, now.y + 40);
+
+        // Back on the root before the frame goes, or the window would go with it.
+        if (frame) XReparentWindow(d, found, root, now.x, now.y);
+        XSync(d, False);
+        ResetWindowSystemForTests();
+        XSync(d, False);
+        if (frame) XDestroyWindow(d, frame);
+        XCloseDisplay(d);
+    }
+    UseDriver("null");
+}
+
+// The program's own quick moves (a window dragged by its skin) are not undone
+// by the server's notices of the earlier ones.
+TEST_F(X11, TheProgramsOwnQuickMovesStay)
+{
+    HWND top = OpenWindow(PaintRedProc, "X11Dragged", "dragged", 50, 60, 200, 120);
+    ASSERT_NE(top, 0u);
+    PaintAllNow();
+    PumpMessages();
+    for (int x = 60; x <= 150; x += 10) SetWindowPos(top, 0, x, x, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        CurrentDriver().WaitEvents(10);
+        PumpMessages();
+    }
+    RECT r{};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r, (RECT{150, 150, 350, 270}));
+    XWindowAttributes a{};
+    XSync(d, False);
+    ASSERT_TRUE(XGetWindowAttributes(d, RootChildNamed(d, "dragged"), &a));
+    EXPECT_EQ(a.x, 150);
+    EXPECT_EQ(a.y, 150);
+    XCloseDisplay(d);
+    ResetWindowSystemForTests();
+    UseDriver("null");
+}
+
+LRESULT CountPressesProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_LBUTTONDOWN) SetWindowLongPtr(h, GWLP_USERDATA, GetWindowLongPtr(h, GWLP_USERDATA) + 1);
+    return DefWindowProc(h, m, w, l);
+}
+
+// A dialog stays above the window that owns it, as the X server stacks them,
+// whatever lifts the owner; while it is modal (its owner disabled) it keeps
+// the activation and the keyboard, and the owner takes no clicks.
+TEST_F(X11, AnOwnedDialogStaysAboveItsOwnerAndAModalOneKeepsTheInput)
+{
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    enum class Lift { Click, Activate, BringToTop };
+    const struct {
+        const char* name;
+        Lift lift;
+        bool modal;
+    } cases[] = {{"click on the owner", Lift::Click, false},
+                 {"click on the owner, modal", Lift::Click, true},
+                 {"owner activated, modal", Lift::Activate, true},
+                 {"owner brought to the top, modal", Lift::BringToTop, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = OpenWindow(CountPressesProc, "X11Owner", "owner", 50, 50, 400, 300);
+        ASSERT_NE(owner, 0u);
+        HWND other = CreateWindowEx(0, "X11Owner", "other", WS_POPUP | WS_VISIBLE, 500, 50, 100, 100, 0, 0, 0, nullptr);
+        HWND dialog = CreateWindowEx(0, "X11Owner", "dialog", WS_POPUP | WS_VISIBLE, 150, 100, 200, 150, owner, 0, 0,
+                                     nullptr);
+        if (c.modal) EnableWindow(owner, FALSE);
+        SetFocus(dialog);
+        // Another window comes between, as when the user went elsewhere.
+        SetActiveWindow(other);
+        PaintAllNow();
+        PumpMessages();
+        Display* d = XOpenDisplay(g_server->Display().c_str());
+        ASSERT_NE(d, nullptr);
+        ::Window xOwner = 0, xDialog = 0;
+        SettleUntil([&] {
+            xOwner = RootChildNamed(d, "owner");
+            xDialog = RootChildNamed(d, "dialog");
+            return xOwner && xDialog;
+        });
+        ASSERT_TRUE(xOwner && xDialog);
+        ::Window transient = 0;
+        EXPECT_TRUE(XGetTransientForHint(d, xDialog, &transient));
+        EXPECT_EQ(transient, xOwner);
+
+        switch (c.lift) {
+        case Lift::Click:
+            ASSERT_EQ(std::system(("DISPLAY=" + g_server->Display() + " " + xdotool + " mousemove 70 70 click 1").c_str()),
+                      0);
+            break;
+        case Lift::Activate: SetActiveWindow(owner); break;
+        case Lift::BringToTop: BringWindowToTop(owner); break;
+        }
+        auto stacked = [&] {
+            XSync(d, False);
+            ::Window rootRet, parentRet, *kids = nullptr;
+            unsigned n = 0;
+            XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &n);
+            int iOwner = -1, iDialog = -1;
+            for (unsigned i = 0; i < n; ++i) {
+                if (kids[i] == xOwner) iOwner = static_cast<int>(i);
+                if (kids[i] == xDialog) iDialog = static_cast<int>(i);
+            }
+            if (kids) XFree(kids);
+            return iDialog > iOwner;
+        };
+        // Lifting alone activates nothing.
+        const HWND wantActive = c.lift == Lift::BringToTop ? other : c.modal ? dialog : owner;
+        SettleUntil([&] { return GetActiveWindow() == wantActive && stacked(); });
+        EXPECT_TRUE(stacked()) << "the owner covers its dialog";
+        EXPECT_EQ(GetActiveWindow(), wantActive);
+        if (c.modal) {
+            if (wantActive == dialog) {
+                EXPECT_EQ(GetFocus(), dialog) << "the keyboard is not in the modal dialog";
+            }
+            EXPECT_EQ(GetWindowLongPtr(owner, GWLP_USERDATA), 0) << "the disabled owner took a click";
+        } else {
+            EXPECT_EQ(GetWindowLongPtr(owner, GWLP_USERDATA), 1);
+        }
+        XCloseDisplay(d);
+        ResetWindowSystemForTests();
+    }
+    UseDriver("null");
+}
+
+} // namespace

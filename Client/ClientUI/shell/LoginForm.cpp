@@ -1,0 +1,411 @@
+#include "Client/ClientUI/shell/LoginForm.h"
+#include "platform/win/Encoding.h"
+
+#include "Client/ClientUI/core/AES.h"
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/shell/DownloadForm.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/shell/WbRegistForm.h"
+#include "platform/components/Application.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "platform/components/Dialogs.h"
+#include "platform/components/Edit.h"
+#include "platform/components/Image.h"
+#include "platform/components/IniFiles.h"
+#include "platform/html/HtmlView.h"
+#include "platform/win/Files.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinExCtrls.h"
+
+TfrmLogin* frmLogin = nullptr;
+
+namespace {
+
+constexpr char kEnter = '\r';
+constexpr char kBackspace = '\b';
+
+const char* const kFontKeys[] = {"roomfont", "notifyfont", "labafont"};
+
+// The characters an account text is made of.
+bool IsAccountKey(char AKey)
+{
+    return AKey == kBackspace || AKey == kEnter || AKey == ' ' || AKey == '-' || AKey == '.' || AKey == '_' ||
+           (AKey >= '0' && AKey <= '9') || (AKey >= 'A' && AKey <= 'Z') || (AKey >= 'a' && AKey <= 'z');
+}
+
+// A name that stays one folder below "Users\": no separator (a trail byte
+// of a double-byte character is not one), not "." or "..".
+bool IsPlainFolderName(const std::string& AName)
+{
+    if (AName.empty() || AName == "." || AName == "..") return false;
+    for (size_t i = 0; i < AName.size(); i += win::CharLen(AName, i)) {
+        const char c = AName[i];
+        if (c == '\\' || c == '/' || c == ':') return false;
+    }
+    return true;
+}
+
+void ErrorBox(const std::string& AText, const std::string& ACaption)
+{
+    MessageBox(AText, ACaption, MB_OK | MB_ICONERROR);
+}
+
+// Focus moves only to a control the user can reach; a hidden window (the
+// hall works with it before it shows) has none.
+void FocusIfPossible(TWinControl* AControl)
+{
+    if (AControl && AControl->CanFocus()) AControl->SetFocus();
+}
+
+std::string UsersFolder() { return gAppPath + "Users"; }
+
+} // namespace
+
+TfrmLogin::TfrmLogin(TComponent* AOwner, ILoginHall& AHall) : TForm(AOwner), hall_(AHall)
+{
+    // The global names the window while it is being made, as for the hall:
+    // its creation may already run queued work that reads it.
+    frmLogin = this;
+    TLayoutScope scope(this);
+    BuildLayout();
+}
+
+TfrmLogin::~TfrmLogin()
+{
+    // The download window goes with its owner; the global must not outlive it.
+    if (frmDownload && frmDownload->Owner() == this) frmDownload = nullptr;
+    if (frmLogin == this) frmLogin = nullptr;
+}
+
+void TfrmLogin::CreateParams(TCreateParams& Params)
+{
+    TForm::CreateParams(Params);
+    // Its own task-bar button: a top-level window of the desktop, not of the
+    // application's hidden main window.
+    Params.WndParent = 0;
+    Params.Style |= win::WS_SYSMENU | win::WS_MINIMIZEBOX;
+}
+
+// ---------------------------------------------------------------- creation
+
+void TfrmLogin::FormCreate(TObject*)
+{
+    // The window already paints off screen; the GIF banner stays unless the
+    // banner page proves to be there.
+    if (gResDLL) {
+        try {
+            if (auto gif = gResDLL->GetResStream("imageLoginBar", "GIF")) imgLoginbar->Picture()->LoadFromStream(*gif);
+        } catch (const Exception& e) {
+            WriteLog(e.Message);
+        }
+    }
+    const std::string web = hall_.WebURL();
+    lbFindPwd->URL = web + "Pwd_Set.jsp";
+
+    cbbServers->Items()->Clear();
+    cbbServers->Items()->Add("Quenlo视频-电信登录点");
+    cbbServers->Items()->Add("Quenlo视频-网通登录点");
+    const int32_t line = ReadNetType();
+    if (line >= 0 && line < cbbServers->Items()->Count()) cbbServers->SetItemIndex(line);
+
+    wbLoginBar->SetBounds(wbLoginBar->GetLeft(), wbLoginBar->GetTop(), 1, 1);
+    wbLoginBar->Navigate(web + "LoginBar.html");
+    wbLoginBar->SetVisible(false);
+
+    LoadAccounts();
+    Application->Title.clear();
+}
+
+void TfrmLogin::FormShow(TObject*) { SetBusy(false); }
+
+// ---------------------------------------------------------------- accounts
+
+std::string TfrmLogin::ConfigFileOf(const std::string& AAccount)
+{
+    if (!IsPlainFolderName(AAccount)) return {};
+    return Format("%sUsers\\%s\\Config.dat", gAppPath, AAccount);
+}
+
+void TfrmLogin::EnsureUsersFolder()
+{
+    if (!win::DirectoryExists(UsersFolder())) win::CreateDir(UsersFolder());
+}
+
+void TfrmLogin::LoadAccounts()
+{
+    cbbUserID->Items()->Clear();
+    cbbUserID->SetText("");
+    edtPassword->SetText("");
+    ckNotepwd->SetChecked(false);
+    ckAutoLogin->SetChecked(false);
+    EnsureUsersFolder();
+
+    for (const win::DirEntry& e : win::ListFolder(UsersFolder() + "\\")) {
+        if (!e.isDir) continue;
+        const std::string config = ConfigFileOf(e.name);
+        if (config.empty() || !win::FileExists(config)) continue;
+        if (TMemIniFile(config).ReadString("user", "type", "0") != "guest") cbbUserID->Items()->Add(e.name);
+    }
+
+    std::string last;
+    const std::string lastFile = gAppPath + "lastlogin.dat";
+    if (win::FileExists(lastFile)) last = TMemIniFile(lastFile).ReadString("lastuser", "userid", "");
+    if (cbbUserID->Items()->Count() > 0) {
+        cbbUserID->SetItemIndex(0);
+        const int i = cbbUserID->Items()->IndexOf(last);
+        if (i >= 0) cbbUserID->SetItemIndex(i);
+    }
+    LoadAccountSettings(Trim(cbbUserID->GetText()));
+}
+
+void TfrmLogin::LoadAccountSettings(const std::string& AAccount)
+{
+    const std::string config = ConfigFileOf(AAccount);
+    if (config.empty() || !win::FileExists(config)) return;
+    const TMemIniFile ini(config);
+
+    std::string password;
+    bool remembered = false;
+    if (ini.ReadString("user", "isp", "0") == "1") {
+        const std::string stored = ini.ReadString("user", "path", "");
+        remembered = !stored.empty();
+        if (remembered) {
+            try {
+                password = Trim(DecryptString(stored, kPasswordKey, kb128));
+            } catch (const Exception& e) {
+                // A damaged entry remembers nothing.
+                remembered = false;
+                WriteLog(config + ": " + e.Message);
+            }
+        }
+    }
+    edtPassword->SetText(password);
+    ckNotepwd->SetChecked(remembered);
+
+    std::string* const fonts[] = {&gRoomFont, &gNotifyFont, &gLabaFont};
+    for (size_t i = 0; i < std::size(fonts); ++i) {
+        std::string value = ini.ReadString("Font", kFontKeys[i], kDefaultFontText);
+        *fonts[i] = Trim(value).empty() ? kDefaultFontText : value;
+    }
+}
+
+void TfrmLogin::SaveSettings()
+{
+    const std::string acc = Trim(AccountText());
+    EnsureUsersFolder();
+    if (acc.empty()) return;
+    // The login has succeeded: settings that cannot be written are logged,
+    // they do not undo it.
+    try {
+        TIniFile(gAppPath + "lastlogin.dat").WriteString("lastuser", "userid", acc);
+        const std::string config = ConfigFileOf(acc);
+        if (config.empty()) return;
+        // The remembered password lives here: the folder and the file are the
+        // user's alone, also when an earlier version left them readable.
+        const std::string folder = UsersFolder() + "\\" + acc;
+        const bool fresh = !win::DirectoryExists(folder);
+        if (!win::MakePrivateDir(folder)) WriteLog("Cannot make the folder private: " + folder);
+        if (fresh && win::DirectoryExists(folder)) {
+            TMemIniFile first(config);
+            first.SetPrivate(true);
+            first.WriteString("user", "path", "");
+            for (const char* key : kFontKeys) first.WriteString("font", key, kDefaultFontText);
+            first.UpdateFile();
+        }
+        if (!win::FileExists(config)) return;
+        TMemIniFile ini(config);
+        ini.SetPrivate(true);
+        if (LoginMode == kRegisterVisitor) ini.WriteString("user", "type", "guest");
+        if (ckNotepwd->GetChecked()) {
+            ini.WriteString("user", "path", EncryptString(PasswordText(), kPasswordKey, kb128));
+            ini.WriteString("user", "isp", "1");
+        } else {
+            ini.WriteString("user", "path", "");
+            ini.WriteString("user", "isp", "0");
+        }
+        ini.UpdateFile();
+    } catch (const Exception& e) {
+        WriteLog(e.Message);
+    }
+}
+
+int32_t TfrmLogin::ReadPromotionID()
+{
+    return TMemIniFile(gAppPath + "loginsl.dat").ReadInteger("Other", "PromotionID", 0);
+}
+
+// ---------------------------------------------------------------- keys
+
+void TfrmLogin::cbbUserIDKeyPress(TObject*, char& Key)
+{
+    if (!IsAccountKey(Key)) {
+        Key = 0;
+        return;
+    }
+    if (Key == kEnter) {
+        Key = 0;
+        if (AccountText().empty())
+            ErrorBox("请输入帐号或用户号！", "LoginError");
+        else if (!PasswordText().empty())
+            FocusIfPossible(edtPassword);
+        else
+            btnLoginClick(btnLogin);
+        return;
+    }
+    edtPassword->SetText("");
+    ckNotepwd->SetChecked(false);
+}
+
+void TfrmLogin::edtPasswordKeyPress(TObject*, char& Key)
+{
+    if (Key != kEnter) return;
+    Key = 0;
+    if (AccountText().empty())
+        ErrorBox("请输入帐号或用户号！", "LoginError");
+    else if (PasswordText().empty())
+        ErrorBox("请输入用户密码！", "LoginError");
+    else
+        btnLoginClick(btnLogin);
+}
+
+void TfrmLogin::btnLoginKeyPress(TObject*, char& Key)
+{
+    Key = 0;
+    btnLoginClick(btnLogin);
+}
+
+// ---------------------------------------------------------------- the login
+
+void TfrmLogin::cbbServersChange(TObject*) { WriteNetType(cbbServers->GetItemIndex()); }
+
+void TfrmLogin::cbbUserIDChange(TObject*) { LoadAccountSettings(Trim(cbbUserID->GetText())); }
+
+void TfrmLogin::lbFindPwdClick(TObject*) {}
+
+void TfrmLogin::btnLoginClick(TObject*)
+{
+    if (AccountText().empty() || PasswordText().empty()) {
+        ErrorBox("帐号和密码不能为空！", "登录错误");
+        FocusIfPossible(edtPassword);
+        return;
+    }
+    SetBusy(true);
+    hall_.ConnectLoginServer(1);
+}
+
+std::string TfrmLogin::AccountText() { return cbbUserID->GetText(); }
+
+std::string TfrmLogin::PasswordText() { return edtPassword->GetText(); }
+
+void TfrmLogin::ShowLoginError(const std::string& AText)
+{
+    LoginMode = kLoginModeRefused;
+    ErrorBox(AText, "登录失败");
+    edtPassword->SetText("");
+    SetBusy(false);
+    FocusIfPossible(edtPassword);
+}
+
+bool TfrmLogin::LoginFinished(int AResult)
+{
+    if (AResult == 0) {
+        const std::string account = AccountText();
+        if (!hall_.CheckSingleLogin(account)) {
+            // A refused login: a visitor's mode must not carry over to the
+            // next account signed in from this window, which would then be
+            // saved as a visitor's and vanish from the list.
+            LoginMode = 3;
+            hall_.ReleaseLoginMutex();
+            ErrorBox("该用户号已经在本机上登录了！", "提示");
+            SetBusy(false);
+            return false;
+        }
+        ModalResult = mrOk;
+        gLoginAccount = account;
+        SaveSettings();
+    } else if (AResult == 1) {
+        ModalResult = mrCancel;
+    }
+    return true;
+}
+
+bool TfrmLogin::AskYesNo(const std::string& AText, const std::string& ACaption)
+{
+    return MessageBox(AText, ACaption, MB_YESNO | MB_ICONINFORMATION) == mrYes;
+}
+
+void TfrmLogin::HideLoginWindow() { Hide(); }
+
+void TfrmLogin::OpenUpdate()
+{
+    if (!frmDownload) frmDownload = new TfrmDownload(this);
+    frmDownload->ShowModal();
+}
+
+void TfrmLogin::SetBusy(bool ABusy)
+{
+    for (TControl* c : {static_cast<TControl*>(cbbUserID), static_cast<TControl*>(edtPassword),
+                        static_cast<TControl*>(btnLogin)})
+        c->SetEnabled(!ABusy);
+}
+
+void TfrmLogin::SetInputsEnabled(bool AEnabled)
+{
+    for (TControl* c : {static_cast<TControl*>(cbbUserID), static_cast<TControl*>(edtPassword),
+                        static_cast<TControl*>(lbFindPwd), static_cast<TControl*>(ckNotepwd),
+                        static_cast<TControl*>(btnVisitorLogin), static_cast<TControl*>(btnLogin),
+                        static_cast<TControl*>(btnRegist)})
+        c->SetEnabled(AEnabled);
+}
+
+// ---------------------------------------------------------------- registration
+
+void TfrmLogin::LoginWith(const std::string& AAccount, const std::string& APassword)
+{
+    SetInputsEnabled(true);
+    if (AAccount.empty() || APassword.empty()) return;
+    cbbUserID->SetText(AAccount);
+    edtPassword->SetText(APassword);
+    btnLoginClick(btnLogin);
+}
+
+void TfrmLogin::OpenRegistration(uint8_t ARegisterType)
+{
+    LoginMode = ARegisterType;
+    auto* regist = new TfrmWbRegist(this);
+    regist->WebURL = hall_.WebURL();
+    regist->RegisterType = ARegisterType;
+    regist->PromotionID = ReadPromotionID();
+    regist->OnAccount = [this](const std::string& a, const std::string& p) { LoginWith(a, p); };
+    if (ARegisterType == kRegisterVisitor) {
+        SetInputsEnabled(false);
+        regist->VisitorLogin();
+        ckNotepwd->SetChecked(true);
+    } else {
+        regist->ShowModal();
+    }
+}
+
+void TfrmLogin::btnVisitorLoginClick(TObject*) { OpenRegistration(kRegisterVisitor); }
+
+void TfrmLogin::btnRegistClick(TObject*) { OpenRegistration(kRegisterNew); }
+
+// ---------------------------------------------------------------- frame and banner
+
+void TfrmLogin::SKFActivateCustomObject(const std::string& IDName, bool& ObjectVisible)
+{
+    if (IDName == "minimizebutton") ObjectVisible = true;
+}
+
+void TfrmLogin::wbLoginBarNavigateComplete2(TObject*, const std::string&)
+{
+    if (!FindPageElement(wbLoginBar->Document(), "successed")) return;
+    wbLoginBar->SetBounds(imgLoginbar->GetLeft(), imgLoginbar->GetTop(), imgLoginbar->GetWidth(),
+                          imgLoginbar->GetHeight());
+    imgLoginbar->SetVisible(false);
+    wbLoginBar->SetAlign(TAlign::alTop);
+    wbLoginBar->SetVisible(true);
+}

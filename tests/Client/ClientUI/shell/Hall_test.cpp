@@ -1,0 +1,708 @@
+#include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/shell/ExitMsgForm.h"
+#include "Client/ClientUI/shell/HallForm.h"
+#include "Client/ClientUI/shell/HideLogonForm.h"
+#include "Client/ClientUI/shell/LoginHintForm.h"
+#include "support/ProgramFolder.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "platform/components/Button.h"
+#include "platform/components/Edit.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/boxes/bsSkinEdit.h"
+#include "platform/components/Label.h"
+#include "platform/components/Timer.h"
+#include "support/FormTestKit.h"
+#include "support/PendingCalls.h"
+#include "platform/html/HtmlView.h"
+#include "skin/menus/bsSkinMenus.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/windows/bsSkinForm.h"
+#include "platform/win/drivers/headless/Headless.h"
+#include "platform/win/Png.h"
+#include "platform/win/Window.h"
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A room window that only records what the hall hands it.
+class TFakeRoom : public TForm, public IRoomWindow {
+public:
+    explicit TFakeRoom(TComponent* AOwner) : TForm(AOwner)
+    {
+        OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+    }
+    TCustomForm* RoomForm() override { return this; }
+    int32_t RoomID() const override { return roomID; }
+    void SetOnMyGift(TMyGiftEvent AEvent) override { hasGiftEvent = static_cast<bool>(AEvent); }
+    void AddRoomServer(uint32_t AIP) override { servers.push_back(AIP); }
+    void SetReconnectInterval(uint32_t AMs) override { reconnectMs = AMs; }
+    void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword, const std::string&,
+                   uint16_t APort, bool AHidden) override
+    {
+        roomID = ARoomID;
+        userID = AUserID;
+        password = ARoomPassword;
+        port = APort;
+        hidden = AHidden;
+    }
+
+    int32_t roomID = 0;
+    int32_t userID = 0;
+    std::string password;
+    uint16_t port = 0;
+    bool hidden = false;
+    bool hasGiftEvent = false;
+    std::vector<uint32_t> servers;
+    uint32_t reconnectMs = 0;
+};
+
+class HallTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        WriteFile("loginsl.dat", "[server]\r\nServerCount=1\r\nServer1=127.0.0.1\r\nServerPort=7400\r\n"
+                                 "[Other]\r\nWebURL=http://127.0.0.1:9/\r\n");
+        SetRoomWindowFactory([](TComponent* owner) -> IRoomWindow* { return new TFakeRoom(owner); });
+        SetDialogHook([this](TDialogRequest& r) {
+            dialogs.push_back(r.Kind + ":" + r.Caption + ":" + r.Text);
+            if (r.Kind == "InputBox") {
+                r.Value = inputAnswer;
+                return inputAnswer.empty() ? mrCancel : mrOk;
+            }
+            return mrOk;
+        });
+    }
+    void TearDown() override
+    {
+        SetRoomWindowFactory(nullptr);
+        FormTest::TearDown();
+    }
+
+    void WriteFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder.Path() + name, std::ios::binary) << text;
+    }
+
+    TfrmHall* MakeHall(uint16_t role = 1, uint16_t level = 1000)
+    {
+        auto* hall = new TfrmHall(Application, folder.Path(), folder.Path() + "no-socket-library.so");
+        hall->UserID = 10001;
+        hall->Role = role;
+        hall->Level = level;
+        return hall;
+    }
+
+    // Follows a link the way a click on the page does; true when the view
+    // was left to navigate.
+    bool FollowLink(TfrmHall* hall, const std::string& url)
+    {
+        bool cancel = false;
+        hall->wbHallBeforeNavigate2(hall->wbHall, url, cancel);
+        return !cancel;
+    }
+
+    static std::vector<TFakeRoom*> Rooms(TfrmHall* hall)
+    {
+        std::vector<TFakeRoom*> rooms;
+        for (IRoomWindow* r : hall->OpenRooms())
+            rooms.push_back(static_cast<TFakeRoom*>(r));
+        return rooms;
+    }
+
+    // Answers the hidden-entry question when it shows.
+    void AnswerHidden(TModalResult result, bool remember)
+    {
+        Script({[=, this] {
+            hiddenAsked = true;
+            frmHideLogon->CheckBox1->SetChecked(remember);
+            frmHideLogon->ModalResult = result;
+        }});
+    }
+
+    ProgramFolder folder;
+    std::vector<std::string> dialogs;
+    std::string inputAnswer;
+    bool hiddenAsked = false;
+};
+
+TEST(HallRules, RoomLimitByLevelThenRole)
+{
+    struct Case {
+        int role, level, limit;
+    };
+    const Case cases[] = {
+        {1, 1000, 1},  {1, 1010, 2},  {1, 1020, 2},  {1, 2012, 2},  {1, 1030, 3},  {1, 1040, 3},
+        {1, 2013, 3},  {1, 2023, 3},  {1, 2024, 1},  {1, 2025, -1}, {1, 1050, -1}, {1, 1060, -1},
+        {1, 1061, 1},  {60, 1000, -1}, {70, 0, -1},  {100, 1000, -1}, {200, 2024, -1}, {235, 0, -1},
+        {255, 0, -1},  {10, 1000, 1}, {0x164, 1000, -1}, // 0x164: low byte 100
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoomLimit(c.role, c.level), c.limit) << "role " << c.role << " level " << c.level;
+}
+
+TEST(HallRules, PrivilegedUsers)
+{
+    struct Case {
+        int role, level;
+        bool privileged;
+    };
+    const Case cases[] = {{70, 0, true},     {235, 0, true},   {255, 0, true},   {10, 1050, true},
+                          {10, 2025, true},  {10, 1040, false}, {100, 2025, false}, {1, 1050, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPrivilegedUser(c.role, c.level), c.privileged) << "role " << c.role << " level " << c.level;
+}
+
+TEST(HallRules, RoomLinkFields)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(RoomLinkFields("room:1002,0,0,1"), (V{"1002", "0", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:1002, 0,0,1"), (V{"1002", "0", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:1002 0 0 1"), (V{"1002", "0", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:1002,,0,1"), (V{"1002", "", "0", "1"}));
+    EXPECT_EQ(RoomLinkFields("room:"), V{});
+    EXPECT_EQ(RoomLinkFields("Room:1002,0,0,0"), std::nullopt);
+    EXPECT_EQ(RoomLinkFields("http://host/room:1"), std::nullopt);
+    EXPECT_EQ(RoomLinkFields("room1002"), std::nullopt);
+}
+
+TEST(HallRules, SearchAddressEncodesTheText)
+{
+    EXPECT_EQ(RoomSearchURL("http://h/", "a&b #1", 7, "md5"),
+              "http://h/roomListNew.jsp?roomFind=a%26b%20%231&UserID=7&UserPass=md5");
+    EXPECT_EQ(RoomSearchURL("http://h/", "\xB4\xF3", 7, "m"), "http://h/roomListNew.jsp?roomFind=%B4%F3&UserID=7&UserPass=m");
+}
+
+TEST_F(HallTest, RoomLinksByUserKind)
+{
+    struct Case {
+        const char* link;
+        uint16_t role, level;
+        std::string input;      // the password typed ("" cancels)
+        bool answerHidden;      // the hidden question is answered "是"
+        bool asksPassword, asksHidden, enters;
+        std::string password;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"room:1002,0,0,0", 1, 1000, "", false, false, false, true, "", false},
+        {"room:1002,0,0,1", 1, 1000, "secret", false, true, false, true, "secret", false},
+        {"room:1002,0,0,1", 1, 1000, "", false, true, false, false, "", false},
+        {"room:1002,0,0,0,1", 1, 1000, "", false, false, false, true, "", true},
+        {"room:1002,0,0,1,0", 1, 1000, "pw", false, true, false, true, "pw", false},
+        {"room:1002,0,0,1", 255, 0, "", true, false, true, true, "", true},
+        {"room:1002,0,0,0", 10, 1050, "", false, false, true, true, "", false},
+        {"room:1002,0,0,1,0", 70, 0, "", true, false, false, true, "", false},
+        {"room:1002,0,0,0,1", 235, 0, "", false, false, false, true, "", true},
+        {"room:0,0,0,0", 255, 0, "", true, false, false, false, "", false},
+        {"room:x,0,0,0", 255, 0, "", true, false, false, false, "", false},
+        {"room:-5,0,0,0", 1, 1000, "", true, false, false, false, "", false},
+        {"room:1002", 255, 0, "", true, false, false, false, "", false},
+        {"room:1002,0,0", 1, 1000, "", true, false, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " role " + std::to_string(c.role));
+        TfrmHall* hall = MakeHall(c.role, c.level);
+        dialogs.clear();
+        inputAnswer = c.input;
+        hiddenAsked = false;
+        AnswerHidden(c.answerHidden ? mrOk : mrNo, false);
+        EXPECT_FALSE(FollowLink(hall, c.link));
+        win::SetIdleHook(nullptr);
+        Pump();
+        EXPECT_EQ(hiddenAsked, c.asksHidden);
+        const bool askedPassword = !dialogs.empty() && dialogs[0] == "InputBox:请输入房间密码:密码";
+        EXPECT_EQ(askedPassword, c.asksPassword);
+        const auto rooms = Rooms(hall);
+        ASSERT_EQ(rooms.size(), c.enters ? 1u : 0u);
+        if (c.enters) {
+            EXPECT_EQ(rooms[0]->roomID, 1002);
+            EXPECT_EQ(rooms[0]->userID, 10001);
+            EXPECT_EQ(rooms[0]->port, 31002);
+            EXPECT_EQ(rooms[0]->password, c.password);
+            EXPECT_EQ(rooms[0]->hidden, c.hidden);
+            EXPECT_TRUE(rooms[0]->hasGiftEvent);
+            EXPECT_EQ(frmLoginHint->WatchedRoom(), rooms[0]);
+            EXPECT_FALSE(hall->GetEnabled());
+        }
+        delete hall;
+    }
+}
+
+TEST_F(HallTest, TheHallsViewHandsRoomLinksToTheHall)
+{
+    TfrmHall* hall = MakeHall();
+    hall->wbHall->Navigate("room:1002,0,0,0");
+    Pump();
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->roomID, 1002);
+}
+
+TEST_F(HallTest, OtherSchemesNavigateAndClearThePassword)
+{
+    TfrmHall* hall = MakeHall();
+    hall->RoomPassword = "old";
+    EXPECT_TRUE(FollowLink(hall, "http://127.0.0.1:9/right.jsp"));
+    EXPECT_TRUE(hall->RoomPassword.empty());
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(HallTest, RememberedHiddenEntryAsksNoMore)
+{
+    TfrmHall* hall = MakeHall(255, 0);
+    AnswerHidden(mrOk, true);
+    FollowLink(hall, "room:1002,0,0,0");
+    win::SetIdleHook(nullptr);
+    EXPECT_TRUE(hall->RememberHidden);
+    hiddenAsked = false;
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_FALSE(hiddenAsked);
+    ASSERT_EQ(Rooms(hall).size(), 2u);
+    EXPECT_TRUE(Rooms(hall)[1]->hidden);
+}
+
+TEST_F(HallTest, TheHiddenEntryQuestionKeepsItsBoxBetweenShowings)
+{
+    TfrmHall* hall = MakeHall(255, 0);
+    AnswerHidden(mrNo, true); // ticked, then "否"
+    FollowLink(hall, "room:1002,0,0,0");
+    win::SetIdleHook(nullptr);
+    EXPECT_FALSE(hall->RememberHidden) << "only 是 remembers";
+    bool shownTicked = false;
+    Script({[&] {
+        shownTicked = frmHideLogon->CheckBox1->GetChecked();
+        frmHideLogon->ModalResult = mrNo;
+    }});
+    FollowLink(hall, "room:1003,0,0,0");
+    win::SetIdleHook(nullptr);
+    EXPECT_TRUE(shownTicked) << "the box shows as the user left it";
+}
+
+TEST_F(HallTest, OpenRoomLimitMessagesAndRoleOverride)
+{
+    TfrmHall* hall = MakeHall(1, 1000);
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    dialogs.clear();
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！\n\r如需进入更多房间，请购买会员."});
+
+    dialogs.clear();
+    hall->Role = 2;
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！请提升您的用户等级."});
+
+    dialogs.clear();
+    hall->Role = 100;
+    FollowLink(hall, "room:1003,0,0,0");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Rooms(hall).size(), 2u);
+}
+
+TEST_F(HallTest, LinkToAnOpenRoomBringsItForward)
+{
+    TfrmHall* hall = MakeHall(1, 1000);
+    FollowLink(hall, "room:1002,0,0,0");
+    TFakeRoom* room = Rooms(hall).at(0);
+    room->SetWindowState(TWindowState::wsMinimized);
+    room->Show();
+    dialogs.clear();
+    inputAnswer = "never";
+    FollowLink(hall, "room:1002,0,0,1");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(room->GetWindowState(), TWindowState::wsNormal);
+    EXPECT_TRUE(room->GetVisible());
+}
+
+TEST_F(HallTest, RoomServersAndReconnectIntervalGoToTheRoom)
+{
+    WriteFile(kDirectEntryFile, "[Room]\r\nIP=10.1.2.3\r\n");
+    TfrmHall* hall = MakeHall();
+    EXPECT_TRUE(hall->edtRoomID->GetVisible());
+    EXPECT_TRUE(hall->btnInRoom->GetVisible());
+    EXPECT_TRUE(hall->btnDebug->GetVisible());
+    EXPECT_EQ(hall->DebugRoomIP, "10.1.2.3");
+    EXPECT_EQ(hall->edtRoomID->GetText(), "1002");
+    // The direct entry ignores the limit and the progress window.
+    hall->btnInRoomClick(nullptr);
+    hall->btnInRoomClick(nullptr);
+    const auto rooms = Rooms(hall);
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[1]->servers, std::vector<uint32_t>{HostToIP("10.1.2.3")});
+    EXPECT_EQ(rooms[1]->reconnectMs, 8000u);
+    EXPECT_EQ(rooms[1]->port, 31002);
+    EXPECT_TRUE(hall->GetEnabled());
+}
+
+// A host name for the direct entry is looked up on a worker: the room opens
+// once its answer reaches the UI thread; a name without an address says so
+// and opens nothing.
+TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
+{
+    WriteFile(kDirectEntryFile, "[Room]\r\nIP=localhost\r\n");
+    TfrmHall* hall = MakeHall();
+    ASSERT_EQ(hall->DebugRoomIP, "localhost");
+    hall->btnInRoomClick(nullptr);
+    EXPECT_TRUE(Rooms(hall).empty()) << "the click waited for the look-up";
+    ASSERT_TRUE(testutil::WaitForPendingCalls(1, std::chrono::seconds(10)));
+    Pump();
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->servers, std::vector<uint32_t>{HostToIP("127.0.0.1")});
+
+    SetHostResolverForTests([](std::string_view) { return 0u; });
+    hall->DebugRoomIP = "no.such.host";
+    dialogs.clear();
+    hall->btnInRoomClick(nullptr);
+    Pump();
+    SetHostResolverForTests(nullptr);
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_NE(dialogs[0].find("找不到房间服务器的地址"), std::string::npos) << dialogs[0];
+}
+
+// The hall's two questions stand on the skinned dialog's own face: their
+// texts show what lies behind them, not grey boxes of their own.
+TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
+{
+    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    auto* exitMsg = new TfrmExitMsg(Application);
+    auto* hidden = new TfrmHideLogon(Application);
+    const std::pair<TForm*, std::vector<TControl*>> cases[] = {
+        {exitMsg, {exitMsg->lbExit}}, {hidden, {hidden->Label1}}};
+    for (const auto& [form, texts] : cases) {
+        form->Show();
+        Pump();
+        const win::Image shot = win::headless::WindowImage(form->Handle());
+        if (const char* keep = std::getenv("QUENLO_KEEP_QUESTION_SHOTS"); keep && *keep)
+            win::SavePng(shot, std::string(keep) + "/" + form->GetName() + ".png");
+        auto at = [&](int x, int y) {
+            const win::POINT p = form->ClientToScreen({x, y});
+            return shot.At(p.x - form->GetLeft(), p.y - form->GetTop()) & 0xFFFFFFu;
+        };
+        for (TControl* text : texts) {
+            SCOPED_TRACE(text->GetName());
+            // The last column of the text's box against the face just right
+            // of it (the face is a soft gradient).
+            const int x = text->GetLeft() + text->GetWidth() - 1, y = text->GetTop() + 1;
+            const uint32_t inside = at(x, y), beside = at(x + 3, y);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((inside >> shift) & 0xFF), int((beside >> shift) & 0xFF), 6)
+                    << std::hex << inside << " beside " << beside;
+        }
+        form->Hide();
+    }
+    delete hidden;
+    delete exitMsg;
+    delete module;
+    FinalizeResModule();
+}
+
+TEST_F(HallTest, NoDirectEntryWithoutItsFile)
+{
+    TfrmHall* hall = MakeHall();
+    EXPECT_FALSE(hall->edtRoomID->GetVisible());
+    EXPECT_FALSE(hall->btnInRoom->GetVisible());
+}
+
+TEST_F(HallTest, ProgressWindowTimesOutAfter15Seconds)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_TRUE(frmLoginHint->GetVisible());
+    EXPECT_EQ(frmLoginHint->Label1->GetCaption(), "正在创建房间...");
+    dialogs.clear();
+    clock->Advance(kRoomEntryTimeoutMs - 100);
+    Pump();
+    EXPECT_EQ(dialogs, std::vector<std::string>{});
+    clock->Advance(200);
+    Pump();
+    Pump();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:与服务器连接失败！"});
+    EXPECT_TRUE(Rooms(hall).empty());
+    EXPECT_FALSE(frmLoginHint->GetVisible());
+    EXPECT_TRUE(hall->GetEnabled());
+}
+
+TEST_F(HallTest, EnteredRoomStopsTheTimeOut)
+{
+    TfrmHall* hall = MakeHall();
+    FollowLink(hall, "room:1002,0,0,0");
+    frmLoginHint->Hide(); // what the room does once entered
+    EXPECT_TRUE(hall->GetEnabled());
+    EXPECT_EQ(frmLoginHint->WatchedRoom(), nullptr);
+    dialogs.clear();
+    clock->Advance(2 * kRoomEntryTimeoutMs);
+    Pump();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Rooms(hall).size(), 1u);
+}
+
+TEST_F(HallTest, RoomGoneBeforeEntryIsForgotten)
+{
+    TfrmHall* hall = MakeHall();
+    FollowLink(hall, "room:1002,0,0,0");
+    delete Rooms(hall).at(0);
+    EXPECT_EQ(frmLoginHint->WatchedRoom(), nullptr);
+    EXPECT_FALSE(frmLoginHint->GetVisible());
+    EXPECT_TRUE(hall->GetEnabled());
+    dialogs.clear();
+    clock->Advance(2 * kRoomEntryTimeoutMs);
+    Pump();
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(HallTest, RoomWindowThatCannotBeMade)
+{
+    TfrmHall* hall = MakeHall();
+    SetRoomWindowFactory([](TComponent*) -> IRoomWindow* { return nullptr; });
+    FollowLink(hall, "room:1002,0,0,0");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:重要组件丢失，创建房间失败，请重新安装软件！"});
+    EXPECT_TRUE(hall->GetEnabled());
+    EXPECT_FALSE(frmLoginHint->GetVisible());
+
+    // A program that was never given a way to make rooms is just as broken.
+    dialogs.clear();
+    SetRoomWindowFactory(nullptr);
+    FollowLink(hall, "room:1002,0,0,0");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:重要组件丢失，创建房间失败，请重新安装软件！"});
+    EXPECT_TRUE(hall->GetEnabled());
+}
+
+TEST_F(HallTest, ExitQuestionOnlyAfterLogin)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    EXPECT_TRUE(hall->CloseQuery());
+    EXPECT_EQ(frmExitMsg, nullptr);
+
+    hall->LoggedIn = true;
+    std::string question;
+    int labelLeft = -1;
+    std::string lastSystemEntry;
+    Script({[&] {
+        TMenuItem* sys = frmExitMsg->SKF->GetSystemMenuItems();
+        lastSystemEntry = sys->Items(sys->Count() - 1)->GetName();
+        question = frmExitMsg->lbExit->GetCaption();
+        labelLeft = frmExitMsg->lbExit->GetLeft();
+        frmExitMsg->btnCancel->Click();
+    }});
+    EXPECT_FALSE(hall->CloseQuery());
+    EXPECT_EQ(question, kExitQuestion);
+    EXPECT_EQ(lastSystemEntry, "SKF_CLOSE") << "the question has the skinned frame and its system menu";
+    frmExitMsg->Canvas()->Font()->Assign(*frmExitMsg->lbExit->Font());
+    EXPECT_EQ(labelLeft, (frmExitMsg->ClientWidth() - frmExitMsg->Canvas()->TextWidth(kExitQuestion)) / 2);
+
+    Script({[&] { frmExitMsg->btnOK->Click(); }});
+    EXPECT_TRUE(hall->CloseQuery());
+}
+
+TEST_F(HallTest, CloseAllRoomsClosesEveryRoom)
+{
+    TfrmHall* hall = MakeHall(100, 0);
+    FollowLink(hall, "room:1002,0,0,0");
+    FollowLink(hall, "room:1003,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 2u);
+    hall->CloseAllRooms();
+    Pump();
+    EXPECT_TRUE(Rooms(hall).empty());
+}
+
+TEST_F(HallTest, ShowLoggedInFillsTheTopStrip)
+{
+    TfrmHall* hall = MakeHall();
+    THallLoginView view;
+    view.Caption = "大厅(小明)";
+    view.FaceIndex = -1;
+    view.GoldText = "120";
+    view.PointsText = "35";
+    view.NameText = "小明(10001)";
+    view.LevelText = "会员";
+    hall->ShowLoggedIn(view);
+    EXPECT_TRUE(hall->LoggedIn);
+    EXPECT_EQ(hall->GetCaption(), "大厅(小明)");
+    EXPECT_EQ(hall->lbName->GetCaption(), "小明(10001)");
+    EXPECT_EQ(hall->lbLevel->GetCaption(), "会员");
+    EXPECT_EQ(hall->lbGoldScore->GetCaption(), "120");
+    EXPECT_EQ(hall->lbGiftScore->GetCaption(), "35");
+    hall->Show();
+    EXPECT_EQ(Application->Title, "大厅(小明)");
+}
+
+TEST_F(HallTest, NarrowHallKeepsToolButtonsOffTheSearchButton)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    TbsSkinButton* tools[] = {hall->btnHomePage, hall->btnHT, hall->btnExchange, hall->btnAddGoldScore,
+                              hall->btnHelp};
+    auto visibleCount = [&] {
+        int n = 0;
+        const int searchRight = hall->btnSearch->GetLeft() + hall->btnSearch->GetWidth();
+        for (TbsSkinButton* b : tools)
+            if (b->GetVisible()) {
+                EXPECT_GT(b->GetLeft(), searchRight) << b->GetName() << " at width " << hall->ClientWidth();
+                ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(visibleCount(), 5);
+    const int fullWidth = hall->GetWidth();
+    for (int width : {960, 800, 720}) {
+        hall->SetWidth(width);
+        const int n = visibleCount();
+        EXPECT_LT(n, 5) << width;
+        EXPECT_TRUE(hall->btnHelp->GetVisible()) << "the rightmost keeps its place at " << width;
+    }
+    hall->SetWidth(fullWidth);
+    EXPECT_EQ(visibleCount(), 5);
+}
+
+TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
+{
+    TfrmHall* hall = MakeHall();
+    std::vector<std::string> pages;
+    hall->wbHall->OnBeforeNavigate2 = [&](TObject*, const std::string& url, bool& cancel) {
+        pages.push_back(url);
+        cancel = true;
+    };
+    hall->Show();
+    // The colour the box's text is drawn in.
+    auto ink = [&] { return hall->edtSearch->Font()->GetColor(); };
+    const TColor grey = static_cast<TColor>(0x999999);
+    EXPECT_EQ(hall->edtSearch->GetText(), kSearchHint);
+    EXPECT_EQ(ink(), grey) << "the hint in grey";
+    hall->btnSearchClick(nullptr);
+    char enter = '\r';
+    hall->edtSearchKeyPress(hall->edtSearch, enter);
+    EXPECT_TRUE(pages.empty());
+
+    hall->edtSearch->SetFocus();
+    Pump();
+    EXPECT_EQ(hall->edtSearch->GetText(), "");
+    hall->edtSearch->SetText("1002");
+    EXPECT_EQ(ink(), clBlack) << "typed text in black";
+    enter = '\r';
+    hall->edtSearchKeyPress(hall->edtSearch, enter);
+    EXPECT_EQ(enter, 0);
+    EXPECT_EQ(pages, std::vector<std::string>{"http://127.0.0.1:9/roomListNew.jsp?roomFind=1002&UserID=10001&UserPass="});
+
+    hall->edtSearch->SetText("");
+    hall->edtSearchExit(hall->edtSearch);
+    EXPECT_EQ(hall->edtSearch->GetText(), kSearchHint);
+    EXPECT_EQ(ink(), grey) << "the hint in grey again";
+    // Enter on the grey hint searches for nothing.
+    pages.clear();
+    enter = '\r';
+    hall->edtSearchKeyPress(hall->edtSearch, enter);
+    hall->btnSearchClick(nullptr);
+    EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(HallTest, TrayIconAndItsMenu)
+{
+    TfrmHall* hall = MakeHall();
+    Application->MainForm = hall;
+    EXPECT_EQ(hall->CoolTrayIconHall->PopupMenu, hall->bsSkinPopupMenu1);
+    hall->Show();
+    // Minimising goes to the tray: the hall hides behind its icon.
+    hall->CoolTrayIconHall->OnMinimizeToTray(hall->CoolTrayIconHall);
+    EXPECT_FALSE(hall->GetVisible());
+    EXPECT_TRUE(hall->CoolTrayIconHall->IconVisible());
+
+    hall->NOpen->Click();
+    EXPECT_TRUE(hall->GetVisible());
+    EXPECT_NE(hall->GetWindowState(), TWindowState::wsMinimized);
+    hall->CoolTrayIconHall->HideMainForm();
+    hall->CoolTrayIconHall->OnClick(hall->CoolTrayIconHall);
+    EXPECT_TRUE(hall->GetVisible());
+
+    // The tray menu is the hall's skinned menu, opened at the press.
+    hall->bsSkinPopupMenu1->Popup(600, 500);
+    TbsSkinMenu* engine = hall->SKF->SkinMenu();
+    ASSERT_TRUE(engine->MenuOpen);
+    EXPECT_EQ(engine->LastLevel()->Items.size(), 2u);
+    EXPECT_EQ(engine->LastLevel()->GetLeft(), 600);
+    engine->CloseMenu();
+
+    hall->NExit->Click();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// The login window only hears from the exchange once it is set.
+TEST_F(HallTest, ExchangeReachesTheLoginWindowOnceSet)
+{
+    struct Login : ILoginWindow {
+        std::string AccountText() override { return "10001"; }
+        std::string PasswordText() override { return "pw"; }
+        void ShowLoginError(const std::string& AText) override { errors.push_back(AText); }
+        bool LoginFinished(int) override { return true; }
+        bool AskYesNo(const std::string&, const std::string&) override { return false; }
+        void HideLoginWindow() override {}
+        void OpenUpdate() override {}
+        std::vector<std::string> errors;
+    } login;
+    TfrmHall* hall = MakeHall();
+    EXPECT_EQ(hall->WebURL(), "http://127.0.0.1:9/");
+    hall->ConnectLoginServer(0); // no socket library: nobody to tell yet
+    hall->SetLoginWindow(&login);
+    hall->ConnectLoginServer(0);
+    EXPECT_EQ(login.errors, std::vector<std::string>{"连接服务器失败！"});
+    EXPECT_TRUE(hall->CheckSingleLogin("hall-test-account"));
+    hall->ReleaseLoginMutex();
+    hall->SetLoginWindow(nullptr);
+
+    // A login window that is a component is forgotten when it is freed.
+    struct LoginForm : TForm, Login {
+        using TForm::TForm;
+    };
+    auto* form = new LoginForm(nullptr);
+    hall->SetLoginWindow(form);
+    delete form;
+    hall->ConnectLoginServer(0);
+}
+
+TEST_F(HallTest, DamagedInstallIsReportedAtCreation)
+{
+    WriteFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
+    MakeHall();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:错误:安装文件被损坏，请重新下载安装！"});
+}
+
+TEST_F(HallTest, WithoutAUsableSkinThePictureButtonsShowTheirCaptions)
+{
+    // No skin at all here (as after a refused skin file): each picture
+    // button draws its default face with its word on it, not a blank square.
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    Pump();
+    win::PaintAllNow();
+    const win::Image img = win::headless::WindowImage(hall->Handle());
+    win::RECT frame{};
+    win::GetWindowRect(hall->Handle(), &frame);
+    ASSERT_EQ(img.width, frame.right - frame.left);
+    for (TbsSkinButton* b : {hall->btnVIP, hall->btnSearch, hall->btnHomePage, hall->btnHelp}) {
+        SCOPED_TRACE(b->GetCaption());
+        EXPECT_FALSE(b->GetCaption().empty());
+        EXPECT_EQ(b->SkinElementIndex, -1);
+        const win::POINT at = b->ClientToScreen(win::POINT{0, 0});
+        const int x0 = at.x - frame.left, y0 = at.y - frame.top;
+        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x0 + b->GetWidth() <= img.width && y0 + b->GetHeight() <= img.height);
+        const uint32_t face = img.At(x0 + b->GetWidth() / 2, y0 + 2) & 0xFFFFFF;
+        int ink = 0;
+        for (int y = y0 + 2; y < y0 + b->GetHeight() - 2; ++y)
+            for (int x = x0 + 2; x < x0 + b->GetWidth() - 2; ++x)
+                if ((img.At(x, y) & 0xFFFFFF) != face) ++ink;
+        EXPECT_GT(ink, 20) << "the caption is drawn";
+    }
+}
+
+} // namespace

@@ -1,0 +1,617 @@
+// The login window on the headless display, against a hall double: keys and
+// boxes, the remembered accounts and passwords on disk, the login outcomes
+// and the registration window's hand-over.
+
+#include "Client/ClientUI/core/AES.h"
+#include "Client/ClientUI/shell/DownloadForm.h"
+#include "Client/ClientUI/shell/LoginForm.h"
+#include "Client/ClientUI/core/ResDLL.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/shell/WbRegistForm.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "platform/components/Edit.h"
+#include "platform/components/Image.h"
+#include "platform/components/IniFiles.h"
+#include "platform/html/HtmlView.h"
+#include "platform/win/Registry.h"
+#include "server/DemoServer.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
+#include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/controls/bsSkinExCtrls.h"
+
+#include "support/ProgramFolder.h"
+#include "support/FormTestKit.h"
+
+#include <sys/stat.h>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+struct FakeHall : ILoginHall {
+    void ConnectLoginServer(uint16_t ALogin) override { connects.push_back(ALogin); }
+    bool CheckSingleLogin(std::string_view AAccount) override
+    {
+        checked.emplace_back(AAccount);
+        return allow;
+    }
+    void ReleaseLoginMutex() override { ++releases; }
+    std::string WebURL() override { return web; }
+
+    std::vector<uint16_t> connects;
+    std::vector<std::string> checked;
+    int releases = 0;
+    bool allow = true;
+    std::string web;
+};
+
+struct Box {
+    std::string caption, text;
+    bool operator==(const Box&) const = default;
+};
+void PrintTo(const Box& b, std::ostream* os) { *os << "[" << b.caption << "] " << b.text; }
+
+std::string Encrypted(const std::string& APassword) { return EncryptString(APassword, "wqk", kb128); }
+
+class LoginFormTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        win::RegistryStore::SetFileForTests(pf.Path() + "registry.ini");
+        gAppPath = pf.Path();
+        gRoomFont = gNotifyFont = gLabaFont = gLoginAccount = "";
+        hall.web = "file://" + pf.Path() + "web/";
+        SetDialogHook([this](TDialogRequest& r) {
+            boxes.push_back({r.Caption, r.Text});
+            return r.Buttons.size() > 1 ? mrYes : mrOk;
+        });
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        win::RegistryStore::SetFileForTests("");
+        gAppPath.clear();
+    }
+
+    void Account(const std::string& AName, const std::string& AConfig) const
+    {
+        pf.Write("Users/" + AName + "/Config.dat", AConfig);
+    }
+    TfrmLogin* Make()
+    {
+        login = new TfrmLogin(Application, hall);
+        return login;
+    }
+    TfrmLogin* Shown()
+    {
+        Make()->Show();
+        Pump();
+        return login;
+    }
+    // Waits (real time) for what arrives from other threads.
+    bool PumpUntil(const std::function<bool()>& APred)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!APred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    std::string Ini(const std::string& AFile, const char* ASection, const char* AKey) const
+    {
+        return TMemIniFile(pf.Path() + AFile).ReadString(ASection, AKey, "<none>");
+    }
+    bool InputsEnabled() const
+    {
+        return login->cbbUserID->GetEnabled() && login->edtPassword->GetEnabled() && login->btnLogin->GetEnabled() &&
+               login->btnRegist->GetEnabled() && login->btnVisitorLogin->GetEnabled() &&
+               login->ckNotepwd->GetEnabled() && login->lbFindPwd->GetEnabled();
+    }
+
+    ProgramFolder pf;
+    FakeHall hall;
+    std::vector<Box> boxes;
+    TfrmLogin* login = nullptr;
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(LoginFormTest, LayoutAndStartState)
+{
+    pf.Write("registry.ini", "[Software\\ZaruZode]\nNetType=1\n");
+    ASSERT_TRUE(pf.CopyShipped("ResPack.dll"));
+    gResDLL = std::make_unique<TResDLL>(pf.Path() + "ResPack.dll");
+    Make();
+    gResDLL.reset();
+    EXPECT_EQ(login->imgLoginbar->Picture()->GetWidth(), 412);
+    EXPECT_EQ(login->imgLoginbar->Picture()->GetHeight(), 65);
+    EXPECT_EQ(login->GetCaption(), "用户登录");
+    EXPECT_EQ(login->ClientWidth(), 412);
+    EXPECT_EQ(login->ClientHeight(), 283);
+    EXPECT_EQ(login->imgLoginbar->GetWidth(), 412);
+    EXPECT_EQ(login->imgLoginbar->GetHeight(), 65);
+    EXPECT_EQ(login->imgLoginbar->GetTop(), 0);
+    EXPECT_FALSE(login->wbLoginBar->GetVisible());
+    EXPECT_EQ(login->wbLoginBar->GetWidth(), 1);
+    ASSERT_EQ(login->cbbServers->Items()->Count(), 2);
+    EXPECT_EQ(login->cbbServers->Items()->Strings(0), "Quenlo视频-电信登录点");
+    EXPECT_EQ(login->cbbServers->Items()->Strings(1), "Quenlo视频-网通登录点");
+    EXPECT_EQ(login->cbbServers->GetItemIndex(), 1);
+    EXPECT_EQ(login->lbServers->GetCaption(), "：选择区域");
+    EXPECT_EQ(login->lbUserID->GetCaption(), "：用户名");
+    EXPECT_EQ(login->lbPassword->GetCaption(), "：登录密码");
+    EXPECT_EQ(login->lbFindPwd->GetCaption(), "密码找回");
+    EXPECT_EQ(login->lbFindPwd->URL, hall.web + "Pwd_Set.jsp");
+    EXPECT_EQ(login->ckAutoLogin->GetCaption(), "自动登录");
+    EXPECT_EQ(login->ckNotepwd->GetCaption(), "记住密码");
+    EXPECT_FALSE(login->ckAutoLogin->GetFlat() || login->ckNotepwd->GetFlat()) << "framed look";
+    EXPECT_EQ(login->btnVisitorLogin->GetCaption(), "游客登录");
+    EXPECT_EQ(login->btnLogin->GetCaption(), "登      录");
+    EXPECT_EQ(login->btnRegist->GetCaption(), "注册新帐号");
+    EXPECT_EQ(login->edtPassword->GetPasswordKind(), TbsPasswordKind::pkRoundRect);
+    EXPECT_TRUE(win::DirectoryExists(pf.Path() + "Users"));
+
+    bool visible = false;
+    login->SKFActivateCustomObject("closebutton", visible);
+    EXPECT_FALSE(visible);
+    login->SKFActivateCustomObject("minimizebutton", visible);
+    EXPECT_TRUE(visible);
+
+    // The chosen line goes back to the registry.
+    login->cbbServers->SetItemIndex(0);
+    login->cbbServersChange(login->cbbServers);
+    EXPECT_EQ(win::RegistryStore::ReadInteger("Software\\ZaruZode", "NetType"), 0);
+}
+
+// The banner page replaces the picture only when it is the right page.
+TEST_F(LoginFormTest, BannerPageShowsOnlyWhenItIsTheRightOne)
+{
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        pf.Write("web/LoginBar.html", right ? "<a id=\"successed\">hi</a>" : "<p>not found</p>");
+        Shown();
+        ASSERT_TRUE(PumpUntil([&] { return login->wbLoginBar->LocationURL().find("LoginBar") != std::string::npos; }));
+        for (int i = 0; i < 5; ++i) Pump();
+        EXPECT_EQ(login->wbLoginBar->GetVisible(), right);
+        EXPECT_EQ(login->imgLoginbar->GetVisible(), !right);
+        if (right) {
+            EXPECT_EQ(login->wbLoginBar->GetWidth(), 412);
+            EXPECT_EQ(login->wbLoginBar->GetHeight(), 65);
+            EXPECT_EQ(login->wbLoginBar->GetTop(), 0);
+        }
+        delete login;
+    }
+}
+
+// ---------------------------------------------------------------- keys and boxes
+
+TEST_F(LoginFormTest, AccountBoxLetsOnlyAccountCharactersThrough)
+{
+    Account("alice", "[user]\nisp=1\npath=" + Encrypted("pw") + "\n");
+    Shown();
+    ASSERT_EQ(login->PasswordText(), "pw");
+    login->cbbUserID->SetText("");
+    login->cbbUserID->Editor->SetFocus();
+
+    // Dropped characters leave the text and the remembered password alone.
+    win::headless::Type("!@#/\\:中");
+    Pump();
+    EXPECT_EQ(login->AccountText(), "");
+    EXPECT_EQ(login->PasswordText(), "pw");
+    EXPECT_TRUE(login->ckNotepwd->GetChecked());
+
+    const std::string accepted = "az AZ09-._";
+    win::headless::Type(accepted);
+    Pump();
+    EXPECT_EQ(login->AccountText(), accepted);
+    EXPECT_EQ(login->PasswordText(), "");
+    EXPECT_FALSE(login->ckNotepwd->GetChecked());
+
+    login->edtPassword->SetText("x");
+    login->ckNotepwd->SetChecked(true);
+    Key(win::VK_BACK);
+    EXPECT_EQ(login->AccountText(), "az AZ09-.");
+    EXPECT_EQ(login->PasswordText(), "");
+    EXPECT_FALSE(login->ckNotepwd->GetChecked());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LoginFormTest, EnterAndLoginButtonMessages)
+{
+    struct Case {
+        const char* name;
+        std::string account, password;
+        bool inPassword; // Enter in the password box, else in the account box
+        std::vector<Box> boxes;
+        bool connects;
+        bool passwordFocused;
+    };
+    const Box noAccount{"LoginError", "请输入帐号或用户号！"};
+    const Box noPassword{"LoginError", "请输入用户密码！"};
+    const Box bothNeeded{"登录错误", "帐号和密码不能为空！"};
+    const Case cases[] = {
+        {"account box, empty", "", "", false, {noAccount}, false, false},
+        {"account box, no password", "bob", "", false, {bothNeeded}, false, true},
+        {"account box, password there", "bob", "pw", false, {}, false, true},
+        {"password box, no account", "", "pw", true, {noAccount}, false, true},
+        {"password box, empty", "bob", "", true, {noPassword}, false, true},
+        {"password box, both there", "bob", "pw", true, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown();
+        boxes.clear();
+        hall.connects.clear();
+        login->cbbUserID->SetText(c.account);
+        login->edtPassword->SetText(c.password);
+        if (c.inPassword)
+            login->edtPassword->SetFocus();
+        else
+            login->cbbUserID->Editor->SetFocus();
+        Key(win::VK_RETURN);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(hall.connects, c.connects ? std::vector<uint16_t>{1} : std::vector<uint16_t>{});
+        EXPECT_EQ(login->edtPassword->Focused(), c.passwordFocused);
+        // Enter is no typing: the password stays.
+        EXPECT_EQ(login->PasswordText(), c.password);
+        delete login;
+    }
+}
+
+TEST_F(LoginFormTest, LoginButtonStartsTheLoginOnceAndGoesBusy)
+{
+    Shown();
+    login->cbbUserID->SetText("bob");
+    login->edtPassword->SetText("pw");
+    Click(login->btnLogin, {10, 10});
+    EXPECT_EQ(hall.connects, std::vector<uint16_t>{1});
+    EXPECT_FALSE(login->cbbUserID->GetEnabled());
+    EXPECT_FALSE(login->edtPassword->GetEnabled());
+    EXPECT_FALSE(login->btnLogin->GetEnabled());
+    EXPECT_TRUE(login->btnRegist->GetEnabled());
+
+    // A refused login: the server's text, the password gone, ready again.
+    login->ShowLoginError("密码错误");
+    EXPECT_EQ(boxes, (std::vector<Box>{{"登录失败", "密码错误"}}));
+    EXPECT_EQ(login->LoginMode, 3);
+    EXPECT_EQ(login->PasswordText(), "");
+    EXPECT_TRUE(InputsEnabled());
+    EXPECT_TRUE(login->edtPassword->Focused());
+
+    // Any key on the focused login button logs in, once.
+    for (const win::UINT key : {win::UINT('A'), win::VK_RETURN, win::VK_SPACE}) {
+        SCOPED_TRACE(key);
+        hall.connects.clear();
+        login->SetBusy(false);
+        login->edtPassword->SetText("pw");
+        login->btnLogin->SetFocus();
+        Pump();
+        Key(key);
+        EXPECT_EQ(hall.connects, std::vector<uint16_t>{1});
+    }
+}
+
+// ---------------------------------------------------------------- accounts on disk
+
+TEST_F(LoginFormTest, LoadsRememberedAccountsAndTheirSettings)
+{
+    Account("alice", "[user]\nisp=1\npath=" + Encrypted("  pw1 \t") + "\n[Font]\nroomfont=黑体,12,255,1,0,0\n");
+    Account("bob", "[user]\nisp=0\npath=" + Encrypted("stale") + "\n[font]\nroomfont=  \nnotifyfont=Arial,9,0,0,0,0\n");
+    Account("visitor1", "[user]\ntype=guest\nisp=1\npath=" + Encrypted("v") + "\n");
+    Account("carl", "[user]\nisp=1\npath=\n");
+    Account("dora", "[user]\nisp=1\npath=not-hex\n");
+    std::filesystem::create_directories(pf.Path() + "Users/nofile");
+    pf.Write("Users/plainfile", "x");
+    pf.Write("lastlogin.dat", "[lastuser]\nuserid=bob\n");
+    gRoomFont = "keep";
+
+    Make();
+    TStrings* items = login->cbbUserID->Items();
+    ASSERT_EQ(items->Count(), 4);
+    EXPECT_EQ(items->Strings(0), "alice");
+    EXPECT_EQ(items->Strings(1), "bob");
+    EXPECT_EQ(items->Strings(2), "carl");
+    EXPECT_EQ(items->Strings(3), "dora");
+    EXPECT_FALSE(login->ckAutoLogin->GetChecked());
+
+    // The last user is chosen; "isp" 0 remembers no password.
+    EXPECT_EQ(login->AccountText(), "bob");
+    EXPECT_EQ(login->PasswordText(), "");
+    EXPECT_FALSE(login->ckNotepwd->GetChecked());
+    EXPECT_EQ(gRoomFont, kDefaultFontText);
+    EXPECT_EQ(gNotifyFont, "Arial,9,0,0,0,0");
+    EXPECT_EQ(gLabaFont, kDefaultFontText);
+
+    struct Case {
+        const char* account;
+        const char* password;
+        bool checked;
+    };
+    for (const Case& c : {Case{"alice", "pw1", true}, Case{"carl", "", false}, Case{"dora", "", false},
+                          Case{"visitor1", "v", true}}) {
+        SCOPED_TRACE(c.account);
+        login->cbbUserID->SetText(c.account);
+        login->cbbUserIDChange(login->cbbUserID);
+        EXPECT_EQ(login->PasswordText(), c.password);
+        EXPECT_EQ(login->ckNotepwd->GetChecked(), c.checked);
+    }
+    EXPECT_EQ(gRoomFont, kDefaultFontText);
+
+    // An account without settings changes nothing.
+    login->cbbUserID->SetText("alice");
+    login->cbbUserIDChange(login->cbbUserID);
+    EXPECT_EQ(gRoomFont, "黑体,12,255,1,0,0");
+    login->cbbUserID->SetText("nobody");
+    login->cbbUserIDChange(login->cbbUserID);
+    EXPECT_EQ(login->PasswordText(), "pw1");
+    EXPECT_EQ(gRoomFont, "黑体,12,255,1,0,0");
+}
+
+TEST_F(LoginFormTest, FirstAccountWhenTheLastUserIsNotListed)
+{
+    Account("alice", "[user]\n");
+    Account("bob", "[user]\n");
+    pf.Write("lastlogin.dat", "[lastuser]\nuserid=gone\n");
+    Make();
+    EXPECT_EQ(login->AccountText(), "alice");
+}
+
+TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
+{
+    Make();
+    login->cbbUserID->SetText(" carol ");
+    login->edtPassword->SetText("s3cret");
+    login->ckNotepwd->SetChecked(true);
+    login->SaveSettings();
+
+    const std::string config = ReadWholeFile(pf.Path() + "Users/carol/Config.dat");
+    EXPECT_NE(config.find("[font]"), std::string::npos) << config;
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), kDefaultFontText);
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "notifyfont"), kDefaultFontText);
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "labafont"), kDefaultFontText);
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "path"), Encrypted("s3cret"));
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "isp"), "1");
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "<none>");
+    EXPECT_EQ(Ini("lastlogin.dat", "lastuser", "userid"), "carol");
+    // The remembered password is the user's alone, in a folder of the user's alone.
+    struct stat st{};
+    ASSERT_EQ(::stat((pf.Path() + "Users/carol/Config.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((pf.Path() + "Users/carol").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    delete login;
+
+    Make();
+    EXPECT_EQ(login->AccountText(), "carol");
+    EXPECT_EQ(login->PasswordText(), "s3cret");
+    EXPECT_TRUE(login->ckNotepwd->GetChecked());
+
+    // Not remembered any more; the fonts the room wrote stay.
+    TIniFile(pf.Path() + "Users/carol/Config.dat").WriteString("Font", "roomfont", "Arial,10,0,0,0,0");
+    login->ckNotepwd->SetChecked(false);
+    login->SaveSettings();
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "path"), "");
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "isp"), "0");
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), "Arial,10,0,0,0,0");
+
+    // A visitor's account is marked and no longer listed.
+    login->LoginMode = 2;
+    login->SaveSettings();
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "guest");
+    delete login;
+    Make();
+    EXPECT_EQ(login->cbbUserID->Items()->Count(), 0);
+}
+
+TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
+{
+    // Files that "Users\..\Config.dat" and "Users\.\Config.dat" would name.
+    const std::string outside = "[user]\nisp=0\n";
+    pf.Write("Config.dat", outside);
+    pf.Write("Users/Config.dat", outside);
+    Make();
+    // A name nobody else keeps in the temporary folder, two levels up.
+    for (const char* acc : {"..", ".", "a\\..\\..\\quenlo-escaped", "../quenlo-escaped", "c:x"}) {
+        SCOPED_TRACE(acc);
+        login->cbbUserID->SetText(acc);
+        login->edtPassword->SetText("pw");
+        login->ckNotepwd->SetChecked(true);
+        login->SaveSettings();
+        login->cbbUserIDChange(login->cbbUserID);
+        EXPECT_EQ(Ini("lastlogin.dat", "lastuser", "userid"), acc);
+    }
+    EXPECT_EQ(ReadWholeFile(pf.Path() + "Config.dat"), outside);
+    EXPECT_EQ(ReadWholeFile(pf.Path() + "Users/Config.dat"), outside);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pf.Path()).parent_path().parent_path() / "quenlo-escaped"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pf.Path() + "Users"),
+                            std::filesystem::directory_iterator{}),
+              1);
+    EXPECT_EQ(TfrmLogin::ConfigFileOf("乗"), pf.Path() + "Users\\乗\\Config.dat"); // trail byte 0x5C
+}
+
+// ---------------------------------------------------------------- outcomes
+
+TEST_F(LoginFormTest, LoginOutcomes)
+{
+    struct Case {
+        const char* name;
+        int result;
+        bool allow;
+        TModalResult modal;
+        bool finished;
+        std::vector<Box> boxes;
+        int releases;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"accepted", 0, true, mrOk, true, {}, 0, true},
+        {"logged in here already", 0, false, mrNone, false, {{"提示", "该用户号已经在本机上登录了！"}}, 1, false},
+        {"update needed", 1, true, mrCancel, true, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(pf.Path() + "Users");
+        std::filesystem::remove(pf.Path() + "lastlogin.dat");
+        boxes.clear();
+        hall = FakeHall{};
+        hall.allow = c.allow;
+        gLoginAccount.clear();
+        Shown();
+        login->cbbUserID->SetText("Demo ");
+        login->edtPassword->SetText("pw");
+        login->btnLoginClick(login->btnLogin);
+        ASSERT_FALSE(login->btnLogin->GetEnabled());
+
+        EXPECT_EQ(login->LoginFinished(c.result), c.finished);
+        EXPECT_EQ(login->ModalResult, c.modal);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(hall.releases, c.releases);
+        if (c.result == 0) {
+            EXPECT_EQ(hall.checked, std::vector<std::string>{"Demo "}); // letter for letter
+        }
+        EXPECT_EQ(gLoginAccount, c.saved ? "Demo " : "");
+        EXPECT_EQ(win::FileExists(pf.Path() + "Users\\Demo\\Config.dat"), c.saved);
+        if (!c.allow) {
+            EXPECT_TRUE(InputsEnabled());
+        }
+        delete login;
+    }
+}
+
+// A visitor login refused on this machine, then an ordinary one: the
+// ordinary account is not saved as a visitor's.
+TEST_F(LoginFormTest, ARefusedVisitorLoginDoesNotMarkTheNextAccount)
+{
+    Shown();
+    login->LoginMode = 2;
+    hall.allow = false;
+    login->cbbUserID->SetText("visitor9");
+    EXPECT_FALSE(login->LoginFinished(0));
+    EXPECT_EQ(login->LoginMode, 3);
+    hall.allow = true;
+    login->cbbUserID->SetText("carol");
+    login->edtPassword->SetText("pw");
+    EXPECT_TRUE(login->LoginFinished(0));
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "<none>");
+    delete login;
+}
+
+TEST_F(LoginFormTest, UpdateWindowIsMadeOnceAndGoesWithTheLoginWindow)
+{
+    Shown();
+    EXPECT_TRUE(login->AskYesNo("更新？", "提示"));
+    EXPECT_EQ(boxes, (std::vector<Box>{{"提示", "更新？"}}));
+    Script({[] { frmDownload->ModalResult = mrOk; }, [] { frmDownload->ModalResult = mrOk; }});
+    login->OpenUpdate();
+    TfrmDownload* first = frmDownload;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Owner(), login);
+    login->OpenUpdate();
+    EXPECT_EQ(frmDownload, first);
+    delete login;
+    EXPECT_EQ(frmDownload, nullptr);
+}
+
+// ---------------------------------------------------------------- registration
+
+TEST_F(LoginFormTest, PageFieldsAndLoginWith)
+{
+    struct Case {
+        const char* page;
+        const char* account;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"<span id=\"Label1\">v100</span><span id=\"Label2\">p1</span>", "v100", "p1"},
+        {"<span id=\"Label1\">a</span><span id=\"Account\">b</span>"
+         "<span id=\"LogonPassword\">q</span><span id=\"Label2\">r</span>",
+         "b", "q"},
+        {"<input name=\"Account\"><b name=\"LogonPassword\">n</b>", "", "n"},
+        {"<p>nothing</p>", "", ""},
+    };
+    Shown();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto* regist = new TfrmWbRegist(login);
+        regist->wbRgst->LoadFromString(c.page);
+        regist->ReadAccountFields();
+        EXPECT_EQ(regist->AccountText, c.account);
+        EXPECT_EQ(regist->PasswordText, c.password);
+        delete regist;
+
+        hall.connects.clear();
+        login->SetInputsEnabled(false);
+        login->cbbUserID->SetText("before");
+        login->LoginWith(c.account, c.password);
+        const bool both = *c.account && *c.password;
+        // Enabled again; a login started keeps its own three inputs busy.
+        EXPECT_EQ(InputsEnabled(), !both);
+        EXPECT_TRUE(login->btnRegist->GetEnabled() && login->btnVisitorLogin->GetEnabled());
+        EXPECT_EQ(hall.connects.size(), both ? 1u : 0u);
+        EXPECT_EQ(login->AccountText(), both ? c.account : "before");
+    }
+}
+
+TEST_F(LoginFormTest, RegistrationWindowHandsTheNewAccountOverAndFreesItself)
+{
+    Shown();
+    pf.Write("loginsl.dat", "[Other]\nPromotionID=42\n");
+    TfrmWbRegist* seen = nullptr;
+    Script({[&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* f = dynamic_cast<TfrmWbRegist*>(Screen->Forms(i))) seen = f;
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->GetCaption(), "用户注册");
+        EXPECT_EQ(seen->ClientWidth(), 562);
+        EXPECT_EQ(seen->ClientHeight(), 449);
+        EXPECT_EQ(seen->PageURL(), hall.web + "SoftReg.jsp?RegisterType=0&PromotionID=42");
+        EXPECT_EQ(seen->wbRgst->LocationURL(), seen->PageURL());
+        seen->wbRgst->LoadFromString("<span id=\"Account\">newbie</span><span id=\"LogonPassword\">np</span>");
+        seen->Close();
+    }});
+    login->btnRegistClick(login->btnRegist);
+    Pump();
+    EXPECT_EQ(login->LoginMode, 0);
+    EXPECT_EQ(login->AccountText(), "newbie");
+    EXPECT_EQ(login->PasswordText(), "np");
+    EXPECT_EQ(hall.connects, std::vector<uint16_t>{1});
+    for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_EQ(dynamic_cast<TfrmWbRegist*>(Screen->Forms(i)), nullptr);
+}
+
+// The visitor page of the demo service, loaded unseen, logs the visitor in
+// and the account is kept as a visitor's with its password.
+TEST_F(LoginFormTest, VisitorLoginThroughTheServicePage)
+{
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    hall.web = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
+
+    Shown();
+    login->btnVisitorLoginClick(login->btnVisitorLogin);
+    EXPECT_EQ(login->LoginMode, 2);
+    EXPECT_FALSE(login->btnRegist->GetEnabled());
+    EXPECT_FALSE(login->cbbUserID->GetEnabled());
+    EXPECT_TRUE(login->ckNotepwd->GetChecked());
+    ASSERT_TRUE(PumpUntil([&] { return !hall.connects.empty(); }));
+    const std::string account = login->AccountText();
+    const std::string password = login->PasswordText();
+    EXPECT_FALSE(account.empty());
+    EXPECT_FALSE(password.empty());
+    EXPECT_TRUE(login->btnRegist->GetEnabled());
+
+    ASSERT_TRUE(login->LoginFinished(0));
+    EXPECT_EQ(Ini("Users/" + account + "/Config.dat", "user", "type"), "guest");
+    EXPECT_EQ(Ini("Users/" + account + "/Config.dat", "user", "path"), Encrypted(password));
+    EXPECT_EQ(Ini("Users/" + account + "/Config.dat", "user", "isp"), "1");
+    delete login;
+    srv.Stop();
+}
+
+} // namespace
