@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
-# The client's libraries include only their own floor and those below it.
+# The client's and the skin's libraries include only their own floor and those below it.
 python3 scripts/check_floors.py
 scripts/deps.sh
 cmake --preset "$preset" >/dev/null

@@ -19,7 +19,7 @@ TbsCustomEdit::TbsCustomEdit(TComponent* owner) : TCustomEdit(owner)
     ControlStyle |= csOpaque;
 }
 
-TbsCustomEdit::~TbsCustomEdit() { FreeEditMenu(); }
+TbsCustomEdit::~TbsCustomEdit() { core_.FreeMenu(); }
 
 void TbsCustomEdit::SetTransparent(bool value)
 {
@@ -73,13 +73,13 @@ void TbsCustomEdit::WMChar(TMessage& m)
         if (TCustomForm* form = GetParentForm(this)) form->Perform(CM_DIALOGKEY, ch, m.LParam);
         return;
     }
-    if (readOnly_) return;
+    if (core_.ReadOnly) return;
     TCustomEdit::Dispatch(m);
 }
 
 void TbsCustomEdit::WMPaste(TMessage& m)
 {
-    if (readOnly_) return;
+    if (core_.Guards(m)) return;
     const std::string clip = GetClipboardText();
     const size_t cut = clip.find_first_of("\r\n");
     if (cut == std::string::npos) {
@@ -165,57 +165,24 @@ TbsSkinPopupMenu* BuildEditMenu(TCustomEdit* e, const TbsEditMenuState& st, cons
     return menu;
 }
 
-void TbsCustomEdit::FreeEditMenu()
-{
-    delete editMenu_;
-    editMenu_ = nullptr;
-}
-
 void TbsCustomEdit::CreateEditMenu()
 {
-    FreeEditMenu();
     DWORD start = 0, end = 0;
     if (HandleAllocated())
         SendMessage(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    TbsEditMenuState st;
-    st.readOnly = readOnly_;
-    st.selection = start < end;
-    st.selectAll = !(start == 0 && end == GetText().size());
-    editMenu_ = BuildEditMenu(this, st, FormSkinStrings(this));
+    core_.BuildMenu(this, start < end, !(start == 0 && end == GetText().size()), FormSkinStrings(this));
 }
 
-void TbsCustomEdit::PopupEditMenu(int x, int y) { ShowEditMenu(editMenu_, this, x, y); }
-
-void TbsCustomEdit::WMContextMenu(TMessage& m)
-{
-    const POINT p = ContextMenuPoint(this, m.LParam);
-    if (PopupMenu) {
-        PopupMenu->PopupComponent = this;
-        PopupMenu->Popup(p.x, p.y);
-        return;
-    }
-    CreateEditMenu();
-    PopupEditMenu(p.x, p.y);
-}
+void TbsCustomEdit::PopupEditMenu(int x, int y) { ShowEditMenu(core_.Menu(), this, x, y); }
 
 void TbsCustomEdit::Dispatch(TMessage& m)
 {
+    if (core_.Route(
+            m, true, [this, &m] { TCustomEdit::Dispatch(m); }, [this] { RepaintIfTransparent(); }))
+        return;
     switch (m.Msg) {
     case WM_CHAR: WMChar(m); return;
-    case WM_KEYDOWN:
-        if (readOnly_ && m.WParam == VK_DELETE) return;
-        TCustomEdit::Dispatch(m);
-        RepaintIfTransparent();
-        return;
     case WM_PASTE: WMPaste(m); return;
-    case WM_CUT:
-    case WM_CLEAR:
-    case WM_UNDO:
-        if (readOnly_) return;
-        TCustomEdit::Dispatch(m);
-        RepaintIfTransparent();
-        return;
-    case WM_SETTEXT:
     case WM_MOVE:
     case WM_KILLFOCUS:
         TCustomEdit::Dispatch(m);
@@ -261,8 +228,9 @@ void TbsCustomEdit::Dispatch(TMessage& m)
         TCustomEdit::Dispatch(m);
         if (OnCancelMode) OnCancelMode(this, reinterpret_cast<TControl*>(m.LParam));
         return;
-    case WM_CONTEXTMENU: WMContextMenu(m); return;
-    case BSM_SKINMENUCOMMANDDONE: FreeEditMenu(); return;
+    case WM_CONTEXTMENU:
+        core_.ContextMenu(m, PopupMenu, [this] { CreateEditMenu(); }, [this](int x, int y) { PopupEditMenu(x, y); });
+        return;
     default: break;
     }
     TCustomEdit::Dispatch(m);

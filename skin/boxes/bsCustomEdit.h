@@ -22,6 +22,7 @@
 // into step events.
 
 #include "platform/components/CustomEdit.h"
+#include "skin/boxes/bsEditCore.h"
 #include "skin/menus/bsSkinMenus.h" // TbsSkinPopupMenu, BSM_SKINMENUCOMMANDDONE
 #include "skin/data/bsSkinData.h"
 
@@ -66,8 +67,8 @@ public:
     bool GetTransparent() const { return transparent_; }
     void SetTransparent(bool value);
     // The guard of the class; the window stays writable.
-    bool GetReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool value) { readOnly_ = value; }
+    bool GetReadOnly() const { return core_.ReadOnly; }
+    void SetReadOnly(bool value) { core_.ReadOnly = value; }
     bool AutoSelect = true;
     // The control's own context menu; the edit menu is built only without one.
     TPopupMenu* PopupMenu = nullptr;
@@ -75,7 +76,7 @@ public:
     TbsCancelModeEvent OnCancelMode;
 
     // The menu of the last right click (nil once a command ran).
-    TbsSkinPopupMenu* EditMenu() const { return editMenu_; }
+    TbsSkinPopupMenu* EditMenu() const { return core_.Menu(); }
     // Builds the edit menu (Undo, Cut, Copy, Paste, Delete, Select All).
     void CreateEditMenu();
     void Invalidate() override;
@@ -91,17 +92,16 @@ protected:
     {
         if (transparent_) Invalidate();
     }
+    // The family's shared behaviour (guard, menu, paint routing).
+    TbsEditCore& EditCore() { return core_; }
 
 private:
     void WMChar(TMessage& m);
     void WMPaste(TMessage& m);
-    void WMContextMenu(TMessage& m);
-    void FreeEditMenu();
 
     bool transparent_ = false;
-    bool readOnly_ = false;
     bool leftButton_ = false;
-    TbsSkinPopupMenu* editMenu_ = nullptr;
+    TbsEditCore core_{*this};
 };
 
 class TbsSkinNumEdit : public TbsCustomEdit {

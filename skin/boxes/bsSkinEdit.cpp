@@ -224,9 +224,7 @@ void TbsSkinCustomEdit::CreateWnd()
 
 void TbsSkinCustomEdit::Invalidate()
 {
-    if (!Parent() || !HandleAllocated()) return;
-    painted_ = false;
-    RedrawWindow(Handle(), nullptr, 0, RDW_ERASE | RDW_INVALIDATE);
+    EditCore().InvalidateWhole();
 }
 
 void TbsSkinCustomEdit::RedrawFrame()

@@ -166,7 +166,6 @@ private:
     bool leftHot_ = false, leftPressed_ = false, rightHot_ = false, rightPressed_ = false;
     bool buttonHot_ = false, buttonPressed_ = false;
     bool mouseIn_ = false;
-    bool painted_ = false, inErase_ = false;
 };
 
 class TbsSkinEdit : public TbsSkinCustomEdit {

@@ -185,18 +185,8 @@ void TbsSkinCustomEdit::DrawDisabledText(HDC dc)
 {
     TCanvas c;
     c.SetHandle(dc);
-    TbsSkinData* data = SkinData();
-    if (Skinned() && UseSkinFont) {
-        c.Font()->SetName(fontName_);
-        c.Font()->SetHeight(fontHeight_);
-        c.Font()->SetStyle(fontStyle_);
-        c.Font()->SetColor(disabledFontColor_);
-    } else {
-        c.Font()->Assign(*defaultFont_);
-        c.Font()->SetColor(Skinned() ? disabledFontColor_ : clGrayText);
-    }
-    c.Font()->SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                            : defaultFont_->GetCharset());
+    SkinFaceFont(*c.Font(), Skinned() && UseSkinFont, fontName_, fontHeight_, fontStyle_, *defaultFont_, SkinData());
+    c.Font()->SetColor(Skinned() ? disabledFontColor_ : clGrayText);
     const RECT area{0, 0, RectW(textRect_), RectH(textRect_)};
     const std::string text = GetText();
     const int tw = c.TextWidth(text);
@@ -262,51 +252,27 @@ void TbsSkinCustomEdit::PaintQuery(TMessage& m)
 
 void TbsSkinCustomEdit::EraseBackground(TMessage& m)
 {
-    const HDC dc = static_cast<HDC>(m.WParam);
     CalcRects();
-    TCanvas c;
-    c.SetHandle(dc);
-    PaintClientBackground(&c);
-    DrawImages(&c);
-    c.SetHandle(0);
-    inErase_ = true;
-    Perform(WM_PAINT, m.WParam, 0);
-    painted_ = true;
-    inErase_ = false;
-    m.Result = 1;
+    EditCore().EraseThenText(m, [this](TCanvas* c) {
+        PaintClientBackground(c);
+        DrawImages(c);
+    });
 }
 
 void TbsSkinCustomEdit::Paint(TMessage& m)
 {
-    const HDC given = static_cast<HDC>(m.WParam);
-    if (inErase_ && given) {
-        if (GetEnabled()) {
-            painted_ = true;
-            NativePaint(given);
-            painted_ = false;
-        } else {
-            DrawDisabledText(given);
-        }
+    TbsEditCore& core = EditCore();
+    if (core.PaintInErase(
+            m,
+            [this, &core](HDC dc) {
+                core.Painted = true;
+                NativePaint(dc);
+                core.Painted = false;
+            },
+            [this](HDC dc) { DrawDisabledText(dc); }))
         return;
-    }
-    if (painted_) {
-        if (!given) {
-            PAINTSTRUCT ps;
-            BeginPaint(Handle(), &ps);
-            EndPaint(Handle(), &ps);
-        }
-        painted_ = false;
-        return;
-    }
+    if (core.SkipPainted(m)) return;
     // A repaint with no erase before it: the native window's own (caret,
     // selection); draw background and text in one go.
-    PAINTSTRUCT ps{};
-    HDC dc = given;
-    if (!given) dc = BeginPaint(Handle(), &ps);
-    if (dc && !painted_) {
-        TMessage e{WM_ERASEBKGND, static_cast<WPARAM>(dc), 0, 0};
-        EraseBackground(e);
-    }
-    if (!given) EndPaint(Handle(), &ps);
-    painted_ = false;
+    core.PaintWhole(m, [this](TMessage& e) { EraseBackground(e); });
 }

@@ -40,8 +40,7 @@ TbsSkinMemo::TbsSkinMemo(TComponent* owner) : TMemo(owner)
 TbsSkinMemo::~TbsSkinMemo()
 {
     if (defaultFont_) defaultFont_->OnChange = nullptr;
-    delete editMenu_;
-    editMenu_ = nullptr;
+    core_.FreeMenu();
 }
 
 // ---------------------------------------------------------------- skin
@@ -229,9 +228,7 @@ void TbsSkinMemo::Invalidate()
         TMemo::Invalidate();
         return;
     }
-    if (!Parent() || !HandleAllocated()) return;
-    painted_ = false;
-    RedrawWindow(Handle(), nullptr, 0, RDW_ERASE | RDW_INVALIDATE);
+    core_.InvalidateWhole();
 }
 
 void TbsSkinMemo::Change()
@@ -339,33 +336,15 @@ void TbsSkinMemo::Erase(TMessage& m)
         TMemo::Dispatch(m);
         return;
     }
-    const HDC dc = static_cast<HDC>(m.WParam);
-    TCanvas c;
-    c.SetHandle(dc);
-    PaintBackground(&c);
-    c.SetHandle(0);
-    inErase_ = true;
-    Perform(WM_PAINT, m.WParam, 0);
-    inErase_ = false;
-    painted_ = true;
-    m.Result = 1;
+    core_.EraseThenText(m, [this](TCanvas* c) { PaintBackground(c); });
 }
 
 void TbsSkinMemo::DrawDisabledLines(HDC dc)
 {
     TCanvas c;
     c.SetHandle(dc);
-    TbsSkinData* data = SkinData();
-    if (Skinned() && UseSkinFont) {
-        c.Font()->SetName(fontName_);
-        c.Font()->SetHeight(fontHeight_);
-        c.Font()->SetStyle(fontStyle_);
-    } else {
-        c.Font()->Assign(*defaultFont_);
-    }
+    SkinFaceFont(*c.Font(), Skinned() && UseSkinFont, fontName_, fontHeight_, fontStyle_, *defaultFont_, SkinData());
     c.Font()->SetColor(disabledColor_);
-    c.Font()->SetCharset(data && data->GetResourceStrData() ? data->GetResourceStrData()->CharSet
-                                                            : defaultFont_->GetCharset());
     c.Brush()->SetStyle(TBrushStyle::bsClear);
     TCanvas probe;
     probe.SetHandle(dc);
@@ -397,36 +376,15 @@ void TbsSkinMemo::Paint(TMessage& m)
         TMemo::Dispatch(m);
         return;
     }
-    const HDC given = static_cast<HDC>(m.WParam);
-    if (inErase_ && given) {
-        if (GetEnabled())
-            TMemo::Dispatch(m);
-        else
-            DrawDisabledLines(given);
+    if (core_.PaintInErase(
+            m, [this, &m](HDC) { TMemo::Dispatch(m); }, [this](HDC dc) { DrawDisabledLines(dc); }))
         return;
-    }
-    if (painted_ && bitMapBG_) {
-        if (!given) {
-            PAINTSTRUCT ps;
-            BeginPaint(Handle(), &ps);
-            EndPaint(Handle(), &ps);
-        }
-        painted_ = false;
-        return;
-    }
+    if (bitMapBG_ && core_.SkipPainted(m)) return;
     if (!bitMapBG_ && GetBorderStyle() == TBorderStyle::bsNone) {
         TMemo::Dispatch(m);
         return;
     }
-    PAINTSTRUCT ps{};
-    HDC dc = given;
-    if (!given) dc = BeginPaint(Handle(), &ps);
-    if (dc && !painted_) {
-        TMessage e{WM_ERASEBKGND, static_cast<WPARAM>(dc), 0, 0};
-        Erase(e);
-    }
-    if (!given) EndPaint(Handle(), &ps);
-    painted_ = false;
+    core_.PaintWhole(m, [this](TMessage& e) { Erase(e); });
 }
 
 // ---------------------------------------------------------------- hover, focus, menu
@@ -440,51 +398,19 @@ void TbsSkinMemo::Colours(bool active)
 
 void TbsSkinMemo::CreateEditMenu()
 {
-    delete editMenu_;
-    TbsEditMenuState st;
-    st.readOnly = readOnly_;
-    st.selection = GetSelLength() > 0;
-    st.selectAll = GetSelText() != GetText();
     TbsSkinData* data = SkinData();
-    editMenu_ = BuildEditMenu(this, st, data ? data->GetResourceStrData() : nullptr);
+    core_.BuildMenu(this, GetSelLength() > 0, GetSelText() != GetText(), data ? data->GetResourceStrData() : nullptr);
 }
 
-void TbsSkinMemo::PopupEditMenu(int x, int y) { ShowEditMenu(editMenu_, this, x, y); }
-
-void TbsSkinMemo::ContextMenu(TMessage& m)
-{
-    const POINT p = ContextMenuPoint(this, m.LParam);
-    if (PopupMenu) {
-        PopupMenu->PopupComponent = this;
-        PopupMenu->Popup(p.x, p.y);
-        return;
-    }
-    CreateEditMenu();
-    PopupEditMenu(p.x, p.y);
-}
+void TbsSkinMemo::PopupEditMenu(int x, int y) { ShowEditMenu(core_.Menu(), this, x, y); }
 
 void TbsSkinMemo::Dispatch(TMessage& m)
 {
+    if (core_.Route(m, false, [this, &m] { TMemo::Dispatch(m); }, [this] { Refresh_(); })) return;
     switch (m.Msg) {
     case WM_CHAR:
-        if (readOnly_ && m.WParam != 3) return;
-        TMemo::Dispatch(m);
-        Refresh_();
-        return;
-    case WM_KEYDOWN:
-        if (readOnly_ && m.WParam == VK_DELETE) return;
-        TMemo::Dispatch(m);
-        Refresh_();
-        return;
-    case WM_CUT:
-    case WM_PASTE:
-    case WM_CLEAR:
-    case WM_UNDO:
-        if (readOnly_) return;
-        TMemo::Dispatch(m);
-        Refresh_();
-        return;
-    case WM_SETTEXT:
+        // Ctrl+C (character 3) still copies from a read-only memo.
+        if (core_.ReadOnly && m.WParam != 3) return;
         TMemo::Dispatch(m);
         Refresh_();
         return;
@@ -552,10 +478,8 @@ void TbsSkinMemo::Dispatch(TMessage& m)
             Invalidate();
         }
         return;
-    case WM_CONTEXTMENU: ContextMenu(m); return;
-    case BSM_SKINMENUCOMMANDDONE:
-        delete editMenu_;
-        editMenu_ = nullptr;
+    case WM_CONTEXTMENU:
+        core_.ContextMenu(m, PopupMenu, [this] { CreateEditMenu(); }, [this](int x, int y) { PopupEditMenu(x, y); });
         return;
     case BSM_SKINPAINTQUERY:
         if (m.WParam) {

@@ -15,6 +15,7 @@
 // swallows every character).
 
 #include "platform/components/Memo.h"
+#include "skin/boxes/bsEditCore.h"
 #include "skin/controls/bsSkinBinding.h"
 #include "skin/controls/bsSkinControl.h"
 
@@ -42,8 +43,8 @@ public:
 
     bool GetBitMapBG() const { return bitMapBG_; }
     void SetBitMapBG(bool value);
-    bool GetReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool value) { readOnly_ = value; }
+    bool GetReadOnly() const { return core_.ReadOnly; }
+    void SetReadOnly(bool value) { core_.ReadOnly = value; }
     TFont* DefaultFont() { return defaultFont_.get(); }
     void SetDefaultFont(const TFont& value);
     bool UseSkinFont = true;
@@ -53,7 +54,7 @@ public:
     void SetVScrollBar(TbsSkinScrollBar* bar);
     TbsSkinScrollBar* HScrollBar() const { return hBar_; }
     void SetHScrollBar(TbsSkinScrollBar* bar);
-    TbsSkinPopupMenu* EditMenu() const { return editMenu_; }
+    TbsSkinPopupMenu* EditMenu() const { return core_.Menu(); }
     TPopupMenu* PopupMenu = nullptr;
 
     void GetSkinData();
@@ -84,20 +85,18 @@ private:
     void Paint(TMessage& m);
     void DrawDisabledLines(win::HDC dc);
     void Colours(bool active);
-    void ContextMenu(TMessage& m);
 
     TbsSkinBinding binding_{"memo"};
-    bool painted_ = false, inErase_ = false;
     win::RECT textRect_{};
     win::HWND rectSent_ = 0; // the window that has textRect_
     bool bitMapBG_ = true;
-    bool readOnly_ = false;
     bool mouseIn_ = false;
     bool leftButton_ = false;
     TbsSkinScrollBar* vBar_ = nullptr;
     TbsSkinScrollBar* hBar_ = nullptr;
     std::unique_ptr<TFont> defaultFont_;
-    TbsSkinPopupMenu* editMenu_ = nullptr;
+    // The family's shared behaviour (guard, menu, paint routing).
+    TbsEditCore core_{*this};
     // The skin copy.
     const TbsSkinPicture* picture_ = nullptr;
     win::POINT lt_{}, rt_{}, lb_{}, rb_{};

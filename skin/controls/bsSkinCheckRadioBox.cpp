@@ -109,11 +109,7 @@ void TbsSkinCheckRadioBox::SetFlat(bool value)
 
 // ---------------------------------------------------------------- skin and size
 
-bool TbsSkinCheckRadioBox::CanMorph() const
-{
-    const TbsSkinData* d = UsableSkin(SkinData());
-    return Morphing && d && d->EnableSkinEffects;
-}
+bool TbsSkinCheckRadioBox::CanMorph() const { return Morphing && SkinEffectsOn(SkinData()); }
 
 bool TbsSkinCheckRadioBox::IsFocusedBox() { return canFocused_ && HandleAllocated() && Focused(); }
 
@@ -193,39 +189,10 @@ void TbsSkinCheckRadioBox::MorphOrRepaint()
         Repaint();
 }
 
-bool TbsSkinCheckRadioBox::MorphRunning() const { return morphTimer_ && morphTimer_->GetEnabled(); }
-
 void TbsSkinCheckRadioBox::StartMorph()
 {
-    if (MorphRunning()) return;
-    if (!morphTimer_) morphTimer_ = new TTimer(this);
-    morphTimer_->SetInterval(20);
-    morphTimer_->SetOnTimer([this](TObject*) { MorphTick(); });
-    morphTimer_->SetEnabled(true);
-}
-
-void TbsSkinCheckRadioBox::StopMorph()
-{
-    if (morphTimer_) morphTimer_->SetEnabled(false);
-}
-
-void TbsSkinCheckRadioBox::MorphTick()
-{
-    const bool hot = Hot();
-    if (SkinElementIndex == -1 || !CanMorph()) {
-        MorphKf = hot ? 1 : 0;
-        StopMorph();
-        return;
-    }
-    if (hot && MorphKf < 1 - 1e-9) {
-        MorphKf += 0.2;
-    } else if (!hot && MorphKf > 1e-9) {
-        MorphKf -= 0.2;
-    } else {
-        MorphKf = hot ? 1 : 0;
-        StopMorph();
-    }
-    Repaint();
+    morph_.Start(this, {[this] { return Hot(); }, [this] { return SkinElementIndex != -1 && CanMorph(); },
+                        [this] { Repaint(); }});
 }
 
 // ---------------------------------------------------------------- painting
@@ -317,13 +284,7 @@ void TbsSkinCheckRadioBox::Paint()
         if (GetWidth() > 0 && GetHeight() > 0) PaintFlat();
         return;
     }
-    if (SkinElementIndex == -1 || !Picture || !Picture->Handle()) {
-        TbsSkinControl::Paint();
-        return;
-    }
-    if (GetWidth() < 1 || GetHeight() < 1) return;
-    int w = GetWidth(), h = GetHeight();
-    CalcSize(w, h);
+    if (!FitForPaint()) return;
     const win::HDC dc = Canvas()->GetHandle();
     if (CanMorph() && MorphKf > 0 && MorphKf < 1) {
         TbsBitmap from, to;
@@ -331,18 +292,7 @@ void TbsSkinCheckRadioBox::Paint()
         to.SetSize(GetWidth(), GetHeight());
         DrawFace(from, SkinRect, false);
         DrawFace(to, ActiveSkinRect, true);
-        TbsEffectBmp a = TbsEffectBmp::CreateFromHandle(from.Handle());
-        const TbsEffectBmp e = TbsEffectBmp::CreateFromHandle(to.Handle());
-        switch (MorphKind) {
-        case mkGradient: a.MorphGrad(e, MorphKf); break;
-        case mkLeftGradient: a.MorphLeftGrad(e, MorphKf); break;
-        case mkRightGradient: a.MorphRightGrad(e, MorphKf); break;
-        case mkLeftSlide: a.MorphLeftSlide(e, MorphKf); break;
-        case mkRightSlide: a.MorphRightSlide(e, MorphKf); break;
-        case mkPush: a.MorphPush(e, MorphKf); break;
-        default: a.Morph(e, MorphKf); break;
-        }
-        a.Draw(dc, 0, 0);
+        DrawMorphedFaces(dc, from, to, MorphKind, MorphKf);
         return;
     }
     TbsBitmap b;
@@ -483,12 +433,7 @@ void TbsSkinCheckRadioBox::MouseUp(TMouseButton button, TShiftState shift, int x
 void TbsSkinCheckRadioBox::WndProc(TMessage& m)
 {
     if (canFocused_) {
-        switch (m.Msg) {
-        case win::WM_KEYUP:
-            if (m.WParam == win::VK_SPACE && HandleAllocated() && Focused()) Toggle();
-            break;
-        default: break;
-        }
+        if (m.Msg == win::WM_KEYUP && m.WParam == win::VK_SPACE && HandleAllocated() && Focused()) Toggle();
         if (FocusOnClick(*this, Designing(), ClicksDisabled, m)) return;
     }
     TbsSkinCustomControl::WndProc(m);
@@ -509,20 +454,15 @@ void TbsSkinCheckRadioBox::Dispatch(TMessage& m)
         Repaint();
         return;
     case CM_DIALOGCHAR:
-        if (IsAccel(unsigned(m.WParam), GetCaption()) && canFocused_ && CanFocus()) {
-            SetFocus();
+        if (AccelFocus(m, canFocused_)) {
             Toggle();
-            m.Result = 1;
             return;
         }
         TbsSkinCustomControl::Dispatch(m);
         return;
     case CM_ENABLEDCHANGED:
         TbsSkinCustomControl::Dispatch(m);
-        if (CanMorph()) {
-            StopMorph();
-            MorphKf = 0;
-        }
+        if (CanMorph()) morph_.Reset();
         MouseIn = false;
         Repaint();
         return;
@@ -541,8 +481,7 @@ void TbsSkinCheckRadioBox::Dispatch(TMessage& m)
         if (flat_) Repaint();
         return;
     case win::WM_ERASEBKGND:
-        if (!flat_ && !InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
-        m.Result = 1;
+        EraseMessage(m, !flat_);
         return;
     default: TbsSkinCustomControl::Dispatch(m);
     }

@@ -12,6 +12,7 @@
 // non-zero GroupIndex exclude each other.
 
 #include "platform/components/Button.h"
+#include "skin/controls/bsButtonCore.h"
 #include "skin/controls/bsSkinCustomControl.h"
 #include "skin/data/bsSkinIni.h"
 #include "skin/data/bsUtils.h"
@@ -64,7 +65,7 @@ public:
     bool CanMorph() const;
     bool IsFocusedBox();
     bool Hot() { return MouseIn || IsFocusedBox(); }
-    bool MorphRunning() const;
+    bool MorphRunning() const { return morph_.Running(); }
 
     void GetSkinData() override;
     void CreateControlDefaultImage(TbsBitmap& b) override;
@@ -85,8 +86,7 @@ protected:
 private:
     void MorphOrRepaint();
     void StartMorph();
-    void StopMorph();
-    void MorphTick();
+    void StopMorph() { morph_.Stop(); }
     void DrawFace(TbsBitmap& b, const win::RECT& r, bool active);
     // The check image of the present state at (x, y).
     void DrawStateImage(TbsBitmap& b, int x, int y);
@@ -104,5 +104,5 @@ private:
     bool canFocused_ = true;
     bool checked_ = false;
     bool radio_ = false;
-    TTimer* morphTimer_ = nullptr;
+    TbsMorphStepper morph_{MorphKf};
 };

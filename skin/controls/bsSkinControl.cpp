@@ -134,6 +134,20 @@ void TbsSkinControl::PaintOnErase(win::HDC dc)
     PaintWindow(dc);
 }
 
+void TbsSkinControl::EraseMessage(TMessage& m, bool draw)
+{
+    if (draw && !InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
+    m.Result = 1;
+}
+
+bool TbsSkinControl::AccelFocus(TMessage& m, bool canFocused)
+{
+    if (!IsAccel(unsigned(m.WParam), GetCaption()) || !canFocused || !CanFocus()) return false;
+    SetFocus();
+    m.Result = 1;
+    return true;
+}
+
 void TbsSkinControl::PaintWindow(win::HDC dc)
 {
     uint64_t version = 0;

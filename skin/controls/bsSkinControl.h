@@ -97,6 +97,12 @@ protected:
     // The erase step of a control that draws its whole look when erased:
     // nothing while the window waits for its paint, which draws the same.
     void PaintOnErase(win::HDC dc);
+    // WM_ERASEBKGND of such a control: its look into the message's DC (when
+    // draw, and not inside its own paint); the background counts as erased.
+    void EraseMessage(TMessage& m, bool draw = true);
+    // CM_DIALOGCHAR: the control's accelerator, when canFocused and it can
+    // take the focus, focuses it and answers the message (true).
+    bool AccelFocus(TMessage& m, bool canFocused);
 
 private:
     struct PaintCache;

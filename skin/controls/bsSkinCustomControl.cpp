@@ -212,6 +212,18 @@ void TbsSkinCustomControl::CreateControlSkinImage(TbsBitmap& b)
         CreateSkinControlImage(b, Picture, SkinRect);
 }
 
+bool TbsSkinCustomControl::FitForPaint()
+{
+    if (SkinElementIndex == -1 || !Picture || !Picture->Handle()) {
+        TbsSkinControl::Paint();
+        return false;
+    }
+    if (GetWidth() < 1 || GetHeight() < 1) return false;
+    int w = GetWidth(), h = GetHeight();
+    CalcSize(w, h);
+    return true;
+}
+
 void TbsSkinCustomControl::CalcObjectRect(const win::RECT& r, win::RECT& newR)
 {
     TbsSkinGeometry::CalcObjectRect(r, newR, GetWidth(), GetHeight());

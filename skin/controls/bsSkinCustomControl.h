@@ -64,6 +64,10 @@ public:
     void BroadcastParentBackgroundChanged();
 
 protected:
+    // The start of a skinned Paint: without the element's picture the
+    // unskinned look is painted (false), at no size nothing is (false),
+    // else the element is fitted to the size (true).
+    bool FitForPaint();
     void Paint() override;
     void DefaultFontChange();
 

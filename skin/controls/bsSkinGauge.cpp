@@ -1,6 +1,6 @@
 #include "skin/controls/bsSkinGauge.h"
 
-#include "skin/controls/bsSkinButton.h" // the family's timers
+#include "skin/controls/bsButtonCore.h" // the family's timers, FrameStripCell
 
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsDataSkinControl.h"
@@ -261,17 +261,7 @@ void TbsSkinGauge::CreateControlSkinImage(TbsBitmap& b)
                              progressStretch_);
         // The current highlight frame, less its ends, stretched over the middle.
         if (ButtonTimerRunning(frameTimer_) && frame_ > 0 && frame_ <= animationFrames_) {
-            win::RECT cell = animationRect_;
-            const int n = animationFrames_;
-            if (RectW(animationRect_) > RectW(progressRect_)) {
-                const int w = RectW(animationRect_) / n;
-                cell.left = animationRect_.left + w * (frame_ - 1);
-                cell.right = animationRect_.left + w * frame_;
-            } else {
-                const int h = RectH(animationRect_) / n;
-                cell.top = animationRect_.top + h * (frame_ - 1);
-                cell.bottom = animationRect_.top + h * frame_;
-            }
+            const win::RECT cell = FrameStripCell(animationRect_, animationFrames_, frame_, progressRect_);
             RECT from = cell, to{0, 0, g.Width(), g.Height()};
             if (vertical_) {
                 from.top += beginOffset_;

@@ -25,7 +25,7 @@
 #include "platform/components/ListView.h"
 #include "skin/controls/bsSkinBinding.h"
 #include "skin/data/bsSkinIni.h"
-#include "skin/windows/bsSkinForm.h" // BSM_SKINPAINTQUERY
+#include "skin/data/bsSkinMessages.h" // BSM_SKINPAINTQUERY
 
 #include <functional>
 #include <memory>

@@ -86,31 +86,16 @@ void TbsSkinMenuButton::SetTrackButtonMode(bool value)
     if (SkinElementIndex == -1) Repaint();
 }
 
-void TbsSkinMenuButton::SetSkinPopupMenu(TbsSkinPopupMenu* value)
-{
-    if (skinPopupMenu_) skinPopupMenu_->RemoveFreeNotification(this);
-    skinPopupMenu_ = value;
-    if (value) value->FreeNotification(this);
-}
-
 void TbsSkinMenuButton::Notification(TComponent* component, TOperation operation)
 {
     TbsSkinButton::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == skinPopupMenu_) skinPopupMenu_ = nullptr;
+    Core().PopupMenuRemoved(component, operation);
 }
 
 void TbsSkinMenuButton::GetSkinData()
 {
     TbsSkinButton::GetSkinData();
-    if (SkinElementIndex == -1) return;
-    if (const auto* d =
-            dynamic_cast<const TbsDataSkinMenuButtonControl*>(SkinData()->ControlList[SkinElementIndex].get()))
-        TrackButtonRect = d->TrackButtonRect;
-}
-
-void TbsSkinMenuButton::GetTrackArea(win::RECT& r) const
-{
-    r = MovedTrackArea(TrackButtonRect, *this, GetWidth(), GetHeight());
+    Core().ReadTrackRect();
 }
 
 bool TbsSkinMenuButton::ToolSection() const { return IsToolMenuSection(SkinDataName()); }
@@ -119,32 +104,13 @@ bool TbsSkinMenuButton::ResizeSection() const { return IsResizeMenuSection(SkinD
 
 bool TbsSkinMenuButton::CanMenuTrack(int x, int y)
 {
-    if (!skinPopupMenu_ && !GetSkinImagesMenu()) return false;
-    if (!trackButtonMode_) return true;
-    win::RECT area;
-    if (SkinElementIndex != -1 && !ToolSection() && !ResizeSection())
-        GetTrackArea(area);
-    else
-        area = win::RECT{GetWidth() - kbsTrackStrip, 0, GetWidth(), GetHeight()};
-    // Right and bottom edges included.
-    return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+    return Core().CanMenuTrack(x, y, trackButtonMode_, ToolSection() || ResizeSection(),
+                               win::RECT{GetWidth() - kbsTrackStrip, 0, GetWidth(), GetHeight()});
 }
 
 void TbsSkinMenuButton::TrackMenu()
 {
-    const win::POINT o = ClientOrigin();
-    const win::RECT r{o.x, o.y, o.x + GetWidth(), o.y + GetHeight()};
-    if (skinPopupMenu_) {
-        if (OnShowTrackMenu) OnShowTrackMenu(this);
-        PopupMenuAtControlRect(skinPopupMenu_, this, r);
-    }
-    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) {
-        if (OnShowTrackMenu) OnShowTrackMenu(this);
-        images->OnInternalClose = [this](TObject*) { ImagesMenuClosed(); };
-        images->PopupAtRect(r);
-        // A picker without images shows nothing and never closes.
-        if (!images->DropDown && MenuTracking) ImagesMenuClosed();
-    }
+    Core().TrackMenu(OnShowTrackMenu, nullptr, MenuTracking, [this] { ImagesMenuClosed(); });
 }
 
 void TbsSkinMenuButton::StartTracking()
@@ -160,7 +126,7 @@ void TbsSkinMenuButton::DropDown() { StartTracking(); }
 
 void TbsSkinMenuButton::ImagesMenuClosed()
 {
-    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) images->OnInternalClose = nullptr;
+    Core().LeaveImagesMenu();
     MenuClosed(true);
 }
 
@@ -203,7 +169,7 @@ void TbsSkinMenuButton::MouseUp(TMouseButton button, TShiftState shift, int x, i
 
 void TbsSkinMenuButton::WndProc(TMessage& m)
 {
-    if (GetCanFocused() && skinPopupMenu_) {
+    if (GetCanFocused() && GetSkinPopupMenu()) {
         if (m.Msg == win::WM_KEYDOWN && m.WParam == win::VK_SPACE) {
             if (!trackButtonMode_ && CanMenuTrack(0, 0)) StartTracking();
             return;
@@ -260,55 +226,17 @@ void TbsSkinMenuButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown,
         DrawToolFaces(b, aDown, aMouseIn, ToolSection());
         return;
     }
-    if (MenuTracking && trackButtonMode_ && !IsNullRect(TrackButtonRect) && !IsNullRect(DownSkinRect)) {
-        TbsSkinButton::CreateButtonImage(b, ActiveSkinRect, false, true);
-        win::RECT src = TrackButtonRect;
-        src.left += DownSkinRect.left;
-        src.right += DownSkinRect.left;
-        src.top += DownSkinRect.top;
-        src.bottom += DownSkinRect.top;
-        win::RECT dst;
-        GetTrackArea(dst);
-        TbsBitmap part;
-        CopyPictureArea(part, *Picture, src);
-        part.DrawToBitmap(b, dst.left, dst.top);
+    if (MenuTracking && trackButtonMode_ && Core().PaintTrackFace(b, [this](TbsBitmap& face, const win::RECT& active) {
+            TbsSkinButton::CreateButtonImage(face, active, false, true);
+        }))
         return;
-    }
     TbsSkinButton::CreateButtonImage(b, r, aDown, aMouseIn);
-}
-
-void TbsSkinMenuButton::DrawPartFace(TbsBitmap& b, const win::RECT& part, const win::RECT& source, bool tool)
-{
-    TbsBitmap p;
-    p.SetSize(RectWidth(part), RectHeight(part));
-    TbsBitmapDC src(Picture->Handle());
-    if (tool)
-        BuildStretchedFrameImage(p, src, source, true, SkinClientRect);
-    else
-        CutImage(p, src, source, RectWidth(part), RectHeight(part));
-    p.DrawToBitmap(b, part.left, part.top);
 }
 
 void TbsSkinMenuButton::DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool)
 {
-    const int w = GetWidth(), h = GetHeight();
-    auto face = [&](bool down, bool active) -> const win::RECT& {
-        return down ? DownSkinRect : active ? ActiveSkinRect : SkinRect;
-    };
-    if (!trackButtonMode_) {
-        DrawPartFace(b, win::RECT{0, 0, w, h}, face(aDown && aMouseIn, aMouseIn), tool);
-    } else {
-        bool mainDown = false, mainActive = true, trackDown = false, trackActive = true;
-        if (MenuTracking) {
-            trackDown = true;
-        } else if (aDown && aMouseIn) {
-            mainDown = trackDown = true;
-        } else if (!aMouseIn) {
-            mainActive = trackActive = false;
-        }
-        DrawPartFace(b, win::RECT{0, 0, w - kbsTrackStrip, h}, face(mainDown, mainActive), tool);
-        DrawPartFace(b, win::RECT{w - kbsTrackStrip, 0, w, h}, face(trackDown, trackActive), tool);
-    }
+    const int w = GetWidth();
+    Core().DrawToolParts(b, aDown, aMouseIn, tool, trackButtonMode_, MenuTracking);
     TFont font;
     FaceFont(font);
     const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);

@@ -54,9 +54,8 @@ public:
     TNotifyEvent OnHideTrackMenu;
     bool GetTrackButtonMode() const { return trackButtonMode_; }
     void SetTrackButtonMode(bool value);
-    TbsSkinPopupMenu* GetSkinPopupMenu() const { return skinPopupMenu_; }
-    void SetSkinPopupMenu(TbsSkinPopupMenu* value);
-    win::RECT TrackButtonRect{};
+    TbsSkinPopupMenu* GetSkinPopupMenu() const { return Core().PopupMenu(); }
+    void SetSkinPopupMenu(TbsSkinPopupMenu* value) { Core().SetPopupMenu(value); }
     bool MenuTracking = false;
 
     virtual bool CanMenuTrack(int x, int y);
@@ -64,7 +63,7 @@ public:
     // Opens the menu from code or the keyboard.
     void DropDown();
     // TrackButtonRect moved with the size for a three-parts element.
-    void GetTrackArea(win::RECT& r) const;
+    void GetTrackArea(win::RECT& r) const { r = Core().TrackArea(); }
     void DrawMenuMarker(win::HDC dc, const win::RECT& r, bool aPressed, bool aActive);
 
     void GetSkinData() override;
@@ -83,11 +82,9 @@ private:
     void MenuClosed(bool morph);
     void ImagesMenuClosed();
     // The faces of the tool and resize sections (built at any size).
-    void DrawPartFace(TbsBitmap& b, const win::RECT& part, const win::RECT& source, bool tool);
     void DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool);
     bool ToolSection() const;
     bool ResizeSection() const;
 
     bool trackButtonMode_ = false;
-    TbsSkinPopupMenu* skinPopupMenu_ = nullptr;
 };

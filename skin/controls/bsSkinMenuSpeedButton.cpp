@@ -15,26 +15,16 @@ TbsSkinMenuSpeedButton::TbsSkinMenuSpeedButton(TComponent* owner) : TbsSkinSpeed
     SkinDataName = "toolmenubutton";
 }
 
-void TbsSkinMenuSpeedButton::SetSkinPopupMenu(TbsSkinPopupMenu* value)
-{
-    if (skinPopupMenu_) skinPopupMenu_->RemoveFreeNotification(this);
-    skinPopupMenu_ = value;
-    if (value) value->FreeNotification(this);
-}
-
 void TbsSkinMenuSpeedButton::Notification(TComponent* component, TOperation operation)
 {
     TbsSkinSpeedButton::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == skinPopupMenu_) skinPopupMenu_ = nullptr;
+    Core().PopupMenuRemoved(component, operation);
 }
 
 void TbsSkinMenuSpeedButton::GetSkinData()
 {
     TbsSkinSpeedButton::GetSkinData();
-    if (SkinElementIndex == -1) return;
-    if (const auto* d =
-            dynamic_cast<const TbsDataSkinMenuButtonControl*>(SkinData()->ControlList[SkinElementIndex].get()))
-        TrackButtonRect = d->TrackButtonRect;
+    Core().ReadTrackRect();
 }
 
 bool TbsSkinMenuSpeedButton::ToolSection() const { return IsToolMenuSection(SkinDataName); }
@@ -57,45 +47,25 @@ win::RECT TbsSkinMenuSpeedButton::ContentBeside(const win::RECT& r) const
     return c;
 }
 
-void TbsSkinMenuSpeedButton::GetTrackArea(win::RECT& r) const
-{
-    r = MovedTrackArea(TrackButtonRect, *this, GetWidth(), GetHeight());
-}
-
 bool TbsSkinMenuSpeedButton::CanMenuTrack(int x, int y)
 {
-    if (!skinPopupMenu_ && !GetSkinImagesMenu()) return false;
-    if (!TrackButtonMode) return true;
-    win::RECT area;
-    if (SkinElementIndex != -1 && !ToolSection() && !ResizeSection())
-        GetTrackArea(area);
-    else
-        area = Strip();
-    return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+    return Core().CanMenuTrack(x, y, TrackButtonMode, ToolSection() || ResizeSection(), Strip());
 }
 
 void TbsSkinMenuSpeedButton::TrackMenu()
 {
-    const win::POINT o = ClientOrigin();
-    const win::RECT r{o.x, o.y, o.x + GetWidth(), o.y + GetHeight()};
-    if (skinPopupMenu_) {
-        if (GetFlat() && !GetTransparent()) SetTransparentNoRepaint(true);
-        if (OnShowTrackMenu) OnShowTrackMenu(this);
-        PopupMenuAtControlRect(skinPopupMenu_, this, r);
-    }
-    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) {
-        if (GetFlat() && !GetTransparent()) SetTransparentNoRepaint(true);
-        if (OnShowTrackMenu) OnShowTrackMenu(this);
-        images->OnInternalClose = [this](TObject*) { ImagesMenuClosed(); };
-        images->PopupAtRect(r);
-        // A picker without images shows nothing and never closes.
-        if (!images->DropDown && MenuTracking) ImagesMenuClosed();
-    }
+    // A flat button shows no face under its open menu.
+    Core().TrackMenu(
+        OnShowTrackMenu,
+        [this] {
+            if (GetFlat() && !GetTransparent()) SetTransparentNoRepaint(true);
+        },
+        MenuTracking, [this] { ImagesMenuClosed(); });
 }
 
 void TbsSkinMenuSpeedButton::ImagesMenuClosed()
 {
-    if (TbsSkinImagesMenu* images = GetSkinImagesMenu()) images->OnInternalClose = nullptr;
+    Core().LeaveImagesMenu();
     MenuClosed();
 }
 
@@ -232,36 +202,9 @@ void TbsSkinMenuSpeedButton::DrawNewStyleFace(TbsBitmap& b, bool aDown, bool aMo
 
 void TbsSkinMenuSpeedButton::DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool)
 {
-    const int w = GetWidth(), h = GetHeight();
+    const int w = GetWidth();
     const bool faced = !GetFlat() || aMouseIn || aDown || MenuTracking;
-    auto face = [&](bool down, bool active) -> const win::RECT& {
-        return down ? DownSkinRect : active ? ActiveSkinRect : SkinRect;
-    };
-    auto part = [&](const win::RECT& dst, const win::RECT& src) {
-        TbsBitmap p;
-        p.SetSize(RectWidth(dst), RectHeight(dst));
-        TbsBitmapDC pic(Picture->Handle());
-        if (tool)
-            BuildStretchedFrameImage(p, pic, src, true, SkinClientRect);
-        else
-            CutImage(p, pic, src, RectWidth(dst), RectHeight(dst));
-        p.DrawToBitmap(b, dst.left, dst.top);
-    };
-    if (faced) {
-        if (!TrackButtonMode) {
-            part(win::RECT{0, 0, w, h}, face(aDown && aMouseIn, aMouseIn));
-        } else {
-            bool mainDown = false, mainActive = true, trackDown = false, trackActive = true;
-            if (MenuTracking)
-                trackDown = true;
-            else if (aDown && aMouseIn)
-                mainDown = trackDown = true;
-            else if (!aMouseIn)
-                mainActive = trackActive = false;
-            part(win::RECT{0, 0, w - kbsTrackStrip, h}, face(mainDown, mainActive));
-            part(win::RECT{w - kbsTrackStrip, 0, w, h}, face(trackDown, trackActive));
-        }
-    }
+    if (faced) Core().DrawToolParts(b, aDown, aMouseIn, tool, TrackButtonMode, MenuTracking);
     TFont font;
     FaceFont(font);
     const TColor color = FaceColor(GetEnabled(), UseSkinFontColor, DefaultFont()->GetColor(), aDown, aMouseIn);
@@ -282,20 +225,10 @@ void TbsSkinMenuSpeedButton::CreateButtonImage(TbsBitmap& b, win::RECT r, bool a
         DrawToolFaces(b, aDown, aMouseIn, ToolSection());
         return;
     }
-    if (MenuTracking && TrackButtonMode && !IsNullRect(TrackButtonRect) && !IsNullRect(DownSkinRect)) {
-        TbsSkinSpeedButton::CreateButtonImage(b, ActiveSkinRect, false, true);
-        win::RECT src = TrackButtonRect;
-        src.left += DownSkinRect.left;
-        src.right += DownSkinRect.left;
-        src.top += DownSkinRect.top;
-        src.bottom += DownSkinRect.top;
-        win::RECT dst;
-        GetTrackArea(dst);
-        TbsBitmap piece;
-        CopyPictureArea(piece, *Picture, src);
-        piece.DrawToBitmap(b, dst.left, dst.top);
+    if (MenuTracking && TrackButtonMode && Core().PaintTrackFace(b, [this](TbsBitmap& face, const win::RECT& active) {
+            TbsSkinSpeedButton::CreateButtonImage(face, active, false, true);
+        }))
         return;
-    }
     TbsSkinSpeedButton::CreateButtonImage(b, r, aDown, aMouseIn);
 }
 

@@ -20,17 +20,16 @@ public:
     TNotifyEvent OnShowTrackMenu;
     TNotifyEvent OnHideTrackMenu;
     bool TrackButtonMode = false;
-    TbsSkinPopupMenu* GetSkinPopupMenu() const { return skinPopupMenu_; }
-    void SetSkinPopupMenu(TbsSkinPopupMenu* value);
+    TbsSkinPopupMenu* GetSkinPopupMenu() const { return Core().PopupMenu(); }
+    void SetSkinPopupMenu(TbsSkinPopupMenu* value) { Core().SetPopupMenu(value); }
     bool NewStyle = false;
     TbsTrackPosition TrackPosition = bstpRight;
-    win::RECT TrackButtonRect{};
     bool ArrowMarker = false;
     int32_t ArrowMarkerKind = 4;
 
     bool CanMenuTrack(int x, int y);
     void TrackMenu();
-    void GetTrackArea(win::RECT& r) const;
+    void GetTrackArea(win::RECT& r) const { r = Core().TrackArea(); }
     // MenuMarkerDownRect when pressed, else the active, flat or plain one.
     void DrawMenuMarker(win::HDC dc, const win::RECT& r, bool aFlat, bool aPressed, bool aActive);
 
@@ -60,6 +59,4 @@ private:
     void DrawToolFaces(TbsBitmap& b, bool aDown, bool aMouseIn, bool tool);
     void MenuClosed();
     void ImagesMenuClosed();
-
-    TbsSkinPopupMenu* skinPopupMenu_ = nullptr;
 };

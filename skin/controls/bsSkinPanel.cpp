@@ -602,8 +602,7 @@ void TbsSkinPaintPanel::PaintTransparentContent(TCanvas* cnvs)
 void TbsSkinPaintPanel::Dispatch(TMessage& m)
 {
     if (m.Msg == win::WM_ERASEBKGND) {
-        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
-        m.Result = 1;
+        EraseMessage(m);
         return;
     }
     TbsSkinPanel::Dispatch(m);

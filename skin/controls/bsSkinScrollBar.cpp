@@ -605,8 +605,7 @@ void TbsSkinScrollBar::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case win::WM_ERASEBKGND:
-        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
-        m.Result = 1;
+        EraseMessage(m);
         return;
     case CM_ENABLEDCHANGED:
         TbsSkinCustomControl::Dispatch(m);

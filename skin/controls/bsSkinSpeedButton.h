@@ -13,6 +13,9 @@
 //
 // ShowCaption False hides the caption; when both WidthWithCaption and
 // WidthWithoutCaption are set the width switches between them.
+//
+// What the family shares lives in its TbsButtonCore (Core()); the members
+// below forward to it.
 
 #include "skin/controls/bsGraphicSkinControl.h"
 #include "skin/controls/bsSkinButton.h"
@@ -22,50 +25,27 @@
 
 class TTimer;
 
-class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonSkinValues, public TbsButtonMotion {
+class TbsSkinSpeedButton : public TbsGraphicSkinCustomControl, public TbsButtonFamily<TbsSkinSpeedButton> {
 public:
     explicit TbsSkinSpeedButton(TComponent* owner);
     ~TbsSkinSpeedButton() override;
     const char* ClassName() const override { return "TbsSkinSpeedButton"; }
 
+    TbsButtonCore& Core() { return core_; }
+    const TbsButtonCore& Core() const { return core_; }
+
     // ---- published state ----
-    bool GetCheckedMode() const { return checkedMode_; }
-    void SetCheckedMode(bool value);
-    bool UseSkinSize = true;
-    bool UseSkinFontColor = true;
-    const IbsImageList* ImageList = nullptr;
-    int32_t GetImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int32_t value);
-    int32_t RepeatInterval = 100;
     bool GetFlat() const { return flat_; }
     void SetFlat(bool value);
     bool GetTransparent() const { return (ControlStyle & csOpaque) == 0; }
     void SetTransparent(bool value);
-    bool GetDown() const { return down_; }
     void SetDown(bool value);
-    int32_t GetGroupIndex() const { return groupIndex_; }
-    void SetGroupIndex(int32_t value) { groupIndex_ = value; }
-    TBitmap* Glyph() { return glyph_.get(); }
-    void SetGlyph(const TBitmap& value);
-    TbsNumGlyphs GetNumGlyphs() const { return numGlyphs_; }
-    void SetNumGlyphs(TbsNumGlyphs value);
-    int32_t GetMargin() const { return margin_; }
-    void SetMargin(int32_t value);
-    int32_t GetSpacing() const { return spacing_; }
-    void SetSpacing(int32_t value);
-    TbsButtonLayout GetLayout() const { return layout_; }
-    void SetLayout(TbsButtonLayout value);
+    void SetGroupIndex(int32_t value) { core_.GroupIndex = value; }
     bool GetShowCaption() const { return showCaption_; }
     void SetShowCaption(bool value);
     int32_t WidthWithCaption = 0;
     int32_t WidthWithoutCaption = 0;
-    TbsSkinImagesMenu* GetSkinImagesMenu() const { return skinImagesMenu_; }
-    // Shows the menu's chosen image (and caption) and follows its choice.
-    void SetSkinImagesMenu(TbsSkinImagesMenu* value);
-    bool UseImagesMenuImage = false;
-    bool UseImagesMenuCaption = false;
     TNotifyEvent OnClick;
-    TbsButtonPaintEvent OnPaint;
 
     // ---- run-time state ----
     // A menu of a menu speed button is open: the down face shows.
@@ -75,14 +55,11 @@ public:
     virtual void SetTransparentNoRepaint(bool value);
     virtual void CreateButtonImage(TbsBitmap& b, win::RECT r, bool aDown, bool aMouseIn);
     virtual void ButtonClick();
-    int GetGlyphNumber(bool aDown, bool aMouseIn) const;
 
-    bool SkinEffectsEnabled() const;
-    bool CanMorph() const;
-    bool Animates() const;
     // Nothing for a Flat button.
-    void StartAnimation(bool forward);
-    void MorphOrRepaint();
+    void StartAnimation(bool forward) override;
+    // A transparent or flat button repaints, never morphs.
+    void MorphOrRepaint() { core_.MorphOrRepaint(!GetTransparent() && !flat_); }
 
     void GetSkinData() override;
     void CreateControlDefaultImage(TbsBitmap& b) override;
@@ -93,19 +70,7 @@ public:
     void Dispatch(TMessage& m) override;
 
 protected:
-    bool ButtonIsDown() const override { return down_; }
-    void ButtonSetDown(bool value) override { SetDown(value); }
-    void ButtonDropDown() override { down_ = false; }
-    int32_t ButtonGroup() const override { return groupIndex_; }
-    bool ButtonCheckedMode() const override { return checkedMode_; }
-    TComponent* MotionOwner() override { return this; }
-    void MotionRepaint() override { Repaint(); }
-    bool MotionCanMorph() override { return SkinElementIndex != -1 && CanMorph(); }
     bool MotionHot() override { return MouseIn; }
-    void MotionClick() override { ButtonClick(); }
-    int32_t MotionFrameCount() const override { return FrameCount; }
-    int32_t MotionAnimateInterval() const override { return AnimateInterval; }
-    int32_t MotionRepeatInterval() const override { return RepeatInterval; }
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -123,20 +88,11 @@ protected:
     virtual void CMMouseEnter(TMessage& m);
     virtual void CMMouseLeave(TMessage& m);
     // (GroupIndex 0 or not Down) and enabled: hot tracking changes the look.
-    bool Changes() const { return (groupIndex_ == 0 || !down_) && GetEnabled(); }
+    bool Changes() const { return (core_.GroupIndex == 0 || !core_.Down) && GetEnabled(); }
 
 private:
-    TbsSkinImagesMenu* skinImagesMenu_ = nullptr;
     bool noRepaint_ = false;
-    bool checkedMode_ = false;
     bool flat_ = false;
-    bool down_ = false;
     bool showCaption_ = true;
-    int32_t groupIndex_ = 0;
-    int32_t imageIndex_ = 0;
-    std::unique_ptr<TBitmap> glyph_;
-    TbsNumGlyphs numGlyphs_ = 1;
-    int32_t margin_ = -1;
-    int32_t spacing_ = 1;
-    TbsButtonLayout layout_ = blGlyphLeft;
+    TbsButtonCore core_;
 };

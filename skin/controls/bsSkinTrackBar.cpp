@@ -258,8 +258,7 @@ void TbsSkinTrackBar::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_ERASEBKGND:
-        if (!InWMPaint && m.WParam) PaintOnErase(static_cast<win::HDC>(m.WParam));
-        m.Result = 1;
+        EraseMessage(m);
         return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

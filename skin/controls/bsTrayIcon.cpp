@@ -6,7 +6,7 @@
 #include "platform/components/WinControl.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
-#include "skin/windows/bsSkinForm.h"
+#include "skin/data/bsSkinMessages.h" // BSM_RESTOREFROMTRAY, RestoreFromTrayTag
 
 #include <algorithm>
 #include <memory>

@@ -21,13 +21,14 @@
 #include "platform/components/Timer.h"
 #include "platform/win/Image.h"
 #include "platform/win/TrayIcon.h"
+#include "skin/data/bsSkinMessages.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-constexpr win::UINT BSM_TRAYICONCALLBACK = 0x800;
+// BSM_TRAYICONCALLBACK: skin/data/bsSkinMessages.h.
 
 using TbsCycleEvent = std::function<void(TObject* Sender, int NextIndex)>;
 

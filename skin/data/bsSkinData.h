@@ -29,6 +29,7 @@
 #include "platform/win/Types.h"
 #include "skin/data/bsDataSkinControl.h"
 #include "skin/data/bsDataSkinObject.h"
+#include "skin/data/bsSkinMessages.h"
 #include "skin/data/bsSkinPicture.h"
 
 #include <cstdint>
@@ -43,27 +44,7 @@ class TbsCompressedStoredSkin;
 class TbsCompressedSkinList;
 class TbsResourceStrData;
 
-constexpr win::UINT BSM_BEFORECHANGESKINDATA = 1024 + 201;
-constexpr win::UINT BSM_CHANGESKINDATA = 1024 + 202;
-constexpr win::UINT BSM_AFTERCHANGESKINDATA = 1024 + 203;
-constexpr win::UINT BSM_RESOURCESTRDATACHANGED = 1024 + 250;
-// Sent by a container (a skinned control or frame) to its children when its
-// own background changed.
-constexpr win::UINT BSM_PARENTBACKGROUNDCHANGED = 1024 + 260;
-// Sent to the opener control and to the host form when a skinned menu ends,
-// and to the former opener after the chosen command ran.
-constexpr win::UINT BSM_SKINMENUCLOSED = 1024 + 204;
-constexpr win::UINT BSM_SKINMENUCOMMANDDONE = 1024 + 205;
-constexpr win::UINT BSM_SKINNABLEFORMCHANGED = 1024 + 270;
-constexpr win::UINT BSM_SHOWLAYEREDBORDERSCHANGED = 1024 + 403;
-constexpr win::UINT BSM_AEROBLURCHANGED = 1024 + 404;
-constexpr win::LPARAM SkinDataMessageParam = 1000;
-// A control paints its skinned frame into the DC in WParam (forms and
-// skinned controls answer alike; numbers fixed: other programs send them).
-constexpr win::UINT BSM_SKINPAINTQUERY = 0xB1C9;
-constexpr win::UINT BSM_PAINTFRAMETODC = 0xBC4B;
-constexpr win::LRESULT SkinPaintAnswer = 0x3233;
-constexpr win::LPARAM PaintToDCSignature = 0x41A2;
+// The BSM_* messages and their answers: bsSkinMessages.h.
 
 // A form as the skin broadcast sees it.
 class IbsSkinMessageReceiver {

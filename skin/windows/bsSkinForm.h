@@ -42,6 +42,7 @@
 #include "platform/win/Types.h"
 #include "skin/data/bsLayerManager.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinMessages.h"
 #include "skin/data/bsUtils.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/windows/bsActiveSkinObject.h"
@@ -93,19 +94,7 @@ using TbsBorderIcons = uint8_t;
 enum class TbsPositionInMonitor { bspDefault, bspScreenCenter, bspDesktopCenter };
 enum class TbsClientInActiveEffect { bsieSemiTransparent, bsieBlur };
 
-// Messages of the frame protocol (numbers fixed: other programs send them).
-constexpr win::UINT BSM_MDICHILDREFIT = 0x400 + 206;
-constexpr win::UINT BSM_MDICHILDMAXIMIZED = 0x400 + 207;
-constexpr win::UINT BSM_MDICHILDRESTORED = 0x400 + 208;
-constexpr win::UINT BSM_RESTOREFROMTRAY = 0x400 + 402;
-constexpr win::UINT BSM_FRAMEKINDQUERY = 0xB1B2;
-constexpr win::UINT BSM_SUSPENDLAYEREDBORDER = 0xB1B3;
-constexpr win::UINT BSM_RESUMELAYEREDBORDER = 0xB1B4;
-// BSM_SKINPAINTQUERY, BSM_PAINTFRAMETODC and their answers: bsSkinData.h.
-constexpr win::LRESULT NativeFrameAnswer = 0x3234;
-constexpr win::LRESULT SkinFrameAnswer = 0x3235;
-// The main form's Tag while it is hidden in the tray.
-constexpr intptr_t RestoreFromTrayTag = -10000;
+// The frame protocol's messages and answers: skin/data/bsSkinMessages.h.
 // The frame's own parts: the system gives them no behaviour.
 constexpr win::LRESULT HTOBJECT = 19;
 
