@@ -76,7 +76,7 @@ void CapturePreview::Run()
     uint32_t frame = 0;
     while (!stop_) {
         if (pattern_) {
-            DrawTestPattern(pattern.data(), frame++, {});
+            DrawTestPattern(pattern.data(), frame++);
             BgraToPicture(pattern.data(), kPatternWidth, kPatternHeight, pic);
             ::usleep(66000);
         } else if (!camera_.Read(pic)) {

@@ -23,6 +23,7 @@
 
 #include "libs/AVEngine/MediaCodecs.h"
 #include "libs/AVEngine/SoundMixer.h"
+#include "libs/AVEngine/TestPattern.h"
 
 namespace av {
 
@@ -75,7 +76,7 @@ private:
     void Tick(int64_t now);
 
     SessionConfig cfg_;
-    std::vector<uint8_t> caption_; // the test pattern's caption, drawn once at start
+    CaptionStrip caption_; // the test pattern's caption, drawn once at start
     int fd_ = -1;
     std::atomic<bool> running_{false}, video_{true}, audio_{true}, zoom_{false}, keyWanted_{true};
     std::vector<std::thread> threads_;

@@ -106,11 +106,12 @@ void DrawSmallText(uint32_t* px, int w, int h, int x, int y, const std::string& 
     }
 }
 
-std::vector<uint8_t> RenderCaption(const std::vector<std::string>& lines)
+CaptionStrip RenderCaption(const std::vector<std::string>& lines)
 {
-    std::vector<uint8_t> out;
+    CaptionStrip strip;
+    std::vector<uint8_t>& out = strip.coverage;
     if (lines.empty())
-        return out;
+        return strip;
     const int w = kPatternWidth, h = kCaptionHeight;
     uint32_t* bits = nullptr;
     win::HBITMAP bmp = win::CreateDIBSection32(w, h, &bits);
@@ -137,11 +138,12 @@ std::vector<uint8_t> RenderCaption(const std::vector<std::string>& lines)
         win::DeleteDC(dc);
     if (bmp)
         win::DeleteObject(bmp);
-    return out;
+    return strip;
 }
 
-void DrawTestPattern(uint32_t* px, uint32_t frame, const std::vector<uint8_t>& caption)
+void DrawTestPattern(uint32_t* px, uint32_t frame, const CaptionStrip& strip)
 {
+    const std::vector<uint8_t>& caption = strip.coverage;
     const int w = kPatternWidth, h = kPatternHeight;
     constexpr uint32_t kGround = 0xFF202838;
     for (int b = 0; b < 8; ++b)

@@ -19,12 +19,15 @@ extern const uint32_t kPatternBars[8];
 // the system's font (the nickname is usually Chinese), as coverage 0..255 of
 // kPatternWidth x kCaptionHeight pixels. Empty for no lines.
 constexpr int kCaptionHeight = 40;
-std::vector<uint8_t> RenderCaption(const std::vector<std::string>& lines);
+struct CaptionStrip {
+    std::vector<uint8_t> coverage; // empty: no caption
+};
+CaptionStrip RenderCaption(const std::vector<std::string>& lines);
 
 // Draws frame `frame` into pixels (kPatternWidth * kPatternHeight) with the
 // caption strip RenderCaption made (or none), in the pattern's current
 // settings (DeviceControls.h).
-void DrawTestPattern(uint32_t* pixels, uint32_t frame, const std::vector<uint8_t>& caption);
+void DrawTestPattern(uint32_t* pixels, uint32_t frame, const CaptionStrip& caption = {});
 
 // Draws text with the built-in 5 x 7 font, each dot `scale` pixels square.
 void DrawSmallText(uint32_t* pixels, int width, int height, int x, int y, const std::string& text, int scale,

@@ -142,8 +142,9 @@ inline std::vector<std::vector<Datagram>> CodedPattern(uint32_t count, size_t pa
         return frames;
     std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
     av::Picture pic;
+    const av::CaptionStrip caption = av::RenderCaption({"12345", "Tester"});
     for (uint32_t f = 0; f < count; ++f) {
-        av::DrawTestPattern(px.data(), f, {"12345", "Tester"});
+        av::DrawTestPattern(px.data(), f, caption);
         av::BgraToPicture(px.data(), av::kPatternWidth, av::kPatternHeight, pic);
         std::string out;
         bool key = false;

@@ -40,16 +40,16 @@ TEST(TestPattern, TheCaptionShowsChineseNicknamesAsTheirOwnGlyphs)
     // Each character drawn by the system's font: two nicknames differ where a
     // font without Chinese would draw the same boxes, and the ink lies in the
     // strip below the bars.
-    const std::vector<uint8_t> a = av::RenderCaption({"小明", "10001"});
-    const std::vector<uint8_t> b = av::RenderCaption({"好友", "10001"});
+    const std::vector<uint8_t> a = av::RenderCaption({"小明", "10001"}).coverage;
+    const std::vector<uint8_t> b = av::RenderCaption({"好友", "10001"}).coverage;
     ASSERT_EQ(a.size(), size_t(av::kPatternWidth) * av::kCaptionHeight);
     ASSERT_EQ(b.size(), a.size());
     EXPECT_NE(a, b);
     EXPECT_GT(std::count_if(a.begin(), a.end(), [](uint8_t c) { return c > 128; }), 40);
-    EXPECT_TRUE(av::RenderCaption({}).empty());
+    EXPECT_TRUE(av::RenderCaption({}).coverage.empty());
 
     std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
-    av::DrawTestPattern(px.data(), 0, a);
+    av::DrawTestPattern(px.data(), 0, av::CaptionStrip{a});
     int white = 0;
     for (int y = av::kPatternHeight / 2; y < av::kPatternHeight / 2 + av::kCaptionHeight + 6; ++y)
         for (int x = 0; x < av::kPatternWidth / 2; ++x)

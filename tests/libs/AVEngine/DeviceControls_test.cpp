@@ -15,7 +15,7 @@ struct PatternControlsTest : testing::Test {
     static uint32_t WhiteBar()
     {
         std::vector<uint32_t> px(size_t(av::kPatternWidth) * av::kPatternHeight);
-        av::DrawTestPattern(px.data(), 0, {});
+        av::DrawTestPattern(px.data(), 0);
         return px[size_t(10 * av::kPatternWidth + 10)];
     }
 };
