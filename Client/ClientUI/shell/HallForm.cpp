@@ -267,6 +267,12 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
     lbGiftScore->SetCaption(AView.PointsText);
 }
 
+void TfrmHall::ShowMoney(int32_t AGold, int32_t APoints)
+{
+    lbGoldScore->SetCaption(std::to_string(AGold));
+    lbGiftScore->SetCaption(std::to_string(APoints));
+}
+
 void TfrmHall::CloseHall() { Close(); }
 
 // ---- ILoginHall ----
@@ -467,6 +473,7 @@ void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Can
 void TfrmHall::HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector<uint32_t>& AServers)
 {
     ARoom.SetOnMyGift([this](TGiftStatistic* AStatistic) { ShowMyGift(AStatistic); });
+    ARoom.SetOnMoneyChanged([this](int32_t AGold, int32_t APoints) { ShowMoney(AGold, APoints); });
     for (const uint32_t ip : AServers)
         ARoom.AddRoomServer(ip);
     ARoom.SetReconnectInterval(static_cast<uint32_t>(AServers.size()) * kReconnectPerServerMs);

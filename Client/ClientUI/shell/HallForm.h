@@ -103,6 +103,8 @@ public:
     void OpenRoom(int32_t ARoomID);
     bool CanOpenRoom();
     void ShowMyGift(TGiftStatistic* AStatistic);
+    // The user's gold and points in the top strip, as a room reports them.
+    void ShowMoney(int32_t AGold, int32_t APoints);
     void CloseAllRooms();
     bool ReadDirectRoomEntry();
     // The open room windows, in screen order.

@@ -16,6 +16,7 @@
 #include "platform/html/HtmlView.h"
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/windows/bsActiveSkinObject.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "platform/win/Png.h"
@@ -38,6 +39,7 @@ public:
     TCustomForm* RoomForm() override { return this; }
     int32_t RoomID() const override { return roomID; }
     void SetOnMyGift(TMyGiftEvent AEvent) override { hasGiftEvent = static_cast<bool>(AEvent); }
+    void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoney = std::move(AEvent); }
     void AddRoomServer(uint32_t AIP) override { servers.push_back(AIP); }
     void SetReconnectInterval(uint32_t AMs) override { reconnectMs = AMs; }
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword, const std::string&,
@@ -56,6 +58,7 @@ public:
     uint16_t port = 0;
     bool hidden = false;
     bool hasGiftEvent = false;
+    TMoneyEvent onMoney;
     std::vector<uint32_t> servers;
     uint32_t reconnectMs = 0;
 };
@@ -405,6 +408,35 @@ TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
     FinalizeResModule();
 }
 
+// A question is answered or closed: its frame has the close button and no
+// minimise, maximise, roll-up or tray button.
+TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
+{
+    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    auto* exitMsg = new TfrmExitMsg(Application);
+    auto* hidden = new TfrmHideLogon(Application);
+    const std::pair<TForm*, TbsSkinForm*> cases[] = {{exitMsg, exitMsg->SKF}, {hidden, hidden->SKF}};
+    for (const auto& [form, frame] : cases) {
+        SCOPED_TRACE(form->GetName());
+        form->Show();
+        Pump();
+        for (const char* id : {"maxbutton", "minbutton", "rollupbutton", "traybutton", "minimizebutton"}) {
+            const TbsActiveSkinObject* o = frame->FindObject(id);
+            EXPECT_TRUE(!o || !(o->Visible && o->Enabled)) << id; // drawn and live
+        }
+        const TbsActiveSkinObject* close = frame->FindObject("closebutton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->Visible && close->Enabled);
+        form->Hide();
+    }
+    delete hidden;
+    delete exitMsg;
+    delete module;
+    FinalizeResModule();
+}
+
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)
 {
     TfrmHall* hall = MakeHall();
@@ -536,6 +568,24 @@ TEST_F(HallTest, ShowLoggedInFillsTheTopStrip)
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "35");
     hall->Show();
     EXPECT_EQ(Application->Title, "大厅(小明)");
+}
+
+// A gift or an exchange in a room changes the user's money: the hall's top
+// strip shows the room's new figures, not those of the login.
+TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
+{
+    TfrmHall* hall = MakeHall();
+    THallLoginView view;
+    view.GoldText = "5000";
+    view.PointsText = "200";
+    hall->ShowLoggedIn(view);
+    hall->Show();
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_TRUE(Rooms(hall)[0]->onMoney);
+    Rooms(hall)[0]->onMoney(4900, 230);
+    EXPECT_EQ(hall->lbGoldScore->GetCaption(), "4900");
+    EXPECT_EQ(hall->lbGiftScore->GetCaption(), "230");
 }
 
 TEST_F(HallTest, NarrowHallKeepsToolButtonsOffTheSearchButton)
