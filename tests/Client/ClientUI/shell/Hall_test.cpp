@@ -1,5 +1,6 @@
 #include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/shell/ExitMsgForm.h"
+#include "Client/ClientUI/shell/NavigateManager.h"
 #include "Client/ClientUI/shell/HallForm.h"
 #include "Client/ClientUI/shell/HideLogonForm.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
@@ -14,6 +15,7 @@
 #include "support/FormTestKit.h"
 #include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
+#include <unistd.h>
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsActiveSkinObject.h"
@@ -586,6 +588,43 @@ TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
     Rooms(hall)[0]->onMoney(4900, 230);
     EXPECT_EQ(hall->lbGoldScore->GetCaption(), "4900");
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "230");
+}
+
+// The service's room table shows the online counts of the navigation list:
+// a refresh that changes those counts loads the table again, one that
+// changes nothing leaves the page alone.
+TEST_F(HallTest, TheRoomTableFollowsTheRefreshedCounts)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    const auto body = [&] { return hall->wbHall->Document().InnerText(hall->wbHall->Document().Body()); };
+    const auto waitFor = [&](const std::string& AText) {
+        for (int i = 0; i < 400 && body().find(AText) == std::string::npos; ++i) {
+            Pump();
+            usleep(5000);
+        }
+        return body().find(AText) != std::string::npos;
+    };
+    const auto page = [](int ACount) {
+        return "response({\"total\":\"" + std::to_string(ACount) + "\",\"area\":[{\"itemid\":1,\"name\":\"a\","
+               "\"kindid\":0,\"imgid\":1,\"count\":" + std::to_string(ACount) + ",\"url\":\"roomListNew.jsp\"}]})";
+    };
+    TNavigateManager& nav = *hall->Navigator();
+    WriteFile("right.jsp", "<p>room 1001 online 2</p>");
+    hall->wbHall->Navigate("file://" + folder.Path() + "right.jsp");
+    ASSERT_TRUE(waitFor("online 2"));
+    nav.ResultReceived(page(2), true); // the first list
+    WriteFile("right.jsp", "<p>room 1001 online 3</p>");
+    nav.ResultReceived(page(2), true); // the same counts
+    EXPECT_FALSE(waitFor("online 3")) << "reloaded without a change";
+    nav.ResultReceived(page(3), true);
+    EXPECT_TRUE(waitFor("online 3"));
+    EXPECT_EQ(hall->lbCount->GetCaption(), "3");
+
+    for (const char* url : {"http://h/right.jsp", "http://h/roomListNew.jsp?area=1", "http://h/x/right.jsp#top"})
+        EXPECT_TRUE(IsRoomTablePage(url)) << url;
+    for (const char* url : {"http://h/help.jsp", "http://h/right.jsp.bak", "about:blank", ""})
+        EXPECT_FALSE(IsRoomTablePage(url)) << url;
 }
 
 TEST_F(HallTest, NarrowHallKeepsToolButtonsOffTheSearchButton)
