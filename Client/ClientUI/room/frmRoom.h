@@ -334,6 +334,7 @@ private:
     std::unique_ptr<IRoomUserList> users_;
     TMyGiftEvent onMyGift_;
     TMoneyEvent onMoneyChanged_;
+    int giftShelfHeight_ = 0; // the gift column's height while the shelf is rolled up
     std::array<TRoomVideo, 3> frames_{};
     std::map<int32_t, TRoomVideo> floating_;
     std::unique_ptr<TPriMicMng> priMic_;

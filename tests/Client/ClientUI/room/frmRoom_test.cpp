@@ -1037,6 +1037,17 @@ TEST_F(RoomTest, TheGiftPanelHasItsCaptionStripAndRollButton)
     Pump();
     EXPECT_TRUE(panel.GetRollState());
     EXPECT_FALSE(panel.pcGift->GetVisible()) << "the shelf is rolled away";
+    // Its place goes to the member list: nothing is left unpainted below it.
+    EXPECT_EQ(panel.GetHeight(), 21);
+    EXPECT_EQ(room->pnlGift->ClientHeight(), 21);
+    const int giftTop = room->pnlGift->GetTop();
+    win::SendMessage(panel.Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, pos);
+    win::SendMessage(panel.Handle(), win::WM_LBUTTONUP, 0, pos);
+    Pump();
+    EXPECT_FALSE(panel.GetRollState());
+    EXPECT_TRUE(panel.pcGift->GetVisible());
+    EXPECT_GT(panel.GetHeight(), 60);
+    EXPECT_LT(room->pnlGift->GetTop(), giftTop) << "the shelf takes its place back";
     delete room;
     delete module;    FinalizeResModule();
 }
