@@ -1072,6 +1072,26 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     EXPECT_LE(chat.btnAutoReply->GetLeft() + chat.btnAutoReply->GetWidth(), chat.ckScroll->GetLeft());
     EXPECT_LE(chat.cbbNickNameTo->GetLeft() + chat.cbbNickNameTo->GetWidth(), chat.btnAutoReply->GetLeft());
     EXPECT_GE(chat.cbbNickNameTo->GetWidth(), 70) << "room for a nickname";
+    // A four-character nickname shows whole in the chat target box: its last
+    // character adds a whole character's width to the first three.
+    const auto targetInkRight = [&](const char* ANick) {
+        chat.cbbNickNameTo->Items()->Add(ANick);
+        chat.cbbNickNameTo->SetItemIndex(chat.cbbNickNameTo->Items()->Count() - 1);
+        chat.cbbNickNameTo->Repaint();
+        Pump();
+        const win::Image s = win::headless::WindowImage(room->Handle());
+        int right = -1;
+        for (int y = 3; y < chat.cbbNickNameTo->GetHeight() - 3; ++y)
+            for (int x = 0; x < chat.cbbNickNameTo->GetWidth() - 22; ++x) { // left of the drop button
+                const win::POINT p = chat.cbbNickNameTo->ClientToScreen({x, y});
+                const uint32_t v = s.At(p.x - room->GetLeft(), p.y - room->GetTop());
+                if (((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 128) right = std::max(right, x);
+            }
+        return right;
+    };
+    const int two = targetInkRight("好友"), three = targetInkRight("好友小"), four = targetInkRight("好友小明");
+    EXPECT_GE(four - three, three - two) << "the last character is cut";
+    chat.cbbNickNameTo->SetItemIndex(0);
 
     const win::Image shot = win::headless::WindowImage(room->Handle());
     auto darkIn = [&](TControl* c, int x0, int x1) {
