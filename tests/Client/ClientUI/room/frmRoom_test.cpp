@@ -128,6 +128,21 @@ public:
         std::ofstream(dir.Path() + "calls.log", std::ios::trunc);
         return out;
     }
+    // The shipped skins copied into the program folder; false when the build
+    // has not made them.
+    bool ShippedSkins()
+    {
+        return dir.CopyShipped("SkinRes/Default/skin1.skn") && dir.CopyShipped("SkinRes/Default/skin2.skn");
+    }
+    // A room entered and shown on the screen.
+    TfrmRoom* ShownRoom()
+    {
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        room->Show();
+        Pump();
+        return room;
+    }
     TfrmRoom* NewRoom(const std::string& role = "1")
     {
         setenv("QUENLO_ROOM_ENGINE_ROLE", role.c_str(), 1);
@@ -958,10 +973,7 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 // and a welcome text without a look is not touched.
 TEST_F(RoomTest, TheWelcomeLineShowsInTheColourSetForIt)
 {
-    TfrmRoom* room = NewRoom();
-    Enter(*room);
-    room->Show();
-    Pump();
+    TfrmRoom* room = ShownRoom();
     TframeChatView& chat = ChatOf(*room);
     THtmlView* view = chat.hcvPrivate->wb;
     const auto redInk = [&] {
@@ -1002,13 +1014,10 @@ TEST_F(RoomTest, TheWelcomeLineShowsInTheColourSetForIt)
 // a click on the button rolls the shelf away.
 TEST_F(RoomTest, TheGiftPanelHasItsCaptionStripAndRollButton)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+    if (!ShippedSkins())
         GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
-    TfrmRoom* room = NewRoom();
-    Enter(*room);
-    room->Show();
-    Pump();
+    TfrmRoom* room = ShownRoom();
     TGiftPanel& panel = *room->GiftPanel;
     ASSERT_GT(panel.GetHeight(), 60);
     const win::Image shot = win::headless::WindowImage(room->Handle());
@@ -1059,13 +1068,10 @@ TEST_F(RoomTest, TheGiftPanelHasItsCaptionStripAndRollButton)
 // the font strip has the panels' face.
 TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
 {
-    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+    if (!ShippedSkins())
         GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
-    TfrmRoom* room = NewRoom();
-    Enter(*room);
-    room->Show();
-    Pump();
+    TfrmRoom* room = ShownRoom();
     TframeChatView& chat = ChatOf(*room);
     const int barWidth = chat.bsknpnlToolBar->ClientWidth();
     EXPECT_LE(chat.ckScroll->GetLeft() + chat.ckScroll->GetWidth(), barWidth);
