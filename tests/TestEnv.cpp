@@ -18,6 +18,11 @@ const bool kEnvSet = [] {
     const std::string run = std::string(QUENLO_TEST_BIN_DIR) + "/../test-runtime";
     ::mkdir(run.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    // The user's own files (accounts, settings, the log) likewise: never the
+    // developer's own folder.
+    const std::string data = std::string(QUENLO_TEST_BIN_DIR) + "/../test-data";
+    ::mkdir(data.c_str(), 0700);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     return true;
 }();
 

@@ -822,6 +822,32 @@ void HallButtonCell(Image& sheet, Box b, const HallButton& btn, HallState s)
 // hallbuttons.bmp: a row per button, its states side by side (normal, hot,
 // down, disabled): the five 64 x 64 tool buttons from y 0, the 60 x 22 VIP
 // button at y 320, the 50 x 24 search button at y 342.
+// giftpanel.bmp, 100 x 101: the gift panel with its 21-pixel caption strip
+// (y 0), the strip alone for the rolled-up panel (y 64), and the 16 x 16 roll
+// buttons on the strip (y 85): roll up normal, hot, down, then roll down
+// (restore) normal, hot, down. The buttons stand 2 pixels below the strip's
+// top; their idle face is the strip itself.
+Image GiftPanelPicture()
+{
+    Image img(100, 101, Argb(kWindow));
+    for (const int y : {0, 64})
+        VGradient(img, {0, y, 100, y + 21}, kCaptionTop, kCaptionBottom);
+    FrameBox(img, {0, 0, 100, 64}, kCaptionBottom);
+    FrameBox(img, {0, 64, 100, 85}, kCaptionBottom);
+    const Face three[] = {Face::Normal, Face::Hot, Face::Down};
+    const Arrow dirs[] = {Arrow::Up, Arrow::Down};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) {
+            const Box b{k * 48 + i * 16, 85, k * 48 + i * 16 + 16, 101};
+            if (three[i] == Face::Normal)
+                VGradient(img, b, Mix(kCaptionTop, kCaptionBottom, 2 / 20.0), Mix(kCaptionTop, kCaptionBottom, 17 / 20.0));
+            else
+                ButtonFace(img, b, three[i], 2);
+            ArrowGlyph(img, b, dirs[k], three[i] == Face::Normal ? kWhite : kText);
+        }
+    return img;
+}
+
 Image HallButtons()
 {
     const HallButton buttons[] = {
@@ -877,6 +903,7 @@ int main(int argc, char** argv)
     Save(dir, "background.bmp", Background());
     Save(dir, "captionbuttons.bmp", buttons1);
     Save(dir, "hallbuttons.bmp", HallButtons());
+    Save(dir, "giftpanel.bmp", GiftPanelPicture());
 
     // Skin 2: the room window's frame.
     const Image buttons2 = CaptionButtons(kTheme2);

@@ -195,16 +195,26 @@ public:
             else if (name != "loginsl.dat" && name != "Users" && name != "Log" && name != "lastlogin.dat")
                 fs::create_symlink(entry.path(), path_ / name, ec);
         }
+        // The program started from here keeps its user's files (remembered
+        // accounts, the log) in a fresh folder of its own too.
+        std::string data = (fs::temp_directory_path() / "quenlo-smoke-data-XXXXXX").string();
+        if (mkdtemp(data.data())) dataHome_ = data;
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome_ = old;
+        if (!dataHome_.empty()) setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
     }
     ~TempProgramFolder()
     {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);
+        if (!dataHome_.empty()) fs::remove_all(dataHome_, ec);
+        if (oldDataHome_.empty()) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
     }
     const fs::path& Path() const { return path_; }
 
 private:
     fs::path path_;
+    std::string dataHome_, oldDataHome_;
 };
 
 // What keeps the built program from being run under X here ("" when nothing

@@ -141,9 +141,9 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
 } // namespace
 
 // The menus page: each form's menu is open with its submenu; where the skin
-// has no popup picture (skin 2, and the form without a skin) the selected
-// entries of both levels show the default look's hot fill, and the first
-// skin draws its own.
+// has no popup picture (the form without a skin) the selected entries of
+// both levels show the default look's hot fill, and both skins draw their own
+// (skin 2 carries the first skin's menu pictures).
 TEST(SkinGallery, MenusPageOpensAMenuWithItsSubmenuOnEachForm)
 {
     const std::string gallery = BinDir() + "/skingallery";
@@ -167,13 +167,13 @@ TEST(SkinGallery, MenusPageOpensAMenuWithItsSubmenuOnEachForm)
         return n;
     };
     const win::Image img = server.ScreenshotWhen([&](const win::Image& shot) {
-        return shot.width == 1280 && hotPixelsOf(shot, 1) > 1000 && hotPixelsOf(shot, 2) > 1000;
+        return shot.width == 1280 && hotPixelsOf(shot, 2) > 1000;
     });
     pclose(p);
     ASSERT_EQ(img.width, 1280);
     if (const char* keep = std::getenv("QUENLO_KEEP_SHOT")) win::SavePng(img, keep);
     auto hotPixels = [&](int form) { return hotPixelsOf(img, form); };
     EXPECT_EQ(hotPixels(0), 0) << "skin 1 draws its own menu entries";
-    EXPECT_GT(hotPixels(1), 1000) << "two selected entries in the default look";
-    EXPECT_GT(hotPixels(2), 1000);
+    EXPECT_EQ(hotPixels(1), 0) << "skin 2 draws its own menu entries";
+    EXPECT_GT(hotPixels(2), 1000) << "two selected entries in the default look";
 }

@@ -11,11 +11,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -101,6 +104,39 @@ std::string GetUserTitle(int ARole, int ALevel, int AStar)
     return star.empty() ? title : title + "(" + star + ")";
 }
 
+std::string UserDataFolder()
+{
+    // Only an absolute XDG_DATA_HOME counts; a relative one is ignored, as
+    // the base directory rules ask.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string h = home && home[0] == '/' ? home : "";
+        if (h.empty()) {
+            if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') h = pw->pw_dir;
+        }
+        if (h.empty()) h = "/tmp"; // no home at all: still never the program folder
+        while (h.size() > 1 && h.back() == '/') h.pop_back();
+        base = h + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    // The base may not exist yet on a fresh account: its missing parents are
+    // made private as well.
+    for (size_t i = base.find('/', 1); i != std::string::npos; i = base.find('/', i + 1))
+        ::mkdir(base.substr(0, i).c_str(), 0700);
+    ::mkdir(base.c_str(), 0700);
+    std::string folder = win::Utf8ToAnsi(base + "/quenlo");
+    win::MakePrivateDir(folder);
+    return folder + "/";
+}
+
+std::string UserConfigFile(std::string_view AName)
+{
+    return UserDataFolder() + "Users\\" + std::string(AName) + "\\Config.dat";
+}
+
 void WriteLog(std::string_view AText)
 {
     const std::time_t now = std::time(nullptr);
@@ -112,7 +148,7 @@ void WriteLog(std::string_view AText)
 void WriteLog(std::string_view AText, const std::tm& ANow)
 {
     try {
-        const std::string folder = win::ExeFolder();
+        const std::string folder = UserDataFolder();
         char name[64];
         std::snprintf(name, sizeof name, "Log\\%d-%d.log", ANow.tm_mon + 1, ANow.tm_mday);
         char stamp[64];
@@ -125,11 +161,11 @@ void WriteLog(std::string_view AText, const std::tm& ANow)
         line += "\r\n";
 
         const std::string logFolder = folder + "Log";
-        if (!win::DirectoryExists(logFolder)) win::CreateDir(logFolder);
+        if (!win::DirectoryExists(logFolder)) win::MakePrivateDir(logFolder);
         // One O_APPEND write per line: concurrent writers (the gift loader,
         // a second instance) interleave whole lines instead of losing them.
         const std::string path = win::MapPath(folder + name);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); // less the umask
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return;
         const char* p = line.data();
         size_t left = line.size();

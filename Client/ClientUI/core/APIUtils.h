@@ -38,8 +38,19 @@ std::string GetMicKindName(int AKind); // "不在麦" for any unknown kind
 // 49, 50, 100, 200), else the role name, with the star name in brackets.
 std::string GetUserTitle(int ARole, int ALevel, int AStar);
 
+// The folder of this user's own files (remembered accounts, settings, the
+// daily log): "$XDG_DATA_HOME/quenlo/", by default "~/.local/share/quenlo/",
+// ending in "/" and made private (0700) when missing. The program folder is
+// shared by every user of the machine and only read; nothing of one user
+// goes there.
+std::string UserDataFolder();
+// The settings file of one account of this user: "Users\<AName>\Config.dat"
+// in UserDataFolder. AName is a login name or a decimal user id, already
+// checked to be one plain folder name.
+std::string UserConfigFile(std::string_view AName);
+
 // Appends "[date time] text" and CR LF to the daily log "Log\<month>-<day>.log"
-// in the program folder (no year: the same day next year appends to the same
+// in the user's folder (UserDataFolder) (no year: the same day next year appends to the same
 // file). Dates read "YYYY-MM-DD HH:MM:SS". One append per line, safe from any
 // thread and any process; every failure is swallowed.
 void WriteLog(std::string_view AText);

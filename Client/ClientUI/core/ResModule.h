@@ -129,6 +129,8 @@ extern std::unique_ptr<TGiftInfoManager> gGiftInfoManager;
 extern std::unique_ptr<TColorWordManager> gColorWordManager;
 extern std::unique_ptr<TStringList> gFilterWords;
 extern std::unique_ptr<TSealList> gSealList;
+// The program folder, ending in "/": shipped data, only read. A user's own
+// files go to UserDataFolder (APIUtils.h).
 extern std::string gAppPath;
 extern std::string gConfigFile;
 extern std::string gRoomFont;

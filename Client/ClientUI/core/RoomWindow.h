@@ -23,6 +23,9 @@ class TGiftStatistic;
 
 // A closed room's gift tally, handed back to the hall.
 using TMyGiftEvent = std::function<void(TGiftStatistic* AStatistic)>;
+// The user's gold and points as a room learnt them (on entry, after a gift,
+// an exchange): the hall shows the same figures.
+using TMoneyEvent = std::function<void(int32_t AGold, int32_t APoints)>;
 
 class IRoomWindow {
 public:
@@ -30,6 +33,7 @@ public:
     // The room number of its login information (0 before EnterRoom).
     virtual int32_t RoomID() const = 0;
     virtual void SetOnMyGift(TMyGiftEvent AEvent) = 0;
+    virtual void SetOnMoneyChanged(TMoneyEvent AEvent) = 0;
     // One room server (IPv4 address in network byte order), in list order.
     virtual void AddRoomServer(uint32_t AIP) = 0;
     // The interval of the room's reconnect timer.

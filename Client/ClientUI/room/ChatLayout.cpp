@@ -157,6 +157,17 @@ void BuildChatViewLayout(TframeChatView& F)
     F.ckStealthily = Place<TbsSkinCheckRadioBox>(&F, bar, "ckStealthily", 0, 0, 0, 0);
     F.ckStealthily->SetEnabled(false);
     F.cbbNickNameTo = Place<TbsSkinComboBox>(&F, bar, "cbbNickNameTo", 364, 2, 110, 22);
+    // Member names in the room's own 9-point face, as the member list shows
+    // them: the skin's larger font would cut a four-character name short in
+    // the narrow room bar.
+    {
+        TFont names;
+        names.SetName("宋体");
+        names.SetCharset(134);
+        names.SetSize(9);
+        F.cbbNickNameTo->UseSkinFont = false;
+        F.cbbNickNameTo->SetDefaultFont(names);
+    }
     F.cbbNickNameTo->SetSkinData(ModuleSkin1());
     F.btnAutoReply = Place<TbsSkinButton>(&F, bar, "btnAutoReply", 478, 2, 60, 22);
     F.btnAutoReply->SetSkinDataName("button");

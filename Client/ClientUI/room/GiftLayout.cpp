@@ -90,13 +90,13 @@ TbsSkinListView* Table(TForm& F, TbsSkinTabSheet* ASheet, const char* AName, Tbs
     lv->SetRowSelect(true);
     lv->SetVScrollBar(ABar);
     lv->SetSkinData(ModuleSkin1());
-    bool first = true;
+    // The gift and the user read from the left; the figures are centred.
+    int column = 0;
     for (const auto& [caption, width] : AColumns) {
         TListColumn* c = lv->AddColumn();
         c->SetCaption(caption);
         c->SetWidth(width);
-        if (!first) c->SetAlignment(TAlignment::taCenter);
-        first = false;
+        if (column++ >= 2) c->SetAlignment(TAlignment::taCenter);
     }
     return lv;
 }

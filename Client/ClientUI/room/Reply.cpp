@@ -27,7 +27,8 @@ constexpr int kMenuCaptionLimit = 24;
 
 } // namespace
 
-TReply::TReply(int AKind) : TReply(AKind, gAppPath + "Reply.dat") {}
+// The phrases are the user's own settings.
+TReply::TReply(int AKind) : TReply(AKind, UserDataFolder() + "Reply.dat") {}
 
 TReply::TReply(int AKind, const std::string& AFileName)
     : section_(SectionOf(AKind)), fileName_(AFileName), phrases_(new TStringList)

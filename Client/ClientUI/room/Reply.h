@@ -1,5 +1,5 @@
 #pragma once
-// A list of ready-made chat phrases kept in "Reply.dat" next to the program:
+// A list of ready-made chat phrases kept in "Reply.dat" in the user's folder:
 // kind 0 the quick phrases (section "ShortCut"), kind 1 the auto replies
 // (section "Auto"). Each phrase is chat wire text without its font wrapper.
 

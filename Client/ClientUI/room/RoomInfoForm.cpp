@@ -16,9 +16,8 @@
 
 namespace {
 
-constexpr const char* kStyleMarker = "{style}";
-// How much of the welcome slot after the marker belongs to the style.
-constexpr size_t kStyleLength = 100;
+constexpr const char* kStyleMarker = kWelcomeStyleMarker;
+constexpr size_t kStyleLength = kWelcomeStyleLength;
 constexpr size_t kSlotText = sizeof(sdk::TRoomNoticesRec::Texts[0]) - 1;
 
 const char* const kShapeWords[] = {"normal ", "bold ", "italic "};

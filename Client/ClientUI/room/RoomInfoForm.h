@@ -24,6 +24,11 @@ class TbsSkinPageControl;
 class TbsSkinTabSheet;
 
 // The style kept after "{style}" in the welcome text.
+// The welcome text keeps its look after this marker: at most this many
+// characters of "font:<shape> <size>pt <name>;color:#RRGGBB".
+inline constexpr const char* kWelcomeStyleMarker = "{style}";
+inline constexpr size_t kWelcomeStyleLength = 100;
+
 struct TWelcomeStyle {
     std::string FontName = "宋体";
     int Shape = 0; // 0 normal, 1 bold, 2 italic

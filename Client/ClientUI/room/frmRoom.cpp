@@ -21,6 +21,7 @@
 #include "Client/ClientUI/room/Reply.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RoomInfoForm.h"
 #include "Client/ClientUI/room/HTMLRoomNote.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
@@ -42,6 +43,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
 
+#include <cstring>
 #include <cstdlib>
 #include <random>
 
@@ -503,7 +505,31 @@ sdk::HRESULT TfrmRoom::QueryInterface(const sdk::GUID& iid, void** obj)
 
 void TfrmRoom::OnChatMessage(const char* AHtml, uint8_t APublic, int32_t AMsgType)
 {
-    RouteChat(Text(AHtml), APublic != 0, AMsgType);
+    std::string html = Text(AHtml);
+    if (AMsgType == sdk::cmtNotice && APublic == 0)
+        html = StyledWelcome(std::move(html));
+    RouteChat(html, APublic != 0, AMsgType);
+}
+
+std::string TfrmRoom::StyledWelcome(std::string AHtml)
+{
+    // The owner's greeting arrives as a plain notice; its look (font, size,
+    // colour) is kept after the marker in the room's welcome text.
+    sdk::IClientEngine* e = E();
+    const sdk::TRoomNoticesRec* notices = e ? e->GetRoomNotices() : nullptr;
+    if (!notices)
+        return AHtml;
+    const std::string welcome = sdk::ReadZText(notices->Texts[0]);
+    const size_t p = welcome.find(kWelcomeStyleMarker);
+    if (p == std::string::npos || p == 0 || welcome.compare(0, p, AHtml) != 0)
+        return AHtml;
+    // Read and written again, so nothing of the stored text but the four
+    // settings reaches the page.
+    TWelcomeStyle style =
+        ParseWelcomeStyle(std::string_view(welcome).substr(p + std::strlen(kWelcomeStyleMarker), kWelcomeStyleLength));
+    // A font name is a name: what would end the declaration or the attribute goes.
+    std::erase_if(style.FontName, [](char c) { return c == '"' || c == '\'' || c == ';' || c == '<' || c == '>'; });
+    return "<FONT STYLE=\"" + win::EscapeHtml(BuildWelcomeStyle(style)) + "\">" + AHtml + "</FONT>";
 }
 
 void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int32_t AGold, int32_t APoints,
@@ -540,6 +566,8 @@ void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
     gold_ = std::max(AGold, 0);
     points_ = APoints;
     ShowMoney();
+    if (onMoneyChanged_)
+        onMoneyChanged_(gold_, points_);
 }
 
 void TfrmRoom::ShowMoney()
@@ -911,7 +939,7 @@ void TfrmRoom::ChangeFont(const std::string& AFontString)
         return;
     gRoomFont = AFontString;
     // Kept for the user only when the user has a settings file already.
-    const std::string config = gAppPath + "Users\\" + std::to_string(OwnID()) + "\\Config.dat";
+    const std::string config = UserConfigFile(std::to_string(OwnID()));
     if (!win::FileExists(config))
         return;
     TMemIniFile ini(config);

@@ -111,6 +111,7 @@ public:
     TCustomForm* RoomForm() override { return this; }
     int32_t RoomID() const override { return loginInfo_.RoomID; }
     void SetOnMyGift(TMyGiftEvent AEvent) override { onMyGift_ = std::move(AEvent); }
+    void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoneyChanged_ = std::move(AEvent); }
     void AddRoomServer(uint32_t AIP) override;
     void SetReconnectInterval(uint32_t AMs) override;
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
@@ -296,6 +297,8 @@ private:
     void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
+    // A notice that is the room's welcome text, in the look the owner set for it.
+    std::string StyledWelcome(std::string AHtml);
     void SetupDialogs();
     // The chat frame's and control frame's buttons (RoomCommands.cpp).
     void SetupCommands();
@@ -331,6 +334,8 @@ private:
     std::unique_ptr<IRoomChat> chat_;
     std::unique_ptr<IRoomUserList> users_;
     TMyGiftEvent onMyGift_;
+    TMoneyEvent onMoneyChanged_;
+    int giftShelfHeight_ = 0; // the gift column's height while the shelf is rolled up
     std::array<TRoomVideo, 3> frames_{};
     std::map<int32_t, TRoomVideo> floating_;
     std::unique_ptr<TPriMicMng> priMic_;

@@ -52,6 +52,16 @@ void TfrmRoom::SetupGifts()
             GiftPanelSpecial(to, nick, gift->GiftType, gift->GiftID);
     };
     GiftPanel->OnMyGift = [this] { GiftPanelMyGift(); };
+    // Rolled up, the shelf keeps its caption strip only and gives the rest of
+    // its place to the member list above it; rolled down, it takes it back.
+    GiftPanel->OnChangeRollState = [this](TObject*) {
+        if (GiftPanel->GetRollState()) {
+            giftShelfHeight_ = pnlGift->GetHeight();
+            pnlGift->SetHeight(pnlGift->GetHeight() - pnlGift->ClientHeight() + GiftPanel->GetRollHeight());
+        } else if (giftShelfHeight_ > 0) {
+            pnlGift->SetHeight(giftShelfHeight_);
+        }
+    };
     GiftPanel->OnExchange = [this] { GiftPanelExchange(); };
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
         view->OnSelectToGift = [this](int32_t id, const std::string& nick) {

@@ -120,9 +120,11 @@ void TfrmDownload::FormShow(TObject*)
         return; // the library or its factory is missing: nothing to start
     sdk::TDownloadTaskRec task;
     const std::string url = ServiceWebURL() + "download/" + kUpdateFileName;
-    updateFile_ = gAppPath + kUpdateFileName;
-    if (!FillDownloadTask(task, static_cast<uint32_t>(Handle()), kUpdateFileName, gAppPath, url)) {
-        WriteLog("Update download not started: the program folder or the address is too long");
+    // The program folder is only read; the download is this user's.
+    const std::string folder = UserDataFolder();
+    updateFile_ = folder + kUpdateFileName;
+    if (!FillDownloadTask(task, static_cast<uint32_t>(Handle()), kUpdateFileName, folder, url)) {
+        WriteLog("Update download not started: the user's folder or the address is too long");
         // Shown once the window is up, as any other failed download.
         win::PostMessage(Handle(), sdk::WM_DOWNLOAD_ERROR, 0, 0);
         return;

@@ -16,7 +16,8 @@ TfrmExitMsg::TfrmExitMsg(TComponent* AOwner) : TForm(AOwner)
         SetFormStyle(TFormStyle::fsStayOnTop);
         SetClientSize(299, 98);
         // After the client size: the frame keeps it whatever the skin's borders.
-        SKF = NewSkinFrame(this);
+        // A question: the close button only, no minimise or maximise.
+        SKF = NewDialogFrame(this);
         Position = TPosition::poScreenCenter;
         Font()->SetName("宋体");
         Font()->SetSize(9);

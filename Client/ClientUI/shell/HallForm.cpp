@@ -179,6 +179,7 @@ void TfrmHall::FormCreate()
         btnDebug->SetVisible(true);
     }
     navigate_ = std::make_unique<TNavigateManager>(lstNavigate, lbCount, exchange_->WebURL() + "getLeftList.jsp");
+    navigate_->OnCountsChanged = [this] { RefreshRoomTable(); };
     if (gGiftInfoManager)
         giftLoader_ = TThread::Create<TGiftLoaderThread>(*gGiftInfoManager, appFolder_ + "GiftItem\\");
     // The one emoticon picker of the program, kept to the end.
@@ -265,6 +266,28 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
     lbLevel->SetCaption(AView.LevelText);
     lbGoldScore->SetCaption(AView.GoldText);
     lbGiftScore->SetCaption(AView.PointsText);
+}
+
+bool IsRoomTablePage(std::string_view AURL)
+{
+    const std::string_view path = AURL.substr(0, AURL.find_first_of("?#"));
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    return name == "right.jsp" || name == "roomListNew.jsp";
+}
+
+void TfrmHall::RefreshRoomTable()
+{
+    // The service's room tables show the counts the navigation list has just
+    // changed: such a page is loaded again, anything else stays as it is.
+    const std::string url = wbHall->LocationURL();
+    if (IsRoomTablePage(url))
+        wbHall->Navigate(url);
+}
+
+void TfrmHall::ShowMoney(int32_t AGold, int32_t APoints)
+{
+    lbGoldScore->SetCaption(std::to_string(AGold));
+    lbGiftScore->SetCaption(std::to_string(APoints));
 }
 
 void TfrmHall::CloseHall() { Close(); }
@@ -467,6 +490,7 @@ void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Can
 void TfrmHall::HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector<uint32_t>& AServers)
 {
     ARoom.SetOnMyGift([this](TGiftStatistic* AStatistic) { ShowMyGift(AStatistic); });
+    ARoom.SetOnMoneyChanged([this](int32_t AGold, int32_t APoints) { ShowMoney(AGold, APoints); });
     for (const uint32_t ip : AServers)
         ARoom.AddRoomServer(ip);
     ARoom.SetReconnectInterval(static_cast<uint32_t>(AServers.size()) * kReconnectPerServerMs);

@@ -64,6 +64,8 @@ protected:
 
 // The fields of a room link after its "room:"; nothing for another scheme.
 std::optional<std::vector<std::string>> RoomLinkFields(std::string_view AURL);
+// True for an address of one of the service's room tables.
+bool IsRoomTablePage(std::string_view AURL);
 // How many rooms a user may have open at once; -1 for no limit.
 int RoomLimit(int ARole, int ALevel);
 // Users who are never asked for a room password and may enter hidden.
@@ -103,6 +105,12 @@ public:
     void OpenRoom(int32_t ARoomID);
     bool CanOpenRoom();
     void ShowMyGift(TGiftStatistic* AStatistic);
+    // The user's gold and points in the top strip, as a room reports them.
+    void ShowMoney(int32_t AGold, int32_t APoints);
+    // Loads the browser's page again when it is one of the service's room
+    // tables ("right.jsp", "roomListNew.jsp"), whose online counts change.
+    void RefreshRoomTable();
+    TNavigateManager* Navigator() const { return navigate_.get(); }
     void CloseAllRooms();
     bool ReadDirectRoomEntry();
     // The open room windows, in screen order.

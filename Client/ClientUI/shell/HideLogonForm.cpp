@@ -15,7 +15,8 @@ TfrmHideLogon::TfrmHideLogon(TComponent* AOwner) : TForm(AOwner)
         SetBorderStyle(TFormBorderStyle::bsDialog);
         SetClientSize(386, 112);
         // After the client size: the frame keeps it whatever the skin's borders.
-        SKF = NewSkinFrame(this);
+        // A question: the close button only, no minimise or maximise.
+        SKF = NewDialogFrame(this);
         Position = TPosition::poOwnerFormCenter;
         Font()->SetName("宋体");
         Font()->SetSize(9);

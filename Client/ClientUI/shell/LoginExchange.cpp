@@ -429,7 +429,7 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
         if (*alive && serial == roomServerSerial_)
             ApplyRoomServers(entries, ips, true);
     });
-    configFile_ = appFolder_ + "Users\\" + std::to_string(r.UserID) + "\\Config.dat";
+    configFile_ = UserConfigFile(std::to_string(r.UserID));
     THallLoginView view;
     view.Caption = "大厅(" + r.NickName + ")";
     view.FaceIndex = r.FaceIndex >= 0 && r.FaceIndex < kFaceCount ? r.FaceIndex : -1;

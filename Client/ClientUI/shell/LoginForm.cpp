@@ -60,7 +60,11 @@ void FocusIfPossible(TWinControl* AControl)
     if (AControl && AControl->CanFocus()) AControl->SetFocus();
 }
 
-std::string UsersFolder() { return gAppPath + "Users"; }
+// Remembered accounts are one user's own: they live in that user's folder,
+// never in the program folder every user of the machine shares.
+std::string UsersFolder() { return UserDataFolder() + "Users"; }
+
+std::string LastLoginFile() { return UserDataFolder() + "lastlogin.dat"; }
 
 } // namespace
 
@@ -126,12 +130,12 @@ void TfrmLogin::FormShow(TObject*) { SetBusy(false); }
 std::string TfrmLogin::ConfigFileOf(const std::string& AAccount)
 {
     if (!IsPlainFolderName(AAccount)) return {};
-    return Format("%sUsers\\%s\\Config.dat", gAppPath, AAccount);
+    return UserConfigFile(AAccount);
 }
 
 void TfrmLogin::EnsureUsersFolder()
 {
-    if (!win::DirectoryExists(UsersFolder())) win::CreateDir(UsersFolder());
+    if (!win::DirectoryExists(UsersFolder())) win::MakePrivateDir(UsersFolder());
 }
 
 void TfrmLogin::LoadAccounts()
@@ -151,7 +155,7 @@ void TfrmLogin::LoadAccounts()
     }
 
     std::string last;
-    const std::string lastFile = gAppPath + "lastlogin.dat";
+    const std::string lastFile = LastLoginFile();
     if (win::FileExists(lastFile)) last = TMemIniFile(lastFile).ReadString("lastuser", "userid", "");
     if (cbbUserID->Items()->Count() > 0) {
         cbbUserID->SetItemIndex(0);
@@ -200,7 +204,7 @@ void TfrmLogin::SaveSettings()
     // The login has succeeded: settings that cannot be written are logged,
     // they do not undo it.
     try {
-        TIniFile(gAppPath + "lastlogin.dat").WriteString("lastuser", "userid", acc);
+        TIniFile(LastLoginFile()).WriteString("lastuser", "userid", acc);
         const std::string config = ConfigFileOf(acc);
         if (config.empty()) return;
         // The remembered password lives here: the folder and the file are the

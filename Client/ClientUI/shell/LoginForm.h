@@ -7,7 +7,8 @@
 // accounts and visitor accounts come from the service's registration page
 // (TfrmWbRegist), whose account and password come back through LoginWith.
 //
-// Per account, "Users\<account>\Config.dat" holds whether the password is
+// Per account, "Users\<account>\Config.dat" in the user's own folder
+// (UserDataFolder, never the shared program folder) holds whether the password is
 // remembered, the password itself (AES, see AES.h), whether the account is
 // a visitor's, and the three chat font strings the room reads through the
 // globals; "lastlogin.dat" names the account last logged in.
@@ -119,7 +120,7 @@ public:
     int32_t ReadPromotionID();
     void OpenRegistration(uint8_t ARegisterType);
 
-    // "Users\<account>\Config.dat" under the program folder, or empty when
+    // "Users\<account>\Config.dat" under the user's folder, or empty when
     // the account text does not make a plain folder name.
     static std::string ConfigFileOf(const std::string& AAccount);
 

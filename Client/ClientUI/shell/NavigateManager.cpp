@@ -262,9 +262,18 @@ void TNavigateManager::ResultReceived(const std::string& ABody, bool ASuccess)
 {
     if (!ASuccess) return;
     try {
-        if (ParseResponse(ABody))
+        // The counts as shown before, to tell whether the page changed them.
+        const auto counts = [this] {
+            std::vector<std::pair<int32_t, int32_t>> out;
+            for (const auto& r : currentItems_) out.emplace_back(r->ItemID, r->Count);
+            return std::make_pair(count_ ? count_->GetCaption() : std::string(), out);
+        };
+        const auto before = counts();
+        if (ParseResponse(ABody)) {
+            const bool first = currentItems_.empty();
             MergeItems();
-        else
+            if (!first && counts() != before && OnCountsChanged) OnCountsChanged();
+        } else
             WriteLog("Navigation list: the page is not a response object; the list is kept");
     } catch (const std::exception& e) {
         WriteLog(std::string("Navigation list: ") + e.what());

@@ -29,6 +29,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class TbsSkinOfficeListBox;
@@ -96,6 +98,9 @@ public:
     const std::vector<std::unique_ptr<TNavigateItemRec>>& CurrentItems() const { return currentItems_; }
     const std::vector<std::unique_ptr<TNavigateItemRec>>& IncomingItems() const { return incomingItems_; }
     TTimer* RefreshTimer() const { return refreshTimer_.get(); }
+    // After a refresh that changed the online counts (not after the first
+    // page): other views of the counts follow.
+    std::function<void()> OnCountsChanged;
     TThrdHTTP* Worker() const { return worker_; }
 
     static constexpr unsigned kRefreshInterval = 30000;

@@ -51,7 +51,7 @@ const std::pair<const char*, const char*> kControls[] = {
     {"vscrollbar", "scrollbar"}, {"bothhscrollbar", "scrollbar"}, {"slider", "slider"}, {"bevel", "bevel"},
     {"listview", "listview"}, {"grid", "grid"}, {"controlbar", "controlbar"}, {"spinedit", "spinedit"},
     {"scrollbox", "scrollbox"}, {"treeview", "treeview"}, {"richedit", "richedit"},
-    {"panel_font", "panel"}, {"panel_gift", "panel"}, {"panel_giftvalue", "panel"}, {"panel_hall_left", "panel"},
+    {"panel_font", "panel"}, {"panel_gift", "expanel"}, {"panel_giftvalue", "panel"}, {"panel_hall_left", "panel"},
     {"panel_hall_top", "panel"}, {"panel_room_left", "panel"}, {"panel_room_left_bottom", "panel"},
     {"panel_user", "panel"}, {"panel_userlist_search", "panel"}, {"conterpanelbg", "panel"},
     {"expanel_av", "expanel"}, {"toolbutton_close", "button"}, {"toolbutton_hall_vip", "button"},
@@ -296,4 +296,28 @@ TEST(ShippedSkins, RoomFrameSkinIsAFrameOfItsOwnColours)
     const int diff = std::abs(int(a & 0xFF) - int(b & 0xFF)) + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) +
                      std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF));
     EXPECT_GT(diff, 50);
+}
+
+// The room's edits open their menus with the room frame's skin: it carries
+// the default skin's menu frame and items, so those menus look like every
+// other menu of the program instead of falling back to the plain look.
+TEST(ShippedSkins, RoomFrameSkinHasTheDefaultMenus)
+{
+    LoadedSkin room("skin2.skn");
+    LoadedSkin main("skin1.skn");
+    ASSERT_FALSE(room.data.Empty);
+    const TbsSkinPicture* frame = room.data.GetActivePicture(room.data.PopupWindow.WindowPictureIndex);
+    ASSERT_NE(frame, nullptr) << "a skinned menu frame";
+    const TbsSkinPicture* mainFrame = main.data.GetActivePicture(main.data.PopupWindow.WindowPictureIndex);
+    ASSERT_NE(mainFrame, nullptr);
+    EXPECT_EQ(Pixels(*frame, {0, 0, frame->Width(), frame->Height()}),
+              Pixels(*mainFrame, {0, 0, mainFrame->Width(), mainFrame->Height()}));
+    const int i = room.data.IndexOfObject("menuitem");
+    ASSERT_GE(i, 0);
+    const auto& item = *room.data.ObjectList[size_t(i)];
+    const TbsSkinPicture* items = room.data.GetActivePicture(item.ActivePictureIndex);
+    ASSERT_TRUE(Inside(item.SkinRect, items));
+    const auto& mainItem = *main.data.ObjectList[size_t(main.data.IndexOfObject("menuitem"))];
+    EXPECT_EQ(Pixels(*items, item.SkinRect),
+              Pixels(*main.data.GetActivePicture(mainItem.ActivePictureIndex), mainItem.SkinRect));
 }

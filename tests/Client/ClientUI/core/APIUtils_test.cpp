@@ -5,6 +5,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -190,11 +191,25 @@ TEST(APIUtils, OpenURLGoesToTheShell)
     EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:8080/help.jsp?a=1&b=房间"}));
 }
 
+// The program folder and the user's data folder (XDG_DATA_HOME) both in a
+// temporary folder, the latter as "data".
 class APIUtilsFiles : public ::testing::Test {
 protected:
-    void SetUp() override { win::SetExeFolderForTests(folder_.Path() + "/"); }
-    void TearDown() override { win::SetExeFolderForTests(""); }
+    void SetUp() override
+    {
+        win::SetExeFolderForTests(folder_.Path() + "/");
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldData_ = old;
+        if (const char* old = std::getenv("HOME")) oldHome_ = old;
+        setenv("XDG_DATA_HOME", (folder_.Path() + "/data").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        win::SetExeFolderForTests("");
+        setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        setenv("HOME", oldHome_.c_str(), 1);
+    }
     TempFolder folder_;
+    std::string oldData_, oldHome_;
 };
 
 TEST_F(APIUtilsFiles, WriteLogAppendsToTheDailyFile)
@@ -202,7 +217,8 @@ TEST_F(APIUtilsFiles, WriteLogAppendsToTheDailyFile)
     WriteLog("第一行", Date(2026, 3, 7, 9, 5, 1));
     WriteLog("second", Date(2027, 3, 7, 23, 59, 59)); // no year in the name: same file
     WriteLog("christmas", Date(2026, 12, 25, 0, 0, 0));
-    const fs::path log = fs::path(folder_.Path()) / "Log";
+    const fs::path log = fs::path(folder_.Path()) / "data" / "quenlo" / "Log";
+    EXPECT_FALSE(fs::exists(fs::path(folder_.Path()) / "Log")) << "not in the program folder";
     EXPECT_EQ(ReadAll(log / "3-7.log"), std::string("[2026-03-07 09:05:01] 第一行\r\n"
                                                     "[2027-03-07 23:59:59] second\r\n"));
     EXPECT_EQ(ReadAll(log / "12-25.log"), "[2026-12-25 00:00:00] christmas\r\n");
@@ -210,15 +226,45 @@ TEST_F(APIUtilsFiles, WriteLogAppendsToTheDailyFile)
 
 TEST_F(APIUtilsFiles, WriteLogSwallowsFailures)
 {
-    // The program folder is gone: nothing is written and nothing is thrown.
-    win::SetExeFolderForTests(folder_.Path() + "/missing/");
+    // The user's folder cannot be made (a file stands in its way): nothing
+    // is written and nothing is thrown.
+    std::ofstream(fs::path(folder_.Path()) / "blocked") << "x";
+    setenv("XDG_DATA_HOME", (folder_.Path() + "/blocked").c_str(), 1);
     EXPECT_NO_THROW(WriteLog("lost", Date(2026, 3, 7, 9, 5, 1)));
-    EXPECT_FALSE(fs::exists(fs::path(folder_.Path()) / "missing"));
+    EXPECT_EQ(ReadAll(fs::path(folder_.Path()) / "blocked"), "x");
     // An existing "log" folder in another letter case is used, not doubled.
-    win::SetExeFolderForTests(folder_.Path() + "/");
-    fs::create_directory(fs::path(folder_.Path()) / "log");
+    setenv("XDG_DATA_HOME", (folder_.Path() + "/data").c_str(), 1);
+    fs::create_directories(fs::path(folder_.Path()) / "data" / "quenlo" / "log");
     WriteLog("x", Date(2026, 1, 2, 3, 4, 5));
-    EXPECT_TRUE(fs::exists(fs::path(folder_.Path()) / "log" / "1-2.log"));
+    EXPECT_TRUE(fs::exists(fs::path(folder_.Path()) / "data" / "quenlo" / "log" / "1-2.log"));
+}
+
+// Each user's files: "$XDG_DATA_HOME/quenlo/", else "~/.local/share/quenlo/"
+// (also for a relative XDG_DATA_HOME), made private; never the program folder.
+TEST_F(APIUtilsFiles, UserDataFolderIsTheUsersOwnAndPrivate)
+{
+    const std::string root = folder_.Path();
+    const struct {
+        const char* data; // XDG_DATA_HOME, nullptr: unset
+        std::string want;
+    } cases[] = {
+        {"/data", root + "/data/quenlo/"},
+        {"/deeper/share/", root + "/deeper/share/quenlo/"},
+        {nullptr, root + "/home/.local/share/quenlo/"},
+        {"relative/share", root + "/home/.local/share/quenlo/"},
+    };
+    setenv("HOME", (root + "/home").c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data ? c.data : "unset");
+        if (!c.data) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", (c.data[0] == '/' ? root + c.data : std::string(c.data)).c_str(), 1);
+        EXPECT_EQ(UserDataFolder(), c.want);
+        struct stat st{};
+        ASSERT_EQ(::stat(c.want.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(UserConfigFile("alice"), root + "/home/.local/share/quenlo/Users\\alice\\Config.dat");
 }
 
 TEST_F(APIUtilsFiles, NetTypeIsCreatedWithZero)

@@ -9,6 +9,7 @@
 #include "platform/components/Bitmap.h"
 #include "platform/components/ImageList.h"
 #include "platform/win/Driver.h"
+#include "platform/win/drivers/headless/Headless.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
@@ -274,6 +275,42 @@ TEST_F(GiftPanelTest, MyGiftTablesAndTotals)
     f->ShowStatistic(&none);
     EXPECT_EQ(f->lvReceiveGift->ItemCount(), 1);
     EXPECT_EQ(f->lvGiveGift->ItemCount(), 0);
+    delete f;
+}
+
+// The user names start at the left of their column, as the gift names do;
+// the figures stay centred.
+TEST_F(GiftPanelTest, MyGiftUserNamesReadFromTheLeft)
+{
+    TGiftStatistic s;
+    s.Add(Rec(1, 10, 3, 2, -20, 50), true);
+    s.Add(Rec(3, 12, 1, 4, -40, 0), false);
+    auto* f = new TfrmMyGift(form);
+    f->ShowStatistic(&s);
+    f->Show();
+    for (TListView* lv : {f->lvReceiveGift, f->lvGiveGift}) {
+        SCOPED_TRACE(lv->GetName());
+        f->pcMyGift->SetActivePage(lv == f->lvReceiveGift ? f->tsReceiveGift : f->tsGiveGift);
+        Pump();
+        const win::Image shot = win::headless::WindowImage(f->Handle());
+        const win::RECT row = lv->Item(0)->DisplayRect(win::LVIR_BOUNDS);
+        // The first inked column of each table column in the first row.
+        const auto firstInk = [&](int AFrom, int ATo) {
+            for (int x = AFrom; x < ATo; ++x)
+                for (int y = row.top + 2; y < row.bottom - 2; ++y) {
+                    const win::POINT p = lv->ClientToScreen({x, y});
+                    const uint32_t c = shot.At(p.x - f->GetLeft(), p.y - f->GetTop()) & 0xFFFFFFu;
+                    if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 128) return x - AFrom;
+                }
+            return -1;
+        };
+        const int nameLeft = row.left, userLeft = nameLeft + lv->Column(0)->GetWidth();
+        const int countLeft = userLeft + lv->Column(1)->GetWidth();
+        const int userInk = firstInk(userLeft + 2, countLeft - 1);
+        ASSERT_GE(userInk, 0) << "the user name is drawn";
+        EXPECT_LE(userInk, firstInk(nameLeft + 2, userLeft - 1) + 2) << "as far left as the gift name";
+        EXPECT_GT(firstInk(countLeft + 2, countLeft + lv->Column(2)->GetWidth() - 1), 10) << "the count stays centred";
+    }
     delete f;
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ChatFormTest::SetUp();
-        std::ofstream(dir.Path() + "Reply.dat") << "[ShortCut]\r\n1=a\r\n2=b\r\n3=c\r\n[Auto]\r\n1=away\r\n";
+        std::ofstream(dir.UserPath() + "Reply.dat") << "[ShortCut]\r\n1=a\r\n2=b\r\n3=c\r\n[Auto]\r\n1=away\r\n";
         reply = std::make_unique<TReply>(0);
         dlg = new TfrmReplyEdit(Application);
         dlg->SetReply(reply.get());
@@ -80,11 +80,11 @@ TEST_F(ReplyEditTest, RowsAreAddedChangedAndDeletedAsAsked)
 
 TEST_F(ReplyEditTest, ConfirmWritesOnlyThisListAndCancelNothing)
 {
-    const std::string before = ReadWholeFile(dir.Path() + "Reply.dat");
+    const std::string before = ReadWholeFile(dir.UserPath() + "Reply.dat");
     answer = "new";
     dlg->btnAddClick(nullptr);
     // Cancel: nothing written.
-    EXPECT_EQ(ReadWholeFile(dir.Path() + "Reply.dat"), before);
+    EXPECT_EQ(ReadWholeFile(dir.UserPath() + "Reply.dat"), before);
 
     dlg->btnConfirmClick(nullptr);
     EXPECT_EQ(dlg->ModalResult, mrOk);

@@ -21,7 +21,7 @@ class ReplyTest : public ::testing::Test {
 protected:
     void SetUp() override { gAppPath = dir.Path(); }
     void TearDown() override { gAppPath.clear(); }
-    std::string File() const { return dir.Path() + "Reply.dat"; }
+    std::string File() const { return dir.UserPath() + "Reply.dat"; }
     void Write(const std::string& text) const
     {
         std::ofstream(File(), std::ios::binary) << text;

@@ -138,10 +138,13 @@ public:
         return room;
     }
     static TframeChatView& ChatOf(TfrmRoom& r) { return *r.frameChatView; }
+    // The shipped skins copied into the program folder; false when the build
+    // has not made them.
     bool CopyShippedSkins()
     {
         return dir.CopyShipped("SkinRes/Default/skin1.skn") && dir.CopyShipped("SkinRes/Default/skin2.skn");
     }
+    // A room entered and shown on the screen.
     TfrmRoom* NewShownRoom()
     {
         TfrmRoom* room = NewRoom();
@@ -624,11 +627,14 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     gifts.AddObject("8", &cheque);
     TGiftPanel& panel = *room->GiftPanel;
     panel.LoadGifts(1, "", "", &gifts, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> toHall; // what the hall's top strip is given
+    room->SetOnMoneyChanged([&](int32_t g, int32_t p) { toHall.emplace_back(g, p); });
     Enter(*room);
     EXPECT_EQ(panel.lbGold->GetCaption(), "500");
     EXPECT_EQ(panel.lbPoints->GetCaption(), "70");
     room->OnMoneyChanged(12, 34);
     EXPECT_EQ(panel.lbGold->GetCaption(), "12");
+    EXPECT_EQ(toHall, (std::vector<std::pair<int32_t, int32_t>>{{500, 70}, {12, 34}}));
 
     AddBob(*room);
     ChatOf(*room).hcvPublic->OnSelectToGift(20002, "bob"); // "选中赠送用户" on a chat link
@@ -965,6 +971,99 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 }
 
 
+// The owner's greeting: the notice that is the room's welcome text shows in
+// the colour set for it in the room settings; another notice stays as sent,
+// and a welcome text without a look is not touched.
+TEST_F(RoomTest, TheWelcomeLineShowsInTheColourSetForIt)
+{
+    TfrmRoom* room = NewShownRoom();
+    TframeChatView& chat = ChatOf(*room);
+    THtmlView* view = chat.hcvPrivate->wb;
+    const auto redInk = [&] {
+        Pump();
+        const win::Image shot = win::headless::WindowImage(room->Handle());
+        int n = 0;
+        for (int y = 0; y < view->GetHeight(); ++y)
+            for (int x = 0; x < view->GetWidth(); ++x) {
+                const win::POINT p = view->ClientToScreen({x, y});
+                const uint32_t v = shot.At(p.x - room->GetLeft(), p.y - room->GetTop());
+                n += ((v >> 16) & 0xFF) > 180 && ((v >> 8) & 0xFF) < 90 && (v & 0xFF) < 90;
+            }
+        return n;
+    };
+    char (&welcome)[501] = room->Engine()->GetRoomNotices()->Texts[0];
+    const struct {
+        const char* stored;
+        const char* line;
+        bool red;
+    } cases[] = {
+        {"欢迎光临本房间{style}font:bold 12pt 宋体;color:#FF0000", "欢迎光临本房间", true},
+        {"欢迎光临本房间{style}font:bold 12pt 宋体;color:#FF0000", "别的通知", false},
+        {"欢迎光临本房间", "欢迎光临本房间", false},
+        {"欢迎\"><b>x{style}font:bold 12pt a\"b;color:#FF0000", "欢迎\"><b>x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        chat.hcvPrivate->Clear();
+        std::snprintf(welcome, sizeof welcome, "%s", c.stored);
+        room->OnChatMessage(c.line, 0, sdk::cmtNotice);
+        EXPECT_EQ(redInk() > 20, c.red);
+    }
+    delete room;
+}
+
+// The gift panel, with the shipped skins: a dark caption strip 21 pixels
+// high across its top with the roll button (a light arrow) at its right end;
+// a click on the button rolls the shelf away.
+TEST_F(RoomTest, TheGiftPanelHasItsCaptionStripAndRollButton)
+{
+    if (!CopyShippedSkins())
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewShownRoom();
+    TGiftPanel& panel = *room->GiftPanel;
+    ASSERT_GT(panel.GetHeight(), 60);
+    const win::Image shot = win::headless::WindowImage(room->Handle());
+    auto at = [&](int x, int y) {
+        const win::POINT p = panel.ClientToScreen({x, y});
+        return shot.At(p.x - room->GetLeft(), p.y - room->GetTop());
+    };
+    auto sum = [](uint32_t v) { return int((v >> 16) & 0xFF) + int((v >> 8) & 0xFF) + int(v & 0xFF); };
+    for (const int y : {3, 10, 18})
+        EXPECT_LT(sum(at(panel.GetWidth() / 2, y)), 3 * 130) << "the strip at row " << y;
+    EXPECT_GT(sum(at(panel.GetWidth() / 2, 30)), 3 * 200) << "the panel's light face below the strip";
+    // The arrow's light strokes in the strip's last 24 columns.
+    int light = 0, lightX = 0, lightY = 0;
+    for (int y = 2; y < 19; ++y)
+        for (int x = panel.GetWidth() - 24; x < panel.GetWidth(); ++x)
+            if (sum(at(x, y)) > 3 * 220) {
+                ++light;
+                lightX = x;
+                lightY = y;
+            }
+    ASSERT_GT(light, 4) << "no roll button";
+    const win::LPARAM pos = win::MAKELPARAM(lightX, lightY);
+    win::SendMessage(panel.Handle(), win::WM_MOUSEMOVE, 0, pos);
+    win::SendMessage(panel.Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, pos);
+    win::SendMessage(panel.Handle(), win::WM_LBUTTONUP, 0, pos);
+    Pump();
+    EXPECT_TRUE(panel.GetRollState());
+    EXPECT_FALSE(panel.pcGift->GetVisible()) << "the shelf is rolled away";
+    // Its place goes to the member list: nothing is left unpainted below it.
+    EXPECT_EQ(panel.GetHeight(), 21);
+    EXPECT_EQ(room->pnlGift->ClientHeight(), 21);
+    const int giftTop = room->pnlGift->GetTop();
+    win::SendMessage(panel.Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, pos);
+    win::SendMessage(panel.Handle(), win::WM_LBUTTONUP, 0, pos);
+    Pump();
+    EXPECT_FALSE(panel.GetRollState());
+    EXPECT_TRUE(panel.pcGift->GetVisible());
+    EXPECT_GT(panel.GetHeight(), 60);
+    EXPECT_LT(room->pnlGift->GetTop(), giftTop) << "the shelf takes its place back";
+    delete room;
+    delete module;    FinalizeResModule();
+}
+
 // The chat bar in the room, with the shipped skins: its last controls stand
 // inside the bar side by side, and the scroll box shows its caption "滚屏"
 // right of its box (the bar is narrower than the chat frame's own width).
@@ -981,6 +1080,26 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     EXPECT_LE(chat.btnAutoReply->GetLeft() + chat.btnAutoReply->GetWidth(), chat.ckScroll->GetLeft());
     EXPECT_LE(chat.cbbNickNameTo->GetLeft() + chat.cbbNickNameTo->GetWidth(), chat.btnAutoReply->GetLeft());
     EXPECT_GE(chat.cbbNickNameTo->GetWidth(), 70) << "room for a nickname";
+    // A four-character nickname shows whole in the chat target box: its last
+    // character adds a whole character's width to the first three.
+    const auto targetInkRight = [&](const char* ANick) {
+        chat.cbbNickNameTo->Items()->Add(ANick);
+        chat.cbbNickNameTo->SetItemIndex(chat.cbbNickNameTo->Items()->Count() - 1);
+        chat.cbbNickNameTo->Repaint();
+        Pump();
+        const win::Image s = win::headless::WindowImage(room->Handle());
+        int right = -1;
+        for (int y = 3; y < chat.cbbNickNameTo->GetHeight() - 3; ++y)
+            for (int x = 0; x < chat.cbbNickNameTo->GetWidth() - 22; ++x) { // left of the drop button
+                const win::POINT p = chat.cbbNickNameTo->ClientToScreen({x, y});
+                const uint32_t v = s.At(p.x - room->GetLeft(), p.y - room->GetTop());
+                if (((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 128) right = std::max(right, x);
+            }
+        return right;
+    };
+    const int two = targetInkRight("好友"), three = targetInkRight("好友小"), four = targetInkRight("好友小明");
+    EXPECT_GE(four - three, three - two) << "the last character is cut";
+    chat.cbbNickNameTo->SetItemIndex(0);
 
     const win::Image shot = win::headless::WindowImage(room->Handle());
     auto darkIn = [&](TControl* c, int x0, int x1) {
@@ -1435,7 +1554,7 @@ TEST_F(RoomTest, WhatTheRoleMayNotUseIsOff)
 TEST_F(RoomTest, AutoReplyIsTickedAndTurnedOffByTheButton)
 {
     setenv("QUENLO_ROOM_ENGINE_LEVEL", "1010", 1);
-    dir.Write("Reply.dat", "[Auto]\n1=first answer\n2=second answer\n");
+    dir.WriteUser("Reply.dat", "[Auto]\n1=first answer\n2=second answer\n");
     const std::string appPath = gAppPath;
     gAppPath = dir.Path();
     TfrmRoom* room = NewRoom("1");

@@ -151,10 +151,10 @@ TEST_F(DownloadFormTest, LayoutStateAndTheTaskGivenToTheService)
 
     f->Show();
     Pump();
-    EXPECT_EQ(Calls(), "AddTask " + std::to_string(f->Handle()) + " update.exe " + folder.Path() +
+    EXPECT_EQ(Calls(), "AddTask " + std::to_string(f->Handle()) + " update.exe " + folder.UserPath() +
                            " http://updates.test/download/update.exe\n");
     EXPECT_EQ(f->TaskID(), 101);
-    EXPECT_EQ(f->UpdateFile(), folder.Path() + "update.exe");
+    EXPECT_EQ(f->UpdateFile(), folder.UserPath() + "update.exe");
     EXPECT_FALSE(f->Finished());
     f->Hide();
     f->Show();
@@ -263,16 +263,16 @@ TEST_F(DownloadFormTest, CompleteRunsTheInstallerOnceAndEndsWithOkWithoutAsking)
     EXPECT_EQ(f->ShowModal(), mrOk);
     EXPECT_TRUE(f->Finished());
     EXPECT_FALSE(f->tmr->GetEnabled());
-    EXPECT_EQ(opened, (std::vector<std::string>{folder.Path() + "update.exe"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{folder.UserPath() + "update.exe"}));
     EXPECT_TRUE(asked.empty()) << "no question after a complete download";
     const std::string calls = Calls();
     EXPECT_EQ(calls.substr(0, 8), "AddTask ");
     EXPECT_NE(calls.find("\nRemoveTask 101\n"), std::string::npos) << "removed after completion too";
 }
 
-TEST_F(DownloadFormTest, OverlongProgramFolderStartsNothingAndReportsAnError)
+TEST_F(DownloadFormTest, OverlongUserFolderStartsNothingAndReportsAnError)
 {
-    gAppPath = "/" + std::string(300, 'q') + "/";
+    setenv("XDG_DATA_HOME", ("/" + std::string(300, 'q')).c_str(), 1); // restored by the program folder
     auto* f = new TfrmDownload(Application);
     Calls();
     answers = {mrOk, mrYes};
@@ -323,8 +323,8 @@ TEST_F(DownloadFormTest, RealServiceFetchesTheInstallerFromTheDemoServiceAndRuns
     EXPECT_EQ(f->lblSize->GetCaption(), "200");
     EXPECT_EQ(f->Gauge->GetValue(), 100);
     EXPECT_EQ(f->ModalResult, mrOk);
-    EXPECT_EQ(opened, (std::vector<std::string>{folder.Path() + "update.exe"}));
-    EXPECT_EQ(std::filesystem::file_size(folder.Path() + "update.exe"), 200000u);
+    EXPECT_EQ(opened, (std::vector<std::string>{folder.UserPath() + "update.exe"}));
+    EXPECT_EQ(std::filesystem::file_size(folder.UserPath() + "update.exe"), 200000u);
     delete f; // removes the finished task and unloads the library
     SetApplication(nullptr);
     srv.Stop();

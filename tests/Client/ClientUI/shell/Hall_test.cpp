@@ -1,5 +1,6 @@
 #include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/shell/ExitMsgForm.h"
+#include "Client/ClientUI/shell/NavigateManager.h"
 #include "Client/ClientUI/shell/HallForm.h"
 #include "Client/ClientUI/shell/HideLogonForm.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
@@ -14,8 +15,10 @@
 #include "support/FormTestKit.h"
 #include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
+#include <unistd.h>
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/windows/bsActiveSkinObject.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "platform/win/Png.h"
@@ -38,6 +41,7 @@ public:
     TCustomForm* RoomForm() override { return this; }
     int32_t RoomID() const override { return roomID; }
     void SetOnMyGift(TMyGiftEvent AEvent) override { hasGiftEvent = static_cast<bool>(AEvent); }
+    void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoney = std::move(AEvent); }
     void AddRoomServer(uint32_t AIP) override { servers.push_back(AIP); }
     void SetReconnectInterval(uint32_t AMs) override { reconnectMs = AMs; }
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword, const std::string&,
@@ -56,6 +60,7 @@ public:
     uint16_t port = 0;
     bool hidden = false;
     bool hasGiftEvent = false;
+    TMoneyEvent onMoney;
     std::vector<uint32_t> servers;
     uint32_t reconnectMs = 0;
 };
@@ -405,6 +410,35 @@ TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
     FinalizeResModule();
 }
 
+// A question is answered or closed: its frame has the close button and no
+// minimise, maximise, roll-up or tray button.
+TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
+{
+    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    auto* exitMsg = new TfrmExitMsg(Application);
+    auto* hidden = new TfrmHideLogon(Application);
+    const std::pair<TForm*, TbsSkinForm*> cases[] = {{exitMsg, exitMsg->SKF}, {hidden, hidden->SKF}};
+    for (const auto& [form, frame] : cases) {
+        SCOPED_TRACE(form->GetName());
+        form->Show();
+        Pump();
+        for (const char* id : {"maxbutton", "minbutton", "rollupbutton", "traybutton", "minimizebutton"}) {
+            const TbsActiveSkinObject* o = frame->FindObject(id);
+            EXPECT_TRUE(!o || !(o->Visible && o->Enabled)) << id; // drawn and live
+        }
+        const TbsActiveSkinObject* close = frame->FindObject("closebutton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->Visible && close->Enabled);
+        form->Hide();
+    }
+    delete hidden;
+    delete exitMsg;
+    delete module;
+    FinalizeResModule();
+}
+
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)
 {
     TfrmHall* hall = MakeHall();
@@ -536,6 +570,61 @@ TEST_F(HallTest, ShowLoggedInFillsTheTopStrip)
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "35");
     hall->Show();
     EXPECT_EQ(Application->Title, "大厅(小明)");
+}
+
+// A gift or an exchange in a room changes the user's money: the hall's top
+// strip shows the room's new figures, not those of the login.
+TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
+{
+    TfrmHall* hall = MakeHall();
+    THallLoginView view;
+    view.GoldText = "5000";
+    view.PointsText = "200";
+    hall->ShowLoggedIn(view);
+    hall->Show();
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    ASSERT_TRUE(Rooms(hall)[0]->onMoney);
+    Rooms(hall)[0]->onMoney(4900, 230);
+    EXPECT_EQ(hall->lbGoldScore->GetCaption(), "4900");
+    EXPECT_EQ(hall->lbGiftScore->GetCaption(), "230");
+}
+
+// The service's room table shows the online counts of the navigation list:
+// a refresh that changes those counts loads the table again, one that
+// changes nothing leaves the page alone.
+TEST_F(HallTest, TheRoomTableFollowsTheRefreshedCounts)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    const auto body = [&] { return hall->wbHall->Document().InnerText(hall->wbHall->Document().Body()); };
+    const auto waitFor = [&](const std::string& AText) {
+        for (int i = 0; i < 400 && body().find(AText) == std::string::npos; ++i) {
+            Pump();
+            usleep(5000);
+        }
+        return body().find(AText) != std::string::npos;
+    };
+    const auto page = [](int ACount) {
+        return "response({\"total\":\"" + std::to_string(ACount) + "\",\"area\":[{\"itemid\":1,\"name\":\"a\","
+               "\"kindid\":0,\"imgid\":1,\"count\":" + std::to_string(ACount) + ",\"url\":\"roomListNew.jsp\"}]})";
+    };
+    TNavigateManager& nav = *hall->Navigator();
+    WriteFile("right.jsp", "<p>room 1001 online 2</p>");
+    hall->wbHall->Navigate("file://" + folder.Path() + "right.jsp");
+    ASSERT_TRUE(waitFor("online 2"));
+    nav.ResultReceived(page(2), true); // the first list
+    WriteFile("right.jsp", "<p>room 1001 online 3</p>");
+    nav.ResultReceived(page(2), true); // the same counts
+    EXPECT_FALSE(waitFor("online 3")) << "reloaded without a change";
+    nav.ResultReceived(page(3), true);
+    EXPECT_TRUE(waitFor("online 3"));
+    EXPECT_EQ(hall->lbCount->GetCaption(), "3");
+
+    for (const char* url : {"http://h/right.jsp", "http://h/roomListNew.jsp?area=1", "http://h/x/right.jsp#top"})
+        EXPECT_TRUE(IsRoomTablePage(url)) << url;
+    for (const char* url : {"http://h/help.jsp", "http://h/right.jsp.bak", "about:blank", ""})
+        EXPECT_FALSE(IsRoomTablePage(url)) << url;
 }
 
 TEST_F(HallTest, NarrowHallKeepsToolButtonsOffTheSearchButton)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Client/ClientUI/shell/LoginExchange.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/core/MD5.h"
 #include "support/ScriptedPeer.h"
 #include "platform/win/Clock.h"
@@ -223,7 +224,7 @@ TEST_F(LoginFixture, FallsBackDownTheListAndLogsIn)
     EXPECT_EQ(w.view.FaceIndex, 1);
     EXPECT_EQ(w.view.GoldText, "5000");
     EXPECT_EQ(w.view.PointsText, "200");
-    EXPECT_EQ(exchange->ConfigFile(), folder + "Users\\10001\\Config.dat");
+    EXPECT_EQ(exchange->ConfigFile(), UserDataFolder() + "Users\\10001\\Config.dat");
     EXPECT_FALSE(exchange->RoomServers().empty());
     EXPECT_EQ(exchange->PasswordMD5(), MD5Hex("demo123"));
 }

@@ -21,10 +21,12 @@
 #include "skin/controls/bsSkinExCtrls.h"
 
 #include "support/ProgramFolder.h"
+#include "support/TempDir.h"
 #include "support/FormTestKit.h"
 
 #include <sys/stat.h>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -77,7 +79,7 @@ protected:
 
     void Account(const std::string& AName, const std::string& AConfig) const
     {
-        pf.Write("Users/" + AName + "/Config.dat", AConfig);
+        pf.WriteUser("Users/" + AName + "/Config.dat", AConfig);
     }
     TfrmLogin* Make()
     {
@@ -103,7 +105,7 @@ protected:
     }
     std::string Ini(const std::string& AFile, const char* ASection, const char* AKey) const
     {
-        return TMemIniFile(pf.Path() + AFile).ReadString(ASection, AKey, "<none>");
+        return TMemIniFile(pf.UserPath() + AFile).ReadString(ASection, AKey, "<none>");
     }
     bool InputsEnabled() const
     {
@@ -153,7 +155,7 @@ TEST_F(LoginFormTest, LayoutAndStartState)
     EXPECT_EQ(login->btnLogin->GetCaption(), "登      录");
     EXPECT_EQ(login->btnRegist->GetCaption(), "注册新帐号");
     EXPECT_EQ(login->edtPassword->GetPasswordKind(), TbsPasswordKind::pkRoundRect);
-    EXPECT_TRUE(win::DirectoryExists(pf.Path() + "Users"));
+    EXPECT_TRUE(win::DirectoryExists(pf.UserPath() + "Users"));
 
     bool visible = false;
     login->SKFActivateCustomObject("closebutton", visible);
@@ -304,9 +306,9 @@ TEST_F(LoginFormTest, LoadsRememberedAccountsAndTheirSettings)
     Account("visitor1", "[user]\ntype=guest\nisp=1\npath=" + Encrypted("v") + "\n");
     Account("carl", "[user]\nisp=1\npath=\n");
     Account("dora", "[user]\nisp=1\npath=not-hex\n");
-    std::filesystem::create_directories(pf.Path() + "Users/nofile");
-    pf.Write("Users/plainfile", "x");
-    pf.Write("lastlogin.dat", "[lastuser]\nuserid=bob\n");
+    std::filesystem::create_directories(pf.UserPath() + "Users/nofile");
+    pf.WriteUser("Users/plainfile", "x");
+    pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=bob\n");
     gRoomFont = "keep";
 
     Make();
@@ -355,7 +357,7 @@ TEST_F(LoginFormTest, FirstAccountWhenTheLastUserIsNotListed)
 {
     Account("alice", "[user]\n");
     Account("bob", "[user]\n");
-    pf.Write("lastlogin.dat", "[lastuser]\nuserid=gone\n");
+    pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=gone\n");
     Make();
     EXPECT_EQ(login->AccountText(), "alice");
 }
@@ -368,7 +370,7 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     login->ckNotepwd->SetChecked(true);
     login->SaveSettings();
 
-    const std::string config = ReadWholeFile(pf.Path() + "Users/carol/Config.dat");
+    const std::string config = ReadWholeFile(pf.UserPath() + "Users/carol/Config.dat");
     EXPECT_NE(config.find("[font]"), std::string::npos) << config;
     EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), kDefaultFontText);
     EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "notifyfont"), kDefaultFontText);
@@ -379,9 +381,9 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     EXPECT_EQ(Ini("lastlogin.dat", "lastuser", "userid"), "carol");
     // The remembered password is the user's alone, in a folder of the user's alone.
     struct stat st{};
-    ASSERT_EQ(::stat((pf.Path() + "Users/carol/Config.dat").c_str(), &st), 0);
+    ASSERT_EQ(::stat((pf.UserPath() + "Users/carol/Config.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat((pf.Path() + "Users/carol").c_str(), &st), 0);
+    ASSERT_EQ(::stat((pf.UserPath() + "Users/carol").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     delete login;
 
@@ -391,7 +393,7 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     EXPECT_TRUE(login->ckNotepwd->GetChecked());
 
     // Not remembered any more; the fonts the room wrote stay.
-    TIniFile(pf.Path() + "Users/carol/Config.dat").WriteString("Font", "roomfont", "Arial,10,0,0,0,0");
+    TIniFile(pf.UserPath() + "Users/carol/Config.dat").WriteString("Font", "roomfont", "Arial,10,0,0,0,0");
     login->ckNotepwd->SetChecked(false);
     login->SaveSettings();
     EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "path"), "");
@@ -407,12 +409,62 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     EXPECT_EQ(login->cbbUserID->Items()->Count(), 0);
 }
 
+// Every file below a folder with its bytes, to see that nothing changed;
+// not the fixture's stand-in of the registry, which it keeps there.
+std::map<std::string, std::string> FilesBelow(const std::string& AFolder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(AFolder))
+        if (e.path().filename().string().rfind("registry.ini", 0) != 0)
+            out[e.path().string()] = e.is_regular_file() ? ReadWholeFile(e.path()) : "<folder>";
+    return out;
+}
+
+TEST_F(LoginFormTest, TwoUsersOfOneProgramFolderSeeOnlyTheirOwnRememberedAccount)
+{
+    const std::string firstHome = std::getenv("XDG_DATA_HOME");
+    testutil::TempDir secondHome;
+    const auto programBefore = FilesBelow(pf.Path());
+    const auto signIn = [&](const char* AAccount, const char* APassword) {
+        Make();
+        login->cbbUserID->SetText(AAccount);
+        login->edtPassword->SetText(APassword);
+        login->ckNotepwd->SetChecked(true);
+        login->SaveSettings();
+        delete login;
+    };
+
+    signIn("alice", "alice-pw");
+    // A second person on the same machine starts the same program.
+    setenv("XDG_DATA_HOME", secondHome.Path().c_str(), 1);
+    Make();
+    EXPECT_EQ(login->cbbUserID->Items()->Count(), 0);
+    EXPECT_EQ(login->AccountText(), "");
+    EXPECT_EQ(login->PasswordText(), "");
+    delete login;
+    signIn("bob", "bob-pw");
+    Make();
+    ASSERT_EQ(login->cbbUserID->Items()->Count(), 1);
+    EXPECT_EQ(login->AccountText(), "bob");
+    EXPECT_EQ(login->PasswordText(), "bob-pw");
+    delete login;
+
+    // The first person's start is as they left it.
+    setenv("XDG_DATA_HOME", firstHome.c_str(), 1);
+    Make();
+    ASSERT_EQ(login->cbbUserID->Items()->Count(), 1);
+    EXPECT_EQ(login->AccountText(), "alice");
+    EXPECT_EQ(login->PasswordText(), "alice-pw");
+    EXPECT_TRUE(std::filesystem::exists(secondHome.Path() + "quenlo/Users/bob/Config.dat"));
+    EXPECT_EQ(FilesBelow(pf.Path()), programBefore) << "the program folder is only read";
+}
+
 TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
 {
     // Files that "Users\..\Config.dat" and "Users\.\Config.dat" would name.
     const std::string outside = "[user]\nisp=0\n";
-    pf.Write("Config.dat", outside);
-    pf.Write("Users/Config.dat", outside);
+    pf.WriteUser("Config.dat", outside);
+    pf.WriteUser("Users/Config.dat", outside);
     Make();
     // A name nobody else keeps in the temporary folder, two levels up.
     for (const char* acc : {"..", ".", "a\\..\\..\\quenlo-escaped", "../quenlo-escaped", "c:x"}) {
@@ -424,13 +476,13 @@ TEST_F(LoginFormTest, AccountTextsThatAreNoFolderNameStayOutOfTheProgramFolder)
         login->cbbUserIDChange(login->cbbUserID);
         EXPECT_EQ(Ini("lastlogin.dat", "lastuser", "userid"), acc);
     }
-    EXPECT_EQ(ReadWholeFile(pf.Path() + "Config.dat"), outside);
-    EXPECT_EQ(ReadWholeFile(pf.Path() + "Users/Config.dat"), outside);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pf.Path()).parent_path().parent_path() / "quenlo-escaped"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pf.Path() + "Users"),
+    EXPECT_EQ(ReadWholeFile(pf.UserPath() + "Config.dat"), outside);
+    EXPECT_EQ(ReadWholeFile(pf.UserPath() + "Users/Config.dat"), outside);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pf.UserPath()).parent_path().parent_path() / "quenlo-escaped"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pf.UserPath() + "Users"),
                             std::filesystem::directory_iterator{}),
               1);
-    EXPECT_EQ(TfrmLogin::ConfigFileOf("乗"), pf.Path() + "Users\\乗\\Config.dat"); // trail byte 0x5C
+    EXPECT_EQ(TfrmLogin::ConfigFileOf("乗"), pf.UserPath() + "Users\\乗\\Config.dat"); // trail byte 0x5C
 }
 
 // ---------------------------------------------------------------- outcomes
@@ -454,8 +506,8 @@ TEST_F(LoginFormTest, LoginOutcomes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(pf.Path() + "Users");
-        std::filesystem::remove(pf.Path() + "lastlogin.dat");
+        std::filesystem::remove_all(pf.UserPath() + "Users");
+        std::filesystem::remove(pf.UserPath() + "lastlogin.dat");
         boxes.clear();
         hall = FakeHall{};
         hall.allow = c.allow;
@@ -474,7 +526,7 @@ TEST_F(LoginFormTest, LoginOutcomes)
             EXPECT_EQ(hall.checked, std::vector<std::string>{"Demo "}); // letter for letter
         }
         EXPECT_EQ(gLoginAccount, c.saved ? "Demo " : "");
-        EXPECT_EQ(win::FileExists(pf.Path() + "Users\\Demo\\Config.dat"), c.saved);
+        EXPECT_EQ(win::FileExists(pf.UserPath() + "Users\\Demo\\Config.dat"), c.saved);
         if (!c.allow) {
             EXPECT_TRUE(InputsEnabled());
         }

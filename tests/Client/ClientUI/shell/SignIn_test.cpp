@@ -134,8 +134,8 @@ TEST_F(SignInTest, AWrongPasswordIsRefusedThenTheIdSignsInAndTheHallIsFilled)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("|登录失败"), std::string::npos) << boxes[0];
     EXPECT_EQ(gLoginAccount, "") << "cleared at the stop";
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "Users/10001/Config.dat"));
-    EXPECT_EQ(ReadWholeFile(dir.Path() + "lastlogin.dat").find("10001") != std::string::npos, true);
+    EXPECT_TRUE(std::filesystem::exists(dir.UserPath() + "Users/10001/Config.dat"));
+    EXPECT_EQ(ReadWholeFile(dir.UserPath() + "lastlogin.dat").find("10001") != std::string::npos, true);
 }
 
 TEST_F(SignInTest, ASecondCopyOfTheSameAccountIsRefusedByNameUntilTheFirstLetsGo)
