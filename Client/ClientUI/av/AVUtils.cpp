@@ -1,5 +1,6 @@
 #include "Client/ClientUI/av/AVUtils.h"
 
+#include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/IniFiles.h"
 #include "platform/components/Registry.h"
@@ -12,7 +13,7 @@ namespace {
 
 void WriteSetting(const char* AKey, int32_t AValue)
 {
-    TIniFile ini(gAppPath + "AVSet.ini");
+    TIniFile ini(UserDataFolder() + "AVSet.ini"); // the user's own choices
     ini.WriteInteger("AVSet", AKey, AValue);
 }
 

@@ -1,5 +1,7 @@
 #include "Client/ClientUI/av/frameAVShow.h"
 
+#include "Client/ClientUI/core/APIUtils.h"
+
 #include "Client/ClientUI/core/ResDLL.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Image.h"
@@ -358,7 +360,8 @@ void TframeAVShow::btnZoomInClick()
 
 void TframeAVShow::btnCaptureVideoClick()
 {
-    const std::string folder = gAppPath + "Users\\" + gLoginAccount + "\\capture";
+    // In the user's own folder: the program folder is shared and only read.
+    const std::string folder = UserDataFolder() + "Users\\" + gLoginAccount + "\\capture";
     if (!win::DirectoryExists(folder))
         win::CreateDir(folder); // one level; a missing user folder makes the save fail
     auto pathOf = [&] {

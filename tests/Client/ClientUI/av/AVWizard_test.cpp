@@ -3,6 +3,7 @@
 // the meter and the camera preview show, what the mixer and the stored
 // files end up holding.
 #include "Client/ClientUI/av/AVWizard.h"
+#include "Client/ClientUI/core/APIUtils.h"
 
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/AVUtils.h"
@@ -127,7 +128,7 @@ struct WizardTest : FormTest {
     }
     std::string Ini(const char* key)
     {
-        TIniFile ini(dir.Path() + "AVSet.ini");
+        TIniFile ini(UserDataFolder() + "AVSet.ini");
         return ini.ReadString("AVSet", key, "missing");
     }
     // A volume of the virtual mixer's device 0 by control id.

@@ -2,6 +2,7 @@
 // start and stop, the switches, the first picture, snapshots, gifts, the
 // context menu and a floating frame's close and drag.
 #include "Client/ClientUI/av/frameAVShow.h"
+#include "Client/ClientUI/core/APIUtils.h"
 
 #include "Client/ClientUI/core/ResDLL.h"
 #include "Client/ClientUI/core/ResModule.h"
@@ -200,11 +201,16 @@ TEST_F(FrameTest, StopReturnsToIdleAndAFirstPictureAnnouncedBeforeItShowsNothing
 
 TEST_F(FrameTest, SnapshotsTakeTheNextFreeNumberAndReportOnlyWhatWasSaved)
 {
-    const std::string root = testing::TempDir() + "avframe/";
-    std::filesystem::remove_all(root);
+    // Snapshots go to the user's own folder.
+    const std::string home = testing::TempDir() + "avframe/";
+    std::filesystem::remove_all(home);
+    const char* oldHome = std::getenv("XDG_DATA_HOME");
+    const std::string keepHome = oldHome ? oldHome : "";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string root = UserDataFolder();
+    ASSERT_EQ(root, home + "quenlo/");
     std::filesystem::create_directories(root + "Users/alice/capture");
-    const std::string oldApp = gAppPath, oldAccount = gLoginAccount;
-    gAppPath = root;
+    const std::string oldAccount = gLoginAccount;
     gLoginAccount = "alice";
     ASSERT_TRUE(WriteFileAtomic(root + "Users/alice/capture/12345001.bmp", "x"));
     std::vector<std::string> saved;
@@ -231,8 +237,9 @@ TEST_F(FrameTest, SnapshotsTakeTheNextFreeNumberAndReportOnlyWhatWasSaved)
     Click(frame->btnCaptureVideo, {5, 5});
     EXPECT_FALSE(DirectoryExists(root + "Users/nobody"));
     EXPECT_EQ(saved.size(), 3u);
-    gAppPath = oldApp;
     gLoginAccount = oldAccount;
+    if (oldHome) ::setenv("XDG_DATA_HOME", keepHome.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(FrameTest, GiftButtonsAndMenuItemsNameTheShownUser)
