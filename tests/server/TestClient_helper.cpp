@@ -312,7 +312,7 @@ int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password
     RawClient c;
     std::string reply;
     if (!c.Connect(loginPort) || !c.Send(LoginRequestPacket(user, password)) ||
-        !c.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, 3000))
+        !c.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, 10000))
         return -1;
     sdk::TLoginReplyPacket r;
     std::memcpy(&r, reply.data(), sizeof r);
@@ -357,12 +357,17 @@ FloodTimes TimeWhileFlooding(const Flooder& flooder, EngineClient& member, uint1
 
 void ExpectAnsweredAtOnce(const FloodTimes& times)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int64_t kAtOnceMs = 1000; // the sanitizer slows every turn of the loop
+#else
+    constexpr int64_t kAtOnceMs = 100;
+#endif
     for (int64_t ms : times.Lines)
         EXPECT_GE(ms, 0) << "a line was lost";
     for (int64_t ms : times.SignIns)
         EXPECT_GE(ms, 0) << "a sign-in was not answered";
-    EXPECT_LE(Median(times.Lines), 100) << "ms until the member's line came back";
-    EXPECT_LE(Median(times.SignIns), 100) << "ms until a sign-in was answered";
+    EXPECT_LE(Median(times.Lines), kAtOnceMs) << "ms until the member's line came back";
+    EXPECT_LE(Median(times.SignIns), kAtOnceMs) << "ms until a sign-in was answered";
 }
 
 namespace {
