@@ -24,6 +24,19 @@
 
 namespace {
 
+// The list view's skinned bar at the form's right, and the form shown and painted.
+TbsSkinScrollBar* ShowWithBar(TForm* form, TbsSkinListView* lv)
+{
+    auto* bar = new TbsSkinScrollBar(form);
+    bar->SetParent(form);
+    bar->SetKind(TScrollBarKind::sbVertical);
+    bar->SetBounds(380, 0, 19, 600);
+    lv->SetVScrollBar(bar);
+    form->Show();
+    win::PaintAllNow();
+    return bar;
+}
+
 struct Fixture {
     TForm* form = nullptr;
     TbsSkinListView* lv = nullptr;
@@ -47,13 +60,7 @@ struct Fixture {
             it->SubItems()->Add(std::to_string(10000 + i));
             it->SubItems()->Add(i % 3 ? "guest" : "member");
         }
-        bar = new TbsSkinScrollBar(form);
-        bar->SetParent(form);
-        bar->SetKind(TScrollBarKind::sbVertical);
-        bar->SetBounds(380, 0, 19, 600);
-        lv->SetVScrollBar(bar);
-        form->Show();
-        win::PaintAllNow();
+        bar = ShowWithBar(form, lv);
         const char* bin = std::getenv("QUENLO_BIN_DIR");
         stored.LoadFromCompressedFile(std::string(bin && *bin ? bin : "bin") + "/SkinRes/Default/skin1.skn");
         skin.LoadStoredSkin(stored);
@@ -139,13 +146,7 @@ struct IconFixture {
             it->SetCaption("gift" + std::to_string(i % 100));
             it->SetImageIndex(i % 8);
         }
-        bar = new TbsSkinScrollBar(form);
-        bar->SetParent(form);
-        bar->SetKind(TScrollBarKind::sbVertical);
-        bar->SetBounds(380, 0, 19, 600);
-        lv->SetVScrollBar(bar);
-        form->Show();
-        win::PaintAllNow();
+        bar = ShowWithBar(form, lv);
         lv->Item(5)->SetSelected(true);
     }
 };

@@ -80,6 +80,26 @@ std::string VersionRequest()
     return std::string(reinterpret_cast<const char*>(&p), sizeof p);
 }
 
+// A member entering room 1001 on a connection of its own, with a receive
+// window of `rcvbuf` bytes (0: the system's); -1 when that fails.
+int EnterOnOwnSocket(uint16_t port, int user, int rcvbuf = 0)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (rcvbuf)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !crowd::SendAll(fd, crowd::EnterFrame(user))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 TEST(HostileClients, IdleConnectionsTimeOutButMembersStay)
@@ -126,16 +146,8 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
     // Members that enter and then never read, with small receive windows.
     std::vector<int> hostile;
     for (int i = 3; i < kHostile + 3; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int small = 4096;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_TRUE(crowd::SendAll(fd, crowd::EnterFrame(i)));
-        hostile.push_back(fd);
+        hostile.push_back(EnterOnOwnSocket(port, i, 4096));
+        ASSERT_GE(hostile.back(), 0);
     }
     while (srv.MemberCount(1001) < kHostile + 2)
         usleep(10000);
@@ -381,21 +393,11 @@ TEST(HostileClients, AtTheTotalOutputCapOnlyTheClientsFurthestBehindAreDropped)
     o.Log = log.Sink();
     ASSERT_TRUE(srv.Start(o));
     const uint16_t port = srv.RoomPorts().at(0);
-    auto connectAs = [&](int user, int rcvbuf) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (rcvbuf)
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_TRUE(crowd::SendAll(fd, crowd::EnterFrame(user)));
-        return fd;
-    };
     // Members 1 and 2 read all the time, on threads of their own; 1 talks.
     std::atomic<bool> stop{false};
-    const int talker = connectAs(1, 0), listener = connectAs(2, 0);
+    const int talker = EnterOnOwnSocket(port, 1), listener = EnterOnOwnSocket(port, 2);
+    ASSERT_GE(talker, 0);
+    ASSERT_GE(listener, 0);
     std::vector<std::thread> drains;
     for (int fd : {talker, listener})
         drains.emplace_back([fd, &stop] {
@@ -407,8 +409,10 @@ TEST(HostileClients, AtTheTotalOutputCapOnlyTheClientsFurthestBehindAreDropped)
             }
         });
     std::vector<int> stalled;
-    for (int i = 3; i < kStalled + 3; ++i)
-        stalled.push_back(connectAs(i, 4096));
+    for (int i = 3; i < kStalled + 3; ++i) {
+        stalled.push_back(EnterOnOwnSocket(port, i, 4096));
+        ASSERT_GE(stalled.back(), 0);
+    }
     while (srv.MemberCount(1001) < kStalled + 2)
         usleep(10000);
     const std::string text(1000, 'x');

@@ -68,6 +68,22 @@ public:
         return Add(std::move(d));
     }
 
+    // The list view on white with black text ("listview") and its rows
+    // ("listbox"): the selection from face 1, the focus from face 2.
+    void AddListViewRows()
+    {
+        auto view = std::make_unique<TbsDataSkinListView>("listview");
+        view->BGColor = 0x00FFFFFF;
+        view->FontColor = 0;
+        Add(std::move(view));
+        auto item = std::make_unique<TbsDataSkinListBox>("listbox");
+        item->PictureIndex = 0;
+        item->ActiveItemRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
+        item->FocusItemRect = {2 * kFaceW, 0, 3 * kFaceW, kFaceH};
+        item->ItemTextRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
+        Add(std::move(item));
+    }
+
     // A nine-part button element named name with the five faces.
     TbsDataSkinButtonControl& AddButton(const std::string& name)
     {

@@ -113,16 +113,7 @@ TEST_F(TbsSkinListViewTest, BarsFollowTheListAndMoveIt)
 TEST_F(TbsSkinListViewTest, SelectedRowAndLinesComeFromTheSkin)
 {
     CodedSkin skin;
-    auto view = std::make_unique<TbsDataSkinListView>("listview");
-    view->BGColor = 0x00FFFFFF;
-    view->FontColor = 0;
-    skin.Add(std::move(view));
-    auto item = std::make_unique<TbsDataSkinListBox>("listbox");
-    item->PictureIndex = 0;
-    item->ActiveItemRect = {kFaceW, 0, 2 * kFaceW, kFaceH};
-    item->FocusItemRect = {2 * kFaceW, 0, 3 * kFaceW, kFaceH};
-    item->ItemTextRect = {kBorder, kBorder, kFaceW - kBorder, kFaceH - kBorder};
-    skin.Add(std::move(item));
+    skin.AddListViewRows();
     lv->SetRowSelect(true);
     lv->SetDrawSkin(true);
     lv->SetDrawSkinLines(true);
