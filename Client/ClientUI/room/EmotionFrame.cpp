@@ -1,5 +1,7 @@
 #include "Client/ClientUI/room/EmotionFrame.h"
 
+#include "Client/ClientUI/room/DravikHintWindow.h"
+
 #include "Client/ClientUI/core/APIUtils.h"
 #include "platform/components/CustomControl.h"
 #include "platform/components/HintWindow.h"
@@ -56,7 +58,7 @@ TframeEmotion::TframeEmotion(TComponent* owner) : TFrame(owner)
 {
     SetBounds(0, 0, 464, 223);
     BuildEmotionFrameLayout(*this);
-    hint_ = new THintWindow(this);
+    hint_ = new TDravik_HintWindow(this); // 9-point Song, as the room's lists
 }
 
 TframeEmotion::~TframeEmotion() = default;
@@ -197,13 +199,10 @@ void TframeEmotion::UpdatePreview()
     if (!hint.empty()) {
         POINT p{};
         GetCursorPos(&p);
-        p.y += GetCursorHeight();
-        // Sized by the hint window itself, with the font it draws in.
-        RECT rc = hint_->CalcHintRect(GetSystemMetrics(SM_CXSCREEN), hint);
-        OffsetRect(&rc, p.x, p.y);
-        hint_->ActivateHint(rc, hint);
-    } else if (hint_->HandleAllocated()) {
-        hint_->ReleaseHandle();
+        // Below the cursor, sized by the hint window with the font it draws in.
+        hint_->ShowAt(p.x, p.y, hint);
+    } else {
+        hint_->HideHint();
     }
 }
 
@@ -211,13 +210,10 @@ void TframeEmotion::HidePreview()
 {
     previewIndex_ = -1;
     pnlPreview->SetVisible(false);
-    if (hint_->HandleAllocated()) hint_->ReleaseHandle();
+    hint_->HideHint();
 }
 
-void TframeEmotion::pbImgsMouseLeave(TObject*)
-{
-    if (hint_->HandleAllocated()) hint_->ReleaseHandle();
-}
+void TframeEmotion::pbImgsMouseLeave(TObject*) { hint_->HideHint(); }
 
 void TframeEmotion::pbImgsClick(TObject*)
 {

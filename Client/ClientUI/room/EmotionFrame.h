@@ -24,7 +24,7 @@ class TLabel;
 class TPanel;
 class TImage;
 class TCustomControl;
-class THintWindow;
+class TDravik_HintWindow;
 
 using TSelectEmotionEvent = std::function<void(const std::string& AFileName, const std::string& AGroup)>;
 
@@ -65,7 +65,7 @@ public:
     const TEmotionRec& Record(int i) const { return records_.at(static_cast<size_t>(i)); }
     bool HasThumbnail(int i) const;
     bool HintShowing() const;
-    THintWindow* HintWindow() const { return hint_; }
+    TDravik_HintWindow* HintWindow() const { return hint_; }
 
     void btnPriorClick(TObject* Sender);
     void btnNextClick(TObject* Sender);
@@ -85,7 +85,7 @@ private:
     int page_ = 0;
     int hoverIndex_ = -1;
     int previewIndex_ = -1;
-    THintWindow* hint_ = nullptr;
+    TDravik_HintWindow* hint_ = nullptr;
 };
 
 // Builds the frame's controls (EmotionLayout.cpp).

@@ -2,6 +2,7 @@
 // the headless display with a catalogue built in the test.
 
 #include "Client/ClientUI/room/EmotionForm.h"
+#include "Client/ClientUI/room/DravikHintWindow.h"
 
 #include "Client/ClientUI/core/EmotionManager.h"
 #include "support/ProgramFolder.h"
@@ -193,6 +194,9 @@ TEST_F(EmotionTest, TheHintShowsTheWholeName)
     ASSERT_TRUE(g->HintShowing());
     THintWindow* hint = g->HintWindow();
     EXPECT_EQ(hint->GetText(), name);
+    EXPECT_STREQ(hint->ClassName(), "TDravik_HintWindow");
+    EXPECT_EQ(hint->Font()->GetName(), "宋体");
+    EXPECT_EQ(hint->Font()->GetSize(), 9);
     const RECT need = hint->CalcHintRect(1000, name);
     EXPECT_EQ(hint->GetWidth(), need.right - need.left);
     EXPECT_EQ(hint->GetHeight(), need.bottom - need.top);
