@@ -66,9 +66,11 @@ int main(int argc, char** argv)
     chat->SelectChatTarget(1002, "阿红");
     chat->pnlTop->SetTipHtml("<MARQUEE scrollamount=2 scrolldelay=90>本房间今晚八点有精彩演出，欢迎大家捧场！"
                              "</MARQUEE>");
-    chat->OnSendChat = [&](int32_t, const std::string& nick, bool, bool, const std::string& html) {
-        std::printf("send to %s: %s\n", nick.c_str(), html.c_str());
+    // No room behind the demo: every line goes out.
+    chat->OnSendChat = [&](const TChatLine& line) {
+        std::printf("send to %s: %s\n", line.NickNameTo.c_str(), line.Html.c_str());
         std::fflush(stdout);
+        return TSendResult{};
     };
     chat->btnSelectEmotion->OnClick = [&](TObject*) {
         TfrmEmotion* p = EnsureEmotionPicker();

@@ -199,7 +199,9 @@ void BuildChatViewLayout(TframeChatView& F)
     F.btnSendMsg->SetCaption("发送");
     F.hceChat = Place<THtmlChatEdit>(&F, F.pnlBottom, "hceChat", 0, 0, 100, 60);
     F.hceChat->SetAlign(TAlign::alClient);
-    F.hceChat->MaxLength = 700;
+    // The room's session holds the line's limit; Enter leaves it to the session.
+    F.hceChat->MaxLength = TRoomSession::kMaxLineBytes;
+    F.hceChat->LengthOnEnter = false;
 
     // Menus.
     F.popClear = Menu(&F, "popClear");

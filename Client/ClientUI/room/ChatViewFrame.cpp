@@ -5,6 +5,7 @@
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/components/Strings.h"
@@ -119,35 +120,53 @@ void TframeChatView::cbbNickNameToChange(TObject*)
     }
 }
 
-void TframeChatView::btnSendMsgClick(TObject*)
+void TframeChatView::btnSendMsgClick(TObject* Sender)
 {
-    // With no target the text is refused; it stays in the input.
-    if (TargetID < 0) {
-        AddSystemMessage("请选择聊天对象！");
-        return;
-    }
+    // Read without emptying: a refused line stays in the input.
     std::string text;
-    hceChat->ReadChatInfo(text);
-    if (text.empty()) Popup(popShortCutReply);
-    else SendChat(text);
+    hceChat->PeekChatInfo(text);
+    SendChat(text, Sender == hceChat, hceChat->GetTextLength());
 }
 
-void TframeChatView::SendChat(const std::string& AText)
+void TframeChatView::SendChat(const std::string& AText, bool AByEnter, int32_t ALength)
 {
-    if (AText.empty()) return;
-    if (TargetID < 0) {
-        AddSystemMessage("请选择聊天对象！");
+    if (!OnSendChat) return;
+    TChatLine line;
+    line.UserIDTo = TargetID;
+    line.NickNameTo = TargetNick;
+    line.Whisper = ckStealthily->GetChecked() && TargetID > 0;
+    line.Html = AText;
+    line.Length = ALength >= 0 ? ALength : static_cast<int32_t>(AText.size());
+    line.ByEnter = AByEnter;
+    const TSendResult r = OnSendChat(line);
+    if (r.Refusal == TSendRefusal::Empty) {
+        Popup(popShortCutReply);
         return;
     }
-    const bool whisper = ckStealthily->GetChecked() && TargetID > 0;
-    hcvPrivate->AppendHtml(FormatOwnMessageLine(Context(), TargetID, TargetNick, whisper, AText));
+    if (!r.Sent()) return;
+    hceChat->Clear();
+    hcvPrivate->AppendHtml(FormatOwnMessageLine(Context(), TargetID, TargetNick, line.Whisper, AText));
     hceChat->FocusEditor();
-    if (OnSendChat) OnSendChat(TargetID, TargetNick, whisper, false, AText);
 }
 
 void TframeChatView::SendText(const std::string& AHtml)
 {
-    if (!AHtml.empty() && OnSendChat) OnSendChat(TargetID, TargetNick, false, false, AHtml);
+    if (AHtml.empty() || !OnSendChat) return;
+    TChatLine line;
+    line.UserIDTo = TargetID;
+    line.NickNameTo = TargetNick;
+    line.Html = AHtml;
+    line.Bare = true;
+    OnSendChat(line);
+}
+
+void TframeChatView::ShowRefusal(const TSendResult& AResult)
+{
+    if (AResult.Reason.empty()) return;
+    if (AResult.BoxCaption.empty())
+        AddSystemMessage(AResult.Reason);
+    else
+        MessageBox(AResult.Reason, AResult.BoxCaption, MB_OK | (AResult.Warning ? MB_ICONWARNING : MB_ICONERROR));
 }
 
 void TframeChatView::AddSystemMessage(const std::string& AText)

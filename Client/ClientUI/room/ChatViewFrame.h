@@ -8,17 +8,21 @@
 //   - lines in: hcvPublic->AppendHtml / hcvPrivate->AppendHtml, AddSystemMessage,
 //     pnlTop->SetTipHtml;
 //   - targets: SelectChatTarget, RenameChatTarget, RemoveChatTarget;
-//   - lines out: OnSendChat (target id and nickname, whisper, auto reply,
-//     wire text), raised by SendChat (the send button, Enter in the input)
-//     and SendText (coloured words, no echo);
+//   - lines out: OnSendChat, raised once per line by the send button and
+//     Enter in the input (SendChat) and by SendText (coloured words, bare).
+//     It answers whether the line went out (the room's session applies the
+//     send rules and tells the user why not); only a sent line is echoed and
+//     leaves the input, an empty one opens the quick phrases;
 //   - LoadFont (the saved chat font) and OnChangeFont (a new one to save).
 // The room may re-bind the buttons it handles itself (emoticon, dice,
-// coloured words, favourites, auto reply, send) after creating the frame.
+// coloured words, favourites, auto reply) after creating the frame; Enter and
+// the send button stay the frame's.
 //
-// Sending without a target keeps the typed text in the input: the target is
-// checked before the input is read.
+// A refused line keeps the typed text in the input: the input is read without
+// emptying it until the line is sent.
 
 #include "Client/ClientUI/room/ChatText.h"
+#include "Client/ClientUI/room/RoomSession.h"
 #include "platform/components/Form.h"
 #include "platform/components/Graphics.h"
 
@@ -39,8 +43,7 @@ class TbsSkinComboBox;
 class TPopupMenu;
 class TMenuItem;
 
-using TSendChatEvent = std::function<void(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily,
-                                          bool AIsAutoReply, const std::string& AHtml)>;
+using TSendChatEvent = std::function<TSendResult(const TChatLine& ALine)>;
 using TOnChangeFont = std::function<void(const std::string& Astr)>;
 
 class TframeChatView : public TFrame {
@@ -110,9 +113,13 @@ public:
     void RenameChatTarget(int32_t AUserID, const std::string& ANickName);
     void RemoveChatTarget(int32_t AUserID);
     void LoadFont(const std::string& AFontString);
-    void SendChat(const std::string& AText);
+    // Sends a line of chat wire text to the chosen target; ALength is the
+    // input's count of it (-1: the text's own size).
+    void SendChat(const std::string& AText, bool AByEnter = false, int32_t ALength = -1);
     void SendText(const std::string& AHtml);
     void AddSystemMessage(const std::string& AText);
+    // A refused line's reason: a notice in the private view, or a box.
+    void ShowRefusal(const TSendResult& AResult);
     using TFrame::FontChanged; // the control's own font notice stays reachable
     void FontChanged(TFont* AFont, const std::string& AFontString);
 

@@ -86,10 +86,11 @@ void THtmlChatEdit::GetChatText(std::string& AText)
 
 void THtmlChatEdit::ReadChatInfo(std::string& AText)
 {
-    const std::string html = OuterHtml();
+    PeekChatInfo(AText);
     Clear();
-    AText = ReadChatInfoFromHtml(html, FontStyle);
 }
+
+void THtmlChatEdit::PeekChatInfo(std::string& AText) { AText = ReadChatInfoFromHtml(OuterHtml(), FontStyle); }
 
 int32_t THtmlChatEdit::GetTextLength() { return static_cast<int32_t>(ExtractChatText(OuterHtml()).size()); }
 
@@ -201,7 +202,7 @@ void THtmlChatEdit::EnterPressed()
 {
     if (!OnEnterChat) return;
     const int32_t len = GetTextLength();
-    if (len > MaxLength) MessageBox("您输入的字数超过最大字符限制！", "提示", MB_OK | MB_ICONWARNING);
+    if (LengthOnEnter && len > MaxLength) MessageBox("您输入的字数超过最大字符限制！", "提示", MB_OK | MB_ICONWARNING);
     else if (len > 0) OnEnterChat(this);
 }
 

@@ -4,7 +4,8 @@
 // leaves as the chat wire text (ReadChatInfo), read from the document's
 // outer HTML by the chat-text routines.
 //
-// Enter never makes a new line: it checks the length and raises OnEnterChat.
+// Enter never makes a new line: it checks the length (unless LengthOnEnter is
+// off: the owner checks it) and raises OnEnterChat.
 // Paste takes at most 2048 bytes of clipboard text (cut on a character
 // boundary) as HTML, as the edit menu and Ctrl+V promise; formatting is not
 // kept (one body style), pictures and breaks are.
@@ -36,6 +37,7 @@ public:
 
     TChatEditBox* wb = nullptr;
     int32_t MaxLength = 1000;
+    bool LengthOnEnter = true;
     std::string FontStyle;
     std::string ImagePath;
     TEnterChatEvent OnEnterChat;
@@ -43,6 +45,8 @@ public:
 
     // The wire text ("" when there is nothing to send); empties the editor.
     void ReadChatInfo(std::string& AText);
+    // The same wire text, leaving the editor as it is.
+    void PeekChatInfo(std::string& AText);
     // The body without the FONT wrapper; empties the editor.
     void GetChatText(std::string& AText);
     // The byte length of the body the editor would give now.

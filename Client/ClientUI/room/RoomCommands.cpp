@@ -1,6 +1,5 @@
 // The room window's commands: the chat frame's buttons and menus, the
-// control frame's buttons, the send rules every line of the user passes
-// before it reaches the engine, quick phrases, auto reply and coloured words.
+// control frame's buttons, quick phrases, auto reply and coloured words.
 //
 // The rights here only spare the user a refused request; the room service
 // checks each of them again.
@@ -37,16 +36,12 @@ namespace {
 
 constexpr int16_t kVipAbove = 1009;  // levels above this are VIP
 constexpr int16_t kStaffRole = 235;
-constexpr uint32_t kGuestWaitMs = 10000;
-constexpr uint32_t kMinSendGapMs = 300;
 
 } // namespace
 
 void TfrmRoom::SetupCommands()
 {
     TframeChatView& c = *frameChatView;
-    c.btnSendMsg->OnClick = [this](TObject*) { SendWithRules(); };
-    c.hceChat->OnEnterChat = [this](TObject*) { SendWithRules(); };
     c.btnSelectEmotion->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
         win::GetCursorPos(&emotionPoint_);
     };
@@ -97,42 +92,6 @@ void TfrmRoom::VipNotice()
     frameChatView->AddSystemMessage("<a href=\"" + ServiceWebURL() +
                                     "buyvip/index.html\" target=\"_blank\">"
                                     "注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
-}
-
-bool TfrmRoom::SendRulesAllow()
-{
-    sdk::IClientEngine* e = E();
-    if (!e)
-        return false;
-    const sdk::TMyUserRec& me = *e->GetMyInfo();
-    const uint32_t now = win::GetTickCount();
-    if (me.ChatBanned != 0) {
-        frameChatView->AddSystemMessage("您在本房间被禁止发言，请联系房主或巡管申请解禁。");
-        return false;
-    }
-    // Differences in 32-bit arithmetic, so the tick count's wrap is harmless.
-    if (me.Role <= 1 && static_cast<uint32_t>(now - entryTick_) < kGuestWaitMs) {
-        frameChatView->AddSystemMessage("游客进房间十秒后才能发言!");
-        return false;
-    }
-    // A last-send tick of 0 means nothing was sent yet.
-    if (lastSendTick_ != 0 && static_cast<uint32_t>(now - lastSendTick_) < kMinSendGapMs) {
-        frameChatView->AddSystemMessage("对不起，您说话太快了，请坐下来休息会！");
-        return false;
-    }
-    THtmlChatEdit* edit = frameChatView->hceChat;
-    if (edit->GetTextLength() > edit->MaxLength) {
-        MessageBox("您输入的字数超过最大字符限制！", "错误", MB_OK | MB_ICONERROR);
-        return false;
-    }
-    lastSendTick_ = now != 0 ? now : 1;
-    return true;
-}
-
-void TfrmRoom::SendWithRules()
-{
-    if (SendRulesAllow())
-        frameChatView->btnSendMsgClick(nullptr);
 }
 
 void TfrmRoom::EmotionSelected(const std::string& AFileName, const std::string& AGroup)

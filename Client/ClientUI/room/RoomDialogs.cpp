@@ -65,7 +65,7 @@ void TfrmRoom::FillReplyMenu(int AKind)
                 const std::string phrase = quickReply_->GetItem(i);
                 frameChatView->hceChat->SetHtml(
                     ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
-                SendWithRules();
+                frameChatView->btnSendMsgClick(nullptr);
             };
         } else {
             it->OnClick = [this, i, it](TObject*) { AutoReplyItemClick(i, it); };

@@ -88,6 +88,8 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
     if (frameChatView->HandleAllocated() &&
         win::GetAncestor(frameChatView->Handle(), win::GA_ROOT) == frameChatView->Handle())
         frameChatView->RecreateWnd();
+    chatSender_ = std::make_unique<TEngineChatSender>([this] { return E(); });
+    session_ = std::make_unique<TRoomSession>(*chatSender_);
     FormCreate();
 }
 
@@ -123,8 +125,7 @@ void TfrmRoom::FormCreate()
 {
     SetHint("正在创建房间...");
     closing_ = false;
-    lastSendTick_ = 0;
-    entryTick_ = 0;
+    session_->Reset();
     shakeCount_ = 0;
     SetHint("正在读取房间资源...");
     if (gSealList && gResModule && gSealList->Count() == 0)
@@ -157,8 +158,9 @@ void TfrmRoom::SetupRoom()
     (*engine_)->SetViewSink(this);
     SetupGifts();
     // The chat frame's lines out, its font, and the member links of both views.
-    frameChatView->OnSendChat = [this](int32_t to, const std::string& nick, bool stealthily, bool autoReply,
-                                       const std::string& html) { DoSendChat(to, nick, stealthily, autoReply, html); };
+    // A line goes from the frame to the session once; the frame shows why not.
+    frameChatView->OnSendChat = [this](const TChatLine& line) { return session_->TrySend(line); };
+    session_->OnRefused = [this](const TSendResult& r) { frameChatView->ShowRefusal(r); };
     frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
         view->OnSelectToChat = [this](int32_t id, const std::string& nick) {
@@ -387,10 +389,7 @@ void TfrmRoom::DoMicRequest(int16_t AKind)
 void TfrmRoom::DoSendChat(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
                           const std::string& AHtml)
 {
-    sdk::IClientEngine* e = E();
-    if (!e || Trim(AHtml).empty())
-        return;
-    e->SendChat(AUserIDTo, ANickNameTo.c_str(), AIsStealthily ? 1 : 0, AIsAutoReply ? 1 : 0, AHtml.c_str());
+    session_->SendUnchecked(AUserIDTo, ANickNameTo, AIsStealthily, AIsAutoReply, AHtml);
 }
 
 void TfrmRoom::DoGiveGift(int32_t AUserID, int32_t AGiftID, int32_t ACount)
@@ -554,7 +553,7 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
     Show();
     if (opening)
         ComeForward();
-    entryTick_ = win::GetTickCount();
+    session_->Entered();
     tmrReConnect->SetEnabled(false);
 }
 

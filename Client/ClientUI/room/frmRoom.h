@@ -18,9 +18,8 @@
 // - The engine is released only when the window is destroyed; every call goes
 //   through the bridge's address, so a re-made engine is used at once and a
 //   missing one is never called.
-// - The send rules take a last-send tick of 0 as "nothing sent yet", so the
-//   first line is never refused for pace; tick differences are 32-bit, so
-//   the tick count's wrap is harmless.
+// - The send rules live in the room's session (RoomSession.h), the only
+//   sender of chat lines to the engine.
 // - A chat link of scheme http or https opens in the desktop's browser (the
 //   VIP notice links to the service's purchase page); other schemes than
 //   these, "id" and "rm" do nothing.
@@ -32,6 +31,7 @@
 #include "Client/ClientUI/av/PersonMicManage.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
+#include "Client/ClientUI/room/RoomSession.h"
 #include "Client/ClientUI/room/UserMenu.h"
 #include "libs/sdk/ClientEngine.h"
 #include "platform/components/Form.h"
@@ -208,7 +208,7 @@ public:
     int32_t Gold() const { return gold_; }
     int32_t Points() const { return points_; }
     bool Closing() const { return closing_; }
-    uint32_t EntryTick() const { return entryTick_; }
+    uint32_t EntryTick() const { return session_->EntryTick(); }
     // ---- the room's dialogs (RoomDialogs.cpp) ----
     void ShowRoomInfo();   // the room-settings dialog, for owners and managers
     void ShowLaba();       // the horn, for members above level 1009
@@ -264,11 +264,6 @@ public:
     void popUserListPopup(TObject* Sender);
     void UserMenuClick(TUserMenuItem AItem);
     TUserMenuOwner UserMenuOwner() const;
-    // The send rules (chat ban, the guest's wait, the pace, the length);
-    // false, with the reason shown, when the line may not go out.
-    bool SendRulesAllow();
-    // The send button and Enter in the input: the rules, then the frame sends.
-    void SendWithRules();
     // The emoticon picker's choice: members' emoticons for everyone, the
     // others for VIP members only.
     void EmotionSelected(const std::string& AFileName, const std::string& AGroup);
@@ -332,6 +327,9 @@ private:
     std::unique_ptr<TClientEngineHelper> engineHelper_;
     sdk::IClientEngine** engine_ = nullptr;
     std::unique_ptr<IRoomChat> chat_;
+    // The engine as the session sees it, and the session (the send rules).
+    std::unique_ptr<IChatSender> chatSender_;
+    std::unique_ptr<TRoomSession> session_;
     std::unique_ptr<IRoomUserList> users_;
     TMyGiftEvent onMyGift_;
     TMoneyEvent onMoneyChanged_;
@@ -352,8 +350,6 @@ private:
     bool closing_ = false;
     bool leaveSent_ = false; // LeaveRoom sent for the current connection
     bool onMyGiftCalled_ = false;
-    uint32_t entryTick_ = 0;
-    uint32_t lastSendTick_ = 0;
     std::string pendingPasswordMD5_; // a new password the service has not confirmed yet
     win::POINT emotionPoint_{};
     int shakeCount_ = 0;

@@ -45,9 +45,9 @@ protected:
         frame = new TframeChatView(form);
         frame->SetParent(form);
         frame->SetAlign(TAlign::alClient);
-        frame->OnSendChat = [this](int32_t id, const std::string& n, bool w, bool a, const std::string& h) {
-            sent.push_back({id, n, w, a, h});
-        };
+        // The room's session decides, over an engine that records the lines.
+        frame->OnSendChat = [this](const TChatLine& line) { return session.TrySend(line); };
+        session.OnRefused = [this](const TSendResult& r) { frame->ShowRefusal(r); };
         frame->PopupAtCursor = [this](TPopupMenu* m) { popped.push_back(m); };
         form->Show();
         Pump();
@@ -67,6 +67,23 @@ protected:
         return "<FONT STYLE=\"font:10pt \xCB\xCE\xCC\xE5; color:#000000\">" + body + "</FONT>";
     }
 
+    // A member who entered long ago and types for a second before each line.
+    struct Engine : IChatSender {
+        ChatFrameTest& t;
+        sdk::TMyUserRec me{};
+        explicit Engine(ChatFrameTest& AT) : t(AT) { me.Role = 2; }
+        const sdk::TMyUserRec* MyInfo() override
+        {
+            t.clock->Advance(1000);
+            return &me;
+        }
+        void SendChat(int32_t id, const std::string& n, bool w, bool a, const std::string& h) override
+        {
+            t.sent.push_back({id, n, w, a, h});
+        }
+    };
+    Engine engine{*this};
+    TRoomSession session{engine};
     TForm* form = nullptr;
     TframeChatView* frame = nullptr;
     std::vector<Sent> sent;

@@ -16,6 +16,7 @@
 #include "Client/ClientUI/room/SealForm.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Png.h"
 #include "skin/controls/bsSkinListView.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
@@ -190,7 +191,10 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
              service.StepBots();
          }},
         {"member 20002 back in room 1001", [&] { return Lists(first, 20002); }, [&] { first->Close(); }},
-        {"room 1001 closed", [] { return OpenRoom(1001) == nullptr; },
+        {"room 1001 closed", [] { return OpenRoom(1001) == nullptr; }, [] {}},
+        // The demo user is a guest: its line may go out 10 s after entering.
+        {"room 1003 lets the guest speak",
+         [&] { return win::GetTickCount() - second->EntryTick() >= TRoomSession::kGuestWaitMs; },
          [&] {
              // Typed into the chat frame and sent with its button.
              second->frameChatView->hceChat->SetText("still here");
