@@ -225,7 +225,9 @@ TEST_F(ChatFrameTest, EnterKeepsToTheRoomsLengthLimit)
     frame->hceChat->SetText(std::string(701, 'x'));
     Key(VK_RETURN);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(dialogs.size(), 1u);
+    ASSERT_EQ(dialogs.size(), 1u) << "one box for one refused line";
+    EXPECT_EQ(dialogs[0].rfind("\xCC\xE1\xCA\xBE:", 0), 0u) << dialogs[0]; // 提示, as Enter has always said
+    EXPECT_EQ(Private().find("xxxx"), std::string::npos) << "a refused line is not echoed";
     EXPECT_EQ(frame->hceChat->GetTextLength(), 701);
     frame->hceChat->FocusEditor();
     Pump();
