@@ -90,7 +90,8 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
     ownSite.height = 173;
     auto* sender = new av::TAVControl(*avtest::UiQueue::App(), &ownSite);
     auto* receiver = new av::TAVControl(*avtest::UiQueue::App(), &site);
-    receiver->Start(u"127.0.0.1", port, 100, 0);
+    // The receiver is a member the relay admitted to the stream.
+    receiver->Start(u"127.0.0.1", port, static_cast<int32_t>(relay.Admit(1, 2)), 0);
     sender->Start(u"127.0.0.1", port, 100, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     double latencySum = 0, shownSum = 0;
@@ -116,13 +117,17 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
         }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    state.counters["latency_ms"] = samples ? shownSum / samples : 0; // to the picture put on screen
-    state.counters["decoded_ms"] = samples ? latencySum / samples : 0;
-    state.counters["cpu_share"] = (CpuSeconds() - cpu0) / wall;
-    state.counters["fps"] = double(receiver->Session().GetStats().pictures - pictures0) / wall;
+    if (samples) {
+        state.counters["latency_ms"] = shownSum / samples; // to the picture put on screen
+        state.counters["decoded_ms"] = latencySum / samples;
+        state.counters["cpu_share"] = (CpuSeconds() - cpu0) / wall;
+        state.counters["fps"] = double(receiver->Session().GetStats().pictures - pictures0) / wall;
+    }
     sender->Release();
     receiver->Release();
     avtest::UiQueue::Get().Pump(0);
+    if (!samples)
+        state.SkipWithError("no picture reached the receiver");
 }
 BENCHMARK(BM_EndToEndThroughRelay)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
