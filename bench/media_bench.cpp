@@ -2,9 +2,10 @@
 //  - 13 streams (a room's mics and private views) decoded and drawn at their
 //    frames' size, 15 frames a second: "core_share" is the part of one core
 //    they take (time of one round of 13 frames x 15);
-//  - a frame's latency from capture to the other control's picture through
-//    the relay on loopback, and the processor both controls and the relay
-//    take meanwhile, as a share of one core.
+//  - a frame's latency from capture through the relay on loopback to the
+//    other control's picture put on screen ("latency_ms"; "decoded_ms" to the
+//    decoded picture), and the processor both controls and the relay take
+//    meanwhile, as a share of one core.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -84,26 +85,39 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
     avtest::Site site;
     site.width = 185;
     site.height = 173;
-    auto* sender = new av::TAVControl(*avtest::UiQueue::App(), &site);
+    avtest::Site ownSite; // the sender's own view, apart from the receiver's
+    ownSite.width = 185;
+    ownSite.height = 173;
+    auto* sender = new av::TAVControl(*avtest::UiQueue::App(), &ownSite);
     auto* receiver = new av::TAVControl(*avtest::UiQueue::App(), &site);
     receiver->Start(u"127.0.0.1", port, 100, 0);
     sender->Start(u"127.0.0.1", port, 100, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    double latencySum = 0;
+    double latencySum = 0, shownSum = 0;
     int samples = 0;
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     uint64_t pictures0 = receiver->Session().GetStats().pictures;
     for (auto _ : state) {
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // One second, the UI queue run as a program's message loop would, so
+        // that a picture reaches the screen as soon as it is posted.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        int presents = site.presents;
+        while (std::chrono::steady_clock::now() < end) {
             avtest::UiQueue::Get().Pump();
-            latencySum += receiver->Session().GetStats().lastLatencyMs;
-            ++samples;
+            if (site.presents != presents) {
+                presents = site.presents;
+                const auto st = receiver->Session().GetStats();
+                latencySum += st.lastLatencyMs;
+                shownSum += st.lastShownLatencyMs;
+                ++samples;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    state.counters["latency_ms"] = samples ? latencySum / samples : 0;
+    state.counters["latency_ms"] = samples ? shownSum / samples : 0; // to the picture put on screen
+    state.counters["decoded_ms"] = samples ? latencySum / samples : 0;
     state.counters["cpu_share"] = (CpuSeconds() - cpu0) / wall;
     state.counters["fps"] = double(receiver->Session().GetStats().pictures - pictures0) / wall;
     sender->Release();

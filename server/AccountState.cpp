@@ -5,12 +5,11 @@
 #include "server/AccountStore.h"
 
 #include <climits>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace server {
 
-bool SaveAccountState(const AccountStore& accounts, const std::string& path)
+std::string AccountStateText(const AccountStore& accounts)
 {
     win::IniDocument ini;
     for (const auto& [id, a] : accounts.All()) {
@@ -23,17 +22,35 @@ bool SaveAccountState(const AccountStore& accounts, const std::string& path)
         ini.WriteInteger(s, "FaceIndex", a.FaceIndex);
         ini.WriteString(s, "PasswordMD5", a.PasswordMD5);
     }
-    return win::disk::WriteAtomic(path, ini.Serialize());
+    return ini.Serialize();
 }
 
-void ApplyAccountState(std::vector<Account>& accounts, const std::string& path)
+namespace {
+
+bool WriteState(const std::string& path, const std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream text;
-    text << in.rdbuf();
-    const win::IniDocument ini = win::IniDocument::Parse(text.str());
+    return win::disk::WriteAtomic(path, text, win::disk::Access::Private);
+}
+
+} // namespace
+
+bool SaveAccountState(const AccountStore& accounts, const std::string& path)
+{
+    return WriteState(path, AccountStateText(accounts));
+}
+
+bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+        return true; // nothing kept yet
+    const std::optional<std::string> text = win::disk::ReadAll(path);
+    if (!text) {
+        if (error)
+            *error = "cannot read " + path;
+        return false;
+    }
+    const win::IniDocument ini = win::IniDocument::Parse(*text);
     for (Account& a : accounts) {
         const std::string s = std::to_string(a.UserID);
         const int32_t gold = ini.ReadInteger(s, "Gold", -1);
@@ -51,6 +68,72 @@ void ApplyAccountState(std::vector<Account>& accounts, const std::string& path)
         const std::string md5 = ini.ReadString(s, "PasswordMD5", "");
         if (md5.size() == 32 && md5.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
             a.PasswordMD5 = md5;
+    }
+    return true;
+}
+
+void RemoveStaleStateFiles(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        // The temporary name of an atomic write: six characters after the dot.
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            e.is_regular_file(ec))
+            fs::remove(e.path(), ec);
+    }
+}
+
+AccountStateWriter::AccountStateWriter(std::string path, std::function<void(const std::string&)> log)
+    : path_(std::move(path)), log_(std::move(log)), thread_([this] { Run(); })
+{
+}
+
+AccountStateWriter::~AccountStateWriter() { Stop(); }
+
+void AccountStateWriter::Submit(std::string text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = std::move(text);
+    }
+    cv_.notify_one();
+}
+
+void AccountStateWriter::Stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+uint64_t AccountStateWriter::Writes()
+{
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+void AccountStateWriter::Run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        cv_.wait(lock, [this] { return pending_ || stop_; });
+        if (!pending_)
+            return; // stopped with nothing left to write
+        std::string text = std::move(*pending_);
+        pending_.reset();
+        lock.unlock();
+        if (!WriteState(path_, text) && log_)
+            log_("cannot write " + path_);
+        lock.lock();
+        ++writes_;
     }
 }
 

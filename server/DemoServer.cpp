@@ -7,6 +7,8 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "libs/sdk/EngineProtocol.h"
 #include "platform/win/Clock.h"
@@ -45,6 +48,10 @@ constexpr size_t kBlockMax = 64u << 10; // a turn's broadcasts go into blocks of
 constexpr size_t kPinnedPieces = 32;    // a client that is behind by more pieces copies them
 constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
 constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
+constexpr int64_t kStateEveryMs = 250;  // changed accounts are written at most this often
+// Descriptors that connections which have not signed in never take: the
+// oldest of those is closed instead, so a sign-in always finds one.
+constexpr int kSpareFds = 16;
 
 int Listen(uint16_t port, uint16_t* bound, std::string* error)
 {
@@ -68,6 +75,21 @@ int Listen(uint16_t port, uint16_t* bound, std::string* error)
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     *bound = ntohs(a.sin_port);
     return fd;
+}
+
+// Scripted members take at most nine tenths of a room, so that people can
+// still come in.
+int32_t CrowdCap(int32_t maxUsers) { return maxUsers - std::max(1, maxUsers / 10); }
+
+// The data holds passwords: its folder and files are the owner's alone,
+// whatever the umask they were made with.
+void SecureDataFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    ::chmod(folder.c_str(), 0700);
+    for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state"})
+        ::chmod((folder + name).c_str(), 0600);
 }
 
 void Release(std::string& s, size_t* freed)
@@ -104,6 +126,7 @@ struct DemoServer::Impl {
         bool dirty = false, closing = false;
         uint32_t armed = EPOLLIN; // the events epoll watches for
         int64_t deadline = 0;     // closed when idle past this; 0: never
+        uint64_t serial = 0;      // order of accept
         size_t Unread() const { return pending + held.size(); }
         bool HasOutput() const { return first < out.size(); }
     };
@@ -111,6 +134,10 @@ struct DemoServer::Impl {
     DemoServerOptions options;
     ServerData data;
     std::unique_ptr<AccountStore> accounts;
+    // The state file is written behind the loop, at most every kStateEveryMs.
+    std::unique_ptr<AccountStateWriter> stateWriter;
+    bool stateDirty = false;
+    int64_t stateWrittenAt = INT64_MIN / 2;
     LoginSettings loginSettings;
     std::unique_ptr<RoomService> rooms;
     std::unique_ptr<HttpService> http;
@@ -122,6 +149,12 @@ struct DemoServer::Impl {
     std::vector<std::unique_ptr<Conn>> conns{1};
     std::vector<int32_t> freeIDs;
     size_t openConns = 0;
+    // Login and room connections in the order they came, to find the oldest
+    // that has not signed in (entries of closed or signed-in ones are stale).
+    std::deque<std::pair<int32_t, uint64_t>> arrivals;
+    uint64_t nextSerial = 1;
+    rlim_t fdLimit = RLIM_INFINITY;
+    bool evictReported = false;
     std::vector<int32_t> dirty, closing, scratch; // output to write; closed after the current event
     size_t totalOut = 0;                          // unread output of all connections
     std::shared_ptr<std::string> turn;            // what this turn broadcast
@@ -470,9 +503,18 @@ struct DemoServer::Impl {
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    if (l.kind != Kind::Http && EvictOldestPending())
+                        continue;
                     PauseAccept();
+                }
                 return;
+            }
+            if (l.kind != Kind::Http && fdLimit != RLIM_INFINITY &&
+                static_cast<rlim_t>(fd) + kSpareFds >= fdLimit) {
+                EvictOldestPending();
+            } else {
+                evictReported = false;
             }
             if (pauseReported) {
                 Log("accepting connections again");
@@ -498,6 +540,8 @@ struct DemoServer::Impl {
             c.fd = fd;
             c.kind = l.kind;
             c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
+            c.serial = nextSerial++;
+            arrivals.emplace_back(id, c.serial);
             epoll_event ev{};
             ev.events = EPOLLIN;
             ev.data.u64 = static_cast<uint64_t>(id);
@@ -519,7 +563,10 @@ struct DemoServer::Impl {
                 Queue(id, out);
             if (!ok)
                 MarkClosing(id, c);
-            c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
+            // Until it signed in, a connection lives a bounded time from its
+            // accept whatever it sends; after that, while it is not idle.
+            if (c.login->SignedIn())
+                c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
             break;
         }
         case Kind::Room: {
@@ -570,9 +617,39 @@ struct DemoServer::Impl {
         }
     }
 
+    bool SignedIn(int32_t id, const Conn& c) const
+    {
+        return c.kind == Kind::Login ? c.login->SignedIn() : rooms->InRoom(id);
+    }
+
+    // Closes the oldest connection that has not signed in (nor entered a
+    // room); false when there is none.
+    bool EvictOldestPending()
+    {
+        while (!arrivals.empty()) {
+            const auto [id, serial] = arrivals.front();
+            arrivals.pop_front();
+            const Conn* c = Get(id);
+            if (!c || c->serial != serial || c->closing || SignedIn(id, *c))
+                continue;
+            if (!evictReported)
+                Log("few file descriptors left: connections that have not signed in are closed, oldest first");
+            evictReported = true;
+            CloseConn(id);
+            return true;
+        }
+        return false;
+    }
+
     // Idle connections close; a room connection in a room is never idle.
     void Sweep(int64_t now)
     {
+        while (!arrivals.empty()) {
+            const Conn* c = Get(arrivals.front().first);
+            if (c && c->serial == arrivals.front().second && !SignedIn(arrivals.front().first, *c))
+                break;
+            arrivals.pop_front();
+        }
         for (size_t id = 1; id < conns.size(); ++id) {
             Conn* c = conns[id].get();
             if (!c || c->closing || c->deadline == 0 || now < c->deadline)
@@ -587,6 +664,15 @@ struct DemoServer::Impl {
             malloc_trim(0); // what departed clients held goes back to the system
             freed = 0;
         }
+    }
+
+    // The accounts as they stand go to the writer thread.
+    void SubmitState(int64_t now)
+    {
+        stateDirty = false;
+        stateWrittenAt = now;
+        if (stateWriter)
+            stateWriter->Submit(AccountStateText(*accounts));
     }
 
     void RunTasks()
@@ -617,6 +703,8 @@ struct DemoServer::Impl {
                 until = std::min(until, nextBot);
             if (acceptPaused)
                 until = std::min(until, acceptRetryAt);
+            if (stateDirty)
+                until = std::min(until, stateWrittenAt + kStateEveryMs);
             // The web server may have work that no descriptor shows (its
             // time-outs, connections it still holds as ready).
             const int64_t webDue = web.DueInMs();
@@ -661,8 +749,12 @@ struct DemoServer::Impl {
                 Sweep(now);
                 nextSweep = now + sweepEvery;
             }
+            if (stateDirty && now >= stateWrittenAt + kStateEveryMs)
+                SubmitState(now);
             Settle();
         }
+        if (stateDirty)
+            SubmitState(win::MonotonicMs());
         for (auto& c : conns)
             if (c)
                 close(c->fd);
@@ -672,6 +764,7 @@ struct DemoServer::Impl {
         freeIDs.clear();
         dirty.clear();
         closing.clear();
+        arrivals.clear();
         openConns = 0;
         totalOut = 0;
         turn.reset();
@@ -721,8 +814,28 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
             *error = err;
         return false;
     }
-    if (!options.AccountStateFile.empty())
-        ApplyAccountState(m.data.Accounts, options.AccountStateFile);
+    if (!options.AccountStateFile.empty()) {
+        // A service that keeps state owns its data folder (the program
+        // always does); one that only reads it leaves it as it is.
+        SecureDataFolder(options.DataFolder);
+        RemoveStaleStateFiles(options.AccountStateFile);
+        if (!ApplyAccountState(m.data.Accounts, options.AccountStateFile, &err)) {
+            if (error)
+                *error = err;
+            return false;
+        }
+    }
+    for (RoomConfig& r : m.data.Rooms) {
+        const int32_t most = CrowdCap(r.MaxUsers);
+        if (r.Crowd > most) {
+            m.Log("room " + std::to_string(r.RoomID) + ": Crowd=" + std::to_string(r.Crowd) + " with MaxUsers=" +
+                  std::to_string(r.MaxUsers) + " would leave no place; " + std::to_string(most) +
+                  " scripted members (raise MaxUsers too)");
+            r.Crowd = most;
+        }
+    }
+    rlimit files{};
+    m.fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts);
     m.loginSettings.RequiredVersion = m.data.RequiredVersion;
     m.loginSettings.RoomServers = {"127.0.0.1,1"};
@@ -730,7 +843,10 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.Send = [&m](SessionID s, std::string_view frame) { m.Queue(s, frame); };
     // Without a relay the room still works; its mic holders are only not heard.
     m.relay.Start();
-    hooks.MediaPort = [&m](int32_t holder) { return m.relay.OpenStream(holder); };
+    hooks.MediaAdmit = [&m](int32_t holder, int32_t member) {
+        return MediaPass{m.relay.OpenStream(holder), m.relay.Admit(holder, member)};
+    };
+    hooks.MediaRevoke = [&m](int32_t holder, int32_t member) { m.relay.Revoke(holder, member); };
     hooks.MediaClosed = [&m](int32_t holder) { m.relay.CloseStream(holder); };
     hooks.Broadcast = [&m](const std::vector<OnlineMember>& to, int32_t except, std::string_view frame) {
         m.Broadcast(to, except, frame);
@@ -738,8 +854,12 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.BeginList = [&m](SessionID s) { m.BeginList(s); };
     hooks.MembersChanging = [&m] { m.Materialize(); };
     hooks.FinishList = [&m](SessionID s) { m.FinishList(s); };
-    if (!options.AccountStateFile.empty())
-        hooks.AccountsChanged = [&m, file = options.AccountStateFile] { SaveAccountState(*m.accounts, file); };
+    if (!options.AccountStateFile.empty()) {
+        m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile,
+                                                             [&m](const std::string& text) { m.Log(text); });
+        m.stateDirty = false;
+        hooks.AccountsChanged = [&m] { m.stateDirty = true; };
+    }
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);
     WebServerOptions webOptions;
@@ -815,6 +935,10 @@ void DemoServer::Stop()
     const uint64_t one = 1;
     (void)!write(m.wake, &one, sizeof one);
     m.thread.join();
+    if (m.stateWriter) {
+        m.stateWriter->Stop(); // the last changes are on disk before Stop returns
+        m.stateWriter.reset();
+    }
     m.relay.Stop();
     close(m.wake);
     close(m.ep);

@@ -29,7 +29,8 @@ namespace server {
 struct DemoServerOptions {
     std::string DataFolder; // accounts.ini, rooms.ini; ends with "/"
     // Money changes are kept here and read back on start; empty: they live
-    // only as long as the service.
+    // only as long as the service. When set, the data folder and its files
+    // are made the owner's alone (they hold passwords).
     std::string AccountStateFile;
     uint16_t LoginPort = 0; // 0: an ephemeral port
     uint16_t HttpPort = 0;

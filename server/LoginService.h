@@ -35,9 +35,13 @@ public:
     // One framed client packet (its size already checked) to its reply.
     std::string Handle(const uint8_t* packet, size_t size);
 
+    // Whether a login on this connection succeeded.
+    bool SignedIn() const { return signedIn_; }
+
 private:
     AccountStore& accounts_;
     const LoginSettings& settings_;
+    bool signedIn_ = false;
 };
 
 sdk::TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& settings,

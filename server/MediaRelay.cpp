@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <map>
 #include <mutex>
@@ -29,6 +30,7 @@ bool SameAddr(const sockaddr_in& a, const sockaddr_in& b)
 struct Peer {
     sockaddr_in addr{};
     int64_t seen = 0;
+    int32_t member = 0; // a receiver: whose place it is
 };
 
 struct Stream {
@@ -37,6 +39,7 @@ struct Stream {
     bool hasPublisher = false;
     Peer publisher;
     std::vector<Peer> receivers;
+    std::map<uint32_t, int32_t> tokens; // member by token
 };
 
 } // namespace
@@ -50,6 +53,7 @@ struct MediaRelay::Impl {
     std::atomic<bool> stop{false};
     int wake = -1;
     Stats stats;
+    std::mt19937 random{std::random_device{}()};
 
     void Wake()
     {
@@ -96,16 +100,29 @@ struct MediaRelay::Impl {
                 Forward(s, data, n, p.addr);
             return;
         }
-        case sdk::TMediaKind::Hello:
+        case sdk::TMediaKind::Hello: {
+            const auto token = s.tokens.find(h->Seq);
+            if (token == s.tokens.end() || (receiver != s.receivers.end() && receiver->member != token->second)) {
+                ++stats.Refused;
+                return;
+            }
             if (receiver != s.receivers.end()) {
                 receiver->seen = now;
                 return;
             }
-            if (s.receivers.size() >= options.MaxReceivers) {
+            // A member who comes back from another address (a restarted
+            // receiver) moves his place there.
+            auto own = std::find_if(s.receivers.begin(), s.receivers.end(),
+                                    [&](const Peer& p) { return p.member == token->second; });
+            if (own != s.receivers.end()) {
+                *own = {from, now, token->second};
+            } else if (s.receivers.size() >= options.MaxReceivers) {
                 ++stats.Refused;
                 return;
+            } else {
+                s.receivers.push_back({from, now, token->second});
             }
-            s.receivers.push_back({from, now});
+        }
             [[fallthrough]]; // a newcomer needs a key frame to start from
         case sdk::TMediaKind::KeyRequest:
             if (s.hasPublisher && (receiver != s.receivers.end() || kind == sdk::TMediaKind::Hello)) {
@@ -249,6 +266,37 @@ void MediaRelay::CloseStream(int32_t holderID)
     m.closing.push_back(it->second.fd);
     m.streams.erase(it);
     m.Wake();
+}
+
+uint32_t MediaRelay::Admit(int32_t holderID, int32_t memberID)
+{
+    if (OpenStream(holderID) == 0)
+        return 0;
+    Impl& m = *impl_;
+    std::lock_guard g(m.lock);
+    auto it = m.streams.find(holderID);
+    if (it == m.streams.end())
+        return 0;
+    Stream& s = it->second;
+    for (const auto& [token, member] : s.tokens)
+        if (member == memberID)
+            return token;
+    uint32_t token = 0;
+    while (token == 0 || s.tokens.count(token))
+        token = m.random();
+    s.tokens.emplace(token, memberID);
+    return token;
+}
+
+void MediaRelay::Revoke(int32_t holderID, int32_t memberID)
+{
+    Impl& m = *impl_;
+    std::lock_guard g(m.lock);
+    auto it = m.streams.find(holderID);
+    if (it == m.streams.end())
+        return;
+    std::erase_if(it->second.tokens, [&](const auto& t) { return t.second == memberID; });
+    std::erase_if(it->second.receivers, [&](const Peer& p) { return p.member == memberID; });
 }
 
 MediaRelay::Stats MediaRelay::GetStats() const

@@ -1,7 +1,11 @@
 #pragma once
 // The media relay: one UDP port on 127.0.0.1 for each mic holder's stream.
 // The holder sends its datagrams there; members who opened the stream (a
-// Hello, repeated at least every few seconds) get a copy of each. Sends
+// Hello, repeated at least every few seconds) get a copy of each. Only a
+// member the room service admitted to the stream may open it: his Hello
+// carries the token he was handed (in its Seq), and he and his address
+// take one receiver place each, so strangers neither hear the stream nor
+// keep a member out. Sends
 // never block: a receiver whose socket is full loses datagrams, the sender
 // and the other receivers do not wait for it. One thread serves every port.
 
@@ -31,11 +35,16 @@ public:
     // be had. Any thread.
     uint16_t OpenStream(int32_t holderID);
     void CloseStream(int32_t holderID);
+    // The token with which a member may receive a holder's stream (the same
+    // until revoked; never 0); 0 when the stream has no port.
+    uint32_t Admit(int32_t holderID, int32_t memberID);
+    // The member may no longer receive the holder's stream; his place goes.
+    void Revoke(int32_t holderID, int32_t memberID);
 
     struct Stats {
         uint64_t Forwarded = 0; // copies sent to receivers
         uint64_t Dropped = 0;   // copies a full or gone receiver did not take
-        uint64_t Refused = 0;   // datagrams not ours, or media from a stranger
+        uint64_t Refused = 0;   // datagrams not ours, media or Hellos from strangers
     };
     Stats GetStats() const;
     size_t Receivers(int32_t holderID) const;

@@ -28,6 +28,9 @@ uint16_t RoomPortOf(int32_t roomID) { return static_cast<uint16_t>(roomID + 3000
 
 constexpr int16_t kFloatingFrame = kFloatingFrameBit;
 
+constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
+constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
+
 // The client's user menu offers the management commands by the same rules.
 bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
 bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 29 && IsVip(level, 1060)); }
@@ -306,8 +309,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     for (int16_t f = 0; f < 3; ++f) {
         auto it = r->Members.find(r->Frames[f]);
         if (r->Frames[f] != 0 && it != r->Members.end())
-            Send(self, OnOpenVideo{0, it->second.UserID, it->second.NickName, 1, f, kLoopbackIP, kLoopbackIP,
-                                   MediaPortOf(*r, it->second.UserID)});
+            Send(self, OpenVideo(*r, it->second, self.UserID, 1, f));
     }
     if (!r->Cfg.RollingTip.empty())
         Send(self, OnRollingTip{r->Cfg.RollingTip});
@@ -350,10 +352,15 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
         return;
     Member& m = it->second;
     DoDropMic(r, m);
+    for (int32_t holder : r.Frames)
+        if (holder != 0)
+            RevokeMedia(holder, userID);
     // Stop watching others' private mics.
     for (auto& [id, other] : r.Members)
-        if (other.Viewers.erase(userID))
+        if (other.Viewers.erase(userID)) {
+            RevokeMedia(id, userID);
             Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
+        }
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
     Remove(r, it);
@@ -414,9 +421,8 @@ void RoomService::OpenPublicFrame(Room& r, Member& m, int16_t frame)
     m.Frame = frame;
     m.MicState = 1;
     Broadcast(r, OnUserMicState{m.UserID, 1});
-    for (auto& [id, other] : r.Members)
-        Send(other, OnOpenVideo{static_cast<uint8_t>(id == m.UserID), m.UserID, m.NickName, 1, frame, kLoopbackIP,
-                                kLoopbackIP, MediaPortOf(r, m.UserID)});
+    for (const OnlineMember& o : r.Online)
+        hooks_.Send(o.Session, EncodeFrame(OpenVideo(r, m, o.UserID, 1, frame)));
 }
 
 void RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
@@ -439,8 +445,7 @@ void RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
     }
     m.MicState = kind;
     Broadcast(r, OnUserMicState{m.UserID, kind});
-    Send(m, OnOpenVideo{1, m.UserID, m.NickName, kind, kFloatingFrame, kLoopbackIP, kLoopbackIP,
-                        MediaPortOf(r, m.UserID)});
+    Send(m, OpenVideo(r, m, m.UserID, kind, kFloatingFrame));
 }
 
 void RoomService::DoDropMic(Room& r, Member& m)
@@ -483,18 +488,27 @@ void RoomService::DoDropMic(Room& r, Member& m)
         hooks_.MediaClosed(m.UserID);
 }
 
-uint16_t RoomService::MediaPortOf(const Room& r, int32_t holderID)
+OnOpenVideo RoomService::OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind,
+                                   int16_t frame)
 {
-    const uint16_t port = hooks_.MediaPort ? hooks_.MediaPort(holderID) : 0;
-    return port ? port : RoomPortOf(r.Cfg.RoomID);
+    MediaPass pass = hooks_.MediaAdmit ? hooks_.MediaAdmit(holder.UserID, memberID) : MediaPass{};
+    if (pass.Port == 0)
+        pass.Port = RoomPortOf(r.Cfg.RoomID);
+    return OnOpenVideo{static_cast<uint8_t>(memberID == holder.UserID), holder.UserID, holder.NickName, kind, frame,
+                       kLoopbackIP, kLoopbackIP, pass.Port, pass.Token};
+}
+
+void RoomService::RevokeMedia(int32_t holderID, int32_t memberID)
+{
+    if (hooks_.MediaRevoke)
+        hooks_.MediaRevoke(holderID, memberID);
 }
 
 void RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
 {
     if (!holder.Viewers.insert(viewer.UserID).second)
         return;
-    Send(viewer, OnOpenVideo{0, holder.UserID, holder.NickName, holder.MicState, kFloatingFrame, kLoopbackIP,
-                             kLoopbackIP, MediaPortOf(r, holder.UserID)});
+    Send(viewer, OpenVideo(r, holder, viewer.UserID, holder.MicState, kFloatingFrame));
     Send(holder, OnPersonMicChanged{viewer.UserID, Cut(viewer.NickName, 31), viewer.Level, viewer.Role, 1});
 }
 
@@ -502,6 +516,7 @@ void RoomService::ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bo
 {
     if (!holder.Viewers.erase(viewerID))
         return;
+    RevokeMedia(holder.UserID, viewerID);
     auto it = r.Members.find(viewerID);
     if (it == r.Members.end())
         return;
@@ -521,8 +536,8 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
     const auto now = win::MonotonicMs();
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
-    if (m.HasChatted && now - m.LastChat < options_.MinChatIntervalMs)
-        return Notice(m, "对不起，您说话太快了，请坐下来休息会！");
+    if (m.Lines.TooSoon(now, options_.MinChatIntervalMs))
+        return Notice(m, kTooFastText);
     const bool priv = c.ToUserID != 0 && c.Stealthily != 0;
     const int16_t right = priv ? r.Cfg.PrivateChatRight : r.Cfg.PublicChatRight;
     if (right >= 10 && m.Level <= 1009 && !IsManager(m))
@@ -534,8 +549,7 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
             return Notice(m, "对方已经离开房间。");
         to = &it->second;
     }
-    m.LastChat = now;
-    m.HasChatted = true;
+    m.Lines.Mark(now);
 
     if (c.Html.rfind("\\ColorWord", 0) == 0) {
         OnColorWordMessage w;
@@ -590,10 +604,15 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
         return Notice(from, "不能给自己赠送礼物！");
     if (count < 1 || count > 9999)
         return Notice(from, "礼物数量无效！");
+    // A gift is a public line: it keeps the pace of the member's chat.
+    const int64_t now = win::MonotonicMs();
+    if (from.Lines.TooSoon(now, options_.MinChatIntervalMs))
+        return Notice(from, kTooFastText);
     const int64_t cost = cheque ? static_cast<int64_t>(count) : static_cast<int64_t>(g->second.Price) * count;
     if (cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
     const int64_t gain = cheque ? cost : cost / 2;
+    from.Lines.Mark(now);
     fa->Gold -= static_cast<int32_t>(cost);
     if (cheque)
         ta->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Gold + gain));
@@ -696,6 +715,17 @@ RoomService::Member* RoomService::Target(Room& r, int32_t id)
 
 void RoomService::NoRight(const Member& m) { Notice(m, "您没有权限进行此操作。"); }
 
+bool RoomService::Paced(Member& m, Pace& pace)
+{
+    const int64_t now = win::MonotonicMs();
+    if (pace.TooSoon(now, options_.MinChatIntervalMs)) {
+        Notice(m, kTooOftenText);
+        return false;
+    }
+    pace.Mark(now);
+    return true;
+}
+
 // Every message a client may send has its own handler; the protocol's
 // variant is walked by type, so a message added to the table without one
 // does not compile.
@@ -734,7 +764,8 @@ void RoomService::On(Act& act, const LeaveRoom&)
 void RoomService::On(Act& act, const TakeMic& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    DoTakeMic(r, m, x.MicKind);
+    if (Paced(m, m.Mic))
+        DoTakeMic(r, m, x.MicKind);
 }
 
 void RoomService::On(Act& act, const InviteToMic& x)
@@ -750,6 +781,7 @@ void RoomService::On(Act& act, const InviteToMic& x)
 void RoomService::On(Act& act, const DropMic&)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
+    // Leaving is never refused; it follows a taking, which is paced.
     DoDropMic(r, m);
 }
 
@@ -788,6 +820,9 @@ void RoomService::On(Act& act, const GiveCheque& x)
 void RoomService::On(Act& act, const ModifyMyInfo& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
+    // Paced before the password is checked, so that it cannot be guessed fast either.
+    if (!Paced(m, m.Profile))
+        return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || !AccountStore::PasswordMatches(*a, x.PasswordMD5))
         return Notice(m, "原密码错误，修改失败。");
@@ -813,6 +848,8 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
 void RoomService::On(Act& act, const ExchangePoints& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
+    if (!Paced(m, m.Exchange))
+        return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || x.Amount <= 0 || x.Amount > a->Points)
         return Notice(m, "积分不足，兑换失败。");
@@ -1083,14 +1120,14 @@ void RoomService::RunBotStep(Bot& b)
     if (verb == "say") {
         SendChat c;
         c.Html = rest;
-        m.HasChatted = false; // bots keep their own pace
+        m.Lines = {}; // bots keep their own pace
         Chat(*r, m, c);
     } else if (verb == "to") {
         const size_t s2 = rest.find(' ');
         SendChat c;
         c.ToUserID = static_cast<int32_t>(ParseInt(rest.substr(0, s2)).value_or(0));
         c.Html = s2 == std::string::npos ? std::string() : rest.substr(s2 + 1);
-        m.HasChatted = false;
+        m.Lines = {};
         if (r->Members.count(c.ToUserID))
             Chat(*r, m, c);
     } else if (verb == "gift") {
@@ -1103,6 +1140,7 @@ void RoomService::RunBotStep(Bot& b)
                 break;
             pos = e + 1;
         }
+        m.Lines = {};
         if (r->Members.count(static_cast<int32_t>(v[0])))
             Gift(*r, m, static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]), {},
                  false);

@@ -36,14 +36,23 @@ struct OnlineMember {
     SessionID Session;
 };
 
+// Where a member finds a holder's stream, and the token he shows there.
+struct MediaPass {
+    uint16_t Port = 0;
+    uint32_t Token = 0;
+};
+
 struct RoomHooks {
     std::function<void(SessionID, std::string_view frame)> Send;
     // One frame to every member listed but exceptUser; without it, Send is
     // called for each.
     std::function<void(const std::vector<OnlineMember>&, int32_t exceptUser, std::string_view frame)> Broadcast = {};
     // The media relay's port for a mic holder's stream (opened on first ask;
-    // 0 when there is none), and its end once the holder left the mic.
-    std::function<uint16_t(int32_t holderID)> MediaPort = {};
+    // 0 when there is none) with the token that lets one member receive it;
+    // the member's leave to receive it ended; the stream's end once the
+    // holder left the mic.
+    std::function<MediaPass(int32_t holderID, int32_t memberID)> MediaAdmit = {};
+    std::function<void(int32_t holderID, int32_t memberID)> MediaRevoke = {};
     std::function<void(int32_t holderID)> MediaClosed = {};
     // An account's money changed (to keep it beyond the process).
     std::function<void()> AccountsChanged = {};
@@ -60,7 +69,9 @@ struct RoomHooks {
 };
 
 struct RoomOptions {
-    int MinChatIntervalMs = 300; // a member's lines closer than this are refused
+    // A member's lines closer than this are refused; so are his gifts,
+    // profile changes, point exchanges and mic changes, each kind on its own.
+    int MinChatIntervalMs = 300;
 };
 
 class RoomService {
@@ -95,6 +106,18 @@ public:
     int32_t MemberCount(int32_t roomID) const;
 
 private:
+    // When a member last did something of one kind, so that he does it at
+    // most once a MinChatIntervalMs.
+    struct Pace {
+        int64_t Last = 0; // monotonic ms
+        bool Used = false;
+        bool TooSoon(int64_t now, int interval) const { return Used && now - Last < interval; }
+        void Mark(int64_t now)
+        {
+            Last = now;
+            Used = true;
+        }
+    };
     struct Member {
         int32_t UserID = 0;
         SessionID Session = -1; // -1: a bot
@@ -105,8 +128,10 @@ private:
         uint8_t Hidden = 0;
         int64_t ChatBannedUntil = 0; // monotonic ms
         int32_t SealKey = 0;
-        int64_t LastChat = 0;
-        bool HasChatted = false;
+        Pace Lines;    // chat lines and the public lines of gifts and cheques
+        Pace Profile;  // nickname, avatar, password
+        Pace Exchange; // points to gold
+        Pace Mic;      // taking the mic (leaving it follows)
         uint64_t JoinSeq = 0;     // order of entry, for member lists in progress
         int32_t OnlineSlot = -1;  // index in Room::Online while it has a session
         std::set<int32_t> Viewers;  // who watch this member's private mic
@@ -169,7 +194,9 @@ private:
     void Remove(Room& r, std::map<int32_t, Member>::iterator it);
     void DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);
-    uint16_t MediaPortOf(const Room& r, int32_t holderID);
+    // The event that opens a holder's stream for one member, with his token.
+    sdk::engine::OnOpenVideo OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind, int16_t frame);
+    void RevokeMedia(int32_t holderID, int32_t memberID);
     void OpenPublicFrame(Room& r, Member& m, int16_t frame);
     void OpenPrivateView(Room& r, Member& holder, Member& viewer);
     void ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder);
@@ -188,6 +215,9 @@ private:
     };
     static Member* Target(Room& r, int32_t userID);
     void NoRight(const Member& m);
+    // False (and the member told so) when his last action of this kind was
+    // too recent; else the action counts from now.
+    bool Paced(Member& m, Pace& pace);
     // The member a message names when it is the actor himself or one he may
     // manage (else he is told he may not); null when there is none.
     void On(Act& act, const sdk::engine::LeaveRoom& x);

@@ -3,24 +3,16 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "libs/sdk/LoginPackets.h"
+#include "platform/win/DiskIo.h"
 #include "platform/win/Encoding.h"
 
 namespace server {
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return std::nullopt;
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+// A folder or a file that cannot be read is nothing, not an empty file.
+std::optional<std::string> ReadFile(const std::string& path) { return win::disk::ReadAll(path); }
 
 std::vector<std::string> Split(std::string_view s, char sep)
 {
@@ -100,7 +92,7 @@ Account ParseAccount(int32_t id, const win::IniDocument& ini, const std::string&
 ServerData LoadServerData(const std::string& folder, std::string* error)
 {
     ServerData d;
-    std::string missing;
+    std::string unread;
     if (auto text = ReadFile(folder + "accounts.ini")) {
         const win::IniDocument ini = win::IniDocument::Parse(*text);
         for (const std::string& s : ini.Sections()) {
@@ -110,7 +102,7 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
             d.Accounts.push_back(ParseAccount(static_cast<int32_t>(*id), ini, s));
         }
     } else {
-        missing += "accounts.ini ";
+        unread += " " + folder + "accounts.ini";
     }
     if (auto text = ReadFile(folder + "rooms.ini")) {
         const win::IniDocument ini = win::IniDocument::Parse(*text);
@@ -172,10 +164,10 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
             }
         }
     } else {
-        missing += "rooms.ini ";
+        unread += " " + folder + "rooms.ini";
     }
     if (error)
-        *error = missing.empty() ? std::string() : "missing " + missing;
+        *error = unread.empty() ? std::string() : "cannot read" + unread;
     return d;
 }
 

@@ -108,7 +108,7 @@ void MediaSession::Send(const void* data, size_t size)
     (void)!send(fd_, data, size, MSG_DONTWAIT);
 }
 
-void MediaSession::NewPicture(const PlaneView& pic)
+void MediaSession::NewPicture(const PlaneView& pic, uint32_t stamp)
 {
     {
         std::lock_guard g(lock_);
@@ -133,6 +133,8 @@ void MediaSession::NewPicture(const PlaneView& pic)
         view_.resize(size_t(viewW_) * size_t(viewH_));
         const int zw = zoom_ ? pic.width / 2 : pic.width, zh = zoom_ ? pic.height / 2 : pic.height;
         DrawScaled(pic, (pic.width - zw) / 2, (pic.height - zh) / 2, zw, zh, view_.data(), viewW_, viewH_);
+        viewStamp_ = stamp;
+        viewFresh_ = true;
     }
     if (OnPicture)
         OnPicture();
@@ -143,6 +145,12 @@ bool MediaSession::TakeView(std::vector<uint32_t>& pixels, int& width, int& heig
     std::lock_guard g(lock_);
     if (view_.empty())
         return false;
+    // The view is taken to be put on screen: how long its picture took from
+    // capture to here.
+    if (viewFresh_) {
+        stats_.lastShownLatencyMs = Stamp() - viewStamp_;
+        viewFresh_ = false;
+    }
     pixels = view_;
     width = viewW_;
     height = viewH_;
@@ -224,7 +232,7 @@ void MediaSession::SendLoop()
         }
         ++frame;
         const uint32_t stamp = Stamp();
-        NewPicture(PlaneView::Of(pic));
+        NewPicture(PlaneView::Of(pic), stamp);
         if (!video_)
             continue;
         if (!encoderOpen)
@@ -307,7 +315,7 @@ void MediaSession::ReceiveLoop()
             std::lock_guard g(lock_);
             stats_.lastLatencyMs = Stamp() - stamp;
         }
-        NewPicture(pic);
+        NewPicture(pic, stamp);
     };
     receiver.OnSound = [&](const int16_t* pcm, size_t count) {
         sound_->Push(pcm, count);
@@ -319,7 +327,7 @@ void MediaSession::ReceiveLoop()
     while (running_) {
         const int64_t now = NowMs();
         if (now >= nextHello) {
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Hello);
+            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Hello, cfg_.token);
             Send(&h, sizeof h);
             nextHello = now + kHelloEveryMs;
         }

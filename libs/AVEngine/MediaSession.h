@@ -30,6 +30,7 @@ struct SessionConfig {
     std::string ip; // dotted IPv4
     uint16_t port = 0;
     bool local = false;
+    uint32_t token = 0; // shown in every Hello: the relay's leave to receive
     std::vector<std::string> caption; // the test pattern's lines
 };
 
@@ -60,7 +61,8 @@ public:
 
     struct Stats {
         uint64_t sentPackets = 0, pictures = 0, sounds = 0;
-        uint32_t lastLatencyMs = 0; // stamp to picture, the own clock on both ends
+        uint32_t lastLatencyMs = 0;      // stamp to decoded picture, the own clock on both ends
+        uint32_t lastShownLatencyMs = 0; // stamp to the picture taken for the screen
     };
     Stats GetStats() const;
 
@@ -68,7 +70,7 @@ private:
     void SendLoop();
     void CaptureSoundLoop();
     void ReceiveLoop();
-    void NewPicture(const PlaneView& pic);
+    void NewPicture(const PlaneView& pic, uint32_t stamp);
     void Send(const void* data, size_t size);
     void Tick(int64_t now);
 
@@ -83,6 +85,8 @@ private:
     bool hasPicture_ = false;
     std::vector<uint32_t> view_;
     int viewW_ = 0, viewH_ = 0;
+    uint32_t viewStamp_ = 0; // the capture stamp of the picture in view_
+    bool viewFresh_ = false;  // view_ not yet taken for the screen
     int wantW_ = 320, wantH_ = 240;
     std::shared_ptr<SoundSource> sound_ = std::make_shared<SoundSource>(); // another member's, to the mixer
     uint32_t levelPeak_ = 0;

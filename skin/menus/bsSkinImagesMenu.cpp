@@ -124,6 +124,15 @@ void TbsSkinImagesMenu::ClosePopup(bool selected)
     if (!*alive) return;
     if (OnMenuClose) OnMenuClose(this);
     if (!*alive || !selected || ItemIndex == -1) return;
+    // A choice that asks a question runs a modal loop, which frees the
+    // closed drop-down: its release handler must have returned by then.
+    PostMenuCommand(alive_, this, [this] { ReportChoice(); });
+}
+
+void TbsSkinImagesMenu::ReportChoice()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    if (ItemIndex == -1) return;
     if (TbsImagesMenuItem* item = GetSelectedItem()) {
         TNotifyEvent click = item->OnClick;
         if (click) click(this);

@@ -127,4 +127,6 @@ private:
     std::vector<TbsSkinImagesMenuPopupWindow*> closed_;
     class TTimer* reaper_ = nullptr;
     void FreeClosed();
+    // The chosen item's OnClick, OnItemClick and the change events (posted by ClosePopup).
+    void ReportChoice();
 };

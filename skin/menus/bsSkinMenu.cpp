@@ -3,6 +3,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/Control.h"
 #include "platform/components/WinControl.h"
+#include "platform/win/Synchronize.h"
 #include "platform/win/Window.h"
 #include "skin/data/bsUtils.h"
 
@@ -16,6 +17,19 @@ IbsSkinMenuHost* FindSkinForm(TComponent* form)
     for (int i = 0; i < form->ComponentCount(); ++i)
         if (auto* h = dynamic_cast<IbsSkinMenuHost*>(form->Components(i))) return h;
     return nullptr;
+}
+
+void PostMenuCommand(const std::shared_ptr<bool>& alive, TObject* sender, std::function<void()> command)
+{
+    win::PostCall([menu = std::weak_ptr<bool>(alive), sender, command = std::move(command)] {
+        const std::shared_ptr<bool> a = menu.lock();
+        if (!a || !*a) return;
+        try {
+            command();
+        } catch (...) {
+            HandleDispatchException(sender);
+        }
+    });
 }
 
 // ---- the engine ------------------------------------------------------------------
@@ -211,15 +225,9 @@ void TbsSkinMenu::ItemAction(TbsSkinPopupWindow* level, TbsSkinMenuItem* entry, 
         Watch(item);
         CloseMenu();
         if (!*alive) return;
-        TMenuItem* chosen = chosen_;
-        chosen_ = nullptr;
-        // The item may have gone with the menu (freed by a close handler).
-        if (chosen) chosen->Click();
-        if (!*alive) return;
-        if (TControl* c = CommandControl) {
-            CommandControl = nullptr;
-            Tell(c, BSM_SKINMENUCOMMANDDONE);
-        }
+        // A command that asks a question runs a modal loop, which frees the
+        // closed levels: nothing of the menu may be on the stack under it.
+        PostMenuCommand(alive_, this, [this] { RunChosen(); });
         return;
     }
     if (sub && !click && !keyboard) {
@@ -243,6 +251,20 @@ void TbsSkinMenu::ItemAction(TbsSkinPopupWindow* level, TbsSkinMenuItem* entry, 
         RECT r = entry->EntryRect;
         OffsetRect(&r, level->GetLeft(), level->GetTop());
         OpenLevel(r, item, 0, true, false);
+    }
+}
+
+void TbsSkinMenu::RunChosen()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    TMenuItem* chosen = chosen_;
+    chosen_ = nullptr;
+    // The item may have gone meanwhile (freed by a close handler).
+    if (chosen) chosen->Click();
+    if (!*alive) return;
+    if (TControl* c = CommandControl) {
+        CommandControl = nullptr;
+        Tell(c, BSM_SKINMENUCOMMANDDONE);
     }
 }
 

@@ -172,46 +172,45 @@ bool TbsSkinPopupWindow::CheckAccelerator(WORD key)
     return false;
 }
 
-void TbsSkinPopupWindow::SelectNext()
+// The next selectable entry from the selection in a direction (+1 down,
+// -1 up), going round the ends; -1 when there is none.
+static int NextSelectable(const std::vector<std::unique_ptr<TbsSkinMenuItem>>& items, int from, int step)
 {
-    const int count = static_cast<int>(Items.size());
-    if (count == 0) return;
-    if (ScrollMode && ScrollState == 0 && TopIndex + VisibleCount == SelIndex + 1) ScrollDown(true);
-    PrevSelIndex = SelIndex;
-    int i = SelIndex < 0 ? 0 : SelIndex + 1;
-    if (i == count) i = 0;
-    for (; i < count; ++i) {
-        TbsSkinMenuItem& e = *Items[static_cast<size_t>(i)];
-        if (e.Item->Enabled && !e.IsSeparator()) {
-            SelIndex = i;
-            break;
-        }
-        if (ScrollMode && ScrollState == 0 && TopIndex + VisibleCount == i + 1) ScrollDown(true);
+    const int count = static_cast<int>(items.size());
+    int i = from < 0 ? (step > 0 ? 0 : count - 1) : from + step;
+    for (int n = 0; n < count; ++n, i += step) {
+        i = (i % count + count) % count;
+        const TbsSkinMenuItem& e = *items[static_cast<size_t>(i)];
+        if (e.Item->Enabled && !e.IsSeparator()) return i;
     }
-    if (SelIndex == PrevSelIndex) return;
+    return -1;
+}
+
+void TbsSkinPopupWindow::SelectNext() { SelectStep(1); }
+
+void TbsSkinPopupWindow::SelectPrev() { SelectStep(-1); }
+
+void TbsSkinPopupWindow::SelectStep(int step)
+{
+    const int next = NextSelectable(Items, SelIndex, step);
+    if (next == -1 || next == SelIndex) return;
+    PrevSelIndex = SelIndex;
+    SelIndex = next;
+    ScrollIntoView(next);
     Items[static_cast<size_t>(SelIndex)]->Enter(true);
     if (PrevSelIndex != -1) Items[static_cast<size_t>(PrevSelIndex)]->Leave();
 }
 
-void TbsSkinPopupWindow::SelectPrev()
+void TbsSkinPopupWindow::ScrollIntoView(int index)
 {
-    const int count = static_cast<int>(Items.size());
-    if (count == 0) return;
-    if (ScrollMode && ScrollState == 0 && SelIndex == TopIndex) ScrollUp(true);
-    PrevSelIndex = SelIndex;
-    int i = SelIndex < 0 ? count - 1 : SelIndex - 1;
-    if (i == -1) i = count - 1;
-    for (; i >= 0; --i) {
-        TbsSkinMenuItem& e = *Items[static_cast<size_t>(i)];
-        if (e.Item->Enabled && !e.IsSeparator()) {
-            SelIndex = i;
-            break;
-        }
-        if (ScrollMode && ScrollState == 0 && i == TopIndex) ScrollUp(true);
+    // Not while the pointer on an arrow strip scrolls.
+    if (!ScrollMode || ScrollState != 0) return;
+    if (index < TopIndex) {
+        TopIndex = index;
+        LayoutItems();
+        Repaint();
     }
-    if (SelIndex == PrevSelIndex) return;
-    Items[static_cast<size_t>(SelIndex)]->Enter(true);
-    if (PrevSelIndex != -1) Items[static_cast<size_t>(PrevSelIndex)]->Leave();
+    while (index >= TopIndex + VisibleCount && CanScroll(2)) ScrollDown();
 }
 
 bool TbsSkinPopupWindow::CanScroll(int direction) const
@@ -221,20 +220,18 @@ bool TbsSkinPopupWindow::CanScroll(int direction) const
     return false;
 }
 
-void TbsSkinPopupWindow::ScrollUp(bool wrap)
+void TbsSkinPopupWindow::ScrollUp()
 {
-    if (TopIndex > 0) --TopIndex;
-    else if (wrap) TopIndex = MaxTopIndex();
-    else return;
+    if (TopIndex <= 0) return;
+    --TopIndex;
     LayoutItems();
     Repaint();
 }
 
-void TbsSkinPopupWindow::ScrollDown(bool wrap)
+void TbsSkinPopupWindow::ScrollDown()
 {
-    if (TopIndex + VisibleCount - 1 < static_cast<int>(Items.size()) - 1) ++TopIndex;
-    else if (wrap) TopIndex = 0;
-    else return;
+    if (!CanScroll(2)) return;
+    ++TopIndex;
     LayoutItems();
     Repaint();
 }

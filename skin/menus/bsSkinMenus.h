@@ -17,8 +17,10 @@
 // - Every opening that had an opener control ends with exactly one
 //   BSM_SKINMENUCLOSED to that control, also when a new popup replaces the
 //   menu (the replaced opener is told before it is forgotten).
-// - The chosen item's command runs only when the item still exists after
-//   the menu closed (OnMenuClose or the notifications may free it).
+// - The chosen item's command runs from the message loop after the menu
+//   closed and the message that chose it returned (a command may run a
+//   modal loop, which frees closed levels), and only when the item still
+//   exists then (OnMenuClose or the notifications may free it).
 // - Scrolling's last top index keeps the arrow strip clear of the entries
 //   also when the skin's items rectangle does not start at the top.
 // - Redundant separators (leading, trailing, doubled) are left out of the
@@ -64,6 +66,12 @@ IbsSkinMenuHost* FindSkinForm(TComponent* form);
 
 // Window messages that close an open menu when the host form receives them.
 bool IsPopupClosingMessage(win::UINT msg);
+
+// Runs a menu's command from the message loop, after the message that chose
+// it returned (a command may run a modal loop, which frees closed drop-downs
+// under any handler still running), unless the menu went first (alive false
+// or gone). An exception goes where handlers' exceptions go.
+void PostMenuCommand(const std::shared_ptr<bool>& alive, TObject* sender, std::function<void()> command);
 
 // Glyphs of the entries (pen and brush in color).
 void DrawMenuCheckMark(TCanvas* c, int x, int y, TColor color);
@@ -175,11 +183,15 @@ public:
     using TCustomControl::KeyDown; // the framework's key event stays reachable
     void KeyDown(win::WORD key);
     bool CheckAccelerator(win::WORD key);
+    // Down and Up: the next enabled entry, round the ends, scrolled into view.
     void SelectNext();
     void SelectPrev();
+    void SelectStep(int step);
+    void ScrollIntoView(int index);
     bool CanScroll(int direction) const;
-    void ScrollUp(bool wrap);
-    void ScrollDown(bool wrap);
+    // One entry, never past either end.
+    void ScrollUp();
+    void ScrollDown();
     int MaxTopIndex() const;
     void StartScroll();
     void StopScroll();
@@ -254,7 +266,9 @@ private:
     void Watch(TComponent* component);
     void RetireLevel(TbsSkinPopupWindow* level);
     void FreeClosedLevels();
-    TMenuItem* chosen_ = nullptr; // the item whose command waits for the close
+    // The chosen item's command, posted by ItemAction.
+    void RunChosen();
+    TMenuItem* chosen_ = nullptr; // the item whose command waits to run
     TTimer* reaper_ = nullptr;    // frees closed levels once their handlers returned
     std::vector<TbsSkinPopupWindow*> closed_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

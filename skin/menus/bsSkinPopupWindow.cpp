@@ -96,10 +96,10 @@ void TbsSkinPopupWindow::WndProc(TMessage& m)
         TCustomControl::WndProc(m);
         if (m.WParam != kScrollTimer) return;
         if (ScrollState == 1) {
-            if (CanScroll(1)) ScrollUp(false);
+            if (CanScroll(1)) ScrollUp();
             else StopScroll();
         } else if (ScrollState == 2) {
-            if (CanScroll(2)) ScrollDown(false);
+            if (CanScroll(2)) ScrollDown();
             else StopScroll();
         }
         return;

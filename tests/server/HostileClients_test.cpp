@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
+#include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
 
 using servertest::RawClient;
@@ -66,6 +68,14 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string VersionRequest()
+{
+    sdk::TVersionRequestPacket p;
+    std::memset(&p, 0, sizeof p);
+    p.Header = {sdk::kLoginPacketTag, sdk::lmVersionRequest};
+    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
 }
 
 } // namespace
@@ -219,4 +229,132 @@ TEST(HostileClients, OutOfDescriptorsTheLoopRestsAndRecovers)
     ASSERT_TRUE(web.Send("GET /help.jsp HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(web.ReadAll().substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_TRUE(log.Has("accepting connections again"));
+}
+
+// Keep-alives do not keep a connection that never signed in: it is closed a
+// bounded time after it came, whatever it sends; one that signed in stays
+// while it is not idle.
+TEST(HostileClients, KeepAlivesDoNotHoldALoginConnectionThatNeverSignedIn)
+{
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.IdleTimeoutMs = 300;
+    ASSERT_TRUE(srv.Start(o));
+    RawClient stranger, member;
+    ASSERT_TRUE(stranger.Connect(srv.LoginPort()));
+    ASSERT_TRUE(member.Connect(srv.LoginPort()));
+    std::string reply;
+    ASSERT_TRUE(member.Send(servertest::LoginRequestPacket(10001, "pw1")));
+    ASSERT_TRUE(member.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply));
+    bool strangerClosed = false;
+    for (int i = 0; i < 30; ++i) { // 1.5 s, five times the time-out
+        stranger.Send(VersionRequest());
+        ASSERT_TRUE(member.Send(VersionRequest()));
+        ASSERT_TRUE(member.ReadExact(sizeof(sdk::TVersionReplyPacket), &reply)) << "the member's connection closed";
+        strangerClosed = strangerClosed || stranger.WaitClosed(50);
+    }
+    EXPECT_TRUE(strangerClosed);
+}
+
+// With the descriptor limit held by connections that never sign in, a fresh
+// sign-in still gets its answer: the service keeps descriptors in reserve
+// and closes the oldest of those connections for it. The service runs in a
+// child process with a low limit of its own.
+TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers need descriptors of their own, which the low limit denies.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    servertest::FixtureData data;
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        rlimit low{};
+        getrlimit(RLIMIT_NOFILE, &low);
+        low.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            _exit(2);
+        server::DemoServer srv;
+        server::DemoServerOptions o;
+        o.DataFolder = data.Folder();
+        o.Log = [](const std::string&) {};
+        if (!srv.Start(o))
+            _exit(3);
+        const uint16_t port = srv.LoginPort();
+        if (write(toParent[1], &port, sizeof port) != sizeof port)
+            _exit(4);
+        char c;
+        (void)!read(toChild[0], &c, 1); // until the parent is done
+        srv.Stop();
+        _exit(0);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    uint16_t port = 0;
+    ASSERT_EQ(read(toParent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    // Twice the child's limit of connections that only ever ask the version.
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (int i = 0; i < 128; ++i) {
+        holders.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(holders.back()->Connect(port));
+        holders.back()->Send(VersionRequest());
+    }
+    usleep(300000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(servertest::TimeSignIn(port, 10001, "pw1"), 0) << "sign-in " << i;
+    close(toChild[1]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(toParent[0]);
+}
+
+// One member flooding renames and gifts holds up neither another member's
+// line nor a fresh sign-in: the account state is written behind the loop
+// (so even unpaced changes cost the loop no disk), and the member's changes
+// are paced like lines.
+TEST(HostileClients, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
+{
+    using namespace sdk::engine;
+    for (const int pace : {300, 0}) {
+        SCOPED_TRACE("pace " + std::to_string(pace));
+        servertest::FixtureData data;
+        server::DemoServer srv;
+        server::DemoServerOptions o;
+        o.DataFolder = data.Folder();
+        o.AccountStateFile = data.Folder() + "accounts.state";
+        o.MinChatIntervalMs = pace;
+        ASSERT_TRUE(srv.Start(o));
+        const uint16_t roomPort = srv.RoomPorts().at(0);
+        // Unpaced, the renames would bury whoever shares the room: Bob is in
+        // another room then.
+        servertest::EngineClient bob;
+        ASSERT_TRUE(bob.Enter(roomPort, pace > 0 ? 1001 : 1003, 10002, "pw2"));
+        std::vector<std::string> frames;
+        for (int i = 0; i < 8; ++i)
+            frames.push_back(EncodeFrame(ModifyMyInfo{servertest::Md5("pw1"), "Alice" + std::to_string(i), "", i}));
+        if (pace > 0)
+            frames.push_back(EncodeFrame(SendGift{10002, 101, 1, std::string(8000, 'g')}));
+        servertest::Flooder alice;
+        ASSERT_TRUE(alice.Start(roomPort, 1001, 10001, "pw1", frames));
+        const servertest::FloodTimes times =
+            servertest::TimeWhileFlooding(alice, bob, srv.LoginPort(), 10003, "pw3");
+        EXPECT_GT(alice.SentBytes(), 2u << 20) << "the flood went on";
+        servertest::ExpectAnsweredAtOnce(times);
+        if (pace > 0) {
+            // Paced: about one rename and one gift a pace reached Bob.
+            auto count = [&](auto pick) { return std::count_if(bob.Seen().begin(), bob.Seen().end(), pick); };
+            const auto most = 2 + (times.TookMs + 2000) / pace;
+            EXPECT_LE(count([](const Message& m) { return std::holds_alternative<OnUserRenamed>(m); }), most);
+            EXPECT_LE(count([](const Message& m) { return std::holds_alternative<OnGiftRecord>(m); }), most);
+        }
+    }
 }

@@ -55,6 +55,17 @@ protected:
     }
     template <class M>
     void Do(int32_t id, const M& m) { rooms->OnMessage(id, Message(m)); }
+    // A fresh service over the data as it stands now, with nothing received.
+    void Remake(int minChatIntervalMs)
+    {
+        inbox.clear();
+        got.clear();
+        rooms = std::make_unique<RoomService>(accounts, data,
+                                              server::RoomHooks{[this](server::SessionID s, std::string_view f) {
+                                                  inbox[s] += std::string(f);
+                                              }},
+                                              server::RoomOptions{minChatIntervalMs});
+    }
 
     std::vector<Message> Take(int32_t s)
     {
@@ -510,6 +521,130 @@ TEST_F(Room, ClearingASealCostsItsPrice)
     EXPECT_EQ(accounts.FindByID(3)->Gold, 2000);
     ASSERT_TRUE(Last<OnMoneyChanged>(3));
     EXPECT_EQ(Last<OnMoneyChanged>(3)->Gold, 2000);
+}
+
+// A member does each kind of thing at most once a chat interval: a second
+// try within it is refused with a notice and changes nothing. Gifts and
+// cheques make public lines, so they keep the pace of the member's chat.
+TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
+{
+    const std::string tooFast = "对不起，您说话太快了，请坐下来休息会！";
+    const std::string tooOften = "您的操作太频繁，请稍后再试！";
+    data.Gifts.push_back({102, "Cheque", 5, 0});
+    struct Case {
+        const char* name;
+        std::function<void()> first, second;
+        std::string refusal;
+        std::function<void()> check; // what the first did and the second did not
+    };
+    const std::vector<Case> cases = {
+        {"rename", [this] { Do(2, ModifyMyInfo{server::Md5Hex("pw"), "One", "", 1}); },
+         [this] { Do(2, ModifyMyInfo{server::Md5Hex("pw"), "Two", "", 2}); }, tooOften,
+         [this] {
+             EXPECT_EQ(All<OnUserRenamed>(3).size(), 1u);
+             EXPECT_EQ(accounts.FindByID(2)->NickName, "One");
+         }},
+        {"gift", [this] { Do(2, SendGift{3, 101, 1, "hi"}); },
+         [this] { Do(2, SendGift{3, 101, 1, "again"}); }, tooFast,
+         [this] {
+             EXPECT_EQ(All<OnGiftRecord>(3).size(), 1u);
+             EXPECT_EQ(accounts.FindByID(2)->Gold, 990);
+         }},
+        {"cheque", [this] { Do(2, GiveCheque{3, 102, 5, "plain"}); },
+         [this] { Do(2, GiveCheque{3, 102, 5, "plain"}); }, tooFast,
+         [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 5); }},
+        {"a gift right after a line", [this] { Do(2, SendChat{0, "", 0, 0, "line"}); },
+         [this] { Do(2, SendGift{3, 101, 1, ""}); }, tooFast,
+         [this] { EXPECT_TRUE(All<OnGiftRecord>(3).empty()); }},
+        {"exchange", [this] { Do(2, ExchangePoints{3}); }, [this] { Do(2, ExchangePoints{3}); },
+         tooOften, [this] { EXPECT_EQ(accounts.FindByID(2)->Points, 7); }},
+        {"taking the mic again", [this] { Do(2, TakeMic{1}); Do(2, DropMic{}); },
+         [this] { Do(2, TakeMic{1}); }, tooOften,
+         [this] {
+             EXPECT_EQ(All<OnOpenVideo>(3).size(), 1u);
+             EXPECT_EQ(Last<OnUserMicState>(3)->MicState, 0) << "leaving the mic is never refused";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts.FindByID(2)->Gold = 1000;
+        accounts.FindByID(2)->Points = 10;
+        accounts.FindByID(3)->Gold = 0;
+        Remake(60000);
+        Enter(2);
+        Enter(3);
+        c.first();
+        ASSERT_NE(Last<OnChatMessage>(2).value_or(OnChatMessage{}).Html, c.refusal) << "the first is done";
+        c.second();
+        ASSERT_TRUE(Last<OnChatMessage>(2));
+        EXPECT_EQ(Last<OnChatMessage>(2)->Html, c.refusal);
+        c.check();
+    }
+    // Kinds keep their own pace: a rename and an exchange go together.
+    Do(3, ModifyMyInfo{server::Md5Hex("pw"), "Three", "", 1});
+    Do(3, TakeMic{1});
+    EXPECT_EQ(accounts.FindByID(3)->NickName, "Three");
+    EXPECT_EQ(Last<OnUserMicState>(2)->MicState, 1);
+}
+
+// In a members-only room a plain member may not speak; a VIP may, and so may
+// any manager, of a VIP level or not. The public and the private rule are
+// each their own.
+TEST_F(Room, MembersOnlyChatLetsVipsAndManagersSpeak)
+{
+    data.Rooms[0].Managers = {4}; // a room manager of level 100
+    struct Case {
+        const char* name;
+        int16_t publicRight, privateRight;
+        int32_t speaker;
+        bool stealthily;
+        const char* refusal; // nullptr: the line is heard
+    };
+    const Case cases[] = {
+        {"plain member, public, members only", 10, 1, 3, false, "本房间只允许会员公聊。"},
+        {"VIP, public, members only", 10, 1, 2, false, nullptr},
+        {"room manager below VIP, public", 10, 1, 4, false, nullptr},
+        {"master below VIP, public", 10, 1, 1, false, nullptr},
+        {"plain member, private, members only", 1, 10, 3, true, "本房间只允许会员私聊。"},
+        {"room manager below VIP, private", 1, 10, 4, true, nullptr},
+        {"plain member, public, private rule only", 1, 10, 3, false, nullptr},
+        {"plain member, private, public rule only", 10, 1, 3, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.Rooms[0].PublicChatRight = c.publicRight;
+        data.Rooms[0].PrivateChatRight = c.privateRight;
+        Remake(0);
+        for (int32_t id : {1, 2, 3, 4, 5})
+            Enter(id);
+        Do(c.speaker, SendChat{5, "fifth", uint8_t(c.stealthily ? 1 : 0), 0, "secret-words"});
+        const auto heard = Last<OnChatMessage>(5);
+        if (c.refusal) {
+            EXPECT_FALSE(heard && heard->Html.find("secret-words") != std::string::npos);
+            ASSERT_TRUE(Last<OnChatMessage>(c.speaker));
+            EXPECT_EQ(Last<OnChatMessage>(c.speaker)->Html, c.refusal);
+        } else {
+            ASSERT_TRUE(heard);
+            EXPECT_NE(heard->Html.find("secret-words"), std::string::npos);
+        }
+    }
+}
+
+// All of one's points may be exchanged; one more than one has is refused
+// and changes nothing.
+TEST_F(Room, ExchangingAllPointsIsAllowedAndOneMoreIsRefused)
+{
+    accounts.FindByID(2)->Points = 7;
+    Enter(2);
+    Do(2, ExchangePoints{8});
+    EXPECT_EQ(Last<OnChatMessage>(2)->Html, "积分不足，兑换失败。");
+    EXPECT_FALSE(Last<OnMoneyChanged>(2));
+    EXPECT_EQ(accounts.FindByID(2)->Points, 7);
+    Do(2, ExchangePoints{7});
+    ASSERT_TRUE(Last<OnMoneyChanged>(2));
+    EXPECT_EQ(Last<OnMoneyChanged>(2)->Points, 0);
+    EXPECT_EQ(Last<OnMoneyChanged>(2)->Gold, 1007);
+    EXPECT_EQ(accounts.FindByID(2)->Points, 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/TestClient.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,10 +9,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "libs/sdk/LoginPackets.h"
 #include "platform/win/Encoding.h"
 #include "server/ServerData.h"
 
@@ -250,6 +255,115 @@ bool EngineClient::Enter(uint16_t port, int32_t room, int32_t user, const std::s
 }
 
 std::string Md5(std::string_view s) { return server::Md5Hex(s); }
+
+Flooder::~Flooder()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool Flooder::Start(uint16_t roomPort, int32_t room, int32_t user, const std::string& password,
+                    std::vector<std::string> frames)
+{
+    if (!client_.Enter(roomPort, room, user, password))
+        return false;
+    fd_ = client_.Fd();
+    while (batch_.size() < 16384)
+        for (const std::string& f : frames)
+            batch_ += f;
+    thread_ = std::thread([this] {
+        const std::string& batch = batch_;
+        char buf[65536];
+        while (!stop_) {
+            pollfd p{fd_, POLLOUT | POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            if (p.revents & POLLIN) {
+                const ssize_t r = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+                if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR))
+                    return; // cut off
+            }
+            if (p.revents & POLLOUT) {
+                const ssize_t w = send(fd_, batch.data(), batch.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (w < 0 && errno != EAGAIN && errno != EINTR)
+                    return;
+                if (w > 0)
+                    sent_ += static_cast<uint64_t>(w);
+            }
+        }
+    });
+    return true;
+}
+
+std::string LoginRequestPacket(int32_t user, const std::string& password)
+{
+    sdk::TLoginRequestPacket p;
+    std::memset(&p, 0, sizeof p);
+    p.Header = {sdk::kLoginPacketTag, sdk::lmLoginRequest};
+    p.UserID = user;
+    p.PasswordMD5.Set(Md5(password));
+    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+}
+
+int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password)
+{
+    const int64_t start = NowMs();
+    RawClient c;
+    std::string reply;
+    if (!c.Connect(loginPort) || !c.Send(LoginRequestPacket(user, password)) ||
+        !c.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, 3000))
+        return -1;
+    sdk::TLoginReplyPacket r;
+    std::memcpy(&r, reply.data(), sizeof r);
+    return r.UserID == user ? NowMs() - start : -1;
+}
+
+int64_t TimeLine(EngineClient& member, const std::string& text)
+{
+    const int64_t start = NowMs();
+    sdk::engine::SendChat c;
+    c.Html = text;
+    if (!member.Send(c))
+        return -1;
+    const auto line = member.WaitFor<sdk::engine::OnChatMessage>(
+        [&](const sdk::engine::OnChatMessage& m) { return m.Html.find(text) != std::string::npos; });
+    return line ? NowMs() - start : -1;
+}
+
+int64_t Median(std::vector<int64_t> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+FloodTimes TimeWhileFlooding(const Flooder& flooder, EngineClient& member, uint16_t loginPort, int32_t user,
+                             const std::string& password)
+{
+    while (flooder.SentBytes() < (1u << 20))
+        usleep(10000);
+    FloodTimes t;
+    const int64_t start = NowMs();
+    for (int i = 0; i < 5; ++i) {
+        usleep(350000);
+        t.Lines.push_back(TimeLine(member, "line-" + std::to_string(i)));
+        t.SignIns.push_back(TimeSignIn(loginPort, user, password));
+    }
+    t.TookMs = NowMs() - start;
+    return t;
+}
+
+void ExpectAnsweredAtOnce(const FloodTimes& times)
+{
+    for (int64_t ms : times.Lines)
+        EXPECT_GE(ms, 0) << "a line was lost";
+    for (int64_t ms : times.SignIns)
+        EXPECT_GE(ms, 0) << "a sign-in was not answered";
+    EXPECT_LE(Median(times.Lines), 100) << "ms until the member's line came back";
+    EXPECT_LE(Median(times.SignIns), 100) << "ms until a sign-in was answered";
+}
 
 namespace {
 std::string TestsFolder()

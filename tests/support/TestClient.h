@@ -2,10 +2,12 @@
 // Test doubles for the demo service: a fixture data folder, a raw TCP client,
 // and an engine-protocol client that collects the server's events.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/sdk/EngineProtocol.h"
@@ -73,6 +75,7 @@ public:
     // Every message received so far.
     const std::vector<sdk::engine::Message>& Seen() const { return seen_; }
     bool Closed(int timeoutMs = 3000) { return raw_.WaitClosed(timeoutMs); }
+    int Fd() const { return raw_.Fd(); }
 
     // Connects, enters and waits for OnEnterRoom.
     bool Enter(uint16_t port, int32_t room, int32_t user, const std::string& password,
@@ -87,6 +90,48 @@ private:
 };
 
 std::string Md5(std::string_view s);
+
+// A member who floods his room from a thread of his own: the frames, round
+// and round, reading whatever comes back, until destroyed or cut off.
+class Flooder {
+public:
+    Flooder() = default;
+    ~Flooder();
+    Flooder(const Flooder&) = delete;
+    Flooder& operator=(const Flooder&) = delete;
+    bool Start(uint16_t roomPort, int32_t room, int32_t user, const std::string& password,
+               std::vector<std::string> frames);
+    uint64_t SentBytes() const { return sent_.load(); }
+
+private:
+    EngineClient client_;
+    std::string batch_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> sent_{0};
+    std::thread thread_;
+};
+
+// A login request by user id.
+std::string LoginRequestPacket(int32_t user, const std::string& password);
+// Milliseconds until a fresh sign-in at the login port is answered with the
+// account; -1 when it is not within 3 s.
+int64_t TimeSignIn(uint16_t loginPort, int32_t user, const std::string& password);
+// Milliseconds until a member's public line comes back to him; -1 when it
+// does not within 3 s.
+int64_t TimeLine(EngineClient& member, const std::string& text);
+int64_t Median(std::vector<int64_t> values);
+
+// While a flooder is at it (1 MB sent first), five times a member's line and
+// a fresh sign-in are timed, the member keeping the chat's pace. Each must
+// be answered, the median of each within 100 ms.
+struct FloodTimes {
+    std::vector<int64_t> Lines, SignIns;
+    int64_t TookMs = 0;
+};
+FloodTimes TimeWhileFlooding(const Flooder& flooder, EngineClient& member, uint16_t loginPort, int32_t user,
+                             const std::string& password);
+void ExpectAnsweredAtOnce(const FloodTimes& times);
 
 // The program folder and the source tree: from QUENLO_BIN_DIR and
 // QUENLO_SOURCE_DIR when set, else from where the test program lies

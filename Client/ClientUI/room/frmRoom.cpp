@@ -256,7 +256,7 @@ void StartVideo(TframeAVShow* AFrame, const TRoomVideo& AVideo)
 {
     try {
         AFrame->Start(AVideo.IsSelf, AVideo.UserID, AVideo.NickName, AVideo.MicKind, win::AnsiToWide(AVideo.Address),
-                      AVideo.Port, 100, AVideo.IsSelf ? 1 : 0);
+                      AVideo.Port, static_cast<int32_t>(AVideo.Token), AVideo.IsSelf ? 1 : 0);
     } catch (const Exception& e) {
         DebugLog("Video of " + std::to_string(AVideo.UserID) + " not started: " + e.Message);
     }
@@ -531,7 +531,10 @@ void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int3
 
 void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
 {
-    gold_ = AGold;
+    // Nobody has less than no gold: a negative amount from a server is its fault.
+    if (AGold < 0)
+        DebugLog("Money: the server sent gold " + std::to_string(AGold) + "; shown as 0");
+    gold_ = std::max(AGold, 0);
     points_ = APoints;
     ShowMoney();
 }
@@ -650,7 +653,7 @@ void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
 }
 
 void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
-                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort)
+                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken)
 {
     TRoomVideo v;
     v.Playing = true;
@@ -660,6 +663,7 @@ void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickNa
     v.MicKind = AMicKind;
     v.Address = IPToStr(gNetLine != 0 && AIP2 != 0 ? AIP2 : AIP1);
     v.Port = APort;
+    v.Token = AToken;
     if (AMicKind == 1) {
         // Three fixed frames; another index names none of them.
         if (AFrameIndex < 0 || AFrameIndex > 2)

@@ -204,6 +204,32 @@ TEST_F(ComboTest, FixedStyleKeysMoveAndCommit)
     win::headless::Wheel(s.x, s.y, -120);
     Pump();
     EXPECT_EQ(c->GetItemIndex(), 3);
+    // The editable style (the login's account box): Up on the first item and
+    // Down on the last keep the text in the editor and tell nobody.
+    const struct {
+        int from;
+        win::UINT key;
+        int to;
+    } editCases[] = {{0, win::VK_UP, 0}, {19, win::VK_DOWN, 19}, {1, win::VK_UP, 0}, {18, win::VK_DOWN, 19}};
+    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    ASSERT_NE(c->Editor, nullptr);
+    c->Editor->SetFocus();
+    for (const auto& k : editCases) {
+        c->SetItemIndex(k.from);
+        log.clear();
+        Key(k.key);
+        Key(k.key); // the end keeps holding
+        const std::string text = "item " + std::to_string(k.to);
+        EXPECT_EQ(c->GetItemIndex(), k.to) << k.from << " key " << k.key;
+        EXPECT_EQ(c->CommittedIndex, k.to);
+        EXPECT_EQ(c->Editor->GetText(), text) << k.from << " key " << k.key;
+        EXPECT_EQ(c->GetText(), text);
+        if (k.from == k.to) {
+            EXPECT_TRUE(log.empty()) << k.from << " key " << k.key;
+        } else {
+            EXPECT_EQ(log, (std::vector<std::string>{"change " + text, "click"}));
+        }
+    }
 }
 
 TEST_F(ComboTest, EditStyleKeysAndWheelWithTheListOpenOnlyMoveTheHighlight)

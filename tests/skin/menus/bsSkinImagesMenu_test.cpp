@@ -4,6 +4,7 @@
 #include "skin/menus/bsSkinImagesMenu.h"
 
 #include "platform/components/Bitmap.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
 
 #include "support/FormTestKit.h"
@@ -151,6 +152,46 @@ TEST_F(ImagesMenuTest, MouseChoosesWhereReleasedAndAPressOutsideCloses)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(menu->ItemIndex, 6);
     EXPECT_EQ(GetCapture(), HWND(0)) << "the capture is given back";
+}
+
+// A cell whose command asks a question (a modal loop, which runs the
+// menu's timers) answered by Esc: the drop-down's own release handling
+// outlives the command, and the menu opens again.
+TEST_F(ImagesMenuTest, AQuestionAskedByACellAndAnsweredByEscapeLeavesTheProgramRunning)
+{
+    menu->SetColumnsCount(4);
+    AddCells(4);
+    TModalResult answer = mrNone;
+    menu->ImagesItems[2].OnClick = [&](TObject*) {
+        answer = MessageDlg("More?", TMsgDlgType::mtConfirmation, mbYes | mbNo);
+    };
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "click");
+        answer = mrNone;
+        Script({[&] {
+            Pump();
+            Pump(); // the menu's timers run inside the question's loop
+            Key(VK_ESCAPE);
+        }});
+        Open();
+        if (byKey) {
+            for (int i = 0; i < 3; ++i) Key(VK_RIGHT);
+            Key(VK_RETURN);
+        } else {
+            const POINT c = CellCentre(2);
+            headless::MoveMouse(c.x, c.y);
+            headless::MouseDown(c.x, c.y);
+            Pump();
+            headless::MouseUp(c.x, c.y);
+            Pump();
+        }
+        SetIdleHook(nullptr);
+        Pump();
+        EXPECT_EQ(answer, mrNo);
+        EXPECT_EQ(menu->DropDown, nullptr);
+        EXPECT_NE(Open(), nullptr) << "the menu opens again";
+        Key(VK_ESCAPE);
+    }
 }
 
 TEST_F(ImagesMenuTest, NothingOpensWithoutImagesOrItems)

@@ -5,6 +5,7 @@
 
 #include "skin/menus/bsSkinMenus.h"
 
+#include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Text.h"
@@ -295,7 +296,56 @@ TEST_F(SkinMenuTest, KeysSkipSeparatorsAndDisabledEntriesAndWrap)
     EXPECT_EQ(E()->Levels.size(), 1u) << "Right on a plain entry and Left on the first level do nothing";
     l->KeyDown(VK_RETURN);
     EXPECT_FALSE(E()->MenuOpen);
+    Pump(); // the command runs from the loop
     EXPECT_EQ(log.back(), "click C");
+}
+
+// Down and Up go round the ends also when everything between the selection
+// and the end is disabled or a separator (the chat edit menu with "select
+// all" disabled). Entries: e enabled, d disabled, - separator; keys: D down,
+// U up.
+TEST_F(SkinMenuTest, DownAndUpGoRoundPastDisabledEntriesAndSeparatorsAtTheEnds)
+{
+    struct Case {
+        const char* entries;
+        const char* keys;
+        int selected;
+        int maxItems; // scrolling level when > 0
+        int top;
+    };
+    const Case cases[] = {
+        {"eee-d", "DDD", 0, 0, 0},
+        {"eed", "DD", 0, 0, 0},
+        {"eedd", "DD", 0, 0, 0},
+        {"ee-d-d", "DD", 0, 0, 0},
+        {"dee", "U", 2, 0, 0},
+        {"d-ee", "U", 3, 0, 0},
+        {"dd-ee", "UU", 3, 0, 0},
+        {"ede", "D", 2, 0, 0},
+        {"ede", "DD", 0, 0, 0},
+        {"ede", "U", 2, 0, 0},
+        {"edd", "D", 0, 0, 0},
+        {"edd", "U", 0, 0, 0},
+        {"eeeedd", "DDDD", 0, 3, 0},
+        {"ddeeee", "U", 5, 3, 3},
+        {"ddeeee", "UUUUU", 5, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entries) + " " + c.keys);
+        menu->Items()->Clear();
+        for (const char* p = c.entries; *p; ++p)
+            Add(menu->Items(), *p == '-' ? "-" : std::string("Item ") + std::to_string(p - c.entries), *p != 'd');
+        E()->MaxMenuItemsInWindow = c.maxItems;
+        menu->Popup(100, 100);
+        TbsSkinPopupWindow* l = Level(0);
+        for (const char* k = c.keys; *k; ++k) l->KeyDown(*k == 'D' ? VK_DOWN : VK_UP);
+        EXPECT_EQ(l->SelIndex, c.selected);
+        for (int i = 0; i < static_cast<int>(l->Items.size()); ++i)
+            EXPECT_EQ(l->Items[static_cast<size_t>(i)]->Hot, i == c.selected) << "entry " << i;
+        EXPECT_EQ(l->TopIndex, c.top);
+        EXPECT_TRUE(l->Items[static_cast<size_t>(c.selected)]->Shown) << "the selection is in view";
+        E()->CloseMenu();
+    }
 }
 
 TEST_F(SkinMenuTest, AcceleratorsChooseTheirEntryButNotADisabledOne)
@@ -308,6 +358,7 @@ TEST_F(SkinMenuTest, AcceleratorsChooseTheirEntryButNotADisabledOne)
     EXPECT_EQ(Level(0)->SelIndex, 1);
     Level(0)->KeyDown('a');
     EXPECT_FALSE(E()->MenuOpen);
+    Pump();
     EXPECT_EQ(log.back(), "click &Alpha");
 }
 
@@ -438,6 +489,61 @@ TEST_F(SkinMenuTest, AMenuFreedByItsOwnCommandLeavesNothingBehind)
     Wait(20);
     EXPECT_EQ(menu, nullptr);
     EXPECT_FALSE(E()->MenuOpen);
+}
+
+// A command that asks a question runs a modal loop, and that loop runs the
+// menu's timers while the question is open. Answered by Esc, the program goes
+// on: whatever the menu's own mouse or key handling still holds must outlive
+// the command. Keys reach the menu the way the skinned form routes them (an
+// application hook while the menu is open).
+TEST_F(SkinMenuTest, AQuestionAskedByAnEntryAndAnsweredByEscapeLeavesTheProgramRunning)
+{
+    int asked = 0;
+    TModalResult answer = mrNone;
+    TMenuItem* clear = Add(menu->Items(), "Clear");
+    clear->OnClick = [&](TObject*) {
+        ++asked;
+        answer = MessageDlg("Clear it?", TMsgDlgType::mtConfirmation, mbYes | mbNo);
+    };
+    const int keys = Application->AddMessageHook([&](MSG& m) {
+        if (m.message != WM_KEYDOWN || !E()->MenuOpen || !E()->LastLevel()) return false;
+        E()->LastLevel()->KeyDown(static_cast<WORD>(m.wParam));
+        return true;
+    });
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "click");
+        asked = 0;
+        answer = mrNone;
+        bool questionShown = false;
+        Script({[&] {
+            questionShown = Screen->ActiveForm() != form;
+            Wait(50); // the menu's timers run inside the question's loop
+            Key(VK_ESCAPE);
+        }});
+        menu->PopupAtControlRect(opener, RECT{100, 100, 150, 120}, false);
+        ASSERT_EQ(E()->Levels.size(), 1u);
+        if (byKey) {
+            Key(VK_RETURN);
+        } else {
+            MoveOver(Level(0), 0);
+            const RECT r = Level(0)->Items[0]->EntryRect;
+            headless::Click(Level(0)->GetLeft() + r.left + 5, Level(0)->GetTop() + r.top + 3);
+            Pump();
+        }
+        SetIdleHook(nullptr);
+        Wait(50);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(questionShown);
+        EXPECT_EQ(answer, mrNo) << "Esc answers No";
+        EXPECT_FALSE(E()->MenuOpen);
+        EXPECT_FALSE(Application->Terminated());
+        // The menu works as before.
+        menu->Popup(100, 100);
+        ASSERT_EQ(E()->Levels.size(), 1u);
+        EXPECT_TRUE(IsWindowVisible(Level(0)->Handle()));
+        E()->CloseMenu();
+    }
+    Application->RemoveMessageHook(keys);
 }
 
 TEST_F(SkinMenuTest, TranslucentMenusShowAtTheirAlphaOrFadeInOnlyTheFirstLevel)

@@ -463,4 +463,37 @@ TEST_F(AppMenuTest, AShortMenuGetsAScrollBarThatKeepsTheSelectionInView)
     EXPECT_EQ(menu->ScrollBar(), nullptr);
 }
 
+// Shrunk so that it scrolls and scrolled down, the menu grown back taller
+// than its entries shows them from the first one again (the selected first
+// command where it was), not still scrolled by the old offset.
+TEST_F(AppMenuTest, GrownBackTallerTheMenuShowsItsFirstEntriesAgain)
+{
+    Standard();
+    for (int i = 0; i < 6; ++i) Command("more");
+    form->SetHeight(600);
+    Open();
+    ASSERT_EQ(menu->ScrollBar(), nullptr);
+    ASSERT_EQ(menu->SelectedIndex(), 0);
+    const RECT first = menu->Items()->Items(0)->FItemRect;
+    auto firstShown = [&] {
+        const Image img = Shot(form);
+        const int top = menu->GetTop();
+        return Px(img, first.left, top + first.top + 5) == Rgb(cl3DDkShadow) &&
+               Px(img, first.left + 2, top + first.top + 2) == Rgb(clBtnFace);
+    };
+    EXPECT_TRUE(firstShown());
+    form->SetHeight(160);
+    Pump();
+    ASSERT_NE(menu->ScrollBar(), nullptr);
+    menu->ScrollBar()->SetPosition(1000); // dragged to the end
+    Pump();
+    ASSERT_GT(menu->ScrollPos(), 0);
+    EXPECT_FALSE(firstShown());
+    form->SetHeight(600);
+    Pump();
+    EXPECT_EQ(menu->ScrollBar(), nullptr);
+    EXPECT_EQ(menu->ScrollPos(), 0);
+    EXPECT_TRUE(firstShown());
+}
+
 } // namespace

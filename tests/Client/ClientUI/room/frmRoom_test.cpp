@@ -199,6 +199,8 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.RoomManagerButtonEnabled()); }},
         {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.OnMoneyChanged(12, 34); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：12  积分：34"); }},
+        {"OnMoneyChanged with a negative gold", "1", [](TfrmRoom& r) { r.OnMoneyChanged(-1, 34); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：0  积分：34"); }},
         {"OnRollingTip", "1", [](TfrmRoom& r) { r.OnRollingTip("<b>tip</b>"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).pnlTop->wb), "tip"); }},
         {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.OnRoomNote("note <i>one</i>"); },
@@ -253,22 +255,23 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
          }},
         {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
-        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000); },
+        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000, 77); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.frameAV[2]->lbName->GetCaption(), "bob");
              EXPECT_EQ(r.frameAV[2]->UserID(), 20002);
              EXPECT_TRUE(r.frameAV[2]->AudioOn()) << "another's sound plays";
              EXPECT_EQ(t.av.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
-                                                             "Start(127.0.0.1,9000,100,0)", "EnableAudio(1)"}));
+                                                             "Start(127.0.0.1,9000,77,0)", "EnableAudio(1)"}))
+                 << "the relay's token goes to the control";
              EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
              EXPECT_EQ(r.Frames()[2].Port, 9000);
              EXPECT_EQ(r.OwnVideoFrame(), -1);
          }},
-        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1); },
+        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1, 5); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.OwnVideoFrame(), 0);
              EXPECT_FALSE(r.frameAV[0]->AudioOn()) << "the own sound is not played back";
-             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,100,1)");
+             EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,5,1)");
          }},
         {"OnOpenVideo private mics fill the grid", "1",
          [](TfrmRoom& r) {
@@ -453,8 +456,9 @@ TEST_F(RoomTest, AVideoFrameConnectsToTheAddressOfTheUsersNetworkLine)
         av.calls.clear();
         room->OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, c.second, 9000);
         EXPECT_EQ(room->Frames()[1].Address, c.address);
-        EXPECT_NE(std::find(av.calls.begin(), av.calls.end(), std::string("Start(") + c.address + ",9000,100,0)"),
-                  av.calls.end());
+        const std::string start = std::string("Start(") + c.address + ",9000,";
+        EXPECT_TRUE(std::any_of(av.calls.begin(), av.calls.end(),
+                                [&](const std::string& call) { return call.rfind(start, 0) == 0; }));
         delete room;
     }
 }
