@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -66,7 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         CheckFrame(frame);
     };
-    hooks.MediaPort = [](int32_t) { return uint16_t(40000); };
+    // Each member's pass to a holder's stream, and which were revoked.
+    std::set<std::pair<int32_t, int32_t>> admitted;
+    hooks.MediaAdmit = [&admitted](int32_t holder, int32_t member) {
+        admitted.insert({holder, member});
+        return server::MediaPass{40000, uint32_t(holder) * 7919u + uint32_t(member) + 1u};
+    };
+    hooks.MediaRevoke = [&admitted](int32_t holder, int32_t member) { admitted.erase({holder, member}); };
     hooks.BeginList = [&listing](server::SessionID s) { listing[s] = true; };
     server::RoomService rooms(accounts, served, hooks, server::RoomOptions{0});
 

@@ -86,7 +86,7 @@ void CallSink(sdk::IClientViewSink& s, const Message& msg)
                 s.OnRoomNameChanged(m.RoomNo, m.RoomName.c_str());
             else if constexpr (std::is_same_v<M, OnOpenVideo>)
                 s.OnOpenVideo(m.IsSelf, m.UserID, m.NickName.c_str(), m.MicKind, m.FrameIndex, m.IP1, m.IP2, m.Port,
-                               m.Token);
+                              m.Token);
             else if constexpr (std::is_same_v<M, OnCloseVideo>)
                 s.OnCloseVideo(m.UserID, m.FrameIndex);
             else if constexpr (std::is_same_v<M, OnPrivateMicCut>)
