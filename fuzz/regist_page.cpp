@@ -5,13 +5,9 @@
 // found by id or name, else empty.
 
 #include "Client/ClientUI/shell/WbRegistForm.h"
-#include "platform/components/Application.h"
-#include "platform/components/Screen.h"
+#include "fuzz/HeadlessRun.h"
 #include "platform/html/Dom.h"
 #include "platform/html/HtmlView.h"
-#include "platform/win/Screen.h"
-#include "platform/win/Window.h"
-#include "platform/win/drivers/headless/Headless.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,12 +28,7 @@ std::string FieldText(html::Document& doc, const char* first, const char* second
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = win::headless::Use();
-    if (!ready)
-        std::abort();
-    win::SetScreenGeometryForTests(win::SIZE{1280, 800}, win::RECT{0, 0, 1280, 770});
-    win::ResetWindowSystemForTests();
-    Application->ResetForTests();
+    BeginHeadlessRun();
 
     int handed = 0;
     std::string account, password;
@@ -60,10 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (handed != 1 || account != wantAccount || password != wantPassword)
         std::abort();
 
-    while (Screen->FormCount() > 0)
-        delete Screen->Forms(Screen->FormCount() - 1);
-    Application->DestroyComponents();
-    Application->ResetForTests();
-    win::ResetWindowSystemForTests();
+    EndHeadlessRun();
     return 0;
 }

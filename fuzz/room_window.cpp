@@ -9,13 +9,9 @@
 #include "Client/ClientUI/av/AVEngine.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "libs/EngineHost/ServerStream.h"
-#include "platform/components/Application.h"
 #include "platform/components/Dialogs.h"
-#include "platform/components/Screen.h"
+#include "fuzz/HeadlessRun.h"
 #include "platform/win/Files.h"
-#include "platform/win/Screen.h"
-#include "platform/win/Window.h"
-#include "platform/win/drivers/headless/Headless.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,10 +23,8 @@
 namespace {
 
 // The program folder: the stand-in engine as the engine library.
-void SetUpOnce()
+void SetUpProgramFolder()
 {
-    if (!win::headless::Use())
-        std::abort();
     static const std::string folder = [] {
         std::string tmpl = (std::filesystem::temp_directory_path() / "room-fuzz-XXXXXX").string();
         if (!::mkdtemp(tmpl.data()))
@@ -41,7 +35,11 @@ void SetUpOnce()
     win::SetExeFolderForTests(folder);
     unsetenv("QUENLO_ROOM_ENGINE_LOG");
     setenv("QUENLO_ROOM_ENGINE_NICK", "alice", 1);
-    // Message boxes and modal windows are answered at once.
+}
+
+// Message boxes and modal windows are answered at once.
+void AnswerDialogs()
+{
     SetDialogHook([](TDialogRequest&) { return mrOk; });
     Application->OnModalBegin = [](TObject*) {
         for (int i = 0; i < Screen->FormCount(); ++i)
@@ -54,16 +52,15 @@ void SetUpOnce()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = (SetUpOnce(), true);
+    static const bool ready = (SetUpProgramFolder(), true);
     (void)ready;
     if (size < 1)
         return 0;
     static const char* const kRoles[] = {"1", "30", "49", "235", "255", "0", "-1", "100"};
     setenv("QUENLO_ROOM_ENGINE_ROLE", kRoles[data[0] % 8], 1);
 
-    win::SetScreenGeometryForTests(win::SIZE{1280, 800}, win::RECT{0, 0, 1280, 770});
-    win::ResetWindowSystemForTests();
-    Application->ResetForTests();
+    BeginHeadlessRun();
+    AnswerDialogs();
 
     std::vector<sdk::engine::Message> events;
     enginehost::ServerStream stream;
@@ -86,10 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Application->ProcessMessages();
     }
 
-    while (Screen->FormCount() > 0)
-        delete Screen->Forms(Screen->FormCount() - 1);
-    Application->DestroyComponents();
-    Application->ResetForTests();
-    win::ResetWindowSystemForTests();
+    EndHeadlessRun();
     return 0;
 }
