@@ -3,8 +3,8 @@
 // byte that picks a session and an action, then for a message the session's
 // frame. The rooms and accounts are the demo service's own (data/server/).
 // Every answer the service sends must be one whole frame that the engine
-// decodes as a message to the client, and member lists that were begun are
-// given out whole.
+// decodes as a message to the client, sent to an open session; member lists
+// that were begun are given out whole; and no account's money goes below 0.
 
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountStore.h"
@@ -56,15 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     server::AccountStore accounts(served.Accounts);
     bool listing[kSessions] = {};
+    bool connected[kSessions] = {};
+    // Answers go to open sessions only.
     server::RoomHooks hooks;
-    hooks.Send = [](server::SessionID s, std::string_view frame) {
-        if (s < 0 || s >= kSessions)
+    hooks.Send = [&connected](server::SessionID s, std::string_view frame) {
+        if (s < 0 || s >= kSessions || !connected[s])
             std::abort();
         CheckFrame(frame);
     };
-    hooks.Broadcast = [](const std::vector<server::OnlineMember>& to, int32_t, std::string_view frame) {
+    hooks.Broadcast = [&connected](const std::vector<server::OnlineMember>& to, int32_t, std::string_view frame) {
         for (const auto& m : to)
-            if (m.Session < 0 || m.Session >= kSessions)
+            if (m.Session < 0 || m.Session >= kSessions || !connected[m.Session])
                 std::abort();
         CheckFrame(frame);
     };
@@ -77,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hooks.MediaRevoke = [&admitted](int32_t holder, int32_t member) { admitted.erase({holder, member}); };
     hooks.BeginList = [&listing](server::SessionID s) { listing[s] = true; };
     server::RoomService rooms(accounts, served, hooks, server::RoomOptions{0});
-
-    bool connected[kSessions] = {};
+    // No gift, cheque or exchange leaves anyone with less than nothing.
+    auto checkMoney = [&accounts] {
+        for (const auto& [id, a] : accounts.All())
+            if (a.Gold < 0 || a.Points < 0)
+                std::abort();
+    };
     // Hands out a session's member list in pieces, as a draining socket asks.
     auto drainList = [&](int s, size_t budget) {
         if (!listing[s])
@@ -122,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 rooms.OnConnect(s);
             connected[s] = true;
             rooms.OnMessage(s, d.message);
+            checkMoney();
         }
         }
     }
