@@ -27,4 +27,8 @@ private:
 void SanitizeMyInfo(sdk::TMyUserRec& r);
 void SanitizeRoom(sdk::TRoomInfoRec& r, sdk::TRoomNoticesRec& n);
 
+// Hands one event to the view sink, as the slot of its kind. The records
+// (MyInfo, RoomInfo) have no slot: the engine keeps them.
+void CallSink(sdk::IClientViewSink& s, const sdk::engine::Message& msg);
+
 } // namespace enginehost

@@ -16,13 +16,12 @@
 namespace win {
 namespace {
 
-// About what the login and hall windows, the skins and the picture lists
-// take before the first paint.
-constexpr size_t kStartUpHeap = 24u << 20;
-
 void ReserveStartUpHeap()
 {
 #ifndef QUENLO_ASAN // the sanitizer's allocator is its own
+    // About what the login and hall windows, the skins and the picture lists
+    // take before the first paint.
+    constexpr size_t kStartUpHeap = 24u << 20;
     // The skin readers and the other start-up threads share the main heap:
     // an arena of their own would be faulted in page by page again.
     mallopt(M_ARENA_MAX, 1);

@@ -9,6 +9,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/win/Screen.h"
+#include "platform/win/controls/Controls.h"
 #include "skin/controls/bsSkinListView.h"
 
 using namespace win;
@@ -68,7 +69,7 @@ void TfrmSeal::FormCreate()
 void TfrmSeal::bsSkinListViewCustomDrawItem(TListView* Sender, TListItem* Item, TCustomDrawState, bool&)
 {
     if (!gResModule || !gResModule->imgSeal || !Item) return;
-    const RECT r = Item->DisplayRect(LVIR_BOUNDS);
+    const RECT r = Item->DisplayRect(win::LVIR_BOUNDS);
     const int image = Item->GetImageIndex();
     if (image >= 0 && image < gResModule->imgSeal->Count())
         gResModule->imgSeal->Draw(Sender->Canvas(), r.left + 2, r.top + 3, image, true);

@@ -1,0 +1,127 @@
+// The media relay's datagrams, as they come from the network: the relay runs
+// on the loopback as the service runs it, and five sockets send it what the
+// input says. Socket 0 is the mic holder, 1 and 2 are members the room
+// service admitted (each has its token), 3 and 4 are strangers. Each step of
+// the input is a byte (the sender and what header of ours to lay over the
+// bytes, so the fuzzer need not find the magic and the tokens), a length and
+// the bytes. Whatever arrives, only media some sender sent and the relay's
+// own key requests come out, and only to sockets that showed a valid token
+// or published.
+
+#include "libs/sdk/MediaWire.h"
+#include "server/MediaRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int kSockets = 5;
+
+int OpenSocket()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        std::abort();
+    return fd;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static server::MediaRelay relay;
+    static const bool started = relay.Start();
+    if (!started)
+        std::abort();
+    static int32_t nextHolder = 1;
+    const int32_t holder = nextHolder++; // a stream of its own per input
+    const uint16_t port = relay.OpenStream(holder);
+    if (port == 0)
+        std::abort();
+    const uint32_t tokens[kSockets] = {0, relay.Admit(holder, 101), relay.Admit(holder, 102), 0x5eed, 0};
+
+    int fds[kSockets];
+    for (int& fd : fds)
+        fd = OpenSocket();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+
+    std::set<std::string> media; // every media datagram sent
+    bool mayReceive[kSockets] = {};
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const uint8_t op = data[at];
+        const size_t len = std::min<size_t>(data[at + 1] * 8u, size - at - 2);
+        std::string d(reinterpret_cast<const char*>(data + at + 2), len);
+        at += 2 + len;
+        const int from = op % kSockets;
+        const int header = op / kSockets % 8;
+        if (header != 0) {
+            static const sdk::TMediaKind kKinds[] = {sdk::TMediaKind::Publish, sdk::TMediaKind::Video,
+                                                     sdk::TMediaKind::Audio,   sdk::TMediaKind::Hello,
+                                                     sdk::TMediaKind::KeyRequest, sdk::TMediaKind::Bye,
+                                                     sdk::TMediaKind::Hello};
+            const sdk::TMediaKind kind = kKinds[header - 1];
+            // Kind 7: a Hello with the token of the next socket (a stolen one).
+            const uint32_t seq = kind != sdk::TMediaKind::Hello ? uint32_t(d.size())
+                                 : header == 4                  ? tokens[from]
+                                                                : tokens[(from + 1) % kSockets];
+            const sdk::TMediaHeader h = sdk::MakeMediaHeader(kind, seq);
+            if (d.size() < sizeof h)
+                d.resize(sizeof h);
+            std::memcpy(d.data(), &h, sizeof h);
+        }
+        if (const auto h = sdk::ReadMediaHeader(reinterpret_cast<const uint8_t*>(d.data()), d.size())) {
+            const auto kind = static_cast<sdk::TMediaKind>(h->Kind);
+            if (kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio)
+                media.insert(d);
+            if (kind == sdk::TMediaKind::Hello && (h->Seq == tokens[1] || h->Seq == tokens[2]))
+                mayReceive[from] = true;
+            if (kind == sdk::TMediaKind::Publish || kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio)
+                mayReceive[from] = true; // a publisher hears key requests
+        }
+        (void)sendto(fds[from], d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+    // Reads what comes back until the relay has been quiet for a while.
+    const sdk::TMediaHeader keyRequest = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
+    const std::string key(reinterpret_cast<const char*>(&keyRequest), sizeof keyRequest);
+    for (int quiet = 0; quiet < 3;) {
+        pollfd p[kSockets];
+        for (int i = 0; i < kSockets; ++i)
+            p[i] = {fds[i], POLLIN, 0};
+        if (poll(p, kSockets, 3) <= 0) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        for (int i = 0; i < kSockets; ++i) {
+            char buf[2048];
+            ssize_t n;
+            while ((n = recv(fds[i], buf, sizeof buf, 0)) >= 0) {
+                const std::string got(buf, size_t(n));
+                if (!mayReceive[i] || (got != key && !media.count(got)))
+                    std::abort();
+            }
+        }
+    }
+    for (int fd : fds)
+        close(fd);
+    relay.CloseStream(holder);
+    return 0;
+}
