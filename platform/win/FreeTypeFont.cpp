@@ -46,7 +46,9 @@ enum Group { kCjk, kCjkMono, kSans, kSerif, kMono, kGroupCount };
 
 const std::vector<std::string>& GroupFamilies(Group g)
 {
-    static const std::vector<std::string> families[kGroupCount] = {
+    // Never destroyed: the start-up font worker may still read it while the
+    // program exits.
+    static const auto* families = new const std::vector<std::string>[kGroupCount] {
         {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "Noto Serif CJK SC"},
         {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", "Noto Sans Mono CJK SC", "Noto Sans CJK SC"},
         {"Liberation Sans", "Arimo", "DejaVu Sans"},
