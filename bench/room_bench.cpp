@@ -16,6 +16,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "server/DemoServer.h"
+#include "tests/support/CrowdClients.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,20 +144,6 @@ void BM_OpenRooms(benchmark::State& state)
 }
 BENCHMARK(BM_OpenRooms)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The resident set of this process in kilobytes.
-long RssKb()
-{
-    long kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1)
-                break;
-        std::fclose(f);
-    }
-    return kb;
-}
-
 // A user who opens and closes rooms all day: 200 cycles of one room opened,
 // entered and closed in one process. The cost of a cycle is the UI thread's
 // processor time (the wall time of a cycle is mostly waiting for the service,
@@ -187,7 +174,7 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
                 return;
             }
             if (i == 0)
-                rssFirst = RssKb();
+                rssFirst = servertest::crowd::ResidentKb();
         }
         auto median = [&](int from) {
             std::vector<double> v(ms.begin() + from, ms.begin() + from + 10);
@@ -197,7 +184,7 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         state.counters["first_ms"] = median(1);
         state.counters["last_ms"] = median(kCycles - 10);
         state.counters["x_first"] = median(kCycles - 10) / median(1);
-        state.counters["rss_growth_mb"] = double(RssKb() - rssFirst) / 1024.0;
+        state.counters["rss_growth_mb"] = double(servertest::crowd::ResidentKb() - rssFirst) / 1024.0;
     }
 }
 BENCHMARK(BM_RoomsOpenedAndClosedAllDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,16 +52,6 @@ struct LogLines {
     }
 };
 
-long SelfRssKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 int OpenDevNull() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
 double CpuSeconds()
@@ -151,7 +141,7 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
     }
     while (srv.MemberCount(1001) < kHostile + 2)
         usleep(10000);
-    const long base = SelfRssKb();
+    const long base = crowd::ResidentKb();
 
     // About 6 MB of lines for each member: past what the system's socket
     // buffers take and far past the bound of those who do not read.
@@ -181,7 +171,7 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
     // memory to the system). The sanitizer keeps freed memory a while.
 #if !defined(__SANITIZE_ADDRESS__)
     usleep(1500000);
-    EXPECT_LT(SelfRssKb() - base, 16 * 1024) << "KB more than before the flood";
+    EXPECT_LT(crowd::ResidentKb() - base, 16 * 1024) << "KB more than before the flood";
 #else
     (void)base;
 #endif

@@ -46,6 +46,18 @@ inline int64_t NowMs()
 }
 
 // Raises the soft descriptor limit towards want; the limit reached.
+// Resident memory of a process ("self" or a process id), in KB (VmRSS); -1
+// when it cannot be read.
+inline long ResidentKb(const std::string& process = "self")
+{
+    std::ifstream f("/proc/" + process + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
 inline rlim_t RaiseFileLimit(rlim_t want)
 {
     rlimit r{};
@@ -280,15 +292,7 @@ public:
     }
     uint16_t Port(const std::string& name) { return ports_[name]; }
     // Resident memory of the service, in KB (VmRSS).
-    long RssKb() const
-    {
-        std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(f, line))
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::atol(line.c_str() + 6);
-        return -1;
-    }
+    long RssKb() const { return ResidentKb(std::to_string(pid_)); }
     // Sends sig and waits for the program's end; its wait status (-1: none).
     int Stop(int sig = SIGTERM)
     {
