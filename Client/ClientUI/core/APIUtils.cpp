@@ -1,6 +1,7 @@
 #include "Client/ClientUI/core/APIUtils.h"
 
 #include "platform/components/Thread.h"
+#include "platform/win/DiskIo.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
@@ -124,9 +125,7 @@ std::string UserDataFolder()
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     // The base may not exist yet on a fresh account: its missing parents are
     // made private as well.
-    for (size_t i = base.find('/', 1); i != std::string::npos; i = base.find('/', i + 1))
-        ::mkdir(base.substr(0, i).c_str(), 0700);
-    ::mkdir(base.c_str(), 0700);
+    win::disk::MakeDirs(base);
     std::string folder = win::Utf8ToAnsi(base + "/quenlo");
     win::MakePrivateDir(folder);
     return folder + "/";
