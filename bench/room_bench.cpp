@@ -195,7 +195,7 @@ void BM_FullRepaintOfTheRoom(benchmark::State& state)
     std::vector<TfrmRoom*> rooms = OpenRooms(1);
     TfrmRoom* room = rooms.at(0);
     for (int i = 0; i < 40; ++i)
-        room->OnChatMessage("<font color=\"red\">line</font> of the room's chat", 1, 1);
+        room->Sink().OnChatMessage("<font color=\"red\">line</font> of the room's chat", 1, 1);
     win::PaintAllNow();
     for (auto _ : state)
         win::RedrawWindow(room->Handle(), nullptr, 0,

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             open = open || Screen->Forms(i) == room;
         if (!open)
             break;
-        enginehost::CallSink(*room, e);
+        enginehost::CallSink(room->Sink(), e);
         Application->ProcessMessages();
     }
 

@@ -8,7 +8,7 @@
 
 TfrmPersonMic::TfrmPersonMic(TComponent* AOwner) : TForm(AOwner) { BuildPersonMicLayout(this); }
 
-void TfrmPersonMic::SetPersonMicManage(TPersonMicManage* AManage)
+void TfrmPersonMic::SetPersonMicManage(const TPersonMicManage* AManage)
 {
     manage_ = AManage;
     RefreshList();

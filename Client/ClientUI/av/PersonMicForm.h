@@ -23,7 +23,7 @@ public:
     explicit TfrmPersonMic(TComponent* AOwner);
     const char* ClassName() const override { return "TfrmPersonMic"; }
 
-    void SetPersonMicManage(TPersonMicManage* AManage);
+    void SetPersonMicManage(const TPersonMicManage* AManage);
     void RefreshList();
     void btnCutPersonMicClick();
     TCutPersonMicEvent OnCutPersonMic;
@@ -35,7 +35,7 @@ public:
     TbsSkinButton* btnCutPersonMic = nullptr;
 
 private:
-    TPersonMicManage* manage_ = nullptr;
+    const TPersonMicManage* manage_ = nullptr;
 };
 
 void BuildPersonMicLayout(TfrmPersonMic* F);

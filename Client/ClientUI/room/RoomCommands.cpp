@@ -32,13 +32,6 @@
 
 #include <memory>
 
-namespace {
-
-constexpr int16_t kVipAbove = 1009;  // levels above this are VIP
-constexpr int16_t kStaffRole = 235;
-
-} // namespace
-
 void TfrmRoom::SetupCommands()
 {
     TframeChatView& c = *frameChatView;
@@ -53,23 +46,16 @@ void TfrmRoom::SetupCommands()
         picker->ShowAt(emotionPoint_);
     };
     c.btnBet->OnClick = [this](TObject*) {
-        if (OwnLevel() > kVipAbove) {
-            if (sdk::IClientEngine* e = E())
-                e->RollDice(1);
-        } else {
+        if (!session_->RollDice())
             VipNotice();
-        }
     };
     c.btnVIPEmotion->OnClick = [this](TObject* s) {
         FillColorWordMenu();
         frameChatView->btnVIPEmotionClick(s);
     };
-    c.btnFavorites->OnClick = [this](TObject*) {
-        if (sdk::IClientEngine* e = E())
-            e->AddFavorite();
-    };
+    c.btnFavorites->OnClick = [this](TObject*) { session_->AddFavorite(); };
     c.btnAutoReply->OnClick = [this](TObject*) { AutoReplyClick(); };
-    c.popNotify->OnPopup = [this](TObject*) { frameChatView->miSendSystem->Visible = OwnRole() >= kStaffRole; };
+    c.popNotify->OnPopup = [this](TObject*) { frameChatView->miSendSystem->Visible = session_->Rights().Staff; };
     c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
     btnAddCards->OnClick = [](TObject*) { OpenURL(ServiceWebURL() + "buyvip/index.html"); };
     frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
@@ -96,7 +82,7 @@ void TfrmRoom::VipNotice()
 
 void TfrmRoom::EmotionSelected(const std::string& AFileName, const std::string& AGroup)
 {
-    if ((OwnRole() <= 1 || OwnLevel() <= 100) && Trim(AGroup) != "1") {
+    if (!session_->Rights().MemberEmoticons && Trim(AGroup) != "1") {
         frameChatView->AddSystemMessage("您还不能发送会员表情，升级成VIP后才可以使用！");
         return;
     }
@@ -120,7 +106,7 @@ void TfrmRoom::FillColorWordMenu()
 
 void TfrmRoom::AutoReplyClick()
 {
-    if (OwnLevel() <= kVipAbove) {
+    if (!session_->Rights().Vip) {
         VipNotice();
         return;
     }

@@ -1,5 +1,5 @@
 // The room window's dialogs: room settings, horn and room notice, opened
-// from the room's buttons and menus and answered through the engine.
+// from the room's buttons and menus and answered through the room's session.
 #include "Client/ClientUI/room/frmRoom.h"
 
 #include <memory>
@@ -20,22 +20,6 @@
 #include "platform/components/Dialogs.h"
 #include "platform/components/MenuItem.h"
 #include "skin/controls/bsSkinButton.h"
-
-namespace {
-
-// Members of these levels and above may use the horn.
-constexpr int16_t kVipLevel = 1010;
-constexpr int16_t kNoticeRole = 30;
-constexpr int16_t kRoomManagerRole = 49;
-constexpr int16_t kStaffRole = 235;
-
-} // namespace
-
-int16_t TfrmRoom::OwnLevel() const
-{
-    sdk::IClientEngine* e = E();
-    return e ? e->GetMyInfo()->Level : 0;
-}
 
 void TfrmRoom::SetupDialogs()
 {
@@ -85,81 +69,63 @@ void TfrmRoom::EditReplies(int AKind)
 
 void TfrmRoom::ShowMyInfoSet()
 {
-    sdk::IClientEngine* e = E();
-    if (!e) return;
-    const sdk::TMyUserRec& me = *e->GetMyInfo();
+    const sdk::TMyUserRec* me = session_->Me();
+    if (!me) return;
     auto* dlg = new TfrmMyInfoSet(this);
     dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
-                               int32_t face) { ModifyMyInfo(pwd, nick, newPwd, face); };
-    dlg->Execute(me.UserID, me.FaceIndex, me.NickName.Get(), loginInfo_.PasswordMD5);
-}
-
-void TfrmRoom::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
-                            const std::string& ANewPwdHash, int32_t AFaceIndex)
-{
-    sdk::IClientEngine* e = E();
-    if (!e)
-        return;
-    // Later reconnects sign in with the new password once the service has
-    // taken the change (it renames the own user then); a refused change
-    // keeps the password that still works.
-    pendingPasswordMD5_ = ANewPwdHash;
-    e->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
+                               int32_t face) { session_->ModifyMyInfo(pwd, nick, newPwd, face); };
+    dlg->Execute(me->UserID, me->FaceIndex, me->NickName.Get(), session_->LoginInfo().PasswordMD5);
 }
 
 void TfrmRoom::ShowRoomInfo()
 {
-    sdk::IClientEngine* e = E();
-    if (!e) return;
-    if (OwnRole() < kRoomManagerRole) {
+    if (!session_->Me()) return;
+    if (!session_->Rights().RoomSettings) {
         MessageBox("您不是本房间房主，不能查看房间信息！", "提示", MB_OK | MB_ICONERROR);
         return;
     }
-    // The dialog works on copies; the engine gets the room's own copies of
-    // what it hands back.
-    const sdk::TRoomInfoRec room = *e->GetRoomInfo();
-    const sdk::TRoomNoticesRec notices = *e->GetRoomNotices();
+    // The dialog works on copies.
+    const sdk::TRoomInfoRec room = *session_->RoomInfo();
+    const sdk::TRoomNoticesRec notices = *session_->RoomNotices();
     auto* dlg = new TfrmRoomInfo(this);
     dlg->OnSaveRoomInfo = [this](const sdk::TRoomInfoRec& r, const sdk::TRoomNoticesRec& n) {
-        sdk::TRoomInfoRec roomCopy = r;
-        sdk::TRoomNoticesRec noticesCopy = n;
-        if (sdk::IClientEngine* en = E()) en->SaveRoomInfo(&roomCopy, &noticesCopy);
+        session_->SaveRoomInfo(r, n);
     };
-    dlg->Execute(room, notices, OwnLevel(), OwnRole());
+    dlg->Execute(room, notices, session_->OwnLevel(), session_->OwnRole());
 }
 
 void TfrmRoom::ShowLaba()
 {
-    if (OwnLevel() < kVipLevel) {
+    if (!session_->Rights().Vip) {
         frameChatView->AddSystemMessage("注册用户暂时无法使用此功能，请升级成VIP用户！");
         return;
     }
     if (!laba_) laba_ = new TfrmLaba(this);
     laba_->OnSendLaba = [this](const std::string& text) {
-        if (sdk::IClientEngine* e = E()) e->SendHorn(text.c_str());
+        session_->SendHorn(text);
     };
     laba_->Show();
 }
 
 void TfrmRoom::ShowNotify()
 {
-    if (OwnRole() < kNoticeRole) {
+    if (!session_->Rights().Notice) {
         frameChatView->AddSystemMessage("您没有发送公告的权限。");
         return;
     }
     if (!notify_) notify_ = new TfrmNotify(this);
     notify_->OnSendNotify = [this](const std::string& text) {
-        if (sdk::IClientEngine* e = E()) e->SendRoomNotice(text.c_str());
+        session_->SendRoomNotice(text);
     };
     notify_->Show();
 }
 
 void TfrmRoom::ShowSendSystemMsg()
 {
-    if (OwnRole() < kStaffRole) return;
+    if (!session_->Rights().Staff) return;
     if (!sendSystem_) sendSystem_ = new TfrmSendSystemMsg(this);
     sendSystem_->OnSendSystemMsg = [this](const std::string& text) {
-        if (sdk::IClientEngine* e = E()) e->SendSystemNotice(text.c_str());
+        session_->SendSystemNotice(text);
     };
     sendSystem_->Show();
 }

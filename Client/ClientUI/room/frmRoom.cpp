@@ -52,24 +52,8 @@ void BuildRoomLayout(TfrmRoom& F);
 namespace {
 
 constexpr win::WPARAM kMoveByCaption = 0xF012;
-constexpr int kOwnFloatingFrame = 3;
-
-// The text cut to at most AMax bytes on a character boundary.
-std::string Cut(std::string_view AText, size_t AMax) { return std::string(AText.substr(0, sdk::AnsiCutLength(AText, AMax))); }
-
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 TChatTextContext ChatContext() { return TChatTextContext{gAppPath, gFilterWords.get()}; }
-
-// Replaces the first APlaceholder of ATemplate by AValue. The template is
-// markup that may hold '%' of its own, so it is never given to a printf.
-std::string FillFirst(std::string ATemplate, std::string_view APlaceholder, std::string_view AValue)
-{
-    const size_t at = ATemplate.find(APlaceholder);
-    if (at != std::string::npos)
-        ATemplate.replace(at, APlaceholder.size(), AValue);
-    return ATemplate;
-}
 
 } // namespace
 
@@ -88,8 +72,8 @@ TfrmRoom::TfrmRoom(TComponent* AOwner) : TForm(AOwner)
     if (frameChatView->HandleAllocated() &&
         win::GetAncestor(frameChatView->Handle(), win::GA_ROOT) == frameChatView->Handle())
         frameChatView->RecreateWnd();
-    chatSender_ = std::make_unique<TEngineChatSender>([this] { return E(); });
-    session_ = std::make_unique<TRoomSession>(*chatSender_);
+    engines_ = std::make_unique<TLibraryEngineSource>();
+    session_ = std::make_unique<TRoomSession>(*engines_, *users_, static_cast<IRoomSessionView&>(*this));
     FormCreate();
 }
 
@@ -100,10 +84,8 @@ TfrmRoom::~TfrmRoom()
     // The floating frames go before the form frees what it owns.
     priMic_.reset();
     // The engine goes last, after everything that might still call it.
-    engine_ = nullptr;
-    if (engineHelper_)
-        engineHelper_->CloseInstance();
-    engineHelper_.reset();
+    session_.reset();
+    engines_.reset();
 }
 
 void TfrmRoom::CreateParams(TCreateParams& params)
@@ -125,7 +107,6 @@ void TfrmRoom::FormCreate()
 {
     SetHint("正在创建房间...");
     closing_ = false;
-    session_->Reset();
     shakeCount_ = 0;
     SetHint("正在读取房间资源...");
     if (gSealList && gResModule && gSealList->Count() == 0)
@@ -144,23 +125,18 @@ void TfrmRoom::SetupRoom()
     priMic_->FrameHeight = frameAV[0]->GetHeight();
     for (TframeAVShow* f : frameAV)
         WireVideoFrame(f, false);
-    frameUserCtr->OnMicRequest = [this](int16_t kind) { DoMicRequest(kind); };
+    frameUserCtr->OnMicRequest = [this](int16_t kind) { session_->RequestMic(kind); };
     frameUserCtr->btnVideoSet->OnClick = [](TObject*) { ShowAVWizard(); };
     frameUserCtr->btnPersonMicmanager->OnClick = [this](TObject*) { btnPersonMicmanagerClick(); };
     if (gColorWordManager)
         gColorWordManager->LoadFromDir(gAppPath + "ColorWord\\");
-    roomServers_.clear();
     // Without an engine the room cannot be made; the hall says so.
-    engineHelper_ = std::make_unique<TClientEngineHelper>();
-    if (!engineHelper_->CreateInstance() || !*engineHelper_->GetClientEngine())
+    if (!session_->Start())
         throw Exception("The room engine could not be created");
-    engine_ = engineHelper_->GetClientEngine();
-    (*engine_)->SetViewSink(this);
     SetupGifts();
     // The chat frame's lines out, its font, and the member links of both views.
     // A line goes from the frame to the session once; the frame shows why not.
     frameChatView->OnSendChat = [this](const TChatLine& line) { return session_->TrySend(line); };
-    session_->OnRefused = [this](const TSendResult& r) { frameChatView->ShowRefusal(r); };
     frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
         view->OnSelectToChat = [this](int32_t id, const std::string& nick) {
@@ -182,77 +158,23 @@ void TfrmRoom::SetupRoom()
 
 // ---- what the hall gives ----
 
-void TfrmRoom::AddRoomServer(uint32_t AIP) { roomServers_.push_back(std::to_string(AIP)); }
+void TfrmRoom::AddRoomServer(uint32_t AIP) { session_->AddServer(AIP); }
 
 void TfrmRoom::SetReconnectInterval(uint32_t AMs) { tmrReConnect->SetInterval(AMs); }
 
 void TfrmRoom::EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
                          const std::string& APasswordMD5, uint16_t APort, bool AHidden)
 {
-    loginInfo_.RoomID = ARoomID;
-    loginInfo_.UserID = AUserID;
-    loginInfo_.RoomPassword = ARoomPassword;
-    loginInfo_.PasswordMD5 = APasswordMD5;
-    loginInfo_.RoomPort = APort;
-    loginInfo_.Hidden = AHidden ? 1 : 0;
-    ConnectRoom();
-}
-
-// ---- room operations ----
-
-void TfrmRoom::ConnectRoom()
-{
+    TRoomLoginInfo login;
+    login.RoomID = ARoomID;
+    login.UserID = AUserID;
+    login.RoomPassword = ARoomPassword;
+    login.PasswordMD5 = APasswordMD5;
+    login.RoomPort = APort;
+    login.Hidden = AHidden ? 1 : 0;
+    session_->SetLogin(login);
     SetHint("正在连接房间服务器...");
-    sdk::IClientEngine* e = E();
-    if (!e)
-        return;
-    leaveSent_ = false;
-    e->ClearServers();
-    for (const std::string& s : roomServers_)
-        e->AddServer(static_cast<uint32_t>(std::strtoull(s.c_str(), nullptr, 10)));
-    e->EnterRoom(loginInfo_.RoomID, loginInfo_.UserID, loginInfo_.RoomPassword.c_str(),
-                 loginInfo_.PasswordMD5.c_str(), loginInfo_.RoomPort, loginInfo_.Hidden);
-}
-
-void TfrmRoom::LeaveRoom()
-{
-    // Once per connection: a final disconnection leaves and then closes the
-    // window, whose closing would leave again.
-    if (leaveSent_)
-        return;
-    if (sdk::IClientEngine* e = E()) {
-        e->LeaveRoom();
-        leaveSent_ = true;
-    }
-}
-
-void TfrmRoom::ResetRoom()
-{
-    priMic_->Clear();
-    floating_.clear();
-    if (ownFrame_ == kOwnFloatingFrame)
-        ownFrame_ = -1;
-    for (int i = 0; i < 3; ++i)
-        StopFrame(i);
-    users_->ClearUsers();
-}
-
-int32_t TfrmRoom::OwnID() const
-{
-    sdk::IClientEngine* e = E();
-    return e ? e->GetMyInfo()->UserID : loginInfo_.UserID;
-}
-
-int16_t TfrmRoom::OwnRole() const
-{
-    sdk::IClientEngine* e = E();
-    return e ? e->GetMyInfo()->Role : 0;
-}
-
-std::string TfrmRoom::OwnNick() const
-{
-    sdk::IClientEngine* e = E();
-    return e ? e->GetMyInfo()->NickName.Get() : std::string();
+    session_->Connect();
 }
 
 namespace {
@@ -291,45 +213,31 @@ void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
     };
     AFrame->OnGiveGift = [this](int32_t id) {
         if (gGiftInfoManager)
-            DoGiveGift(id, gGiftInfoManager->GetDefaultGiftID(), gGiftInfoManager->GetDefaultGiftCount());
+            session_->SendGift(id, gGiftInfoManager->GetDefaultGiftID(), gGiftInfoManager->GetDefaultGiftCount());
     };
     if (!AFloating) {
-        AFrame->OnCancelMic = [this](int32_t id, const std::string&) {
-            if (sdk::IClientEngine* e = E(); e && OwnRole() > 29)
-                e->CancelMic(id);
-        };
+        AFrame->OnCancelMic = [this](int32_t id, const std::string&) { session_->CancelMic(id); };
         return;
     }
-    AFrame->OnCloseVideo = [this](int32_t id) {
-        // Removing the frame frees this handler too: nothing captured is
-        // read after that.
-        TfrmRoom* self = this;
-        if (id == self->OwnID()) {
-            self->DoMicRequest(0);
-            self->RemoveFloating(id); // also when there is no engine to drop the mic
-            return;
-        }
-        self->RemoveFloating(id);
-        if (sdk::IClientEngine* e = self->E())
-            e->ClosePrivateVideo(id);
-    };
+    // Closing the frame frees this handler too: nothing captured is read
+    // after the call.
+    AFrame->OnCloseVideo = [this](int32_t id) { session_->CloseFloating(id); };
 }
 
-void TfrmRoom::StartFrame(int AIndex, const TRoomVideo& AVideo)
+void TfrmRoom::VideoOpened(int AFrame, const TRoomVideo& AVideo)
 {
-    frames_[AIndex] = AVideo;
-    frames_[AIndex].Playing = true;
-    StartVideo(frameAV[AIndex], AVideo);
+    if (AFrame == kFloatingFrame)
+        OpenFloating(AVideo);
+    else
+        StartVideo(frameAV[AFrame], AVideo);
 }
 
-void TfrmRoom::StopFrame(int AIndex)
+void TfrmRoom::VideoClosed(int AFrame, int32_t AUserID)
 {
-    // An idle frame has no stream to stop (and no control to make for it).
-    if (frames_[AIndex].Playing)
-        StopVideo(frameAV[AIndex]);
-    frames_[AIndex] = TRoomVideo{};
-    if (ownFrame_ == AIndex)
-        ownFrame_ = -1;
+    if (AFrame == kFloatingFrame)
+        priMic_->Remove(AUserID);
+    else
+        StopVideo(frameAV[AFrame]);
 }
 
 void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
@@ -344,68 +252,16 @@ void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
     frame->SetBounds(0, 0, frameAV[0]->GetWidth(), frameAV[0]->GetHeight());
     frame->MakeFloating();
     WireVideoFrame(frame, true);
+    // The session keeps to the slots' number and one frame per member.
     const int32_t slot = priMic_->Add(AVideo.UserID, frame);
     if (slot < 0) {
         delete frame;
         return;
     }
-    floating_[AVideo.UserID] = AVideo;
     frame->SetBounds(priMic_->GetSlotLeft(slot), priMic_->GetSlotTop(slot), frame->GetWidth(), frame->GetHeight());
     frame->SetVisible(true);
     frame->BringToFront();
     StartVideo(frame, AVideo);
-    if (AVideo.IsSelf)
-        ownFrame_ = kOwnFloatingFrame;
-}
-
-void TfrmRoom::RemoveFloating(int32_t AUserID)
-{
-    priMic_->Remove(AUserID);
-    auto it = floating_.find(AUserID);
-    if (it == floating_.end())
-        return;
-    if (it->second.IsSelf && ownFrame_ == kOwnFloatingFrame)
-        ownFrame_ = -1;
-    floating_.erase(it);
-}
-
-void TfrmRoom::DoMicRequest(int16_t AKind)
-{
-    sdk::IClientEngine* e = E();
-    if (!e)
-        return;
-    if (AKind > 0) {
-        e->TakeMic(AKind);
-        return;
-    }
-    e->DropMic();
-    if (ownFrame_ >= 0 && ownFrame_ < 3)
-        StopFrame(ownFrame_);
-    else if (ownFrame_ == kOwnFloatingFrame)
-        RemoveFloating(OwnID());
-    ownFrame_ = -1;
-}
-
-void TfrmRoom::DoSendChat(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
-                          const std::string& AHtml)
-{
-    session_->SendUnchecked(AUserIDTo, ANickNameTo, AIsStealthily, AIsAutoReply, AHtml);
-}
-
-void TfrmRoom::DoGiveGift(int32_t AUserID, int32_t AGiftID, int32_t ACount)
-{
-    if (sdk::IClientEngine* e = E())
-        e->SendGift(AUserID, AGiftID, ACount, "");
-}
-
-int32_t TfrmRoom::GetSealPngIndex(int32_t ASealKey)
-{
-    if (ASealKey <= 0 || !gSealList)
-        return -1;
-    if (gResModule)
-        gSealList->LoadSealPng(ASealKey, gAppPath, gResModule->PngSeal);
-    PSealRec rec = gSealList->FindSeal(ASealKey);
-    return rec && rec->PngIndex >= 0 ? rec->PngIndex : -1;
 }
 
 void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType)
@@ -488,379 +344,161 @@ void TfrmRoom::ComeForward()
     frameChatView->hceChat->FocusEditor();
 }
 
-// ---- the view sink ----
+// ---- what the session tells ----
 
-sdk::HRESULT TfrmRoom::QueryInterface(const sdk::GUID& iid, void** obj)
-{
-    if (!obj)
-        return sdk::E_POINTER;
-    if (iid == sdk::IID_IInterface || iid == sdk::IID_IClientViewSink) {
-        *obj = static_cast<sdk::IClientViewSink*>(this);
-        return sdk::S_OK;
-    }
-    *obj = nullptr;
-    return sdk::E_NOINTERFACE;
-}
-
-void TfrmRoom::OnChatMessage(const char* AHtml, uint8_t APublic, int32_t AMsgType)
-{
-    std::string html = Text(AHtml);
-    if (AMsgType == sdk::cmtNotice && APublic == 0)
-        html = StyledWelcome(std::move(html));
-    RouteChat(html, APublic != 0, AMsgType);
-}
-
-std::string TfrmRoom::StyledWelcome(std::string AHtml)
-{
-    // The owner's greeting arrives as a plain notice; its look (font, size,
-    // colour) is kept after the marker in the room's welcome text.
-    sdk::IClientEngine* e = E();
-    const sdk::TRoomNoticesRec* notices = e ? e->GetRoomNotices() : nullptr;
-    if (!notices)
-        return AHtml;
-    const std::string welcome = sdk::ReadZText(notices->Texts[0]);
-    const size_t p = welcome.find(kWelcomeStyleMarker);
-    if (p == std::string::npos || p == 0 || welcome.compare(0, p, AHtml) != 0)
-        return AHtml;
-    // Read and written again, so nothing of the stored text but the four
-    // settings reaches the page.
-    TWelcomeStyle style =
-        ParseWelcomeStyle(std::string_view(welcome).substr(p + std::strlen(kWelcomeStyleMarker), kWelcomeStyleLength));
-    // A font name is a name: what would end the declaration or the attribute goes.
-    std::erase_if(style.FontName, [](char c) { return c == '"' || c == '\'' || c == ';' || c == '<' || c == '>'; });
-    return "<FONT STYLE=\"" + win::EscapeHtml(BuildWelcomeStyle(style)) + "\">" + AHtml + "</FONT>";
-}
-
-void TfrmRoom::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int32_t AGold, int32_t APoints,
-                           int16_t AMyRole, int32_t)
+void TfrmRoom::Entered(const std::string& ARoomName, int32_t ARoomNo, bool AFirst)
 {
     SetHint("连接成功,正在加载数据...");
-    const std::string nick = OwnNick();
+    const std::string nick = session_->OwnNick();
     SetCaption(std::to_string(ARoomNo) + "房间(" + nick + ")");
-    lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + Text(ARoomName));
-    OnMoneyChanged(AGold, APoints);
-    sdk::IClientEngine* e = E();
-    const sdk::TRoomInfoRec* room = e ? e->GetRoomInfo() : nullptr;
-    users_->SetOwnIDs(OwnID(), room ? room->MasterID : 0);
+    lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + ARoomName);
     lbID->SetCaption(std::to_string(OwnID()));
     lbName->SetCaption(nick);
-    personMicEnabled_ = false;
-    roomManagerEnabled_ = AMyRole > 48;
-    frameUserCtr->btnPersonMicmanager->SetEnabled(personMicEnabled_);
-    frameUserCtr->btnRoomManager->SetEnabled(roomManagerEnabled_);
     // A reconnection enters again: only the first entry takes the user there.
-    const bool opening = !GetVisible();
     Show();
-    if (opening)
+    if (AFirst)
         ComeForward();
-    session_->Entered();
     tmrReConnect->SetEnabled(false);
 }
 
-void TfrmRoom::OnMoneyChanged(int32_t AGold, int32_t APoints)
+void TfrmRoom::ButtonsChanged()
 {
-    // Nobody has less than no gold: a negative amount from a server is its fault.
-    if (AGold < 0)
-        DebugLog("Money: the server sent gold " + std::to_string(AGold) + "; shown as 0");
-    gold_ = std::max(AGold, 0);
-    points_ = APoints;
+    frameUserCtr->btnPersonMicmanager->SetEnabled(session_->PersonMicButton());
+    frameUserCtr->btnRoomManager->SetEnabled(session_->RoomManagerButton());
+}
+
+void TfrmRoom::MoneyChanged(int32_t AGold, int32_t APoints)
+{
     ShowMoney();
     if (onMoneyChanged_)
-        onMoneyChanged_(gold_, points_);
+        onMoneyChanged_(AGold, APoints);
 }
 
 void TfrmRoom::ShowMoney()
 {
-    lblMoney->SetCaption("金币：" + std::to_string(gold_) + "  积分：" + std::to_string(points_));
+    const int32_t gold = session_->Gold(), points = session_->Points();
+    lblMoney->SetCaption("金币：" + std::to_string(gold) + "  积分：" + std::to_string(points));
     if (GiftPanel)
-        GiftPanel->SetMoney(gold_, points_);
+        GiftPanel->SetMoney(gold, points);
 }
 
-void TfrmRoom::OnEnterRoomFailed(const char* AReason)
+void TfrmRoom::EntryRefused(const std::string& AReason, bool AFinal)
 {
     if (IRoomEntryHint* hint = RoomEntryHint())
         hint->HideHint();
     // While reconnecting the next tick simply tries again.
-    if (tmrReConnect->GetEnabled())
+    if (!AFinal)
         return;
-    MessageBox(Text(AReason), "登录失败", MB_ICONERROR);
+    MessageBox(AReason, "登录失败", MB_ICONERROR);
     Close();
 }
 
-void TfrmRoom::OnRollingTip(const char* AHtml) { chat_->SetTipHtml(Text(AHtml)); }
-
-void TfrmRoom::OnRoomNote(const char* AHtml)
+void TfrmRoom::ChatLine(const std::string& AHtml, bool APublic, int32_t AMsgType)
 {
-    HTMLRoomNote->SetNoteHtml(Text(AHtml));
+    RouteChat(AHtml, APublic, AMsgType);
 }
 
-void TfrmRoom::OnHornMessage(const char* AHtml)
+void TfrmRoom::TipChanged(const std::string& AHtml) { chat_->SetTipHtml(AHtml); }
+
+void TfrmRoom::NoteChanged(const std::string& AHtml) { HTMLRoomNote->SetNoteHtml(AHtml); }
+
+void TfrmRoom::HornLine(const std::string& AHtml)
 {
-    ChatHorn->AppendHtml(ShownChatText(ChatContext(), Text(AHtml)) + "<BR>");
+    ChatHorn->AppendHtml(ShownChatText(ChatContext(), AHtml) + "<BR>");
 }
 
-void TfrmRoom::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
-                           int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,
-                           int32_t ASealKey)
-{
-    const int16_t own = OwnRole();
-    if (AHidden != 0 && own != 235 && own != 255)
-        return;
-    TRoomMember m;
-    m.UserID = AUserID;
-    m.NickName = Text(ANickName);
-    m.FaceIndex = AFaceIndex;
-    m.Role = ARole;
-    m.Level = ALevel;
-    m.Star = AStar;
-    m.MicState = AMicState;
-    m.HasCamera = AHasCamera;
-    m.Hidden = AHidden;
-    m.ChatBanned = AChatBanned;
-    m.SealIndex = GetSealPngIndex(ASealKey);
-    users_->AddUser(m);
-}
+void TfrmRoom::SendRefused(const TSendResult& AResult) { frameChatView->ShowRefusal(AResult); }
 
-void TfrmRoom::OnUserLeave(int32_t AUserID)
+void TfrmRoom::MemberLeft(int32_t AUserID)
 {
-    users_->RemoveUser(AUserID);
     chat_->RemoveChatTarget(AUserID);
     if (GiftPanel)
         GiftPanel->RemoveRecipient(AUserID);
-    personMics_.Remove(AUserID);
-    RemoveFloating(AUserID);
-    for (int i = 0; i < 3; ++i)
-        if (frames_[i].Playing && frames_[i].UserID == AUserID)
-            StopFrame(i);
 }
 
-void TfrmRoom::OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_t AMicState)
+void TfrmRoom::MemberRenamed(int32_t AUserID, const std::string& ANickName)
 {
-    users_->SetUserMic(AUserID, AMicState);
-    if (AUserID != OwnID())
-        return;
-    if (AMicState == -1)
-        personMicEnabled_ = false;
-    else if (AMicState > 1)
-        personMicEnabled_ = true;
-    frameUserCtr->btnPersonMicmanager->SetEnabled(personMicEnabled_);
-}
-
-void TfrmRoom::OnUserRoleChanged(int32_t AUserID, int16_t ARole) { users_->SetUserRole(AUserID, ARole); }
-
-void TfrmRoom::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFaceIndex)
-{
-    const std::string nick = Text(ANickName);
-    users_->RenameUser(AUserID, nick, AFaceIndex);
-    if (AUserID == OwnID()) {
-        lbName->SetCaption(nick);
-        if (!pendingPasswordMD5_.empty())
-            loginInfo_.PasswordMD5 = pendingPasswordMD5_;
-        pendingPasswordMD5_.clear();
-    }
-    chat_->RenameChatTarget(AUserID, nick);
+    if (AUserID == OwnID())
+        lbName->SetCaption(ANickName);
+    chat_->RenameChatTarget(AUserID, ANickName);
     if (GiftPanel)
-        GiftPanel->RenameRecipient(AUserID, nick);
-    auto it = floating_.find(AUserID);
-    if (it != floating_.end())
-        it->second.NickName = nick;
-    priMic_->Rename(AUserID, nick);
-    for (int i = 0; i < 3; ++i)
-        if (frames_[i].Playing && frames_[i].UserID == AUserID) {
-            frames_[i].NickName = nick;
-            frameAV[i]->Rename(nick);
-        }
+        GiftPanel->RenameRecipient(AUserID, ANickName);
+    priMic_->Rename(AUserID, ANickName);
+    const auto& frames = session_->Frames();
+    for (int i = 0; i < kRoomFixedFrames; ++i)
+        if (frames[i].Playing && frames[i].UserID == AUserID)
+            frameAV[i]->Rename(ANickName);
 }
 
-void TfrmRoom::OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
+void TfrmRoom::MemberDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
 {
     ShowUserInfo(AUserID, AGiftScore, AGold, AIP);
 }
 
-void TfrmRoom::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
+void TfrmRoom::RoomRenamed(int32_t ARoomNo, const std::string& ARoomName)
 {
-    lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + Text(ARoomName));
+    lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + ARoomName);
 }
 
-void TfrmRoom::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
-                           int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken)
+void TfrmRoom::Disconnected(const std::string& AText, bool AFinal)
 {
-    TRoomVideo v;
-    v.Playing = true;
-    v.IsSelf = AIsSelf != 0;
-    v.UserID = AUserID;
-    v.NickName = Text(ANickName);
-    v.MicKind = AMicKind;
-    v.Address = IPToStr(gNetLine != 0 && AIP2 != 0 ? AIP2 : AIP1);
-    v.Port = APort;
-    v.Token = AToken;
-    if (AMicKind == 1) {
-        // Three fixed frames; another index names none of them.
-        if (AFrameIndex < 0 || AFrameIndex > 2)
-            return;
-        StartFrame(AFrameIndex, v);
-        if (v.IsSelf)
-            ownFrame_ = AFrameIndex;
-    } else if (AMicKind > 1) {
-        // One floating frame per member, ten at most; a refused one is not shown.
-        OpenFloating(v);
-    }
-}
-
-void TfrmRoom::OnCloseVideo(int32_t AUserID, int16_t AFrameIndex)
-{
-    if (static_cast<uint16_t>(AFrameIndex) & 0x8000u)
-        RemoveFloating(AUserID);
-    else if (AFrameIndex >= 0 && AFrameIndex <= 2)
-        StopFrame(AFrameIndex);
-}
-
-void TfrmRoom::OnPrivateMicCut(int32_t AUserID, const char* ANickName)
-{
-    RemoveFloating(AUserID);
-    std::string line = FormatSystemMessage("%s(%d) 主动断开了您的私麦连接。");
-    line = FillFirst(FillFirst(std::move(line), "%s", Text(ANickName)), "%d", std::to_string(AUserID));
-    RouteChat(line, false, sdk::cmtNotice);
-}
-
-void TfrmRoom::OnDisconnect(const char* AText, int32_t AKind)
-{
-    const std::string text = Text(AText);
-    ResetRoom();
-    if (AKind == 0) {
-        LeaveRoom();
-        MessageBox(text, "提示", MB_ICONINFORMATION);
+    if (AFinal) {
+        MessageBox(AText, "提示", MB_ICONINFORMATION);
         Close();
-    } else if (AKind == 1) {
-        RouteChat(FormatSystemMessage(text), false, sdk::cmtNotice);
-        // The engine is made again from inside its own call; it allows that.
-        engine_ = nullptr;
-        engineHelper_->CloseInstance();
-        engineHelper_->CreateInstance();
-        engine_ = engineHelper_->GetClientEngine();
-        if (*engine_)
-            (*engine_)->SetViewSink(this);
-        tmrReConnect->SetEnabled(true);
+        return;
     }
+    RouteChat(FormatSystemMessage(AText), false, sdk::cmtNotice);
+    tmrReConnect->SetEnabled(true);
 }
 
-void TfrmRoom::OnAutoReply(int32_t AFromUserID, const char* AFromNickName, int32_t)
+void TfrmRoom::AutoReplyAsked(int32_t AFromUserID, const std::string& AFromNickName)
 {
     if (!chat_->AutoReply())
         return;
     const std::string reply = chat_->AutoReplyText();
     if (reply.empty())
         return;
-    DoSendChat(AFromUserID, Text(AFromNickName), false, true,
-               "<FONT STYLE=\"" + chat_->FontStyle() + "\">" + reply + "</FONT>");
+    session_->SendUnchecked(AFromUserID, AFromNickName, false, true,
+                            "<FONT STYLE=\"" + chat_->FontStyle() + "\">" + reply + "</FONT>");
 }
 
-void TfrmRoom::OnColorWordMessage(const char* AFromNick, const char* AToNick, const char* AText, int32_t AFromID,
-                                  int32_t AToID, int16_t AFromRole, int16_t AFromLevel, int16_t AToRole,
-                                  int16_t AToLevel, int32_t AFromSeal, int32_t AToSeal)
+void TfrmRoom::GiftRecorded(const TRoomGiftRecord&)
 {
-    if (!gColorWordManager)
-        return;
-    const int32_t n = GetColorWordIndex(Text(AText));
-    const int at = gColorWordManager->WordList.IndexOf(std::to_string(n));
-    if (at < 0)
-        return;
-    const auto* rec = static_cast<const TColorWordRec*>(gColorWordManager->WordList.Objects(at));
-    if (!rec)
-        return;
-    const std::string line = FormatChatLine(ChatContext(), Text(AFromNick), Text(AToNick), rec->GetHtml(), AFromID,
-                                            AToID, AFromRole, AFromLevel, AToRole, AToLevel, AFromSeal, AToSeal);
-    RouteChat(line, true, sdk::cmtPublic);
+    if (myGift_ && myGift_->GetVisible())
+        GiftPanelMyGift();
 }
 
-void TfrmRoom::OnUserChatBanned(int32_t AUserID, int32_t, uint8_t ABanned)
+void TfrmRoom::PersonMicsChanged()
 {
-    users_->SetChatBanned(AUserID, ABanned != 0);
-}
-
-void TfrmRoom::OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* AFromNick, const char* AToNick,
-                            int32_t AGiftID, int32_t AGiftType, int32_t ACount, const char* AGiftName, int32_t ACost,
-                            int32_t AGain)
-{
-    TRoomGiftRecord r;
-    r.GiftID = AGiftID;
-    r.GiftType = AGiftType;
-    r.Count = ACount;
-    r.GiftName = Cut(Text(AGiftName), 30);
-    r.Cost = ACost;
-    r.Gain = AGain;
-    r.Received = AFromUserID != OwnID();
-    r.OtherID = r.Received ? AFromUserID : AToUserID;
-    r.OtherNick = Cut(Text(r.Received ? AFromNick : AToNick), 31);
-    if (giftStatistic_) {
-        giftStatistic_->Add({r.OtherID, r.OtherNick, r.GiftID, r.GiftType, r.GiftName, r.Count, r.Cost, r.Gain},
-                            r.Received);
-        if (myGift_ && myGift_->GetVisible())
-            GiftPanelMyGift();
-    }
-    gifts_.push_back(std::move(r));
-}
-
-void TfrmRoom::OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_t AData1, int16_t AData2,
-                                  int16_t AOperation)
-{
-    if (AOperation == 0)
-        personMics_.Remove(AUserID);
-    else if (AOperation == 1)
-        personMics_.Add({AUserID, Cut(Text(ANickName), 31), AData1, AData2});
     if (personMicForm_)
-        personMicForm_->SetPersonMicManage(&personMics_);
+        personMicForm_->SetPersonMicManage(&session_->PersonMics());
 }
 
 void TfrmRoom::btnPersonMicmanagerClick()
 {
-    sdk::IClientEngine* e = E();
-    if (!e || e->GetMyInfo()->MicKind <= 1) {
+    if (!session_->Rights().PersonMicViewers) {
         frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
         return;
     }
     if (!personMicForm_)
         personMicForm_ = new TfrmPersonMic(this);
-    personMicForm_->OnCutPersonMic = [this](int32_t id) {
-        if (sdk::IClientEngine* engine = E())
-            engine->CutPersonMic(id);
-    };
-    personMicForm_->SetPersonMicManage(&personMics_);
+    personMicForm_->OnCutPersonMic = [this](int32_t id) { session_->CutPersonMic(id); };
+    personMicForm_->SetPersonMicManage(&session_->PersonMics());
     personMicForm_->Show();
 }
 
-void TfrmRoom::OnUserSealChanged(int32_t AUserID, int32_t ASealKey)
-{
-    users_->SetUserSeal(AUserID, GetSealPngIndex(ASealKey));
-}
-
-void TfrmRoom::OnShake()
+void TfrmRoom::Shaken()
 {
     shakeCount_ = 0;
     shakeRect_ = win::RECT{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
     TimerShake->SetEnabled(true);
 }
 
-int32_t TfrmRoom::IsTopGift(int32_t AGiftID)
-{
-    return gGiftInfoManager && gGiftInfoManager->IsTopGiftByID(AGiftID) ? 1 : 0;
-}
-
-const char* TfrmRoom::GetGiftUnit(int16_t AGiftID)
-{
-    giftUnit_ = gGiftInfoManager ? gGiftInfoManager->GetGiftUnit(AGiftID) : std::string();
-    if (giftUnit_.empty())
-        giftUnit_ = "个";
-    return giftUnit_.c_str();
-}
-
-void TfrmRoom::OnHideStealthRoles() { users_->HideStealthRoles(); }
-
 // ---- form events ----
 
 void TfrmRoom::FormShow(TObject*)
 {
-    lblName->SetCaption(OwnNick());
+    lblName->SetCaption(session_->OwnNick());
     frameChatView->LoadFont(gRoomFont);
     if (IRoomEntryHint* hint = RoomEntryHint())
         hint->HideHint();
@@ -875,18 +513,15 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
     }
     closing_ = true;
     HandOnToAnotherRoom();
-    LeaveRoom();
+    session_->Close();
     Action = TCloseAction::caFree;
     // The window is freed after this message: no reconnect and no shake
     // may start on a room that was left.
     tmrReConnect->SetEnabled(false);
     TimerShake->SetEnabled(false);
-    for (int i = 0; i < 3; ++i)
-        StopFrame(i);
     priMic_->Clear();
-    floating_.clear();
     if (onMyGift_)
-        onMyGift_(giftStatistic_.get());
+        onMyGift_(&session_->GiftStatistic());
 }
 
 void TfrmRoom::pnlTopMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
@@ -929,7 +564,7 @@ void TfrmRoom::TimerShakeTimer(TObject*)
 void TfrmRoom::tmrReConnectTimer(TObject*)
 {
     RouteChat(FormatSystemMessage("正在重连服务器...."), false, sdk::cmtNotice);
-    ConnectRoom();
+    session_->Reconnect();
 }
 
 void TfrmRoom::ChangeFont(const std::string& AFontString)
@@ -1004,21 +639,7 @@ void RegisterRoomWindow()
 
 // ---------------------------------------------------------------- user menu
 
-TUserMenuOwner TfrmRoom::UserMenuOwner() const
-{
-    TUserMenuOwner o;
-    o.UserID = OwnID();
-    if (sdk::IClientEngine* e = E()) {
-        o.Role = e->GetMyInfo()->Role;
-        o.Level = e->GetMyInfo()->Level;
-        if (const sdk::TRoomInfoRec* r = e->GetRoomInfo()) {
-            o.MasterID = r->MasterID;
-            o.Owner1ID = r->Owner1ID;
-            o.Owner2ID = r->Owner2ID;
-        }
-    }
-    return o;
-}
+TUserMenuOwner TfrmRoom::UserMenuOwner() const { return session_->MenuOwner(); }
 
 void TfrmRoom::popUserListPopup(TObject*)
 {
@@ -1039,11 +660,10 @@ void TfrmRoom::popUserListPopup(TObject*)
 void TfrmRoom::UserMenuClick(TUserMenuItem AItem)
 {
     const TUserListRec* s = UserList ? UserList->GetSelectedUser() : nullptr;
-    sdk::IClientEngine* e = E();
-    if (!s || !e)
+    if (!s)
         return;
     const TUserListRec selected = *s; // a kick may free the row's record
-    RunUserMenuCommand(AItem, UserMenuOwner(), selected, *e, UserMenuHooks);
+    session_->RunUserMenu(AItem, selected, UserMenuHooks);
 }
 
 // "id:<user>:<nick>" selects the member in the list; "rm:agree_<user>" and
@@ -1066,10 +686,8 @@ void TfrmRoom::ChatLinkSelected(const std::string& AURL)
         const size_t bar = rest.find('_');
         const int32_t id = bar == std::string::npos ? 0 : StrToIntDef(rest.substr(bar + 1), 0);
         const std::string action = AnsiLowerCase(rest.substr(0, bar));
-        if (id > 0 && id != own) {
-            if (sdk::IClientEngine* e = E(); e && (action == "agree" || action == "refuse"))
-                e->ReplyMicRequest(id, action == "agree" ? 1 : 0);
-        }
+        if (action == "agree" || action == "refuse")
+            session_->ReplyMicRequest(id, action == "agree");
         html::Document& doc = frameChatView->hcvPrivate->wb->Document();
         if (html::Node* n = doc.GetElementById("action_" + std::to_string(id))) {
             doc.RemoveAttribute(n, "id");

@@ -1,47 +1,32 @@
 #pragma once
-// The window of one entered room. It owns the room's engine (through the
-// engine bridge) and is the engine's view sink: every event the engine
-// raises lands in one of the handlers below, on the UI thread, and changes
-// the lists, chat views and video frames of this window.
+// The window of one entered room: its layout, and the wiring between its
+// controls and the room's session (RoomSession.h). The session holds the
+// engine, the room's state and its rules; the window shows what the session
+// tells it (IRoomSessionView) and hands the user's requests to it.
 //
 // Life: made hidden by the hall, which hands it the room servers and the
-// credentials (EnterRoom); shown when the engine reports the room entered;
-// closed by the user, by a refused entry or by a final disconnection. A
-// disconnection of kind 1 keeps the window: the engine is made again and the
-// reconnect timer tries again on every tick until the room is entered.
+// credentials (EnterRoom); shown when the session reports the room entered;
+// closed by the user, by a refused entry or by a final disconnection. While
+// the session reconnects, the reconnect timer asks it to try on every tick.
 //
 // What the window guards against:
-// - A fixed video frame index outside 0..2 is ignored (there are three).
 // - Closing twice runs the close steps once; the hall's gift handler is
-//   called once. The engine is asked to leave once per connection, though a
-//   final disconnection both leaves and closes.
-// - The engine is released only when the window is destroyed; every call goes
-//   through the bridge's address, so a re-made engine is used at once and a
-//   missing one is never called.
-// - The send rules live in the room's session (RoomSession.h), the only
-//   sender of chat lines to the engine.
+//   called once.
+// - The engine is released only when the window is destroyed.
 // - A chat link of scheme http or https opens in the desktop's browser (the
 //   VIP notice links to the service's purchase page); other schemes than
 //   these, "id" and "rm" do nothing.
-// - A new password from the profile dialog is used for reconnecting once the
-//   service confirms the change by renaming the own user.
 
-#include "Client/ClientUI/core/ClientEngineHelper.h"
 #include "Client/ClientUI/core/RoomWindow.h"
-#include "Client/ClientUI/av/PersonMicManage.h"
-#include "Client/ClientUI/room/RoomLoginInfo.h"
 #include "Client/ClientUI/room/RoomParts.h"
 #include "Client/ClientUI/room/RoomSession.h"
 #include "Client/ClientUI/room/UserMenu.h"
-#include "libs/sdk/ClientEngine.h"
 #include "platform/components/Form.h"
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 class TbsSkinButton;
 class TbsSkinForm;
@@ -76,32 +61,8 @@ inline constexpr int kRoomClientWidth = 1008;
 inline constexpr int kRoomClientHeight = 720;
 inline constexpr unsigned kShakeStepMs = 30;
 inline constexpr int kShakeSteps = 30;
-inline constexpr int kMaxFloatingFrames = 10;
 
-// What a video frame shows: who, from where, and whether it plays.
-struct TRoomVideo {
-    bool Playing = false;
-    bool IsSelf = false;
-    int32_t UserID = 0;
-    std::string NickName;
-    int16_t MicKind = 0;
-    std::string Address; // dotted IPv4
-    uint16_t Port = 0;
-    uint32_t Token = 0; // the relay's leave to receive the stream
-};
-
-// One line of the visit's gift tally.
-struct TRoomGiftRecord {
-    bool Received = false;
-    int32_t OtherID = 0;
-    std::string OtherNick; // at most 31 bytes
-    int32_t GiftID = 0, GiftType = 0, Count = 0;
-    std::string GiftName; // at most 30 bytes
-    int32_t Cost = 0, Gain = 0;
-};
-
-
-class TfrmRoom : public TForm, public IRoomWindow, public sdk::IClientViewSink {
+class TfrmRoom : public TForm, public IRoomWindow, private IRoomSessionView {
 public:
     explicit TfrmRoom(TComponent* AOwner);
     ~TfrmRoom() override;
@@ -109,7 +70,7 @@ public:
 
     // ---- what the hall gives ----
     TCustomForm* RoomForm() override { return this; }
-    int32_t RoomID() const override { return loginInfo_.RoomID; }
+    int32_t RoomID() const override { return session_->LoginInfo().RoomID; }
     void SetOnMyGift(TMyGiftEvent AEvent) override { onMyGift_ = std::move(AEvent); }
     void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoneyChanged_ = std::move(AEvent); }
     void AddRoomServer(uint32_t AIP) override;
@@ -117,62 +78,18 @@ public:
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
                    const std::string& APasswordMD5, uint16_t APort, bool AHidden) override;
 
-    // ---- room operations ----
-    void ConnectRoom();
-    void LeaveRoom();
-    void ResetRoom();
-    void DoMicRequest(int16_t AKind);
-    void DoSendChat(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
-                    const std::string& AHtml);
-    void DoGiveGift(int32_t AUserID, int32_t AGiftID, int32_t ACount);
-    int32_t GetSealPngIndex(int32_t ASealKey);
-    // Chat routing: the engine's lines and the room's own notices.
+    // ---- the window's own work ----
+    // Chat routing: the engine's lines and the room's own notices, expanded
+    // for show, unless the user muted their kind.
     void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType);
     void PlaceWindow();
     void ComeForward();
     void HandOnToAnotherRoom();
 
-    // ---- the view sink ----
-    sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override;
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    void OnChatMessage(const char* AHtml, uint8_t APublic, int32_t AMsgType) override;
-    void OnEnterRoom(const char* ARoomName, int32_t AReserved1, int32_t ARoomNo, int32_t AGold, int32_t APoints,
-                     int16_t AMyRole, int32_t AReserved2) override;
-    void OnMoneyChanged(int32_t AGold, int32_t APoints) override;
-    void OnEnterRoomFailed(const char* AReason) override;
-    void OnRollingTip(const char* AHtml) override;
-    void OnRoomNote(const char* AHtml) override;
-    void OnHornMessage(const char* AHtml) override;
-    void OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole, int16_t ALevel,
-                     int16_t AStar, int16_t AMicState, uint8_t AHasCamera, uint8_t AHidden, uint8_t AChatBanned,
-                     int32_t ASealKey) override;
-    void OnUserLeave(int32_t AUserID) override;
-    void OnUserMicState(int32_t AUserID, int32_t, int32_t, int32_t, int16_t AMicState) override;
-    void OnUserRoleChanged(int32_t AUserID, int16_t ARole) override;
-    void OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFaceIndex) override;
-    void OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) override;
-    void OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName) override;
-    void OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind, int16_t AFrameIndex,
-                     uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken = 0) override;
-    void OnCloseVideo(int32_t AUserID, int16_t AFrameIndex) override;
-    void OnPrivateMicCut(int32_t AUserID, const char* ANickName) override;
-    void OnDisconnect(const char* AText, int32_t AKind) override;
-    void OnAutoReply(int32_t AFromUserID, const char* AFromNickName, int32_t AReserved) override;
-    void OnColorWordMessage(const char* AFromNick, const char* AToNick, const char* AText, int32_t AFromID,
-                            int32_t AToID, int16_t AFromRole, int16_t AFromLevel, int16_t AToRole, int16_t AToLevel,
-                            int32_t AFromSeal, int32_t AToSeal) override;
-    void OnUserChatBanned(int32_t AUserID, int32_t AReserved, uint8_t ABanned) override;
-    void OnGiftRecord(int32_t AFromUserID, int32_t AToUserID, const char* AFromNick, const char* AToNick,
-                      int32_t AGiftID, int32_t AGiftType, int32_t ACount, const char* AGiftName, int32_t ACost,
-                      int32_t AGain) override;
-    void OnPersonMicChanged(int32_t AUserID, const char* ANickName, int16_t AData1, int16_t AData2,
-                            int16_t AOperation) override;
-    void OnUserSealChanged(int32_t AUserID, int32_t ASealKey) override;
-    void OnShake() override;
-    int32_t IsTopGift(int32_t AGiftID) override;
-    const char* GetGiftUnit(int16_t AGiftID) override;
-    void OnHideStealthRoles() override;
+    // ---- the room's session: the engine's sink and the only caller of the engine ----
+    TRoomSession& Session() { return *session_; }
+    const TRoomSession& Session() const { return *session_; }
+    sdk::IClientViewSink& Sink() { return *session_; }
 
     // ---- form events ----
     void FormShow(TObject* Sender);
@@ -186,46 +103,27 @@ public:
     // chat input, the chat views and the horn go to their filters first.
     bool ApplicationEventsMessage(win::MSG& Msg);
 
-    // ---- state the window shows, read by tests ----
-    const TRoomLoginInfo& LoginInfo() const { return loginInfo_; }
-    const TRoomServerList& RoomServers() const { return roomServers_; }
-    sdk::IClientEngine* Engine() const { return engine_ ? *engine_ : nullptr; }
+    // ---- what the window shows, read by tests ----
     IRoomChat& Chat() { return *chat_; }
     IRoomUserList& Users() { return *users_; }
-    const std::array<TRoomVideo, 3>& Frames() const { return frames_; }
-    const std::map<int32_t, TRoomVideo>& FloatingFrames() const { return floating_; }
     TPriMicMng& PriMics() { return *priMic_; }
-    // -1 none, 0..2 a fixed frame, 3 the own floating frame.
-    int OwnVideoFrame() const { return ownFrame_; }
-    const std::vector<TRoomGiftRecord>& GiftTally() const { return gifts_; }
-    TGiftStatistic* GiftStatistic() const { return giftStatistic_.get(); }
     TfrmMyGift* MyGiftWindow() const { return myGift_; }
     TfrmGiveCheque* GiveChequeDialog() const { return giveCheque_; }
-    const TPersonMicManage& PersonMics() const { return personMics_; }
     // The control frame's "私麦管理": the own private mic's viewers, or why not.
     void btnPersonMicmanagerClick();
     TfrmPersonMic* PersonMicForm() const { return personMicForm_; }
-    int32_t Gold() const { return gold_; }
-    int32_t Points() const { return points_; }
     bool Closing() const { return closing_; }
-    uint32_t EntryTick() const { return session_->EntryTick(); }
     // ---- the room's dialogs (RoomDialogs.cpp) ----
     void ShowRoomInfo();   // the room-settings dialog, for owners and managers
     void ShowLaba();       // the horn, for members above level 1009
     void ShowNotify();     // the room notice, for role 30 and above
     void ShowMyInfoSet();  // the own profile
-    // The profile dialog's result, handed to the engine.
-    void ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
-                      int32_t AFaceIndex);
     void ShowSendSystemMsg(); // the system announcement, for site staff
     void ShowUserInfo(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP);
     void ShowIcoInfo();    // the icon legend, modal
     void ShowAbout();      // the about box, from the system menu
     TfrmLaba* LabaDialog() const { return laba_; }
     TfrmNotify* NotifyDialog() const { return notify_; }
-
-    bool PersonMicButtonEnabled() const { return personMicEnabled_; }
-    bool RoomManagerButtonEnabled() const { return roomManagerEnabled_; }
 
     // ---- layout (RoomLayout.cpp) ----
     TbsSkinForm* SKF = nullptr;
@@ -278,22 +176,37 @@ protected:
 private:
     friend void BuildRoomLayout(TfrmRoom& F);
 
+    // ---- what the session tells ----
+    void Entered(const std::string& ARoomName, int32_t ARoomNo, bool AFirst) override;
+    void EntryRefused(const std::string& AReason, bool AFinal) override;
+    void Disconnected(const std::string& AText, bool AFinal) override;
+    void ChatLine(const std::string& AHtml, bool APublic, int32_t AMsgType) override;
+    void TipChanged(const std::string& AHtml) override;
+    void NoteChanged(const std::string& AHtml) override;
+    void HornLine(const std::string& AHtml) override;
+    void RoomRenamed(int32_t ARoomNo, const std::string& ARoomName) override;
+    void MemberLeft(int32_t AUserID) override;
+    void MemberRenamed(int32_t AUserID, const std::string& ANickName) override;
+    void MemberDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) override;
+    void VideoOpened(int AFrame, const TRoomVideo& AVideo) override;
+    void VideoClosed(int AFrame, int32_t AUserID) override;
+    void MoneyChanged(int32_t AGold, int32_t APoints) override;
+    void GiftRecorded(const TRoomGiftRecord& ARecord) override;
+    void PersonMicsChanged() override;
+    void ButtonsChanged() override;
+    void SendRefused(const TSendResult& AResult) override;
+    void AutoReplyAsked(int32_t AFromUserID, const std::string& AFromNickName) override;
+    void Shaken() override;
+
     void FormCreate();
     void SetupRoom();
     void SetHint(const std::string& AText);
-    sdk::IClientEngine* E() const { return engine_ ? *engine_ : nullptr; }
-    int32_t OwnID() const;
-    int16_t OwnRole() const;
-    std::string OwnNick() const;
+    int32_t OwnID() const { return session_->OwnID(); }
     void StartFrame(int AIndex, const TRoomVideo& AVideo);
-    void StopFrame(int AIndex);
-    void RemoveFloating(int32_t AUserID);
     void OpenFloating(const TRoomVideo& AVideo);
     void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
-    // A notice that is the room's welcome text, in the look the owner set for it.
-    std::string StyledWelcome(std::string AHtml);
     void SetupDialogs();
     // The chat frame's and control frame's buttons (RoomCommands.cpp).
     void SetupCommands();
@@ -303,7 +216,6 @@ private:
     void AutoReplyItemClick(int AIndex, TMenuItem* AItem);
     void FillReplyMenu(int AKind); // 0 quick phrases, 1 auto answers
     void EditReplies(int AKind);
-    int16_t OwnLevel() const;
     // The gift panel, tally and dialogs (frmRoomGifts.cpp).
     void SetupGifts();
     void GiftPanelMyGift();
@@ -322,41 +234,25 @@ public:
 
 private:
 
-    TRoomLoginInfo loginInfo_;
-    TRoomServerList roomServers_;
-    std::unique_ptr<TClientEngineHelper> engineHelper_;
-    sdk::IClientEngine** engine_ = nullptr;
     std::unique_ptr<IRoomChat> chat_;
-    // The engine as the session sees it, and the session (the send rules).
-    std::unique_ptr<IChatSender> chatSender_;
-    std::unique_ptr<TRoomSession> session_;
     std::unique_ptr<IRoomUserList> users_;
+    // The engine library, and the session over it (made after the layout:
+    // it fills the member list).
+    std::unique_ptr<IRoomEngineSource> engines_;
+    std::unique_ptr<TRoomSession> session_;
     TMyGiftEvent onMyGift_;
     TMoneyEvent onMoneyChanged_;
     int giftShelfHeight_ = 0; // the gift column's height while the shelf is rolled up
-    std::array<TRoomVideo, 3> frames_{};
-    std::map<int32_t, TRoomVideo> floating_;
     std::unique_ptr<TPriMicMng> priMic_;
-    int ownFrame_ = -1;
-    std::vector<TRoomGiftRecord> gifts_;
-    std::unique_ptr<TGiftStatistic> giftStatistic_;
     TfrmMyGift* myGift_ = nullptr;
     TfrmGiveCheque* giveCheque_ = nullptr;
     TfrmSeal* seal_ = nullptr;
     TfrmGiftAttachMessage* giftMessage_ = nullptr;
-    TPersonMicManage personMics_;
     TfrmPersonMic* personMicForm_ = nullptr; // made on first use, owned by the room
-    int32_t gold_ = 0, points_ = 0;
     bool closing_ = false;
-    bool leaveSent_ = false; // LeaveRoom sent for the current connection
-    bool onMyGiftCalled_ = false;
-    std::string pendingPasswordMD5_; // a new password the service has not confirmed yet
     win::POINT emotionPoint_{};
     int shakeCount_ = 0;
     win::RECT shakeRect_{};
-    bool personMicEnabled_ = false;
-    bool roomManagerEnabled_ = false;
-    std::string giftUnit_; // GetGiftUnit's answer, valid until the next call
     int messageHook_ = -1;
     TfrmLaba* laba_ = nullptr;     // made once, kept
     TfrmNotify* notify_ = nullptr; // made once, kept

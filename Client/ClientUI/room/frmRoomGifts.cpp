@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int16_t kVipLevel = 1009; // a level above this is VIP
-
 // The room owns the dialog's window: whatever lifts or activates the room
 // (the press on the gift panel that opened it, its release) keeps the dialog
 // above it.
@@ -35,7 +33,6 @@ void ShowOverRoom(TForm* ADialog, win::HWND ARoom)
 
 void TfrmRoom::SetupGifts()
 {
-    giftStatistic_ = std::make_unique<TGiftStatistic>();
     GiftPanel = new TGiftPanel(this);
     GiftPanel->SetName("GiftPanel");
     GiftPanel->SetParent(pnlGift);
@@ -46,7 +43,7 @@ void TfrmRoom::SetupGifts()
     if (gGiftInfoManager)
         GiftPanel->LoadGifts(1, "", gAppPath + "GiftItem\\", &gGiftInfoManager->GiftList,
                              gGiftInfoManager->GiftImages.get());
-    GiftPanel->OnGiveGift = [this](int32_t to, int32_t gift, int32_t count) { DoGiveGift(to, gift, count); };
+    GiftPanel->OnGiveGift = [this](int32_t to, int32_t gift, int32_t count) { session_->SendGift(to, gift, count); };
     GiftPanel->OnGiveEventSpecial = [this](int32_t to, const std::string& nick, PGiftInfo gift) {
         if (gift)
             GiftPanelSpecial(to, nick, gift->GiftType, gift->GiftID);
@@ -69,7 +66,7 @@ void TfrmRoom::SetupGifts()
                 GiftPanel->SelectRecipient(id, nick);
         };
     }
-    GiftPanel->SetMoney(gold_, points_);
+    GiftPanel->SetMoney(session_->Gold(), session_->Points());
 }
 
 void TfrmRoom::GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName, int16_t AGiftType, int16_t AGiftID)
@@ -80,36 +77,32 @@ void TfrmRoom::GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName,
         giveCheque_ = new TfrmGiveCheque(this);
     giveCheque_->SetTarget(AUserIDTo, AGiftID, ANickName);
     giveCheque_->OnGiveCheque = [this](int32_t to, int32_t gift, int32_t amount, const std::string& nick) {
-        if (sdk::IClientEngine* e = E())
-            e->GiveCheque(to, gift, amount, nick.c_str());
+        session_->GiveCheque(to, gift, amount, nick);
     };
     ShowOverRoom(giveCheque_, Handle());
 }
 
 void TfrmRoom::GiftPanelExchange()
 {
-    sdk::IClientEngine* e = E();
-    if (!e || e->GetMyInfo()->Level <= kVipLevel) {
+    if (!session_->Rights().Vip) {
         VipNotice();
         return;
     }
     auto* f = new TfrmExchangeMoney(this);
-    f->OnExchangeMoney = [this](int32_t amount) {
-        if (sdk::IClientEngine* en = E())
-            en->ExchangePoints(amount);
-    };
-    f->Execute(points_); // frees itself on closing
+    f->OnExchangeMoney = [this](int32_t amount) { session_->ExchangePoints(amount); };
+    f->Execute(session_->Points()); // frees itself on closing
 }
 
 void TfrmRoom::GiftPanelMyGift()
 {
-    if (giftStatistic_->GetCount(true) == 0 && giftStatistic_->GetCount(false) == 0) {
+    TGiftStatistic& tally = session_->GiftStatistic();
+    if (tally.GetCount(true) == 0 && tally.GetCount(false) == 0) {
         chat_->AppendPrivate(FormatSystemMessage("您没有发送过礼物，也没有收到过礼物。") + "<BR>");
         return;
     }
     if (!myGift_)
         myGift_ = new TfrmMyGift(this);
-    myGift_->ShowStatistic(giftStatistic_.get());
+    myGift_->ShowStatistic(&tally);
     ShowOverRoom(myGift_, Handle());
 }
 
@@ -119,10 +112,7 @@ void TfrmRoom::ShowSealDialog(int32_t AUserID, const std::string& ANickName)
         seal_ = new TfrmSeal(this);
     seal_->UserID = AUserID;
     seal_->NickName = ANickName.substr(0, sdk::AnsiCutLength(ANickName, 31)); // on a character boundary
-    seal_->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) {
-        if (sdk::IClientEngine* e = E())
-            e->PutSeal(to, key, nick.c_str());
-    };
+    seal_->OnSeal = [this](int32_t to, int32_t key, const std::string& nick) { session_->PutSeal(to, key, nick); };
     ShowOverRoom(seal_, Handle());
 }
 
@@ -132,8 +122,7 @@ void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickNa
         giftMessage_ = new TfrmGiftAttachMessage(this);
     giftMessage_->SetUser(AUserID, ANickName);
     giftMessage_->OnSendGift = [this](int32_t to, int32_t gift, int32_t count, const std::string& message) {
-        if (sdk::IClientEngine* e = E())
-            e->SendGift(to, gift, count, message.c_str());
+        session_->SendGift(to, gift, count, message);
     };
     ShowOverRoom(giftMessage_, Handle());
 }

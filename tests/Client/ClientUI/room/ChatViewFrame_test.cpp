@@ -4,6 +4,7 @@
 #include "Client/ClientUI/room/ChatViewFrame.h"
 
 #include "support/ChatTestKit.h"
+#include "support/RoomSessionKit.h"
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -28,13 +29,7 @@ namespace {
 
 const std::string kEveryone = "\xB4\xF3\xBC\xD2"; // 大家
 
-struct Sent {
-    int32_t id;
-    std::string nick;
-    bool whisper, autoReply;
-    std::string html;
-    bool operator==(const Sent&) const = default;
-};
+using Sent = testx::ScriptedEngine::Chat;
 
 class ChatFrameTest : public ChatFormTest {
 protected:
@@ -46,8 +41,10 @@ protected:
         frame->SetParent(form);
         frame->SetAlign(TAlign::alClient);
         // The room's session decides, over an engine that records the lines.
-        frame->OnSendChat = [this](const TChatLine& line) { return session.TrySend(line); };
-        session.OnRefused = [this](const TSendResult& r) { frame->ShowRefusal(r); };
+        frame->OnSendChat = [this](const TChatLine& line) { return rig.session.TrySend(line); };
+        rig.view.onRefused = [this](const TSendResult& r) { frame->ShowRefusal(r); };
+        rig.Enter();
+        rig.engine.onMyInfo = [this] { clock->Advance(1000); };
         frame->PopupAtCursor = [this](TPopupMenu* m) { popped.push_back(m); };
         form->Show();
         Pump();
@@ -68,25 +65,10 @@ protected:
     }
 
     // A member who entered long ago and types for a second before each line.
-    struct Engine : IChatSender {
-        ChatFrameTest& t;
-        sdk::TMyUserRec me{};
-        explicit Engine(ChatFrameTest& AT) : t(AT) { me.Role = 2; }
-        const sdk::TMyUserRec* MyInfo() override
-        {
-            t.clock->Advance(1000);
-            return &me;
-        }
-        void SendChat(int32_t id, const std::string& n, bool w, bool a, const std::string& h) override
-        {
-            t.sent.push_back({id, n, w, a, h});
-        }
-    };
-    Engine engine{*this};
-    TRoomSession session{engine};
+    testx::SessionRig rig;
+    std::vector<Sent>& sent = rig.engine.chats;
     TForm* form = nullptr;
     TframeChatView* frame = nullptr;
-    std::vector<Sent> sent;
     std::vector<TPopupMenu*> popped;
 };
 

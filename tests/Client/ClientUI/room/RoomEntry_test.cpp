@@ -179,7 +179,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
              return Entered(second) && Lists(second, 10001);
          },
          [&] {
-             EXPECT_NE(first->Engine(), second->Engine()) << "each room has its own engine";
+             EXPECT_NE(first->Session().Me(), second->Session().Me()) << "each room has its own engine";
              EXPECT_TRUE(first->Showing());
              // A member leaves room 1001 and comes back: its window follows.
              for (int i = 0; i < 5; ++i)
@@ -194,7 +194,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
         {"room 1001 closed", [] { return OpenRoom(1001) == nullptr; }, [] {}},
         // The demo user is a guest: its line may go out 10 s after entering.
         {"room 1003 lets the guest speak",
-         [&] { return win::GetTickCount() - second->EntryTick() >= TRoomSession::kGuestWaitMs; },
+         [&] { return win::GetTickCount() - second->Session().EntryTick() >= TRoomSession::kGuestWaitMs; },
          [&] {
              // Typed into the chat frame and sent with its button.
              second->frameChatView->hceChat->SetText("still here");
@@ -216,7 +216,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
         {"room 1003 back in", [&] { return Entered(second) && Lists(second, 10001); },
          [&] {
              EXPECT_NE(PrivateText(second).find("正在重连服务器...."), std::string::npos);
-             second->DoSendChat(0, "", false, false, "<FONT STYLE=\"font:10pt\">back again</FONT>");
+             second->Session().SendUnchecked(0, "", false, false, "<FONT STYLE=\"font:10pt\">back again</FONT>");
          }},
         {"room 1003 chats again", [&] { return PublicText(second).find("back again") != std::string::npos; },
          [] { frmHall->Close(); }},
@@ -335,7 +335,7 @@ TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
         {"room 1001 entered",
          [&] {
              demo = OpenRoom(1001);
-             return Entered(demo) && demo->Gold() == 5000;
+             return Entered(demo) && demo->Session().Gold() == 5000;
          },
          [&] {
              // A second member of the same room, in a window of its own.
@@ -352,11 +352,11 @@ TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
              demo->GiftPanel->GiveItem(demo->GiftPanel->lvGifts[0]->Item(0), ssLeft);
          }},
         {"the gift moved the money",
-         [&] { return demo->Gold() == 4970 && mate->Points() == 65 && mate->GiftStatistic()->GetCount(true) == 1; },
+         [&] { return demo->Session().Gold() == 4970 && mate->Session().Points() == 65 && mate->Session().GiftStatistic().GetCount(true) == 1; },
          [&] {
              EXPECT_EQ(demo->GiftPanel->lbGold->GetCaption(), "4970");
              EXPECT_EQ(mate->GiftPanel->lbPoints->GetCaption(), "65");
-             EXPECT_EQ(demo->GiftStatistic()->GetItem(0, false)->Count, 3);
+             EXPECT_EQ(demo->Session().GiftStatistic().GetItem(0, false)->Count, 3);
              EXPECT_NE(PublicText(mate).find("玫瑰"), std::string::npos);
              demo->ShowSealDialog(10002, "friend");
              TfrmSeal* seal = demo->SealDialog();
@@ -410,7 +410,7 @@ TEST_F(RoomEntryTest, TheOwnersHornSettingsAndProfileReachAnotherMember)
              // Another member's own room window on the same room.
              member = new TfrmRoom(frmHall);
              member->AddRoomServer(0x0100007F); // 127.0.0.1
-             member->EnterRoom(1001, 10002, "", MD5Hex("friend123"), owner->LoginInfo().RoomPort, false);
+             member->EnterRoom(1001, 10002, "", MD5Hex("friend123"), owner->Session().LoginInfo().RoomPort, false);
          }},
         {"the member in beside the owner", [&] { return Entered(member) && Lists(owner, 10002); },
          [&] { owner->ShowLaba(); }},
@@ -433,8 +433,8 @@ TEST_F(RoomEntryTest, TheOwnersHornSettingsAndProfileReachAnotherMember)
         {"the settings at the member",
          [&] { return member->lblRoomName->GetCaption().find("新的房间名") != std::string::npos; },
          [&] {
-             EXPECT_STREQ(member->Engine()->GetRoomNotices()->Texts[1], "first notice");
-             EXPECT_EQ(member->Engine()->GetRoomInfo()->RoomName.Get(), "新的房间名");
+             EXPECT_STREQ(member->Session().RoomNotices()->Texts[1], "first notice");
+             EXPECT_EQ(member->Session().RoomInfo()->RoomName.Get(), "新的房间名");
              EXPECT_EQ(settings(), nullptr) << "the dialog closed";
              owner->ShowMyInfoSet();
          }},

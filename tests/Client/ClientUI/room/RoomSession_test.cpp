@@ -1,5 +1,6 @@
-// The send rules through TRoomSession::TrySend, without a window: a scripted
-// engine, the program's virtual clock. Literals are GBK bytes.
+// The room's session without a window: its send rules, rights, mic and
+// connection over a scripted engine, on the program's virtual clock.
+// Literals are GBK bytes.
 #include "Client/ClientUI/room/RoomSession.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,11 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
+#include "support/RoomSessionKit.h"
 
 namespace {
 
-struct ScriptedEngine : IChatSender {
-    sdk::TMyUserRec me{};
-    bool present = true;
-    std::vector<std::string> sent; // "to nick whisper autoReply html"
-    const sdk::TMyUserRec* MyInfo() override { return present ? &me : nullptr; }
-    void SendChat(int32_t to, const std::string& nick, bool whisper, bool autoReply, const std::string& html) override
-    {
-        sent.push_back(std::to_string(to) + " " + nick + " " + (whisper ? "1" : "0") + " " + (autoReply ? "1" : "0") +
-                       " " + html);
-    }
-};
+using testx::SessionRig;
 
 TChatLine Line(std::string html, int32_t to = 0, bool whisper = false)
 {
@@ -90,28 +82,25 @@ TEST(RoomSession, TrySendAppliesTheRulesInTheirOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::ScopedVirtualClock clock(c.entry);
-        ScriptedEngine engine;
-        engine.me.Role = c.role;
-        TRoomSession session(engine);
-        std::vector<TSendResult> shown;
-        session.OnRefused = [&](const TSendResult& r) { shown.push_back(r); };
-        session.Entered();
+        SessionRig rig(c.role);
+        rig.Enter();
         if (c.gap >= 0) {
             clock->Advance(c.sinceEntry - static_cast<uint32_t>(c.gap));
-            ASSERT_TRUE(session.TrySend(Line("first")).Sent());
-            engine.sent.clear();
+            ASSERT_TRUE(rig.session.TrySend(Line("first")).Sent());
+            rig.engine.calls.clear();
             clock->Advance(static_cast<uint32_t>(c.gap));
         } else {
             clock->Advance(c.sinceEntry);
         }
-        engine.me.ChatBanned = c.banned ? 1 : 0;
-        const TSendResult r = session.TrySend(c.line);
+        rig.engine.me.ChatBanned = c.banned ? 1 : 0;
+        const TSendResult r = rig.session.TrySend(c.line);
         EXPECT_EQ(r.Refusal, c.refusal);
         EXPECT_EQ(r.Reason, c.told);
         EXPECT_EQ(r.BoxCaption, c.box);
-        EXPECT_EQ(engine.sent, c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
+        EXPECT_EQ(rig.engine.calls,
+                  c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{"SendChat " + c.sent});
         // A reason is shown once; silent outcomes raise nothing.
-        EXPECT_EQ(shown.size(), c.told.empty() ? 0u : 1u);
+        EXPECT_EQ(rig.view.refusals.size(), c.told.empty() ? 0u : 1u);
     }
 }
 
@@ -120,17 +109,16 @@ TEST(RoomSession, TrySendAppliesTheRulesInTheirOrder)
 TEST(RoomSession, ThePaceCountsLinesThatPassedTheRules)
 {
     win::ScopedVirtualClock clock(5000);
-    ScriptedEngine engine;
-    engine.me.Role = 2;
-    TRoomSession session(engine);
-    session.Entered();
+    SessionRig rig(2);
+    rig.Enter();
+    TRoomSession& session = rig.session;
     EXPECT_EQ(session.TrySend(Line(std::string(701, 'a'))).Refusal, TSendRefusal::TooLong);
     EXPECT_TRUE(session.TrySend(Line("a")).Sent()) << "a refused line leaves the pace alone";
     clock->Advance(300);
     EXPECT_EQ(session.TrySend(Line("b", -1)).Refusal, TSendRefusal::NoTarget);
     clock->Advance(299);
     EXPECT_EQ(session.TrySend(Line("c")).Refusal, TSendRefusal::TooFast);
-    EXPECT_EQ(engine.sent, std::vector<std::string>{"0 all 0 0 a"});
+    EXPECT_EQ(rig.engine.calls, std::vector<std::string>{"SendChat 0 all 0 0 a"});
 }
 
 // Coloured words and automatic answers skip the rules; without an engine
@@ -138,26 +126,197 @@ TEST(RoomSession, ThePaceCountsLinesThatPassedTheRules)
 TEST(RoomSession, BareLinesSkipTheRulesAndNoEngineSendsNothing)
 {
     win::ScopedVirtualClock clock(5000);
-    ScriptedEngine engine;
-    engine.me.Role = 1;
-    engine.me.ChatBanned = 1;
-    TRoomSession session(engine);
-    session.Entered();
+    SessionRig rig(1);
+    rig.engine.me.ChatBanned = 1;
+    rig.Enter();
+    TRoomSession& session = rig.session;
     TChatLine word = Line("\\ColorWord3");
     word.Bare = true;
     EXPECT_TRUE(session.TrySend(word).Sent());
     session.SendUnchecked(77, "bob", false, true, "away");
     session.SendUnchecked(77, "bob", false, true, " ");
-    EXPECT_EQ(engine.sent, (std::vector<std::string>{"0 all 0 0 \\ColorWord3", "77 bob 0 1 away"}));
+    EXPECT_EQ(rig.engine.calls, (std::vector<std::string>{"SendChat 0 all 0 0 \\ColorWord3", "SendChat 77 bob 0 1 away"}));
 
-    engine.present = false;
-    engine.sent.clear();
-    int shown = 0;
-    session.OnRefused = [&](const TSendResult&) { ++shown; };
-    EXPECT_EQ(session.TrySend(Line("hi")).Refusal, TSendRefusal::NoEngine);
-    session.SendUnchecked(77, "bob", false, true, "away");
-    EXPECT_TRUE(engine.sent.empty());
-    EXPECT_EQ(shown, 0);
+    testx::ScriptedEngineSource none(nullptr);
+    testx::PlainMemberList members;
+    testx::RecordingSessionView view;
+    TRoomSession bare(none, members, view);
+    EXPECT_FALSE(bare.Start());
+    EXPECT_EQ(bare.TrySend(Line("hi")).Refusal, TSendRefusal::NoEngine);
+    bare.SendUnchecked(77, "bob", false, true, "away");
+    EXPECT_TRUE(view.refusals.empty());
 }
+
+// What the own record allows, at the edges of each rule.
+TEST(RoomSession, RightsFollowTheOwnRecord)
+{
+    struct Case {
+        int16_t role, level, micKind;
+        TRoomRights rights; // Vip, MemberEmoticons, Notice, RoomSettings, Staff, SeesHidden, PersonMicViewers
+    };
+    const Case cases[] = {
+        {1, 2000, 0, {true, false, false, false, false, false, false}},    // a guest keeps to the first emoticons
+        {2, 100, 0, {false, false, false, false, false, false, false}},    // a plain member
+        {2, 101, 0, {false, true, false, false, false, false, false}},
+        {2, 1009, 0, {false, true, false, false, false, false, false}},
+        {2, 1010, 0, {true, true, false, false, false, false, false}},     // the first VIP level
+        {29, 100, 1, {false, false, false, false, false, false, false}},  // the public mic has no viewers
+        {30, 100, 2, {false, false, true, false, false, false, true}},
+        {48, 100, 0, {false, false, true, false, false, false, false}},
+        {49, 100, 0, {false, false, true, true, false, false, false}},
+        {234, 100, 0, {false, false, true, true, false, false, false}},
+        {235, 100, 0, {false, false, true, true, true, true, false}},
+        {236, 100, 0, {false, false, true, true, true, false, false}},     // staff that does not see hidden members
+        {255, 100, 0, {false, false, true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << c.role << " level " << c.level << " mic " << c.micKind);
+        sdk::TMyUserRec me{};
+        me.Role = c.role;
+        me.Level = c.level;
+        me.MicKind = c.micKind;
+        EXPECT_EQ(RoomRights(me), c.rights);
+    }
+}
+
+// Requests a right guards reach the engine only with the right; hidden
+// members are listed only for those who see them.
+TEST(RoomSession, GuardedRequestsNeedTheirRight)
+{
+    struct Case {
+        int16_t role, level;
+        std::vector<std::string> calls;
+        bool hiddenListed;
+    };
+    const Case cases[] = {
+        {2, 1009, {}, false},
+        {2, 1010, {"RollDice 1"}, false},
+        {30, 100, {"CancelMic 10002"}, false},
+        {255, 1010, {"RollDice 1", "CancelMic 10002"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << c.role << " level " << c.level);
+        SessionRig rig(c.role, c.level);
+        rig.Enter();
+        EXPECT_EQ(rig.session.RollDice(), c.level > 1009);
+        rig.session.CancelMic(10002);
+        EXPECT_EQ(rig.engine.calls, c.calls);
+        rig.session.OnUserEnter(10009, "ghost", 0, 2, 100, 0, 0, 0, 1, 0, 0);
+        EXPECT_EQ(rig.members.FindUser(10009) != nullptr, c.hiddenListed);
+    }
+}
+
+// The own mic: leaving it closes the own frame, fixed or floating; closing
+// another's floating frame stops receiving it. Frames of a member who leaves
+// close; a fourth fixed frame or an eleventh floating one is not opened.
+TEST(RoomSession, MicAndFrames)
+{
+    SessionRig rig;
+    rig.Enter();
+    TRoomSession& s = rig.session;
+    s.OnOpenVideo(1, 10001, "me", 1, 1, 0x0100007F, 0, 9000, 7);
+    s.OnOpenVideo(0, 10002, "bob", 1, 0, 0x0100007F, 0, 9000, 8);
+    s.OnOpenVideo(0, 10003, "eve", 1, 3, 0x0100007F, 0, 9000, 9);
+    EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"VideoOpened 1 10001", "VideoOpened 0 10002"}));
+    EXPECT_EQ(s.OwnVideoFrame(), 1);
+    EXPECT_EQ(s.Frames()[1].Address, "127.0.0.1");
+    EXPECT_EQ(s.Frames()[1].Token, 7u);
+
+    s.RequestMic(0);
+    EXPECT_EQ(rig.engine.calls, std::vector<std::string>{"DropMic"});
+    EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"VideoClosed 1 10001"});
+    EXPECT_EQ(s.OwnVideoFrame(), -1);
+    EXPECT_FALSE(s.Frames()[1].Playing);
+
+    s.OnOpenVideo(1, 10001, "me", 3, 0, 0x0100007F, 0, 9000, 0);
+    EXPECT_EQ(s.OwnVideoFrame(), kFloatingFrame);
+    for (int32_t id = 20000; id < 20000 + kMaxFloatingFrames; ++id)
+        s.OnOpenVideo(0, id, "x", 2, 0, 0x0100007F, 0, 9000, 0);
+    s.OnOpenVideo(0, 10001, "me", 3, 0, 0x0100007F, 0, 9000, 0); // one per member
+    EXPECT_EQ(s.FloatingFrames().size(), static_cast<size_t>(kMaxFloatingFrames));
+    EXPECT_EQ(rig.view.Take().size(), static_cast<size_t>(kMaxFloatingFrames));
+    rig.engine.calls.clear();
+
+    s.CloseFloating(20000);
+    EXPECT_EQ(rig.engine.calls, std::vector<std::string>{"ClosePrivateVideo 20000"});
+    s.CloseFloating(10001);
+    EXPECT_EQ(rig.engine.calls, (std::vector<std::string>{"ClosePrivateVideo 20000", "DropMic"}));
+    EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"VideoClosed 3 20000", "VideoClosed 3 10001"}));
+    EXPECT_EQ(s.OwnVideoFrame(), -1);
+
+    s.OnUserLeave(10002);
+    s.OnUserLeave(20001);
+    EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"MemberLeft 10002", "VideoClosed 0 10002", "MemberLeft 20001",
+                                                         "VideoClosed 3 20001"}));
+    EXPECT_FALSE(s.Frames()[0].Playing);
+}
+
+// The connection's states: a lost connection makes the engine again and
+// retries until entered; a refused retry waits for the next one; a final
+// end leaves once and closes.
+TEST(RoomSession, ReconnectIsAnExplicitState)
+{
+    SessionRig rig;
+    TRoomSession& s = rig.session;
+    EXPECT_EQ(s.State(), TRoomState::Idle);
+    TRoomLoginInfo login;
+    login.RoomID = 1001;
+    login.UserID = 10001;
+    login.PasswordMD5 = "old";
+    login.RoomPort = 31001;
+    s.SetLogin(login);
+    s.AddServer(0x0100007F);
+    s.Connect();
+    EXPECT_EQ(s.State(), TRoomState::Connecting);
+    EXPECT_EQ(rig.engine.calls, (std::vector<std::string>{"ClearServers", "AddServer 16777343",
+                                                          "EnterRoom 1001 10001  old 31001 0"}));
+    s.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
+    EXPECT_EQ(s.State(), TRoomState::Entered);
+    EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"Money 5 6", "Buttons", "Entered 1001 room first"}));
+
+    // The profile's new password counts once the service renames the own user.
+    s.ModifyMyInfo("old", "me", "new", 3);
+    s.OnUserRenamed(10001, "me", 3);
+    rig.engine.calls.clear();
+
+    s.OnDisconnect("lost", 1);
+    EXPECT_EQ(s.State(), TRoomState::Reconnecting);
+    EXPECT_EQ(rig.source.made, 2) << "the engine is made again";
+    EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"MemberRenamed 10001 me", "Disconnected retry lost"}));
+    s.Reconnect();
+    s.OnEnterRoomFailed("busy");
+    EXPECT_EQ(s.State(), TRoomState::Reconnecting);
+    EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"EntryRefused retry busy"});
+    s.Reconnect();
+    EXPECT_EQ(rig.engine.Calls("EnterRoom"),
+              (std::vector<std::string>{"EnterRoom 1001 10001  new 31001 0", "EnterRoom 1001 10001  new 31001 0"}));
+    s.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
+    EXPECT_EQ(s.State(), TRoomState::Entered);
+    EXPECT_EQ(rig.view.Take().back(), "Entered 1001 room again");
+    s.Reconnect();
+    EXPECT_EQ(rig.engine.Calls("EnterRoom").size(), 2u) << "entered: no more tries";
+
+    s.OnDisconnect("kicked", 0);
+    s.Close();
+    EXPECT_EQ(s.State(), TRoomState::Closed);
+    EXPECT_EQ(rig.engine.Calls("LeaveRoom").size(), 1u);
+    EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"Disconnected final kicked"});
+}
+
+// A refused first entry closes the room; nothing connects again.
+TEST(RoomSession, ARefusedFirstEntryIsFinal)
+{
+    SessionRig rig;
+    TRoomSession& s = rig.session;
+    s.Connect();
+    s.OnEnterRoomFailed("wrong password");
+    EXPECT_EQ(s.State(), TRoomState::Closed);
+    EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"EntryRefused final wrong password"});
+    rig.engine.calls.clear();
+    s.Connect();
+    s.Reconnect();
+    EXPECT_TRUE(rig.engine.calls.empty());
+}
+
 
 } // namespace

@@ -102,7 +102,7 @@ protected:
     static TframeAVShow* FrameOf(TfrmRoom* r, int32_t AUserID)
     {
         for (int i = 0; i < 3; ++i)
-            if (r->Frames()[i].Playing && r->Frames()[i].UserID == AUserID)
+            if (r->Session().Frames()[i].Playing && r->Session().Frames()[i].UserID == AUserID)
                 return r->frameAV[i];
         return nullptr;
     }
@@ -121,7 +121,7 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     TfrmRoom* viewer = Enter(10002, "friend123");
     ASSERT_TRUE(Until([&] { return Entered(speaker) && Entered(viewer); })) << ::testing::PrintToString(boxes);
 
-    speaker->DoMicRequest(1);
+    speaker->Session().RequestMic(1);
     TframeAVShow* own = nullptr;
     TframeAVShow* seen = nullptr;
     ASSERT_TRUE(Until([&] {
@@ -133,7 +133,7 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     Until([] { return false; }, 300);
     EXPECT_TRUE(Until([&] { return seen->GaugeVolume->GetValue() > 0; }, 30000))
         << "the viewer's gauge shows the speaker's sound level";
-    EXPECT_EQ(speaker->OwnVideoFrame(), viewer->Frames()[0].UserID == 10001 ? 0 : speaker->OwnVideoFrame());
+    EXPECT_EQ(speaker->Session().OwnVideoFrame(), viewer->Session().Frames()[0].UserID == 10001 ? 0 : speaker->Session().OwnVideoFrame());
     EXPECT_FALSE(own->AudioOn()) << "the own sound is not played back";
     EXPECT_TRUE(seen->AudioOn());
     EXPECT_EQ(seen->lbName->GetCaption(), "演示用户");
@@ -170,7 +170,7 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     EXPECT_TRUE(Until([&] { return seen->GaugeVolume->GetValue() == 0; }, 3000));
 
     // The speaker leaves the mic: the viewer's frame goes idle.
-    speaker->DoMicRequest(0);
+    speaker->Session().RequestMic(0);
     EXPECT_TRUE(Until([&] { return FrameOf(viewer, 10001) == nullptr; }));
     EXPECT_FALSE(seen->avngn->GetVisible());
     EXPECT_EQ(seen->lbName->GetCaption(), "");

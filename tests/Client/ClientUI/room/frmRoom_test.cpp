@@ -174,10 +174,10 @@ public:
                 return true;
         return false;
     }
-    static void Enter(TfrmRoom& r) { r.OnEnterRoom("欢乐聊天室", 0, 1001, 500, 70, 1, 0); }
+    static void Enter(TfrmRoom& r) { r.Sink().OnEnterRoom("欢乐聊天室", 0, 1001, 500, 70, 1, 0); }
     static void AddBob(TfrmRoom& r, uint8_t hidden = 0)
     {
-        r.OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, hidden, 0, 0);
+        r.Sink().OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, hidden, 0, 0);
     }
 
     std::vector<std::string> boxes;
@@ -207,23 +207,23 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
              EXPECT_EQ(r.lbID->GetCaption(), "10001");
              EXPECT_EQ(r.lbName->GetCaption(), "alice");
              EXPECT_EQ(r.lblMoney->GetCaption(), "金币：500  积分：70");
-             EXPECT_FALSE(r.RoomManagerButtonEnabled()) << "role 1 manages nothing";
-             EXPECT_EQ(r.EntryTick(), win::GetTickCount());
+             EXPECT_FALSE(r.Session().RoomManagerButton()) << "role 1 manages nothing";
+             EXPECT_EQ(r.Session().EntryTick(), win::GetTickCount());
          }},
-        {"OnEnterRoom as a room owner", "49", [](TfrmRoom& r) { r.OnEnterRoom("x", 0, 1001, 0, 0, 49, 0); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.RoomManagerButtonEnabled()); }},
-        {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.OnMoneyChanged(12, 34); },
+        {"OnEnterRoom as a room owner", "49", [](TfrmRoom& r) { r.Sink().OnEnterRoom("x", 0, 1001, 0, 0, 49, 0); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.Session().RoomManagerButton()); }},
+        {"OnMoneyChanged", "1", [](TfrmRoom& r) { r.Sink().OnMoneyChanged(12, 34); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：12  积分：34"); }},
-        {"OnMoneyChanged with a negative gold", "1", [](TfrmRoom& r) { r.OnMoneyChanged(-1, 34); },
+        {"OnMoneyChanged with a negative gold", "1", [](TfrmRoom& r) { r.Sink().OnMoneyChanged(-1, 34); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblMoney->GetCaption(), "金币：0  积分：34"); }},
-        {"OnRollingTip", "1", [](TfrmRoom& r) { r.OnRollingTip("<b>tip</b>"); },
+        {"OnRollingTip", "1", [](TfrmRoom& r) { r.Sink().OnRollingTip("<b>tip</b>"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).pnlTop->wb), "tip"); }},
-        {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.OnRoomNote("note <i>one</i>"); },
+        {"OnRoomNote keeps the note's background", "1", [](TfrmRoom& r) { r.Sink().OnRoomNote("note <i>one</i>"); },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_EQ(BodyText(r.HTMLRoomNote), "note one");
              EXPECT_TRUE(Has(r.HTMLRoomNote->Document().Serialize(), "#FEE9BC"));
          }},
-        {"OnHornMessage", "1", [](TfrmRoom& r) { r.OnHornMessage("horn!"); },
+        {"OnHornMessage", "1", [](TfrmRoom& r) { r.Sink().OnHornMessage("horn!"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyHtml(r.ChatHorn->wb), "horn!<br>"); }},
         {"OnUserEnter", "1", [](TfrmRoom& r) { AddBob(r); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(Members(r), std::vector<std::string>{"bob(20002)"}); }},
@@ -236,31 +236,31 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         {"OnUserLeave stops the member's frame", "1",
          [](TfrmRoom& r) {
              AddBob(r);
-             r.OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, 0, 9000);
-             r.OnUserLeave(20002);
+             r.Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, 0, 9000);
+             r.Sink().OnUserLeave(20002);
          },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_TRUE(Members(r).empty());
-             EXPECT_FALSE(r.Frames()[1].Playing);
+             EXPECT_FALSE(r.Session().Frames()[1].Playing);
              EXPECT_EQ(r.frameAV[1]->UserID(), 0);
              EXPECT_EQ(r.frameAV[1]->lbName->GetCaption(), "");
          }},
-        {"OnUserMicState of the own user", "1", [](TfrmRoom& r) { r.OnUserMicState(10001, 0, 0, 0, 3); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.PersonMicButtonEnabled()); }},
+        {"OnUserMicState of the own user", "1", [](TfrmRoom& r) { r.Sink().OnUserMicState(10001, 0, 0, 0, 3); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.Session().PersonMicButton()); }},
         {"OnUserMicState -1 of the own user", "1",
          [](TfrmRoom& r) {
-             r.OnUserMicState(10001, 0, 0, 0, 3);
-             r.OnUserMicState(10001, 0, 0, 0, 1);
-             r.OnUserMicState(20002, 0, 0, 0, -1);
+             r.Sink().OnUserMicState(10001, 0, 0, 0, 3);
+             r.Sink().OnUserMicState(10001, 0, 0, 0, 1);
+             r.Sink().OnUserMicState(20002, 0, 0, 0, -1);
          },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.PersonMicButtonEnabled()) << "1 and another's -1 leave it"; }},
-        {"OnUserRoleChanged", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserRoleChanged(20002, 30); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_TRUE(r.Session().PersonMicButton()) << "1 and another's -1 leave it"; }},
+        {"OnUserRoleChanged", "1", [](TfrmRoom& r) { AddBob(r); r.Sink().OnUserRoleChanged(20002, 30); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->Role, 30); }},
         {"OnUserRenamed of the own user and a frame", "1",
          [](TfrmRoom& r) {
-             r.OnUserEnter(10001, "alice", 0, 1, 100, 0, 0, 0, 0, 0, 0);
-             r.OnOpenVideo(1, 10001, "alice", 1, 0, 0x0100007F, 0, 9000);
-             r.OnUserRenamed(10001, "alicia", 4);
+             r.Sink().OnUserEnter(10001, "alice", 0, 1, 100, 0, 0, 0, 0, 0, 0);
+             r.Sink().OnOpenVideo(1, 10001, "alice", 1, 0, 0x0100007F, 0, 9000);
+             r.Sink().OnUserRenamed(10001, "alicia", 4);
          },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_EQ(r.lbName->GetCaption(), "alicia");
@@ -268,9 +268,9 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
              EXPECT_EQ(r.frameAV[0]->lbName->GetCaption(), "alicia");
              EXPECT_EQ(r.frameAV[0]->NickName(), "alicia");
          }},
-        {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.OnRoomNameChanged(1001, "新名字"); },
+        {"OnRoomNameChanged", "1", [](TfrmRoom& r) { r.Sink().OnRoomNameChanged(1001, "新名字"); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.lblRoomName->GetCaption(), "(1001)新名字"); }},
-        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000, 77); },
+        {"OnOpenVideo public mic in frame 3", "1", [](TfrmRoom& r) { r.Sink().OnOpenVideo(0, 20002, "bob", 1, 2, 0x0100007F, 0x0200007F, 9000, 77); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_EQ(r.frameAV[2]->lbName->GetCaption(), "bob");
              EXPECT_EQ(r.frameAV[2]->UserID(), 20002);
@@ -278,20 +278,20 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
              EXPECT_EQ(t.av.calls, (std::vector<std::string>{"SetParamA(2500)", "SetParamB(2500)",
                                                              "Start(127.0.0.1,9000,77,0)", "EnableAudio(1)"}))
                  << "the relay's token goes to the control";
-             EXPECT_EQ(r.Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
-             EXPECT_EQ(r.Frames()[2].Port, 9000);
-             EXPECT_EQ(r.OwnVideoFrame(), -1);
+             EXPECT_EQ(r.Session().Frames()[2].Address, "127.0.0.1") << "line 0 takes the first address";
+             EXPECT_EQ(r.Session().Frames()[2].Port, 9000);
+             EXPECT_EQ(r.Session().OwnVideoFrame(), -1);
          }},
-        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1, 5); },
+        {"OnOpenVideo of the own stream", "1", [](TfrmRoom& r) { r.Sink().OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1, 5); },
          [](RoomTest& t, TfrmRoom& r) {
-             EXPECT_EQ(r.OwnVideoFrame(), 0);
+             EXPECT_EQ(r.Session().OwnVideoFrame(), 0);
              EXPECT_FALSE(r.frameAV[0]->AudioOn()) << "the own sound is not played back";
              EXPECT_EQ(t.av.calls.at(2), "Start(1.0.0.0,1,5,1)");
          }},
         {"OnOpenVideo private mics fill the grid", "1",
          [](TfrmRoom& r) {
-             r.OnOpenVideo(0, 20002, "bob", 2, 0, 0x0100007F, 0, 9000);
-             r.OnOpenVideo(0, 20003, "carol", 3, 0, 0x0100007F, 0, 9001);
+             r.Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 0x0100007F, 0, 9000);
+             r.Sink().OnOpenVideo(0, 20003, "carol", 3, 0, 0x0100007F, 0, 9001);
          },
          [](RoomTest&, TfrmRoom& r) {
              TframeAVShow* bob = r.PriMics().Find(20002);
@@ -309,62 +309,62 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         {"OnOpenVideo an eleventh private mic", "1",
          [](TfrmRoom& r) {
              for (int32_t id = 20000; id <= 20010; ++id)
-                 r.OnOpenVideo(0, id, "m", 2, 0, 1, 0, 1);
+                 r.Sink().OnOpenVideo(0, id, "m", 2, 0, 1, 0, 1);
          },
          [](RoomTest&, TfrmRoom& r) {
-             EXPECT_EQ(r.FloatingFrames().count(20010), 0u);
+             EXPECT_EQ(r.Session().FloatingFrames().count(20010), 0u);
              EXPECT_EQ(r.PriMics().Find(20010), nullptr);
              EXPECT_EQ(r.FindComponent("f20010"), nullptr) << "the refused frame is not kept";
          }},
-        {"OnOpenVideo outside the three frames", "1", [](TfrmRoom& r) { r.OnOpenVideo(0, 20002, "bob", 1, 3, 1, 0, 1); },
+        {"OnOpenVideo outside the three frames", "1", [](TfrmRoom& r) { r.Sink().OnOpenVideo(0, 20002, "bob", 1, 3, 1, 0, 1); },
          [](RoomTest&, TfrmRoom& r) {
-             for (const TRoomVideo& v : r.Frames())
+             for (const TRoomVideo& v : r.Session().Frames())
                  EXPECT_FALSE(v.Playing);
          }},
         {"OnOpenVideo private mic twice for one member", "1",
          [](TfrmRoom& r) {
-             r.OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
-             r.OnOpenVideo(0, 20002, "bob2", 3, 0, 1, 0, 1);
+             r.Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+             r.Sink().OnOpenVideo(0, 20002, "bob2", 3, 0, 1, 0, 1);
          },
          [](RoomTest&, TfrmRoom& r) {
-             ASSERT_EQ(r.FloatingFrames().size(), 1u);
-             EXPECT_EQ(r.FloatingFrames().at(20002).NickName, "bob");
+             ASSERT_EQ(r.Session().FloatingFrames().size(), 1u);
+             EXPECT_EQ(r.Session().FloatingFrames().at(20002).NickName, "bob");
          }},
         {"OnCloseVideo with bit 15 leaves the fixed frames", "1",
          [](TfrmRoom& r) {
-             r.OnOpenVideo(0, 20002, "bob", 1, 0, 1, 0, 1);
-             r.OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
-             r.OnCloseVideo(20002, sdk::kFloatingFrameBit);
+             r.Sink().OnOpenVideo(0, 20002, "bob", 1, 0, 1, 0, 1);
+             r.Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+             r.Sink().OnCloseVideo(20002, sdk::kFloatingFrameBit);
          },
          [](RoomTest&, TfrmRoom& r) {
-             EXPECT_TRUE(r.FloatingFrames().empty());
+             EXPECT_TRUE(r.Session().FloatingFrames().empty());
              EXPECT_EQ(r.PriMics().Slot(0), nullptr);
              EXPECT_EQ(r.FindComponent("f20002"), nullptr);
-             EXPECT_TRUE(r.Frames()[0].Playing);
+             EXPECT_TRUE(r.Session().Frames()[0].Playing);
              EXPECT_EQ(r.frameAV[0]->UserID(), 20002);
          }},
         {"OnCloseVideo of a fixed frame", "1",
          [](TfrmRoom& r) {
-             r.OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
-             r.OnCloseVideo(20002, 1);
+             r.Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+             r.Sink().OnCloseVideo(20002, 1);
          },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_FALSE(r.Frames()[1].Playing); }},
+         [](RoomTest&, TfrmRoom& r) { EXPECT_FALSE(r.Session().Frames()[1].Playing); }},
         {"OnPrivateMicCut", "1",
          [](TfrmRoom& r) {
-             r.OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
-             r.OnPrivateMicCut(20002, "bob");
+             r.Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+             r.Sink().OnPrivateMicCut(20002, "bob");
          },
          [](RoomTest&, TfrmRoom& r) {
-             EXPECT_TRUE(r.FloatingFrames().empty());
+             EXPECT_TRUE(r.Session().FloatingFrames().empty());
              EXPECT_TRUE(Has(BodyText(ChatOf(r).hcvPrivate->wb), "bob(20002) 主动断开了您的私麦连接。"));
          }},
-        {"OnAutoReply while auto reply is off", "1", [](TfrmRoom& r) { r.OnAutoReply(20002, "bob", 0); },
+        {"OnAutoReply while auto reply is off", "1", [](TfrmRoom& r) { r.Sink().OnAutoReply(20002, "bob", 0); },
          [](RoomTest& t, TfrmRoom&) { EXPECT_FALSE(Has(t.Calls(), "SendChat")); }},
         {"OnAutoReply while it is on", "1",
          [](TfrmRoom& r) {
              ChatOf(r).AutoReply = true;
              ChatOf(r).AutoReplyText = "busy";
-             r.OnAutoReply(20002, "bob", 0);
+             r.Sink().OnAutoReply(20002, "bob", 0);
          },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_TRUE(Has(t.Calls(), "SendChat 20002 bob 0 1 <FONT STYLE=\"" + ChatOf(r).hceChat->FontStyle +
@@ -373,64 +373,64 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
         {"OnAutoReply on with no reply text", "1",
          [](TfrmRoom& r) {
              ChatOf(r).AutoReply = true;
-             r.OnAutoReply(20002, "bob", 0);
+             r.Sink().OnAutoReply(20002, "bob", 0);
          },
          [](RoomTest& t, TfrmRoom&) { EXPECT_FALSE(Has(t.Calls(), "SendChat")); }},
         {"OnColorWordMessage with an unknown word", "1",
-         [](TfrmRoom& r) { r.OnColorWordMessage("bob", "", "\\ColorWord99", 20002, 0, 1, 100, 0, 0, 0, 0); },
+         [](TfrmRoom& r) { r.Sink().OnColorWordMessage("bob", "", "\\ColorWord99", 20002, 0, 1, 100, 0, 0, 0, 0); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyText(ChatOf(r).hcvPublic->wb), ""); }},
-        {"OnUserChatBanned", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserChatBanned(20002, 0, 1); },
+        {"OnUserChatBanned", "1", [](TfrmRoom& r) { AddBob(r); r.Sink().OnUserChatBanned(20002, 0, 1); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->ChatBanned, 1); }},
         {"OnGiftRecord given and received", "1",
          [](TfrmRoom& r) {
-             r.OnGiftRecord(10001, 20002, "alice", std::string(40, 'n').c_str(), 101, 1, 3,
+             r.Sink().OnGiftRecord(10001, 20002, "alice", std::string(40, 'n').c_str(), 101, 1, 3,
                             std::string(40, 'g').c_str(), 30, 0);
-             r.OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
+             r.Sink().OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
          },
          [](RoomTest&, TfrmRoom& r) {
-             ASSERT_EQ(r.GiftTally().size(), 2u);
-             const TRoomGiftRecord& given = r.GiftTally()[0];
+             ASSERT_EQ(r.Session().GiftTally().size(), 2u);
+             const TRoomGiftRecord& given = r.Session().GiftTally()[0];
              EXPECT_FALSE(given.Received);
              EXPECT_EQ(given.OtherID, 20002);
              EXPECT_EQ(given.OtherNick.size(), 31u);
              EXPECT_EQ(given.GiftName.size(), 30u);
-             const TRoomGiftRecord& got = r.GiftTally()[1];
+             const TRoomGiftRecord& got = r.Session().GiftTally()[1];
              EXPECT_TRUE(got.Received);
              EXPECT_EQ(got.OtherID, 20002);
              EXPECT_EQ(got.OtherNick, "bob");
          }},
         {"OnPersonMicChanged add, unknown operation, remove", "1",
          [](TfrmRoom& r) {
-             r.OnPersonMicChanged(20002, "bob", 1, 2, 1);
-             r.OnPersonMicChanged(20003, "carl", 1, 2, 1);
-             r.OnPersonMicChanged(20003, "carl2", 5, 6, 1); // listed already: the first record stays
-             r.OnPersonMicChanged(20003, "carl", 1, 2, 7);
-             r.OnPersonMicChanged(20002, "bob", 0, 0, 0);
+             r.Sink().OnPersonMicChanged(20002, "bob", 1, 2, 1);
+             r.Sink().OnPersonMicChanged(20003, "carl", 1, 2, 1);
+             r.Sink().OnPersonMicChanged(20003, "carl2", 5, 6, 1); // listed already: the first record stays
+             r.Sink().OnPersonMicChanged(20003, "carl", 1, 2, 7);
+             r.Sink().OnPersonMicChanged(20002, "bob", 0, 0, 0);
          },
          [](RoomTest&, TfrmRoom& r) {
-             ASSERT_EQ(r.PersonMics().Count(), 1);
-             EXPECT_EQ(r.PersonMics().GetItem(0)->UserID, 20003);
-             EXPECT_EQ(r.PersonMics().GetItem(0)->NickName, "carl");
-             EXPECT_EQ(r.PersonMics().GetItem(1), nullptr);
+             ASSERT_EQ(r.Session().PersonMics().Count(), 1);
+             EXPECT_EQ(r.Session().PersonMics().GetItem(0)->UserID, 20003);
+             EXPECT_EQ(r.Session().PersonMics().GetItem(0)->NickName, "carl");
+             EXPECT_EQ(r.Session().PersonMics().GetItem(1), nullptr);
          }},
-        {"OnUserSealChanged with no seal", "1", [](TfrmRoom& r) { AddBob(r); r.OnUserSealChanged(20002, 0); },
+        {"OnUserSealChanged with no seal", "1", [](TfrmRoom& r) { AddBob(r); r.Sink().OnUserSealChanged(20002, 0); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Users().FindUser(20002)->SealIndex, -1); }},
         {"GetGiftUnit with no catalogue", "1", [](TfrmRoom&) {},
          [](RoomTest&, TfrmRoom& r) {
-             EXPECT_STREQ(r.GetGiftUnit(101), "个");
-             EXPECT_EQ(r.IsTopGift(101), 0);
+             EXPECT_STREQ(r.Sink().GetGiftUnit(101), "个");
+             EXPECT_EQ(r.Sink().IsTopGift(101), 0);
          }},
         {"OnHideStealthRoles", "1",
          [](TfrmRoom& r) {
-             r.OnUserEnter(20005, "staff", 0, 200, 1500, 0, 0, 0, 0, 0, 0);
-             r.OnUserEnter(20006, "guest", 0, 1, 1500, 0, 0, 0, 0, 0, 0);
-             r.OnHideStealthRoles();
+             r.Sink().OnUserEnter(20005, "staff", 0, 200, 1500, 0, 0, 0, 0, 0, 0);
+             r.Sink().OnUserEnter(20006, "guest", 0, 1, 1500, 0, 0, 0, 0, 0, 0);
+             r.Sink().OnHideStealthRoles();
          },
          [](RoomTest&, TfrmRoom& r) {
              EXPECT_EQ(r.Users().FindUser(20005)->Role, 15);
              EXPECT_EQ(r.Users().FindUser(20006)->Role, 1);
          }},
-        {"OnUserDetail", "1", [](TfrmRoom& r) { r.OnUserDetail(20002, 1, 2, 0x0100007F); },
+        {"OnUserDetail", "1", [](TfrmRoom& r) { r.Sink().OnUserDetail(20002, 1, 2, 0x0100007F); },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_TRUE(IsOpen(&r));
              EXPECT_TRUE(t.boxes.empty());
@@ -469,8 +469,8 @@ TEST_F(RoomTest, AVideoFrameConnectsToTheAddressOfTheUsersNetworkLine)
         TfrmRoom* room = NewRoom();
         Enter(*room);
         av.calls.clear();
-        room->OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, c.second, 9000);
-        EXPECT_EQ(room->Frames()[1].Address, c.address);
+        room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 0x0100007F, c.second, 9000);
+        EXPECT_EQ(room->Session().Frames()[1].Address, c.address);
         const std::string start = std::string("Start(") + c.address + ",9000,";
         EXPECT_TRUE(std::any_of(av.calls.begin(), av.calls.end(),
                                 [&](const std::string& call) { return call.rfind(start, 0) == 0; }));
@@ -504,7 +504,7 @@ TEST_F(RoomTest, ChatLinesGoToTheirViewUnlessTheirKindIsSwitchedOff)
         chat.hcvPrivate->Clear();
         for (TChatMute m : {TChatMute::PublicChat, TChatMute::InOut, TChatMute::Gift, TChatMute::PrivateChat})
             Mute(*room, m, m == c.mute);
-        room->OnChatMessage("a bad word", c.pub, c.type);
+        room->Sink().OnChatMessage("a bad word", c.pub, c.type);
         THtmlView* into = c.pub ? chat.hcvPublic->wb : chat.hcvPrivate->wb;
         THtmlView* other = c.pub ? chat.hcvPrivate->wb : chat.hcvPublic->wb;
         // Notices pass unfiltered; every other kind loses its filter words.
@@ -524,15 +524,15 @@ TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
                        "EnterRoom 1001 10001  md5hex 31001 0\n");
     Enter(*room);
     AddBob(*room);
-    room->OnOpenVideo(0, 20002, "bob", 1, 0, 1, 0, 1);
-    room->OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+    room->Sink().OnOpenVideo(0, 20002, "bob", 1, 0, 1, 0, 1);
+    room->Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
 
     // A loss of kind 1: everything emptied, a new engine, the timer runs.
-    room->OnDisconnect("connection lost", 1);
+    room->Sink().OnDisconnect("connection lost", 1);
     EXPECT_EQ(Calls(), "CloseEngine\nCreate\nSetViewSink window\n");
     EXPECT_TRUE(Members(*room).empty());
-    EXPECT_FALSE(room->Frames()[0].Playing);
-    EXPECT_TRUE(room->FloatingFrames().empty());
+    EXPECT_FALSE(room->Session().Frames()[0].Playing);
+    EXPECT_TRUE(room->Session().FloatingFrames().empty());
     EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "connection lost"));
     EXPECT_TRUE(room->tmrReConnect->GetEnabled());
     EXPECT_TRUE(room->Showing()) << "the window stays";
@@ -547,24 +547,24 @@ TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
     Pump();
     EXPECT_EQ(Calls(), "ClearServers\nAddServer 16777343\nAddServer 33554559\nEnterRoom 1001 10001  md5hex 31001 0\n");
     EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "正在重连服务器...."));
-    room->OnEnterRoomFailed("still down");
+    room->Sink().OnEnterRoomFailed("still down");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(IsOpen(room));
 
     // Back in: the timer stops and only members reported again are listed.
-    room->OnUserEnter(20003, "carl", 0, 1, 100, 0, 0, 0, 0, 0, 0);
+    room->Sink().OnUserEnter(20003, "carl", 0, 1, 100, 0, 0, 0, 0, 0, 0);
     Enter(*room);
     EXPECT_FALSE(room->tmrReConnect->GetEnabled());
     EXPECT_EQ(Members(*room), std::vector<std::string>{"carl(20003)"});
 
     // Any other kind only empties the room.
-    room->OnDisconnect("odd", 2);
+    room->Sink().OnDisconnect("odd", 2);
     EXPECT_EQ(Calls(), "");
     EXPECT_TRUE(Members(*room).empty());
     EXPECT_FALSE(room->tmrReConnect->GetEnabled());
 
     // Kind 0: leave, say so in the room's box, close.
-    room->OnDisconnect("kicked", 0);
+    room->Sink().OnDisconnect("kicked", 0);
     EXPECT_EQ(Calls(), "LeaveRoom\n");
     EXPECT_EQ(boxes, std::vector<std::string>{"kicked|提示"});
     Pump();
@@ -577,7 +577,7 @@ TEST_F(RoomTest, ARefusedEntryShowsTheReasonAndClosesTheRoom)
     new TfrmLoginHint(Application);
     frmLoginHint->Show();
     TfrmRoom* room = NewRoom();
-    room->OnEnterRoomFailed("房间已满");
+    room->Sink().OnEnterRoomFailed("房间已满");
     EXPECT_FALSE(frmLoginHint->Showing());
     EXPECT_EQ(boxes, std::vector<std::string>{"房间已满|登录失败"});
     Pump();
@@ -593,16 +593,16 @@ TEST_F(RoomTest, ClosingRunsOnceLeavesTheRoomAndHandsBackTheTally)
         if (s) handedGifts = s->GetCount(true);
     });
     Enter(*room);
-    room->OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
-    room->OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1);
-    room->OnDisconnect("lost", 1);
+    room->Sink().OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
+    room->Sink().OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1);
+    room->Sink().OnDisconnect("lost", 1);
     Calls();
     room->Close();
     room->Close();
     EXPECT_EQ(handed, 1);
     EXPECT_EQ(handedGifts, 1);
     EXPECT_EQ(Calls(), "LeaveRoom\n");
-    EXPECT_FALSE(room->Frames()[0].Playing);
+    EXPECT_FALSE(room->Session().Frames()[0].Playing);
     EXPECT_FALSE(room->tmrReConnect->GetEnabled()) << "a room that was left does not reconnect";
     Pump();
     EXPECT_FALSE(IsOpen(room));
@@ -632,7 +632,7 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     Enter(*room);
     EXPECT_EQ(panel.lbGold->GetCaption(), "500");
     EXPECT_EQ(panel.lbPoints->GetCaption(), "70");
-    room->OnMoneyChanged(12, 34);
+    room->Sink().OnMoneyChanged(12, 34);
     EXPECT_EQ(panel.lbGold->GetCaption(), "12");
     EXPECT_EQ(toHall, (std::vector<std::pair<int32_t, int32_t>>{{500, 70}, {12, 34}}));
 
@@ -640,7 +640,7 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     ChatOf(*room).hcvPublic->OnSelectToGift(20002, "bob"); // "选中赠送用户" on a chat link
     ChatOf(*room).hcvPublic->OnSelectToGift(10001, "alice"); // never the own user
     EXPECT_EQ(panel.cbRecipient->Items()->Count(), 1);
-    room->OnUserRenamed(20002, "bobby", 3);
+    room->Sink().OnUserRenamed(20002, "bobby", 3);
     EXPECT_EQ(panel.cbRecipient->Items()->Strings(0), "bobby");
     Calls();
     panel.cbCount->SetText("3");
@@ -662,22 +662,22 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     dlg->btnOKClick(nullptr);
     EXPECT_EQ(Calls(), "GiveCheque\n");
 
-    room->OnUserLeave(20002);
+    room->Sink().OnUserLeave(20002);
     EXPECT_EQ(panel.cbRecipient->Items()->Count(), 0);
 
     // No gifts yet: the private view says so; then the tally window opens.
     panel.OnMyGift();
     EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "您没有发送过礼物，也没有收到过礼物。"));
     EXPECT_EQ(room->MyGiftWindow(), nullptr);
-    room->OnGiftRecord(10001, 20002, "alice", "bob", 7, 1, 2, "玫瑰", -20, 0);
-    room->OnGiftRecord(10001, 20002, "alice", "bob", 7, 1, 1, "玫瑰", -10, 0);
-    EXPECT_EQ(room->GiftStatistic()->GetCount(false), 1);
-    EXPECT_EQ(room->GiftStatistic()->GetItem(0, false)->Count, 3);
+    room->Sink().OnGiftRecord(10001, 20002, "alice", "bob", 7, 1, 2, "玫瑰", -20, 0);
+    room->Sink().OnGiftRecord(10001, 20002, "alice", "bob", 7, 1, 1, "玫瑰", -10, 0);
+    EXPECT_EQ((&room->Session().GiftStatistic())->GetCount(false), 1);
+    EXPECT_EQ((&room->Session().GiftStatistic())->GetItem(0, false)->Count, 3);
     panel.OnMyGift();
     ASSERT_NE(room->MyGiftWindow(), nullptr);
     EXPECT_TRUE(room->MyGiftWindow()->GetVisible());
     EXPECT_EQ(room->MyGiftWindow()->pcMyGift->GetActivePageIndex(), 1);
-    room->OnGiftRecord(20002, 10001, "bob", "alice", 9, 3, 1, "金", -5, 5); // refreshed while shown
+    room->Sink().OnGiftRecord(20002, 10001, "bob", "alice", 9, 3, 1, "金", -5, 5); // refreshed while shown
     EXPECT_EQ(room->MyGiftWindow()->lvReceiveGift->ItemCount(), 2);
     room->Close();
     Pump();
@@ -699,11 +699,11 @@ TEST_F(RoomTest, TargetAndRecipientBoxesFollowARenameAndALeave)
     chat.hcvPublic->OnSelectToGift(20002, "bob");
     ASSERT_EQ(chat.cbbNickNameTo->GetText(), "bob");
     ASSERT_EQ(gift.cbRecipient->GetText(), "bob");
-    room->OnUserRenamed(20002, "bobby", 3);
+    room->Sink().OnUserRenamed(20002, "bobby", 3);
     EXPECT_EQ(chat.cbbNickNameTo->GetText(), "bobby");
     EXPECT_EQ(gift.cbRecipient->GetText(), "bobby");
 
-    room->OnUserLeave(20002);
+    room->Sink().OnUserLeave(20002);
     EXPECT_EQ(chat.cbbNickNameTo->GetText(), everyone);
     EXPECT_EQ(gift.cbRecipient->GetText(), "");
     Calls();
@@ -717,14 +717,14 @@ TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
 {
     TfrmRoom* room = NewRoom();
     Calls();
-    room->DoMicRequest(2);
+    room->Session().RequestMic(2);
     EXPECT_EQ(Calls(), "TakeMic 2\n");
-    room->OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
-    room->DoMicRequest(0);
+    room->Sink().OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
+    room->Session().RequestMic(0);
     EXPECT_EQ(Calls(), "DropMic\n");
-    EXPECT_TRUE(room->FloatingFrames().empty());
-    EXPECT_EQ(room->OwnVideoFrame(), -1);
-    room->DoSendChat(0, "", false, false, "  ");
+    EXPECT_TRUE(room->Session().FloatingFrames().empty());
+    EXPECT_EQ(room->Session().OwnVideoFrame(), -1);
+    room->Session().SendUnchecked(0, "", false, false, "  ");
     EXPECT_EQ(Calls(), "") << "a blank line is not sent";
 
     // The control frame's request menu asks through the same routine; the
@@ -739,9 +739,9 @@ TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
         c.item->Click();
         EXPECT_EQ(Calls(), c.call) << c.item->Caption;
     }
-    room->OnUserMicState(10001, 0, 0, 0, 3);
+    room->Sink().OnUserMicState(10001, 0, 0, 0, 3);
     EXPECT_TRUE(ctl.btnPersonMicmanager->GetEnabled());
-    room->OnUserMicState(10001, 0, 0, 0, -1);
+    room->Sink().OnUserMicState(10001, 0, 0, 0, -1);
     EXPECT_FALSE(ctl.btnPersonMicmanager->GetEnabled());
     delete room;
 }
@@ -755,20 +755,20 @@ TEST_F(RoomTest, PrivateMicManagerListsTheViewersOfTheOwnPrivateMic)
     Enter(*room);
     room->btnPersonMicmanagerClick();
     EXPECT_EQ(room->PersonMicForm(), nullptr);
-    room->Engine()->GetMyInfo()->MicKind = 2;
-    room->OnPersonMicChanged(20002, "bob", 0, 0, 1);
+    const_cast<sdk::TMyUserRec*>(room->Session().Me())->MicKind = 2; // as the engine would
+    room->Sink().OnPersonMicChanged(20002, "bob", 0, 0, 1);
     room->btnPersonMicmanagerClick();
     TfrmPersonMic* form = room->PersonMicForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->GetVisible());
-    room->OnPersonMicChanged(20003, "carol", 0, 0, 1);
+    room->Sink().OnPersonMicChanged(20003, "carol", 0, 0, 1);
     ASSERT_EQ(form->lvPersonMic->ItemCount(), 2);
     EXPECT_EQ(form->lvPersonMic->Item(1)->SubItems()->Strings(0), "carol");
     Calls();
     form->lvPersonMic->Item(0)->SetChecked(true);
     form->btnCutPersonMicClick();
     EXPECT_EQ(Calls(), "CutPersonMic\n");
-    room->OnPersonMicChanged(20002, "", 0, 0, 0);
+    room->Sink().OnPersonMicChanged(20002, "", 0, 0, 0);
     ASSERT_EQ(form->lvPersonMic->ItemCount(), 1);
     EXPECT_EQ(form->lvPersonMic->Item(0)->GetCaption(), "20003");
     delete room;
@@ -786,7 +786,7 @@ TEST_F(RoomTest, ARoomWithoutAnEngineIsNotMade)
     ASSERT_NE(made, nullptr);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(made->RoomForm()->GetText(), "房间");
-    EXPECT_NE(dynamic_cast<TfrmRoom*>(made)->Engine(), dynamic_cast<TfrmRoom*>(other)->Engine());
+    EXPECT_NE(dynamic_cast<TfrmRoom*>(made)->Session().Me(), dynamic_cast<TfrmRoom*>(other)->Session().Me());
     EXPECT_EQ(Calls(), "Create\nSetViewSink window\nCreate\nSetViewSink window\n");
     delete made->RoomForm();
     EXPECT_EQ(Calls(), "CloseEngine\n") << "only the closed room's engine goes";
@@ -909,14 +909,14 @@ TEST_F(RoomTest, AShakeWalksThirtyStepsAndEndsWhereASecondShakeFoundTheWindow)
     TfrmRoom* room = NewRoom();
     Enter(*room);
     const win::RECT start = room->BoundsRect();
-    room->OnShake();
+    room->Sink().OnShake();
     for (int i = 0; i < 10; ++i) {
         clock->Advance(kShakeStepMs);
         Pump();
     }
     room->SetBounds(start.left + 40, start.top + 7, room->GetWidth(), room->GetHeight());
     const win::RECT moved = room->BoundsRect();
-    room->OnShake(); // restarts the count from the moved place
+    room->Sink().OnShake(); // restarts the count from the moved place
     for (int i = 0; i < kShakeSteps; ++i) {
         clock->Advance(kShakeStepMs);
         Pump();
@@ -944,8 +944,8 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     TfrmRoom* room = NewRoom();
     Enter(*room);
     AddBob(*room);
-    room->OnRoomNote("欢迎来到欢乐聊天室！");
-    room->OnChatMessage("<font color=\"red\">大家好</font>", 1, 1);
+    room->Sink().OnRoomNote("欢迎来到欢乐聊天室！");
+    room->Sink().OnChatMessage("<font color=\"red\">大家好</font>", 1, 1);
     Pump();
     const win::Image inSkin2 = win::headless::WindowImage(room->Handle());
     room->SKF->SetSkinData(module->skinData1.get());
@@ -991,7 +991,8 @@ TEST_F(RoomTest, TheWelcomeLineShowsInTheColourSetForIt)
             }
         return n;
     };
-    char (&welcome)[501] = room->Engine()->GetRoomNotices()->Texts[0];
+    // Written into the engine's record, as the engine would.
+    char (&welcome)[501] = const_cast<sdk::TRoomNoticesRec*>(room->Session().RoomNotices())->Texts[0];
     const struct {
         const char* stored;
         const char* line;
@@ -1006,7 +1007,7 @@ TEST_F(RoomTest, TheWelcomeLineShowsInTheColourSetForIt)
         SCOPED_TRACE(c.stored);
         chat.hcvPrivate->Clear();
         std::snprintf(welcome, sizeof welcome, "%s", c.stored);
-        room->OnChatMessage(c.line, 0, sdk::cmtNotice);
+        room->Sink().OnChatMessage(c.line, 0, sdk::cmtNotice);
         EXPECT_EQ(redInk() > 20, c.red);
     }
     delete room;
@@ -1209,7 +1210,7 @@ TEST_F(RoomTest, UserMenuItemsAskTheEngineForTheSelectedMember)
                                         << " mic " << c.mic);
         TfrmRoom* room = NewRoom(c.ownRole);
         Enter(*room);
-        room->OnUserEnter(20002, "bob", 3, c.role, 100, 0, c.mic, 0, 0, c.banned, 0);
+        room->Sink().OnUserEnter(20002, "bob", 3, c.role, 100, 0, c.mic, 0, 0, c.banned, 0);
         room->UserList->SelectUserByID(20002);
         ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
         room->popUserListPopup(nullptr);
@@ -1225,7 +1226,7 @@ TEST_F(RoomTest, OnTheOwnRowOnlyTheSealAndLookUpItemsWork)
 {
     TfrmRoom* room = NewRoom("255");
     Enter(*room);
-    room->OnUserEnter(10001, "alice", 3, 255, 100, 0, 0, 0, 0, 0, 0);
+    room->Sink().OnUserEnter(10001, "alice", 3, 255, 100, 0, 0, 0, 0, 0, 0);
     room->UserList->LocateUser(10001);
     ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
     room->popUserListPopup(nullptr);
@@ -1290,9 +1291,9 @@ TEST_F(RoomTest, EnteringMembersShowAsRankedRowsWithCountsAndHints)
 {
     TfrmRoom* room = NewRoom();
     Enter(*room);
-    room->OnUserEnter(20002, "bob", 3, 1, 1010, 0, 0, 1, 0, 0, 0);
-    room->OnUserEnter(20003, "carol", 4, 50, 100, 0, 0, 0, 0, 0, 0);
-    room->OnUserEnter(20004, "dave", 5, 30, 100, 0, 2, 0, 0, 0, 0);
+    room->Sink().OnUserEnter(20002, "bob", 3, 1, 1010, 0, 0, 1, 0, 0, 0);
+    room->Sink().OnUserEnter(20003, "carol", 4, 50, 100, 0, 0, 0, 0, 0, 0);
+    room->Sink().OnUserEnter(20004, "dave", 5, 30, 100, 0, 2, 0, 0, 0, 0);
     Pump();
     TListView* lv = room->UserList->lvList;
     ASSERT_EQ(lv->ItemCount(), 3);
@@ -1322,8 +1323,8 @@ TEST_F(RoomTest, ClicksOnRowsPickChatTargetAndGiftRecipientButNeverTheOwnUser)
 {
     TfrmRoom* room = NewRoom();
     Enter(*room);
-    room->OnUserEnter(10001, "alice", 3, 1, 1010, 0, 0, 0, 0, 0, 0);
-    room->OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 0, 0, 0, 0);
+    room->Sink().OnUserEnter(10001, "alice", 3, 1, 1010, 0, 0, 0, 0, 0, 0);
+    room->Sink().OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 0, 0, 0, 0);
     room->Users().SetOwnIDs(10001, 0);
     std::vector<int32_t> gifts;
     room->UserMenuHooks.SelectGiftRecipient = [&](int32_t id, const std::string&) { gifts.push_back(id); };
@@ -1353,8 +1354,8 @@ namespace {
 TEST_F(RoomTest, AFloatingFrameClosedByItsButtonGoesOnce)
 {
     TfrmRoom* room = NewRoom();
-    room->OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
-    room->OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
+    room->Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
+    room->Sink().OnOpenVideo(1, 10001, "alice", 2, 0, 1, 0, 1);
     Calls();
     struct Case {
         int32_t id;
@@ -1368,9 +1369,9 @@ TEST_F(RoomTest, AFloatingFrameClosedByItsButtonGoesOnce)
         Pump();
         EXPECT_EQ(Calls(), c.call);
         EXPECT_EQ(room->PriMics().Find(c.id), nullptr);
-        EXPECT_EQ(room->FloatingFrames().count(c.id), 0u);
+        EXPECT_EQ(room->Session().FloatingFrames().count(c.id), 0u);
     }
-    EXPECT_EQ(room->OwnVideoFrame(), -1);
+    EXPECT_EQ(room->Session().OwnVideoFrame(), -1);
     delete room;
 }
 
@@ -1380,8 +1381,8 @@ TEST_F(RoomTest, AFixedFramesMenuSelectsTheChatTargetAndCancelsTheMicForManagers
     for (const char* role : {"1", "30"}) {
         SCOPED_TRACE(role);
         TfrmRoom* room = NewRoom(role);
-        room->OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, 0, 0, 0);
-        room->OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+        room->Sink().OnUserEnter(20002, "bob", 3, 1, 100, 0, 0, 1, 0, 0, 0);
+        room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
         Calls();
         room->frameAV[1]->miChat->Click();
         EXPECT_EQ(room->frameChatView->TargetID, 20002);
@@ -1541,7 +1542,7 @@ TEST_F(RoomTest, WhatTheRoleMayNotUseIsOff)
                           Case{"234", true, false}, Case{"235", true, true}}) {
         SCOPED_TRACE(c.role);
         TfrmRoom* room = NewRoom(c.role);
-        room->OnEnterRoom("r", 0, 1001, 0, 0, static_cast<int16_t>(std::atoi(c.role)), 0);
+        room->Sink().OnEnterRoom("r", 0, 1001, 0, 0, static_cast<int16_t>(std::atoi(c.role)), 0);
         EXPECT_EQ(room->frameUserCtr->btnRoomManager->GetEnabled(), c.settings);
         room->frameChatView->popNotify->OnPopup(nullptr);
         EXPECT_EQ(room->frameChatView->miSendSystem->Visible, c.announcement);
@@ -1574,14 +1575,14 @@ TEST_F(RoomTest, AutoReplyIsTickedAndTurnedOffByTheButton)
     EXPECT_EQ(c.btnAutoReply->GetCaption(), "取消回复");
     EXPECT_EQ(c.btnAutoReply->Tag, 0);
     Calls();
-    room->OnAutoReply(20002, "bob", 0);
+    room->Sink().OnAutoReply(20002, "bob", 0);
     EXPECT_TRUE(Has(Calls(), "SendChat 20002 bob 0 1 <FONT STYLE=")) << "answered as an automatic reply";
     c.btnAutoReply->ButtonClick();
     EXPECT_EQ(popups, 1) << "no menu while switching off";
     EXPECT_FALSE(c.AutoReply);
     EXPECT_EQ(c.btnAutoReply->GetCaption(), "自动回复");
     EXPECT_EQ(c.btnAutoReply->Tag, 1);
-    room->OnAutoReply(20002, "bob", 0);
+    room->Sink().OnAutoReply(20002, "bob", 0);
     EXPECT_EQ(Calls(), "");
     delete room;
 }
@@ -1626,19 +1627,19 @@ TEST_F(RoomTest, ANewPasswordIsUsedOnceTheServiceTookTheChange)
 {
     TfrmRoom* room = NewRoom("1");
     Enter(*room);
-    const std::string old = room->LoginInfo().PasswordMD5;
+    const std::string old = room->Session().LoginInfo().PasswordMD5;
     Calls();
-    room->ModifyMyInfo(old, "toolongname", "refusedhash", 3);
+    room->Session().ModifyMyInfo(old, "toolongname", "refusedhash", 3);
     EXPECT_EQ(Calls(), "ModifyMyInfo\n");
-    room->ConnectRoom();
+    room->Session().Connect();
     EXPECT_TRUE(Has(Calls(), " " + old + " ")) << "no answer yet: the old password";
-    room->ModifyMyInfo(old, "alice2", "newhash", 3);
-    room->OnUserRenamed(20002, "bob", 1); // another member's rename changes nothing
-    EXPECT_EQ(room->LoginInfo().PasswordMD5, old);
-    room->OnUserRenamed(10001, "alice2", 3);
-    EXPECT_EQ(room->LoginInfo().PasswordMD5, "newhash");
-    room->ModifyMyInfo("newhash", "alice3", "", 3); // the password stays
-    room->OnUserRenamed(10001, "alice3", 3);
-    EXPECT_EQ(room->LoginInfo().PasswordMD5, "newhash");
+    room->Session().ModifyMyInfo(old, "alice2", "newhash", 3);
+    room->Sink().OnUserRenamed(20002, "bob", 1); // another member's rename changes nothing
+    EXPECT_EQ(room->Session().LoginInfo().PasswordMD5, old);
+    room->Sink().OnUserRenamed(10001, "alice2", 3);
+    EXPECT_EQ(room->Session().LoginInfo().PasswordMD5, "newhash");
+    room->Session().ModifyMyInfo("newhash", "alice3", "", 3); // the password stays
+    room->Sink().OnUserRenamed(10001, "alice3", 3);
+    EXPECT_EQ(room->Session().LoginInfo().PasswordMD5, "newhash");
     delete room;
 }
