@@ -28,6 +28,7 @@
 #include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/HostApplication.h"
+#include "libs/sdk/NullViewSink.h"
 #include "platform/win/Synchronize.h"
 #include "server/DemoServer.h"
 #include "server/ServerData.h"
@@ -45,13 +46,10 @@ int64_t NowNs()
 }
 
 // Counts the lines that reach it and remembers the last sequence number.
-class Receiver : public sdk::IClientViewSink {
+class Receiver : public sdk::TNullViewSink {
 public:
     int64_t lastSeq = -1;
     bool entered = false;
-    sdk::HRESULT QueryInterface(const sdk::GUID&, void** obj) override { *obj = this; return sdk::S_OK; }
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
     void OnChatMessage(const char* AHtml, uint8_t, int32_t AMsgType) override
     {
         if (AMsgType != sdk::cmtPublic)
@@ -61,35 +59,6 @@ public:
             lastSeq = std::atoll(hash + 1);
     }
     void OnEnterRoom(const char*, int32_t, int32_t, int32_t, int32_t, int16_t, int32_t) override { entered = true; }
-    void OnMoneyChanged(int32_t, int32_t) override {}
-    void OnEnterRoomFailed(const char*) override {}
-    void OnRollingTip(const char*) override {}
-    void OnRoomNote(const char*) override {}
-    void OnHornMessage(const char*) override {}
-    void OnUserEnter(int32_t, const char*, int16_t, int16_t, int16_t, int16_t, int16_t, uint8_t, uint8_t, uint8_t,
-                     int32_t) override {}
-    void OnUserLeave(int32_t) override {}
-    void OnUserMicState(int32_t, int32_t, int32_t, int32_t, int16_t) override {}
-    void OnUserRoleChanged(int32_t, int16_t) override {}
-    void OnUserRenamed(int32_t, const char*, int16_t) override {}
-    void OnUserDetail(int32_t, int32_t, int32_t, uint32_t) override {}
-    void OnRoomNameChanged(int32_t, const char*) override {}
-    void OnOpenVideo(uint8_t, int32_t, const char*, int16_t, int16_t, uint32_t, uint32_t, uint16_t, uint32_t) override {}
-    void OnCloseVideo(int32_t, int16_t) override {}
-    void OnPrivateMicCut(int32_t, const char*) override {}
-    void OnDisconnect(const char*, int32_t) override {}
-    void OnAutoReply(int32_t, const char*, int32_t) override {}
-    void OnColorWordMessage(const char*, const char*, const char*, int32_t, int32_t, int16_t, int16_t, int16_t,
-                            int16_t, int32_t, int32_t) override {}
-    void OnUserChatBanned(int32_t, int32_t, uint8_t) override {}
-    void OnGiftRecord(int32_t, int32_t, const char*, const char*, int32_t, int32_t, int32_t, const char*, int32_t,
-                      int32_t) override {}
-    void OnPersonMicChanged(int32_t, const char*, int16_t, int16_t, int16_t) override {}
-    void OnUserSealChanged(int32_t, int32_t) override {}
-    void OnShake() override {}
-    int32_t IsTopGift(int32_t) override { return 0; }
-    const char* GetGiftUnit(int16_t) override { return "x"; }
-    void OnHideStealthRoles() override {}
 };
 
 struct Crowd {

@@ -11,6 +11,7 @@
 
 #include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/DownLoadService.h"
+#include "libs/sdk/NullViewSink.h"
 #include "server/DemoServer.h"
 
 namespace enginetest {
@@ -47,12 +48,8 @@ struct Library {
 // Records every sink call as a line ("Chat 1 1 <html>", "UserEnter 10002 Bob"
 // ...). Hooks, when set, run inside the call. A call while `forbidden` is set
 // is a test failure.
-class RecordingSink : public sdk::IClientViewSink {
+class RecordingSink : public sdk::TNullViewSink {
 public:
-    sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override;
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-
     void OnChatMessage(const char* AHtml, uint8_t APublic, int32_t AMsgType) override;
     void OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int32_t AGold, int32_t APoints, int16_t AMyRole,
                      int32_t) override;
@@ -83,8 +80,6 @@ public:
     void OnPersonMicChanged(int32_t AUserID, const char*, int16_t, int16_t, int16_t AOperation) override;
     void OnUserSealChanged(int32_t AUserID, int32_t ASealKey) override;
     void OnShake() override;
-    int32_t IsTopGift(int32_t) override { return 0; }
-    const char* GetGiftUnit(int16_t) override { return "个"; }
     void OnHideStealthRoles() override;
 
     // Pumps the UI thread's calls until a line containing `part` was

@@ -140,16 +140,6 @@ void Library::SetRoomPort(uint16_t port) const
 
 // ---------------------------------------------------------------- sink
 
-sdk::HRESULT RecordingSink::QueryInterface(const sdk::GUID& iid, void** obj)
-{
-    if (iid == sdk::IID_IClientViewSink || iid == sdk::IID_IInterface) {
-        *obj = static_cast<sdk::IClientViewSink*>(this);
-        return sdk::S_OK;
-    }
-    *obj = nullptr;
-    return sdk::E_NOINTERFACE;
-}
-
 void RecordingSink::Add(std::string line)
 {
     EXPECT_TRUE(win::IsUiThread()) << line;

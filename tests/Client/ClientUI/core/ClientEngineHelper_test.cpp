@@ -12,6 +12,7 @@
 #include "Client/ClientUI/core/ClientEngineHelper.h"
 #include "Client/ClientUI/core/DownloadServiceHelper.h"
 #include "libs/sdk/HostApplication.h"
+#include "libs/sdk/NullViewSink.h"
 #include "platform/win/Files.h"
 #include "platform/win/Synchronize.h"
 #include "server/DemoServer.h"
@@ -218,7 +219,7 @@ Master=10001
 )";
 
 // What the room window does with its engine, through the bridge.
-class RoomDouble : public sdk::IClientViewSink {
+class RoomDouble : public sdk::TNullViewSink {
 public:
     RoomDouble(int32_t user, std::string pw) : user_(user), pw_(std::move(pw))
     {
@@ -234,34 +235,18 @@ public:
     }
     bool Has(const std::string& part) const { return log.find(part) != std::string::npos; }
 
-    sdk::HRESULT QueryInterface(const sdk::GUID&, void** obj) override { *obj = this; return sdk::S_OK; }
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
     void OnChatMessage(const char* AHtml, uint8_t, int32_t) override { log += std::string("chat ") + AHtml + "\n"; }
     void OnEnterRoom(const char*, int32_t, int32_t, int32_t, int32_t, int16_t, int32_t) override
     {
         log += "entered\n";
         reconnecting = false;
     }
-    void OnMoneyChanged(int32_t, int32_t) override {}
     void OnEnterRoomFailed(const char*) override { log += "failed\n"; }
-    void OnRollingTip(const char*) override {}
-    void OnRoomNote(const char*) override {}
-    void OnHornMessage(const char*) override {}
     void OnUserEnter(int32_t AUserID, const char*, int16_t, int16_t, int16_t, int16_t, int16_t, uint8_t, uint8_t,
                      uint8_t, int32_t) override
     {
         log += "user " + std::to_string(AUserID) + "\n";
     }
-    void OnUserLeave(int32_t) override {}
-    void OnUserMicState(int32_t, int32_t, int32_t, int32_t, int16_t) override {}
-    void OnUserRoleChanged(int32_t, int16_t) override {}
-    void OnUserRenamed(int32_t, const char*, int16_t) override {}
-    void OnUserDetail(int32_t, int32_t, int32_t, uint32_t) override {}
-    void OnRoomNameChanged(int32_t, const char*) override {}
-    void OnOpenVideo(uint8_t, int32_t, const char*, int16_t, int16_t, uint32_t, uint32_t, uint16_t, uint32_t) override {}
-    void OnCloseVideo(int32_t, int16_t) override {}
-    void OnPrivateMicCut(int32_t, const char*) override {}
     void OnDisconnect(const char*, int32_t AKind) override
     {
         log += "disconnect " + std::to_string(AKind) + "\n";
@@ -274,18 +259,6 @@ public:
         (*engine)->SetViewSink(this);
         reconnecting = true;
     }
-    void OnAutoReply(int32_t, const char*, int32_t) override {}
-    void OnColorWordMessage(const char*, const char*, const char*, int32_t, int32_t, int16_t, int16_t, int16_t,
-                            int16_t, int32_t, int32_t) override {}
-    void OnUserChatBanned(int32_t, int32_t, uint8_t) override {}
-    void OnGiftRecord(int32_t, int32_t, const char*, const char*, int32_t, int32_t, int32_t, const char*, int32_t,
-                      int32_t) override {}
-    void OnPersonMicChanged(int32_t, const char*, int16_t, int16_t, int16_t) override {}
-    void OnUserSealChanged(int32_t, int32_t) override {}
-    void OnShake() override {}
-    int32_t IsTopGift(int32_t) override { return 0; }
-    const char* GetGiftUnit(int16_t) override { return "个"; }
-    void OnHideStealthRoles() override {}
 
     TClientEngineHelper bridge;
     sdk::IClientEngine** engine = nullptr;
