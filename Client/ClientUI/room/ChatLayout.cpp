@@ -248,9 +248,9 @@ void BuildChatViewLayout(TframeChatView& F)
     F.btnIcoInfo->OnClick = [&F](TObject* s) { F.btnIcoInfoClick(s); };
     F.btnVIPEmotion->OnClick = [&F](TObject* s) { F.btnVIPEmotionClick(s); };
     F.btnAutoReply->OnClick = [&F](TObject* s) { F.btnAutoReplyClick(s); };
-    F.btnSendMsg->OnClick = [&F](TObject* s) { F.btnSendMsgClick(s); };
+    F.btnSendMsg->OnClick = [&F](TObject*) { F.SendInput(false); };
     // Enter in the input sends as the button does (the room may re-bind both).
-    F.hceChat->OnEnterChat = [&F](TObject* s) { F.btnSendMsgClick(s); };
+    F.hceChat->OnEnterChat = [&F](TObject*) { F.SendInput(true); };
     F.ckScroll->OnClick = [&F](TObject* s) { F.ckScrollClick(s); };
     F.cbbNickNameTo->OnChange = [&F](TObject* s) { F.cbbNickNameToChange(s); };
 }

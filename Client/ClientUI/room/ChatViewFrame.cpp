@@ -120,12 +120,12 @@ void TframeChatView::cbbNickNameToChange(TObject*)
     }
 }
 
-void TframeChatView::btnSendMsgClick(TObject* Sender)
+void TframeChatView::SendInput(bool AByEnter)
 {
     // Read without emptying: a refused line stays in the input.
     std::string text;
     hceChat->PeekChatInfo(text);
-    SendChat(text, Sender == hceChat, hceChat->GetTextLength());
+    SendChat(text, AByEnter, hceChat->GetTextLength());
 }
 
 void TframeChatView::SendChat(const std::string& AText, bool AByEnter, int32_t ALength)
@@ -216,14 +216,29 @@ void TframeChatView::N4Click(TObject* Sender)
     if (auto* it = dynamic_cast<TMenuItem*>(Sender)) hceChat->SetText(it->Caption);
 }
 
-void TframeChatView::btnVIPEmotionClick(TObject*) { Popup(popColorWord); }
+void TframeChatView::btnVIPEmotionClick(TObject*)
+{
+    if (OnColorWordMenu) OnColorWordMenu();
+    Popup(popColorWord);
+}
 void TframeChatView::btnDisScreenClick(TObject*) { Popup(popDisRecv); }
 void TframeChatView::btnClearScreenClick(TObject*) { Popup(popClear); }
 void TframeChatView::btnRoomNotifyClick(TObject*) { Popup(popNotify); }
 
 void TframeChatView::btnAutoReplyClick(TObject*)
 {
-    if (btnAutoReply->Tag == 1) Popup(popAutoReply);
+    if (OnAutoReplyButton && !OnAutoReplyButton()) return;
+    if (btnAutoReply->Tag == 1) {
+        Popup(popAutoReply);
+        return;
+    }
+    // On: the button turns the answers off.
+    TMenuItem* root = popAutoReply->Items();
+    for (int i = 0; i < root->Count(); ++i)
+        root->Items(i)->SetChecked(false);
+    AutoReply = false;
+    btnAutoReply->SetCaption("自动回复");
+    btnAutoReply->Tag = 1;
 }
 
 void TframeChatView::btnIcoInfoClick(TObject*)

@@ -105,6 +105,11 @@ public:
 
     TSendChatEvent OnSendChat;
     TOnChangeFont OnChangeFont;
+    // Asked before the automatic-answer button acts; false stops it (the
+    // room keeps it to VIP members and reloads the answers first).
+    std::function<bool()> OnAutoReplyButton;
+    // Raised before the coloured words' menu pops up (the room fills it).
+    std::function<void()> OnColorWordMenu;
     // Where a menu pops up (the cursor); tests replace it to see the menu.
     std::function<void(TPopupMenu* AMenu)> PopupAtCursor;
 
@@ -117,6 +122,9 @@ public:
     // input's count of it (-1: the text's own size).
     void SendChat(const std::string& AText, bool AByEnter = false, int32_t ALength = -1);
     void SendText(const std::string& AHtml);
+    // Sends what the input holds: the send button, Enter in the input
+    // (AByEnter) and a chosen quick phrase.
+    void SendInput(bool AByEnter = false);
     void AddSystemMessage(const std::string& AText);
     // A refused line's reason: a notice in the private view, or a box.
     void ShowRefusal(const TSendResult& AResult);
@@ -125,7 +133,6 @@ public:
 
     // ---- handlers ----
     void cbbNickNameToChange(TObject* Sender);
-    void btnSendMsgClick(TObject* Sender);
     void btnSelectFontClick(TObject* Sender);
     void ckScrollClick(TObject* Sender);
     void N1Click(TObject* Sender);

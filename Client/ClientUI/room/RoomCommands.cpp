@@ -49,12 +49,9 @@ void TfrmRoom::SetupCommands()
         if (!session_->RollDice())
             VipNotice();
     };
-    c.btnVIPEmotion->OnClick = [this](TObject* s) {
-        FillColorWordMenu();
-        frameChatView->btnVIPEmotionClick(s);
-    };
+    c.OnColorWordMenu = [this] { FillColorWordMenu(); };
     c.btnFavorites->OnClick = [this](TObject*) { session_->AddFavorite(); };
-    c.btnAutoReply->OnClick = [this](TObject*) { AutoReplyClick(); };
+    c.OnAutoReplyButton = [this] { return AutoReplyAllowed(); };
     c.popNotify->OnPopup = [this](TObject*) { frameChatView->miSendSystem->Visible = session_->Rights().Staff; };
     c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
     btnAddCards->OnClick = [](TObject*) { OpenURL(ServiceWebURL() + "buyvip/index.html"); };
@@ -104,24 +101,14 @@ void TfrmRoom::FillColorWordMenu()
         };
 }
 
-void TfrmRoom::AutoReplyClick()
+bool TfrmRoom::AutoReplyAllowed()
 {
     if (!session_->Rights().Vip) {
         VipNotice();
-        return;
+        return false;
     }
-    TframeChatView& c = *frameChatView;
     FillReplyMenu(1);
-    if (c.btnAutoReply->Tag == 0) {
-        TMenuItem* root = c.popAutoReply->Items();
-        for (int i = 0; i < root->Count(); ++i)
-            root->Items(i)->SetChecked(false);
-        c.AutoReply = false;
-        c.btnAutoReply->SetCaption("自动回复");
-        c.btnAutoReply->Tag = 1;
-        return;
-    }
-    c.btnAutoReplyClick(nullptr);
+    return true;
 }
 
 void TfrmRoom::AutoReplyItemClick(int AIndex, TMenuItem* AItem)

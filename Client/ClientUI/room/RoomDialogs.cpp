@@ -49,7 +49,7 @@ void TfrmRoom::FillReplyMenu(int AKind)
                 const std::string phrase = quickReply_->GetItem(i);
                 frameChatView->hceChat->SetHtml(
                     ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
-                frameChatView->btnSendMsgClick(nullptr);
+                frameChatView->SendInput();
             };
         } else {
             it->OnClick = [this, i, it](TObject*) { AutoReplyItemClick(i, it); };

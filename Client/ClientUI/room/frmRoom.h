@@ -212,7 +212,8 @@ private:
     void SetupCommands();
     void VipNotice();
     void FillColorWordMenu();
-    void AutoReplyClick();
+    // The automatic-answer button is for VIP members; their answers are reloaded.
+    bool AutoReplyAllowed();
     void AutoReplyItemClick(int AIndex, TMenuItem* AItem);
     void FillReplyMenu(int AKind); // 0 quick phrases, 1 auto answers
     void EditReplies(int AKind);

@@ -110,10 +110,10 @@ TEST_F(ChatFrameTest, PrivateAndWhisperedChatToAChosenUser)
     Choose(1); // the user picks the entry: the whisper box becomes usable
     EXPECT_TRUE(frame->ckStealthily->GetEnabled());
     frame->hceChat->SetText("psst");
-    frame->btnSendMsgClick(nullptr);
+    frame->SendInput();
     frame->ckStealthily->SetChecked(true);
     frame->hceChat->SetText("secret");
-    frame->btnSendMsgClick(nullptr);
+    frame->SendInput();
     EXPECT_EQ(sent, (std::vector<Sent>{{1234, "bob", false, false, Wire("psst")},
                                        {1234, "bob", true, false, Wire("secret")}}));
     EXPECT_NE(Private().find("bob(1234)"), std::string::npos);
@@ -169,7 +169,7 @@ TEST_F(ChatFrameTest, NoTargetRefusesAndKeepsTheText)
     Choose(-1);
     EXPECT_EQ(frame->TargetID, -1);
     frame->hceChat->SetText("keep me");
-    frame->btnSendMsgClick(nullptr);
+    frame->SendInput();
     EXPECT_TRUE(sent.empty());
     EXPECT_NE(Private().find("\xC7\xEB\xD1\xA1\xD4\xF1\xC1\xC4\xCC\xEC\xB6\xD4\xCF\xF3\xA3\xA1"), // 请选择聊天对象！
               std::string::npos);
@@ -178,12 +178,12 @@ TEST_F(ChatFrameTest, NoTargetRefusesAndKeepsTheText)
 
 TEST_F(ChatFrameTest, EmptyInputOpensTheQuickPhrasesAndAPhraseFillsTheInput)
 {
-    frame->btnSendMsgClick(nullptr);
+    frame->SendInput();
     EXPECT_TRUE(sent.empty());
     ASSERT_EQ(popped, std::vector<TPopupMenu*>{frame->popShortCutReply});
     ASSERT_EQ(frame->popShortCutReply->Items()->Count(), 10);
     frame->popShortCutReply->Items()->Items(5)->Click(); // 请大家文明聊天。
-    frame->btnSendMsgClick(nullptr);
+    frame->SendInput();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].html, Wire("\xC7\xEB\xB4\xF3\xBC\xD2\xCE\xC4\xC3\xF7\xC1\xC4\xCC\xEC\xA1\xA3"));
 }
@@ -193,7 +193,7 @@ TEST_F(ChatFrameTest, FilteredWordsShowAsStarsButTheRoomGetsTheText)
     gFilterWords = std::make_unique<TStringList>();
     gFilterWords->Add("bad");
     frame->hceChat->SetText("so bad");
-    frame->btnSendMsgClick(nullptr);
+    frame->SendInput();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].html, Wire("so bad"));
     EXPECT_NE(Private().find("so ***"), std::string::npos);

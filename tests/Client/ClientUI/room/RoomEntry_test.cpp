@@ -198,7 +198,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
          [&] {
              // Typed into the chat frame and sent with its button.
              second->frameChatView->hceChat->SetText("still here");
-             second->frameChatView->btnSendMsgClick(nullptr);
+             second->frameChatView->SendInput();
          }},
         {"room 1003 still chats", [&] { return PublicText(second).find("still here") != std::string::npos; },
          [&] {
