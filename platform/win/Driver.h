@@ -113,10 +113,13 @@ std::string CurrentDriverName();
 // Input is queued and routed when the UI thread retrieves it, so routing
 // sees the windows as they are then.
 enum class MouseButton { Left, Right, Middle };
-void InjectMouseMove(POINT screen);
+// shown: the program's top-level window the display reports the pointer in,
+// 0 when it does not say. Another program (a window manager) may have
+// restacked the windows: where they overlap, the display's word wins.
+void InjectMouseMove(POINT screen, HWND shown = 0);
 // The pointer went to a window that is not ours (another program, the desktop).
 void InjectMouseLeave();
-void InjectMouseButton(MouseButton button, bool down, POINT screen);
+void InjectMouseButton(MouseButton button, bool down, POINT screen, HWND shown = 0);
 // delta: multiples of WHEEL_DELTA, positive away from the user.
 void InjectMouseWheel(int delta, POINT screen);
 // Key presses by virtual key; characters follow through TranslateMessage.

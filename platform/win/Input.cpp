@@ -28,9 +28,12 @@ void StoreCursorPos(POINT p)
     g_cursor.store((static_cast<int64_t>(p.x) << 32) | static_cast<int64_t>(static_cast<uint32_t>(p.y)));
 }
 
-void PostRaw(UINT msg, WPARAM wp, LPARAM lp, POINT pt)
+// A raw pointer message's hwnd is the top-level window the display saw the
+// pointer in (0: unknown); routing picks the target from it.
+void PostRaw(UINT msg, WPARAM wp, LPARAM lp, POINT pt, HWND shown = 0)
 {
     MSG m;
+    m.hwnd = shown;
     m.message = msg;
     m.wParam = wp;
     m.lParam = lp;
@@ -143,7 +146,7 @@ bool CookMouse(MSG& m)
         target = ws.capture;
         captured = true;
     } else {
-        HWND top = TopLevelFromPoint(pt);
+        HWND top = TopLevelFromPoint(pt, m.hwnd);
         if (!top && IsButtonDown(base) && ws.pointerGrab && GetWnd(ws.pointerGrab)) {
             // Outside every window of the program: the grabbing pop-up cancels.
             PostMessage(ws.pointerGrab, WM_CANCELMODE, 0, 0);
@@ -154,7 +157,7 @@ bool CookMouse(MSG& m)
             ws.mouseHit = HTNOWHERE;
             return false;
         }
-        target = WindowFromPoint(pt);
+        target = WindowFromPoint(pt, top);
         for (;;) {
             hit = SendMessageLocal(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
             Wnd* tw = GetWnd(target);
@@ -307,10 +310,10 @@ void ResetInputState()
 
 // ---- Injection ----
 
-void InjectMouseMove(POINT screen)
+void InjectMouseMove(POINT screen, HWND shown)
 {
     StoreCursorPos(screen);
-    PostRaw(WM_MOUSEMOVE, 0, 0, screen);
+    PostRaw(WM_MOUSEMOVE, 0, 0, screen, shown);
 }
 
 void InjectMouseLeave()
@@ -318,12 +321,12 @@ void InjectMouseLeave()
     PostRaw(WM_MOUSEMOVE, kPointerLeft, 0, LoadCursorPos());
 }
 
-void InjectMouseButton(MouseButton button, bool down, POINT screen)
+void InjectMouseButton(MouseButton button, bool down, POINT screen, HWND shown)
 {
     StoreCursorPos(screen);
     UINT msg = ButtonMessage(button, down);
     UpdateAsyncKey(ButtonVk(msg), down);
-    PostRaw(msg, 0, 0, screen);
+    PostRaw(msg, 0, 0, screen, shown);
 }
 
 void InjectMouseWheel(int delta, POINT screen)

@@ -1217,12 +1217,22 @@ HWND TopLevelFromPoint(POINT screen)
     return 0;
 }
 
-HWND WindowFromPoint(POINT screen)
+HWND TopLevelFromPoint(POINT screen, HWND AShown)
 {
-    HWND t = TopLevelFromPoint(screen);
-    if (!t) return 0;
-    return ChildFromPointDeep(GetWnd(t), screen);
+    Wnd* w = GetWnd(AShown);
+    if (w && IsTopLevel(w) && ReallyVisible(w) && InShape(w, screen) &&
+        !((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)))
+        return AShown;
+    return TopLevelFromPoint(screen);
 }
+
+HWND WindowFromPoint(POINT screen, HWND ATop)
+{
+    Wnd* t = GetWnd(ATop);
+    return t ? ChildFromPointDeep(t, screen) : 0;
+}
+
+HWND WindowFromPoint(POINT screen) { return WindowFromPoint(screen, TopLevelFromPoint(screen)); }
 
 HWND ChildWindowFromPoint(HWND parent, POINT client)
 {

@@ -207,6 +207,11 @@ void SizeMoveLoop(HWND h, WPARAM cmd);
 void EnsureUiThread();
 bool OnUiThread();
 HWND TopLevelFromPoint(POINT screen);
+// As above, but AShown (the display's top-level window under the pointer)
+// wins where it holds the point: the display knows the real stacking.
+HWND TopLevelFromPoint(POINT screen, HWND AShown);
+// The deepest child of top-level ATop at the point.
+HWND WindowFromPoint(POINT screen, HWND ATop);
 
 LRESULT SendMessageLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -652,7 +652,7 @@ private:
         auto hit = byX_.find(e.xany.window);
         HWND h = hit == byX_.end() ? 0 : hit->second;
         switch (e.type) {
-        case MotionNotify: InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}); break;
+        case MotionNotify: InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}, h); break;
         case LeaveNotify:
             // Hot faces and glows end when the pointer leaves for another program; a move into
             // another of our windows follows with its own motion.
@@ -663,9 +663,9 @@ private:
             POINT p{e.xbutton.x_root, e.xbutton.y_root};
             bool down = e.type == ButtonPress;
             switch (e.xbutton.button) {
-            case Button1: InjectMouseButton(MouseButton::Left, down, p); break;
-            case Button2: InjectMouseButton(MouseButton::Middle, down, p); break;
-            case Button3: InjectMouseButton(MouseButton::Right, down, p); break;
+            case Button1: InjectMouseButton(MouseButton::Left, down, p, h); break;
+            case Button2: InjectMouseButton(MouseButton::Middle, down, p, h); break;
+            case Button3: InjectMouseButton(MouseButton::Right, down, p, h); break;
             case Button4:
                 if (down) InjectMouseWheel(WHEEL_DELTA, p);
                 break;

@@ -503,6 +503,45 @@ TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
     UseDriver("null");
 }
 
+// A window another client raised (a window manager, as the user clicks it)
+// takes the clicks where it shows over the program's other window, and the
+// click brings it to the top of the program's own order too.
+TEST_F(X11, AWindowRaisedFromOutsideTakesClicksWhereItShows)
+{
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    HWND under = OpenWindow(PaintRedProc, "X11Raised", "under", 50, 60, 200, 120);
+    Clicks seen;
+    HWND child = CreateWindowEx(0, "X11Raised", "", WS_CHILD | WS_VISIBLE, 100, 70, 80, 40, under, 0, 0, nullptr);
+    SetWindowLongPtr(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickedChildProc));
+    SetWindowLongPtr(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
+    HWND over = CreateWindowEx(0, "X11Raised", "over", WS_POPUP | WS_VISIBLE, 120, 100, 200, 120, 0, 0, 0, nullptr);
+    ASSERT_NE(under, 0u);
+    ASSERT_NE(over, 0u);
+    PaintAllNow();
+    PumpMessages();
+    ASSERT_EQ(GetTopWindow(0), over);
+
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    ::Window found = 0;
+    SettleUntil([&] { return (found = RootChildNamed(d, "under")) != 0; });
+    ASSERT_NE(found, 0u);
+    XRaiseWindow(d, found);
+    XSync(d, False);
+    SettleUntil([] { return false; });
+
+    // Where the child shows over the other window.
+    const std::string tool = "DISPLAY=" + g_server->Display() + " " + xdotool + " mousemove 170 150 click 1";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    EXPECT_TRUE(SettleUntil([&] { return seen.msg == WM_LBUTTONDOWN; })) << "the raised window got no click";
+    EXPECT_EQ(seen.at, (POINT{20, 20}));
+    EXPECT_EQ(GetTopWindow(0), under) << "the click brings it up in the program's order";
+    XCloseDisplay(d);
+    ResetWindowSystemForTests();
+    UseDriver("null");
+}
+
 // The program's own quick moves (a window dragged by its skin) are not undone
 // by the server's notices of the earlier ones.
 TEST_F(X11, TheProgramsOwnQuickMovesStay)
