@@ -652,7 +652,10 @@ private:
         auto hit = byX_.find(e.xany.window);
         HWND h = hit == byX_.end() ? 0 : hit->second;
         switch (e.type) {
-        case MotionNotify: InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}, h); break;
+        case MotionNotify:
+            if (h) SeenAt(h, e.xmotion.serial, e.xmotion.x_root - e.xmotion.x, e.xmotion.y_root - e.xmotion.y);
+            InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}, h);
+            break;
         case LeaveNotify:
             // Hot faces and glows end when the pointer leaves for another program; a move into
             // another of our windows follows with its own motion.
@@ -662,6 +665,7 @@ private:
         case ButtonRelease: {
             POINT p{e.xbutton.x_root, e.xbutton.y_root};
             bool down = e.type == ButtonPress;
+            if (h) SeenAt(h, e.xbutton.serial, p.x - e.xbutton.x, p.y - e.xbutton.y);
             switch (e.xbutton.button) {
             case Button1: InjectMouseButton(MouseButton::Left, down, p, h); break;
             case Button2: InjectMouseButton(MouseButton::Middle, down, p, h); break;
@@ -732,6 +736,20 @@ private:
         if (static_cast<long>(r.serial - w.configSerial) < 0) return;
         POINT at = r.parent == root_ ? POINT{r.x, r.y} : OnRoot(w);
         Placed(w, RECT{at.x, at.y, at.x + RectW(w.placed), at.y + RectH(w.placed)});
+    }
+
+    // A pointer event in the window tells where the window is on the screen:
+    // a window manager that framed it before it knew of us, or moves its
+    // frame without a word, leaves no other trace. Events sent before our
+    // own last move took effect tell of the place before it.
+    void SeenAt(HWND h, unsigned long serial, int left, int top)
+    {
+        auto it = wins_.find(h);
+        if (it == wins_.end()) return;
+        XWin& w = it->second;
+        if (static_cast<long>(serial - w.configSerial) < 0) return;
+        if (left == w.placed.left && top == w.placed.top) return;
+        Placed(w, RECT{left, top, left + RectW(w.placed), top + RectH(w.placed)});
     }
 
     POINT OnRoot(const XWin& w)

@@ -417,13 +417,15 @@ TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
 {
     const std::string xdotool = testx::FindTool("xdotool");
     if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-    enum class How { Moved, Framed, FrameMovedWithSyntheticNotice };
+    enum class How { Moved, Framed, FrameMovedWithSyntheticNotice, FrameMovedSilently };
     const struct {
         const char* name;
         How how;
     } cases[] = {{"moved by another client", How::Moved},
                  {"framed by a reparenting manager", How::Framed},
-                 {"frame moved, the manager's synthetic notice", How::FrameMovedWithSyntheticNotice}};
+                 {"frame moved, the manager's synthetic notice", How::FrameMovedWithSyntheticNotice},
+                 // A manager started after the window showed, or one that says nothing.
+                 {"frame moved without a word", How::FrameMovedSilently}};
     const POINT now{300, 250};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,10 +453,12 @@ TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
             XMapWindow(d, frame);
             XReparentWindow(d, found, frame, 0, 0);
             XSync(d, False);
-            if (c.how == How::FrameMovedWithSyntheticNotice) {
+            if (c.how == How::FrameMovedWithSyntheticNotice || c.how == How::FrameMovedSilently) {
                 SettleUntil([&] { RECT r; GetWindowRect(top, &r); return r.left == first.x && r.top == first.y; });
                 // The manager moves its frame; the window inside hears of it only from the manager.
                 XMoveWindow(d, frame, now.x, now.y);
+            }
+            if (c.how == How::FrameMovedWithSyntheticNotice) {
                 XEvent e{};
                 e.xconfigure.type = ConfigureNotify;
                 e.xconfigure.event = found;
@@ -467,13 +471,17 @@ TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
             }
         }
         XSync(d, False);
+        const std::string at = std::to_string(now.x + 30) + " " + std::to_string(now.y + 40);
+        const std::string tool = "DISPLAY=" + g_server->Display() + " " + xdotool + " mousemove " + at;
+        // Unheard of, the frame's move shows in where the pointer lands in the window.
+        if (c.how == How::FrameMovedSilently) {
+            ASSERT_EQ(std::system(tool.c_str()), 0);
+        }
         RECT r{};
         EXPECT_TRUE(SettleUntil([&] { GetWindowRect(top, &r); return r.left == now.x && r.top == now.y; }))
             << "the window system still has it at " << r.left << "," << r.top;
 
         // A real click from the server where the child shows now.
-        const std::string at = std::to_string(now.x + 30) + " " + std::to_string(now.y + 40);
-        const std::string tool = "DISPLAY=" + g_server->Display() + " " + xdotool + " mousemove " + at;
         ASSERT_EQ(std::system((tool + " click 1").c_str()), 0);
         EXPECT_TRUE(SettleUntil([&] { return seen.msg == WM_LBUTTONDOWN; })) << "the child got no click";
         EXPECT_EQ(seen.at, (POINT{10, 10}));
