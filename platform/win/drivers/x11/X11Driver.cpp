@@ -653,7 +653,8 @@ private:
         HWND h = hit == byX_.end() ? 0 : hit->second;
         switch (e.type) {
         case MotionNotify:
-            if (h) SeenAt(h, e.xmotion.serial, e.xmotion.x_root - e.xmotion.x, e.xmotion.y_root - e.xmotion.y);
+            if (h && !e.xmotion.send_event)
+                SeenAt(h, e.xmotion.serial, e.xmotion.x_root - e.xmotion.x, e.xmotion.y_root - e.xmotion.y);
             InjectMouseMove(POINT{e.xmotion.x_root, e.xmotion.y_root}, h);
             break;
         case LeaveNotify:
@@ -665,7 +666,7 @@ private:
         case ButtonRelease: {
             POINT p{e.xbutton.x_root, e.xbutton.y_root};
             bool down = e.type == ButtonPress;
-            if (h) SeenAt(h, e.xbutton.serial, p.x - e.xbutton.x, p.y - e.xbutton.y);
+            if (h && !e.xbutton.send_event) SeenAt(h, e.xbutton.serial, p.x - e.xbutton.x, p.y - e.xbutton.y);
             switch (e.xbutton.button) {
             case Button1: InjectMouseButton(MouseButton::Left, down, p, h); break;
             case Button2: InjectMouseButton(MouseButton::Middle, down, p, h); break;
@@ -741,7 +742,8 @@ private:
     // A pointer event in the window tells where the window is on the screen:
     // a window manager that framed it before it knew of us, or moves its
     // frame without a word, leaves no other trace. Events sent before our
-    // own last move took effect tell of the place before it.
+    // own last move took effect tell of the place before it; an event another
+    // client made up (send_event) may say anything, and is not asked.
     void SeenAt(HWND h, unsigned long serial, int left, int top)
     {
         auto it = wins_.find(h);
