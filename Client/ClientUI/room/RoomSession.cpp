@@ -463,6 +463,9 @@ std::string TRoomSession::StyledWelcome(std::string AHtml) const
 void TRoomSession::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, int32_t AGold, int32_t APoints,
                                int16_t AMyRole, int32_t)
 {
+    // A closed room is not entered again by news still on its way.
+    if (state_ == TRoomState::Closed)
+        return;
     const bool first = state_ != TRoomState::Reconnecting;
     state_ = TRoomState::Entered;
     entryTick_ = win::GetTickCount();
@@ -489,6 +492,8 @@ void TRoomSession::OnMoneyChanged(int32_t AGold, int32_t APoints) { SetMoney(AGo
 
 void TRoomSession::OnEnterRoomFailed(const char* AReason)
 {
+    if (state_ == TRoomState::Closed)
+        return;
     // While reconnecting the next try simply goes again.
     const bool final = state_ != TRoomState::Reconnecting;
     if (final)
@@ -623,6 +628,8 @@ void TRoomSession::OnPrivateMicCut(int32_t AUserID, const char* ANickName)
 
 void TRoomSession::OnDisconnect(const char* AText, int32_t AKind)
 {
+    if (state_ == TRoomState::Closed)
+        return;
     const std::string text = Text(AText);
     ResetRoom();
     if (AKind == 0) {

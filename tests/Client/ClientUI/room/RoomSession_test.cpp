@@ -303,7 +303,8 @@ TEST(RoomSession, ReconnectIsAnExplicitState)
     EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"Disconnected final kicked"});
 }
 
-// A refused first entry closes the room; nothing connects again.
+// A refused first entry closes the room; nothing connects again, and news
+// of the connection still on its way neither enters nor reconnects it.
 TEST(RoomSession, ARefusedFirstEntryIsFinal)
 {
     SessionRig rig;
@@ -315,7 +316,13 @@ TEST(RoomSession, ARefusedFirstEntryIsFinal)
     rig.engine.calls.clear();
     s.Connect();
     s.Reconnect();
+    s.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
+    s.OnDisconnect("lost", 1);
+    s.OnEnterRoomFailed("again");
+    EXPECT_EQ(s.State(), TRoomState::Closed);
     EXPECT_TRUE(rig.engine.calls.empty());
+    EXPECT_EQ(rig.source.made, 1) << "no engine is made for a closed room";
+    EXPECT_TRUE(rig.view.Take().empty());
 }
 
 
