@@ -3,12 +3,9 @@
 
 namespace win {
 
-// Call first in main. Reserves the heap the program fills while it builds
-// its first windows, backed by huge pages where the system offers them, and
-// starts reading the font configuration on a worker. Pages faulted one at a
-// time were the largest cost of start-up: on a virtual machine each fault
-// can cost over ten microseconds, and a huge page costs about a third of
-// its small pages.
+// Call first in main. Sets the heap up for the threads that build the first
+// windows (one shared arena, pictures kept on the heap) and starts reading
+// the font configuration on a worker.
 void PrepareStartUp();
 
 // Opens the display now rather than for the first window, for a program
