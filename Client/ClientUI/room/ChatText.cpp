@@ -3,6 +3,7 @@
 #include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/core/Debug.h"
 #include "Client/ClientUI/core/FilterWords.h"
+#include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/SysUtils.h"
 #include "platform/html/Dom.h"
 #include "platform/win/Encoding.h"
@@ -356,3 +357,5 @@ std::string FormatOwnMessageLine(const TChatTextContext& ACtx, int32_t ATargetID
 {
     return FormatOwnMessagePrefix(ATargetID, ATargetNick, AWhisper) + ShownChatText(ACtx, AWireText) + "<BR>";
 }
+
+TChatTextContext ProgramChatContext() { return TChatTextContext{gAppPath, gFilterWords.get()}; }

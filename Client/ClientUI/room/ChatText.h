@@ -34,6 +34,8 @@ struct TChatTextContext {
     std::string AppPath;
     const TStrings* FilterWords = nullptr;
 };
+// The program's own: gAppPath and gFilterWords as they stand now.
+TChatTextContext ProgramChatContext();
 
 // ---- Wire text (the chat editor builds it with these) ----
 

@@ -53,7 +53,7 @@ TframeChatView::TframeChatView(TComponent* owner) : TFrame(owner)
 
 TframeChatView::~TframeChatView() { delete TargetIDs; }
 
-TChatTextContext TframeChatView::Context() const { return TChatTextContext{gAppPath, gFilterWords.get()}; }
+TChatTextContext TframeChatView::Context() const { return ProgramChatContext(); }
 
 void TframeChatView::Popup(TPopupMenu* AMenu)
 {

@@ -22,7 +22,7 @@ TfrmReplyInput::~TfrmReplyInput() { Application->RemoveMessageHook(hook_); }
 
 void TfrmReplyInput::SetText(const std::string& AText)
 {
-    html_ = ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, AText);
+    html_ = ExpandEmotionCodes(ProgramChatContext(), AText);
     hceInput->SetHtml(AText);
 }
 

@@ -48,7 +48,7 @@ void TfrmRoom::FillReplyMenu(int AKind)
             it->OnClick = [this, i](TObject*) {
                 const std::string phrase = quickReply_->GetItem(i);
                 frameChatView->hceChat->SetHtml(
-                    ExpandEmotionCodes(TChatTextContext{gAppPath, gFilterWords.get()}, phrase));
+                    ExpandEmotionCodes(ProgramChatContext(), phrase));
                 frameChatView->SendInput();
             };
         } else {

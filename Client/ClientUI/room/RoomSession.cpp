@@ -31,8 +31,6 @@ std::string Cut(std::string_view AText, size_t AMax)
     return std::string(AText.substr(0, sdk::AnsiCutLength(AText, AMax)));
 }
 
-TChatTextContext ChatContext() { return TChatTextContext{gAppPath, gFilterWords.get()}; }
-
 // Replaces the first APlaceholder of ATemplate by AValue. The template is
 // markup that may hold '%' of its own, so it is never given to a printf.
 std::string FillFirst(std::string ATemplate, std::string_view APlaceholder, std::string_view AValue)
@@ -664,7 +662,7 @@ void TRoomSession::OnColorWordMessage(const char* AFromNick, const char* AToNick
     const auto* rec = static_cast<const TColorWordRec*>(gColorWordManager->WordList.Objects(at));
     if (!rec)
         return;
-    const std::string line = FormatChatLine(ChatContext(), Text(AFromNick), Text(AToNick), rec->GetHtml(), AFromID,
+    const std::string line = FormatChatLine(ProgramChatContext(), Text(AFromNick), Text(AToNick), rec->GetHtml(), AFromID,
                                             AToID, AFromRole, AFromLevel, AToRole, AToLevel, AFromSeal, AToSeal);
     view_.ChatLine(line, true, sdk::cmtPublic);
 }

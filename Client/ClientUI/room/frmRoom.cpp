@@ -53,8 +53,6 @@ namespace {
 
 constexpr win::WPARAM kMoveByCaption = 0xF012;
 
-TChatTextContext ChatContext() { return TChatTextContext{gAppPath, gFilterWords.get()}; }
-
 } // namespace
 
 // ---- creation and destruction ----
@@ -267,7 +265,7 @@ void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
 void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType)
 {
     // Members' lines show their emoticons as the sender's own echo does.
-    const std::string text = AMsgType != sdk::cmtNotice ? ShownChatText(ChatContext(), AHtml) : AHtml;
+    const std::string text = AMsgType != sdk::cmtNotice ? ShownChatText(ProgramChatContext(), AHtml) : AHtml;
     const std::string line = text + "<BR>";
     const IRoomChat& chat = *chat_;
     if (APublic) {
@@ -404,7 +402,7 @@ void TfrmRoom::NoteChanged(const std::string& AHtml) { HTMLRoomNote->SetNoteHtml
 
 void TfrmRoom::HornLine(const std::string& AHtml)
 {
-    ChatHorn->AppendHtml(ShownChatText(ChatContext(), AHtml) + "<BR>");
+    ChatHorn->AppendHtml(ShownChatText(ProgramChatContext(), AHtml) + "<BR>");
 }
 
 void TfrmRoom::SendRefused(const TSendResult& AResult) { frameChatView->ShowRefusal(AResult); }
