@@ -60,7 +60,7 @@ TLibraryEngineSource::~TLibraryEngineSource() { Close(); }
 
 sdk::IClientEngine* TLibraryEngineSource::Make()
 {
-    helper_->CloseInstance();
+    // CreateInstance shuts down and unloads what it held first.
     if (!helper_->CreateInstance())
         return nullptr;
     return *helper_->GetClientEngine();
@@ -142,19 +142,21 @@ void TRoomSession::Close()
 {
     Leave();
     state_ = TRoomState::Closed;
-    for (int i = 0; i < kRoomFixedFrames; ++i)
-        StopFrame(i);
-    while (!floating_.empty())
-        RemoveFloating(floating_.begin()->first);
+    CloseFrames();
 }
 
-void TRoomSession::ResetRoom()
+void TRoomSession::CloseFrames()
 {
     while (!floating_.empty())
         RemoveFloating(floating_.begin()->first);
     for (int i = 0; i < kRoomFixedFrames; ++i)
         StopFrame(i);
     ownFrame_ = -1;
+}
+
+void TRoomSession::ResetRoom()
+{
+    CloseFrames();
     members_.ClearUsers();
 }
 

@@ -316,6 +316,8 @@ public:
 private:
     TSendResult Refuse(TSendRefusal AWhy, std::string AReason, std::string ABoxCaption = {}, bool AWarning = false);
     void Leave();
+    // Every frame closed, the view told of each.
+    void CloseFrames();
     // Drops the connection's room: members and frames.
     void ResetRoom();
     void StopFrame(int AIndex);
