@@ -1206,23 +1206,29 @@ HWND ChildFromPointDeep(Wnd* parent, POINT screen)
 
 } // namespace
 
+namespace {
+
+// A shown top-level window that the pointer at this point is over; a layered
+// window that lets the pointer through is never.
+bool TakesPointerAt(const Wnd* w, POINT screen)
+{
+    return w && ReallyVisible(w) && !((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) &&
+           InShape(w, screen);
+}
+
+} // namespace
+
 HWND TopLevelFromPoint(POINT screen)
 {
-    for (HWND t : GetWnd(WS().desktop)->children) {
-        Wnd* w = GetWnd(t);
-        if (!w || !ReallyVisible(w)) continue;
-        if ((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
-        if (InShape(w, screen)) return t;
-    }
+    for (HWND t : GetWnd(WS().desktop)->children)
+        if (TakesPointerAt(GetWnd(t), screen)) return t;
     return 0;
 }
 
 HWND TopLevelFromPoint(POINT screen, HWND AShown)
 {
-    Wnd* w = GetWnd(AShown);
-    if (w && IsTopLevel(w) && ReallyVisible(w) && InShape(w, screen) &&
-        !((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)))
-        return AShown;
+    const Wnd* w = GetWnd(AShown);
+    if (w && IsTopLevel(w) && TakesPointerAt(w, screen)) return AShown;
     return TopLevelFromPoint(screen);
 }
 

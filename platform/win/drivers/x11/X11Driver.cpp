@@ -719,8 +719,7 @@ private:
         auto it = wins_.find(h);
         if (it == wins_.end()) return;
         XWin& w = it->second;
-        // Sent before our last move took effect: the notice of that move follows.
-        if (static_cast<long>(c.serial - w.configSerial) < 0) return;
+        if (BeforeOwnMove(w, c.serial)) return; // the notice of that move follows
         POINT at{c.x, c.y};
         if (!c.send_event && w.parent && w.parent != root_) at = OnRoot(w);
         Placed(w, RECT{at.x, at.y, at.x + c.width, at.y + c.height});
@@ -734,9 +733,8 @@ private:
         if (it == wins_.end()) return;
         XWin& w = it->second;
         w.parent = r.parent;
-        if (static_cast<long>(r.serial - w.configSerial) < 0) return;
-        POINT at = r.parent == root_ ? POINT{r.x, r.y} : OnRoot(w);
-        Placed(w, RECT{at.x, at.y, at.x + RectW(w.placed), at.y + RectH(w.placed)});
+        if (BeforeOwnMove(w, r.serial)) return;
+        MovedTo(w, r.parent == root_ ? POINT{r.x, r.y} : OnRoot(w));
     }
 
     // A pointer event in the window tells where the window is on the screen:
@@ -748,10 +746,20 @@ private:
     {
         auto it = wins_.find(h);
         if (it == wins_.end()) return;
-        XWin& w = it->second;
-        if (static_cast<long>(serial - w.configSerial) < 0) return;
-        if (left == w.placed.left && top == w.placed.top) return;
-        Placed(w, RECT{left, top, left + RectW(w.placed), top + RectH(w.placed)});
+        if (!BeforeOwnMove(it->second, serial)) MovedTo(it->second, POINT{left, top});
+    }
+
+    // What the server sent before our last move took effect tells of the
+    // place before it.
+    static bool BeforeOwnMove(const XWin& w, unsigned long serial)
+    {
+        return static_cast<long>(serial - w.configSerial) < 0;
+    }
+
+    // The same size at another place.
+    void MovedTo(XWin& w, POINT at)
+    {
+        Placed(w, RECT{at.x, at.y, at.x + RectW(w.placed), at.y + RectH(w.placed)});
     }
 
     POINT OnRoot(const XWin& w)
