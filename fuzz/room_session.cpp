@@ -21,7 +21,7 @@
 namespace {
 
 // The frames a window would hold, from the events alone.
-class MirrorView final : public IRoomSessionView {
+class MirrorView final : public testx::NullSessionView {
 public:
     std::array<bool, kRoomFixedFrames> fixed{}; // open
     std::set<int32_t> floating;
@@ -49,28 +49,11 @@ public:
             std::abort(); // a frame closed that was never opened
         }
     }
-    void Entered(const std::string&, int32_t, bool) override {}
-    void EntryRefused(const std::string&, bool) override {}
-    void Disconnected(const std::string&, bool) override {}
-    void ChatLine(const std::string&, bool, int32_t) override {}
-    void TipChanged(const std::string&) override {}
-    void NoteChanged(const std::string&) override {}
-    void HornLine(const std::string&) override {}
-    void RoomRenamed(int32_t, const std::string&) override {}
-    void MemberLeft(int32_t) override {}
-    void MemberRenamed(int32_t, const std::string&) override {}
-    void MemberDetail(int32_t, int32_t, int32_t, uint32_t) override {}
     void MoneyChanged(int32_t gold, int32_t) override
     {
         if (gold < 0)
             std::abort();
     }
-    void GiftRecorded(const TRoomGiftRecord&) override {}
-    void PersonMicsChanged() override {}
-    void ButtonsChanged() override {}
-    void SendRefused(const TSendResult&) override {}
-    void AutoReplyAsked(int32_t, const std::string&) override {}
-    void Shaken() override {}
 };
 
 void Check(const TRoomSession& s, const MirrorView& v)

@@ -179,6 +179,31 @@ private:
     }
 };
 
+// A view that looks at nothing; a double overrides what it watches.
+class NullSessionView : public IRoomSessionView {
+public:
+    void Entered(const std::string&, int32_t, bool) override {}
+    void EntryRefused(const std::string&, bool) override {}
+    void Disconnected(const std::string&, bool) override {}
+    void ChatLine(const std::string&, bool, int32_t) override {}
+    void TipChanged(const std::string&) override {}
+    void NoteChanged(const std::string&) override {}
+    void HornLine(const std::string&) override {}
+    void RoomRenamed(int32_t, const std::string&) override {}
+    void MemberLeft(int32_t) override {}
+    void MemberRenamed(int32_t, const std::string&) override {}
+    void MemberDetail(int32_t, int32_t, int32_t, uint32_t) override {}
+    void VideoOpened(int, const TRoomVideo&) override {}
+    void VideoClosed(int, int32_t) override {}
+    void MoneyChanged(int32_t, int32_t) override {}
+    void GiftRecorded(const TRoomGiftRecord&) override {}
+    void PersonMicsChanged() override {}
+    void ButtonsChanged() override {}
+    void SendRefused(const TSendResult&) override {}
+    void AutoReplyAsked(int32_t, const std::string&) override {}
+    void Shaken() override {}
+};
+
 // Every event as a line: "VideoOpened 0 10002", "Line private 0 <text>", ...
 class RecordingSessionView final : public IRoomSessionView {
 public:
