@@ -19,7 +19,7 @@ PACKAGES=(
   # drawing: regions, fonts
   libpixman-1-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-liberation2
   # display
-  libx11-dev libxext-dev xvfb xauth x11-utils x11-apps imagemagick xdotool
+  libx11-dev libxext-dev xvfb xauth x11-utils x11-apps imagemagick xdotool openbox
   # HTML view
   liblitehtml-dev libgumbo-dev
   # audio

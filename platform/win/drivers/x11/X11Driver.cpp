@@ -268,10 +268,12 @@ public:
             // it was made.
             XMapWindow(dpy_, w.xid);
             w.mapped = true;
-            Restack(!order_.empty() && order_.front() == info.hwnd);
+            Restack();
         } else if (!info.visible && w.mapped) {
             XUnmapWindow(dpy_, w.xid);
             w.mapped = false;
+            // What it covered of ours comes back to the top with it gone.
+            Restack();
         }
         XFlush(dpy_);
     }
@@ -283,14 +285,14 @@ public:
         if (xFocus_ == h) xFocus_ = 0;
         Destroy(it->second);
         wins_.erase(it);
+        if (raisedTop_ == h) raisedTop_ = 0;
         XFlush(dpy_);
     }
 
     void ZOrderChanged(const std::vector<HWND>& topFirst) override
     {
-        const bool newTop = order_.empty() || topFirst.empty() || order_.front() != topFirst.front();
         order_ = topFirst;
-        Restack(newTop);
+        Restack();
         XFlush(dpy_);
     }
 
@@ -474,14 +476,31 @@ private:
     bool BlendsTranslucentWindows() override { return argbVisual_ && Compositing(); }
 
     // Stacks the mapped windows as the layer orders them, raising the top one
-    // over every other client when raiseTop. Windows of ours already in that
-    // order are left alone, so repeated notices cause no exposures.
-    void Restack(bool raiseTop)
+    // over every other client when it is not the one raised last (hidden
+    // windows count for nothing: a hidden topmost window first in the layer's
+    // order must not keep a new top from rising). Windows of ours already in
+    // that order are left alone, so repeated notices cause no exposures.
+    void Restack()
     {
         std::vector<::Window> want;
+        HWND top = 0;
         for (HWND h : order_)
-            if (auto it = wins_.find(h); it != wins_.end() && it->second.mapped) want.push_back(it->second.xid);
+            if (auto it = wins_.find(h); it != wins_.end() && it->second.mapped) {
+                if (!top) top = h;
+                want.push_back(it->second.xid);
+            }
         if (want.empty()) return;
+        const bool raiseTop = top != raisedTop_;
+        raisedTop_ = top;
+        if (Managed()) {
+            // A window manager stacks frames, and one that takes a request to
+            // go below a sibling as "lower to the bottom" would sink a dialog's
+            // owner under every other program. So raise instead: the top
+            // window's owners first, root-most first, then the window itself,
+            // which leaves each owner directly below what it owns.
+            if (raiseTop) RaiseWithOwners(top);
+            return;
+        }
         if (raiseTop) XRaiseWindow(dpy_, want.front());
         if (want.size() < 2 || StackedAs(want)) return;
         for (size_t i = 1; i < want.size(); ++i) {
@@ -493,6 +512,26 @@ private:
             // this call then asks the manager instead of failing.
             XReconfigureWMWindow(dpy_, want[i], screen_, CWSibling | CWStackMode, &c);
         }
+    }
+
+    // True while a window manager has framed one of our windows.
+    bool Managed() const
+    {
+        for (const auto& [h, w] : wins_)
+            if (w.mapped && !w.overrideRedirect && w.parent && w.parent != root_) return true;
+        return false;
+    }
+
+    void RaiseWithOwners(HWND top)
+    {
+        std::vector<::Window> chain; // top first
+        for (HWND h = top; h && chain.size() < wins_.size();) {
+            auto it = wins_.find(h);
+            if (it == wins_.end()) break;
+            if (it->second.mapped) chain.push_back(it->second.xid);
+            h = it->second.info.owner;
+        }
+        for (auto x = chain.rbegin(); x != chain.rend(); ++x) XRaiseWindow(dpy_, *x);
     }
 
     // True when the root's children hold `topFirst` in that order (windows of
@@ -869,6 +908,7 @@ private:
          typeNormal_ = 0;
     std::map<HWND, XWin> wins_;
     std::vector<HWND> order_; // the layer's top-level windows, topmost first
+    HWND raisedTop_ = 0;      // the mapped window last raised over other clients
     std::map<::Window, HWND> byX_;
     std::map<HCURSOR, Cursor> cursors_;
     std::string clip_;

@@ -19,15 +19,18 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -664,6 +667,149 @@ TEST_F(X11, AnOwnedDialogStaysAboveItsOwnerAndAModalOneKeepsTheInput)
         ResetWindowSystemForTests();
     }
     UseDriver("null");
+}
+
+// The window manager's stacking, bottom first (its client windows).
+std::vector<::Window> ManagerStacking(Display* d)
+{
+    std::vector<::Window> out;
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data && format == 32)
+        out.assign(reinterpret_cast<::Window*>(data), reinterpret_cast<::Window*>(data) + n);
+    if (data) XFree(data);
+    return out;
+}
+
+// Under a real window manager, with another program's window on screen, a
+// dialog comes up with its owner directly below it, and the owner stays above
+// the other program once the dialog is gone: the manager is asked only to
+// raise, never to put a window below a sibling (which some managers take as
+// "to the bottom").
+TEST_F(X11, UnderAWindowManagerADialogsOwnerStaysDirectlyBelowIt)
+{
+    const std::string openbox = testx::FindTool("openbox");
+    if (openbox.empty()) GTEST_SKIP() << "openbox is not installed: no window manager to test under";
+    testx::XvfbServer server;
+    if (!server.Start()) GTEST_SKIP() << "a second Xvfb would not start";
+    Display* d = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(d, nullptr);
+    const pid_t wm = fork();
+    if (wm == 0) {
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct StopManager {
+        pid_t pid;
+        ~StopManager()
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopManager{wm};
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    auto managerUp = [&] {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data);
+        if (data) XFree(data);
+        return n == 1;
+    };
+    for (int i = 0; i < 500 && !managerUp(); ++i) usleep(20000);
+    ASSERT_TRUE(managerUp()) << "openbox did not come up";
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    ASSERT_TRUE(UseDriver("x11"));
+    ResetWindowSystemForTests();
+    auto stacking = [&] {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+        XSync(d, False);
+        return ManagerStacking(d);
+    };
+    auto index = [](const std::vector<::Window>& v, ::Window w) {
+        auto it = std::find(v.begin(), v.end(), w);
+        return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+    };
+    // Another program's window; once the manager lists it, it is past its start.
+    ::Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 100, 100, 300, 200, 0, 0, 0);
+    XStoreName(d, other, "other program");
+    // A manager still starting can miss a map request: ask again until it is taken.
+    for (int i = 0; i < 500 && index(stacking(), other) < 0; ++i)
+        if (i % 25 == 0) {
+            XUnmapWindow(d, other);
+            XMapWindow(d, other);
+        }
+    ASSERT_GE(index(stacking(), other), 0) << "the manager never took the other program's window";
+
+    WNDCLASS wc;
+    wc.lpfnWndProc = CountPressesProc;
+    wc.lpszClassName = "X11Managed";
+    RegisterClass(wc);
+    // A hidden topmost window (a picker made at start) stands first in the
+    // program's own order; it must not keep a new top from rising.
+    CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "X11Managed", "picker", WS_POPUP, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    HWND owner = CreateWindowEx(0, "X11Managed", "owner", WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, 0, 0, 0, nullptr);
+    PaintAllNow();
+    ::Window xOwner = 0;
+    for (int i = 0; i < 500 && !xOwner; ++i)
+        for (::Window w : stacking())
+            if (Property(d, w, XA_WM_NAME) == "owner") xOwner = w;
+    ASSERT_NE(xOwner, 0u) << "the manager never listed the owner";
+
+    // The other program comes to the top, covering the program.
+    XRaiseWindow(d, other);
+    for (int i = 0; i < 500 && stacking().back() != other; ++i) {
+    }
+    ASSERT_EQ(stacking().back(), other);
+
+    // The user clicks the program back to the top, and it puts up a modal box.
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (!xdotool.empty())
+        std::system(("DISPLAY=" + server.Display() + " " + xdotool + " mousemove 60 60 click 1").c_str());
+    for (int i = 0; i < 100 && stacking().back() != xOwner; ++i) {
+    }
+    // As a modal form runs: made before, owned by the window it interrupts
+    // only while it shows.
+    HWND dialog = CreateWindowEx(0, "X11Managed", "dialog", WS_POPUP, 150, 100, 200, 150, 0, 0, 0, nullptr);
+    EnableWindow(owner, FALSE);
+    SetWindowLongPtr(dialog, GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
+    ShowWindow(dialog, SW_SHOW);
+    SetActiveWindow(dialog);
+    PaintAllNow();
+    ::Window xDialog = 0;
+    std::vector<::Window> v;
+    for (int i = 0; i < 500; ++i) {
+        v = stacking();
+        if (!xDialog)
+            for (::Window w : v)
+                if (Property(d, w, XA_WM_NAME) == "dialog") xDialog = w;
+        if (xDialog && index(v, xDialog) == int(v.size()) - 1 && index(v, xOwner) == int(v.size()) - 2) break;
+    }
+    ASSERT_NE(xDialog, 0u);
+    EXPECT_EQ(index(v, xDialog), int(v.size()) - 1) << "the dialog is not on top";
+    EXPECT_EQ(index(v, xOwner), int(v.size()) - 2) << "the owner is not directly below its dialog";
+
+    ShowWindow(dialog, SW_HIDE);
+    SetWindowLongPtr(dialog, GWLP_HWNDPARENT, 0);
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+    for (int i = 0; i < 50; ++i) v = stacking();
+    EXPECT_GT(index(v, xOwner), index(v, other)) << "the owner sank below the other program";
+
+    ResetWindowSystemForTests();
+    UseDriver("null");
+    XDestroyWindow(d, other);
+    XCloseDisplay(d);
 }
 
 } // namespace
