@@ -648,6 +648,19 @@ struct DemoServer::Impl {
         return c.kind == Kind::Login ? c.login->SignedIn() : rooms->InRoom(id);
     }
 
+    // Closes a connection to make room for a newcomer (said once while
+    // descriptors are short).
+    void Evict(int32_t id, const char* what)
+    {
+        if (!evictReported) {
+            std::string line = "few file descriptors left: ";
+            line += what;
+            Log(line);
+        }
+        evictReported = true;
+        CloseConn(id);
+    }
+
     // Closes the oldest connection that has not signed in (nor entered a
     // room); false when there is none.
     bool EvictOldestPending()
@@ -658,10 +671,7 @@ struct DemoServer::Impl {
             const Conn* c = Get(id);
             if (!c || c->serial != serial || c->closing || SignedIn(id, *c))
                 continue;
-            if (!evictReported)
-                Log("few file descriptors left: connections that have not signed in are closed, oldest first");
-            evictReported = true;
-            CloseConn(id);
+            Evict(id, "connections that have not signed in are closed, oldest first");
             return true;
         }
         return false;
@@ -712,10 +722,7 @@ struct DemoServer::Impl {
             const Conn* c = Get(id);
             if (!c || c->closing)
                 continue;
-            if (!evictReported)
-                Log("few file descriptors left: the oldest signed-in login connections are closed");
-            evictReported = true;
-            CloseConn(id);
+            Evict(id, "the oldest signed-in login connections are closed");
             return true;
         }
         return false;
