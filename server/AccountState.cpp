@@ -2,6 +2,7 @@
 
 #include "platform/win/DiskIo.h"
 #include "platform/win/Ini.h"
+#include "platform/win/Synchronize.h" // the clocks, without <chrono>
 #include "server/AccountStore.h"
 
 #include <climits>
@@ -87,8 +88,8 @@ void RemoveStaleStateFiles(const std::string& path)
     }
 }
 
-AccountStateWriter::AccountStateWriter(std::string path, std::function<void(const std::string&)> log)
-    : path_(std::move(path)), log_(std::move(log)), thread_([this] { Run(); })
+AccountStateWriter::AccountStateWriter(std::string path, std::function<void(const std::string&)> log, int retryMs)
+    : path_(std::move(path)), log_(std::move(log)), retryMs_(retryMs), thread_([this] { Run(); })
 {
 }
 
@@ -124,16 +125,40 @@ void AccountStateWriter::Run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        cv_.wait(lock, [this] { return pending_ || stop_; });
-        if (!pending_)
-            return; // stopped with nothing left to write
+        // After a failed write the text waits for the retry time, unless a
+        // newer text or the stop comes first.
+        if (failing_)
+            cv_.wait_for(lock, std::chrono::milliseconds(retryMs_), [this] { return stop_; });
+        else
+            cv_.wait(lock, [this] { return pending_ || stop_; });
+        if (!pending_) {
+            if (stop_)
+                return; // stopped with nothing left to write
+            continue;
+        }
+        const bool last = stop_;
         std::string text = std::move(*pending_);
         pending_.reset();
         lock.unlock();
-        if (!WriteState(path_, text) && log_)
-            log_("cannot write " + path_);
+        const bool ok = WriteState(path_, text);
         lock.lock();
-        ++writes_;
+        if (ok) {
+            ++writes_;
+            if (failing_ && log_)
+                log_("wrote " + path_ + " again");
+            failing_ = false;
+        } else {
+            if (!failing_ && log_)
+                log_("cannot write " + path_ + "; trying again");
+            failing_ = true;
+            if (!pending_)
+                pending_ = std::move(text); // a newer text, if any, replaces it
+            if (last) {
+                if (log_)
+                    log_("cannot write " + path_ + ": the last changes are not saved");
+                return;
+            }
+        }
     }
 }
 

@@ -34,17 +34,22 @@ void RemoveStaleStateFiles(const std::string& path);
 
 // Writes the state file on a thread of its own, so that the disk never
 // holds up the service's loop. The loop hands over a text now and then; a
-// text not yet written is replaced by a newer one.
+// text not yet written is replaced by a newer one. A text that could not be
+// written (a full disk, a folder gone) stays due: it is tried again every
+// retryMs until it is written or a newer one replaces it, and once more at
+// Stop, so that what members were told is not lost while nothing changes.
 class AccountStateWriter {
 public:
-    // log hears of a file that could not be written.
-    AccountStateWriter(std::string path, std::function<void(const std::string&)> log);
+    // log hears of a file that could not be written (once until it is
+    // written again) and of changes a stop could not save.
+    AccountStateWriter(std::string path, std::function<void(const std::string&)> log, int retryMs = 1000);
     ~AccountStateWriter();
     AccountStateWriter(const AccountStateWriter&) = delete;
     AccountStateWriter& operator=(const AccountStateWriter&) = delete;
 
     void Submit(std::string text);
-    // Writes what is still pending and ends the thread.
+    // Writes what is still pending (one more try for a text that failed)
+    // and ends the thread.
     void Stop();
     // Files written so far.
     uint64_t Writes();
@@ -53,10 +58,12 @@ private:
     void Run();
     std::string path_;
     std::function<void(const std::string&)> log_;
+    int retryMs_;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::optional<std::string> pending_;
     bool stop_ = false;
+    bool failing_ = false; // the last write failed; the pending text is due again
     uint64_t writes_ = 0;
     std::thread thread_;
 };

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <unordered_map>
 
 #include "libs/sdk/EngineProtocol.h"
 #include "platform/win/Clock.h"
@@ -49,8 +52,9 @@ constexpr size_t kPinnedPieces = 32;    // a client that is behind by more piece
 constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
 constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
 constexpr int64_t kStateEveryMs = 250;  // changed accounts are written at most this often
-// Descriptors that connections which have not signed in never take: the
-// oldest of those is closed instead, so a sign-in always finds one.
+// Descriptors kept for sign-ins: a newcomer that would take one of them
+// closes the oldest connection that has not signed in, or if there is none
+// the oldest signed-in login connection, so a sign-in always finds one.
 constexpr int kSpareFds = 16;
 
 int Listen(uint16_t port, uint16_t* bound, std::string* error)
@@ -127,6 +131,8 @@ struct DemoServer::Impl {
         uint32_t armed = EPOLLIN; // the events epoll watches for
         int64_t deadline = 0;     // closed when idle past this; 0: never
         uint64_t serial = 0;      // order of accept
+        int32_t account = 0;      // a login connection's account once signed in
+        uint64_t signedInAt = 0;  // order of that sign-in
         size_t Unread() const { return pending + held.size(); }
         bool HasOutput() const { return first < out.size(); }
     };
@@ -153,8 +159,12 @@ struct DemoServer::Impl {
     // that has not signed in (entries of closed or signed-in ones are stale).
     std::deque<std::pair<int32_t, uint64_t>> arrivals;
     uint64_t nextSerial = 1;
+    // Signed-in login connections in order of sign-in, all and by account.
+    std::map<uint64_t, int32_t> logins;
+    std::unordered_map<int32_t, std::map<uint64_t, int32_t>> loginsOf;
+    uint64_t nextSignIn = 1;
     rlim_t fdLimit = RLIM_INFINITY;
-    bool evictReported = false;
+    bool evictReported = false, capReported = false;
     std::vector<int32_t> dirty, closing, scratch; // output to write; closed after the current event
     size_t totalOut = 0;                          // unread output of all connections
     std::shared_ptr<std::string> turn;            // what this turn broadcast
@@ -454,6 +464,7 @@ struct DemoServer::Impl {
         if (!c)
             return;
         const Kind kind = c->kind;
+        ForgetSignIn(*c);
         close(c->fd);
         totalOut -= c->Unread();
         freed += c->in.capacity() + c->pending + c->held.capacity();
@@ -494,6 +505,12 @@ struct DemoServer::Impl {
         SetListeners(EPOLLIN);
     }
 
+    static bool Waiting(int listener)
+    {
+        pollfd p{listener, POLLIN, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+    }
+
     void Accept(const Listener& l)
     {
         for (;;) {
@@ -504,7 +521,12 @@ struct DemoServer::Impl {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                    if (l.kind != Kind::Http && EvictOldestPending())
+                    // Out of descriptors accept fails whether or not anyone
+                    // waits: only a newcomer that is there makes room (and
+                    // with none, the listener is not ready and cannot spin).
+                    if (!Waiting(l.fd))
+                        return;
+                    if (l.kind != Kind::Http && (EvictOldestPending() || EvictOldestSignIn()))
                         continue;
                     PauseAccept();
                 }
@@ -512,7 +534,8 @@ struct DemoServer::Impl {
             }
             if (l.kind != Kind::Http && fdLimit != RLIM_INFINITY &&
                 static_cast<rlim_t>(fd) + kSpareFds >= fdLimit) {
-                EvictOldestPending();
+                if (!EvictOldestPending())
+                    EvictOldestSignIn();
             } else {
                 evictReported = false;
             }
@@ -565,8 +588,11 @@ struct DemoServer::Impl {
                 MarkClosing(id, c);
             // Until it signed in, a connection lives a bounded time from its
             // accept whatever it sends; after that, while it is not idle.
-            if (c.login->SignedIn())
+            if (c.login->SignedIn()) {
                 c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
+                if (c.account != c.login->UserID())
+                    SignedInAs(id, c, c.login->UserID());
+            }
             break;
         }
         case Kind::Room: {
@@ -622,6 +648,19 @@ struct DemoServer::Impl {
         return c.kind == Kind::Login ? c.login->SignedIn() : rooms->InRoom(id);
     }
 
+    // Closes a connection to make room for a newcomer (said once while
+    // descriptors are short).
+    void Evict(int32_t id, const char* what)
+    {
+        if (!evictReported) {
+            std::string line = "few file descriptors left: ";
+            line += what;
+            Log(line);
+        }
+        evictReported = true;
+        CloseConn(id);
+    }
+
     // Closes the oldest connection that has not signed in (nor entered a
     // room); false when there is none.
     bool EvictOldestPending()
@@ -632,10 +671,58 @@ struct DemoServer::Impl {
             const Conn* c = Get(id);
             if (!c || c->serial != serial || c->closing || SignedIn(id, *c))
                 continue;
-            if (!evictReported)
-                Log("few file descriptors left: connections that have not signed in are closed, oldest first");
-            evictReported = true;
-            CloseConn(id);
+            Evict(id, "connections that have not signed in are closed, oldest first");
+            return true;
+        }
+        return false;
+    }
+
+    // A login connection signed in: it counts for its account, whose oldest
+    // goes beyond the bound (marked now, closed after this event).
+    void SignedInAs(int32_t id, Conn& c, int32_t account)
+    {
+        ForgetSignIn(c);
+        c.account = account;
+        c.signedInAt = nextSignIn++;
+        logins.emplace(c.signedInAt, id);
+        std::map<uint64_t, int32_t>& mine = loginsOf[account];
+        mine.emplace(c.signedInAt, id);
+        while (mine.size() > std::max<size_t>(options.MaxSignInsPerAccount, 1)) {
+            const int32_t oldest = mine.begin()->second;
+            Conn* o = Get(oldest);
+            if (!capReported)
+                Log("account " + std::to_string(account) + " signed in on more than " +
+                    std::to_string(options.MaxSignInsPerAccount) + " connections: its oldest are closed");
+            capReported = true;
+            ForgetSignIn(*o); // erases it from mine
+            MarkClosing(oldest, *o);
+        }
+    }
+
+    void ForgetSignIn(Conn& c)
+    {
+        if (c.account == 0)
+            return;
+        logins.erase(c.signedInAt);
+        auto it = loginsOf.find(c.account);
+        if (it != loginsOf.end()) {
+            it->second.erase(c.signedInAt);
+            if (it->second.empty())
+                loginsOf.erase(it);
+        }
+        c.account = 0;
+    }
+
+    // Closes the signed-in login connection that signed in first (it only
+    // waits for keep-alives: its answer is long given); false when there is
+    // none.
+    bool EvictOldestSignIn()
+    {
+        for (const auto& [order, id] : logins) {
+            const Conn* c = Get(id);
+            if (!c || c->closing)
+                continue;
+            Evict(id, "the oldest signed-in login connections are closed");
             return true;
         }
         return false;
@@ -765,6 +852,8 @@ struct DemoServer::Impl {
         dirty.clear();
         closing.clear();
         arrivals.clear();
+        logins.clear();
+        loginsOf.clear();
         openConns = 0;
         totalOut = 0;
         turn.reset();

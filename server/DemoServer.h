@@ -6,8 +6,12 @@
 //
 // Hostile or idle clients cannot tie it up: connections that do nothing time
 // out, a client whose unread output passes a small bound is dropped (and all
-// clients together have a cap), and while the process is out of file
-// descriptors the listeners rest instead of spinning.
+// clients together have a cap), an account holds a few login connections at
+// most, the last descriptors are kept for sign-ins (whoever else holds the
+// rest: connections that have not signed in go first, then the oldest
+// signed-in login connections, which only wait for keep-alives), and while
+// the process is out of file descriptors the listeners rest instead of
+// spinning.
 //
 // The web side runs on libmicrohttpd inside the same loop (WebServer): the
 // loop accepts and hands each socket over, so the limits above hold for web
@@ -51,6 +55,9 @@ struct DemoServerOptions {
     // A login connection silent this long, or a room connection that has not
     // entered a room within it, is closed.
     int IdleTimeoutMs = 30000;
+    // Login connections one account may hold signed in; a sign-in beyond
+    // them closes the account's oldest (the newest is the one in use).
+    size_t MaxSignInsPerAccount = 4;
     // Where the service reports trouble (out of descriptors, dropped
     // clients); empty: standard error.
     std::function<void(const std::string&)> Log;

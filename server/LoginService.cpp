@@ -58,7 +58,10 @@ std::string LoginSession::Handle(const uint8_t* packet, size_t size)
         TLoginRequestPacket request;
         std::memcpy(&request, packet, sizeof request);
         const TLoginReplyPacket reply = BuildLoginReply(accounts_, settings_, request);
-        signedIn_ = signedIn_ || reply.UserID != 0;
+        if (reply.UserID != 0) {
+            signedIn_ = true;
+            userID_ = reply.UserID;
+        }
         return std::string(reinterpret_cast<const char*>(&reply), sizeof reply);
     }
     return {};

@@ -35,13 +35,16 @@ public:
     // One framed client packet (its size already checked) to its reply.
     std::string Handle(const uint8_t* packet, size_t size);
 
-    // Whether a login on this connection succeeded.
+    // Whether a login on this connection succeeded, and the account of the
+    // latest one that did.
     bool SignedIn() const { return signedIn_; }
+    int32_t UserID() const { return userID_; }
 
 private:
     AccountStore& accounts_;
     const LoginSettings& settings_;
     bool signedIn_ = false;
+    int32_t userID_ = 0;
 };
 
 sdk::TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& settings,

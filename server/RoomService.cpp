@@ -30,6 +30,7 @@ constexpr int16_t kFloatingFrame = kFloatingFrameBit;
 
 constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
+constexpr const char* kTooLongText = "您输入的字数超过最大字符限制！";
 
 // The client's user menu offers the management commands by the same rules.
 bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
@@ -242,6 +243,17 @@ void RoomService::OnMessage(SessionID s, const Message& msg)
 
 void RoomService::Enter(SessionID s, const EnterRoom& e)
 {
+    // An account that entered or left a moment ago waits (entering and
+    // leaving in a loop would fill the chat with its comings and goings);
+    // it stays where it is. Only the account's own entries count.
+    const int64_t now = win::MonotonicMs();
+    if (const Account* who = accounts_.FindByID(e.UserID);
+        who && !who->Bot && AccountStore::PasswordMatches(*who, e.PasswordMD5)) {
+        const std::map<int32_t, Pace>& presence = PacesOf(who->UserID).Presence;
+        const auto last = presence.find(e.RoomID);
+        if (last != presence.end() && last->second.TooSoon(now, options_.MinChatIntervalMs))
+            return hooks_.Send(s, EncodeFrame(OnEnterRoomFailed{kTooOftenText}));
+    }
     // A second entry on the same connection leaves the first room, after
     // the first room's list in progress is out.
     if (sessions_[s].Listing && hooks_.FinishList)
@@ -322,6 +334,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     if (!IsBlank(welcome))
         Notice(self, welcome);
     Join(*r, std::move(m), true);
+    PacesOf(a->UserID).Presence[r->Cfg.RoomID].Mark(now);
 }
 
 bool RoomService::Join(Room& r, Member m, bool announce)
@@ -363,6 +376,7 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
         }
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
+    PacesOf(userID).Presence[r.Cfg.RoomID].Mark(win::MonotonicMs());
     Remove(r, it);
     Broadcast(r, OnUserLeave{userID});
     if (announce && !hidden)
@@ -536,7 +550,8 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
     const auto now = win::MonotonicMs();
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
-    if (m.Lines.TooSoon(now, options_.MinChatIntervalMs))
+    Pace& lines = PacesOf(m.UserID).Lines;
+    if (lines.TooSoon(now, options_.MinChatIntervalMs))
         return Notice(m, kTooFastText);
     const bool priv = c.ToUserID != 0 && c.Stealthily != 0;
     const int16_t right = priv ? r.Cfg.PrivateChatRight : r.Cfg.PublicChatRight;
@@ -549,7 +564,7 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
             return Notice(m, "对方已经离开房间。");
         to = &it->second;
     }
-    m.Lines.Mark(now);
+    lines.Mark(now);
 
     if (c.Html.rfind("\\ColorWord", 0) == 0) {
         OnColorWordMessage w;
@@ -604,15 +619,19 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
         return Notice(from, "不能给自己赠送礼物！");
     if (count < 1 || count > 9999)
         return Notice(from, "礼物数量无效！");
+    // The message goes out as a public line: it keeps the length of one.
+    if (message.size() > static_cast<size_t>(sdk::kMaxChatLineBytes))
+        return Notice(from, kTooLongText);
     // A gift is a public line: it keeps the pace of the member's chat.
     const int64_t now = win::MonotonicMs();
-    if (from.Lines.TooSoon(now, options_.MinChatIntervalMs))
+    Pace& lines = PacesOf(from.UserID).Lines;
+    if (lines.TooSoon(now, options_.MinChatIntervalMs))
         return Notice(from, kTooFastText);
     const int64_t cost = cheque ? static_cast<int64_t>(count) : static_cast<int64_t>(g->second.Price) * count;
     if (cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
     const int64_t gain = cheque ? cost : cost / 2;
-    from.Lines.Mark(now);
+    lines.Mark(now);
     fa->Gold -= static_cast<int32_t>(cost);
     if (cheque)
         ta->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Gold + gain));
@@ -764,7 +783,7 @@ void RoomService::On(Act& act, const LeaveRoom&)
 void RoomService::On(Act& act, const TakeMic& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    if (Paced(m, m.Mic))
+    if (Paced(m, PacesOf(m.UserID).Mic))
         DoTakeMic(r, m, x.MicKind);
 }
 
@@ -821,7 +840,7 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
     // Paced before the password is checked, so that it cannot be guessed fast either.
-    if (!Paced(m, m.Profile))
+    if (!Paced(m, PacesOf(m.UserID).Profile))
         return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || !AccountStore::PasswordMatches(*a, x.PasswordMD5))
@@ -848,7 +867,7 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
 void RoomService::On(Act& act, const ExchangePoints& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    if (!Paced(m, m.Exchange))
+    if (!Paced(m, PacesOf(m.UserID).Exchange))
         return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || x.Amount <= 0 || x.Amount > a->Points)
@@ -995,6 +1014,8 @@ void RoomService::On(Act& act, const SendHorn& x)
     constexpr int32_t kHornPrice = 100;
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能使用小喇叭。");
+    if (!Paced(m, PacesOf(m.UserID).Horn))
+        return;
     if (!a || a->Gold < kHornPrice)
         return Notice(m, "您的金币不足，小喇叭发送失败！");
     a->Gold -= kHornPrice;
@@ -1120,14 +1141,14 @@ void RoomService::RunBotStep(Bot& b)
     if (verb == "say") {
         SendChat c;
         c.Html = rest;
-        m.Lines = {}; // bots keep their own pace
+        PacesOf(m.UserID).Lines = {}; // bots keep their own pace
         Chat(*r, m, c);
     } else if (verb == "to") {
         const size_t s2 = rest.find(' ');
         SendChat c;
         c.ToUserID = static_cast<int32_t>(ParseInt(rest.substr(0, s2)).value_or(0));
         c.Html = s2 == std::string::npos ? std::string() : rest.substr(s2 + 1);
-        m.Lines = {};
+        PacesOf(m.UserID).Lines = {};
         if (r->Members.count(c.ToUserID))
             Chat(*r, m, c);
     } else if (verb == "gift") {
@@ -1140,7 +1161,7 @@ void RoomService::RunBotStep(Bot& b)
                 break;
             pos = e + 1;
         }
-        m.Lines = {};
+        PacesOf(m.UserID).Lines = {};
         if (r->Members.count(static_cast<int32_t>(v[0])))
             Gift(*r, m, static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]), {},
                  false);

@@ -70,7 +70,10 @@ struct RoomHooks {
 
 struct RoomOptions {
     // A member's lines closer than this are refused; so are his gifts,
-    // profile changes, point exchanges and mic changes, each kind on its own.
+    // profile changes, point exchanges, mic changes, horns and entries (an
+    // entry waits this long after the account's last entry to or leave from
+    // that room), each kind on its own and counted for the account across
+    // rooms and connections.
     int MinChatIntervalMs = 300;
 };
 
@@ -118,6 +121,19 @@ private:
             Used = true;
         }
     };
+    // An account's paces. They are the account's, not one room member's:
+    // leaving and entering again, on this connection or another, or acting
+    // in another room, starts none of them afresh.
+    struct Paces {
+        Pace Lines;    // chat lines and the public lines of gifts and cheques
+        Pace Profile;  // nickname, avatar, password
+        Pace Exchange; // points to gold
+        Pace Mic;      // taking the mic (leaving it follows)
+        Pace Horn;     // a horn goes to every room
+        // Entering or leaving, by room: an entry waits for the last of either
+        // in that room (other rooms may be entered at once).
+        std::map<int32_t, Pace> Presence;
+    };
     struct Member {
         int32_t UserID = 0;
         SessionID Session = -1; // -1: a bot
@@ -128,10 +144,6 @@ private:
         uint8_t Hidden = 0;
         int64_t ChatBannedUntil = 0; // monotonic ms
         int32_t SealKey = 0;
-        Pace Lines;    // chat lines and the public lines of gifts and cheques
-        Pace Profile;  // nickname, avatar, password
-        Pace Exchange; // points to gold
-        Pace Mic;      // taking the mic (leaving it follows)
         uint64_t JoinSeq = 0;     // order of entry, for member lists in progress
         int32_t OnlineSlot = -1;  // index in Room::Online while it has a session
         std::set<int32_t> Viewers;  // who watch this member's private mic
@@ -218,6 +230,7 @@ private:
     // False (and the member told so) when his last action of this kind was
     // too recent; else the action counts from now.
     bool Paced(Member& m, Pace& pace);
+    Paces& PacesOf(int32_t userID) { return paces_[userID]; }
     // The member a message names when it is the actor himself or one he may
     // manage (else he is told he may not); null when there is none.
     void On(Act& act, const sdk::engine::LeaveRoom& x);
@@ -257,6 +270,7 @@ private:
     RoomOptions options_;
     std::map<int32_t, Room> rooms_;
     std::map<SessionID, Session> sessions_;
+    std::map<int32_t, Paces> paces_; // by user id, for as long as the service runs
     std::vector<Bot> bots_;
     uint32_t dice_ = 12345;
     uint64_t joinSeq_ = 1;

@@ -162,6 +162,10 @@ enum TChatMsgType : int32_t {
     cmtGift = 4,
 };
 
+// The most bytes of text one chat line holds, as the chat input counts them;
+// a gift's message is held to it as well.
+constexpr int32_t kMaxChatLineBytes = 700;
+
 // Bit 15 of a video frame index marks a floating (private mic) frame.
 constexpr int16_t kFloatingFrameBit = static_cast<int16_t>(0x8000);
 

@@ -9,9 +9,11 @@
 #include "server/DemoServer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,8 +172,60 @@ TEST_F(AccountStateTest, TheWriterWritesTheLatestTextInFewerWrites)
                                        [&](const std::string& s) { failures.push_back(s); });
     blocked.Submit("x");
     blocked.Stop();
-    ASSERT_EQ(failures.size(), 1u);
+    ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures[0].find("cannot write"), std::string::npos);
+    EXPECT_NE(failures.back().find("not saved"), std::string::npos);
+}
+
+// A write that fails (the disk full, the folder gone) is not dropped: the
+// text stays due and is written once the disk takes it again, with no
+// newer change to carry it, or at the latest by a clean stop.
+TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
+{
+    const std::filesystem::path away = folder / "away";
+    const std::string inside = (away / "accounts.state").string();
+    auto read = [&] {
+        std::ifstream in(inside);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    struct Case {
+        const char* name;
+        bool stopAtOnce; // restored just before the stop, no time for a retry
+    };
+    for (const Case& c : {Case{"retried while running", false}, Case{"written by the stop", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(away);
+        std::vector<std::string> log;
+        std::mutex logMutex;
+        server::AccountStateWriter writer(
+            inside,
+            [&](const std::string& s) {
+                std::lock_guard lock(logMutex);
+                log.push_back(s);
+            },
+            c.stopAtOnce ? 60000 : 50);
+        writer.Submit("[1]\nGold=70\n");
+        for (int i = 0; i < 500; ++i) {
+            std::lock_guard lock(logMutex);
+            if (!log.empty())
+                break;
+            usleep(10000);
+        }
+        std::filesystem::create_directories(away); // space again
+        if (!c.stopAtOnce) {
+            for (int i = 0; i < 1000 && read().empty(); ++i)
+                usleep(10000);
+            EXPECT_EQ(read(), "[1]\nGold=70\n") << "written while the service runs";
+        }
+        writer.Stop();
+        EXPECT_EQ(read(), "[1]\nGold=70\n");
+        EXPECT_EQ(writer.Writes(), 1u);
+        std::lock_guard lock(logMutex);
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log[0].find("cannot write"), std::string::npos);
+    }
 }
 
 // The service makes its data folder and files its owner's alone at start,

@@ -262,6 +262,86 @@ TEST(HostileClients, KeepAlivesDoNotHoldALoginConnectionThatNeverSignedIn)
     EXPECT_TRUE(strangerClosed);
 }
 
+namespace {
+
+// The service in a child process whose descriptor limit is 64, so that a
+// test can fill it; ends the child when destroyed.
+class ChildService {
+public:
+    explicit ChildService(const servertest::FixtureData& data, size_t maxSignInsPerAccount = 4)
+    {
+        if (pipe(toParent_) != 0 || pipe(toChild_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ != 0)
+            return;
+        close(toParent_[0]);
+        close(toChild_[1]);
+        rlimit low{};
+        getrlimit(RLIMIT_NOFILE, &low);
+        low.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            _exit(2);
+        server::DemoServer srv;
+        server::DemoServerOptions o;
+        o.DataFolder = data.Folder();
+        o.MaxSignInsPerAccount = maxSignInsPerAccount;
+        o.Log = [](const std::string&) {};
+        if (!srv.Start(o))
+            _exit(3);
+        const uint16_t port = srv.LoginPort();
+        if (write(toParent_[1], &port, sizeof port) != sizeof port)
+            _exit(4);
+        char c;
+        (void)!read(toChild_[0], &c, 1); // until the parent is done
+        srv.Stop();
+        _exit(0);
+    }
+    // The login port; 0 when the child did not start.
+    uint16_t Port()
+    {
+        if (pid_ <= 0)
+            return 0;
+        close(toParent_[1]);
+        close(toChild_[0]);
+        uint16_t port = 0;
+        return read(toParent_[0], &port, sizeof port) == sizeof port ? port : 0;
+    }
+    // The child's exit status once told to stop.
+    int Stop()
+    {
+        if (pid_ <= 0)
+            return -1;
+        close(toChild_[1]);
+        int status = -1;
+        waitpid(pid_, &status, 0);
+        close(toParent_[0]);
+        pid_ = -1;
+        return status;
+    }
+    ~ChildService() { Stop(); }
+
+private:
+    int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+// Whether the service closed the connection (whatever it sent is read).
+bool ClosedByPeer(const RawClient& c)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t r = recv(c.Fd(), buf, sizeof buf, MSG_DONTWAIT);
+        if (r > 0)
+            continue;
+        return r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+}
+
+} // namespace
+
 // With the descriptor limit held by connections that never sign in, a fresh
 // sign-in still gets its answer: the service keeps descriptors in reserve
 // and closes the oldest of those connections for it. The service runs in a
@@ -273,37 +353,9 @@ TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
     GTEST_SKIP() << "not under the sanitizers";
 #endif
     servertest::FixtureData data;
-    int toParent[2], toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(toParent[0]);
-        close(toChild[1]);
-        rlimit low{};
-        getrlimit(RLIMIT_NOFILE, &low);
-        low.rlim_cur = 64;
-        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
-            _exit(2);
-        server::DemoServer srv;
-        server::DemoServerOptions o;
-        o.DataFolder = data.Folder();
-        o.Log = [](const std::string&) {};
-        if (!srv.Start(o))
-            _exit(3);
-        const uint16_t port = srv.LoginPort();
-        if (write(toParent[1], &port, sizeof port) != sizeof port)
-            _exit(4);
-        char c;
-        (void)!read(toChild[0], &c, 1); // until the parent is done
-        srv.Stop();
-        _exit(0);
-    }
-    close(toParent[1]);
-    close(toChild[0]);
-    uint16_t port = 0;
-    ASSERT_EQ(read(toParent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    ChildService child(data);
+    const uint16_t port = child.Port();
+    ASSERT_NE(port, 0);
     // Twice the child's limit of connections that only ever ask the version.
     std::vector<std::unique_ptr<RawClient>> holders;
     for (int i = 0; i < 128; ++i) {
@@ -314,11 +366,53 @@ TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
     usleep(300000);
     for (int i = 0; i < 3; ++i)
         EXPECT_GE(servertest::TimeSignIn(port, 10001, "pw1"), 0) << "sign-in " << i;
-    close(toChild[1]);
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    close(toParent[0]);
+    EXPECT_TRUE(ExitedCleanly(child.Stop()));
+}
+
+// Connections that did sign in hold no more descriptors than a few: one
+// account keeps at most four signed in (a fifth sign-in closes its oldest),
+// and with the limit held by signed-in connections all the same (the bound
+// lifted here), the oldest of them give way to newcomers. Either way a
+// fresh sign-in of another account succeeds while the keep-alives go on.
+TEST(HostileClients, SignedInKeepAlivesLockNoOneOut)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    struct Case {
+        const char* name;
+        size_t maxSignIns;
+        size_t mostHeld; // of the 128 connections, still open at the end
+    };
+    for (const Case& c : {Case{"four an account", 4, 4}, Case{"no bound an account", 100000, 64}}) {
+        SCOPED_TRACE(c.name);
+        servertest::FixtureData data;
+        ChildService child(data, c.maxSignIns);
+        const uint16_t port = child.Port();
+        ASSERT_NE(port, 0);
+        std::vector<std::unique_ptr<RawClient>> holders;
+        std::string reply;
+        int answered = 0;
+        for (int i = 0; i < 128; ++i) {
+            holders.push_back(std::make_unique<RawClient>());
+            ASSERT_TRUE(holders.back()->Connect(port));
+            holders.back()->Send(servertest::LoginRequestPacket(10002, "pw2"));
+            answered += holders.back()->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, 1000);
+        }
+        EXPECT_GE(answered, 100) << "the attacker's own sign-ins are answered too";
+        for (int round = 0; round < 3; ++round) {
+            for (auto& h : holders)
+                h->Send(VersionRequest()); // keep-alives
+            EXPECT_GE(servertest::TimeSignIn(port, 10001, "pw1"), 0) << "sign-in " << round;
+        }
+        usleep(200000);
+        size_t held = 0;
+        for (auto& h : holders)
+            held += !ClosedByPeer(*h);
+        EXPECT_LE(held, c.mostHeld);
+        EXPECT_GE(held, 1u) << "the newest sign-in is kept";
+        EXPECT_TRUE(ExitedCleanly(child.Stop()));
+    }
 }
 
 // One member flooding renames and gifts holds up neither another member's

@@ -587,6 +587,120 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
     EXPECT_EQ(Last<OnUserMicState>(2)->MicState, 1);
 }
 
+// A member's paces are his account's, not one entry's: what he did in one
+// room holds him back in another he is in on another connection, and
+// entering, acting once and leaving in a loop gives no fresh start; entering
+// a room again waits too. Horns keep a pace of their own.
+TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
+{
+    const std::string tooFast = "对不起，您说话太快了，请坐下来休息会！";
+    const std::string tooOften = "您的操作太频繁，请稍后再试！";
+    data.Gifts.push_back({102, "Cheque", 5, 0});
+    server::RoomConfig second = data.Rooms[0];
+    second.RoomID = 1003;
+    data.Rooms.push_back(second);
+    // Session id: user id in the first room, user id + 100 in the second.
+    auto enterAs = [this](int32_t s, int32_t user, int32_t room) {
+        rooms->OnConnect(s);
+        Do(s, EnterRoom{room, user, "", server::Md5Hex("pw"), static_cast<uint16_t>(room + 30000), 0});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int32_t s)> act;
+        std::string refusal;
+        std::function<void()> check; // the act was done once
+    };
+    const std::vector<Case> cases = {
+        {"line", [this](int32_t s) { Do(s, SendChat{0, "", 0, 0, "line"}); }, tooFast,
+         [this] { EXPECT_TRUE(All<OnChatMessage>(103).empty()); }},
+        {"gift", [this](int32_t s) { Do(s, SendGift{3, 101, 1, "hi"}); }, tooFast,
+         [this] { EXPECT_EQ(accounts.FindByID(2)->Gold, 990); }},
+        {"cheque", [this](int32_t s) { Do(s, GiveCheque{3, 102, 5, "plain"}); }, tooFast,
+         [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 5); }},
+        {"rename", [this](int32_t s) { Do(s, ModifyMyInfo{server::Md5Hex("pw"), "N" + std::to_string(s), "", 1}); },
+         tooOften, [this] { EXPECT_EQ(accounts.FindByID(2)->NickName, "N2"); }},
+        {"exchange", [this](int32_t s) { Do(s, ExchangePoints{3}); }, tooOften,
+         [this] { EXPECT_EQ(accounts.FindByID(2)->Points, 7); }},
+        {"mic", [this](int32_t s) { Do(s, TakeMic{1}); }, tooOften,
+         [this] { EXPECT_TRUE(All<OnOpenVideo>(103).empty()); }},
+        {"horn", [this](int32_t s) { Do(s, SendHorn{"hear me"}); }, tooOften,
+         [this] {
+             EXPECT_EQ(All<OnHornMessage>(3).size(), 1u);
+             EXPECT_EQ(accounts.FindByID(2)->Gold, 900);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts.FindByID(2)->Gold = 1000;
+        accounts.FindByID(2)->Points = 10;
+        accounts.FindByID(2)->NickName = "vip";
+        accounts.FindByID(3)->Gold = 0;
+        Remake(60000);
+        for (int32_t user : {2, 3})
+            for (int32_t room : {1001, 1003}) {
+                enterAs(room == 1001 ? user : user + 100, user, room);
+                ASSERT_TRUE(Last<OnEnterRoom>(room == 1001 ? user : user + 100)) << "rooms entered at once";
+            }
+        Drain();
+        c.act(2);
+        ASSERT_NE(Last<OnChatMessage>(2).value_or(OnChatMessage{}).Html, c.refusal) << "the first is done";
+        c.act(102);
+        ASSERT_TRUE(Last<OnChatMessage>(102));
+        EXPECT_EQ(Last<OnChatMessage>(102)->Html, c.refusal);
+        c.check();
+    }
+
+    // Entering, giving a gift and leaving, five times over, on a fresh
+    // connection each time: one gift, one entry, one leave.
+    accounts.FindByID(2)->Gold = 1000;
+    Remake(60000);
+    Enter(3);
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t s = 200 + i;
+        enterAs(s, 2, 1001);
+        Do(s, SendGift{3, 101, 1, "again"});
+        if (i % 2)
+            Do(s, LeaveRoom{});
+        else
+            rooms->OnClose(s);
+        if (i > 0) {
+            ASSERT_TRUE(Last<OnEnterRoomFailed>(s)) << i;
+            EXPECT_EQ(Last<OnEnterRoomFailed>(s)->Reason, tooOften);
+        }
+    }
+    size_t gifts = 0, entries = 0, leaves = 0;
+    for (const OnChatMessage& m : All<OnChatMessage>(3)) {
+        gifts += m.MsgType == sdk::cmtGift;
+        entries += m.Html.find("进入房间") != std::string::npos;
+        leaves += m.Html.find("离开房间") != std::string::npos;
+    }
+    EXPECT_EQ(gifts, 1u);
+    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(leaves, 1u);
+    EXPECT_EQ(accounts.FindByID(2)->Gold, 990);
+}
+
+// A gift's message is a public line's text: it is held to a chat line's
+// length, and one over it moves no money.
+TEST_F(Room, AGiftsMessageIsNoLongerThanAChatLine)
+{
+    Enter(2);
+    Enter(3);
+    for (const size_t n : {size_t(sdk::kMaxChatLineBytes), size_t(sdk::kMaxChatLineBytes) + 1, size_t(7000)}) {
+        SCOPED_TRACE(n);
+        const bool fits = n <= size_t(sdk::kMaxChatLineBytes);
+        accounts.FindByID(2)->Gold = 1000;
+        Drain();
+        Do(2, SendGift{3, 101, 1, std::string(n, 'm')});
+        const auto lines = All<OnChatMessage>(3);
+        EXPECT_EQ(lines.size(), fits ? 1u : 0u);
+        EXPECT_EQ(accounts.FindByID(2)->Gold, fits ? 990 : 1000);
+        if (!fits) {
+            EXPECT_EQ(Last<OnChatMessage>(2)->Html, "您输入的字数超过最大字符限制！");
+        }
+    }
+}
+
 // In a members-only room a plain member may not speak; a VIP may, and so may
 // any manager, of a VIP level or not. The public and the private rule are
 // each their own.

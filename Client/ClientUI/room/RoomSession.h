@@ -182,7 +182,7 @@ protected:
 
 class TRoomSession final : public sdk::IClientViewSink {
 public:
-    static constexpr int32_t kMaxLineBytes = 700;
+    static constexpr int32_t kMaxLineBytes = sdk::kMaxChatLineBytes;
     static constexpr uint32_t kGuestWaitMs = 10000;
     static constexpr uint32_t kMinSendGapMs = 300;
 

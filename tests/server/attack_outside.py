@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""A hostile member against the built demo service, from outside, while a real
+member signs in and listens. Run it inside a network namespace of its own:
+
+    unshare -n bash -c 'ip link set lo up; tests/server/attack_outside.py build/dev/bin/quenlo-server'
+
+It starts the service (shipped data copied to a temporary folder, ephemeral
+ports, a descriptor limit of 1024) and prints what it measured:
+
+  sign-ins   1009 connections signed in as one account, each sending a
+             version request now and then, while 13 fresh sign-ins of another
+             account are timed; how many of the 1009 the service keeps.
+  paces      entering, acting once and leaving in a loop (gifts with 7 KB
+             messages and short ones, renames), and a burst of horns, as
+             the listening member sees them.
+"""
+
+import hashlib
+import os
+import resource
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+LOGIN_TAG = 0x1112
+VERSION_REQUEST, LOGIN_REQUEST = 0x1113, 0x111F
+LOGIN_REPLY_SIZE, VERSION_REPLY_SIZE = 648, 30
+
+
+def md5(text):
+    return hashlib.md5(text.encode()).hexdigest()
+
+
+def short_string(text, size):
+    b = text.encode()[:size]
+    return bytes([len(b)]) + b + bytes(size - len(b))
+
+
+def version_request():
+    return struct.pack("<IIBBBBHi", LOGIN_TAG, VERSION_REQUEST, 127, 0, 0, 1, 0, 0)
+
+
+def login_request(user, password):
+    p = struct.pack("<II", LOGIN_TAG, LOGIN_REQUEST) + bytes(16) + struct.pack("<Hi", 0, user)
+    p += short_string("", 31) + struct.pack("<I", 0) + short_string(md5(password), 33)
+    assert len(p) == 100
+    return p
+
+
+def read_exact(sock, n, timeout):
+    sock.settimeout(timeout)
+    out = b""
+    try:
+        while len(out) < n:
+            chunk = sock.recv(n - len(out))
+            if not chunk:
+                return None
+            out += chunk
+    except (socket.timeout, OSError):
+        return None
+    return out
+
+
+def sign_in(port, user, password, timeout=5.0):
+    """Milliseconds until the sign-in is answered with the account; None if not."""
+    start = time.monotonic()
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        s.sendall(login_request(user, password))
+        reply = read_exact(s, LOGIN_REPLY_SIZE, timeout)
+        s.close()
+    except OSError:
+        return None
+    if not reply or struct.unpack_from("<i", reply, 20)[0] != user:
+        return None
+    return (time.monotonic() - start) * 1000
+
+
+# ---- engine frames: u32 length (id + body), u16 id, fields in order
+
+
+def text(s):
+    b = s.encode("gbk") if isinstance(s, str) else s
+    return struct.pack("<H", len(b)) + b
+
+
+def frame(msg_id, body=b""):
+    return struct.pack("<IH", 2 + len(body), msg_id) + body
+
+
+def enter(room, user, password):
+    return frame(1, struct.pack("<ii", room, user) + text("") + text(md5(password)) + struct.pack("<HB", room + 30000, 0))
+
+
+LEAVE = frame(2)
+
+
+def gift(to, gift_id, count, message):
+    return frame(8, struct.pack("<iii", to, gift_id, count) + text(message))
+
+
+def rename(password, nick, face):
+    return frame(10, text(md5(password)) + text(nick) + text("") + struct.pack("<i", face))
+
+
+def horn(html):
+    return frame(24, text(html))
+
+
+class Member:
+    """An engine connection that collects (time, id, body) of what it hears."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port))
+        self.buf = b""
+        self.heard = []
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return True
+            r, _, _ = select.select([self.sock], [], [], left)
+            if not r:
+                return True
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                return False
+            self.buf += chunk
+            while len(self.buf) >= 6:
+                n, msg_id = struct.unpack_from("<IH", self.buf)
+                if len(self.buf) < 4 + n:
+                    break
+                self.heard.append((time.monotonic(), msg_id, self.buf[6:4 + n]))
+                self.buf = self.buf[4 + n:]
+
+    def wait_for(self, ids, seconds=3.0):
+        end = time.monotonic() + seconds
+        seen = len(self.heard)
+        while time.monotonic() < end:
+            for h in self.heard[seen:]:
+                if h[1] in ids:
+                    return h[1]
+            seen = len(self.heard)
+            if not self.pump(0.05):
+                return None
+        return None
+
+    def close(self):
+        self.sock.close()
+
+
+def chat_html(body):
+    n = struct.unpack_from("<H", body)[0]
+    html = body[2:2 + n]
+    msg_type = struct.unpack_from("<i", body, 2 + n + 1)[0]
+    return html, msg_type
+
+
+def start_service(exe, folder):
+    data = os.path.join(folder, "data")
+    os.makedirs(data)
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
+    for name in ("accounts.ini", "rooms.ini"):
+        shutil.copy(os.path.join(src, name), data)
+    ports_file = os.path.join(folder, "ports")
+
+    def low_limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))
+
+    proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", "--port-file", ports_file, "--bot-interval", "0"],
+                            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "log"), "w"),
+                            preexec_fn=low_limit)
+    for _ in range(300):
+        if os.path.exists(ports_file):
+            break
+        time.sleep(0.05)
+    ports = {}
+    for line in open(ports_file):
+        k, v = line.strip().split("=")
+        ports.setdefault(k, int(v))
+    return proc, ports
+
+
+def attack_sign_ins(ports):
+    login = ports["login"]
+    holders, answered = [], 0
+    for _ in range(1009):
+        try:
+            s = socket.create_connection(("127.0.0.1", login), timeout=2)
+            s.sendall(login_request(10001, "demo123"))
+            answered += read_exact(s, LOGIN_REPLY_SIZE, 2) is not None
+            holders.append(s)
+        except OSError:
+            break
+    times = []
+    for i in range(13):
+        for s in holders:  # keep-alives of every holder between two sign-ins
+            try:
+                s.sendall(version_request())
+            except OSError:
+                pass
+        times.append(sign_in(login, 10002, "friend123"))
+        time.sleep(1)
+    time.sleep(0.5)
+    held = 0
+    for s in holders:
+        s.setblocking(False)
+        try:
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+        except BlockingIOError:
+            held += 1
+        except OSError:
+            pass
+        s.close()
+    ok = [t for t in times if t is not None]
+    print(f"sign-ins: {len(holders)} connections signed in as one account ({answered} answered), "
+          f"{held} still held by the service after keep-alives")
+    print(f"sign-ins: {len(ok)} of {len(times)} fresh sign-ins succeeded"
+          + (f", median {sorted(ok)[len(ok) // 2]:.1f} ms, slowest {max(ok):.1f} ms" if ok else ""))
+
+
+def loop(room_port, seconds, act):
+    """Enter, act once, leave, on a fresh connection each time."""
+    end = time.monotonic() + seconds
+    entered = refused = 0
+    while time.monotonic() < end:
+        m = Member(room_port)
+        m.send(enter(1001, 10001, "demo123"))
+        got = m.wait_for({101, 103})
+        if got == 101:
+            entered += 1
+            m.send(act())
+        else:
+            refused += 1
+        m.send(LEAVE)
+        m.close()
+    return entered, refused
+
+
+def attack_paces(ports):
+    room = ports["room"]
+    listener = Member(room)
+    listener.send(enter(1001, 10002, "friend123"))
+    assert listener.wait_for({101}) == 101
+    listener.pump(0.3)
+
+    def count(since, until, pred):
+        return sum(1 for t, i, b in listener.heard if since <= t < until and pred(i, b))
+
+    def is_gift(i, b):
+        return i == 100 and chat_html(b)[1] == 4
+
+    def entry_line(i, b):
+        return i == 100 and "进入房间".encode("gbk") in chat_html(b)[0]
+
+    for name, act in (("gifts with 7 KB messages", lambda: gift(10002, 101, 1, "x" * 7000)),
+                      ("gifts with short messages", lambda: gift(10002, 101, 1, "hi")),
+                      ("renames", None)):
+        if act is None:
+            counter = iter(range(10 ** 6))
+            act = lambda: rename("demo123", "Demo%d" % next(counter), 1)
+        t0 = time.monotonic()
+        entered, refused = loop(room, 5.0, act)
+        listener.pump(0.5)
+        t1 = time.monotonic()
+        gifts = count(t0, t1, is_gift)
+        big = count(t0, t1, lambda i, b: is_gift(i, b) and len(chat_html(b)[0]) > 700)
+        renames = count(t0, t1, lambda i, b: i == 111 and struct.unpack_from("<i", b)[0] == 10001)
+        entries = count(t0, t1, entry_line)
+        secs = t1 - t0 - 0.5
+        print(f"paces: {name}: {entered} entries done, {refused} refused in {secs:.1f} s; the listener saw "
+              f"{gifts / secs:.1f} gift lines/s ({big} over 700 bytes), {renames / secs:.1f} renames/s, "
+              f"{entries / secs:.1f} entry lines/s")
+        time.sleep(0.4)
+
+    m = Member(room)
+    m.send(enter(1001, 10001, "demo123"))
+    m.wait_for({101})
+    t0 = time.monotonic()
+    m.send(b"".join(horn("horn %d" % i) for i in range(182)))
+    m.pump(1.0)
+    listener.pump(1.0)
+    horns = count(t0, time.monotonic(), lambda i, b: i == 106)
+    print(f"paces: a burst of 182 horns: the listener heard {horns}")
+    m.close()
+    listener.close()
+
+
+def main():
+    exe = sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin/quenlo-server"
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # the attacker's own 1009 connections
+    folder = tempfile.mkdtemp(prefix="quenlo-attack-")
+    proc, ports = start_service(exe, folder)
+    try:
+        attack_paces(ports)
+        attack_sign_ins(ports)
+    finally:
+        proc.terminate()
+        proc.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
