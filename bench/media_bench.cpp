@@ -91,8 +91,8 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
     auto* sender = new av::TAVControl(*avtest::UiQueue::App(), &ownSite);
     auto* receiver = new av::TAVControl(*avtest::UiQueue::App(), &site);
     // The receiver is a member the relay admitted to the stream.
-    receiver->Start(u"127.0.0.1", port, static_cast<int32_t>(relay.Admit(1, 2)), 0);
-    sender->Start(u"127.0.0.1", port, 100, 1);
+    receiver->Start(u"127.0.0.1", port, relay.Admit(1, 2), 0);
+    sender->Start(u"127.0.0.1", port, relay.Publish(1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     double latencySum = 0, shownSum = 0;
     int samples = 0;

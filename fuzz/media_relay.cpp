@@ -1,12 +1,12 @@
 // The media relay's datagrams, as they come from the network: the relay runs
 // on the loopback as the service runs it, and five sockets send it what the
-// input says. Socket 0 is the mic holder, 1 and 2 are members the room
-// service admitted (each has its token), 3 and 4 are strangers. Each step of
-// the input is a byte (the sender and what header of ours to lay over the
-// bytes, so the fuzzer need not find the magic and the tokens), a length and
-// the bytes. Whatever arrives, only media some sender sent and the relay's
-// own key requests come out, and only to sockets that showed a valid token
-// or published.
+// input says. Socket 0 is the mic holder (with his publishing pass), 1 and 2
+// are members the room service admitted (each has its pass), 3 and 4 are
+// strangers. Each step of the input is a byte (the sender and what header of
+// ours to lay over the bytes, so the fuzzer need not find the magic and the
+// passes), a length and the bytes. Whatever arrives, only media the holder
+// sent with his pass (the pass cleared) and the relay's own key requests come
+// out, and only to sockets that showed a valid pass.
 
 #include "libs/sdk/MediaWire.h"
 #include "server/MediaRelay.h"
@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint16_t port = relay.OpenStream(holder);
     if (port == 0)
         std::abort();
-    const uint32_t tokens[kSockets] = {0, relay.Admit(holder, 101), relay.Admit(holder, 102), 0x5eed, 0};
+    const uint64_t passes[kSockets] = {relay.Publish(holder), relay.Admit(holder, 101), relay.Admit(holder, 102),
+                                       0x5eed, 0};
 
     int fds[kSockets];
     for (int& fd : fds)
@@ -77,22 +79,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                      sdk::TMediaKind::KeyRequest, sdk::TMediaKind::Bye,
                                                      sdk::TMediaKind::Hello};
             const sdk::TMediaKind kind = kKinds[header - 1];
-            // Kind 7: a Hello with the token of the next socket (a stolen one).
-            const uint32_t seq = kind != sdk::TMediaKind::Hello ? uint32_t(d.size())
-                                 : header == 4                  ? tokens[from]
-                                                                : tokens[(from + 1) % kSockets];
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(kind, seq);
+            // Kind 7: a Hello with the pass of the next socket (a stolen one).
+            const uint64_t pass = header == 7 ? passes[(from + 1) % kSockets] : passes[from];
+            const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(kind, uint32_t(d.size())), pass);
             if (d.size() < sizeof h)
                 d.resize(sizeof h);
             std::memcpy(d.data(), &h, sizeof h);
         }
         if (const auto h = sdk::ReadMediaHeader(reinterpret_cast<const uint8_t*>(d.data()), d.size())) {
             const auto kind = static_cast<sdk::TMediaKind>(h->Kind);
-            if (kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio)
-                media.insert(d);
-            if (kind == sdk::TMediaKind::Hello && (h->Seq == tokens[1] || h->Seq == tokens[2]))
+            const bool holderPass = h->Pass == passes[0];
+            if ((kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio) && holderPass) {
+                std::string copy = d;
+                std::memset(copy.data() + offsetof(sdk::TMediaHeader, Pass), 0, sizeof h->Pass);
+                media.insert(copy);
+            }
+            if (kind == sdk::TMediaKind::Hello && (h->Pass == passes[1] || h->Pass == passes[2]))
                 mayReceive[from] = true;
-            if (kind == sdk::TMediaKind::Publish || kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio)
+            if ((kind == sdk::TMediaKind::Publish || kind == sdk::TMediaKind::Video ||
+                 kind == sdk::TMediaKind::Audio) && holderPass)
                 mayReceive[from] = true; // a publisher hears key requests
         }
         (void)sendto(fds[from], d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);

@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each member's pass to a holder's stream, and which were revoked.
     std::set<std::pair<int32_t, int32_t>> admitted;
     hooks.MediaAdmit = [&admitted](int32_t holder, int32_t member) {
+        if (holder == member)
+            std::abort(); // the holder publishes; he never receives his own stream
         admitted.insert({holder, member});
         return server::MediaPass{40000, uint32_t(holder) * 7919u + uint32_t(member) + 1u};
     };

@@ -935,6 +935,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.MediaAdmit = [&m](int32_t holder, int32_t member) {
         return MediaPass{m.relay.OpenStream(holder), m.relay.Admit(holder, member)};
     };
+    hooks.MediaPublish = [&m](int32_t holder) { return MediaPass{m.relay.OpenStream(holder), m.relay.Publish(holder)}; };
     hooks.MediaRevoke = [&m](int32_t holder, int32_t member) { m.relay.Revoke(holder, member); };
     hooks.MediaClosed = [&m](int32_t holder) { m.relay.CloseStream(holder); };
     hooks.Broadcast = [&m](const std::vector<OnlineMember>& to, int32_t except, std::string_view frame) {

@@ -7,12 +7,15 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <random>
+#include <cerrno>
+#include <cstring>
+#include <cstddef>
 #include <thread>
 #include <map>
 #include <mutex>
@@ -27,6 +30,24 @@ bool SameAddr(const sockaddr_in& a, const sockaddr_in& b)
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
+// 64 bits from the kernel's cryptographic source: a pass must not follow from
+// the ones a member saw before. 0 when the source fails.
+uint64_t RandomPass()
+{
+    uint64_t v = 0;
+    auto* p = reinterpret_cast<uint8_t*>(&v);
+    for (size_t got = 0; got < sizeof v;) {
+        const ssize_t n = getrandom(p + got, sizeof v - got, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return 0;
+        }
+        got += size_t(n);
+    }
+    return v;
+}
+
 struct Peer {
     sockaddr_in addr{};
     int64_t seen = 0;
@@ -36,10 +57,11 @@ struct Peer {
 struct Stream {
     int fd = -1;
     uint16_t port = 0;
+    uint64_t publishPass = 0; // 0: nobody may publish
     bool hasPublisher = false;
     Peer publisher;
     std::vector<Peer> receivers;
-    std::map<uint32_t, int32_t> tokens; // member by token
+    std::map<uint64_t, int32_t> passes; // member by receiving pass
 };
 
 } // namespace
@@ -53,7 +75,46 @@ struct MediaRelay::Impl {
     std::atomic<bool> stop{false};
     int wake = -1;
     Stats stats;
-    std::mt19937 random{std::random_device{}()};
+
+    // A pass that no one of this stream holds. Called with the lock held.
+    static uint64_t NewPass(const Stream& s)
+    {
+        for (int tries = 0; tries < 8; ++tries) {
+            const uint64_t pass = RandomPass();
+            if (pass != 0 && pass != s.publishPass && !s.passes.count(pass))
+                return pass;
+        }
+        return 0;
+    }
+
+    // The holder's stream, its port opened on first ask; null when no port
+    // can be had. Called with the lock held.
+    Stream* Open(int32_t holderID)
+    {
+        if (!thread.joinable())
+            return nullptr;
+        if (auto it = streams.find(holderID); it != streams.end())
+            return &it->second;
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return nullptr;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        const int big = 1 << 20;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            close(fd);
+            return nullptr;
+        }
+        Stream s;
+        s.fd = fd;
+        s.port = ntohs(a.sin_port);
+        Wake();
+        return &streams.emplace(holderID, std::move(s)).first->second;
+    }
 
     void Wake()
     {
@@ -71,7 +132,7 @@ struct MediaRelay::Impl {
     }
 
     // One datagram that arrived on a stream's port. Called with the lock held.
-    void Handle(Stream& s, const uint8_t* data, size_t n, const sockaddr_in& from, int64_t now)
+    void Handle(Stream& s, uint8_t* data, size_t n, const sockaddr_in& from, int64_t now)
     {
         const auto h = sdk::ReadMediaHeader(data, n);
         if (!h) {
@@ -85,10 +146,12 @@ struct MediaRelay::Impl {
         case sdk::TMediaKind::Publish:
         case sdk::TMediaKind::Video:
         case sdk::TMediaKind::Audio: {
-            // The first address to send takes the stream; another may take it
-            // over only once the first fell silent (a restarted sender).
-            if (s.hasPublisher && !SameAddr(s.publisher.addr, from) &&
-                now - s.publisher.seen < options.PublisherTimeoutMs) {
+            // Only the holder's publishing pass publishes. The first address
+            // to show it takes the stream; another may take it over only once
+            // the first fell silent (the holder's restarted sender).
+            if (s.publishPass == 0 || h->Pass != s.publishPass ||
+                (s.hasPublisher && !SameAddr(s.publisher.addr, from) &&
+                 now - s.publisher.seen < options.PublisherTimeoutMs)) {
                 ++stats.Refused;
                 return;
             }
@@ -96,13 +159,15 @@ struct MediaRelay::Impl {
             s.publisher = {from, now};
             if (kind == sdk::TMediaKind::Publish)
                 return;
+            const uint64_t none = 0; // the copies do not carry the holder's pass
+            std::memcpy(data + offsetof(sdk::TMediaHeader, Pass), &none, sizeof none);
             for (const Peer& p : s.receivers)
                 Forward(s, data, n, p.addr);
             return;
         }
         case sdk::TMediaKind::Hello: {
-            const auto token = s.tokens.find(h->Seq);
-            if (token == s.tokens.end() || (receiver != s.receivers.end() && receiver->member != token->second)) {
+            const auto pass = s.passes.find(h->Pass);
+            if (pass == s.passes.end() || (receiver != s.receivers.end() && receiver->member != pass->second)) {
                 ++stats.Refused;
                 return;
             }
@@ -110,18 +175,15 @@ struct MediaRelay::Impl {
                 receiver->seen = now;
                 return;
             }
-            // A member who comes back from another address (a restarted
-            // receiver) moves his place there.
-            auto own = std::find_if(s.receivers.begin(), s.receivers.end(),
-                                    [&](const Peer& p) { return p.member == token->second; });
-            if (own != s.receivers.end()) {
-                *own = {from, now, token->second};
-            } else if (s.receivers.size() >= options.MaxReceivers) {
+            // The member's place is bound to the address that first showed
+            // his pass: from any other it is refused while that place lives.
+            const bool placed = std::any_of(s.receivers.begin(), s.receivers.end(),
+                                            [&](const Peer& p) { return p.member == pass->second; });
+            if (placed || s.receivers.size() >= options.MaxReceivers) {
                 ++stats.Refused;
                 return;
-            } else {
-                s.receivers.push_back({from, now, token->second});
             }
+            s.receivers.push_back({from, now, pass->second});
         }
             [[fallthrough]]; // a newcomer needs a key frame to start from
         case sdk::TMediaKind::KeyRequest:
@@ -230,30 +292,8 @@ uint16_t MediaRelay::OpenStream(int32_t holderID)
 {
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    if (!m.thread.joinable())
-        return 0;
-    if (auto it = m.streams.find(holderID); it != m.streams.end())
-        return it->second.port;
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    const int big = 1 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        close(fd);
-        return 0;
-    }
-    Stream s;
-    s.fd = fd;
-    s.port = ntohs(a.sin_port);
-    m.streams.emplace(holderID, std::move(s));
-    m.Wake();
-    return ntohs(a.sin_port);
+    const Stream* s = m.Open(holderID);
+    return s ? s->port : 0;
 }
 
 void MediaRelay::CloseStream(int32_t holderID)
@@ -268,24 +308,34 @@ void MediaRelay::CloseStream(int32_t holderID)
     m.Wake();
 }
 
-uint32_t MediaRelay::Admit(int32_t holderID, int32_t memberID)
+uint64_t MediaRelay::Admit(int32_t holderID, int32_t memberID)
 {
-    if (OpenStream(holderID) == 0)
+    if (memberID == holderID)
         return 0;
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    auto it = m.streams.find(holderID);
-    if (it == m.streams.end())
+    Stream* s = m.Open(holderID);
+    if (!s)
         return 0;
-    Stream& s = it->second;
-    for (const auto& [token, member] : s.tokens)
+    for (const auto& [pass, member] : s->passes)
         if (member == memberID)
-            return token;
-    uint32_t token = 0;
-    while (token == 0 || s.tokens.count(token))
-        token = m.random();
-    s.tokens.emplace(token, memberID);
-    return token;
+            return pass;
+    const uint64_t pass = Impl::NewPass(*s);
+    if (pass != 0)
+        s->passes.emplace(pass, memberID);
+    return pass;
+}
+
+uint64_t MediaRelay::Publish(int32_t holderID)
+{
+    Impl& m = *impl_;
+    std::lock_guard g(m.lock);
+    Stream* s = m.Open(holderID);
+    if (!s)
+        return 0;
+    s->publishPass = Impl::NewPass(*s);
+    s->hasPublisher = false;
+    return s->publishPass;
 }
 
 void MediaRelay::Revoke(int32_t holderID, int32_t memberID)
@@ -295,7 +345,7 @@ void MediaRelay::Revoke(int32_t holderID, int32_t memberID)
     auto it = m.streams.find(holderID);
     if (it == m.streams.end())
         return;
-    std::erase_if(it->second.tokens, [&](const auto& t) { return t.second == memberID; });
+    std::erase_if(it->second.passes, [&](const auto& t) { return t.second == memberID; });
     std::erase_if(it->second.receivers, [&](const Peer& p) { return p.member == memberID; });
 }
 

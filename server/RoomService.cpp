@@ -505,10 +505,12 @@ void RoomService::DoDropMic(Room& r, Member& m)
 OnOpenVideo RoomService::OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind,
                                    int16_t frame)
 {
-    MediaPass pass = hooks_.MediaAdmit ? hooks_.MediaAdmit(holder.UserID, memberID) : MediaPass{};
+    const bool self = memberID == holder.UserID;
+    MediaPass pass = self ? (hooks_.MediaPublish ? hooks_.MediaPublish(holder.UserID) : MediaPass{})
+                          : (hooks_.MediaAdmit ? hooks_.MediaAdmit(holder.UserID, memberID) : MediaPass{});
     if (pass.Port == 0)
         pass.Port = RoomPortOf(r.Cfg.RoomID);
-    return OnOpenVideo{static_cast<uint8_t>(memberID == holder.UserID), holder.UserID, holder.NickName, kind, frame,
+    return OnOpenVideo{static_cast<uint8_t>(self), holder.UserID, holder.NickName, kind, frame,
                        kLoopbackIP, kLoopbackIP, pass.Port, pass.Token};
 }
 

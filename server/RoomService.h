@@ -36,10 +36,10 @@ struct OnlineMember {
     SessionID Session;
 };
 
-// Where a member finds a holder's stream, and the token he shows there.
+// Where a member finds a holder's stream, and the pass he shows there.
 struct MediaPass {
     uint16_t Port = 0;
-    uint32_t Token = 0;
+    uint64_t Token = 0;
 };
 
 struct RoomHooks {
@@ -48,10 +48,12 @@ struct RoomHooks {
     // called for each.
     std::function<void(const std::vector<OnlineMember>&, int32_t exceptUser, std::string_view frame)> Broadcast = {};
     // The media relay's port for a mic holder's stream (opened on first ask;
-    // 0 when there is none) with the token that lets one member receive it;
-    // the member's leave to receive it ended; the stream's end once the
-    // holder left the mic.
+    // 0 when there is none) with the pass that lets one member receive it;
+    // the same with a new pass that lets the holder alone publish (given
+    // with each mic he gets); the member's leave to receive it ended; the
+    // stream's end once the holder left the mic.
     std::function<MediaPass(int32_t holderID, int32_t memberID)> MediaAdmit = {};
+    std::function<MediaPass(int32_t holderID)> MediaPublish = {};
     std::function<void(int32_t holderID, int32_t memberID)> MediaRevoke = {};
     std::function<void(int32_t holderID)> MediaClosed = {};
     // An account's money changed (to keep it beyond the process).
@@ -206,7 +208,8 @@ private:
     void Remove(Room& r, std::map<int32_t, Member>::iterator it);
     void DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);
-    // The event that opens a holder's stream for one member, with his token.
+    // The event that opens a holder's stream for one member, with his pass:
+    // the holder's own event carries his publishing pass.
     sdk::engine::OnOpenVideo OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind, int16_t frame);
     void RevokeMedia(int32_t holderID, int32_t memberID);
     void OpenPublicFrame(Room& r, Member& m, int16_t frame);

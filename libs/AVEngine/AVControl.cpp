@@ -132,13 +132,13 @@ sdk::HRESULT TAVControl::Invoke(int32_t, const sdk::GUID&, uint32_t, uint16_t, v
     return E_NOTIMPL;
 }
 
-sdk::HRESULT TAVControl::Start(const char16_t* AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal)
+sdk::HRESULT TAVControl::Start(const char16_t* AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal)
 {
     Stop();
     SessionConfig cfg;
     cfg.ip = win::WideToUtf8(Wide(AServerIP));
     cfg.port = APort;
-    cfg.token = static_cast<uint32_t>(AParam); // the room's token for this stream
+    cfg.pass = AParam; // the room's pass for this stream
     cfg.local = ALocal != 0;
     cfg.caption = CaptionOf(site_);
     if (site_) {

@@ -25,7 +25,7 @@ public:
     sdk::HRESULT GetIDsOfNames(const sdk::GUID&, const char16_t**, uint32_t, uint32_t, int32_t*) override;
     sdk::HRESULT Invoke(int32_t, const sdk::GUID&, uint32_t, uint16_t, void*, void*, void*, uint32_t*) override;
 
-    sdk::HRESULT Start(const char16_t* AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal) override;
+    sdk::HRESULT Start(const char16_t* AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal) override;
     sdk::HRESULT Stop() override;
     sdk::HRESULT SetParamA(int32_t AValue) override;
     sdk::HRESULT SetParamB(int32_t AValue) override;

@@ -204,7 +204,7 @@ void MediaSession::SendLoop()
     while (running_) {
         const int64_t now = NowMs();
         if (now >= nextPublish) {
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Publish);
+            const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Publish), cfg_.pass);
             Send(&h, sizeof h);
             nextPublish = now + kHelloEveryMs;
         }
@@ -250,9 +250,10 @@ void MediaSession::SendLoop()
             continue;
         for (size_t i = 0; i < frags; ++i) {
             const size_t off = i * sdk::kMaxMediaPayload, n = std::min(sdk::kMaxMediaPayload, coded.size() - off);
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Video, seq, stamp,
-                                                             key ? sdk::kMediaKeyFrame : 0, uint16_t(i),
-                                                             uint16_t(frags));
+            const sdk::TMediaHeader h = sdk::WithPass(
+                sdk::MakeMediaHeader(sdk::TMediaKind::Video, seq, stamp, key ? sdk::kMediaKeyFrame : 0, uint16_t(i),
+                                     uint16_t(frags)),
+                cfg_.pass);
             std::memcpy(packet, &h, sizeof h);
             std::memcpy(packet + sizeof h, coded.data() + off, n);
             Send(packet, sizeof h + n);
@@ -295,7 +296,7 @@ void MediaSession::CaptureSoundLoop()
         }
         if (!canCode || !encoder.Encode(pcm, coded) || coded.size() > sdk::kMaxMediaPayload)
             continue;
-        const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Audio, seq++, Stamp());
+        const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Audio, seq++, Stamp()), cfg_.pass);
         std::memcpy(packet, &h, sizeof h);
         std::memcpy(packet + sizeof h, coded.data(), coded.size());
         Send(packet, sizeof h + coded.size());
@@ -327,7 +328,7 @@ void MediaSession::ReceiveLoop()
     while (running_) {
         const int64_t now = NowMs();
         if (now >= nextHello) {
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::Hello, cfg_.token);
+            const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Hello), cfg_.pass);
             Send(&h, sizeof h);
             nextHello = now + kHelloEveryMs;
         }

@@ -31,7 +31,7 @@ struct SessionConfig {
     std::string ip; // dotted IPv4
     uint16_t port = 0;
     bool local = false;
-    uint32_t token = 0; // shown in every Hello: the relay's leave to receive
+    uint64_t pass = 0; // shown to the relay in every datagram: the leave to receive, or to publish
     std::vector<std::string> caption; // the test pattern's lines
 };
 

@@ -1,6 +1,8 @@
 #include "libs/EngineHost/Host.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -46,6 +48,15 @@ intptr_t SendToWindow(uint32_t hwnd, uint32_t msg, intptr_t lParam)
     if (!host || !host->SendMessage)
         return 0;
     return host->SendMessage(hwnd, msg, 0, lParam);
+}
+
+void LogLine(const std::string& text)
+{
+    const sdk::THostApplication* host = g_host.load();
+    if (host && host->Size >= offsetof(sdk::THostApplication, Log) + sizeof host->Log && host->Log)
+        host->Log(text.c_str());
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 uint16_t RoomPortOverride() { return g_roomPort.load(); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "libs/sdk/HostApplication.h"
 
@@ -14,6 +15,8 @@ void SetHost(const sdk::THostApplication* host);
 bool PostToUi(std::function<void()> fn);
 // UI thread: the window's procedure, now. 0 without a host.
 intptr_t SendToWindow(uint32_t hwnd, uint32_t msg, intptr_t lParam);
+// One line for the program's log (the standard error stream without one).
+void LogLine(const std::string& text);
 
 // The port every room connection dials instead of the room's own port; 0
 // dials the room's port. Starts from the environment (QUENLO_ROOM_PORT), so a

@@ -1,5 +1,7 @@
 #include "libs/EngineHost/RoomEngine.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -22,6 +24,7 @@ struct EngineCore {
     uint64_t gen = 0; // the current connection; older ones' news are dropped
     bool entered = false;
     int32_t userID = 0;
+    std::vector<uint32_t> servers; // of the current entry: the only places a stream may be
     sdk::TMyUserRec my{};
     sdk::TRoomInfoRec room{};
     sdk::TRoomNoticesRec notices{};
@@ -43,6 +46,13 @@ struct EngineCore {
 namespace {
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+std::string IPText(uint32_t ip) // network order
+{
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &ip, buf, sizeof buf);
+    return buf;
+}
 
 } // namespace
 
@@ -86,6 +96,11 @@ void EngineCore::Deliver(uint64_t g, Message msg)
 {
     if (closed || g != gen)
         return;
+    if (auto* v = std::get_if<OnOpenVideo>(&msg); v && !NamesOnlyRoomServers(*v, servers)) {
+        LogLine("Stream of " + std::to_string(v->UserID) + " refused: the room named " + IPText(v->IP1) + " / " +
+                IPText(v->IP2) + ", not one of its servers");
+        return;
+    }
     Apply(msg);
     sdk::IClientViewSink* s = sink;
     if (!s)
@@ -186,6 +201,7 @@ void TRoomEngine::EnterRoom(int32_t ARoomID, int32_t AUserID, const char* ARoomP
     e.Hidden = AHidden;
     RoomConnectionConfig cfg;
     cfg.Servers = servers_;
+    c.servers = servers_;
     cfg.Port = RoomPortOverride() ? RoomPortOverride() : ARoomPort;
     cfg.Hello = EncodeFrame(e);
 

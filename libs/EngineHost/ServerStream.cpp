@@ -1,5 +1,6 @@
 #include "libs/EngineHost/ServerStream.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace enginehost {
@@ -48,6 +49,12 @@ void SanitizeRoom(sdk::TRoomInfoRec& r, sdk::TRoomNoticesRec& n)
     ClampLength(r.Note);
     for (auto& t : n.Texts)
         t[sizeof t - 1] = '\0';
+}
+
+bool NamesOnlyRoomServers(const OnOpenVideo& m, const std::vector<uint32_t>& servers)
+{
+    auto ours = [&](uint32_t ip) { return ip != 0 && std::find(servers.begin(), servers.end(), ip) != servers.end(); };
+    return ours(m.IP1) && (m.IP2 == 0 || ours(m.IP2));
 }
 
 namespace {

@@ -27,6 +27,12 @@ private:
 void SanitizeMyInfo(sdk::TMyUserRec& r);
 void SanitizeRoom(sdk::TRoomInfoRec& r, sdk::TRoomNoticesRec& n);
 
+// A stream's addresses are where the AV control sends and connects its UDP
+// socket: a room may name only its own servers (those the engine was given
+// for the entry, the one it reached among them). True when the event's first
+// address, and its second when set, are one of them.
+bool NamesOnlyRoomServers(const sdk::engine::OnOpenVideo& m, const std::vector<uint32_t>& servers);
+
 // Hands one event to the view sink, as the slot of its kind. The records
 // (MyInfo, RoomInfo) have no slot: the engine keeps them.
 void CallSink(sdk::IClientViewSink& s, const sdk::engine::Message& msg);

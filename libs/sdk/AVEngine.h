@@ -36,8 +36,9 @@ public:
 
 class IAVEngine : public IDispatchLike {
 public:
-    // AParam: the token the room handed out with the stream, shown to the relay.
-    virtual HRESULT Start(const char16_t* AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal) = 0;
+    // AParam: the pass the room handed out with the stream, shown to the
+    // relay (to receive it, or with ALocal to publish the own stream).
+    virtual HRESULT Start(const char16_t* AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal) = 0;
     virtual HRESULT Stop() = 0;
     virtual HRESULT SetParamA(int32_t AValue) = 0;
     virtual HRESULT SetParamB(int32_t AValue) = 0;

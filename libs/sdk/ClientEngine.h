@@ -189,11 +189,12 @@ public:
     virtual void OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t AFaceIndex) = 0;
     virtual void OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) = 0;
     virtual void OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName) = 0;
-    // AToken lets the member receive the stream at the relay (the AV
-    // control's Start takes it as its parameter).
+    // AToken, the member's pass at the relay, lets him receive the stream,
+    // or with AIsSelf lets the holder publish it (the AV control's Start
+    // takes it as its parameter).
     virtual void OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
                              int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort,
-                             uint32_t AToken = 0) = 0;
+                             uint64_t AToken = 0) = 0;
     virtual void OnCloseVideo(int32_t AUserID, int16_t AFrameIndex) = 0;
     virtual void OnPrivateMicCut(int32_t AUserID, const char* ANickName) = 0;
     virtual void OnDisconnect(const char* AText, int32_t AKind) = 0; // 0 final, 1 reconnect

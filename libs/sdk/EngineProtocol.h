@@ -227,7 +227,9 @@ struct OnOpenVideo {
     int16_t MicKind = 0, FrameIndex = 0;
     uint32_t IP1 = 0, IP2 = 0;
     uint16_t Port = 0;
-    uint32_t Token = 0; // shown to the media relay: the member may receive this stream
+    // Shown to the media relay: the member's pass to receive this stream, or
+    // for the holder himself (IsSelf) his pass to publish it.
+    uint64_t Token = 0;
     QUENLO_FIELDS(IsSelf, UserID, NickName, MicKind, FrameIndex, IP1, IP2, Port, Token)
 };
 struct OnCloseVideo { int32_t UserID = 0; int16_t FrameIndex = 0; QUENLO_FIELDS(UserID, FrameIndex) };

@@ -4,6 +4,11 @@
 // split into fragments that share its sequence number. Nothing in a header
 // is trusted by a receiver: sizes, counts and sequence numbers come from the
 // network.
+//
+// Pass: what the room handed out with the stream. A receiver's Hello shows
+// his receiving pass; the holder's Publish, Video and Audio show his
+// publishing pass. The relay clears it in the copies it forwards, so no
+// receiver learns the holder's.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +37,10 @@ struct TMediaHeader {
     uint32_t StampMs;    // the sender's clock when the media was taken
     uint16_t FragIndex;  // video: this fragment's place in the frame
     uint16_t FragCount;  // video: fragments in the frame (1..kMaxFragments)
+    uint64_t Pass;       // see above; 0 where none is shown
 };
 #pragma pack(pop)
-static_assert(sizeof(TMediaHeader) == 16);
+static_assert(sizeof(TMediaHeader) == 24);
 
 constexpr size_t kMediaHeaderSize = sizeof(TMediaHeader);
 constexpr size_t kMaxMediaDatagram = 1400;                     // header + payload
@@ -44,7 +50,13 @@ constexpr uint16_t kMaxFragments = 256;                        // about 350 KB a
 inline TMediaHeader MakeMediaHeader(TMediaKind kind, uint32_t seq = 0, uint32_t stamp = 0, uint8_t flags = 0,
                                     uint16_t fragIndex = 0, uint16_t fragCount = 1)
 {
-    return TMediaHeader{{'Q', 'M'}, static_cast<uint8_t>(kind), flags, seq, stamp, fragIndex, fragCount};
+    return TMediaHeader{{'Q', 'M'}, static_cast<uint8_t>(kind), flags, seq, stamp, fragIndex, fragCount, 0};
+}
+
+inline TMediaHeader WithPass(TMediaHeader h, uint64_t pass)
+{
+    h.Pass = pass;
+    return h;
 }
 
 // The header of a datagram, or nothing when it is not one of ours.

@@ -39,7 +39,7 @@ public:
     void OnUserRenamed(int32_t, const char*, int16_t) override {}
     void OnUserDetail(int32_t, int32_t, int32_t, uint32_t) override {}
     void OnRoomNameChanged(int32_t, const char*) override {}
-    void OnOpenVideo(uint8_t, int32_t, const char*, int16_t, int16_t, uint32_t, uint32_t, uint16_t, uint32_t) override {}
+    void OnOpenVideo(uint8_t, int32_t, const char*, int16_t, int16_t, uint32_t, uint32_t, uint16_t, uint64_t) override {}
     void OnCloseVideo(int32_t, int16_t) override {}
     void OnPrivateMicCut(int32_t, const char*) override {}
     void OnDisconnect(const char*, int32_t) override {}

@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <thread>
 
+#include "support/MediaPeer.h"
 #include "support/TestClient.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/MediaWire.h"
@@ -21,43 +24,8 @@
 
 namespace {
 
-// A UDP socket connected to the relay's port.
-struct Peer {
-    int fd = -1;
-    explicit Peer(uint16_t port, int rcvbuf = 0)
-    {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        if (rcvbuf)
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    ~Peer() { close(fd); }
-    void Send(sdk::TMediaKind kind, uint32_t seq = 0, size_t payload = 0)
-    {
-        std::string d(sizeof(sdk::TMediaHeader) + payload, 'x');
-        const auto h = sdk::MakeMediaHeader(kind, seq);
-        std::memcpy(d.data(), &h, sizeof h);
-        send(fd, d.data(), d.size(), 0);
-    }
-    void SendRaw(std::string_view d) { send(fd, d.data(), d.size(), 0); }
-    // The kinds and sequence numbers received within `ms`.
-    std::vector<std::pair<uint8_t, uint32_t>> Receive(int ms = 150)
-    {
-        std::vector<std::pair<uint8_t, uint32_t>> got;
-        uint8_t buf[2000];
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, ms) > 0) {
-            const ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (auto h = sdk::ReadMediaHeader(buf, size_t(n)))
-                got.push_back({h->Kind, h->Seq});
-        }
-        return got;
-    }
-};
+using Peer = servertest::MediaPeer;
+using Got = std::vector<std::pair<uint8_t, uint32_t>>;
 
 // Sends until the relay has seen the Hello (it is served on its own thread).
 void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
@@ -73,13 +41,14 @@ TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
     EXPECT_EQ(relay.OpenStream(7), port); // one port per holder
     EXPECT_NE(relay.OpenStream(8), port);
 
-    Peer holder(port), a(port), b(port), stranger(port), idle(port);
+    Peer holder(port, relay.Publish(7)), a(port, relay.Admit(7, 101)), b(port, relay.Admit(7, 102)),
+        stranger(port), idle(port);
     holder.Send(sdk::TMediaKind::Publish);
-    a.Send(sdk::TMediaKind::Hello, relay.Admit(7, 101));
-    b.Send(sdk::TMediaKind::Hello, relay.Admit(7, 102));
+    a.Send(sdk::TMediaKind::Hello);
+    b.Send(sdk::TMediaKind::Hello);
     Settle();
     // Each newcomer asked the holder for a key frame.
-    EXPECT_EQ(holder.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kKey, 0}, {kKey, 0}}));
+    EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}, {kKey, 0}}));
     EXPECT_EQ(relay.Receivers(7), 2u);
 
     holder.Send(sdk::TMediaKind::Video, 1, 100);
@@ -95,12 +64,12 @@ TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
 
     // A receiver's key request reaches the holder; Bye ends its copies.
     a.Send(sdk::TMediaKind::KeyRequest);
-    EXPECT_EQ(holder.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kKey, 0}}));
+    EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
     a.Send(sdk::TMediaKind::Bye);
     Settle();
     holder.Send(sdk::TMediaKind::Video, 3, 10);
     EXPECT_TRUE(a.Receive(80).empty());
-    EXPECT_EQ(b.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 3}}));
+    EXPECT_EQ(b.Receive(), (Got{{kVideo, 3}}));
 
     // A closed stream forwards nothing more.
     relay.CloseStream(7);
@@ -110,34 +79,38 @@ TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
 }
 
 // Only a member the room admitted may open a stream: a Hello without his
-// token, with a made-up one, one of another stream or one taken back gets
-// nothing and holds no place; an address holds one member's place only.
-TEST(MediaRelay, HellosWithoutAValidTokenAreRefused)
+// pass, with a made-up one, one of another stream, one taken back or the
+// holder's own gets nothing and holds no place; an address holds one
+// member's place only. The holder has no pass to receive his own stream.
+TEST(MediaRelay, HellosWithoutAValidPassAreRefused)
 {
     server::MediaRelay relay;
     ASSERT_TRUE(relay.Start());
     const uint16_t port = relay.OpenStream(7);
-    const uint32_t member = relay.Admit(7, 101);
-    const uint32_t other = relay.Admit(8, 101);
-    const uint32_t revoked = relay.Admit(7, 102);
+    const uint64_t publish = relay.Publish(7);
+    const uint64_t member = relay.Admit(7, 101);
+    const uint64_t other = relay.Admit(8, 101);
+    const uint64_t revoked = relay.Admit(7, 102);
     relay.Revoke(7, 102);
     ASSERT_NE(member, 0u);
-    EXPECT_EQ(relay.Admit(7, 101), member) << "the same member keeps his token";
+    EXPECT_EQ(relay.Admit(7, 101), member) << "the same member keeps his pass";
+    EXPECT_EQ(relay.Admit(7, 7), 0u) << "the holder receives nothing of his own";
     struct Case {
         const char* name;
-        uint32_t token;
+        uint64_t pass;
     };
-    const Case cases[] = {{"no token", 0},
-                          {"a made-up token", member ^ 0x5A5A5A5Au},
-                          {"another stream's token", other},
-                          {"a token taken back", revoked}};
-    Peer holder(port);
+    const Case cases[] = {{"no pass", 0},
+                          {"a made-up pass", member ^ 0x5A5A5A5A00000001ull},
+                          {"another stream's pass", other},
+                          {"a pass taken back", revoked},
+                          {"the holder's publishing pass", publish}};
+    Peer holder(port, publish);
     holder.Send(sdk::TMediaKind::Publish);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Peer knocker(port);
+        Peer knocker(port, c.pass);
         const uint64_t refused = relay.GetStats().Refused;
-        knocker.Send(sdk::TMediaKind::Hello, c.token);
+        knocker.Send(sdk::TMediaKind::Hello);
         Settle();
         EXPECT_EQ(relay.Receivers(7), 0u);
         EXPECT_EQ(relay.GetStats().Refused, refused + 1);
@@ -145,22 +118,133 @@ TEST(MediaRelay, HellosWithoutAValidTokenAreRefused)
         EXPECT_TRUE(knocker.Receive(60).empty());
     }
 
-    // The member's address is his: another member's token from it is refused.
-    Peer mine(port);
-    mine.Send(sdk::TMediaKind::Hello, member);
+    // The member's address is his: another member's pass from it is refused.
+    Peer mine(port, member);
+    mine.Send(sdk::TMediaKind::Hello);
     Settle();
-    mine.Send(sdk::TMediaKind::Hello, relay.Admit(7, 103));
-    Settle();
-    EXPECT_EQ(relay.Receivers(7), 1u);
-    // A member who comes back from another address takes his place with him.
-    Peer again(port);
-    again.Send(sdk::TMediaKind::Hello, member);
+    mine.pass = relay.Admit(7, 103);
+    mine.Send(sdk::TMediaKind::Hello);
     Settle();
     EXPECT_EQ(relay.Receivers(7), 1u);
+}
+
+// A place is bound to the address that first showed its pass. A thief who
+// re-sends a member's pass from elsewhere, far more often than the member,
+// gets nothing and the member keeps every copy; the pass moves only once
+// the member said Bye or his place fell silent (a restarted receiver).
+TEST(MediaRelay, AStolenPassTakesNobodysPlace)
+{
+    server::MediaRelay relay;
+    server::MediaRelayOptions o;
+    o.ReceiverTimeoutMs = 400;
+    ASSERT_TRUE(relay.Start(o));
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7)), owner(port, relay.Admit(7, 101));
+    Peer thief(port, owner.pass);
+    holder.Send(sdk::TMediaKind::Publish);
+    owner.Send(sdk::TMediaKind::Hello);
+    Settle();
     (void)holder.Receive(20);
-    holder.Send(sdk::TMediaKind::Audio, 2, 20);
-    EXPECT_EQ(again.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{uint8_t(sdk::TMediaKind::Audio), 2}}));
-    EXPECT_TRUE(mine.Receive(50).empty());
+    size_t toOwner = 0, toThief = 0;
+    for (uint32_t seq = 1; seq <= 40; ++seq) {
+        thief.Send(sdk::TMediaKind::Hello);
+        if (seq % 10 == 0)
+            owner.Send(sdk::TMediaKind::Hello); // his pace, well inside the time-out
+        holder.Send(sdk::TMediaKind::Video, seq, 100);
+        toOwner += owner.Receive(5).size();
+        toThief += thief.Receive(0).size();
+    }
+    toOwner += owner.Receive(50).size();
+    toThief += thief.Receive(0).size();
+    EXPECT_EQ(toThief, 0u);
+    EXPECT_EQ(toOwner, 40u);
+    EXPECT_EQ(relay.Receivers(7), 1u);
+
+    // Bye frees the place: the member's restarted receiver takes it at once.
+    owner.Send(sdk::TMediaKind::Bye);
+    Settle();
+    Peer restarted(port, owner.pass);
+    restarted.Send(sdk::TMediaKind::Hello);
+    Settle();
+    holder.Send(sdk::TMediaKind::Video, 41, 10);
+    EXPECT_EQ(restarted.Receive(), (Got{{kVideo, 41}}));
+    // And a place that fell silent goes with its time-out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(o.ReceiverTimeoutMs + 300));
+    Peer later(port, owner.pass);
+    later.Send(sdk::TMediaKind::Hello);
+    Settle();
+    holder.Send(sdk::TMediaKind::Video, 42, 10);
+    EXPECT_EQ(later.Receive(), (Got{{kVideo, 42}}));
+}
+
+// Passes come from a source no member can rebuild: a member who gathered
+// hundreds of them (by leaving and entering again) cannot tell the next.
+// The attack is checked on a real mt19937 first, so the test would see it
+// succeed; then on the relay's passes, read as 32-bit outputs in every way a
+// generator of that kind could have made them.
+uint32_t Untemper(uint32_t y)
+{
+    y ^= y >> 18;
+    y ^= (y << 15) & 0xEFC60000u;
+    uint32_t x = y;
+    for (int i = 0; i < 5; ++i)
+        x = y ^ ((x << 7) & 0x9D2C5680u);
+    y = x;
+    for (int i = 0; i < 3; ++i)
+        x = y ^ (x >> 11);
+    return x;
+}
+
+// The output after 624 consecutive ones, from the generator's recurrence.
+uint32_t PredictMt(const std::vector<uint32_t>& seen)
+{
+    std::vector<uint32_t> x(624);
+    for (size_t i = 0; i < 624; ++i)
+        x[i] = Untemper(seen[seen.size() - 624 + i]);
+    const uint32_t joined = (x[0] & 0x80000000u) | (x[1] & 0x7FFFFFFFu);
+    uint32_t y = x[397] ^ (joined >> 1) ^ ((joined & 1u) ? 0x9908B0DFu : 0u);
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+TEST(MediaRelay, PassesCannotBeForetoldFromEarlierOnes)
+{
+    std::mt19937 weak(12345);
+    std::vector<uint32_t> outputs(700);
+    for (uint32_t& v : outputs)
+        v = weak();
+    ASSERT_EQ(PredictMt({outputs.begin(), outputs.begin() + 624}), outputs[624]) << "the attack itself works";
+
+    server::MediaRelay relay;
+    ASSERT_TRUE(relay.Start());
+    ASSERT_NE(relay.OpenStream(7), 0);
+    std::vector<uint64_t> passes;
+    for (int32_t member = 1000; member < 1000 + 700; ++member)
+        passes.push_back(relay.Admit(7, member));
+    std::vector<uint32_t> low, high, lowFirst, highFirst;
+    for (uint64_t p : passes) {
+        low.push_back(uint32_t(p));
+        high.push_back(uint32_t(p >> 32));
+        lowFirst.insert(lowFirst.end(), {uint32_t(p), uint32_t(p >> 32)});
+        highFirst.insert(highFirst.end(), {uint32_t(p >> 32), uint32_t(p)});
+    }
+    for (const auto* words : {&low, &high, &lowFirst, &highFirst})
+        for (size_t next = 624; next < 640; ++next)
+            EXPECT_NE(PredictMt({words->begin(), words->begin() + long(next)}), (*words)[next]) << next;
+
+    // Every one of the 64 bits varies: none is fixed or left empty.
+    uint64_t ones = 0, zeros = 0;
+    for (uint64_t p : passes) {
+        ones |= p;
+        zeros |= ~p;
+    }
+    EXPECT_EQ(ones, ~0ull);
+    EXPECT_EQ(zeros, ~0ull);
+    std::sort(passes.begin(), passes.end());
+    EXPECT_EQ(std::adjacent_find(passes.begin(), passes.end()), passes.end()) << "no pass twice";
 }
 
 // Strangers knocking from many addresses fill no place: a member still
@@ -172,32 +256,34 @@ TEST(MediaRelay, AMemberJoinsWhileStrangersKnock)
     o.MaxReceivers = 8;
     ASSERT_TRUE(relay.Start(o));
     const uint16_t port = relay.OpenStream(7);
-    Peer holder(port);
+    Peer holder(port, relay.Publish(7));
     holder.Send(sdk::TMediaKind::Publish);
     std::vector<std::unique_ptr<Peer>> strangers;
     for (uint32_t i = 0; i < 40; ++i) {
         strangers.push_back(std::make_unique<Peer>(port));
-        for (uint32_t k = 0; k < 3; ++k)
-            strangers.back()->Send(sdk::TMediaKind::Hello, i * 7919u + k);
+        for (uint32_t k = 0; k < 3; ++k) {
+            strangers.back()->pass = i * 7919u + k;
+            strangers.back()->Send(sdk::TMediaKind::Hello);
+        }
     }
     Settle();
     EXPECT_EQ(relay.Receivers(7), 0u);
-    Peer member(port);
-    member.Send(sdk::TMediaKind::Hello, relay.Admit(7, 101));
+    Peer member(port, relay.Admit(7, 101));
+    member.Send(sdk::TMediaKind::Hello);
     for (auto& s : strangers)
-        s->Send(sdk::TMediaKind::Hello, 12345);
+        s->Send(sdk::TMediaKind::Hello);
     Settle();
     EXPECT_EQ(relay.Receivers(7), 1u);
     (void)holder.Receive(20);
     holder.Send(sdk::TMediaKind::Video, 5, 100);
-    EXPECT_EQ(member.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 5}}));
+    EXPECT_EQ(member.Receive(), (Got{{kVideo, 5}}));
     for (auto& s : strangers)
         EXPECT_TRUE(s->Receive(0).empty());
 }
 
-// The stream belongs to the address that sends; once it fell silent, a
-// restarted sender on a new address takes the stream over, and the old one
-// is then the stranger.
+// The stream belongs to the address that publishes with the holder's pass;
+// once it fell silent, a restarted sender with the same pass on a new
+// address takes the stream over, and the old one is then refused.
 TEST(MediaRelay, ARestartedSenderTakesItsStreamOverOnceTheOldFellSilent)
 {
     server::MediaRelay relay;
@@ -205,24 +291,69 @@ TEST(MediaRelay, ARestartedSenderTakesItsStreamOverOnceTheOldFellSilent)
     o.PublisherTimeoutMs = 150;
     ASSERT_TRUE(relay.Start(o));
     const uint16_t port = relay.OpenStream(7);
-    Peer first(port), restarted(port), viewer(port);
+    const uint64_t publish = relay.Publish(7);
+    Peer first(port, publish), restarted(port, publish), viewer(port, relay.Admit(7, 101));
     first.Send(sdk::TMediaKind::Publish);
-    viewer.Send(sdk::TMediaKind::Hello, relay.Admit(7, 101));
+    viewer.Send(sdk::TMediaKind::Hello);
     Settle();
-    EXPECT_EQ(first.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kKey, 0}})) << "the newcomer's key request";
+    EXPECT_EQ(first.Receive(), (Got{{kKey, 0}})) << "the newcomer's key request";
     first.Send(sdk::TMediaKind::Video, 1, 10);
     restarted.Send(sdk::TMediaKind::Video, 100, 10); // the first still sends
-    EXPECT_EQ(viewer.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 1}}));
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 1}}));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     restarted.Send(sdk::TMediaKind::Video, 101, 10);
     Settle();
     first.Send(sdk::TMediaKind::Video, 2, 10);
     restarted.Send(sdk::TMediaKind::Video, 102, 10);
-    EXPECT_EQ(viewer.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 101}, {kVideo, 102}}));
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 101}, {kVideo, 102}}));
     // Key requests now reach the new sender.
     viewer.Send(sdk::TMediaKind::KeyRequest);
-    EXPECT_EQ(restarted.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kKey, 0}}));
+    EXPECT_EQ(restarted.Receive(), (Got{{kKey, 0}}));
     EXPECT_TRUE(first.Receive(30).empty());
+}
+
+// Only the holder publishes. While he is quiet, datagrams from a stranger
+// with no pass, a made-up one, a member's receiving pass or the holder's
+// previous one reach no viewer, however long the silence; the holder then
+// resumes at once. A holder given the mic again (a restarted process) takes
+// the stream with his new pass at once, from wherever he sends.
+TEST(MediaRelay, OnlyTheHoldersPassPublishes)
+{
+    server::MediaRelay relay;
+    server::MediaRelayOptions o;
+    o.PublisherTimeoutMs = 100;
+    ASSERT_TRUE(relay.Start(o));
+    const uint16_t port = relay.OpenStream(7);
+    const uint64_t old = relay.Publish(7);
+    Peer holder(port, relay.Publish(7)), viewer(port, relay.Admit(7, 101));
+    holder.Send(sdk::TMediaKind::Publish);
+    viewer.Send(sdk::TMediaKind::Hello);
+    holder.Send(sdk::TMediaKind::Video, 1, 10);
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 1}}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the holder is quiet
+
+    const uint64_t strangerPasses[] = {0, holder.pass ^ 1, viewer.pass, old};
+    for (uint64_t pass : strangerPasses) {
+        SCOPED_TRACE(pass);
+        Peer stranger(port, pass);
+        stranger.Send(sdk::TMediaKind::Publish);
+        for (uint32_t seq = 900; seq < 905; ++seq) {
+            stranger.Send(sdk::TMediaKind::Video, seq, 10);
+            stranger.Send(sdk::TMediaKind::Audio, seq, 10);
+        }
+        viewer.Send(sdk::TMediaKind::KeyRequest);
+        EXPECT_TRUE(viewer.Receive(60).empty());
+        EXPECT_TRUE(stranger.Receive(0).empty()) << "no key request goes to a stranger";
+    }
+    holder.Send(sdk::TMediaKind::Video, 2, 10);
+    holder.Send(sdk::TMediaKind::Audio, 3, 10);
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 2}, {uint8_t(sdk::TMediaKind::Audio), 3}}));
+
+    // The mic given again: the new pass publishes at once, the old one no more.
+    Peer again(port, relay.Publish(7));
+    again.Send(sdk::TMediaKind::Video, 50, 10);
+    holder.Send(sdk::TMediaKind::Video, 4, 10);
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 50}}));
 }
 
 TEST(MediaRelay, AReceiverThatReadsNothingStallsNeitherSenderNorOthers)
@@ -230,10 +361,10 @@ TEST(MediaRelay, AReceiverThatReadsNothingStallsNeitherSenderNorOthers)
     server::MediaRelay relay;
     ASSERT_TRUE(relay.Start());
     const uint16_t port = relay.OpenStream(1);
-    Peer holder(port), stalled(port, 4096), live(port);
+    Peer holder(port, relay.Publish(1)), stalled(port, relay.Admit(1, 2), 4096), live(port, relay.Admit(1, 3));
     holder.Send(sdk::TMediaKind::Publish);
-    stalled.Send(sdk::TMediaKind::Hello, relay.Admit(1, 2));
-    live.Send(sdk::TMediaKind::Hello, relay.Admit(1, 3));
+    stalled.Send(sdk::TMediaKind::Hello);
+    live.Send(sdk::TMediaKind::Hello);
     Settle();
     (void)holder.Receive(20);
     // Far more than the stalled socket holds; the live one reads as it goes.
@@ -264,9 +395,12 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     std::map<int32_t, std::string> inbox;
     server::RoomHooks hooks;
     hooks.Send = [&](server::SessionID s, std::string_view f) { inbox[int32_t(s)] += std::string(f); };
-    hooks.MediaAdmit = [](int32_t holder, int32_t member) {
-        return server::MediaPass{uint16_t(40000 + holder), uint32_t(holder * 1000 + member)};
+    std::vector<std::pair<int32_t, int32_t>> admitted;
+    hooks.MediaAdmit = [&](int32_t holder, int32_t member) {
+        admitted.push_back({holder, member});
+        return server::MediaPass{uint16_t(40000 + holder), uint64_t(holder * 1000 + member)};
     };
+    hooks.MediaPublish = [](int32_t holder) { return server::MediaPass{uint16_t(40000 + holder), 0xB0B0ull + holder}; };
     hooks.MediaClosed = [&](int32_t holder) { closed.push_back(holder); };
     std::vector<server::Account> accounts;
     for (int32_t id : {1, 2}) {
@@ -306,8 +440,10 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     for (int32_t s : {1, 2}) {
         ASSERT_EQ(opened(s).size(), 1u) << s;
         EXPECT_EQ(opened(s)[0].Port, 40002) << s;
-        EXPECT_EQ(opened(s)[0].Token, uint32_t(2000 + s)) << s; // each member his own
     }
+    EXPECT_EQ(opened(1)[0].Token, 2001u) << "the member's pass to receive";
+    EXPECT_EQ(opened(2)[0].Token, 0xB0B2u) << "the holder's pass to publish";
+    EXPECT_EQ(admitted, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}})) << "none for the holder himself";
     EXPECT_TRUE(closed.empty());
     rooms.OnMessage(2, Message(DropMic{}));
     EXPECT_EQ(closed, std::vector<int32_t>{2});
@@ -334,37 +470,57 @@ TEST(MediaRelay, TheDemoServiceRelaysAMicHoldersStreamAtThePortItHandsOut)
     EXPECT_EQ(theirs->Port, mine->Port);
     ASSERT_NE(mine->Port, roomPort);
 
-    // A member who comes in later is handed the stream with his own token.
+    // A member who comes in later is handed the stream with his own pass.
     servertest::EngineClient boss;
     ASSERT_TRUE(boss.Enter(roomPort, 1001, 10003, "pw3"));
     auto his = boss.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
     ASSERT_TRUE(his);
     EXPECT_NE(his->Token, theirs->Token);
 
-    Peer holder(mine->Port), viewer(theirs->Port), leaver(his->Port);
+    Peer holder(mine->Port, mine->Token), viewer(theirs->Port, theirs->Token), leaver(his->Port, his->Token);
+    Peer self(mine->Port, mine->Token); // the holder's pass opens no copy for him
     holder.Send(sdk::TMediaKind::Publish);
-    viewer.Send(sdk::TMediaKind::Hello, theirs->Token);
-    leaver.Send(sdk::TMediaKind::Hello, his->Token);
+    viewer.Send(sdk::TMediaKind::Hello);
+    leaver.Send(sdk::TMediaKind::Hello);
+    self.Send(sdk::TMediaKind::Hello);
     Settle();
     holder.Send(sdk::TMediaKind::Video, 1, 500);
-    EXPECT_EQ(viewer.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 1}}));
-    EXPECT_EQ(leaver.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 1}}));
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 1}}));
+    EXPECT_EQ(leaver.Receive(), (Got{{kVideo, 1}}));
+    EXPECT_TRUE(self.Receive(50).empty());
 
-    // Once he left the room his token is void: he hears no more.
+    // Once he left the room his pass is void: he hears no more.
     ASSERT_TRUE(boss.Send(LeaveRoom{}));
     ASSERT_TRUE(alice.WaitFor<OnUserLeave>([](const OnUserLeave& v) { return v.UserID == 10003; }));
-    leaver.Send(sdk::TMediaKind::Hello, his->Token);
+    leaver.Send(sdk::TMediaKind::Hello);
     Settle();
     holder.Send(sdk::TMediaKind::Video, 2, 500);
-    EXPECT_EQ(viewer.Receive(), (std::vector<std::pair<uint8_t, uint32_t>>{{kVideo, 2}}));
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 2}}));
     EXPECT_TRUE(leaver.Receive(50).empty());
 
-    // Off the mic, the stream's port forwards nothing more.
-    ASSERT_TRUE(bob.Send(DropMic{}));
-    ASSERT_TRUE(alice.WaitFor<OnCloseVideo>([](const OnCloseVideo& v) { return v.UserID == 10002; }));
+    // The holder's program restarts: the same account comes in on a new
+    // connection and takes the mic again. His new pass publishes at once;
+    // the old sender is a stranger now.
+    servertest::EngineClient bob2;
+    ASSERT_TRUE(bob2.Enter(roomPort, 1001, 10002, "pw2"));
+    ASSERT_TRUE(bob2.Send(TakeMic{1}));
+    auto mine2 = bob2.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
+    auto theirs2 = alice.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
+    ASSERT_TRUE(mine2 && theirs2);
+    Peer holder2(mine2->Port, mine2->Token), viewer2(theirs2->Port, theirs2->Token);
+    holder2.Send(sdk::TMediaKind::Publish);
+    viewer2.Send(sdk::TMediaKind::Hello);
     Settle();
     holder.Send(sdk::TMediaKind::Video, 3, 500);
-    EXPECT_TRUE(viewer.Receive(100).empty());
+    holder2.Send(sdk::TMediaKind::Video, 10, 500);
+    EXPECT_EQ(viewer2.Receive(), (Got{{kVideo, 10}}));
+
+    // Off the mic, the stream's port forwards nothing more.
+    ASSERT_TRUE(bob2.Send(DropMic{}));
+    ASSERT_TRUE(alice.WaitFor<OnCloseVideo>([](const OnCloseVideo& v) { return v.UserID == 10002; }));
+    Settle();
+    holder2.Send(sdk::TMediaKind::Video, 11, 500);
+    EXPECT_TRUE(viewer2.Receive(100).empty());
 }
 
 } // namespace

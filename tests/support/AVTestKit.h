@@ -50,7 +50,7 @@ struct FakeControl : sdk::IAVEngine {
     {
         return sdk::E_FAIL;
     }
-    sdk::HRESULT Start(const char16_t* ip, uint16_t port, int32_t param, uint8_t local) override
+    sdk::HRESULT Start(const char16_t* ip, uint16_t port, uint64_t param, uint8_t local) override
     {
         return Record("Start(" + win::WideToAnsi(ip) + "," + std::to_string(port) + "," + std::to_string(param) +
                       "," + std::to_string(local) + ")");

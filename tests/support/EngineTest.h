@@ -67,7 +67,7 @@ public:
     void OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) override;
     void OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName) override;
     void OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char*, int16_t AMicKind, int16_t AFrameIndex, uint32_t,
-                     uint32_t, uint16_t, uint32_t) override;
+                     uint32_t, uint16_t, uint64_t) override;
     void OnCloseVideo(int32_t AUserID, int16_t AFrameIndex) override;
     void OnPrivateMicCut(int32_t AUserID, const char* ANickName) override;
     void OnDisconnect(const char* AText, int32_t AKind) override;

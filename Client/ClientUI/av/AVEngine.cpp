@@ -85,7 +85,7 @@ void TAVEngine::Check(sdk::HRESULT hr, const char* op)
         throw EOleSysError(std::string(op) + ": " + OleErrorText(hr), hr);
 }
 
-void TAVEngine::Start(const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal)
+void TAVEngine::Start(const std::u16string& AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal)
 {
     Check(Engine()->Start(AServerIP.c_str(), APort, AParam, ALocal), "IAVEngine.Start");
 }

@@ -50,7 +50,7 @@ public:
     // The lines the own stream's test pattern shows (user id, nickname).
     std::string PatternCaption;
 
-    void Start(const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal);
+    void Start(const std::u16string& AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal);
     void Stop();
     void SetParamA(int32_t AValue);
     void SetParamB(int32_t AValue);

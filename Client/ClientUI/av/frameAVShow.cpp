@@ -247,7 +247,7 @@ void TframeAVShow::DoMouseDown(TControl*, TMouseButton AButton, TShiftState AShi
 }
 
 void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickName, int16_t AMicKind,
-                         const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal2)
+                         const std::u16string& AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal2)
 {
     ShowToolButtons(true);
     userID_ = AUserID;

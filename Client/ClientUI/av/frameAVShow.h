@@ -44,7 +44,7 @@ public:
     void ShowToolButtons(bool AVisible);
     void MakeFloating();
     void Start(bool ALocal, int32_t AUserID, const std::string& ANickName, int16_t AMicKind,
-               const std::u16string& AServerIP, uint16_t APort, int32_t AParam, uint8_t ALocal2);
+               const std::u16string& AServerIP, uint16_t APort, uint64_t AParam, uint8_t ALocal2);
     void Stop();
     // A new name for the holder shown: the name label and the kept nickname.
     void Rename(const std::string& ANickName);

@@ -580,7 +580,7 @@ void TRoomSession::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
 }
 
 void TRoomSession::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind,
-                               int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken)
+                               int16_t AFrameIndex, uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint64_t AToken)
 {
     TRoomVideo v;
     v.Playing = true;

@@ -86,7 +86,7 @@ struct TRoomVideo {
     int16_t MicKind = 0;
     std::string Address; // dotted IPv4
     uint16_t Port = 0;
-    uint32_t Token = 0; // the relay's leave to receive the stream
+    uint64_t Token = 0; // the relay's pass: to receive the stream, or to publish the own
 };
 
 inline constexpr int kRoomFixedFrames = 3;
@@ -293,7 +293,7 @@ public:
     void OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP) override;
     void OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName) override;
     void OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char* ANickName, int16_t AMicKind, int16_t AFrameIndex,
-                     uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint32_t AToken = 0) override;
+                     uint32_t AIP1, uint32_t AIP2, uint16_t APort, uint64_t AToken = 0) override;
     void OnCloseVideo(int32_t AUserID, int16_t AFrameIndex) override;
     void OnPrivateMicCut(int32_t AUserID, const char* ANickName) override;
     void OnDisconnect(const char* AText, int32_t AKind) override;

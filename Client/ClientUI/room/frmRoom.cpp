@@ -183,7 +183,7 @@ void StartVideo(TframeAVShow* AFrame, const TRoomVideo& AVideo)
 {
     try {
         AFrame->Start(AVideo.IsSelf, AVideo.UserID, AVideo.NickName, AVideo.MicKind, win::AnsiToWide(AVideo.Address),
-                      AVideo.Port, static_cast<int32_t>(AVideo.Token), AVideo.IsSelf ? 1 : 0);
+                      AVideo.Port, AVideo.Token, AVideo.IsSelf ? 1 : 0);
     } catch (const Exception& e) {
         DebugLog("Video of " + std::to_string(AVideo.UserID) + " not started: " + e.Message);
     }

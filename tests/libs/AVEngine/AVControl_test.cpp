@@ -60,10 +60,10 @@ TEST_F(AVLoopback, TheSentPatternAndToneReachTheOtherControl)
     receiver = Make(recvSite);
     recvSite.width = 200;
     recvSite.height = 150;
-    // The receiver shows the relay the token the room handed out with the stream.
-    const auto token = static_cast<int32_t>(relay.Admit(12345, 7));
-    ASSERT_EQ(receiver->Start(u"127.0.0.1", port, token, 0), sdk::S_OK);
-    ASSERT_EQ(sender->Start(u"127.0.0.1", port, 100, 1), sdk::S_OK);
+    // Each shows the relay the pass the room handed out with the stream: the
+    // receiver his to receive, the holder his to publish.
+    ASSERT_EQ(receiver->Start(u"127.0.0.1", port, relay.Admit(12345, 7), 0), sdk::S_OK);
+    ASSERT_EQ(sender->Start(u"127.0.0.1", port, relay.Publish(12345), 1), sdk::S_OK);
     ASSERT_TRUE(PumpUntil([&] { return recvSite.videoOut > 0 && recvSite.presents > 2; }));
     EXPECT_EQ(recvSite.videoOut, 1); // the first picture only
     // The picture is drawn at the view's size; the bars of the top half are
@@ -91,7 +91,7 @@ TEST_F(AVLoopback, TheSentPatternAndToneReachTheOtherControl)
     // well: both streams go through the one mixed output.
     Site secondSite;
     auto second = Make(secondSite);
-    ASSERT_EQ(second->Start(u"127.0.0.1", port, static_cast<int32_t>(relay.Admit(12345, 8)), 0), sdk::S_OK);
+    ASSERT_EQ(second->Start(u"127.0.0.1", port, relay.Admit(12345, 8), 0), sdk::S_OK);
     ASSERT_TRUE(PumpUntil([&] { return recvSite.LastVolume() > 40 && secondSite.LastVolume() > 40; }));
     EXPECT_LE(recvSite.LastVolume(), 300u);
 

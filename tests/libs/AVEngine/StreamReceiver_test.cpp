@@ -168,7 +168,7 @@ TEST(StreamReceiver, SoundIsDecodedInOrderWithShortLossesFilledIn)
     av::StreamReceiver restarted;
     Seen again;
     again.Attach(restarted);
-    const Datagram far = Make(sdk::TMediaKind::Audio, 1000, std::string(packets[5].begin() + 16, packets[5].end()));
+    const Datagram far = Make(sdk::TMediaKind::Audio, 1000, std::string(packets[5].begin() + sdk::kMediaHeaderSize, packets[5].end()));
     restarted.Feed(far.data(), far.size());
     restarted.Feed(packets[0].data(), packets[0].size());
     EXPECT_EQ(again.sounds, 2);

@@ -188,7 +188,7 @@ void RecordingSink::OnRoomNameChanged(int32_t ARoomNo, const char* ARoomName)
     Add("RoomName " + S(ARoomNo) + " " + ARoomName);
 }
 void RecordingSink::OnOpenVideo(uint8_t AIsSelf, int32_t AUserID, const char*, int16_t AMicKind, int16_t AFrameIndex,
-                                uint32_t, uint32_t, uint16_t, uint32_t)
+                                uint32_t, uint32_t, uint16_t, uint64_t)
 {
     Add("OpenVideo " + S(AIsSelf) + " " + S(AUserID) + " " + S(AMicKind) + " " + S(AFrameIndex));
 }

@@ -11,9 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <thread>
 
 #include "support/EngineTest.h"
+#include "libs/sdk/HostApplication.h"
 #include "libs/sdk/EngineProtocol.h"
 
 using namespace enginetest;
@@ -395,7 +397,7 @@ TEST_F(RoomEngine, EverySinkEventIsRaisedFromItsMessage)
     frames += EncodeFrame(OnUserRenamed{5, "Eva", 4});
     frames += EncodeFrame(OnUserDetail{5, 13, 14, 15});
     frames += EncodeFrame(OnRoomNameChanged{1001, "New"});
-    frames += EncodeFrame(OnOpenVideo{1, 5, "Eva", 2, sdk::kFloatingFrameBit, 1, 2, 3});
+    frames += EncodeFrame(OnOpenVideo{1, 5, "Eva", 2, sdk::kFloatingFrameBit, kLoopback, kLoopback, 3});
     frames += EncodeFrame(OnCloseVideo{5, 2});
     frames += EncodeFrame(OnPrivateMicCut{5, "Eva"});
     frames += EncodeFrame(OnAutoReply{5, "Eva"});
@@ -426,4 +428,59 @@ TEST_F(RoomEngine, EverySinkEventIsRaisedFromItsMessage)
         "Disconnect 0 bye",
     };
     EXPECT_EQ(sink.lines, expected);
+}
+
+namespace {
+
+std::mutex gLogLock;
+std::vector<std::string> gLogLines;
+void KeepLogLine(const char* text)
+{
+    std::lock_guard g(gLogLock);
+    gLogLines.push_back(text);
+}
+
+} // namespace
+
+// The AV control connects its UDP socket to the address a stream is at and
+// sends there: a room may name only its own server. A stream anywhere else
+// (a third party, no address, or a second line's address elsewhere) never
+// reaches the view, so no socket is pointed at it; the log says why.
+TEST_F(RoomEngine, AStreamAtAnAddressNotTheRoomsIsRefusedAndLogged)
+{
+    using namespace sdk::engine;
+    const uint32_t elsewhere = inet_addr("192.0.2.7");
+    std::string frames;
+    frames += EncodeFrame(OnEnterRoom{"R", 1001, 7, 8, 9});
+    frames += EncodeFrame(OnOpenVideo{0, 5, "ours", 1, 0, kLoopback, 0, 4000, 1});
+    frames += EncodeFrame(OnOpenVideo{0, 6, "third", 1, 1, elsewhere, 0, 4000, 1});
+    frames += EncodeFrame(OnOpenVideo{0, 7, "line 2", 1, 2, kLoopback, elsewhere, 4000, 1});
+    frames += EncodeFrame(OnOpenVideo{0, 8, "none", 2, sdk::kFloatingFrameBit, 0, 0, 4000, 1});
+    frames += EncodeFrame(OnOpenVideo{0, 9, "both ours", 2, sdk::kFloatingFrameBit, kLoopback, kLoopback, 4000, 1});
+    frames += EncodeFrame(OnDisconnect{"bye", 0});
+    FakeServer fake([&](int fd) {
+        SendBytes(fd, frames);
+        Drain(fd);
+    });
+    lib.SetRoomPort(fake.port);
+    {
+        std::lock_guard g(gLogLock);
+        gLogLines.clear();
+    }
+    sdk::SetHostLog(&KeepLogLine);
+    RecordingSink sink;
+    Enter(sink, 10001, "pw1");
+    const bool ended = sink.WaitFor("Disconnect 0 bye");
+    sdk::SetHostLog(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"Enter 1001 R 7 8 9", "OpenVideo 0 5 1 0",
+                                                    "OpenVideo 0 9 2 -32768", "Disconnect 0 bye"}));
+    std::lock_guard g(gLogLock);
+    std::vector<std::string> refused;
+    for (const std::string& line : gLogLines)
+        if (line.find("refused") != std::string::npos)
+            refused.push_back(line);
+    ASSERT_EQ(refused.size(), 3u);
+    EXPECT_NE(refused[0].find("192.0.2.7"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[0].find(" 6 "), std::string::npos) << refused[0];
 }

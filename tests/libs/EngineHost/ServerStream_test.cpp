@@ -46,7 +46,7 @@ public:
     void OnUserDetail(int32_t a, int32_t b, int32_t c, uint32_t d) override { Add("Detail", a, b, c, d); }
     void OnRoomNameChanged(int32_t a, const char* b) override { Add("RoomName", a, b); }
     void OnOpenVideo(uint8_t a, int32_t b, const char* c, int16_t d, int16_t e, uint32_t f, uint32_t g, uint16_t h,
-                     uint32_t i) override
+                     uint64_t i) override
     {
         Add("OpenVideo", a, b, c, d, e, f, g, h, i);
     }

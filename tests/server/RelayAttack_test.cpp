@@ -1,0 +1,132 @@
+// The built service attacked from outside while a real member listens to a
+// consent-only private mic: a member of the room who re-sends the admitted
+// viewer's pass from his own address, and a stranger who publishes into the
+// stream while the holder is quiet. The counts go to the test's output.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "support/CrowdClients.h"
+#include "support/MediaPeer.h"
+#include "support/TestClient.h"
+
+namespace {
+
+using namespace sdk::engine;
+using Clock = std::chrono::steady_clock;
+using servertest::MediaPeer;
+
+constexpr uint32_t kStrangerSeq = 100000; // the stranger's media are numbered from here
+
+struct Counts {
+    size_t holder = 0, stranger = 0;
+    void Add(const std::vector<std::pair<uint8_t, uint32_t>>& got)
+    {
+        for (const auto& [kind, seq] : got)
+            if (kind == uint8_t(sdk::TMediaKind::Video) || kind == uint8_t(sdk::TMediaKind::Audio))
+                ++(seq >= kStrangerSeq ? stranger : holder);
+    }
+};
+
+// Calls step every 20 ms for `ms`, with the time it stands for (0, 20, 40...).
+template <class F>
+void Every20Ms(int ms, F step)
+{
+    auto next = Clock::now();
+    for (int t = 0; t < ms; t += 20) {
+        step(t);
+        next += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+TEST(RelayAttack, AStolenPassAndAStrangersStreamReachNobodyFromTheBuiltService)
+{
+    servertest::FixtureData tmp;
+    const std::string dataDir = tmp.Folder() + "data/";
+    std::filesystem::create_directory(dataDir);
+    for (const char* name : {"accounts.ini", "rooms.ini"})
+        std::filesystem::copy_file(servertest::SourceDir() + "data/server/" + name, dataDir + name);
+    servertest::crowd::ServerProcess srv;
+    ASSERT_TRUE(srv.Start(servertest::BinDir() + "quenlo-server", dataDir, tmp.Folder() + "ports"));
+    const uint16_t room = srv.Port("room");
+
+    // The holder opens a private mic that needs his consent; the viewer asks
+    // and is let in; the thief is a member of the room who never was.
+    servertest::EngineClient holder, viewer, thief;
+    ASSERT_TRUE(holder.Enter(room, 1001, 10001, "demo123"));
+    ASSERT_TRUE(viewer.Enter(room, 1001, 10002, "friend123"));
+    ASSERT_TRUE(thief.Enter(room, 1001, 10003, "host123"));
+    ASSERT_TRUE(holder.Send(TakeMic{4}));
+    const auto own = holder.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.IsSelf == 1; });
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(viewer.Send(RequestPrivateVideo{10001}));
+    ASSERT_TRUE(holder.WaitFor<OnChatMessage>(
+        [](const OnChatMessage& c) { return c.Html.find("rm:agree_10002") != std::string::npos; }));
+    ASSERT_TRUE(holder.Send(ReplyMicRequest{10002, 1}));
+    const auto seen = viewer.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10001; });
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(seen->Port, own->Port);
+    EXPECT_FALSE(thief.WaitFor<OnOpenVideo>({}, 300)) << "the thief was never admitted";
+
+    MediaPeer sender(own->Port, own->Token), listener(own->Port, seen->Token);
+    MediaPeer stolen(own->Port, seen->Token); // the viewer's pass, from the thief's address
+    uint32_t seq = 1;
+
+    // 1. The thief re-sends the viewer's pass every 200 ms while the holder
+    //    sends 50 datagrams a second and the viewer says Hello every second.
+    sender.Send(sdk::TMediaKind::Publish);
+    size_t sent = 0, toViewer = 0, toThief = 0;
+    Every20Ms(4000, [&](int t) {
+        if (t % 1000 == 0)
+            listener.Send(sdk::TMediaKind::Hello);
+        if (t % 200 == 0)
+            stolen.Send(sdk::TMediaKind::Hello);
+        sender.Send(sdk::TMediaKind::Video, seq++, 400);
+        ++sent;
+        toViewer += listener.Receive(0).size();
+        toThief += stolen.Receive(0).size();
+    });
+    toViewer += listener.Receive(100).size();
+    toThief += stolen.Receive(0).size();
+    std::printf("stolen pass: holder sent %zu, viewer got %zu, thief got %zu\n", sent, toViewer, toThief);
+    RecordProperty("stolen_pass_viewer", int(toViewer));
+    RecordProperty("stolen_pass_thief", int(toThief));
+    EXPECT_EQ(toThief, 0u);
+    EXPECT_GE(toViewer, sent * 9 / 10);
+
+    // 2. The holder falls quiet for 4.5 s; a stranger publishes into the
+    //    stream all along, with no pass and with the viewer's. The holder
+    //    then resumes for 2 s while the stranger goes on.
+    MediaPeer stranger(own->Port), strangerWithPass(own->Port, seen->Token);
+    Counts atViewer;
+    size_t strangerSent = 0, resumedSent = 0;
+    uint32_t strangerSeq = kStrangerSeq;
+    Every20Ms(6500, [&](int t) {
+        if (t % 1000 == 0)
+            listener.Send(sdk::TMediaKind::Hello);
+        for (MediaPeer* s : {&stranger, &strangerWithPass}) {
+            s->Send(t % 1000 == 0 ? sdk::TMediaKind::Publish : sdk::TMediaKind::Video, strangerSeq++, 400);
+            ++strangerSent;
+        }
+        if (t >= 4500) {
+            sender.Send(sdk::TMediaKind::Video, seq++, 400);
+            ++resumedSent;
+        }
+        atViewer.Add(listener.Receive(0));
+    });
+    atViewer.Add(listener.Receive(100));
+    std::printf("stranger: sent %zu, viewer got %zu of them; the holder resumed with %zu, viewer got %zu\n",
+                strangerSent, atViewer.stranger, resumedSent, atViewer.holder);
+    RecordProperty("stranger_packets_at_viewer", int(atViewer.stranger));
+    RecordProperty("holder_packets_after_resuming", int(atViewer.holder));
+    EXPECT_EQ(atViewer.stranger, 0u);
+    EXPECT_GE(atViewer.holder, resumedSent * 9 / 10);
+    EXPECT_EQ(srv.Stop(SIGTERM), 0);
+}
+
+} // namespace
