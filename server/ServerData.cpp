@@ -73,10 +73,12 @@ void GiftXmlStart(void* user, const XML_Char* name, const XML_Char** attrs)
     } else if (x.depth == 2) {
         x.category = CatalogueNumber(Attribute(attrs, "id"), SHRT_MIN, SHRT_MAX);
     } else if (x.depth == 3) {
-        x.data->Gifts.push_back({CatalogueNumber(Attribute(attrs, "id"), SHRT_MIN, SHRT_MAX),
-                                 win::Utf8ToAnsi(Attribute(attrs, "name")),
-                                 CatalogueNumber(Attribute(attrs, "type"), SHRT_MIN, SHRT_MAX),
-                                 CatalogueNumber(Attribute(attrs, "value"), INT32_MIN, INT32_MAX), x.category});
+        const GiftInfo g{CatalogueNumber(Attribute(attrs, "id"), SHRT_MIN, SHRT_MAX),
+                         win::Utf8ToAnsi(Attribute(attrs, "name")),
+                         CatalogueNumber(Attribute(attrs, "type"), SHRT_MIN, SHRT_MAX),
+                         CatalogueNumber(Attribute(attrs, "value"), INT32_MIN, INT32_MAX), x.category};
+        if (g.Price >= 0) // a price below nothing would make gold
+            x.data->Gifts.push_back(g);
     }
 }
 
@@ -235,7 +237,7 @@ bool LoadShopCatalogue(const std::string& programFolder, ServerData& d, std::str
         }
     }
     // Seal sections "1".."Count"; one whose ID or Type the client would not
-    // take is no seal here either.
+    // take is no seal here either, nor is one of a price below nothing.
     const std::string seals = programFolder + "Seal/seal.ini";
     if (std::filesystem::exists(seals)) {
         if (const auto text = ReadFile(seals)) {
@@ -246,10 +248,10 @@ bool LoadShopCatalogue(const std::string& programFolder, ServerData& d, std::str
                 if (!ini.SectionExists(s))
                     continue;
                 const int64_t id = ini.ReadInteger(s, "ID", 101), type = ini.ReadInteger(s, "Type", 1);
-                if (id < 0 || id > 999 || type < 1 || type > 5)
+                const int32_t price = ini.ReadInteger(s, "Value", 500);
+                if (id < 0 || id > 999 || type < 1 || type > 5 || price < 0)
                     continue;
-                d.Seals.push_back({static_cast<int32_t>(type * 1000 + id), ini.ReadString(s, "Name", ""),
-                                   Clamp<int32_t>(ini.ReadInteger(s, "Value", 500), INT32_MIN, INT32_MAX, 0)});
+                d.Seals.push_back({static_cast<int32_t>(type * 1000 + id), ini.ReadString(s, "Name", ""), price});
             }
         } else {
             bad += " " + seals;

@@ -98,8 +98,9 @@ ServerData LoadServerData(const std::string& folder, std::string* error = nullpt
 // The shop of the program folder (ending with "/"), the very files the
 // client shows: "GiftItem/gift.xml" (gifts by category; the root's "horn"
 // attribute is the horn price) and "Seal/seal.ini", read by the client's
-// rules. A missing file sells nothing; one that is there but cannot be read
-// or parsed is named in the result (false).
+// rules; a gift or seal priced below 0 is not sold. A missing file sells
+// nothing; one that is there but cannot be read or parsed is named in the
+// result (false).
 bool LoadShopCatalogue(const std::string& programFolder, ServerData& data, std::string* error = nullptr);
 Account ParseAccount(int32_t id, const win::IniDocument& ini, const std::string& section);
 

@@ -79,7 +79,7 @@ TEST(ServerData, Md5IsLowerCaseHex)
 // The service sells by the program's own catalogue files, read by the
 // client's rules: gifts by category with the horn price on the root, seals
 // by section with their key type * 1000 + id; a seal the client would skip
-// is not sold. A damaged gift.xml stops the start with its name; a missing
+// is not sold, nor is anything priced below nothing. A damaged gift.xml stops the start with its name; a missing
 // one sells nothing.
 TEST(ServerData, TheShopIsTheProgramsCatalogue)
 {
@@ -89,9 +89,11 @@ TEST(ServerData, TheShopIsTheProgramsCatalogue)
     // gift.xml is UTF-8, seal.ini CP936 (the text of this file once compiled).
     std::ofstream(f + "GiftItem/gift.xml") << win::Utf8Bytes(
         u8R"(<?xml version="1.0" encoding="UTF-8"?><gifts horn="5000"><c id="1"><g id="101" name="玫瑰" type="1" value="10"/></c>)"
-        u8R"(<c id="4"><g id="503" name="支票" type="5" value="10000"/><g id="x" name="bad" value="many"/></c></gifts>)");
-    std::ofstream(f + "Seal/seal.ini") << "[Count]\nCount=4\n[1]\nID=101\nType=1\nName=笑脸\nValue=500\n"
-                                          "[2]\nID=1000\nType=1\n[3]\nID=7\nType=6\n[4]\nID=7\nType=2\n";
+        u8R"(<c id="4"><g id="503" name="支票" type="5" value="10000"/><g id="x" name="bad" value="many"/>)"
+        u8R"(<g id="504" name="minted" type="5" value="-10"/></c></gifts>)");
+    std::ofstream(f + "Seal/seal.ini") << "[Count]\nCount=5\n[1]\nID=101\nType=1\nName=笑脸\nValue=500\n"
+                                          "[2]\nID=1000\nType=1\n[3]\nID=7\nType=6\n[4]\nID=7\nType=2\n"
+                                          "[5]\nID=8\nValue=-1\n";
     server::ServerData d;
     std::string err;
     ASSERT_TRUE(server::LoadShopCatalogue(f, d, &err)) << err;
