@@ -897,6 +897,8 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         m.data = LoadServerData(options.DataFolder, &err);
         if (err.empty() && m.data.Accounts.empty())
             err = "no accounts in " + options.DataFolder;
+        if (err.empty() && !options.CatalogueFolder.empty())
+            LoadShopCatalogue(options.CatalogueFolder, m.data, &err);
     }
     if (!err.empty()) {
         if (error)

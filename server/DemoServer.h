@@ -32,6 +32,9 @@ namespace server {
 
 struct DemoServerOptions {
     std::string DataFolder; // accounts.ini, rooms.ini; ends with "/"
+    // The program folder whose gift and seal catalogues (and horn price) the
+    // service sells by, ends with "/"; empty: it sells no gift, seal or horn.
+    std::string CatalogueFolder;
     // Money changes are kept here and read back on start; empty: they live
     // only as long as the service. When set, the data folder and its files
     // are made the owner's alone (they hold passwords).

@@ -28,6 +28,8 @@ uint16_t RoomPortOf(int32_t roomID) { return static_cast<uint16_t>(roomID + 3000
 
 constexpr int16_t kFloatingFrame = kFloatingFrameBit;
 
+constexpr int32_t kMinCheque = 50, kMaxCheque = 5000, kChequeUnit = 10000;
+
 constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
 constexpr const char* kTooLongText = "您输入的字数超过最大字符限制！";
@@ -39,10 +41,12 @@ bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 2
 } // namespace
 
 RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options)
-    : accounts_(accounts), hooks_(std::move(hooks)), options_(options)
+    : accounts_(accounts), hornPrice_(data.HornPrice), hooks_(std::move(hooks)), options_(options)
 {
     for (const GiftInfo& g : data.Gifts)
         gifts_[g.GiftID] = g;
+    for (const SealInfo& s : data.Seals)
+        seals_[s.Key] = s;
     for (const RoomConfig& c : data.Rooms) {
         Room& r = rooms_[c.RoomID];
         r.Cfg = c;
@@ -619,7 +623,9 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
         return Notice(from, "对方已经离开房间。");
     if (toID == from.UserID)
         return Notice(from, "不能给自己赠送礼物！");
-    if (count < 1 || count > 9999)
+    // A cheque's count is its amount in ten thousands of gold, as its dialog
+    // asks for it.
+    if (cheque ? count < kMinCheque || count > kMaxCheque : count < 1 || count > 9999)
         return Notice(from, "礼物数量无效！");
     // The message goes out as a public line: it keeps the length of one.
     if (message.size() > static_cast<size_t>(sdk::kMaxChatLineBytes))
@@ -629,13 +635,15 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     Pace& lines = PacesOf(from.UserID).Lines;
     if (lines.TooSoon(now, options_.MinChatIntervalMs))
         return Notice(from, kTooFastText);
-    const int64_t cost = cheque ? static_cast<int64_t>(count) : static_cast<int64_t>(g->second.Price) * count;
+    const int64_t cost = static_cast<int64_t>(cheque ? kChequeUnit : g->second.Price) * count;
     if (cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
     const int64_t gain = cheque ? cost : cost / 2;
     lines.Mark(now);
     fa->Gold -= static_cast<int32_t>(cost);
-    if (cheque)
+    // Types 3 and 5 pay the receiver gold, the others points (the client's
+    // gift tally reads them so).
+    if (g->second.Type == 3 || g->second.Type == 5)
         ta->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Gold + gain));
     else
         ta->Points = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Points + gain));
@@ -930,6 +938,14 @@ void RoomService::On(Act& act, const PutSeal& x)
     Member* t = Target(r, x.ToUserID);
     if (!t || x.SealKey <= 0)
         return;
+    const auto seal = seals_.find(x.SealKey);
+    if (seal == seals_.end())
+        return Notice(m, "印章不存在！");
+    Account* a = accounts_.FindByID(m.UserID);
+    if (!a || a->Gold < seal->second.Price)
+        return Notice(m, "您的金币不足，盖章失败！");
+    a->Gold -= seal->second.Price;
+    MoneyChanged(m);
     t->SealKey = x.SealKey;
     Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
     PublicLine(r, Link(m) + " 给 " + Link(*t) + " 盖了一个印章", sdk::cmtPublic);
@@ -1013,14 +1029,13 @@ void RoomService::On(Act& act, const SendHorn& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
     Account* a = accounts_.FindByID(m.UserID);
-    constexpr int32_t kHornPrice = 100;
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能使用小喇叭。");
     if (!Paced(m, PacesOf(m.UserID).Horn))
         return;
-    if (!a || a->Gold < kHornPrice)
+    if (!a || a->Gold < hornPrice_)
         return Notice(m, "您的金币不足，小喇叭发送失败！");
-    a->Gold -= kHornPrice;
+    a->Gold -= hornPrice_;
     MoneyChanged(m);
     const std::string line = Link(m) + "：" + x.Html;
     for (auto& [id, room] : rooms_)

@@ -269,6 +269,8 @@ private:
 
     AccountStore& accounts_;
     std::map<int32_t, GiftInfo> gifts_;
+    std::map<int32_t, SealInfo> seals_; // by key
+    int32_t hornPrice_ = 0;
     RoomHooks hooks_;
     RoomOptions options_;
     std::map<int32_t, Room> rooms_;

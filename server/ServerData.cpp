@@ -1,8 +1,11 @@
 #include "server/ServerData.h"
 
+#include <expat.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <climits>
+#include <filesystem>
 
 #include "libs/sdk/LoginPackets.h"
 #include "platform/win/DiskIo.h"
@@ -35,6 +38,61 @@ template <class T>
 T Clamp(int64_t v, int64_t lo, int64_t hi, T def)
 {
     return (v < lo || v > hi) ? def : static_cast<T>(v);
+}
+
+// gift.xml's elements by depth: the root (its "horn" attribute), the
+// categories ("id"), the gifts in them; element names do not matter.
+struct GiftXml {
+    ServerData* data;
+    int depth = 0;
+    int32_t category = 0;
+};
+
+std::string Attribute(const XML_Char** attrs, std::string_view name)
+{
+    for (int i = 0; attrs[i]; i += 2)
+        if (name == attrs[i])
+            return attrs[i + 1];
+    return {};
+}
+
+// A number as the client reads it: decimal within lo..hi, else 0.
+int32_t CatalogueNumber(const std::string& text, int64_t lo, int64_t hi)
+{
+    const auto v = ParseInt(text);
+    return v && *v >= lo && *v <= hi ? static_cast<int32_t>(*v) : 0;
+}
+
+void GiftXmlStart(void* user, const XML_Char* name, const XML_Char** attrs)
+{
+    (void)name;
+    auto& x = *static_cast<GiftXml*>(user);
+    ++x.depth;
+    if (x.depth == 1) {
+        x.data->HornPrice = CatalogueNumber(Attribute(attrs, "horn"), 0, INT32_MAX);
+    } else if (x.depth == 2) {
+        x.category = CatalogueNumber(Attribute(attrs, "id"), SHRT_MIN, SHRT_MAX);
+    } else if (x.depth == 3) {
+        const GiftInfo g{CatalogueNumber(Attribute(attrs, "id"), SHRT_MIN, SHRT_MAX),
+                         win::Utf8ToAnsi(Attribute(attrs, "name")),
+                         CatalogueNumber(Attribute(attrs, "type"), SHRT_MIN, SHRT_MAX),
+                         CatalogueNumber(Attribute(attrs, "value"), INT32_MIN, INT32_MAX), x.category};
+        if (g.Price >= 0) // a price below nothing would make gold
+            x.data->Gifts.push_back(g);
+    }
+}
+
+void GiftXmlEnd(void* user, const XML_Char*) { --static_cast<GiftXml*>(user)->depth; }
+
+bool ParseGiftXml(const std::string& text, ServerData& d)
+{
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    GiftXml x{&d};
+    XML_SetUserData(p, &x);
+    XML_SetElementHandler(p, GiftXmlStart, GiftXmlEnd);
+    const bool ok = XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    return ok;
 }
 
 } // namespace
@@ -146,13 +204,6 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
                     continue;
                 d.Areas.push_back({static_cast<int32_t>(*id), U("Name"),
                                    static_cast<int32_t>(ini.ReadInteger(s, "ImgID", 1))});
-            } else if (low.rfind("gift", 0) == 0) {
-                auto id = ParseInt(std::string_view(low).substr(4));
-                if (!id || *id <= 0 || *id > 32767)
-                    continue;
-                d.Gifts.push_back({static_cast<int32_t>(*id), U("Name"),
-                                   Clamp<int32_t>(ini.ReadInteger(s, "Type", 1), 0, 32767, 1),
-                                   Clamp<int32_t>(ini.ReadInteger(s, "Price", 0), 0, 100000000, 0)});
             } else if (low.rfind("bot", 0) == 0) {
                 BotConfig b;
                 b.UserID = static_cast<int32_t>(ini.ReadInteger(s, "UserID", 0));
@@ -169,6 +220,46 @@ ServerData LoadServerData(const std::string& folder, std::string* error)
     if (error)
         *error = unread.empty() ? std::string() : "cannot read" + unread;
     return d;
+}
+
+bool LoadShopCatalogue(const std::string& programFolder, ServerData& d, std::string* error)
+{
+    d.Gifts.clear();
+    d.Seals.clear();
+    d.HornPrice = 0;
+    std::string bad;
+    const std::string gifts = programFolder + "GiftItem/gift.xml";
+    if (std::filesystem::exists(gifts)) {
+        const auto text = ReadFile(gifts);
+        if (!text || !ParseGiftXml(*text, d)) {
+            d.Gifts.clear();
+            bad += " " + gifts;
+        }
+    }
+    // Seal sections "1".."Count"; one whose ID or Type the client would not
+    // take is no seal here either, nor is one of a price below nothing.
+    const std::string seals = programFolder + "Seal/seal.ini";
+    if (std::filesystem::exists(seals)) {
+        if (const auto text = ReadFile(seals)) {
+            const win::IniDocument ini = win::IniDocument::Parse(*text);
+            const int64_t count = std::clamp<int64_t>(ini.ReadInteger("Count", "Count", 0), 0, 1000);
+            for (int64_t n = 1; n <= count; ++n) {
+                const std::string s = std::to_string(n);
+                if (!ini.SectionExists(s))
+                    continue;
+                const int64_t id = ini.ReadInteger(s, "ID", 101), type = ini.ReadInteger(s, "Type", 1);
+                const int32_t price = ini.ReadInteger(s, "Value", 500);
+                if (id < 0 || id > 999 || type < 1 || type > 5 || price < 0)
+                    continue;
+                d.Seals.push_back({static_cast<int32_t>(type * 1000 + id), ini.ReadString(s, "Name", ""), price});
+            }
+        } else {
+            bad += " " + seals;
+        }
+    }
+    if (error)
+        *error = bad.empty() ? std::string() : "cannot read" + bad;
+    return bad.empty();
 }
 
 std::optional<PortConfig> ReadLoginSl(const std::string& path)

@@ -1,8 +1,10 @@
 #pragma once
-// What the demo service serves: accounts, rooms, gifts and bot scripts, read
-// from the service's data folder (accounts.ini, rooms.ini), and the ports
-// named by the program folder's "loginsl.dat". Files are UTF-8 on disk; every
-// text is CP936 once loaded.
+// What the demo service serves: accounts, rooms and bot scripts, read from
+// the service's data folder (accounts.ini, rooms.ini), the gifts, seals and
+// horn price the client shows (its catalogue files, read by
+// LoadShopCatalogue), and the ports named by the program folder's
+// "loginsl.dat". Files are UTF-8 on disk (seal.ini CP936); every text is
+// CP936 once loaded.
 //
 // The files are read with the system's one ini parser; numbers that are
 // missing or out of range take their defaults.
@@ -40,8 +42,15 @@ struct Account {
 struct GiftInfo {
     int32_t GiftID = 0;
     std::string Name;
-    int32_t Type = 1;
+    int32_t Type = 1;  // 5: the cheque
     int32_t Price = 0; // gold per piece
+    int32_t Category = 0;
+};
+
+struct SealInfo {
+    int32_t Key = 0; // type * 1000 + id, what a client stamps with
+    std::string Name;
+    int32_t Price = 0; // gold per stamp
 };
 
 struct RoomConfig {
@@ -76,6 +85,8 @@ struct ServerData {
     std::vector<RoomConfig> Rooms;
     std::vector<AreaConfig> Areas;
     std::vector<GiftInfo> Gifts;
+    std::vector<SealInfo> Seals;
+    int32_t HornPrice = 0; // gold per horn message
     std::vector<BotConfig> Bots;
     uint32_t RequiredVersion = 0; // packed
     std::string SiteName;
@@ -84,6 +95,13 @@ struct ServerData {
 // Reads accounts.ini and rooms.ini of a folder (ending with "/"). Missing
 // files give empty lists; the result says which files were read.
 ServerData LoadServerData(const std::string& folder, std::string* error = nullptr);
+// The shop of the program folder (ending with "/"), the very files the
+// client shows: "GiftItem/gift.xml" (gifts by category; the root's "horn"
+// attribute is the horn price) and "Seal/seal.ini", read by the client's
+// rules; a gift or seal priced below 0 is not sold. A missing file sells
+// nothing; one that is there but cannot be read or parsed is named in the
+// result (false).
+bool LoadShopCatalogue(const std::string& programFolder, ServerData& data, std::string* error = nullptr);
 Account ParseAccount(int32_t id, const win::IniDocument& ini, const std::string& section);
 
 // The ports of "loginsl.dat": ServerPort (login) and the port of WebURL in

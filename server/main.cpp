@@ -6,6 +6,8 @@
 //   --data <folder>       accounts.ini and rooms.ini (default: <program folder>/server/);
 //                         money changes are kept in accounts.state there
 //   --loginsl <file>      the ports (default: <program folder>/loginsl.dat)
+//   --catalogue <folder>  the gifts, seals and horn price the program shows
+//                         (GiftItem/gift.xml, Seal/seal.ini; default: the program folder)
 //   --ephemeral           every port chosen by the system, one room port
 //   --port-file <file>    write "login=", "http=", "room=" lines once serving
 //   --bot-interval <ms>   bot script pace (default 3000; 0 stops the bots)
@@ -34,10 +36,17 @@ std::string ProgramFolder()
     return p.substr(0, p.rfind('/') + 1);
 }
 
+std::string FolderArgument(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: quenlo-server [--data DIR] [--loginsl FILE] [--ephemeral] [--port-file FILE] "
-                         "[--bot-interval MS]\n");
+    std::fprintf(stderr, "usage: quenlo-server [--data DIR] [--catalogue DIR] [--loginsl FILE] [--ephemeral] "
+                         "[--port-file FILE] [--bot-interval MS]\n");
     return 2;
 }
 
@@ -48,6 +57,7 @@ int main(int argc, char** argv)
     const std::string folder = ProgramFolder();
     server::DemoServerOptions options;
     options.DataFolder = folder + "server/";
+    options.CatalogueFolder = folder;
     options.BotIntervalMs = 3000;
     options.RoomPorts.clear();
     std::string loginsl = folder + "loginsl.dat";
@@ -57,9 +67,9 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--data" && hasValue) {
-            options.DataFolder = argv[++i];
-            if (!options.DataFolder.empty() && options.DataFolder.back() != '/')
-                options.DataFolder += '/';
+            options.DataFolder = FolderArgument(argv[++i]);
+        } else if (a == "--catalogue" && hasValue) {
+            options.CatalogueFolder = FolderArgument(argv[++i]);
         } else if (a == "--loginsl" && hasValue) {
             loginsl = argv[++i];
         } else if (a == "--port-file" && hasValue) {

@@ -2,7 +2,8 @@
 // the catalogues that ship beside the executable and the pictures of the
 // resource pack.
 //
-// Program folder: "GiftItem\gift.xml" (UTF-8) with "%3d.bmp" pictures,
+// Program folder: "GiftItem\gift.xml" (UTF-8; the root's "horn" attribute is
+// the gold a horn message costs) with "%3d.bmp" pictures,
 // "emotions\faceconfig.xml" with animated GIF faces, "ColorWord\word.xml"
 // with its pictures, "Seal\seal.ini" with "%.3d.bmp" and "%.3d.png",
 // "Filter.txt", and the strips of the data module's drawn image lists. Resource folder (laid out for respack: <TYPE>/<NAME>.<ext>):
@@ -101,20 +102,24 @@ const std::vector<Category> kGifts = {
       {205, "蛋糕", "个", 2, 500, false, "cake"},
       {206, "月亮", "个", 2, 1000, false, "moon"}}},
     {3,
-     {{301, "猪头", "个", 3, 10, false, "pig"},
-      {302, "炸弹", "颗", 3, 50, false, "bomb"},
-      {303, "鸡蛋", "个", 3, 10, false, "egg"},
-      {304, "香蕉", "根", 3, 10, false, "banana"}}},
+     {{301, "猪头", "个", 1, 10, false, "pig"},
+      {302, "炸弹", "颗", 1, 50, false, "bomb"},
+      {303, "鸡蛋", "个", 1, 10, false, "egg"},
+      {304, "香蕉", "根", 1, 10, false, "banana"}}},
+    // The panel's tab 4 is "货币", tab 5 "豪华"; the gift-with-message
+    // dialog offers the type-4 gifts of category 5. Types 3 and 5 pay the
+    // receiver gold, the others points. The cheque's value is its unit: the
+    // gold of one "万" of its amount.
     {4,
+     {{501, "金币", "枚", 3, 100, false, "coin"},
+      {502, "元宝", "个", 3, 1000, false, "ingot"},
+      {503, "支票", "张", 5, 10000, false, "cheque"}}},
+    {5,
      {{401, "跑车", "辆", 4, 50000, false, "car"},
       {402, "飞机", "架", 4, 100000, false, "plane"},
       {403, "游艇", "艘", 4, 80000, false, "yacht"},
       {404, "城堡", "座", 4, 100000, false, "castle"},
       {405, "皇冠", "顶", 4, 30000, false, "crown"}}},
-    {5,
-     {{501, "金币", "枚", 4, 100, false, "coin"},
-      {502, "元宝", "个", 4, 1000, false, "ingot"},
-      {503, "支票", "张", 5, 10000, false, "cheque"}}},
     {6,
      {{601, "圣诞树", "棵", 6, 600, false, "tree"},
       {602, "烟花", "束", 6, 200, false, "fireworks"},
@@ -122,9 +127,13 @@ const std::vector<Category> kGifts = {
       {604, "礼物", "个", 6, 100, false, "giftbox"}}},
 };
 
+// Gold per horn message: the horn dialog names it, the service charges it.
+constexpr int kHornPrice = 5000;
+
 void WriteGifts(const fs::path& bin)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gifts>\r\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gifts horn=\"" + std::to_string(kHornPrice) +
+                      "\">\r\n";
     for (const Category& cat : kGifts) {
         xml += "  <category id=\"" + std::to_string(cat.id) + "\">\r\n";
         for (const Gift& g : cat.gifts) {

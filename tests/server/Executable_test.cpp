@@ -46,7 +46,7 @@ TEST(ServerExecutable, ServesEphemeralPortsAndStopsOnSignals)
     }
 }
 
-// The program itself under one member's flood of renames and 1-gold cheques:
+// The program itself under one member's flood of renames and cheques beyond his gold:
 // another member's line and a fresh sign-in are still answered at once.
 TEST(ServerExecutable, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
 {
@@ -59,7 +59,7 @@ TEST(ServerExecutable, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
     std::vector<std::string> frames;
     for (int i = 0; i < 8; ++i)
         frames.push_back(EncodeFrame(ModifyMyInfo{servertest::Md5("demo123"), "Demo" + std::to_string(i), "", i}));
-    frames.push_back(EncodeFrame(GiveCheque{10002, 501, 1, "friend"}));
+    frames.push_back(EncodeFrame(GiveCheque{10002, 503, 50, "friend"}));
     servertest::Flooder flooder;
     ASSERT_TRUE(flooder.Start(srv.Port("room"), 1001, 10001, "demo123", frames));
     servertest::ExpectAnsweredAtOnce(

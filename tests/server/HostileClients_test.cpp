@@ -428,6 +428,7 @@ TEST(HostileClients, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
         server::DemoServer srv;
         server::DemoServerOptions o;
         o.DataFolder = data.Folder();
+        o.CatalogueFolder = data.Folder();
         o.AccountStateFile = data.Folder() + "accounts.state";
         o.MinChatIntervalMs = pace;
         ASSERT_TRUE(srv.Start(o));

@@ -17,6 +17,7 @@ protected:
     {
         server::DemoServerOptions o;
         o.DataFolder = data.Folder();
+        o.CatalogueFolder = data.Folder();
         o.MinChatIntervalMs = 0;
         std::string err;
         ASSERT_TRUE(srv.Start(o, &err)) << err;

@@ -39,6 +39,7 @@ protected:
         r.MasterID = 1;
         data.Rooms.push_back(r);
         data.Gifts.push_back({101, "Rose", 1, 10});
+        data.Seals.push_back({5, "Free", 0});
         rooms = std::make_unique<RoomService>(accounts, data,
                                               server::RoomHooks{[this](server::SessionID s, std::string_view f) {
                                                   inbox[s] += std::string(f);
@@ -100,6 +101,18 @@ protected:
         if (v.empty())
             return std::nullopt;
         return v.back();
+    }
+    // Members 2 (with the gold given, 10 points) and 3 (nothing) in a fresh
+    // service of that pace.
+    void GiverAndReceiver(int32_t gold, int minChatIntervalMs)
+    {
+        accounts.FindByID(2)->Gold = gold;
+        accounts.FindByID(2)->Points = 10;
+        accounts.FindByID(3)->Gold = 0;
+        accounts.FindByID(3)->Points = 0;
+        Remake(minChatIntervalMs);
+        Enter(2);
+        Enter(3);
     }
     void Drain()
     {
@@ -523,6 +536,53 @@ TEST_F(Room, ClearingASealCostsItsPrice)
     EXPECT_EQ(Last<OnMoneyChanged>(3)->Gold, 2000);
 }
 
+// Whatever costs gold costs what the catalogue says: a horn its price, a
+// seal its own, a cheque its amount in ten thousands (50 to 5000), a gift
+// its price per piece; types 3 and 5 pay the receiver gold, the others half
+// the price in points. Without the gold, or for what is not sold, nothing
+// moves and the payer is told.
+TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
+{
+    data.Gifts.push_back({501, "Coin", 3, 100});
+    data.Gifts.push_back({503, "Cheque", 5, 10000});
+    data.Seals.push_back({1101, "Smile", 500});
+    data.HornPrice = 5000;
+    struct Case {
+        const char* name;
+        int32_t gold; // the payer's before
+        std::function<void()> act;
+        int32_t goldAfter, receiverGold, receiverPoints;
+        const char* refusal; // part of the notice, or nothing
+    };
+    const std::vector<Case> cases = {
+        {"a horn", 6000, [this] { Do(2, SendHorn{"hello"}); }, 1000, 0, 0, nullptr},
+        {"a horn without the gold", 4999, [this] { Do(2, SendHorn{"hello"}); }, 4999, 0, 0, "金币不足"},
+        {"a seal", 600, [this] { Do(2, PutSeal{3, 1101, "plain"}); }, 100, 0, 0, nullptr},
+        {"a seal without the gold", 499, [this] { Do(2, PutSeal{3, 1101, "plain"}); }, 499, 0, 0, "金币不足"},
+        {"a seal not sold", 600, [this] { Do(2, PutSeal{3, 1102, "plain"}); }, 600, 0, 0, "印章不存在"},
+        {"a cheque of 50", 500000, [this] { Do(2, GiveCheque{3, 503, 50, "plain"}); }, 0, 500000, 0, nullptr},
+        {"a cheque of 49", 500000, [this] { Do(2, GiveCheque{3, 503, 49, "plain"}); }, 500000, 0, 0, "无效"},
+        {"a cheque of 5001", 60000000, [this] { Do(2, GiveCheque{3, 503, 5001, "plain"}); }, 60000000, 0, 0, "无效"},
+        {"coins", 1000, [this] { Do(2, SendGift{3, 501, 2, ""}); }, 800, 100, 0, nullptr},
+        {"roses", 1000, [this] { Do(2, SendGift{3, 101, 3, ""}); }, 970, 0, 15, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiverAndReceiver(c.gold, 0);
+        c.act();
+        EXPECT_EQ(accounts.FindByID(2)->Gold, c.goldAfter);
+        EXPECT_EQ(accounts.FindByID(3)->Gold, c.receiverGold);
+        EXPECT_EQ(accounts.FindByID(3)->Points, c.receiverPoints);
+        const auto notice = Last<OnChatMessage>(2);
+        if (c.refusal) {
+            ASSERT_TRUE(notice);
+            EXPECT_NE(notice->Html.find(c.refusal), std::string::npos) << notice->Html;
+        } else {
+            EXPECT_EQ(Last<OnMoneyChanged>(2).value_or(OnMoneyChanged{}).Gold, c.goldAfter) << "the payer is told";
+        }
+    }
+}
+
 // A member does each kind of thing at most once a chat interval: a second
 // try within it is refused with a notice and changes nothing. Gifts and
 // cheques make public lines, so they keep the pace of the member's chat.
@@ -530,7 +590,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
 {
     const std::string tooFast = "对不起，您说话太快了，请坐下来休息会！";
     const std::string tooOften = "您的操作太频繁，请稍后再试！";
-    data.Gifts.push_back({102, "Cheque", 5, 0});
+    data.Gifts.push_back({102, "Cheque", 5, 10000});
     struct Case {
         const char* name;
         std::function<void()> first, second;
@@ -550,9 +610,13 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
              EXPECT_EQ(All<OnGiftRecord>(3).size(), 1u);
              EXPECT_EQ(accounts.FindByID(2)->Gold, 990);
          }},
-        {"cheque", [this] { Do(2, GiveCheque{3, 102, 5, "plain"}); },
-         [this] { Do(2, GiveCheque{3, 102, 5, "plain"}); }, tooFast,
-         [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 5); }},
+        {"cheque",
+         [this] {
+             accounts.FindByID(2)->Gold = 1000000;
+             Do(2, GiveCheque{3, 102, 50, "plain"});
+         },
+         [this] { Do(2, GiveCheque{3, 102, 50, "plain"}); }, tooFast,
+         [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 500000); }},
         {"a gift right after a line", [this] { Do(2, SendChat{0, "", 0, 0, "line"}); },
          [this] { Do(2, SendGift{3, 101, 1, ""}); }, tooFast,
          [this] { EXPECT_TRUE(All<OnGiftRecord>(3).empty()); }},
@@ -567,12 +631,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accounts.FindByID(2)->Gold = 1000;
-        accounts.FindByID(2)->Points = 10;
-        accounts.FindByID(3)->Gold = 0;
-        Remake(60000);
-        Enter(2);
-        Enter(3);
+        GiverAndReceiver(1000, 60000);
         c.first();
         ASSERT_NE(Last<OnChatMessage>(2).value_or(OnChatMessage{}).Html, c.refusal) << "the first is done";
         c.second();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "support/TestClient.h"
 #include "server/ServerData.h"
+#include "platform/win/Encoding.h"
 
 using servertest::SourceDir;
 
@@ -72,4 +74,51 @@ TEST(ServerData, Md5IsLowerCaseHex)
 {
     EXPECT_EQ(server::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(server::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// The service sells by the program's own catalogue files, read by the
+// client's rules: gifts by category with the horn price on the root, seals
+// by section with their key type * 1000 + id; a seal the client would skip
+// is not sold, nor is anything priced below nothing. A damaged gift.xml stops the start with its name; a missing
+// one sells nothing.
+TEST(ServerData, TheShopIsTheProgramsCatalogue)
+{
+    const servertest::FixtureData dir;
+    const std::string f = dir.Folder();
+    std::filesystem::create_directories(f + "Seal");
+    // gift.xml is UTF-8, seal.ini CP936 (the text of this file once compiled).
+    std::ofstream(f + "GiftItem/gift.xml") << win::Utf8Bytes(
+        u8R"(<?xml version="1.0" encoding="UTF-8"?><gifts horn="5000"><c id="1"><g id="101" name="玫瑰" type="1" value="10"/></c>)"
+        u8R"(<c id="4"><g id="503" name="支票" type="5" value="10000"/><g id="x" name="bad" value="many"/>)"
+        u8R"(<g id="504" name="minted" type="5" value="-10"/></c></gifts>)");
+    std::ofstream(f + "Seal/seal.ini") << "[Count]\nCount=5\n[1]\nID=101\nType=1\nName=笑脸\nValue=500\n"
+                                          "[2]\nID=1000\nType=1\n[3]\nID=7\nType=6\n[4]\nID=7\nType=2\n"
+                                          "[5]\nID=8\nValue=-1\n";
+    server::ServerData d;
+    std::string err;
+    ASSERT_TRUE(server::LoadShopCatalogue(f, d, &err)) << err;
+    EXPECT_EQ(d.HornPrice, 5000);
+    ASSERT_EQ(d.Gifts.size(), 3u);
+    EXPECT_EQ(d.Gifts[0].Name, "玫瑰");
+    EXPECT_EQ(d.Gifts[1].GiftID, 503);
+    EXPECT_EQ(d.Gifts[1].Type, 5);
+    EXPECT_EQ(d.Gifts[1].Price, 10000);
+    EXPECT_EQ(d.Gifts[1].Category, 4);
+    EXPECT_EQ(d.Gifts[2].GiftID, 0) << "an id that is no number is 0, as the client reads it";
+    EXPECT_EQ(d.Gifts[2].Price, 0);
+    ASSERT_EQ(d.Seals.size(), 2u);
+    EXPECT_EQ(d.Seals[0].Key, 1101);
+    EXPECT_EQ(d.Seals[0].Name, "笑脸");
+    EXPECT_EQ(d.Seals[0].Price, 500);
+    EXPECT_EQ(d.Seals[1].Key, 2007);
+    EXPECT_EQ(d.Seals[1].Price, 500) << "Value defaults as in the client";
+
+    std::ofstream(f + "GiftItem/gift.xml") << "<gifts><c id=\"1\"><g id=\"101\"";
+    EXPECT_FALSE(server::LoadShopCatalogue(f, d, &err));
+    EXPECT_NE(err.find("gift.xml"), std::string::npos);
+    EXPECT_TRUE(d.Gifts.empty());
+    std::filesystem::remove_all(f + "GiftItem");
+    std::filesystem::remove_all(f + "Seal");
+    EXPECT_TRUE(server::LoadShopCatalogue(f, d, &err));
+    EXPECT_TRUE(d.Gifts.empty() && d.Seals.empty() && d.HornPrice == 0);
 }

@@ -92,10 +92,6 @@ Name=音乐厅
 Area=1
 Master=10003
 
-[Gift101]
-Name=Rose
-Price=10
-
 [Bot1]
 UserID=20001
 Room=1001
@@ -111,6 +107,10 @@ FixtureData::FixtureData()
     folder_ = std::string(dir ? dir : "/tmp") + "/";
     std::ofstream(folder_ + "accounts.ini") << win::Utf8Bytes(kAccounts);
     std::ofstream(folder_ + "rooms.ini") << win::Utf8Bytes(kRooms);
+    // The shop, where a program folder has it: a rose at 10 gold.
+    std::filesystem::create_directory(folder_ + "GiftItem");
+    std::ofstream(folder_ + "GiftItem/gift.xml")
+        << R"(<gifts horn="100"><category id="1"><gift id="101" name="Rose" type="1" value="10"/></category></gifts>)";
 }
 
 FixtureData::~FixtureData()

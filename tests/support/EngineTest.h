@@ -18,7 +18,8 @@ namespace enginetest {
 
 // accounts.ini and rooms.ini: Alice 10001/"pw1" (VIP, 100 gold, 5 points),
 // Bob 10002/"pw2" (50 gold), Boss 10003/"pw3" (master of 1001), bot 20001
-// in room 1001, gift 101 "Rose" at 10 gold.
+// in room 1001; its gift catalogue (GiftItem/gift.xml, the service's
+// CatalogueFolder): gift 101 "Rose" at 10 gold.
 class DataFolder {
 public:
     DataFolder();

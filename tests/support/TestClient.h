@@ -14,8 +14,9 @@
 
 namespace servertest {
 
-// A fresh folder with accounts.ini and rooms.ini of known content; removed
-// with the object.
+// A fresh folder with accounts.ini and rooms.ini of known content, and a
+// gift catalogue (GiftItem/gift.xml: gift 101 "Rose" at 10 gold, horns at
+// 100) for a service whose CatalogueFolder it is; removed with the object.
 class FixtureData {
 public:
     FixtureData();

@@ -54,6 +54,7 @@ TGiftCatalogue TGiftInfoManager::ReadCatalogue(std::string_view ADir, const std:
             WriteLog("gift catalogue missing or damaged: " + dir + "gift.xml");
             return catalogue;
         }
+        catalogue.hornPrice = int32_t(CatalogueInt(root->GetAttribute("horn"), 0, kI32Hi, 0));
         const TXMLTagList categories = root->GetChildTags();
         for (int c = 0; c < categories.Count(); ++c) {
             const TXMLTag& category = *categories[c];
@@ -90,6 +91,7 @@ void TGiftInfoManager::Adopt(TGiftCatalogue ACatalogue)
 {
     if (loaded_) return;
     loaded_ = true;
+    HornPrice = ACatalogue.hornPrice;
     for (TGiftCatalogue::Gift& gift : ACatalogue.gifts) {
         records_.push_back(std::make_unique<TGiftInfo>(gift.info));
         GiftList.AddObject(gift.key, records_.back().get());

@@ -1,6 +1,6 @@
 #pragma once
 // The gift catalogue: "gift.xml" in the gift folder and one 30 x 30 bitmap per
-// gift ("%3d.bmp"). The file is read once, on the gift-loader thread, into a
+// gift ("%3d.bmp"); its root's "horn" attribute is the horn price. The file is read once, on the gift-loader thread, into a
 // private catalogue; the UI thread then adopts it (fills GiftList and
 // GiftImages). Readers before that see an empty catalogue, and nothing is
 // ever shared between the two threads while the loader runs.
@@ -42,6 +42,7 @@ struct TGiftCatalogue {
         win::Image picture;
     };
     std::vector<Gift> gifts;
+    int32_t hornPrice = 0; // the root's "horn" attribute
 };
 
 // "%3d.bmp": id 7 gives "  7.bmp", 1000 gives "1000.bmp".
@@ -83,6 +84,9 @@ public:
     std::unique_ptr<TImageList> GiftImages;
     int16_t DefaultGiftID = 0;
     int32_t DefaultGiftCount = 1;
+    // Gold a horn message costs: the service charges what the catalogue
+    // says, so the horn dialog names the same number.
+    int32_t HornPrice = 0;
 
 private:
     std::vector<std::unique_ptr<TGiftInfo>> records_;

@@ -1,10 +1,14 @@
 #include "Client/ClientUI/room/LabaForm.h"
 
+#include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Dialogs.h"
 
 TfrmLaba::TfrmLaba(TComponent* AOwner)
-    : TChatSendDialog(AOwner, TKind{"frmLaba", "小喇叭", "发送小喇叭，每条将扣除5000金币", "发送喇叭", 200,
+    : TChatSendDialog(AOwner, TKind{"frmLaba", "小喇叭", "", "发送喇叭", 200,
                                     &gLabaFont, "labafont", 10, "提示", MB_ICONWARNING})
 {
+    // The price the service charges, from the catalogue it sells by.
+    const int32_t price = gGiftInfoManager ? gGiftInfoManager->HornPrice : 0;
+    Label1->SetCaption("发送小喇叭，每条将扣除" + std::to_string(price) + "金币");
 }

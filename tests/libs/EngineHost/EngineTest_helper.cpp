@@ -66,10 +66,6 @@ Name=Open
 Area=1
 Master=10003
 
-[Gift101]
-Name=Rose
-Price=10
-
 [Bot1]
 UserID=20001
 Room=1001
@@ -85,6 +81,9 @@ DataFolder::DataFolder()
     path_ = std::string(dir ? dir : "/tmp") + "/";
     std::ofstream(path_ + "accounts.ini") << win::Utf8Bytes(kAccounts);
     std::ofstream(path_ + "rooms.ini") << win::Utf8Bytes(kRooms);
+    std::filesystem::create_directory(path_ + "GiftItem");
+    std::ofstream(path_ + "GiftItem/gift.xml")
+        << R"(<gifts><category id="1"><gift id="101" name="Rose" type="1" value="10"/></category></gifts>)";
 }
 
 DataFolder::~DataFolder()
@@ -263,6 +262,7 @@ Service::Service(const std::string& folder, uint16_t port)
 {
     server::DemoServerOptions o;
     o.DataFolder = folder;
+    o.CatalogueFolder = folder;
     o.MinChatIntervalMs = 0;
     o.RoomPorts = {port};
     std::string err;

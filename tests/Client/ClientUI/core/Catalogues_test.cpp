@@ -152,7 +152,7 @@ namespace {
 void WriteGifts(const TempFolder& dir)
 {
     const std::string xml = std::string("\xEF\xBB\xBF") + reinterpret_cast<const char*>(u8R"(<?xml version="1.0" encoding="UTF-8"?>
-<gifts>
+<gifts horn="4500">
   <category id="1">
     <gift id="7" name="玫瑰" unit="朵" type="1" value="10" simple="0"/>
     <gift id="101" name="蛋糕" unit="" type="1" value="500" simple="1"/>
@@ -192,6 +192,7 @@ TEST(Gifts, LoadsRecordsAndKeepsPictureIndexesEqualToGiftIndexes)
     EXPECT_EQ(odd->Simple, 0);
     // Gift 101 has no picture file: a blank stands in, so indexes stay paired.
     EXPECT_EQ(gifts.GiftImages->Count(), 4);
+    EXPECT_EQ(gifts.HornPrice, 4500); // the root's price of a horn message
 }
 
 TEST(Gifts, TopGiftsDefaultGiftAndUnits)

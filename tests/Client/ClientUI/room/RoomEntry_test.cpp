@@ -12,12 +12,18 @@
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/GiveChequeForm.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
+#include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/SealList.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/SealForm.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Png.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "skin/controls/bsSkinListView.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -49,7 +55,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -91,6 +99,11 @@ protected:
         std::filesystem::create_symlink(std::string(std::getenv("QUENLO_BIN_DIR")) + "/libEngineHost.so",
                                         dir.Path() + "libEngineHost.so");
         options.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+        // The service sells by the catalogues the program shows.
+        const std::string bin = std::string(std::getenv("QUENLO_BIN_DIR")) + "/";
+        options.CatalogueFolder = bin;
+        for (const char* f : {"GiftItem", "Seal"})
+            std::filesystem::copy(bin + f, dir.Path() + f, std::filesystem::copy_options::recursive);
         options.MinChatIntervalMs = 0;
         std::string err;
         ASSERT_TRUE(service.Start(options, &err)) << err;
@@ -132,14 +145,16 @@ protected:
         frmHall->wbHall->Navigate(page.substr(from, page.find('"', from) - from));
     }
 
-    // Signs demo in and follows room 1001's link, then plays the rest.
-    std::vector<testx::Step> SignInToRoom1001(std::vector<testx::Step> rest)
+    // Signs demo (or another account) in and follows room 1001's link, then
+    // plays the rest.
+    std::vector<testx::Step> SignInToRoom1001(std::vector<testx::Step> rest, std::string name = "demo",
+                                              std::string password = "demo123")
     {
         std::vector<testx::Step> steps = {
             {"the login window", [] { return frmLogin && frmLogin->Showing() && frmLogin->btnLogin->GetEnabled(); },
-             [this] {
-                 frmLogin->cbbUserID->SetText("demo");
-                 frmLogin->edtPassword->SetText("demo123");
+             [this, name, password] {
+                 frmLogin->cbbUserID->SetText(name);
+                 frmLogin->edtPassword->SetText(password);
                  Click(frmLogin->btnLogin);
              }},
                 {"the hall's room list",
@@ -321,8 +336,6 @@ TEST_F(RoomEntryTest, AKickFromTheUserMenuRemovesTheMemberForEveryone)
 // seal one stamps shows on the other in both lists.
 TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
 {
-    dir.Write("Seal/seal.ini", "[Count]\r\nCount=1\r\n[1]\r\nID=105\r\nType=2\r\nName=seal\r\nValue=800\r\nTime=30\r\n");
-    dir.Write("Seal/105.png", win::EncodePng(win::Image(45, 22, 0xFF00FF00u)));
     TfrmRoom* demo = nullptr;
     TfrmRoom* mate = nullptr;
     TGiftInfo rose;
@@ -360,7 +373,7 @@ TEST_F(RoomEntryTest, AGiftAndASealReachTheOtherMember)
              EXPECT_NE(PublicText(mate).find("玫瑰"), std::string::npos);
              demo->ShowSealDialog(10002, "friend");
              TfrmSeal* seal = demo->SealDialog();
-             ASSERT_EQ(seal->ListViews[1]->ItemCount(), 1);
+             ASSERT_GT(seal->ListViews[1]->ItemCount(), 0);
              seal->StampItem(seal->ListViews[1]->Item(0), ssLeft);
          }},
         {"the seal shows on the member in both windows",
@@ -457,5 +470,176 @@ TEST_F(RoomEntryTest, TheOwnersHornSettingsAndProfileReachAnotherMember)
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
     });
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+namespace {
+
+// The number a price text names after "价格:" (a hint) or after "扣除" (the
+// horn's prompt); -1 when there is none.
+int64_t PriceNamedIn(const std::string& text)
+{
+    for (const char* mark : {"价格:", "扣除"}) {
+        const size_t at = text.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t from = at + std::strlen(mark);
+        size_t end = from;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > from) return std::stoll(text.substr(from, end - from));
+    }
+    return -1;
+}
+
+TListItem* ShelfItem(TGiftPanel* panel, int16_t giftID)
+{
+    for (TbsSkinListView* lv : panel->lvGifts)
+        for (int i = 0; i < lv->ItemCount(); ++i)
+            if (auto* g = static_cast<PGiftInfo>(lv->Item(i)->Data); g && g->GiftID == giftID) return lv->Item(i);
+    return nullptr;
+}
+
+std::vector<std::string> TabNames(TGiftPanel* panel, const std::string& caption)
+{
+    std::vector<std::string> names;
+    for (size_t t = 0; t < panel->lvGifts.size(); ++t)
+        if (panel->tsGifts[t]->GetCaption() == caption)
+            for (int i = 0; i < panel->lvGifts[t]->ItemCount(); ++i)
+                names.push_back(static_cast<PGiftInfo>(panel->lvGifts[t]->Item(i)->Data)->GiftName.Get());
+    return names;
+}
+
+} // namespace
+
+// The shop as a member meets it, against the service: every gift on the
+// shelf, clicked with a member chosen, costs the giver the price its hint
+// names and brings the receiver half of it (gold for the money gifts, points
+// for the others); the cheque and the gift-with-message dialogs go through;
+// the horn costs what its dialog says and a seal what its hint says. The tabs
+// hold their kinds. The host pays: he has the gold for all of it.
+TEST_F(RoomEntryTest, EveryGiftSealAndHornCostsWhatTheWindowSays)
+{
+    const TGiftCatalogue shipped = TGiftInfoManager::ReadCatalogue(dir.Path() + "GiftItem\\");
+    ASSERT_GE(shipped.gifts.size(), 20u);
+    TfrmRoom* host = nullptr;
+    TfrmRoom* mate = nullptr;
+    struct Money {
+        int64_t hostGold = 0, mateGold = 0, matePoints = 0;
+    } expect;
+    auto settled = [&] {
+        return host->Session().Gold() == expect.hostGold && mate->Session().Gold() == expect.mateGold &&
+               mate->Session().Points() == expect.matePoints;
+    };
+    std::string lastGift;
+    std::vector<testx::Step> steps = SignInToRoom1001({
+        {"the host in room 1001", [&] { return Entered(host = OpenRoom(1001)) && host->Session().Gold() > 0; },
+         [&] {
+             mate = new TfrmRoom(frmHall);
+             mate->AddRoomServer(0x0100007F);
+             mate->EnterRoom(1001, 10002, "", MD5Hex("friend123"), host->Session().LoginInfo().RoomPort, false);
+         }},
+        {"the friend beside him", [&] { return Entered(mate) && Lists(host, 10002) && mate->Session().Gold() > 0; },
+         [&] {
+             using Names = std::vector<std::string>;
+             EXPECT_EQ(TabNames(host->GiftPanel, "货币"), (Names{"金币", "元宝", "支票"}));
+             const Names luxury = TabNames(host->GiftPanel, "豪华");
+             EXPECT_NE(std::find(luxury.begin(), luxury.end(), "跑车"), luxury.end());
+             host->GiftPanel->SelectRecipient(10002, std::string("好友小明"));
+             expect = {host->Session().Gold(), mate->Session().Gold(), mate->Session().Points()};
+         }},
+    }, "host", "host123");
+    // Each gift in turn, two at a time; the next waits for both balances.
+    for (const TGiftCatalogue::Gift& g : shipped.gifts) {
+        if (g.info.GiftType == kChequeGiftType) continue;
+        const TGiftInfo gift = g.info;
+        steps.push_back({"the money after " + lastGift, settled, [&, gift] {
+                             if (!lastGift.empty()) {
+                                 EXPECT_NE(PublicText(mate).find(lastGift), std::string::npos) << lastGift;
+                             }
+                             TListItem* item = ShelfItem(host->GiftPanel, gift.GiftID);
+                             ASSERT_NE(item, nullptr) << gift.GiftID << " not on the shelf";
+                             const int64_t price =
+                                 PriceNamedIn(GiftHintText(*static_cast<PGiftInfo>(item->Data)));
+                             ASSERT_GT(price, 0) << gift.GiftID;
+                             expect.hostGold -= 2 * price;
+                             (GiftPaysGold(gift.GiftType) ? expect.mateGold : expect.matePoints) += price;
+                             lastGift = gift.GiftName.Get();
+                             host->GiftPanel->cbCount->SetText("2");
+                             host->GiftPanel->GiveItem(item, ssLeft);
+                         }});
+        lastGift = g.info.GiftName.Get();
+    }
+    lastGift.clear();
+    steps.insert(steps.end(), {
+        {"the money after the last gift", settled,
+         [&] {
+             TListItem* cheque = nullptr;
+             for (const TGiftCatalogue::Gift& g : shipped.gifts)
+                 if (g.info.GiftType == kChequeGiftType) cheque = ShelfItem(host->GiftPanel, g.info.GiftID);
+             ASSERT_NE(cheque, nullptr);
+             host->GiftPanel->GiveItem(cheque, ssLeft);
+         }},
+        {"the cheque dialog", [&] { return host->GiveChequeDialog() && host->GiveChequeDialog()->Showing(); },
+         [&] {
+             TfrmGiveCheque* d = host->GiveChequeDialog();
+             d->edtGiveValue->SetText("50"); // 万
+             d->edtUserID->SetText("10002");
+             d->btnOKClick(nullptr);
+             expect.hostGold -= 500000;
+             expect.mateGold += 500000;
+         }},
+        {"the cheque paid", settled,
+         [&] {
+             EXPECT_NE(PublicText(mate).find("500000"), std::string::npos);
+             host->ShowGiftMessageDialog(10002, std::string("好友小明"));
+         }},
+        {"the gift-with-message dialog",
+         [&] { return host->GiftMessageDialog() && host->GiftMessageDialog()->Showing(); },
+         [&] {
+             TfrmGiftAttachMessage* d = host->GiftMessageDialog();
+             ASSERT_NE(d->lvGift->Selected(), nullptr);
+             const PGiftInfo gift = static_cast<PGiftInfo>(d->lvGift->Selected()->Data);
+             d->cmbNum->SetText("2");
+             d->edtMessage->SetText("恭喜发财");
+             d->btnOKClick(nullptr);
+             expect.hostGold -= 2 * int64_t(gift->Value);
+             (GiftPaysGold(gift->GiftType) ? expect.mateGold : expect.matePoints) += gift->Value;
+         }},
+        {"the gift with its message paid", settled,
+         [&] {
+             EXPECT_NE(PublicText(mate).find("恭喜发财"), std::string::npos);
+             host->ShowLaba();
+         }},
+        {"the horn dialog",
+         [&] { return host->LabaDialog() && host->LabaDialog()->Showing() && host->LabaDialog()->frmFont->Font(); },
+         [&] {
+             TfrmLaba* d = host->LabaDialog();
+             const int64_t price = PriceNamedIn(d->Label1->GetCaption());
+             EXPECT_EQ(d->Label1->GetCaption(), "发送小喇叭，每条将扣除" + std::to_string(price) + "金币");
+             EXPECT_GT(price, 0);
+             d->htmlchtdt->SetText("horn for all");
+             d->btnOKClick(nullptr);
+             expect.hostGold -= price;
+         }},
+        {"the horn paid", [&] { return settled() && BodyText(mate->ChatHorn->wb).find("horn for all") != std::string::npos; },
+         [&] {
+             host->ShowSealDialog(10002, std::string("好友小明"));
+             TfrmSeal* seal = host->SealDialog();
+             ASSERT_GT(seal->ListViews[0]->ItemCount(), 0);
+             TListItem* smile = seal->ListViews[0]->Item(0);
+             const std::string hint = SealHintText(*static_cast<PSealRec>(smile->Data));
+             EXPECT_EQ(hint.rfind("笑脸", 0), 0u) << hint;
+             expect.hostGold -= PriceNamedIn(hint);
+             seal->StampItem(smile, ssLeft);
+         }},
+        {"the seal paid and shown",
+         [&] {
+             const TRoomMember* m = mate->Users().FindUser(10002);
+             return settled() && m && m->SealIndex >= 0;
+         },
+         [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    });
+    Play(std::move(steps));
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
