@@ -1,5 +1,6 @@
 #include "libs/EngineHost/DownLoadService.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@ struct DownloadTask {
     // Worker state.
     FILE* file = nullptr;
     int64_t received = 0;
+    int64_t announced = -1; // the server's length, -1 when it said none
     bool begun = false;
     int64_t lastProgress = 0;
 
@@ -61,8 +63,14 @@ struct DownloadTask {
         if (begun)
             return;
         begun = true;
-        const int64_t total = transfer.ContentLength();
-        Report(sdk::WM_DOWNLOAD_BEGIN, total > 0 ? total : 0);
+        announced = transfer.ContentLength();
+        Report(sdk::WM_DOWNLOAD_BEGIN, announced > 0 ? announced : 0);
+    }
+
+    // What the file may grow to: the announced length, never past the cap.
+    int64_t Limit() const
+    {
+        return announced >= 0 ? std::min(announced, sdk::kMaxDownloadBytes) : sdk::kMaxDownloadBytes;
     }
 
     bool Write(const char* data, size_t n)
@@ -70,6 +78,8 @@ struct DownloadTask {
         if (cancelled.load())
             return false;
         Begin();
+        if (announced > sdk::kMaxDownloadBytes || static_cast<int64_t>(n) > Limit() - received)
+            return false;
         if (n && std::fwrite(data, 1, n, file) != n)
             return false;
         received += static_cast<int64_t>(n);
@@ -103,8 +113,12 @@ struct DownloadTask {
             std::remove(partial.c_str());
             return;
         }
-        if (ok && std::rename(partial.c_str(), target.c_str()) == 0) {
+        if (ok) {
             Begin(); // an empty file still begins
+            // A body that ended short of what was announced is broken.
+            ok = announced < 0 || received == announced;
+        }
+        if (ok && std::rename(partial.c_str(), target.c_str()) == 0) {
             Report(sdk::WM_DOWNLOAD_PROGRESS, received);
             Report(sdk::WM_DOWNLOAD_COMPLETE, 0);
             return;

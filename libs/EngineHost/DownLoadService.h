@@ -5,7 +5,9 @@
 // WM_DOWNLOAD_PROGRESS (bytes so far), then WM_DOWNLOAD_COMPLETE, or
 // WM_DOWNLOAD_ERROR with 0. The file is written under a ".part" name and
 // takes its own name only when complete, so a failed or cancelled download
-// never leaves a half file where the complete one belongs.
+// never leaves a half file where the complete one belongs. A body longer
+// than sdk::kMaxDownloadBytes or than the length the server announced, or
+// shorter than that length, fails the same way.
 //
 // RemoveTask cancels at once and is safe at any time, also after completion;
 // once it returns, the task's window hears nothing more.

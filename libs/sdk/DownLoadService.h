@@ -19,6 +19,11 @@ constexpr uint32_t WM_DOWNLOAD_BEGIN = kWM_USER + 5555;    // LParam: total byte
 constexpr uint32_t WM_DOWNLOAD_COMPLETE = kWM_USER + 5556;
 constexpr uint32_t WM_DOWNLOAD_ERROR = kWM_USER + 5557;    // LParam 0: failure
 
+// No download is larger: far above any installer, so a server cannot fill the
+// disk. A download past it, past the length its server announced or short of
+// that length fails and leaves no file.
+constexpr int64_t kMaxDownloadBytes = 64ll * 1024 * 1024;
+
 #pragma pack(push, 1)
 struct TDownloadTaskRec {
     uint32_t Handle;     // HWND receiving the messages

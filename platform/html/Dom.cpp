@@ -1,5 +1,6 @@
 #include "platform/html/Dom.h"
 
+#include "platform/components/SysUtils.h"
 #include "platform/win/Encoding.h"
 
 #include <gumbo.h>
@@ -591,8 +592,136 @@ bool IsScriptAddress(std::string_view value)
     return v.rfind("javascript:", 0) == 0 || v.rfind("vbscript:", 0) == 0 || v.rfind("livescript:", 0) == 0;
 }
 
+// Largest text and box others' markup may ask for, in pixels: above the
+// chat font sizes (up to 18 pt) and coloured words, far below a view's height.
+constexpr double kMaxOutsideFontPx = 48;
+constexpr long kMaxOutsideBoxPx = 200;
+
+// A font size that stays within the line: a keyword that does not grow with
+// its parent, or a px or pt length up to kMaxOutsideFontPx. Sizes relative to
+// the parent (em, %, "larger") go, since nesting would multiply them.
+bool BoundedFontSize(std::string_view v)
+{
+    const std::string s = Lower(Trim(v));
+    static const char* const kWords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large",
+                                         "smaller", "inherit"};
+    for (auto w : kWords)
+        if (s == w) return true;
+    size_t digits = 0;
+    double value = 0, scale = 1;
+    bool point = false;
+    for (; digits < s.size(); ++digits) {
+        const char c = s[digits];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (point) scale /= 10;
+            value = value * 10 + (c - '0');
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    value *= scale;
+    const std::string_view unit = std::string_view(s).substr(digits);
+    if (unit == "px") return value <= kMaxOutsideFontPx;
+    if (unit == "pt") return value * 4 / 3 <= kMaxOutsideFontPx;
+    return value == 0;
+}
+
+// The "font" shorthand: its size part (the first word that is a size) must
+// be bounded and carry no line height ("10pt/200px").
+bool BoundedFontShorthand(std::string_view v)
+{
+    static const char* const kSizeWords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large",
+                                             "xx-large", "smaller", "larger"};
+    size_t at = 0;
+    while (at < v.size()) {
+        while (at < v.size() && static_cast<unsigned char>(v[at]) <= 0x20) ++at;
+        size_t end = at;
+        while (end < v.size() && static_cast<unsigned char>(v[end]) > 0x20) ++end;
+        const std::string word = Lower(v.substr(at, end - at));
+        at = end;
+        if (word.empty()) continue;
+        const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
+        const bool keyword = std::any_of(std::begin(kSizeWords), std::end(kSizeWords),
+                                         [&](const char* w) { return word == w; });
+        if (number || keyword) return word.find('/') == std::string::npos && BoundedFontSize(word);
+    }
+    return true;
+}
+
+// The style attribute of others' markup keeps only what colours and sets the
+// font of the element's own text: nothing that places, hides, sizes or
+// spaces boxes (position, display, margins, line height...) can reach the
+// sender's name or the lines around it.
+std::string InertStyle(std::string_view style)
+{
+    static const char* const kKept[] = {"color", "background-color", "font", "font-family", "font-size",
+                                        "font-style", "font-weight", "font-variant", "text-decoration"};
+    std::string out;
+    size_t at = 0;
+    while (at <= style.size()) {
+        size_t end = style.find(';', at);
+        if (end == std::string_view::npos) end = style.size();
+        const std::string_view decl = style.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = decl.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string name = Lower(Trim(decl.substr(0, colon)));
+        const std::string value = Trim(decl.substr(colon + 1));
+        if (std::none_of(std::begin(kKept), std::end(kKept), [&](const char* k) { return name == k; })) continue;
+        // Escapes, comments, quotes and functions other than colours could
+        // smuggle a second declaration past this reading.
+        const std::string lower = Lower(value);
+        if (value.empty() || value.find_first_of("\\\"'<>{}") != std::string::npos ||
+            lower.find("/*") != std::string::npos || lower.find("url(") != std::string::npos ||
+            lower.find("expression") != std::string::npos)
+            continue;
+        if (name == "font-size" && !BoundedFontSize(value)) continue;
+        if (name == "font" && !BoundedFontShorthand(value)) continue;
+        out += name;
+        out += ':';
+        out += value;
+        out += ';';
+    }
+    return out;
+}
+
+// A height (a rule's size, a picture's width: its height follows) of others'
+// markup above kMaxOutsideBoxPx.
+bool OversizedBox(std::string_view tag, const std::pair<std::string, std::string>& a)
+{
+    if (a.first != "height" && a.first != "size" && !(a.first == "width" && tag == "img")) return false;
+    const std::string v = Trim(a.second);
+    if (!v.empty() && v.back() == '%') return false;
+    long n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+        if (n > kMaxOutsideBoxPx) return true;
+    }
+    return false;
+}
+
+// Elements whose text grows with the parent's: nested, they would multiply.
+bool EnlargesText(std::string_view tag) { return tag == "big" || tag == "h1" || tag == "h2" || tag == "h3"; }
+
+// Replaces kids[i] by its children; returns how many took its place.
+size_t Unwrap(Node* n, size_t i)
+{
+    auto& kids = n->children;
+    std::vector<std::unique_ptr<Node>> inner = std::move(kids[i]->children);
+    for (auto& g : inner) g->parent = n;
+    kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
+    const size_t count = inner.size();
+    kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(inner.begin()),
+                std::make_move_iterator(inner.end()));
+    return count;
+}
+
 // What a parsed fragment of others' markup keeps (see Markup).
-void MakeInert(Node* n)
+void MakeInert(Node* n, bool enlarged = false)
 {
     // Depth is capped at parse time, so recursion here is bounded.
     auto& kids = n->children;
@@ -602,23 +731,21 @@ void MakeInert(Node* n)
             ++i;
             continue;
         }
-        if (IsActiveElement(c->tag)) {
+        if (IsActiveElement(c->tag) || c->tag == "style") {
             kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        std::erase_if(c->attrs, [](const auto& a) {
-            return (a.first.size() >= 2 && a.first[0] == 'o' && a.first[1] == 'n') || IsScriptAddress(a.second);
+        std::erase_if(c->attrs, [&](const auto& a) {
+            return (a.first.size() >= 2 && a.first[0] == 'o' && a.first[1] == 'n') || IsScriptAddress(a.second) ||
+                   OversizedBox(c->tag, a);
         });
-        MakeInert(c);
-        if (c->tag == "form") {
-            // The form goes, its (inert) text stays in its place.
-            std::vector<std::unique_ptr<Node>> inner = std::move(c->children);
-            for (auto& g : inner) g->parent = n;
-            kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(i));
-            const size_t count = inner.size();
-            kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(inner.begin()),
-                        std::make_move_iterator(inner.end()));
-            i += count;
+        for (auto& a : c->attrs)
+            if (a.first == "style") a.second = InertStyle(a.second);
+        const bool enlarges = EnlargesText(c->tag);
+        MakeInert(c, enlarged || enlarges);
+        if (c->tag == "form" || (enlarges && enlarged)) {
+            // The element goes, its (inert) content stays in its place.
+            i += Unwrap(n, i);
             continue;
         }
         ++i;

@@ -1,5 +1,6 @@
 #include "Client/ClientUI/core/APIUtils.h"
 
+#include "platform/components/Dialogs.h"
 #include "platform/components/Thread.h"
 #include "platform/win/DiskIo.h"
 #include "platform/win/Clock.h"
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -131,10 +133,48 @@ std::string UserDataFolder()
     return folder + "/";
 }
 
+namespace {
+
+// A place of the user's own files that may be used: missing (it is made when
+// written), or no link, this user's, and a folder made the user's alone or a
+// plain file.
+bool OwnPlace(const std::string& APath, bool AFolder)
+{
+    std::string disk = win::MapPath(APath);
+    // "link/" would be read through the link.
+    while (disk.size() > 1 && disk.back() == '/') disk.pop_back();
+    struct stat st{};
+    if (disk.empty()) return false;
+    if (::lstat(disk.c_str(), &st) != 0) return errno == ENOENT;
+    if (st.st_uid != ::geteuid()) return false;
+    if (!AFolder) return S_ISREG(st.st_mode);
+    return S_ISDIR(st.st_mode) && ((st.st_mode & 077) == 0 || ::chmod(disk.c_str(), st.st_mode & 07700) == 0);
+}
+
+std::atomic<bool> toldOfUnsafeFolder{false};
+
+} // namespace
+
 std::string UserConfigFile(std::string_view AName)
 {
-    return UserDataFolder() + "Users\\" + std::string(AName) + "\\Config.dat";
+    const std::string data = UserDataFolder();
+    const std::string users = data + "Users";
+    const std::string folder = users + "\\" + std::string(AName);
+    const std::string file = folder + "\\Config.dat";
+    std::string bad;
+    if (!OwnPlace(data, true)) bad = data;
+    else if (!OwnPlace(users, true)) bad = users;
+    else if (!OwnPlace(folder, true)) bad = folder;
+    else if (!OwnPlace(file, false)) bad = file;
+    if (bad.empty()) return file;
+    WriteLog("Not the user's own: " + bad);
+    if (!toldOfUnsafeFolder.exchange(true))
+        MessageBox("用户文件夹 " + bad + " 不是只属于您的文件夹（可能是一个链接），密码和设置不会保存在那里。", "提示",
+                   MB_ICONWARNING);
+    return {};
 }
+
+void ForgetUnsafeFolderNoticeForTests() { toldOfUnsafeFolder = false; }
 
 void WriteLog(std::string_view AText)
 {
@@ -164,7 +204,7 @@ void WriteLog(std::string_view AText, const std::tm& ANow)
         // One O_APPEND write per line: concurrent writers (the gift loader,
         // a second instance) interleave whole lines instead of losing them.
         const std::string path = win::MapPath(folder + name);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return;
         const char* p = line.data();
         size_t left = line.size();

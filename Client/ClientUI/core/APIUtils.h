@@ -46,8 +46,14 @@ std::string GetUserTitle(int ARole, int ALevel, int AStar);
 std::string UserDataFolder();
 // The settings file of one account of this user: "Users\<AName>\Config.dat"
 // in UserDataFolder. AName is a login name or a decimal user id, already
-// checked to be one plain folder name.
+// checked to be one plain folder name. The file holds the remembered
+// password, so no link is followed to it: "" (nothing is read or written)
+// when the data folder, "Users", the account's folder or the file is a link,
+// is another user's, or a folder cannot be made the user's alone; the user is
+// told of it once (a message box) and each time it goes to the log.
 std::string UserConfigFile(std::string_view AName);
+// The notice above shows again (tests).
+void ForgetUnsafeFolderNoticeForTests();
 
 // Appends "[date time] text" and CR LF to the daily log "Log\<month>-<day>.log"
 // in the user's folder (UserDataFolder) (no year: the same day next year appends to the same

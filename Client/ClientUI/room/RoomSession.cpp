@@ -377,8 +377,11 @@ void TRoomSession::PutSeal(int32_t AUserID, int32_t ASealKey, const std::string&
 
 void TRoomSession::RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelected, const TUserMenuHooks& AHooks)
 {
-    if (engine_)
-        RunUserMenuCommand(AItem, MenuOwner(), ASelected, *engine_, AHooks);
+    if (!engine_)
+        return;
+    if (AItem == TUserMenuItem::UserInfo)
+        detailsAsked_.insert(ASelected.UserID);
+    RunUserMenuCommand(AItem, MenuOwner(), ASelected, *engine_, AHooks);
 }
 
 void TRoomSession::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
@@ -571,6 +574,9 @@ void TRoomSession::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t
 
 void TRoomSession::OnUserDetail(int32_t AUserID, int32_t AGiftScore, int32_t AGold, uint32_t AIP)
 {
+    // One dialog per request of the user's own.
+    if (detailsAsked_.erase(AUserID) == 0)
+        return;
     view_.MemberDetail(AUserID, AGiftScore, AGold, AIP);
 }
 

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -347,4 +348,7 @@ private:
     TGiftStatistic giftStatistic_;
     int32_t gold_ = 0, points_ = 0;
     std::string giftUnit_; // GetGiftUnit's answer, valid until the next call
+    // Members whose details the user asked for: a details reply for anyone
+    // else (a room server's own idea) opens no dialog.
+    std::set<int32_t> detailsAsked_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/core/DownloadServiceHelper.h"
 #include "Client/ClientUI/shell/LoginExchange.h"
@@ -16,6 +18,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
 #include "platform/components/Timer.h"
+#include "platform/win/Files.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Window.h"
 #include "skin/controls/bsSkinGauge.h"
@@ -197,6 +200,19 @@ void TfrmDownload::WMDownloadComplete(TMessage&)
         return; // the installer runs once
     finished_ = true;
     tmr->SetEnabled(false);
+    // Only the whole file is opened: what the service counted, what the
+    // server announced, and never more than any installer can be.
+    struct stat st{};
+    const std::string disk = win::MapPath(updateFile_);
+    const bool whole = ::lstat(disk.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == received_ &&
+                       (totalSize_ == 0 || st.st_size == totalSize_) && st.st_size <= sdk::kMaxDownloadBytes;
+    if (!whole) {
+        WriteLog("Update download is not whole: " + updateFile_);
+        win::DeleteFile(updateFile_);
+        MessageBox("下载错误，请稍后再试！", "Error", MB_OK | MB_ICONERROR);
+        ModalResult = mrCancel;
+        return;
+    }
     win::ShellOpen(updateFile_);
     ModalResult = mrOk;
 }

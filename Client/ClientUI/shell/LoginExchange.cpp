@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kInstallDamaged = "安装文件被损坏，请重新下载安装！";
 constexpr const char* kNoServer = "连接服务器失败！";
 constexpr const char* kConnectTimeout = "与服务器连接超时！请检查网络状况！";
+constexpr const char* kUnreadableReply = "无法读取服务器的回复！请稍后再试！";
 constexpr const char* kNeedUpdate = "您的软件需要更新才能够正常登录，请选择“是”";
 constexpr const char* kBadVersion = "版本号得到错误";
 
@@ -338,6 +339,10 @@ int32_t TLoginExchange::OnReceive(const void* APacket, int32_t, sdk::IInterface*
     std::string why;
     if (!ParseLoginServerPacket(APacket, size ? size : sizeof h, packet, why)) {
         WriteLog("Login server: " + why);
+        // A damaged answer to the login under way ends it now: waiting would
+        // only end in the time-out, which tells the user the wrong thing.
+        if ((h.MsgID == sdk::lmLoginReply || h.MsgID == sdk::lmVersionReply) && loginTimer_)
+            EndLogin(kUnreadableReply);
         return -1;
     }
     if (packet.MsgID == sdk::lmVersionReply)
@@ -347,7 +352,14 @@ int32_t TLoginExchange::OnReceive(const void* APacket, int32_t, sdk::IInterface*
     return -1;
 }
 
-int32_t TLoginExchange::OnClose(sdk::IInterface*, int32_t) { return -1; }
+int32_t TLoginExchange::OnClose(sdk::IInterface*, int32_t)
+{
+    // Closed while a login waits for its answer: no answer that can be read
+    // will come (the library also closes on a packet it cannot frame).
+    if (loginTimer_)
+        EndLogin(kUnreadableReply);
+    return -1;
+}
 
 void TLoginExchange::HandleVersionReply(const TLoginServerPacket& APacket)
 {
@@ -455,12 +467,14 @@ uint32_t TLoginExchange::GetPackedVersion() const
     return PackVersion(text);
 }
 
-void TLoginExchange::LoginTimedOut()
+void TLoginExchange::LoginTimedOut() { EndLogin(kConnectTimeout); }
+
+void TLoginExchange::EndLogin(const char* AText)
 {
     StopLoginTimer();
     if (sdk::IClientSocket* s = Socket())
         s->Close(0);
-    login_.ShowLoginError(kConnectTimeout);
+    login_.ShowLoginError(AText);
 }
 
 void TLoginExchange::StartLoginTimer()

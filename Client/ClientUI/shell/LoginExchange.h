@@ -146,6 +146,8 @@ public:
     uint32_t GetPackedVersion() const;
     // The login took too long: close and say so.
     void LoginTimedOut();
+    // Ends the login under way: no timer, no connection, AText to the user.
+    void EndLogin(const char* AText);
 
     // IClientSocketSink. The hall is not reference counted: it lives until
     // the program ends and releases the socket first.

@@ -211,7 +211,10 @@ void TfrmLogin::SaveSettings()
         // user's alone, also when an earlier version left them readable.
         const std::string folder = UsersFolder() + "\\" + acc;
         const bool fresh = !win::DirectoryExists(folder);
-        if (!win::MakePrivateDir(folder)) WriteLog("Cannot make the folder private: " + folder);
+        if (!win::MakePrivateDir(folder)) {
+            WriteLog("Cannot make the folder private: " + folder);
+            return;
+        }
         if (fresh && win::DirectoryExists(folder)) {
             TMemIniFile first(config);
             first.SetPrivate(true);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "support/EngineTest.h"
+#include "libs/sdk/DownLoadService.h"
 #include "libs/sdk/HostApplication.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/win/Synchronize.h"
@@ -90,11 +92,12 @@ protected:
     std::string dir;
 };
 
-// Answers one GET with a promised length of `total`, sends `first` bytes and
-// then nothing until the client goes away.
+// Answers one GET with a promised length of `total` (none when negative),
+// sends `first` bytes and then nothing until the client goes away, or hangs
+// up at once.
 class TricklingServer {
 public:
-    TricklingServer(size_t total, size_t first)
+    TricklingServer(int64_t total, size_t first, bool hangUp = false)
     {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -105,19 +108,27 @@ public:
         socklen_t len = sizeof a;
         getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
-        thread_ = std::thread([this, total, first] {
+        thread_ = std::thread([this, total, first, hangUp] {
             const int c = accept(fd_, nullptr, nullptr);
             if (c < 0)
                 return;
             char buf[4096];
             (void)!recv(c, buf, sizeof buf, 0);
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(total) +
-                                     "\r\nContent-Type: application/octet-stream\r\n\r\n";
+            const std::string length =
+                total >= 0 ? "Content-Length: " + std::to_string(total) + "\r\n" : "Connection: close\r\n";
+            const std::string head =
+                "HTTP/1.1 200 OK\r\n" + length + "Content-Type: application/octet-stream\r\n\r\n";
             (void)!send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            const std::string body(first, 'z');
-            (void)!send(c, body.data(), body.size(), MSG_NOSIGNAL);
-            while (recv(c, buf, sizeof buf, 0) > 0) {
+            const std::string chunk(64 * 1024, 'z');
+            for (size_t left = first; left > 0;) {
+                const ssize_t n = send(c, chunk.data(), std::min(left, chunk.size()), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                left -= static_cast<size_t>(n);
             }
+            if (!hangUp)
+                while (recv(c, buf, sizeof buf, 0) > 0) {
+                }
             closed = true;
             close(c);
         });
@@ -192,6 +203,35 @@ TEST_F(DownLoadService, FailuresPostErrorZeroAndLeaveNoFile)
         svc->RemoveTask(id); // also fine after the end
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// A hostile update server: a body past the cap, a length past it announced,
+// a body that ends short. Each fails and leaves nothing to open.
+TEST_F(DownLoadService, OversizedOrShortBodiesFailAndLeaveNoFile)
+{
+    const int64_t cap = sdk::kMaxDownloadBytes;
+    const struct {
+        int64_t announced;
+        size_t sent;
+        const char* what;
+    } cases[] = {
+        {-1, static_cast<size_t>(cap) + (4u << 20), "no length, a body past the cap"},
+        {cap + 1, static_cast<size_t>(cap) + 1, "a length past the cap"},
+        {5000, 2000, "a body short of its length"},
+    };
+    for (const auto& c : cases) {
+        g_posted.clear();
+        TricklingServer hostile(c.announced, c.sent, true);
+        const int32_t id =
+            svc->AddTask(Task("http://127.0.0.1:" + std::to_string(hostile.port) + "/download/update.exe"));
+        ASSERT_TRUE(PumpUntil([&] { return Saw(sdk::WM_DOWNLOAD_ERROR) || Saw(sdk::WM_DOWNLOAD_COMPLETE); }, 30000))
+            << c.what;
+        Pump(50);
+        EXPECT_FALSE(Saw(sdk::WM_DOWNLOAD_COMPLETE)) << c.what;
+        EXPECT_EQ(g_posted.back().msg, sdk::WM_DOWNLOAD_ERROR) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.what;
+        svc->RemoveTask(id);
+    }
 }
 
 TEST_F(DownLoadService, RemoveTaskCancelsMidwayAndSilencesTheWindow)

@@ -134,6 +134,55 @@ TEST(Dom, HostileInputIsTamed)
     EXPECT_EQ(d.OuterHtml(b).find("on\"x"), std::string::npos);
 }
 
+// Others' markup restyles nothing but itself: no style sheet, a style
+// attribute keeps colours and bounded font settings only, no oversized
+// heights, no text that grows by nesting. Our own markup keeps everything.
+TEST(Dom, OthersMarkupKeepsItsStyleToItself)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"<style>a{display:none}</style>x", "x"},
+        {"<font style=\"FONT:bold; color: black\">a</font>", "<font style=\"font:bold;color:black;\">a</font>"},
+        {"<font style=\"font:bold italic 10pt 宋体; color:#000000; text-decoration:underline\">a</font>",
+         "<font style=\"font:bold italic 10pt 宋体;color:#000000;text-decoration:underline;\">a</font>"},
+        {"<span style=\"position:absolute;top:0;left:0;background-color:#fff;width:100%\">a</span>",
+         "<span style=\"background-color:#fff;\">a</span>"},
+        {"<span style=\"display:none;visibility:hidden;margin-left:-300px;line-height:900px;float:left\">a</span>",
+         "<span style=\"\">a</span>"},
+        {"<span style=\"font-size:18pt\">a</span><span style=\"font-size:48px\">b</span>",
+         "<span style=\"font-size:18pt;\">a</span><span style=\"font-size:48px;\">b</span>"},
+        {"<span style=\"font-size:37pt\">a</span><span style=\"font-size:500px\">b</span>"
+         "<span style=\"font-size:300%\">c</span><span style=\"font-size:9em\">d</span>"
+         "<span style=\"font-size:larger\">e</span>",
+         "<span style=\"\">a</span><span style=\"\">b</span><span style=\"\">c</span><span style=\"\">d</span>"
+         "<span style=\"\">e</span>"},
+        {"<span style=\"font:400px x\">a</span><span style=\"font:10pt/900px x\">b</span>",
+         "<span style=\"\">a</span><span style=\"\">b</span>"},
+        {"<span style=\"color:red/*;*/;position:fixed\">a</span><span style=\"posit\\ion:absolute;color:red\">b</span>",
+         "<span style=\"\">a</span><span style=\"color:red;\">b</span>"},
+        {"<span style=\"background:url(http://x/)\">a</span>", "<span style=\"\">a</span>"},
+        {"<h1>a<span><h1>b</h1></span></h1>", "<h1>a<span>b</span></h1>"},
+        {"<big>a<big>b<big>c</big></big></big>", "<big>abc</big>"},
+        {"<img src=\"e.gif\" width=\"4000\"><img src=\"e.gif\" height=\"24\" width=\"24\">",
+         "<img src=\"e.gif\"><img src=\"e.gif\" height=\"24\" width=\"24\">"},
+        {"<table height=\"3000\" width=\"600\"><tbody><tr><td height=\"20\">a</td></tr></tbody></table>",
+         "<table width=\"600\"><tbody><tr><td height=\"20\">a</td></tr></tbody></table>"},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        d.Load("<html><body></body></html>");
+        d.InsertBeforeEnd(d.Body(), c.in, html::Markup::Outside);
+        EXPECT_EQ(d.InnerHtml(d.Body()), c.out) << c.in;
+    }
+    // The program's own markup keeps its sheet and its styles.
+    Document own;
+    own.Load("<html><body></body></html>");
+    own.InsertBeforeEnd(own.Body(), "<style>b{color:red}</style><b style=\"position:relative\">x</b>");
+    EXPECT_EQ(own.InnerHtml(own.Body()), "<style>b{color:red}</style><b style=\"position:relative\">x</b>");
+}
+
 TEST(Dom, ElementsKeepDistinctSerials)
 {
     Document d;

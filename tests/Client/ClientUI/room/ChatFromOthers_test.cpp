@@ -7,6 +7,7 @@
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
+#include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "support/FormTestKit.h"
 #include "support/ProgramFolder.h"
@@ -25,6 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -44,7 +46,7 @@ protected:
         std::filesystem::create_symlink(std::string(std::getenv("QUENLO_BIN_DIR")) + "/libEngineHost.so",
                                         dir.Path() + "libEngineHost.so");
         SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
-        options.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+        options.DataFolder = DataFolder();
         options.MinChatIntervalMs = 0;
         std::string err;
         ASSERT_TRUE(service.Start(options, &err)) << err;
@@ -75,6 +77,8 @@ protected:
         }
         return false;
     }
+    // The service's data: the shipped demo data unless a test changes it.
+    virtual std::string DataFolder() { return std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/"; }
     THtmlView* Public() { return room->frameChatView->hcvPublic->wb; }
     std::string PublicText() { return Public()->Document().InnerText(Public()->Document().Body()); }
     // The other member says AHtml to everyone; true once its end marker shows.
@@ -90,6 +94,23 @@ protected:
     servertest::EngineClient other;
     TfrmRoom* room = nullptr;
 };
+
+// How many pixels of the colour (0xRRGGBB) the view shows as it stands.
+int PixelsOf(THtmlView* AView, uint32_t ARgb)
+{
+    const int w = AView->ClientWidth(), h = AView->ClientHeight();
+    uint32_t* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection32(w, h, &bits);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    html::HtmlWindow::FromHandle(AView->Handle())->PaintTo(dc, RECT{0, 0, w, h});
+    int n = 0;
+    for (int i = 0; i < w * h; ++i) n += (bits[i] & 0xFFFFFF) == ARgb;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    return n;
+}
 
 // Every element and attribute under n, as "tag" and "tag@attr=value".
 void Collect(const html::Node* n, std::vector<std::string>& out)
@@ -158,18 +179,116 @@ TEST_F(ChatFromOthersTest, AnEmoticonFromAnotherMemberShowsAsItsPicture)
     ASSERT_NE(pic, seen.end()) << PublicText();
     EXPECT_EQ(html::ResolveUrl(pic->substr(8), ""), html::ResolveUrl(dir.Path(), "") + "Emotions/1.gif");
     // And the picture is what the reader sees: the view painted as it stands.
-    const int w = Public()->ClientWidth(), h = Public()->ClientHeight();
-    uint32_t* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection32(w, h, &bits);
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    html::HtmlWindow::FromHandle(Public()->Handle())->PaintTo(dc, RECT{0, 0, w, h});
-    int red = 0;
-    for (int i = 0; i < w * h; ++i) red += (bits[i] & 0xFFFFFF) == 0xFF0000u;
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
-    EXPECT_GE(red, 20 * 20 / 2);
+    EXPECT_GE(PixelsOf(Public(), 0xFF0000u), 20 * 20 / 2);
+}
+
+// The same road with a room whose rolling tip is hostile and a second
+// member who may blow the horn.
+class ChatStyleTest : public ChatFromOthersTest {
+protected:
+    static constexpr const char* kHostileTip =
+        "<style>font{display:none} body{display:none}</style><font color=\"#ff0000\">TIPTEXT</font>"
+        "<span style=\"position:absolute;left:0;top:0;width:3000px;height:3000px;background-color:#ffffff\">"
+        "&nbsp;</span>";
+    std::string DataFolder() override
+    {
+        const std::string from = ChatFromOthersTest::DataFolder();
+        const std::string to = dir.Path() + "service/";
+        std::filesystem::create_directories(to);
+        std::filesystem::copy_file(from + "accounts.ini", to + "accounts.ini");
+        std::ifstream in(from + "rooms.ini", std::ios::binary);
+        std::ofstream out(to + "rooms.ini", std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            out << (line.rfind("RollingTip=", 0) == 0 ? std::string("RollingTip=") + kHostileTip : line) << "\n";
+        return to;
+    }
+    static std::string TextOf(THtmlView* AView) { return AView->Document().InnerText(AView->Document().Body()); }
+    bool Shows(THtmlView* AView, const std::string& AMarker)
+    {
+        return Until([&] { return TextOf(AView).find(AMarker) != std::string::npos; });
+    }
+};
+
+// Lines that try to restyle the service's parts of the line (the sender's
+// name, in the link colour) or to fill the view. Whatever they carry, the
+// name shows whole and the line stays about a line high: in the public
+// chat, a private line, the horn; and the room's tip shows its text.
+TEST_F(ChatStyleTest, OthersStylesReachNoFurtherThanTheirOwnText)
+{
+    constexpr uint32_t kLinkColour = 0x0000FFu; // links (this program folder has no chat page template)
+    struct Case {
+        const char* line;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"<style>a{display:none}</style>", "a sheet hides the name"},
+        {"<style>a{color:#ffffff !important}</style>", "a sheet whitens the name"},
+        {"<style>a{position:absolute;left:-3000px}</style>", "a sheet moves the name away"},
+        {"<span style=\"position:absolute;left:0;top:0;width:3000px;height:3000px;background-color:#ffffff\">"
+         "&nbsp;</span>",
+         "a white box laid over the line"},
+        {"<span style=\"font-size:3000px\">W</span>", "a huge font"},
+        {"<font style=\"font:900px serif\">W</font>", "a huge font in the shorthand"},
+        {"<span style=\"line-height:3000px\">W</span>", "a huge line height"},
+        {"<h1>W<b><h1>W<b><h1>W<b><h1>W<b><h1>W<b><h1>W</h1></b></h1></b></h1></b></h1></b></h1></b></h1>",
+         "headings inside headings"},
+    };
+    // One member's plain line: how much of the link colour a whole name shows
+    // (asked twice: the first may share the view with a late entry line).
+    int serial = 0;
+    auto measure = [&](THtmlChatView* AView, const std::function<bool(const std::string&)>& ASay) {
+        const std::string marker = "P" + std::to_string(++serial) + "P";
+        AView->Clear();
+        EXPECT_TRUE(ASay("<FONT STYLE=\"font:10pt\">" + marker + "</FONT>"));
+        EXPECT_TRUE(Shows(AView->wb, marker));
+        Pump();
+        return std::pair{PixelsOf(AView->wb, kLinkColour), AView->wb->ContentHeight()};
+    };
+    const auto chat = [&](const std::string& h) { return other.Send(sdk::engine::SendChat{0, "", 0, 0, h}); };
+    const auto whisper = [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 1, 0, h}); };
+    struct Road {
+        const char* name;
+        THtmlChatView* view;
+        std::function<bool(const std::string&)> say;
+    };
+    const Road roads[] = {{"public chat", room->frameChatView->hcvPublic, chat},
+                          {"private line", room->frameChatView->hcvPrivate, whisper}};
+    for (const Road& road : roads) {
+        measure(road.view, road.say);
+        const auto [plainName, plainHeight] = measure(road.view, road.say);
+        ASSERT_GT(plainName, 10) << road.name;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ": " + c.what);
+            const std::string marker = "H" + std::to_string(&c - cases) + "H";
+            road.view->Clear();
+            ASSERT_TRUE(road.say("<FONT STYLE=\"font:10pt\">" + marker + c.line + "</FONT>"));
+            ASSERT_TRUE(Shows(road.view->wb, marker));
+            Pump();
+            EXPECT_GE(PixelsOf(road.view->wb, kLinkColour), plainName * 3 / 4);
+            EXPECT_LE(road.view->wb->ContentHeight(), plainHeight + 100);
+        }
+    }
+
+    // The horn costs gold and asks for a member of a high level: the host
+    // blows it once, with three tricks at once.
+    servertest::EngineClient host;
+    ASSERT_TRUE(host.Enter(service.RoomPorts().at(0), 1001, 10003, "host123"));
+    const auto horn = [&](const std::string& h) { return host.Send(sdk::engine::SendHorn{h}); };
+    measure(room->ChatHorn, horn);
+    const auto [plainName, plainHeight] = measure(room->ChatHorn, horn);
+    ASSERT_GT(plainName, 10);
+    const std::string all = std::string(cases[0].line) + cases[3].line + cases[4].line;
+    room->ChatHorn->Clear();
+    ASSERT_TRUE(horn("<FONT STYLE=\"font:10pt\">HORN" + all + "</FONT>"));
+    ASSERT_TRUE(Shows(room->ChatHorn->wb, "HORN"));
+    Pump();
+    EXPECT_GE(PixelsOf(room->ChatHorn->wb, kLinkColour), plainName * 3 / 4);
+    EXPECT_LE(room->ChatHorn->wb->ContentHeight(), plainHeight + 150);
+
+    // The tip came with the entry: its red text shows.
+    THtmlView* tip = room->frameChatView->pnlTop->wb;
+    ASSERT_NE(TextOf(tip).find("TIPTEXT"), std::string::npos);
+    EXPECT_GT(PixelsOf(tip, 0xFF0000u), 10);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // connection over a scripted engine, on the program's virtual clock.
 // Literals are GBK bytes.
 #include "Client/ClientUI/room/RoomSession.h"
+#include "Client/ClientUI/room/UserListModel.h"
+#include "Client/ClientUI/room/UserMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,25 @@ TEST(RoomSession, GuardedRequestsNeedTheirRight)
         rig.session.OnUserEnter(10009, "ghost", 0, 2, 100, 0, 0, 0, 1, 0, 0);
         EXPECT_EQ(rig.members.FindUser(10009) != nullptr, c.hiddenListed);
     }
+}
+
+// A member's details open only as the answer to the user's own request, once
+// per request: a room server cannot pop the dialog up unasked.
+TEST(RoomSession, DetailsShowOnlyForTheUsersOwnRequest)
+{
+    SessionRig rig(255, 1010);
+    rig.Enter();
+    rig.session.OnUserDetail(10002, 1, 2, 0);
+    EXPECT_TRUE(rig.view.Take().empty()) << "unasked";
+    TUserListRec bob{};
+    bob.UserID = 10002;
+    rig.session.RunUserMenu(TUserMenuItem::UserInfo, bob, TUserMenuHooks{});
+    EXPECT_EQ(rig.engine.calls, std::vector<std::string>{"QueryUserInfo 10002"});
+    rig.session.OnUserDetail(10003, 1, 2, 0);
+    EXPECT_TRUE(rig.view.Take().empty()) << "another member than the one asked about";
+    rig.session.OnUserDetail(10002, 7, 8, 0);
+    rig.session.OnUserDetail(10002, 7, 8, 0);
+    EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"MemberDetail 10002 7 8"});
 }
 
 // The own mic: leaving it closes the own frame, fixed or floating; closing

@@ -8,6 +8,7 @@
 #include "support/ProgramFolder.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "libs/sdk/ClientEngine.h"
+#include "libs/sdk/DownLoadService.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/components/Button.h"
 #include "support/FormTestKit.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -254,6 +256,7 @@ TEST_F(DownloadFormTest, CompleteRunsTheInstallerOnceAndEndsWithOkWithoutAsking)
 {
     auto* f = new TfrmDownload(Application);
     Calls();
+    folder.WriteUser("update.exe", std::string(3000, 'x'));
     Script({[&] {
         Post(f, sdk::WM_DOWNLOAD_BEGIN, 3000);
         Post(f, sdk::WM_DOWNLOAD_PROGRESS, 3000);
@@ -268,6 +271,44 @@ TEST_F(DownloadFormTest, CompleteRunsTheInstallerOnceAndEndsWithOkWithoutAsking)
     const std::string calls = Calls();
     EXPECT_EQ(calls.substr(0, 8), "AddTask ");
     EXPECT_NE(calls.find("\nRemoveTask 101\n"), std::string::npos) << "removed after completion too";
+}
+
+// "Complete" with a file that is not the whole download (short of the
+// announced length, longer than it, or past any installer's size): it is
+// deleted and reported, never run.
+TEST_F(DownloadFormTest, AFileThatIsNotTheWholeDownloadIsDeletedNotOpened)
+{
+    const int64_t cap = sdk::kMaxDownloadBytes;
+    const struct {
+        int64_t announced, received, size;
+        const char* what;
+    } cases[] = {
+        {3000, 1000, 1000, "short of the announced length"},
+        {3000, 3000, 1000, "the file is not what was counted"},
+        {1000, 3000, 3000, "past the announced length"},
+        {0, cap + 1, cap + 1, "past any installer, no length announced"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        asked.clear();
+        auto* f = new TfrmDownload(Application);
+        {
+            std::ofstream out(folder.UserPath() + "update.exe", std::ios::binary | std::ios::trunc);
+            out.seekp(c.size - 1);
+            out.put('x');
+        }
+        Script({[&] {
+            Post(f, sdk::WM_DOWNLOAD_BEGIN, c.announced);
+            Post(f, sdk::WM_DOWNLOAD_PROGRESS, c.received);
+            Post(f, sdk::WM_DOWNLOAD_COMPLETE, 0);
+        }});
+        EXPECT_EQ(f->ShowModal(), mrCancel) << c.what;
+        EXPECT_TRUE(opened.empty()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder.UserPath() + "update.exe")) << c.what;
+        ASSERT_EQ(asked.size(), 1u) << c.what;
+        EXPECT_EQ(asked[0].Text, "下载错误，请稍后再试！");
+        delete f;
+    }
 }
 
 TEST_F(DownloadFormTest, OverlongUserFolderStartsNothingAndReportsAnError)

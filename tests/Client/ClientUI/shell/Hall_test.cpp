@@ -15,6 +15,7 @@
 #include "support/FormTestKit.h"
 #include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
+#include "platform/html/HtmlWindow.h"
 #include <unistd.h>
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
@@ -254,6 +255,44 @@ TEST_F(HallTest, OtherSchemesNavigateAndClearThePassword)
     EXPECT_TRUE(FollowLink(hall, "http://127.0.0.1:9/right.jsp"));
     EXPECT_TRUE(hall->RoomPassword.empty());
     EXPECT_TRUE(dialogs.empty());
+}
+
+// The hall page is the service's own: its pictures and forms stay, but no
+// script on it runs, however it comes (a script element, an event, a
+// script address in a link, a form's action or a frame).
+TEST_F(HallTest, TheHallPageKeepsPicturesAndFormsButRunsNoScript)
+{
+    TfrmHall* hall = MakeHall();
+    const std::string go = "location.href='room:1002,0,0,0'";
+    WriteFile("hall.htm",
+              "<html><head><script>" + go + ";document.write('SCRIPT RAN')</script></head>"
+              "<body onload=\"" + go + "\">HALL PAGE<img id=pic src=\"missing.png\" onerror=\"" + go + "\">"
+              "<form id=f action=\"javascript:" + go + "\"><input name=q value=x><input type=submit id=go></form>"
+              "<a id=js href=\"javascript:" + go + "\" onclick=\"" + go + "\">js</a>"
+              "<iframe src=\"javascript:" + go + "\"></iframe></body></html>");
+    const std::string page = "file://" + folder.Path() + "hall.htm";
+    hall->NavigateHall(page);
+    html::Document& doc = hall->wbHall->Document();
+    for (int i = 0; i < 500 && doc.InnerText(doc.Body()).find("HALL PAGE") == std::string::npos; ++i) {
+        Pump();
+        usleep(2000);
+    }
+    ASSERT_NE(doc.InnerText(doc.Body()).find("HALL PAGE"), std::string::npos);
+    // What a reader clicks: the script link and the form's button.
+    hall->wbHall->Navigate(doc.GetAttribute(doc.GetElementById("js"), "href"));
+    auto* view = html::HtmlWindow::FromHandle(hall->wbHall->Handle());
+    ASSERT_NE(view, nullptr);
+    view->Submit(doc.GetElementById("go"));
+    Pump();
+
+    EXPECT_TRUE(Rooms(hall).empty());
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+    EXPECT_EQ(doc.InnerText(doc.Body()).find("SCRIPT RAN"), std::string::npos);
+    EXPECT_EQ(hall->wbHall->LocationURL(), page);
+    // The service's own page keeps its picture and its form.
+    EXPECT_NE(doc.GetElementById("pic"), nullptr);
+    EXPECT_NE(doc.GetElementById("go"), nullptr);
+    EXPECT_NE(doc.GetElementByName("q"), nullptr);
 }
 
 TEST_F(HallTest, RememberedHiddenEntryAsksNoMore)

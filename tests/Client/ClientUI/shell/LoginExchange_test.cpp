@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -449,6 +450,55 @@ TEST_F(LoginFixture, DispatchIgnoresOtherIdsAndVersionRepliesNobodyWaitsFor)
         exchange->OnReceive(p.data(), 0, nullptr);
     EXPECT_TRUE(w.trace.empty()) << ::testing::PrintToString(w.trace);
     EXPECT_EQ(exchange->LoginPending(), 0);
+}
+
+// A login reply that cannot be read is said at once, not as the time-out
+// a quarter of a minute later: a text past its field, a packet the library
+// cannot frame (it hangs up), the server hanging up before it answers.
+TEST_F(LoginFixture, AnUnreadableLoginReplyIsSaidAtOnce)
+{
+    std::string longNick = Reply(1, "", "n", 0, {});
+    longNick[176] = 32; // a field of 31 bytes
+    std::string badTag = Reply(1, "", "n", 0, {});
+    badTag[0] ^= 0x55;
+    const struct {
+        const char* what;
+        std::string bytes; // empty: hang up
+    } cases[] = {
+        {"nickname longer than its field", longNick},
+        {"a damaged header", badTag},
+        {"no answer, the server hangs up", ""},
+    };
+    ScriptedPeer peer;
+    WriteServerList({"127.0.0.1"}, peer.Port());
+    Make();
+    exchange->SetVersionTextForTests("1.2.3.4");
+    exchange->SetLoginTimeoutMs(60000);
+    for (const auto& c : cases) {
+        w.trace.clear();
+        exchange->ConnectLoginServer(1);
+        const int fd = peer.Accept();
+        ASSERT_GE(fd, 0) << c.what;
+        std::string got;
+        ASSERT_TRUE(Pump([&] { return ScriptedPeer::ReadExact(fd, 18, &got, 1); })) << c.what;
+        std::string version = LoginPacket(0x1114, 30);
+        PutLE(version, 26, 0x01020304, 4);
+        ASSERT_TRUE(ScriptedPeer::Write(fd, version));
+        ASSERT_TRUE(Pump([&] { return ScriptedPeer::ReadExact(fd, 100, &got, 1); })) << c.what;
+        if (c.bytes.empty())
+            ::shutdown(fd, SHUT_RDWR);
+        else
+            ASSERT_TRUE(ScriptedPeer::Write(fd, c.bytes));
+        ASSERT_TRUE(PumpUntilTrace(1, 5s)) << c.what;
+        EXPECT_EQ(w.trace, std::vector<std::string>{"error:无法读取服务器的回复！请稍后再试！"}) << c.what;
+        EXPECT_FALSE(exchange->LoggedIn());
+        if (!c.bytes.empty()) {
+            EXPECT_TRUE(ScriptedPeer::WaitClosed(fd)) << c.what;
+        }
+        // Nothing more comes: no time-out later.
+        Pump([] { return false; }, 100ms);
+        EXPECT_EQ(w.trace.size(), 1u) << c.what;
+    }
 }
 
 TEST(LoginPacketChecks, ShortLongAndDamagedPacketsAreRefused)

@@ -3,6 +3,7 @@
 // and the registration window's hand-over.
 
 #include "Client/ClientUI/core/AES.h"
+#include "Client/ClientUI/core/APIUtils.h"
 #include "Client/ClientUI/shell/DownloadForm.h"
 #include "Client/ClientUI/shell/LoginForm.h"
 #include "Client/ClientUI/core/ResDLL.h"
@@ -26,6 +27,7 @@
 
 #include <sys/stat.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -407,6 +409,39 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     delete login;
     Make();
     EXPECT_EQ(login->cbbUserID->Items()->Count(), 0);
+}
+
+// An account's folder, or its settings file, that is a link (to a folder
+// outside with a settings file of its own) is neither read nor written: the
+// remembered password never goes through it, and the user is told once.
+TEST_F(LoginFormTest, ALinkedAccountFolderOrFileIsNeitherReadNorWritten)
+{
+    ForgetUnsafeFolderNoticeForTests();
+    testutil::TempDir outside;
+    const std::string planted = "[user]\r\nisp=1\r\npath=" + Encrypted("planted") + "\r\n";
+    std::ofstream(outside / "Config.dat", std::ios::binary) << planted;
+    std::ofstream(outside / "File.dat", std::ios::binary) << planted;
+    std::filesystem::create_directories(pf.UserPath() + "Users/dave");
+    std::filesystem::create_directory_symlink(outside.Path(), pf.UserPath() + "Users/carol");
+    std::filesystem::create_symlink(outside / "File.dat", pf.UserPath() + "Users/dave/Config.dat");
+
+    Make();
+    EXPECT_EQ(login->cbbUserID->Items()->Count(), 0) << "nothing read through a link";
+    for (const char* account : {"carol", "dave"}) {
+        login->cbbUserID->SetText(account);
+        login->edtPassword->SetText("s3cret");
+        login->ckNotepwd->SetChecked(true);
+        login->SaveSettings();
+        login->SaveSettings();
+    }
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(outside.Path()))
+        files[e.path().filename().string()] = ReadWholeFile(e.path());
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"Config.dat", planted}, {"File.dat", planted}}));
+    EXPECT_TRUE(std::filesystem::is_symlink(pf.UserPath() + "Users/dave/Config.dat"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("链接"), std::string::npos) << boxes[0].text;
+    delete login;
 }
 
 // Every file below a folder with its bytes, to see that nothing changed;
