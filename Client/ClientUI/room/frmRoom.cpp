@@ -137,10 +137,9 @@ void TfrmRoom::SetupRoom()
     frameChatView->OnSendChat = [this](const TChatLine& line) { return session_->TrySend(line); };
     frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
-        view->OnSelectToChat = [this](int32_t id, const std::string& nick) {
-            if (id != OwnID())
-                frameChatView->SelectChatTarget(id, nick);
-        };
+        view->OnSelectToChat = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
+        view->OnSelectToGift = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
+        view->OnFindinUserList = [this](int32_t id, const std::string&) { LocateMember(id); };
         view->OnSelect = [this](const std::string& url) { ChatLinkSelected(url); };
     }
     // The public view is made ready here, not when the room is first shown:
@@ -205,10 +204,11 @@ void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
     AFrame->OnCaptureVideo = [this](const std::string& path) {
         frameChatView->AddSystemMessage("您拍的照片路径是: " + path);
     };
-    AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) {
-        if (id != OwnID())
-            frameChatView->SelectChatTarget(id, nick);
-    };
+    AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
+    AFrame->OnSelectUserToGift = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
+    AFrame->OnFindUserInUserList = [this](int32_t id, const std::string&) { LocateMember(id); };
+    // The quick-gift window opens with its corner at the frame's gift arrow.
+    AFrame->OnSelectGift = [this](win::POINT at) { ShowSimpleGift(at.x, at.y); };
     AFrame->OnGiveGift = [this](int32_t id) {
         if (gGiftInfoManager)
             session_->SendGift(id, gGiftInfoManager->GetDefaultGiftID(), gGiftInfoManager->GetDefaultGiftCount());
@@ -662,6 +662,26 @@ void TfrmRoom::UserMenuClick(TUserMenuItem AItem)
         return;
     const TUserListRec selected = *s; // a kick may free the row's record
     session_->RunUserMenu(AItem, selected, UserMenuHooks);
+}
+
+// What the video frames, the chat views' member links and the member list
+// do with a member they point at; the own user is never a target.
+void TfrmRoom::SelectChatTarget(int32_t AUserID, const std::string& ANickName)
+{
+    if (AUserID != OwnID())
+        frameChatView->SelectChatTarget(AUserID, ANickName);
+}
+
+void TfrmRoom::SelectGiftRecipient(int32_t AUserID, const std::string& ANickName)
+{
+    if (AUserID != OwnID() && GiftPanel)
+        GiftPanel->SelectRecipient(AUserID, ANickName);
+}
+
+void TfrmRoom::LocateMember(int32_t AUserID)
+{
+    if (UserList)
+        UserList->LocateUser(AUserID);
 }
 
 // "id:<user>:<nick>" selects the member in the list; "rm:agree_<user>" and
