@@ -6,6 +6,12 @@
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/frmRoom.h"
+#include "platform/components/MenuItem.h"
+#include "skin/controls/bsSkinSpeedButton.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "Client/ClientUI/room/UserListPanel.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "support/ProgramFolder.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "support/FormTestKit.h"
@@ -175,6 +181,35 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     EXPECT_FALSE(seen->avngn->GetVisible());
     EXPECT_EQ(seen->lbName->GetCaption(), "");
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// The speaker's frame in the viewer's room, through the service: its menu
+// makes the speaker the gift recipient and finds him in the member list, its
+// gift arrow opens the quick-gift window at the arrow.
+TEST_F(RoomVideoTest, TheSpeakersFrameGivesTheRecipientTheRowAndTheQuickGift)
+{
+    TfrmRoom* speaker = Enter(10001, "demo123");
+    TfrmRoom* viewer = Enter(10002, "friend123");
+    ASSERT_TRUE(Until([&] { return Entered(speaker) && Entered(viewer); })) << ::testing::PrintToString(boxes);
+    speaker->Session().RequestMic(1);
+    TframeAVShow* seen = nullptr;
+    ASSERT_TRUE(Until([&] { return (seen = FrameOf(viewer, 10001)) != nullptr; }, 30000));
+    const std::string nick = seen->lbName->GetCaption();
+    ASSERT_FALSE(nick.empty());
+
+    seen->miGift->Click();
+    EXPECT_EQ(viewer->GiftPanel->cbRecipient->GetText(), nick);
+    seen->miFindUser->Click();
+    const PUserListRec row = viewer->UserList->GetSelectedUser();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->UserID, 10001);
+    seen->btnGift2->ButtonClick();
+    Pump();
+    ASSERT_NE(frmSimpleGift, nullptr);
+    EXPECT_TRUE(frmSimpleGift->Showing());
+    const win::POINT corner = seen->btnGift2->ClientToScreen({seen->btnGift2->GetWidth(), seen->btnGift2->GetHeight()});
+    EXPECT_EQ((win::POINT{frmSimpleGift->GetLeft(), frmSimpleGift->GetTop()}), corner);
+    delete frmSimpleGift;
 }
 
 } // namespace
