@@ -136,12 +136,12 @@ void TfrmRoom::SetupRoom()
     // A line goes from the frame to the session once; the frame shows why not.
     frameChatView->OnSendChat = [this](const TChatLine& line) { return session_->TrySend(line); };
     frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
-    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
-        view->OnSelectToChat = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
-        view->OnSelectToGift = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
-        view->OnFindinUserList = [this](int32_t id, const std::string&) { LocateMember(id); };
-        view->OnSelect = [this](const std::string& url) { ChatLinkSelected(url); };
-    }
+    TChatMemberActions actions;
+    actions.SelectChatTarget = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
+    actions.SelectGiftRecipient = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
+    actions.LocateMember = [this](int32_t id) { LocateMember(id); };
+    actions.LinkSelected = [this](const std::string& url) { ChatLinkSelected(url); };
+    chat_->SetMemberActions(actions);
     // The public view is made ready here, not when the room is first shown:
     // lines that arrive before the entry is confirmed are kept.
     frameChatView->hcvPublic->InitBrowser("", true);
@@ -202,7 +202,7 @@ void StopVideo(TframeAVShow* AFrame)
 void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
 {
     AFrame->OnCaptureVideo = [this](const std::string& path) {
-        frameChatView->AddSystemMessage("您拍的照片路径是: " + path);
+        chat_->AddNotice("您拍的照片路径是: " + path);
     };
     AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
     AFrame->OnSelectUserToGift = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
@@ -475,7 +475,7 @@ void TfrmRoom::PersonMicsChanged()
 void TfrmRoom::btnPersonMicmanagerClick()
 {
     if (!session_->Rights().PersonMicViewers) {
-        frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
+        chat_->AddNotice("您没有上私麦，不能查看私麦管理。");
         return;
     }
     if (!personMicForm_)
@@ -706,10 +706,6 @@ void TfrmRoom::ChatLinkSelected(const std::string& AURL)
         const std::string action = AnsiLowerCase(rest.substr(0, bar));
         if (action == "agree" || action == "refuse")
             session_->ReplyMicRequest(id, action == "agree");
-        html::Document& doc = frameChatView->hcvPrivate->wb->Document();
-        if (html::Node* n = doc.GetElementById("action_" + std::to_string(id))) {
-            doc.RemoveAttribute(n, "id");
-            doc.SetInnerText(n, doc.InnerText(n));
-        }
+        chat_->SettleMicRequest(id);
     }
 }

@@ -104,6 +104,13 @@ protected:
         return false;
     }
     static bool Entered(TfrmRoom* r) { return r->Showing() && !r->tmrReConnect->GetEnabled(); }
+    // The speaker (10001) and the viewer (10002), both in the room.
+    void EnterBoth(TfrmRoom*& ASpeaker, TfrmRoom*& AViewer)
+    {
+        ASpeaker = Enter(10001, "demo123");
+        AViewer = Enter(10002, "friend123");
+        ASSERT_TRUE(Until([&] { return Entered(ASpeaker) && Entered(AViewer); })) << ::testing::PrintToString(boxes);
+    }
     // The frame of r that shows AUserID's stream, or nullptr.
     static TframeAVShow* FrameOf(TfrmRoom* r, int32_t AUserID)
     {
@@ -123,9 +130,8 @@ protected:
 
 TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
 {
-    TfrmRoom* speaker = Enter(10001, "demo123");
-    TfrmRoom* viewer = Enter(10002, "friend123");
-    ASSERT_TRUE(Until([&] { return Entered(speaker) && Entered(viewer); })) << ::testing::PrintToString(boxes);
+    TfrmRoom *speaker = nullptr, *viewer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(speaker, viewer));
 
     speaker->Session().RequestMic(1);
     TframeAVShow* own = nullptr;
@@ -188,9 +194,8 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
 // gift arrow opens the quick-gift window at the arrow.
 TEST_F(RoomVideoTest, TheSpeakersFrameGivesTheRecipientTheRowAndTheQuickGift)
 {
-    TfrmRoom* speaker = Enter(10001, "demo123");
-    TfrmRoom* viewer = Enter(10002, "friend123");
-    ASSERT_TRUE(Until([&] { return Entered(speaker) && Entered(viewer); })) << ::testing::PrintToString(boxes);
+    TfrmRoom *speaker = nullptr, *viewer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(speaker, viewer));
     speaker->Session().RequestMic(1);
     TframeAVShow* seen = nullptr;
     ASSERT_TRUE(Until([&] { return (seen = FrameOf(viewer, 10001)) != nullptr; }, 30000));
