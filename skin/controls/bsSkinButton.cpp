@@ -250,11 +250,21 @@ void TbsSkinButton::ButtonClick()
     if (OnClick) OnClick(this);
 }
 
+namespace {
+// The button whose release the framework is handling: its click on release
+// is answered by ButtonClick already.
+thread_local const TbsSkinButton* releasedButton = nullptr;
+} // namespace
+
 void TbsSkinButton::Click()
 {
-    // Clicks of the button come from ButtonClick; the framework's click
-    // fires the control's own event only.
-    TbsSkinCustomControl::Click();
+    if (releasedButton == this) {
+        TbsSkinCustomControl::Click(); // the control's own event only
+        return;
+    }
+    // A click asked for by the program is the button's, as the framework's
+    // button's is: OnClick and the form's modal result.
+    ButtonClick();
 }
 
 void TbsSkinButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -370,7 +380,15 @@ void TbsSkinButton::WndProc(TMessage& m)
         }
         if (FocusOnClick(*this, Designing(), ClicksDisabled, m)) return;
     }
+    if (m.Msg != win::WM_LBUTTONUP) {
+        TbsSkinCustomControl::WndProc(m);
+        return;
+    }
+    // The release may free the button: only the saved pointer is touched after.
+    const TbsSkinButton* outer = releasedButton;
+    releasedButton = this;
     TbsSkinCustomControl::WndProc(m);
+    releasedButton = outer;
 }
 
 void TbsSkinButton::Dispatch(TMessage& m)

@@ -19,7 +19,8 @@
 // tick may end its own timer, and a stopped timer is never called again.
 //
 // The button's OnClick is its own (it hides the control's): the framework's
-// click on release does not reach it; clicks come from ButtonClick only.
+// click on release does not reach it; clicks come from ButtonClick only,
+// which a call of Click (a click by the program) makes too.
 //
 // What the family shares lives in its TbsButtonCore (Core()); the members
 // below forward to it.

@@ -143,6 +143,9 @@ public:
     void SetAlphaBlendValue(uint8_t value);
 
     bool DisableSystemMenu = false;
+    // A dialog's frame: Esc that no control of the form takes (no Cancel
+    // button) closes the form, as the frame's close button does.
+    bool EscapeCloses = false;
     bool AlwaysResize = false;
     TbsPositionInMonitor PositionInMonitor = TbsPositionInMonitor::bspDefault;
     bool UseFormCursorInNCArea = false;

@@ -68,6 +68,12 @@ void TbsSkinForm::FormWndProc(TMessage& m)
     if (alive.expired()) return;
     if (!FirstDispatch(m) && oldWindowProc_) oldWindowProc_(m);
     if (alive.expired()) return;
+    if (m.Msg == CM_DIALOGKEY && m.WParam == win::VK_ESCAPE && m.Result == 0 && EscapeCloses &&
+        win::GetKeyState(win::VK_MENU) >= 0) {
+        m.Result = 1;
+        form_->Close(); // may free the form and this component
+        return;
+    }
     SecondDispatch(m);
     if (alive.expired()) return;
     // The layered border follows what the message did to the form.

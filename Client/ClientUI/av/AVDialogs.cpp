@@ -20,8 +20,5 @@ TbsSkinForm* SetUpAVDialog(TForm* AForm, const char* ACaption, int AWidth, int A
     AForm->Position = TPosition::poScreenCenter;
     AForm->Font()->SetName("宋体");
     AForm->Font()->SetSize(9);
-    TbsSkinForm* frame = NewSkinFrame(AForm);
-    frame->SetBorderIcons(biSystemMenu);
-    frame->SetShowIcon(false);
-    return frame;
+    return NewDialogFrame(AForm);
 }

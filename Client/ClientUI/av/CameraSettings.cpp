@@ -124,6 +124,7 @@ void TCameraSettingsForm::BuildLayout(TbsSkinData* ASkin, const std::vector<TCap
     btnClose->SetSkinData(ASkin);
     btnClose->SetBounds(kWidth - 75 - 12, height - kCloseStrip + 8, 75, 23);
     btnClose->SetCaption("关闭");
+    btnClose->Cancel = true;
     UseDialogFont(btnClose);
     btnClose->OnClick = [this](TObject*) { ModalResult = mrOk; };
 }

@@ -19,5 +19,6 @@ TbsSkinForm* NewDialogFrame(TCustomForm* AForm)
     TbsSkinForm* frame = NewSkinFrame(AForm);
     frame->SetBorderIcons(biSystemMenu);
     frame->SetShowIcon(false);
+    frame->EscapeCloses = true;
     return frame;
 }

@@ -10,7 +10,7 @@ class TbsSkinForm;
 TbsSkinForm* NewSkinFrame(TCustomForm* AForm);
 
 // The skinned frame of the room's small dialogs: "SKF" with the close
-// button only and no icon. Made first in a layout: the frame makes the
+// button only and no icon; Esc closes the dialog as that button does. Made first in a layout: the frame makes the
 // window again, and controls that post to their window at creation must
 // find the final one.
 TbsSkinForm* NewDialogFrame(TCustomForm* AForm);

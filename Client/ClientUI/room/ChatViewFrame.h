@@ -4,9 +4,10 @@
 // and at the bottom the tool bar, the chat-target list, the input and the
 // send button.
 //
-// What the room uses:
+// What the room uses, through TRoomChatFrame (IRoomChat, RoomParts.h):
 //   - lines in: hcvPublic->AppendHtml / hcvPrivate->AppendHtml, AddSystemMessage,
-//     pnlTop->SetTipHtml;
+//     pnlTop->SetTipHtml; a quick phrase sent as typed (SendPhrase);
+//   - the member links' actions out (TChatMemberActions);
 //   - targets: SelectChatTarget, RenameChatTarget, RemoveChatTarget;
 //   - lines out: OnSendChat, raised once per line by the send button and
 //     Enter in the input (SendChat) and by SendText (coloured words, bare).

@@ -3,6 +3,8 @@
 #include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/Canvas.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Text.h"
@@ -20,6 +22,8 @@
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinListView.h"
 #include "libs/sdk/ShortString.h"
+
+#include <algorithm>
 
 void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F);
 void BuildSimpleGiftLayout(TfrmSimpleGift& F);
@@ -39,12 +43,6 @@ std::string Trim(const std::string& s)
 }
 
 } // namespace
-
-int32_t GiftCountOf(const std::string& AText)
-{
-    const int32_t n = StrToIntDef(AText, 1);
-    return n > 0 ? n : 1;
-}
 
 TfrmGiftAttachMessage::TfrmGiftAttachMessage(TComponent* AOwner)
     : TForm(AOwner), imgLst(std::make_unique<TImageList>(nullptr))
@@ -142,8 +140,12 @@ void TfrmGiftAttachMessage::btnOKClick(TObject*)
     TListItem* item = lvGift->Selected();
     if (!OnSendGift || !item || !item->Data)
         return;
-    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, GiftCountOf(cmbNum->GetText()),
-               Trim(edtMessage->GetText()));
+    const int32_t count = GiftCountOf(cmbNum->GetText());
+    if (count <= 0) {
+        MessageBox("礼物数量必须大于0！", "提示", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, count, Trim(edtMessage->GetText()));
     Close();
 }
 
@@ -210,7 +212,7 @@ void TfrmSimpleGift::btnOKClick(TObject*)
             break;
         }
     if (gGiftInfoManager) {
-        gGiftInfoManager->SetDefaultGiftCount(GiftCountOf(CbGiftNum->GetText()));
+        gGiftInfoManager->SetDefaultGiftCount(std::max(GiftCountOf(CbGiftNum->GetText()), 1));
         if (chosen < GiftIDs->Count())
             gGiftInfoManager->SetDefaultGiftID(static_cast<int16_t>(StrToIntDef(GiftIDs->Strings(chosen), 0)));
     }

@@ -22,9 +22,6 @@ class TLabel;
 using TGiftMessageEvent =
     std::function<void(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage)>;
 
-// A count text that is not a number, or is 0 or below, counts as 1.
-int32_t GiftCountOf(const std::string& AText);
-
 class TfrmGiftAttachMessage : public TForm {
 public:
     explicit TfrmGiftAttachMessage(TComponent* AOwner);

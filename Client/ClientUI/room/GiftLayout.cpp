@@ -3,6 +3,7 @@
 // message and the quick gift. Each dialog carries its skinned frame.
 
 #include "Client/ClientUI/core/Place.h"
+#include "Client/ClientUI/core/DialogFrame.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
@@ -62,17 +63,6 @@ TbsSkinEdit* Edit(TForm& F, const char* AName, int ALeft, int ATop, int AWidth)
     return e;
 }
 
-TbsSkinForm* Frame(TForm& F)
-{
-    auto* skf = new TbsSkinForm(&F);
-    skf->SetName("SKF");
-    skf->SetBorderIcons(biSystemMenu);
-    skf->SetShowIcon(false);
-    skf->ClientWidth = F.ClientWidth();
-    skf->ClientHeight = F.ClientHeight();
-    skf->SetSkinData(ModuleSkin1());
-    return skf;
-}
 
 TbsSkinListView* Table(TForm& F, TbsSkinTabSheet* ASheet, const char* AName, TbsSkinScrollBar*& ABar,
                        const char* ABarName, std::initializer_list<std::pair<const char*, int>> AColumns)
@@ -117,7 +107,7 @@ void BuildExchangeMoneyLayout(TfrmExchangeMoney& F)
     F.btnCancel->Cancel = true;
     F.btnCancel->ModalResult = mrCancel;
     F.btnCancel->OnClick = [&F](TObject* s) { F.btnCancelClick(s); };
-    F.SKF = Frame(F);
+    F.SKF = NewDialogFrame(&F);
 }
 
 void BuildGiveChequeLayout(TfrmGiveCheque& F)
@@ -139,7 +129,7 @@ void BuildGiveChequeLayout(TfrmGiveCheque& F)
     F.btnCancel->Cancel = true;
     F.btnCancel->ModalResult = mrCancel;
     F.btnCancel->OnClick = [&F](TObject* s) { F.btnCancelClick(s); };
-    F.SKF = Frame(F);
+    F.SKF = NewDialogFrame(&F);
 }
 
 void BuildMyGiftLayout(TfrmMyGift& F)
@@ -165,7 +155,7 @@ void BuildMyGiftLayout(TfrmMyGift& F)
     F.tsGiveGift->SetCaption("送出的礼物");
     F.lvGiveGift = Table(F, F.tsGiveGift, "lvGiveGift", F.bsSkinScrollBar1, "bsSkinScrollBar1",
                          {{"名称", 70}, {"接收用户", 170}, {"数量", 60}, {"扣除金币", 90}});
-    F.SKF = Frame(F);
+    F.SKF = NewDialogFrame(&F);
 }
 
 namespace {
@@ -209,7 +199,7 @@ void BuildSealLayout(TfrmSeal& F)
         F.ListViews[static_cast<size_t>(i)] = lv;
     }
     F.bsSkinPageControl1->SetActivePageIndex(0);
-    F.SKF = Frame(F);
+    F.SKF = NewDialogFrame(&F);
 }
 
 void BuildClearSealLayout(TfrmClearSeal& F)
@@ -222,7 +212,7 @@ void BuildClearSealLayout(TfrmClearSeal& F)
     F.btnCancel = Button(F, "btnCancel", 170, 72, "取消");
     F.btnCancel->Cancel = true;
     F.btnCancel->ModalResult = mrCancel;
-    F.SKF = Frame(F);
+    F.SKF = NewDialogFrame(&F);
 }
 
 void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
@@ -247,7 +237,7 @@ void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
     F.btnCancel->Cancel = true;
     F.btnCancel->ModalResult = mrCancel;
     F.btnCancel->OnClick = [&F](TObject*) { F.Close(); };
-    F.SKF = Frame(F);
+    F.SKF = NewDialogFrame(&F);
 }
 
 void BuildSimpleGiftLayout(TfrmSimpleGift& F)

@@ -17,6 +17,8 @@
 #include "skin/controls/bsSkinPanel.h"
 #include "skin/controls/bsSkinScrollBar.h"
 
+#include <algorithm>
+
 using namespace win;
 
 namespace {
@@ -40,6 +42,8 @@ TLabel* AddLabel(TComponent* AOwner, TWinControl* AParent, int ALeft, int ATop, 
 }
 
 } // namespace
+
+int32_t GiftCountOf(const std::string& AText) { return std::max(StrToIntDef(AText, 1), 0); }
 
 void GiftCountKeyPress(TObject*, char& AKey)
 {
@@ -229,7 +233,7 @@ void TGiftPanel::GiveItem(TListItem* AItem, TShiftState AShift)
             OnGiveEventSpecial(to, cbRecipient->Items()->Strings(r), gift);
         return;
     }
-    const int32_t count = StrToIntDef(cbCount->GetText(), 1);
+    const int32_t count = GiftCountOf(cbCount->GetText());
     if (count > 0)
         OnGiveGift(to, gift->GiftID, count);
     cbCount->SetText("1");

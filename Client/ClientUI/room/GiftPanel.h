@@ -45,6 +45,9 @@ inline constexpr int kGiftTabs = 6;
 std::string GiftHintText(const TGiftInfo& AGift);
 // The first 6 bytes of the name, cut on a character boundary.
 std::string GiftCaption(const TGiftInfo& AGift);
+// The count typed in a count box: a text that is not a number counts as 1;
+// 0 or below is 0, and gives nothing.
+int32_t GiftCountOf(const std::string& AText);
 // The key filter of the count boxes: backspace, space and digits pass.
 void GiftCountKeyPress(TObject* ASender, char& AKey);
 

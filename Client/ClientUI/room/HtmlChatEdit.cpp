@@ -4,6 +4,8 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/components/Dialogs.h"
+#include "platform/components/Form.h"
+#include "platform/components/Messages.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
 #include "platform/html/ChatEditBox.h"
@@ -238,6 +240,13 @@ void THtmlChatEdit::FilterMessage(MSG& AMsg, bool& AHandled)
         ShowEditMenu();
         return;
     case WM_KEYDOWN:
+        if (AMsg.wParam == VK_ESCAPE) {
+            // The editor wants every key, but Esc is its dialog's: the Cancel
+            // button or the frame closes it.
+            if (TCustomForm* form = GetParentForm(this))
+                AHandled = form->Perform(CM_DIALOGKEY, VK_ESCAPE, AMsg.lParam) != 0;
+            return;
+        }
         if (EditKey(static_cast<WORD>(AMsg.wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0)) AHandled = true;
         return;
     default: return;

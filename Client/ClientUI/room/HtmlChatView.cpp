@@ -113,9 +113,6 @@ void THtmlChatView::AppendHtml(const std::string& AHtml)
 {
     html::Document& doc = wb->Document();
     if (!doc.Body()) return;
-    // At the bottom before the line came (a little slack for rounding).
-    const int client = wb->ClientHeight();
-    const bool atBottom = wb->ScrollTop() + client >= wb->ContentHeight() - 2;
     if (appendCount_ > kMaxLines - 1) {
         // The view starts again from its last lines. When it still holds
         // them they stay as they are (parsed and laid out) and only what came
@@ -134,7 +131,7 @@ void THtmlChatView::AppendHtml(const std::string& AHtml)
     ++appendCount_;
     replay_.Add(AHtml);
     InsertLine(AHtml);
-    if (EnableScroll && atBottom) wb->ScrollToBottom();
+    if (EnableScroll) wb->ScrollToBottom();
 }
 
 void THtmlChatView::InsertLine(const std::string& AHtml)

@@ -17,9 +17,9 @@
 //
 // A word wider than the view wraps at its edge: nothing runs out sideways.
 //
-// The reader's place: a new line scrolls the view to the bottom only when
-// EnableScroll is on and the reader was at the bottom already; a reader who
-// scrolled up to read keeps the place and the selection.
+// The reader's place: while EnableScroll is on (the chat frame's 滚屏
+// switch), every new line scrolls the view to the bottom, wherever the view
+// was; with it off the view keeps its place and the selection.
 
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"

@@ -82,5 +82,6 @@ void BuildMyInfoSetLayout(TfrmMyInfoSet* F)
     F->btnOK->OnClick = [F](TObject* s) { F->btnOKClick(s); };
     F->btnCancel = Put<TbsSkinButton>(F, "btnCancel", 195, 236, 75, 25);
     F->btnCancel->SetCaption("取消");
+    F->btnCancel->Cancel = true;
     F->btnCancel->OnClick = [F](TObject* s) { F->btnCancelClick(s); };
 }

@@ -72,7 +72,7 @@ void TfrmRoom::SetupCommands()
 
 void TfrmRoom::VipNotice()
 {
-    frameChatView->AddSystemMessage("<a href=\"" + ServiceWebURL() +
+    chat_->AddNotice("<a href=\"" + ServiceWebURL() +
                                     "buyvip/index.html\" target=\"_blank\">"
                                     "注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
 }
@@ -80,7 +80,7 @@ void TfrmRoom::VipNotice()
 void TfrmRoom::EmotionSelected(const std::string& AFileName, const std::string& AGroup)
 {
     if (!session_->Rights().MemberEmoticons && Trim(AGroup) != "1") {
-        frameChatView->AddSystemMessage("您还不能发送会员表情，升级成VIP后才可以使用！");
+        chat_->AddNotice("您还不能发送会员表情，升级成VIP后才可以使用！");
         return;
     }
     frameChatView->hceChat->InsertImage(gAppPath + "emotions\\", AFileName);

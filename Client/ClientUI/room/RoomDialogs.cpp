@@ -46,10 +46,7 @@ void TfrmRoom::FillReplyMenu(int AKind)
         TMenuItem* it = root->Items(i);
         if (AKind == 0) {
             it->OnClick = [this, i](TObject*) {
-                const std::string phrase = quickReply_->GetItem(i);
-                frameChatView->hceChat->SetHtml(
-                    ExpandEmotionCodes(ProgramChatContext(), phrase));
-                frameChatView->SendInput();
+                chat_->SendPhrase(ExpandEmotionCodes(ProgramChatContext(), quickReply_->GetItem(i)));
             };
         } else {
             it->OnClick = [this, i, it](TObject*) { AutoReplyItemClick(i, it); };
@@ -97,7 +94,7 @@ void TfrmRoom::ShowRoomInfo()
 void TfrmRoom::ShowLaba()
 {
     if (!session_->Rights().Vip) {
-        frameChatView->AddSystemMessage("注册用户暂时无法使用此功能，请升级成VIP用户！");
+        chat_->AddNotice("注册用户暂时无法使用此功能，请升级成VIP用户！");
         return;
     }
     if (!laba_) laba_ = new TfrmLaba(this);
@@ -110,7 +107,7 @@ void TfrmRoom::ShowLaba()
 void TfrmRoom::ShowNotify()
 {
     if (!session_->Rights().Notice) {
-        frameChatView->AddSystemMessage("您没有发送公告的权限。");
+        chat_->AddNotice("您没有发送公告的权限。");
         return;
     }
     if (!notify_) notify_ = new TfrmNotify(this);

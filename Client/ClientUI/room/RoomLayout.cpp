@@ -146,10 +146,7 @@ void BuildUserMenu(TfrmRoom& F)
         F.frameChatView->SelectChatTarget(id, nick);
         F.frameChatView->hceChat->FocusEditor();
     };
-    h.SelectGiftRecipient = [&F](int32_t id, const std::string& nick) {
-        if (F.GiftPanel)
-            F.GiftPanel->SelectRecipient(id, nick);
-    };
+    h.SelectGiftRecipient = [&F](int32_t id, const std::string& nick) { F.SelectGiftRecipient(id, nick); };
     h.GiftWithMessage = [&F](int32_t id, const std::string& nick) { F.ShowGiftMessageDialog(id, nick); };
     h.Seal = [&F](int32_t id, const std::string& nick) { F.ShowSealDialog(id, nick); };
     h.ConfirmClearSeal = [&F](int32_t, const std::string&) { return F.ConfirmClearSeal(); };
@@ -269,7 +266,10 @@ void BuildRoomLayout(TfrmRoom& F)
     F.SKF = new TbsSkinForm(&F);
     F.SKF->SetName("SKF");
     F.SKF->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
-    F.SKF->DisableSystemMenu = true;
+    // The window has no system menu of the desktop's: the skinned one, with
+    // the room's own items, is its system menu (caption button, right click
+    // on the caption, Alt+Space).
+    F.SKF->DisableSystemMenu = false;
     F.SKF->MinWidth = 800;
     F.SKF->MinHeight = 480;
     F.SKF->ClientWidth = kRoomClientWidth;

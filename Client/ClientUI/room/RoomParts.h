@@ -5,10 +5,20 @@
 // window changing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The chat frame's "do not show" switches.
 enum class TChatMute { PublicChat, InOut, Gift, PrivateChat };
+
+// What the user asks of the room through the chat views: the member links'
+// menu items and the links the views do not follow.
+struct TChatMemberActions {
+    std::function<void(int32_t AUserID, const std::string& ANickName)> SelectChatTarget;
+    std::function<void(int32_t AUserID, const std::string& ANickName)> SelectGiftRecipient;
+    std::function<void(int32_t AUserID)> LocateMember;
+    std::function<void(const std::string& AURL)> LinkSelected;
+};
 
 class IRoomChat {
 public:
@@ -16,6 +26,10 @@ public:
     // One finished line (it ends with "<BR>") into the public or private view.
     virtual void AppendPublic(const std::string& AHtml) = 0;
     virtual void AppendPrivate(const std::string& AHtml) = 0;
+    // The room's own notice, as a line of the private view.
+    virtual void AddNotice(const std::string& AText) = 0;
+    // A private-mic request answered: its links in the private view become text.
+    virtual void SettleMicRequest(int32_t AUserID) = 0;
     virtual void SetTipHtml(const std::string& AHtml) = 0;
     virtual bool IsMuted(TChatMute AWhat) const = 0;
     virtual bool AutoReply() const = 0;
@@ -23,6 +37,10 @@ public:
     virtual std::string FontStyle() const = 0;
     virtual void RemoveChatTarget(int32_t AUserID) = 0;
     virtual void RenameChatTarget(int32_t AUserID, const std::string& ANickName) = 0;
+    // A quick phrase goes out as a typed line would: the same send rules
+    // and echo, through the frame's one line out.
+    virtual void SendPhrase(const std::string& AHtml) = 0;
+    virtual void SetMemberActions(const TChatMemberActions& AActions) = 0;
 };
 
 // One member as the room lists it.

@@ -5,12 +5,24 @@
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "platform/components/MenuItem.h"
+#include "platform/html/HtmlView.h"
 
 
 // ---- chat frame ----
 
 void TRoomChatFrame::AppendPublic(const std::string& AHtml) { F.hcvPublic->AppendHtml(AHtml); }
 void TRoomChatFrame::AppendPrivate(const std::string& AHtml) { F.hcvPrivate->AppendHtml(AHtml); }
+void TRoomChatFrame::AddNotice(const std::string& AText) { F.AddSystemMessage(AText); }
+
+void TRoomChatFrame::SettleMicRequest(int32_t AUserID)
+{
+    html::Document& doc = F.hcvPrivate->wb->Document();
+    if (html::Node* n = doc.GetElementById("action_" + std::to_string(AUserID))) {
+        doc.RemoveAttribute(n, "id");
+        doc.SetInnerText(n, doc.InnerText(n));
+    }
+}
+
 void TRoomChatFrame::SetTipHtml(const std::string& AHtml) { F.pnlTop->SetTipHtml(AHtml); }
 
 bool TRoomChatFrame::IsMuted(TChatMute AWhat) const
@@ -32,4 +44,23 @@ void TRoomChatFrame::RemoveChatTarget(int32_t AUserID) { F.RemoveChatTarget(AUse
 void TRoomChatFrame::RenameChatTarget(int32_t AUserID, const std::string& ANickName)
 {
     F.RenameChatTarget(AUserID, ANickName);
+}
+
+void TRoomChatFrame::SendPhrase(const std::string& AHtml)
+{
+    F.hceChat->SetHtml(AHtml);
+    F.SendInput();
+}
+
+void TRoomChatFrame::SetMemberActions(const TChatMemberActions& AActions)
+{
+    for (THtmlChatView* view : {F.hcvPublic, F.hcvPrivate}) {
+        view->OnSelectToChat = AActions.SelectChatTarget;
+        view->OnSelectToGift = AActions.SelectGiftRecipient;
+        view->OnFindinUserList = [locate = AActions.LocateMember](int32_t id, const std::string&) {
+            if (locate)
+                locate(id);
+        };
+        view->OnSelect = AActions.LinkSelected;
+    }
 }

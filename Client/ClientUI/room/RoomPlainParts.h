@@ -13,6 +13,8 @@ public:
 
     void AppendPublic(const std::string& AHtml) override;
     void AppendPrivate(const std::string& AHtml) override;
+    void AddNotice(const std::string& AText) override;
+    void SettleMicRequest(int32_t AUserID) override;
     void SetTipHtml(const std::string& AHtml) override;
     bool IsMuted(TChatMute AWhat) const override;
     bool AutoReply() const override;
@@ -20,6 +22,8 @@ public:
     std::string FontStyle() const override;
     void RemoveChatTarget(int32_t AUserID) override;
     void RenameChatTarget(int32_t AUserID, const std::string& ANickName) override;
+    void SendPhrase(const std::string& AHtml) override;
+    void SetMemberActions(const TChatMemberActions& AActions) override;
 
     TframeChatView& F;
 };

@@ -136,13 +136,12 @@ void TfrmRoom::SetupRoom()
     // A line goes from the frame to the session once; the frame shows why not.
     frameChatView->OnSendChat = [this](const TChatLine& line) { return session_->TrySend(line); };
     frameChatView->OnChangeFont = [this](const std::string& font) { ChangeFont(font); };
-    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
-        view->OnSelectToChat = [this](int32_t id, const std::string& nick) {
-            if (id != OwnID())
-                frameChatView->SelectChatTarget(id, nick);
-        };
-        view->OnSelect = [this](const std::string& url) { ChatLinkSelected(url); };
-    }
+    TChatMemberActions actions;
+    actions.SelectChatTarget = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
+    actions.SelectGiftRecipient = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
+    actions.LocateMember = [this](int32_t id) { LocateMember(id); };
+    actions.LinkSelected = [this](const std::string& url) { ChatLinkSelected(url); };
+    chat_->SetMemberActions(actions);
     // The public view is made ready here, not when the room is first shown:
     // lines that arrive before the entry is confirmed are kept.
     frameChatView->hcvPublic->InitBrowser("", true);
@@ -203,12 +202,13 @@ void StopVideo(TframeAVShow* AFrame)
 void TfrmRoom::WireVideoFrame(TframeAVShow* AFrame, bool AFloating)
 {
     AFrame->OnCaptureVideo = [this](const std::string& path) {
-        frameChatView->AddSystemMessage("您拍的照片路径是: " + path);
+        chat_->AddNotice("您拍的照片路径是: " + path);
     };
-    AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) {
-        if (id != OwnID())
-            frameChatView->SelectChatTarget(id, nick);
-    };
+    AFrame->OnSelectUserToChat = [this](int32_t id, const std::string& nick) { SelectChatTarget(id, nick); };
+    AFrame->OnSelectUserToGift = [this](int32_t id, const std::string& nick) { SelectGiftRecipient(id, nick); };
+    AFrame->OnFindUserInUserList = [this](int32_t id, const std::string&) { LocateMember(id); };
+    // The quick-gift window opens with its corner at the frame's gift arrow.
+    AFrame->OnSelectGift = [this](win::POINT at) { ShowSimpleGift(at.x, at.y); };
     AFrame->OnGiveGift = [this](int32_t id) {
         if (gGiftInfoManager)
             session_->SendGift(id, gGiftInfoManager->GetDefaultGiftID(), gGiftInfoManager->GetDefaultGiftCount());
@@ -475,7 +475,7 @@ void TfrmRoom::PersonMicsChanged()
 void TfrmRoom::btnPersonMicmanagerClick()
 {
     if (!session_->Rights().PersonMicViewers) {
-        frameChatView->AddSystemMessage("您没有上私麦，不能查看私麦管理。");
+        chat_->AddNotice("您没有上私麦，不能查看私麦管理。");
         return;
     }
     if (!personMicForm_)
@@ -664,6 +664,26 @@ void TfrmRoom::UserMenuClick(TUserMenuItem AItem)
     session_->RunUserMenu(AItem, selected, UserMenuHooks);
 }
 
+// What the video frames, the chat views' member links and the member list
+// do with a member they point at; the own user is never a target.
+void TfrmRoom::SelectChatTarget(int32_t AUserID, const std::string& ANickName)
+{
+    if (AUserID != OwnID())
+        frameChatView->SelectChatTarget(AUserID, ANickName);
+}
+
+void TfrmRoom::SelectGiftRecipient(int32_t AUserID, const std::string& ANickName)
+{
+    if (AUserID != OwnID() && GiftPanel)
+        GiftPanel->SelectRecipient(AUserID, ANickName);
+}
+
+void TfrmRoom::LocateMember(int32_t AUserID)
+{
+    if (UserList)
+        UserList->LocateUser(AUserID);
+}
+
 // "id:<user>:<nick>" selects the member in the list; "rm:agree_<user>" and
 // "rm:refuse_<user>" answer a private-mic request and turn that request's
 // links into text.
@@ -686,10 +706,6 @@ void TfrmRoom::ChatLinkSelected(const std::string& AURL)
         const std::string action = AnsiLowerCase(rest.substr(0, bar));
         if (action == "agree" || action == "refuse")
             session_->ReplyMicRequest(id, action == "agree");
-        html::Document& doc = frameChatView->hcvPrivate->wb->Document();
-        if (html::Node* n = doc.GetElementById("action_" + std::to_string(id))) {
-            doc.RemoveAttribute(n, "id");
-            doc.SetInnerText(n, doc.InnerText(n));
-        }
+        chat_->SettleMicRequest(id);
     }
 }

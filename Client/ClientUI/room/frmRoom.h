@@ -165,6 +165,11 @@ public:
     // The emoticon picker's choice: members' emoticons for everyone, the
     // others for VIP members only.
     void EmotionSelected(const std::string& AFileName, const std::string& AGroup);
+    // A member pointed at by a video frame, a chat link or the member list:
+    // the chat target, the gift recipient, the row shown in the list.
+    void SelectChatTarget(int32_t AUserID, const std::string& ANickName);
+    void SelectGiftRecipient(int32_t AUserID, const std::string& ANickName);
+    void LocateMember(int32_t AUserID);
     // A link of the chat views that the view did not follow.
     void ChatLinkSelected(const std::string& AURL);
     TTimer* TimerShake = nullptr;

@@ -60,12 +60,6 @@ void TfrmRoom::SetupGifts()
         }
     };
     GiftPanel->OnExchange = [this] { GiftPanelExchange(); };
-    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
-        view->OnSelectToGift = [this](int32_t id, const std::string& nick) {
-            if (id != OwnID())
-                GiftPanel->SelectRecipient(id, nick);
-        };
-    }
     GiftPanel->SetMoney(session_->Gold(), session_->Points());
 }
 

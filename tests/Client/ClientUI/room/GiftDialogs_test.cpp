@@ -5,6 +5,7 @@
 #include "Client/ClientUI/core/SealList.h"
 #include "support/ChatTestKit.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
+#include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/SealForm.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
 #include "platform/components/Bitmap.h"
@@ -124,10 +125,20 @@ TEST_F(GiftDialogsTest, GiftWithMessageListsMessageGiftsAndSendsTheChoice)
     EXPECT_EQ(sent, (decltype(sent){{42, 7, 38, "hello"}}));
     EXPECT_FALSE(f->GetVisible());
 
+    // A count of 0 sends nothing: the user is told, the dialog stays.
+    f->Show();
+    f->cmbNum->SetText("0");
+    dialogs.clear();
+    f->btnOKClick(nullptr);
+    Pump();
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"提示:礼物数量必须大于0！"});
+    EXPECT_TRUE(f->GetVisible());
+
     struct Case {
         std::string text;
         int32_t count;
-    } counts[] = {{"1 2", 1}, {"", 1}, {"-5", 1}, {"0", 1}, {"520", 520}};
+    } counts[] = {{"1 2", 1}, {"", 1}, {"-5", 0}, {"0", 0}, {"520", 520}};
     for (const auto& c : counts) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(GiftCountOf(c.text), c.count);

@@ -301,27 +301,26 @@ TEST_F(ChatViewTest, FilterTakesOnlyItsKeys)
     EXPECT_EQ(view->wb->Document().InnerText(view->wb->Document().Body()), "text"); // F5 reloaded nothing
 }
 
-TEST_F(ChatViewTest, TheReaderKeepsThePlaceWhileLinesArrive)
+// While scrolling is on every new line shows at the bottom, wherever the
+// view was; with it off the reader keeps the place and the selection.
+TEST_F(ChatViewTest, NewLinesFollowToTheBottomUnlessScrollingIsOff)
 {
+    auto atBottom = [&] { return view->wb->ScrollTop() + view->wb->ClientHeight() == view->wb->ContentHeight(); };
     AppendLines(1, 30); // 600 px of lines in a 200 px view
-    const int bottom = view->wb->ScrollTop();
-    EXPECT_GT(bottom, 0) << "at the bottom while reading the newest line";
+    EXPECT_GT(view->wb->ScrollTop(), 0);
+    EXPECT_TRUE(atBottom());
+    view->wb->SetScrollTop(40);
+    AppendLines(31, 31);
+    EXPECT_TRUE(atBottom()) << "scrolled up, the next line still shows";
+
+    view->EnableScroll = false;
     view->wb->SetScrollTop(40);
     view->wb->SelectAll();
     const std::string sel = view->wb->SelectionText();
-    AppendLines(31, 35);
-    EXPECT_EQ(view->wb->ScrollTop(), 40) << "a reader who scrolled up stays";
+    AppendLines(32, 36);
+    EXPECT_EQ(view->wb->ScrollTop(), 40) << "a reader with scrolling off stays";
     EXPECT_TRUE(view->wb->HasSelection());
     EXPECT_EQ(view->wb->SelectionText().substr(0, sel.size()), sel);
-
-    view->wb->ScrollToBottom();
-    AppendLines(36, 36);
-    EXPECT_EQ(view->wb->ScrollTop() + view->wb->ClientHeight(), view->wb->ContentHeight());
-
-    view->EnableScroll = false;
-    const int before = view->wb->ScrollTop();
-    AppendLines(37, 40);
-    EXPECT_EQ(view->wb->ScrollTop(), before);
 }
 
 // A line without blanks wider than the view (the send rules allow 700

@@ -6,6 +6,12 @@
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/frmRoom.h"
+#include "platform/components/MenuItem.h"
+#include "skin/controls/bsSkinSpeedButton.h"
+#include "skin/boxes/bsSkinComboBox.h"
+#include "Client/ClientUI/room/UserListPanel.h"
+#include "Client/ClientUI/room/GiftPanel.h"
+#include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "support/ProgramFolder.h"
 #include "libs/AVEngine/TestPattern.h"
 #include "support/FormTestKit.h"
@@ -98,6 +104,13 @@ protected:
         return false;
     }
     static bool Entered(TfrmRoom* r) { return r->Showing() && !r->tmrReConnect->GetEnabled(); }
+    // The speaker (10001) and the viewer (10002), both in the room.
+    void EnterBoth(TfrmRoom*& ASpeaker, TfrmRoom*& AViewer)
+    {
+        ASpeaker = Enter(10001, "demo123");
+        AViewer = Enter(10002, "friend123");
+        ASSERT_TRUE(Until([&] { return Entered(ASpeaker) && Entered(AViewer); })) << ::testing::PrintToString(boxes);
+    }
     // The frame of r that shows AUserID's stream, or nullptr.
     static TframeAVShow* FrameOf(TfrmRoom* r, int32_t AUserID)
     {
@@ -117,9 +130,8 @@ protected:
 
 TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
 {
-    TfrmRoom* speaker = Enter(10001, "demo123");
-    TfrmRoom* viewer = Enter(10002, "friend123");
-    ASSERT_TRUE(Until([&] { return Entered(speaker) && Entered(viewer); })) << ::testing::PrintToString(boxes);
+    TfrmRoom *speaker = nullptr, *viewer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(speaker, viewer));
 
     speaker->Session().RequestMic(1);
     TframeAVShow* own = nullptr;
@@ -175,6 +187,34 @@ TEST_F(RoomVideoTest, AMemberOnTheMicIsSeenAndHeardByTheOther)
     EXPECT_FALSE(seen->avngn->GetVisible());
     EXPECT_EQ(seen->lbName->GetCaption(), "");
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// The speaker's frame in the viewer's room, through the service: its menu
+// makes the speaker the gift recipient and finds him in the member list, its
+// gift arrow opens the quick-gift window at the arrow.
+TEST_F(RoomVideoTest, TheSpeakersFrameGivesTheRecipientTheRowAndTheQuickGift)
+{
+    TfrmRoom *speaker = nullptr, *viewer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(speaker, viewer));
+    speaker->Session().RequestMic(1);
+    TframeAVShow* seen = nullptr;
+    ASSERT_TRUE(Until([&] { return (seen = FrameOf(viewer, 10001)) != nullptr; }, 30000));
+    const std::string nick = seen->lbName->GetCaption();
+    ASSERT_FALSE(nick.empty());
+
+    seen->miGift->Click();
+    EXPECT_EQ(viewer->GiftPanel->cbRecipient->GetText(), nick);
+    seen->miFindUser->Click();
+    const PUserListRec row = viewer->UserList->GetSelectedUser();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->UserID, 10001);
+    seen->btnGift2->ButtonClick();
+    Pump();
+    ASSERT_NE(frmSimpleGift, nullptr);
+    EXPECT_TRUE(frmSimpleGift->Showing());
+    const win::POINT corner = seen->btnGift2->ClientToScreen({seen->btnGift2->GetWidth(), seen->btnGift2->GetHeight()});
+    EXPECT_EQ((win::POINT{frmSimpleGift->GetLeft(), frmSimpleGift->GetTop()}), corner);
+    delete frmSimpleGift;
 }
 
 } // namespace

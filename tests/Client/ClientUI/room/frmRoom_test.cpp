@@ -40,6 +40,8 @@
 #include "platform/win/Shell.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/windows/bsSkinForm.h"
+#include "skin/menus/bsSkinMenus.h"
+#include "skin/windows/bsSkinStdButtonObject.h"
 #include "platform/components/Label.h"
 #include "platform/components/ListBox.h"
 #include "platform/components/ListView.h"
@@ -683,6 +685,41 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     Pump();
 }
 
+// A gift given by a click on the shelf leaves the keys with the shelf: the
+// arrow keys go on moving its selection.
+TEST_F(RoomTest, AfterAGiftByClickTheArrowKeysStillMoveTheShelfsSelection)
+{
+    TfrmRoom* room = NewShownRoom();
+    std::array<TGiftInfo, 3> info;
+    TStringList gifts;
+    for (size_t i = 0; i < info.size(); ++i) {
+        info[i].GiftID = static_cast<int16_t>(7 + i);
+        info[i].Category = 1;
+        info[i].GiftName.Set("g" + std::to_string(i));
+        gifts.AddObject(std::to_string(7 + i), &info[i]);
+    }
+    TGiftPanel& panel = *room->GiftPanel;
+    panel.LoadGifts(1, "", "", &gifts, nullptr);
+    AddBob(*room);
+    room->SelectGiftRecipient(20002, "bob");
+    win::SetForegroundWindow(room->Handle());
+    Pump();
+    TListView* shelf = panel.lvGifts[0];
+    const win::RECT r = shelf->Item(0)->DisplayRect(win::LVIR_ICON);
+    Calls();
+    Click(shelf, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    room->Sink().OnMoneyChanged(490, 70); // the service's answer
+    room->Sink().OnChatMessage("alice送给bob 1个g0", 1, sdk::cmtGift);
+    Pump();
+    ASSERT_EQ(Calls(), "SendGift 20002 7 1 \n");
+    ASSERT_NE(shelf->Selected(), nullptr);
+    EXPECT_EQ(shelf->Selected()->Index(), 0);
+    Key(win::VK_RIGHT);
+    ASSERT_NE(shelf->Selected(), nullptr);
+    EXPECT_EQ(shelf->Selected()->Index(), 1);
+    delete room;
+}
+
 // The boxes naming whom the next line and the next gift go to show a
 // member's new name after a rename, and a member who left is no longer the
 // chat target: the box shows everyone again and the next line goes to all.
@@ -970,6 +1007,88 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
     FinalizeResModule();
 }
 
+
+// The room's system menu, with its about item, opens from the caption: a
+// right click on it, Alt+Space and its system-menu button; the item shows
+// the about box.
+TEST_F(RoomTest, TheSystemMenuWithItsAboutItemOpensFromTheCaption)
+{
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewShownRoom();
+    win::SetForegroundWindow(room->Handle());
+    Pump();
+    TbsSkinMenu* engine = room->SKF->SkinMenu();
+    auto shown = [&] {
+        std::vector<std::string> captions;
+        if (engine->MenuOpen)
+            for (auto& it : engine->LastLevel()->Items)
+                captions.push_back(it->Item->Caption);
+        return captions;
+    };
+    TbsSkinStdButtonObject* button = nullptr;
+    for (auto& o : room->SKF->ObjectList())
+        if (auto* b = dynamic_cast<TbsSkinStdButtonObject*>(o.get()); b && b->Command == cmSysMenu)
+            button = b;
+    ASSERT_NE(button, nullptr);
+    const int bx = room->GetLeft() + (button->ObjectRect.left + button->ObjectRect.right) / 2;
+    const int by = room->GetTop() + (button->ObjectRect.top + button->ObjectRect.bottom) / 2;
+    const std::string about = "关于 Dravik (&A)  ";
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"right click on the caption",
+         [&] {
+             win::SendMessage(room->Handle(), win::WM_NCRBUTTONDOWN, win::HTCAPTION,
+                              win::MAKELPARAM(room->GetLeft() + 300, room->GetTop() + 10));
+         }},
+        {"Alt+Space",
+         [&] {
+             win::headless::KeyDown(win::VK_MENU);
+             win::headless::Key(win::VK_SPACE);
+             win::headless::KeyUp(win::VK_MENU);
+         }},
+        {"the caption's system-menu button",
+         [&] {
+             win::headless::MoveMouse(bx, by);
+             Pump();
+             win::headless::MouseDown(bx, by);
+             Pump();
+             win::headless::MouseUp(bx, by);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        Pump();
+        const std::vector<std::string> captions = shown();
+        EXPECT_NE(std::find(captions.begin(), captions.end(), about), captions.end())
+            << ::testing::PrintToString(captions);
+        Key(win::VK_ESCAPE);
+        Pump();
+    }
+    // The item opens the about box.
+    cases[0].open();
+    Pump();
+    ASSERT_TRUE(engine->MenuOpen);
+    TMenuItem* item = nullptr;
+    for (auto& it : engine->LastLevel()->Items)
+        if (it->Item->Caption == about)
+            item = it->Item;
+    ASSERT_NE(item, nullptr);
+    engine->CloseMenu();
+    item->Click();
+    Pump();
+    bool aboutShown = false;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        aboutShown |= std::string(Screen->Forms(i)->ClassName()) == "TfrmAbout" && Screen->Forms(i)->Showing();
+    EXPECT_TRUE(aboutShown);
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
 
 // The owner's greeting: the notice that is the room's welcome text shows in
 // the colour set for it in the room settings; another notice stays as sent,
@@ -1390,6 +1509,123 @@ TEST_F(RoomTest, AFixedFramesMenuSelectsTheChatTargetAndCancelsTheMicForManagers
         EXPECT_EQ(Calls(), std::string(role) == "30" ? "CancelMic 20002\n" : "");
         delete room;
     }
+}
+
+// What a member's video frame and a member link of the chat views do with
+// the member: the gift panel's recipient, the member list's selected row. The
+// own user is never made the recipient.
+TEST_F(RoomTest, FrameAndChatLinkMenusPickTheRecipientAndLocateTheMember)
+{
+    auto menuItem = [](TPopupMenu* menu, const std::string& caption) {
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            if (menu->Items()->Items(i)->Caption == caption)
+                return menu->Items()->Items(i);
+        ADD_FAILURE() << caption;
+        return menu->Items()->Items(0);
+    };
+    // Right click on a member link in the private view, then the item.
+    auto viaLink = [&](const std::string& link, const std::string& caption) {
+        return [=, this](TfrmRoom& r) {
+            THtmlChatView* view = r.frameChatView->hcvPrivate;
+            view->Clear();
+            view->AppendHtml("<a href=\"" + link + "\">member</a><BR>");
+            Pump();
+            // The link's place on the page: the first point down its left edge that offers the member menu.
+            TPopupMenu* menu = nullptr;
+            for (int y = 0; y < 40 && menu != view->UserMenu; y += 2)
+                menu = view->PrepareContextMenu({view->wb->GetLeft() + 12, view->wb->GetTop() + y});
+            ASSERT_EQ(menu, view->UserMenu);
+            menuItem(menu, caption)->Click();
+        };
+    };
+    auto viaFrame = [](int32_t id, TMenuItem* TframeAVShow::*item) {
+        return [=](TfrmRoom& r) {
+            for (int i = 0; i < 3; ++i)
+                if (r.Session().Frames()[i].Playing && r.Session().Frames()[i].UserID == id)
+                    return (r.frameAV[i]->*item)->Click();
+            FAIL() << "no frame shows " << id;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TfrmRoom&)> act;
+        std::string recipient; // the gift panel's recipient after it
+        int32_t located;       // the member list's selected row after it, 0 none
+    };
+    const Case cases[] = {
+        {"frame: 选中赠送", viaFrame(20002, &TframeAVShow::miGift), "bob", 0},
+        {"frame: 用户定位", viaFrame(20002, &TframeAVShow::miFindUser), "", 20002},
+        {"own frame: 选中赠送", viaFrame(10001, &TframeAVShow::miGift), "", 0},
+        {"link: 选中赠送用户", viaLink("id:20003:carol", "选中赠送用户"), "carol", 0},
+        {"link: 用户定位", viaLink("id:20003:carol", "用户定位"), "", 20003},
+        {"own link: 选中赠送用户", viaLink("id:10001:alice", "选中赠送用户"), "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmRoom* room = NewShownRoom();
+        room->Sink().OnUserEnter(10001, "alice", 3, 1, 100, 0, 0, 1, 0, 0, 0);
+        AddBob(*room);
+        room->Sink().OnUserEnter(20003, "carol", 4, 1, 100, 0, 0, 0, 0, 0, 0);
+        room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+        room->Sink().OnOpenVideo(1, 10001, "alice", 1, 0, 1, 0, 1);
+        Pump();
+        c.act(*room);
+        EXPECT_EQ(room->GiftPanel->cbRecipient->GetText(), c.recipient);
+        const PUserListRec sel = room->UserList->GetSelectedUser();
+        EXPECT_EQ(sel ? sel->UserID : 0, c.located);
+        delete room;
+    }
+}
+
+// The private pane past its 150-line restart, then the font strip opened
+// and closed (the pane shrinks and grows back): the next line still shows
+// at the bottom.
+TEST_F(RoomTest, ThePrivatePaneFollowsNewLinesAfterItsRestartAndAResize)
+{
+    TfrmRoom* room = NewShownRoom();
+    THtmlChatView* pane = room->frameChatView->hcvPrivate;
+    for (int i = 0; i < THtmlChatView::kMaxLines + 10; ++i)
+        room->Chat().AppendPrivate("line " + std::to_string(i) + "<BR>");
+    Pump();
+    THtmlView* wb = pane->wb;
+    const int height = pane->GetHeight();
+    for (const char* strip : {"open", "closed"}) {
+        SCOPED_TRACE(strip);
+        room->frameChatView->btnSelectFont->ButtonClick();
+        Pump();
+        EXPECT_EQ(pane->GetHeight() == height, std::string(strip) == "closed");
+        for (int i = 0; i < 3; ++i) {
+            room->Chat().AppendPrivate("a newer line<BR>");
+            Pump();
+            EXPECT_EQ(wb->ScrollTop() + wb->ClientHeight(), wb->ContentHeight()) << "the newest line is in sight";
+        }
+    }
+    delete room;
+}
+
+// The frame's gift arrow opens the quick-gift window with its top-left
+// corner at the arrow's bottom-right corner.
+TEST_F(RoomTest, AFramesGiftArrowOpensTheQuickGiftWindowAtTheArrow)
+{
+    TfrmRoom* room = NewShownRoom();
+    AddBob(*room);
+    room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+    Pump();
+    TframeAVShow* frame = nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (room->Session().Frames()[i].Playing)
+            frame = room->frameAV[i];
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->btnGift2->GetEnabled());
+    frame->btnGift2->ButtonClick();
+    Pump();
+    ASSERT_NE(frmSimpleGift, nullptr);
+    EXPECT_TRUE(frmSimpleGift->Showing());
+    const win::POINT corner = frame->btnGift2->ClientToScreen({frame->btnGift2->GetWidth(), frame->btnGift2->GetHeight()});
+    EXPECT_EQ(frmSimpleGift->GetLeft(), corner.x);
+    EXPECT_EQ(frmSimpleGift->GetTop(), corner.y);
+    delete frmSimpleGift;
+    delete room;
 }
 
 } // namespace
