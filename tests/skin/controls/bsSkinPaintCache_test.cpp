@@ -5,6 +5,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/data/bsBitmap.h"
 
 #include "support/SkinControlKit.h"
 #include "platform/components/GraphicControl.h"
@@ -17,7 +18,8 @@ using win::RECT;
 
 namespace {
 
-// A windowless control that counts its paints: a red block.
+// A windowless control that counts its paints: a red block, drawn from a
+// skin bitmap as the skinned windowless controls draw.
 class CountingBlock : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
@@ -25,8 +27,11 @@ public:
     void Paint() override
     {
         ++paints;
-        Canvas()->Brush()->SetColor(clRed);
-        Canvas()->FillRect(RECT{0, 0, GetWidth(), GetHeight()});
+        TbsBitmap b;
+        b.SetSize(GetWidth(), GetHeight());
+        b.GetCanvas()->Brush()->SetColor(clRed);
+        b.GetCanvas()->FillRect(RECT{0, 0, GetWidth(), GetHeight()});
+        b.DrawToDC(Canvas()->GetHandle(), 0, 0);
     }
 };
 
