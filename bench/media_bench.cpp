@@ -185,6 +185,9 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
         }
         if (::write(fromChild[1], line.data(), line.size()) != ssize_t(line.size())) _exit(1);
         const int sock = ::socket(AF_INET, SOCK_DGRAM, 0);
+        // The streams start, from their key frame, once every receiver listens.
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1) _exit(0);
         ::fcntl(toChild[0], F_SETFL, O_NONBLOCK);
         // Until the parent closes its end (or 120 s), one frame of every stream each 1/15 s.
         const auto start = std::chrono::steady_clock::now();
@@ -238,6 +241,7 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
             started = false;
         }
     }
+    if (started && ::write(toChild[1], "g", 1) != 1) started = false;
     // The program's message loop for a while, a timer waking it to look at the time.
     auto loopFor = [](double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -245,9 +249,13 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
         win::RunModalLoop([&] { return std::chrono::steady_clock::now() >= end; });
         win::KillTimer(0, tick);
     };
-    loopFor(started ? 1.0 : 0); // the key frames in, the decoders warm
+    // The key frames in and the decoders warm: every view showing (5 s at most).
     size_t pictures0 = 0;
-    for (TAVEngine* v : views) pictures0 += v->HasPicture();
+    for (int i = 0; started && i < 10 && pictures0 < size_t(kStreams); ++i) {
+        loopFor(0.5);
+        pictures0 = 0;
+        for (TAVEngine* v : views) pictures0 += v->HasPicture();
+    }
     auto pictures = [&controls] {
         uint64_t n = 0;
         for (av::TAVControl* c : controls) n += c->Session().GetStats().pictures;
