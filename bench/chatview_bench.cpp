@@ -1,7 +1,8 @@
 // The room's chat view as the user feels it: one chat line appended (the
 // view's own bound, the parse, the layout and the repaint of the window) to
-// a view holding 10 lines and to one at the 150-line cap. The cost must not
-// grow with the lines held, so a flood costs no more than the cap allows.
+// a view holding 10 lines, 149 lines and one at the 150-line cap, the three
+// timed in turn. The cost must not grow with the lines held, so a flood
+// costs no more than the cap allows.
 
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -10,6 +11,8 @@
 #include "platform/html/HtmlView.h"
 #include "platform/win/Window.h"
 #include "platform/win/drivers/headless/Headless.h"
+
+#include "bench/InTurn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,26 +54,32 @@ struct View {
     THtmlChatView* view;
 };
 
-// range(0): the lines the view holds before the timed one (150: the timed
-// line is the one that clears the view and replays the last five).
-void BM_ChatViewAppend(benchmark::State& state)
+// One line appended to a view holding 10 lines, 149 lines, and 150 (the
+// timed line is the one that clears the view and replays the last five):
+// the three cases in turn at every iteration, each in a fresh view filled
+// beforehand. x_ordinary is the median of the cap's line over the 149th
+// line's; the benchmark's time is the cap's line.
+void BM_ChatViewAppendInTurn(benchmark::State& state)
 {
     win::headless::Use();
-    const int held = static_cast<int>(state.range(0));
     int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto v = std::make_unique<View>();
-        for (int i = 0; i < held; ++i) v->view->AppendHtml(Line(n++));
-        win::PaintAllNow();
-        state.ResumeTiming();
-        v->view->AppendHtml(Line(n++));
-        win::PaintAllNow();
-        state.PauseTiming();
-        v.reset();
-        state.ResumeTiming();
-    }
+    std::unique_ptr<View> v;
+    auto side = [&](const char* name, int held) {
+        return bench::Side{name,
+                           [&] {
+                               v->view->AppendHtml(Line(n++));
+                               win::PaintAllNow();
+                           },
+                           [&, held] {
+                               v.reset();
+                               v = std::make_unique<View>();
+                               for (int i = 0; i < held; ++i) v->view->AppendHtml(Line(n++));
+                               win::PaintAllNow();
+                           }};
+    };
+    bench::TimeInTurn(state, {side("at150", 150), side("at149", 149), side("at10", 10)}, {"x_ordinary", "x_short"});
+    v.reset();
 }
-BENCHMARK(BM_ChatViewAppend)->Arg(10)->Arg(149)->Arg(150)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatViewAppendInTurn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

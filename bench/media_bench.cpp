@@ -2,6 +2,9 @@
 //  - 13 streams (a room's mics and private views) decoded and drawn at their
 //    frames' size, 15 frames a second: "core_share" is the part of one core
 //    they take (time of one round of 13 frames x 15);
+//  - the same 13 streams as the program has them: received over loopback UDP
+//    from the relay and presented in windows ("core_share" of the receiving
+//    side, relay and senders apart in a child process);
 //  - a frame's latency from capture through the relay on loopback to the
 //    other control's picture put on screen ("latency_ms"; "decoded_ms" to the
 //    decoded picture), and the processor both controls and the relay take
@@ -21,6 +24,24 @@
 #include "libs/sdk/MediaWire.h"
 #include "platform/win/Multimedia.h"
 #include "server/MediaRelay.h"
+#include "Client/ClientUI/av/AVEngine.h"
+#include "libs/sdk/HostApplication.h"
+#include "platform/components/Application.h"
+#include "platform/components/Form.h"
+#include "platform/win/Synchronize.h"
+#include "platform/win/Window.h"
+#include "platform/win/drivers/headless/Headless.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,5 +151,140 @@ void BM_EndToEndThroughRelay(benchmark::State& state)
         state.SkipWithError("no picture reached the receiver");
 }
 BENCHMARK(BM_EndToEndThroughRelay)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 13 watched streams as the program has them: each received over loopback
+// UDP from the relay by the AV control of a window of its own (the program's
+// AV view on a form of the headless display), decoded there and presented,
+// the UI thread running the program's message loop. The relay and the 13
+// senders (the stream's datagrams, 15 frames a second) run in a child
+// process, so core_share is the receiving side's processor alone, as a part
+// of one core; fps is the pictures presented a second per stream.
+void BM_Receive13StreamsIntoWindows(benchmark::State& state)
+{
+    constexpr int kStreams = 13, kViewW = 185, kViewH = 173;
+    const auto& frames = Stream();
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    // Forked before this process starts any thread.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        server::MediaRelay relay;
+        relay.Start();
+        std::vector<sockaddr_in> to(kStreams);
+        std::string line;
+        for (int s = 0; s < kStreams; ++s) {
+            to[size_t(s)].sin_family = AF_INET;
+            to[size_t(s)].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to[size_t(s)].sin_port = htons(relay.OpenStream(s + 1));
+            line += std::to_string(ntohs(to[size_t(s)].sin_port)) + " " + std::to_string(relay.Admit(s + 1, 500)) + "\n";
+        }
+        if (::write(fromChild[1], line.data(), line.size()) != ssize_t(line.size())) _exit(1);
+        const int sock = ::socket(AF_INET, SOCK_DGRAM, 0);
+        // The streams start, from their key frame, once every receiver listens.
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1) _exit(0);
+        ::fcntl(toChild[0], F_SETFL, O_NONBLOCK);
+        // Until the parent closes its end (or 120 s), one frame of every stream each 1/15 s.
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t round = 0;; ++round) {
+            char c;
+            if (::read(toChild[0], &c, 1) == 0 || std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
+                break;
+            for (Datagram d : frames[round % frames.size()]) {
+                std::memcpy(d.data() + 4, &round, 4);
+                for (const sockaddr_in& a : to)
+                    ::sendto(sock, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+            }
+            std::this_thread::sleep_until(start + std::chrono::microseconds(66667) * (round + 1));
+        }
+        _exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    std::vector<std::pair<uint16_t, uint32_t>> streams;
+    {
+        FILE* in = ::fdopen(fromChild[0], "r");
+        unsigned port = 0, token = 0;
+        while (streams.size() < size_t(kStreams) && in && std::fscanf(in, "%u %u", &port, &token) == 2)
+            streams.emplace_back(uint16_t(port), token);
+        if (in) std::fclose(in);
+    }
+    win::headless::Use();
+    win::SetUiThread();
+    std::vector<av::TAVControl*> controls;
+    TAVEngine::ControlFactory = [&controls](sdk::IAVEngineSite* site, sdk::IInterface** out) {
+        controls.push_back(new av::TAVControl(*sdk::HostApplication(), site));
+        *out = controls.back();
+        return sdk::S_OK;
+    };
+    auto* form = new TForm(Application);
+    form->SetBounds(0, 0, 5 * kViewW, 3 * kViewH);
+    std::vector<TAVEngine*> views;
+    for (int s = 0; s < kStreams; ++s) {
+        auto* v = new TAVEngine(form);
+        v->SetParent(form);
+        v->SetBounds((s % 5) * kViewW, (s / 5) * kViewH, kViewW, kViewH);
+        views.push_back(v);
+    }
+    form->Show();
+    win::PaintAllNow();
+    bool started = streams.size() == size_t(kStreams);
+    for (int s = 0; started && s < kStreams; ++s) {
+        try {
+            views[size_t(s)]->Start(u"127.0.0.1", streams[size_t(s)].first, int32_t(streams[size_t(s)].second), 0);
+        } catch (const std::exception&) {
+            started = false;
+        }
+    }
+    if (started && ::write(toChild[1], "g", 1) != 1) started = false;
+    // The program's message loop for a while, a timer waking it to look at the time.
+    auto loopFor = [](double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const uintptr_t tick = win::SetTimer(0, 0, 50, nullptr);
+        win::RunModalLoop([&] { return std::chrono::steady_clock::now() >= end; });
+        win::KillTimer(0, tick);
+    };
+    // The key frames in and the decoders warm: every view showing (5 s at most).
+    size_t pictures0 = 0;
+    for (int i = 0; started && i < 10 && pictures0 < size_t(kStreams); ++i) {
+        loopFor(0.5);
+        pictures0 = 0;
+        for (TAVEngine* v : views) pictures0 += v->HasPicture();
+    }
+    auto pictures = [&controls] {
+        uint64_t n = 0;
+        for (av::TAVControl* c : controls) n += c->Session().GetStats().pictures;
+        return n;
+    };
+    double cpu = 0, wall = 0;
+    uint64_t presents = 0;
+    for (auto _ : state) {
+        if (!started) break;
+        const uint64_t before = pictures();
+        const double cpu0 = CpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        loopFor(1.0);
+        cpu += CpuSeconds() - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        presents += pictures() - before;
+    }
+    ::close(toChild[1]);
+    ::waitpid(child, nullptr, 0);
+    delete form;
+    TAVEngine::ControlFactory = nullptr;
+    Application->ProcessMessages();
+    if (!started || pictures0 < size_t(kStreams) || wall <= 0) {
+        state.SkipWithError("not every stream showed pictures");
+        return;
+    }
+    state.counters["core_share"] = cpu / wall;
+    state.counters["fps"] = double(presents) / wall / kStreams;
+}
+BENCHMARK(BM_Receive13StreamsIntoWindows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

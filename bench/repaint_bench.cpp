@@ -3,10 +3,9 @@
 // radio boxes, labels, link labels, gauges, track bars, a slider, scroll
 // bars, edits, combo and font combo boxes, a memo, a list box, a splitter, a
 // page control with a list view, an office list box) in the program's first
-// skin: a full
-// repaint of it (frame, background and every child) against a copy of its
-// frame, and the repaint after one check box in a group box was toggled,
-// which should cost about that box alone.
+// skin: a full repaint of it (frame, background and every child) timed in
+// turn with a copy of its frame, and the repaint after one check box in a
+// group box was toggled, which should cost about that box alone.
 
 #include "platform/components/Application.h"
 #include "platform/components/Form.h"
@@ -36,6 +35,8 @@
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
+
+#include "bench/InTurn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -185,17 +186,22 @@ Fixture& F()
     return *f;
 }
 
-void BM_FullRepaintOfTheSkinnedForm(benchmark::State& state)
+// The full repaint and a copy of the frame's pixels, in turn in one loop:
+// x_copy is the median of the repaint's time over the copy's.
+void BM_FullRepaintInTurnWithACopy(benchmark::State& state)
 {
     Fixture& f = F();
-    for (auto _ : state) f.FullRepaint();
+    bench::TimeInTurn(state,
+                      {{"repaint", [&f] { f.FullRepaint(); }, nullptr},
+                       bench::CopyOfAFrame(1008, 720)},
+                      {"x_copy"});
     state.counters["controls"] = f.controls;
     // QUENLO_REPAINT_AFTER_SHOT=file.png keeps the repainted form, so a change
     // to the paint path can be checked for drawing the same pixels.
     if (const char* shot = std::getenv("QUENLO_REPAINT_AFTER_SHOT"))
         win::SavePng(win::headless::WindowImage(f.form->Handle()), shot);
 }
-BENCHMARK(BM_FullRepaintOfTheSkinnedForm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaintInTurnWithACopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One check box in a group box toggled, then every pending paint.
 void BM_RepaintAfterOneCheckBoxChanged(benchmark::State& state)
@@ -208,16 +214,5 @@ void BM_RepaintAfterOneCheckBoxChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintAfterOneCheckBoxChanged)->Unit(benchmark::kMicrosecond);
-
-void BM_CopyOfTheFormFrame(benchmark::State& state)
-{
-    std::vector<uint32_t> from(1008 * 720, 0xFF336699u), to(1008 * 720);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_CopyOfTheFormFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,9 +1,10 @@
 // Room windows as users feel them: the time from the hall's request to a room
 // entered (window made, engine loaded, entry answered by the demo service in
 // this process), for one room and for two open side by side, each in a fresh
-// process; 200 rooms opened and closed in one process; and a full
-// repaint of an entered room window with the shipped skins against a plain
-// copy of its 1008 x 720 frame.
+// process; 200 rooms opened and closed in one process (their time and the
+// memory each cycle leaves); and a full repaint of an entered room window
+// with the shipped skins timed in turn with a plain copy of its 1008 x 720
+// frame.
 
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/core/ResModule.h"
@@ -18,7 +19,11 @@
 #include "server/DemoServer.h"
 #include "tests/support/CrowdClients.h"
 
+#include "bench/InTurn.h"
+
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +67,13 @@ Setting& Context()
 {
     static Setting s;
     return s;
+}
+
+// The heap's bytes allocated and not freed, in KB.
+double HeapInUseKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1024.0;
 }
 
 bool Entered(TfrmRoom* r) { return r->Showing() && r->Users().FindUser(10001); }
@@ -149,7 +161,9 @@ BENCHMARK(BM_OpenRooms)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(b
 // processor time (the wall time of a cycle is mostly waiting for the service,
 // and swings with the machine's load). x_first is the last ten cycles against
 // the ten after the first (which pays the one-time loads); rss_growth_mb what
-// the process holds after the last cycle beyond what it held after the first.
+// the process holds after the last cycle beyond what it held after the first,
+// and heap_kb_per_cycle the heap in use (what was allocated and not freed)
+// after the last cycle beyond that after the first, per cycle.
 void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
 {
     constexpr int kCycles = 200;
@@ -162,6 +176,7 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> ms;
         long rssFirst = 0;
+        double heapFirst = 0;
         for (int i = 0; i < kCycles; ++i) {
             const double t0 = threadMs();
             std::vector<TfrmRoom*> rooms = OpenRooms(1);
@@ -173,8 +188,10 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
                 state.SkipWithError("a room was not entered");
                 return;
             }
-            if (i == 0)
+            if (i == 0) {
                 rssFirst = servertest::crowd::ResidentKb();
+                heapFirst = HeapInUseKb();
+            }
         }
         auto median = [&](int from) {
             std::vector<double> v(ms.begin() + from, ms.begin() + from + 10);
@@ -185,11 +202,15 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         state.counters["last_ms"] = median(kCycles - 10);
         state.counters["x_first"] = median(kCycles - 10) / median(1);
         state.counters["rss_growth_mb"] = double(servertest::crowd::ResidentKb() - rssFirst) / 1024.0;
+        state.counters["heap_kb_per_cycle"] = (HeapInUseKb() - heapFirst) / (kCycles - 1);
     }
 }
 BENCHMARK(BM_RoomsOpenedAndClosedAllDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FullRepaintOfTheRoom(benchmark::State& state)
+// The full repaint of an entered room and a copy of its frame's pixels, in
+// turn in one loop: x_copy is the median of the repaint's time over the
+// copy's.
+void BM_FullRepaintOfTheRoomInTurnWithACopy(benchmark::State& state)
 {
     Context();
     std::vector<TfrmRoom*> rooms = OpenRooms(1);
@@ -197,28 +218,23 @@ void BM_FullRepaintOfTheRoom(benchmark::State& state)
     for (int i = 0; i < 40; ++i)
         room->Sink().OnChatMessage("<font color=\"red\">line</font> of the room's chat", 1, 1);
     win::PaintAllNow();
-    for (auto _ : state)
-        win::RedrawWindow(room->Handle(), nullptr, 0,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                              win::RDW_FRAME);
+    bench::TimeInTurn(state,
+                      {{"repaint",
+                        [room] {
+                            win::RedrawWindow(room->Handle(), nullptr, 0,
+                                              win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN |
+                                                  win::RDW_UPDATENOW | win::RDW_FRAME);
+                        },
+                        nullptr},
+                       bench::CopyOfAFrame(1008, 720)},
+                      {"x_copy"});
     // QUENLO_ROOM_SHOT=file.png keeps the repainted window, so a change to the
     // paint path can be checked for drawing the same pixels.
     if (const char* shot = std::getenv("QUENLO_ROOM_SHOT"))
         win::headless::SaveWindowShot(room->Handle(), shot);
     CloseRooms(rooms);
 }
-BENCHMARK(BM_FullRepaintOfTheRoom)->Unit(benchmark::kMicrosecond);
-
-void BM_CopyOfTheRoomFrame(benchmark::State& state)
-{
-    std::vector<uint32_t> from(1008 * 720, 0xFF336699u), to(1008 * 720);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_CopyOfTheRoomFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaintOfTheRoomInTurnWithACopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

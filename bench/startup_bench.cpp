@@ -1,11 +1,13 @@
-// Start-up of the program to its login window on the screen, beside the
-// same for a bare X program that maps one window. Both run under an Xvfb of
+// Start-up of the program to its login window on the screen, in turn with
+// the same for a bare X program that maps one window. Both run under an Xvfb of
 // their own; the time runs from fork to the window's MapNotify as another
 // client sees it, and for the program on to its first paint: the first time
 // the window shows anything but the black it is mapped with. The program is
 // started from its built program folder.
 
 #include "tests/support/XvfbServer.h"
+
+#include "bench/InTurn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,18 +17,12 @@
 #include <ctime>
 #include <csignal>
 #include <string>
+#include <vector>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// <chrono> cannot be compiled with the GBK execution charset (its "µs").
-double Now()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 testx::XvfbServer& Server()
 {
@@ -70,19 +66,23 @@ bool Painted(Display* d, Window w)
 // A killed program's window may be gone between two requests.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// Starts AProgram and returns the seconds until a top-level window named
-// AName is mapped (and with APainted, until it shows its first paint);
-// negative when it never is (10 s).
-double TimeToWindow(const std::string& AProgram, const std::string& AName, bool APainted)
+struct Start {
+    double seconds = -1; // negative: no such window within 10 s
+    long faults = 0;     // page faults of the program until it was stopped there
+};
+
+// Starts AProgram and times it until a top-level window named AName is
+// mapped (and with APainted, until it shows its first paint).
+Start TimeToWindow(const std::string& AProgram, const std::string& AName, bool APainted)
 {
     // One connection for the whole run: Xvfb resets when its last client
     // leaves, and refuses connections meanwhile.
     static Display* const d = XOpenDisplay(Server().Display().c_str());
-    if (!d) return -1;
+    if (!d) return {};
     XSetErrorHandler(IgnoreErrors);
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XSync(d, False);
-    const double start = Now();
+    const double start = bench::Seconds();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", Server().Display().c_str(), 1);
@@ -92,10 +92,10 @@ double TimeToWindow(const std::string& AProgram, const std::string& AName, bool 
     }
     double seconds = -1;
     Window mapped = 0;
-    while (seconds < 0 && Now() - start < 10) {
+    while (seconds < 0 && bench::Seconds() - start < 10) {
         if (mapped) {
             if (Painted(d, mapped))
-                seconds = Now() - start;
+                seconds = bench::Seconds() - start;
             else
                 usleep(200);
             continue;
@@ -110,39 +110,52 @@ double TimeToWindow(const std::string& AProgram, const std::string& AName, bool 
             if (APainted)
                 mapped = e.xmap.window;
             else
-                seconds = Now() - start;
+                seconds = bench::Seconds() - start;
         }
     }
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    rusage usage{};
+    wait4(pid, nullptr, 0, &usage);
     XSync(d, True); // drop what the killed program's windows left
-    return seconds;
+    return {seconds, usage.ru_minflt + usage.ru_majflt};
 }
 
-void Measure(benchmark::State& state, const std::string& AProgram, const std::string& AName, bool APainted)
+// The bare window and the program started in turn, a pair an iteration:
+// x_bare is the median of the pairs' ratios (the program's time over the bare
+// window's), and beside it the page faults each took to its window (they do
+// not move with the machine's load as times do).
+void BM_ProgramInTurnWithABareWindow(benchmark::State& state)
 {
     if (Server().Display().empty()) {
         state.SkipWithError("Xvfb does not start");
         return;
     }
+    // The login window's caption, as the X11 driver names the window (UTF-8).
+    const std::string login = "\xe7\x94\xa8\xe6\x88\xb7\xe7\x99\xbb\xe5\xbd\x95";
+    std::vector<double> bare, program, ratio, bareFaults, programFaults, faultRatio;
     for (auto _ : state) {
-        const double s = TimeToWindow(AProgram, AName, APainted);
-        if (s < 0) {
-            state.SkipWithError(("no window named " + AName + " from " + AProgram).c_str());
+        const Start b = TimeToWindow(QUENLO_BENCH_TOOLS_DIR "/bare_window", "bare", false);
+        const Start p = TimeToWindow(QUENLO_BENCH_BIN_DIR "/Quenlo", login, true);
+        if (b.seconds < 0 || p.seconds < 0) {
+            state.SkipWithError(b.seconds < 0 ? "no window from bare_window" : "no login window from Quenlo");
             return;
         }
-        state.SetIterationTime(s);
+        bare.push_back(b.seconds * 1e3);
+        program.push_back(p.seconds * 1e3);
+        ratio.push_back(p.seconds / b.seconds);
+        bareFaults.push_back(double(b.faults));
+        programFaults.push_back(double(p.faults));
+        faultRatio.push_back(b.faults ? double(p.faults) / double(b.faults) : 0);
+        state.SetIterationTime(p.seconds);
     }
-}
-
-void BM_BareX11Window(benchmark::State& state) { Measure(state, QUENLO_BENCH_TOOLS_DIR "/bare_window", "bare", false); }
-// The login window's caption, as the X11 driver names the window (UTF-8).
-void BM_QuenloToLoginWindow(benchmark::State& state)
-{
-    Measure(state, QUENLO_BENCH_BIN_DIR "/Quenlo", "\xe7\x94\xa8\xe6\x88\xb7\xe7\x99\xbb\xe5\xbd\x95", true);
+    state.counters["x_bare"] = bench::Median(ratio);
+    state.counters["bare_ms"] = bench::Median(bare);
+    state.counters["program_ms"] = bench::Median(program);
+    state.counters["bare_faults"] = bench::Median(bareFaults);
+    state.counters["program_faults"] = bench::Median(programFaults);
+    state.counters["x_bare_faults"] = bench::Median(faultRatio);
 }
 
 } // namespace
 
-BENCHMARK(BM_BareX11Window)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuenloToLoginWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramInTurnWithABareWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@
 // display: a letter typed in the member list's search box of a form holding
 // 10,000 members (a quarter of them hit), or the backspace that brings all
 // of them back; timed from the edit's change until the list's rows are
-// rebuilt and the window repainted.
+// rebuilt and the window repainted. BM_ListFirstKeystroke: the first letter
+// typed in a fresh list, which must cost no more than the later ones.
 
 #include "Client/ClientUI/room/UserSearch.h"
 
@@ -143,24 +144,34 @@ BENCHMARK(BM_Keystroke10000)->Unit(benchmark::kMillisecond);
 void BM_KeystrokeBareTexts10000(benchmark::State& state) { Keystroke(state, FillConverting); }
 BENCHMARK(BM_KeystrokeBareTexts10000)->Unit(benchmark::kMillisecond);
 
+// The member list of a room with 10,000 members, shown and painted, the
+// search box focused.
+struct ListOf10000 {
+    ListOf10000()
+    {
+        win::headless::Use();
+        TUserListPanel* list = shown.list;
+        for (int i = 0; i < 10000; ++i) {
+            TRoomMember m;
+            m.UserID = 100000 + i;
+            m.NickName = "成员" + std::to_string(i) + (i % 4 == 0 ? "x" : "");
+            m.Role = static_cast<int16_t>(i % 13 == 4 ? 25 : 1);
+            m.Level = static_cast<int16_t>(i % 3 ? 1010 : 2012);
+            list->AddUser(m);
+        }
+        shown.Show();
+        Application->ProcessMessages();
+        win::PaintAllNow();
+        list->edtSearch->SetFocus();
+    }
+    TUserListForm shown;
+};
+
 // range(0): 0 types "x" into the empty box, 1 deletes it again.
 void BM_ListKeystroke(benchmark::State& state)
 {
-    win::headless::Use();
-    TUserListForm shown;
-    TUserListPanel* list = shown.list;
-    for (int i = 0; i < 10000; ++i) {
-        TRoomMember m;
-        m.UserID = 100000 + i;
-        m.NickName = "成员" + std::to_string(i) + (i % 4 == 0 ? "x" : "");
-        m.Role = static_cast<int16_t>(i % 13 == 4 ? 25 : 1);
-        m.Level = static_cast<int16_t>(i % 3 ? 1010 : 2012);
-        list->AddUser(m);
-    }
-    shown.Show();
-    Application->ProcessMessages();
-    win::PaintAllNow();
-    list->edtSearch->SetFocus();
+    ListOf10000 f;
+    TUserListPanel* list = f.shown.list;
     const bool type = state.range(0) == 0;
     int hits = 0;
     for (auto _ : state) {
@@ -178,5 +189,26 @@ void BM_ListKeystroke(benchmark::State& state)
     state.SetLabel(type ? "type x" : "backspace");
 }
 BENCHMARK(BM_ListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The first letter typed in a room just entered: every iteration a fresh
+// list of 10,000 (made and shown outside the timing), "x" typed once.
+void BM_ListFirstKeystroke(benchmark::State& state)
+{
+    int hits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<ListOf10000>();
+        TUserListPanel* list = f->shown.list;
+        state.ResumeTiming();
+        list->edtSearch->SetText("x");
+        win::PaintAllNow();
+        state.PauseTiming();
+        hits = list->lvList->ItemCount();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.counters["Rows"] = hits;
+}
+BENCHMARK(BM_ListFirstKeystroke)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace

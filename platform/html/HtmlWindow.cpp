@@ -111,6 +111,7 @@ LRESULT HtmlWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtr(hwnd, GWLP_USERDATA, 0);
         KillTimer(hwnd, kAnimTimer);
+        ForgetScrollInfo(hwnd);
         delete v;
         return DefWindowProc(hwnd, msg, wp, lp);
     }

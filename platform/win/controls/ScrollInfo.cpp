@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace win {
@@ -140,6 +141,13 @@ void ForgetScrollInfo(HWND hwnd)
 {
     Bars().erase(std::make_pair(hwnd, SB_HORZ));
     Bars().erase(std::make_pair(hwnd, SB_VERT));
+}
+
+size_t KeptScrollInfoCount()
+{
+    std::set<HWND> windows;
+    for (const auto& [key, bar] : Bars()) windows.insert(key.first);
+    return windows.size();
 }
 
 } // namespace win

@@ -12,6 +12,8 @@
 
 #include "platform/win/controls/Controls.h"
 
+#include <cstddef>
+
 namespace win {
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw);
@@ -28,5 +30,7 @@ BOOL IsScrollBarShown(HWND hwnd, int bar);
 void NormalizeScrollInfo(SCROLLINFO& s);
 // Forgets a window's bars (its controls call this when destroyed).
 void ForgetScrollInfo(HWND hwnd);
+// How many windows' bars are kept.
+size_t KeptScrollInfoCount();
 
 } // namespace win

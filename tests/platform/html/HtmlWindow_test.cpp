@@ -210,6 +210,31 @@ TEST_F(ViewTest, ChatPatternAppendsClearsAndReplays)
 }
 
 // A line appended to a painted view shows without anything else asking for a repaint.
+// A view keeps its scroll bar's state while it lives and not after: views
+// made, scrolled and destroyed again and again (a room's chat each time the
+// room opens) leave nothing behind.
+TEST_F(ViewTest, DestroyedViewsLeaveNoScrollBarsBehind)
+{
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "<br>";
+    const size_t kept = KeptScrollInfoCount();
+    for (int i = 0; i < 4; ++i) {
+        const HWND h = HtmlWindow::Create(top, RECT{0, 0, 300, 200});
+        HtmlWindow* v = HtmlWindow::FromHandle(h);
+        ASSERT_NE(v, nullptr);
+        v->SetDefaultFont(kTestFontFace, 20);
+        v->LoadFromString("<html><head>" + std::string(kStyle) + "</head><body>" + lines + "</body></html>");
+        v->ScrollToBottom();
+        SCROLLINFO si;
+        si.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &si));
+        EXPECT_EQ(si.nMax, 40 * 20 - 1);
+        EXPECT_EQ(KeptScrollInfoCount(), kept + 1);
+        DestroyWindow(h);
+        EXPECT_EQ(KeptScrollInfoCount(), kept) << "view " << i << "'s bars outlived it";
+    }
+}
+
 TEST_F(ViewTest, AnAppendedLineIsPaintedOnItsOwn)
 {
     Page("<font color=\"#ff0000\">first</font><br>");
