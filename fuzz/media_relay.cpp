@@ -6,7 +6,9 @@
 // bytes, so the fuzzer need not find the magic and the tokens), a length and
 // the bytes. Whatever arrives, only media some sender sent and the relay's
 // own key requests come out, and only to sockets that showed a valid token
-// or published.
+// or published. A step byte of 240 or more revokes member 1's or 2's pass
+// (as the room service does when a stream is closed to him): no media sent
+// after that reaches him, and his old token opens nothing.
 
 #include "libs/sdk/MediaWire.h"
 #include "server/MediaRelay.h"
@@ -63,9 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::set<std::string> media; // every media datagram sent
     bool mayReceive[kSockets] = {};
+    // Per socket, once its pass was revoked: media it may still get (sent
+    // before) and media it must not.
+    bool revoked[kSockets] = {};
+    bool otherToken[kSockets] = {}; // showed the other member's token: may hear as him
+    std::set<std::string> before[kSockets], after[kSockets];
     size_t at = 0;
     while (at + 2 <= size) {
         const uint8_t op = data[at];
+        if (op >= 240) {
+            const int s = 1 + (op & 1);
+            relay.Revoke(holder, 100 + s);
+            if (!revoked[s]) before[s] = media;
+            revoked[s] = true;
+            ++at;
+            continue;
+        }
         const size_t len = std::min<size_t>(data[at + 1] * 8u, size - at - 2);
         std::string d(reinterpret_cast<const char*>(data + at + 2), len);
         at += 2 + len;
@@ -88,10 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (const auto h = sdk::ReadMediaHeader(reinterpret_cast<const uint8_t*>(d.data()), d.size())) {
             const auto kind = static_cast<sdk::TMediaKind>(h->Kind);
-            if (kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio)
+            if (kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio) {
                 media.insert(d);
-            if (kind == sdk::TMediaKind::Hello && (h->Seq == tokens[1] || h->Seq == tokens[2]))
+                for (int i = 0; i < kSockets; ++i)
+                    if (revoked[i] && !before[i].count(d)) after[i].insert(d);
+            }
+            if (kind == sdk::TMediaKind::Hello && ((h->Seq == tokens[1] && !revoked[1]) || (h->Seq == tokens[2] && !revoked[2])))
                 mayReceive[from] = true;
+            if (kind == sdk::TMediaKind::Hello && h->Seq != tokens[from] && (h->Seq == tokens[1] || h->Seq == tokens[2]))
+                otherToken[from] = true;
             if (kind == sdk::TMediaKind::Publish || kind == sdk::TMediaKind::Video || kind == sdk::TMediaKind::Audio)
                 mayReceive[from] = true; // a publisher hears key requests
         }
@@ -115,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ssize_t n;
             while ((n = recv(fds[i], buf, sizeof buf, 0)) >= 0) {
                 const std::string got(buf, size_t(n));
-                if (!mayReceive[i] || (got != key && !media.count(got)))
+                if (!mayReceive[i] || (got != key && !media.count(got)) || (after[i].count(got) && !otherToken[i]))
                     std::abort();
             }
         }
