@@ -96,4 +96,15 @@ void BM_ReadBmp512(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBmp512)->Unit(benchmark::kMillisecond);
 
+// A paletted picture of long runs (as a run-length file decodes), written
+// back with its colour table: one look-up per pixel or per run.
+void BM_EncodeBmpPaletted2048(benchmark::State& state) {
+    win::Image img(2048, 2048);
+    img.bitDepth = 8;
+    for (uint32_t i = 0; i < 256; ++i) img.palette.push_back(0xFF000000u | i * 0x010203u);
+    for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = img.palette[i / 300 % 256];
+    for (auto _ : state) benchmark::DoNotOptimize(win::EncodeBmp(img));
+}
+BENCHMARK(BM_EncodeBmpPaletted2048)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -8,7 +8,7 @@ if(QUENLO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QUENLO_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

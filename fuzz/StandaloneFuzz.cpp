@@ -3,11 +3,14 @@
 // then inputs made from them by small random changes run until
 // -max_total_time=N seconds are up. The input about to run is written to
 // -last_input=PATH first, so a crash leaves the input that caused it behind.
+// An input that runs longer than -timeout=N seconds (default 1200, as
+// libFuzzer) ends the run as a failure, like a crash.
 // Real fuzzing, with coverage, is scripts/fuzz.sh (clang and libFuzzer).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,20 +20,32 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
 std::string lastInput;
+unsigned timeoutSeconds = 1200;
+
+extern "C" void OnTimeout(int)
+{
+    static const char message[] = "==StandaloneFuzz== timeout: an input ran longer than -timeout\n";
+    (void)!write(2, message, sizeof message - 1);
+    _exit(70);
+}
 
 void Run(const std::string& input)
 {
     if (!lastInput.empty()) std::ofstream(lastInput, std::ios::binary | std::ios::trunc) << input;
+    alarm(timeoutSeconds);
     // A copy of its own, so a read past the input is a read past the heap
     // block; never a null pointer, even when empty (as libFuzzer passes it).
     std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size()]);
     std::memcpy(copy.get(), input.data(), input.size());
     LLVMFuzzerTestOneInput(copy.get(), input.size());
+    alarm(0);
 }
 
 void Read(const std::filesystem::path& p, std::vector<std::string>& out)
@@ -78,9 +93,11 @@ int main(int argc, char** argv)
         if (a.rfind("-max_total_time=", 0) == 0) seconds = std::atof(a.c_str() + 16);
         else if (a.rfind("-seed=", 0) == 0) seed = unsigned(std::strtoul(a.c_str() + 6, nullptr, 10));
         else if (a.rfind("-last_input=", 0) == 0) lastInput = a.substr(12);
+        else if (a.rfind("-timeout=", 0) == 0) timeoutSeconds = unsigned(std::strtoul(a.c_str() + 9, nullptr, 10));
         else if (a.rfind("-", 0) == 0) continue; // libFuzzer's other flags mean nothing here
         else Read(a, corpus);
     }
+    std::signal(SIGALRM, OnTimeout);
     const size_t seeds = corpus.size();
     if (corpus.empty()) corpus.emplace_back();
     for (const std::string& input : corpus) Run(input);

@@ -6,8 +6,10 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Large screens only cost time here; their size checks have unit tests.
-    if (size >= 10 && uint32_t(data[6] | data[7] << 8) * uint32_t(data[8] | data[9] << 8) > 65536)
+    // Screens up to 4 M pixels (a large photo) run: their cost must stay in
+    // proportion to the picture. Larger ones only cost time here; the size
+    // checks have unit tests.
+    if (size >= 10 && uint32_t(data[6] | data[7] << 8) * uint32_t(data[8] | data[9] << 8) > (1u << 22))
         return 0;
     auto r = win::DecodeGif(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!r)

@@ -8,6 +8,10 @@
 #       standalone driver fuzz/StandaloneFuzz.cpp): each runs its corpus, then
 #       random changes of it, for the time given. CI's brief run, which needs
 #       no third tree.
+# Every sanitizer report ends the run and fails the script, in either tree
+# (both build with -fno-sanitize-recover=all and halt on the first error),
+# and an input that runs longer than FUZZ_TIMEOUT seconds (default 10) is a
+# finding too.
 # A target whose input is text with keywords has a dictionary,
 # fuzz/dict/<target>.dict, which libFuzzer is given. Each run's log, with
 # libFuzzer's final figures (executions, cov, ft), is build/<tree>/<target>.log.
@@ -22,10 +26,9 @@ esac
 scripts/deps.sh
 cmake --preset "$tree" >/dev/null
 cmake --build --preset "$tree" --target fuzzers
-if [ "$tree" = asan ]; then
-  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-fi
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+timeout="${FUZZ_TIMEOUT:-10}"
 shopt -s nullglob
 only=("${@:3}")
 jobs="${FUZZ_JOBS:-1}"
@@ -44,7 +47,7 @@ run_one() {
     [ -f "fuzz/dict/$name.dict" ] && extra+=("-dict=fuzz/dict/$name.dict")
   fi
   echo "fuzz: $name for ${secs}s"
-  "$f" -max_total_time="$secs" "${extra[@]}" "$work" "${seeds[@]}" >"build/$tree/$name.log" 2>&1 || {
+  "$f" -max_total_time="$secs" -timeout="$timeout" "${extra[@]}" "$work" "${seeds[@]}" >"build/$tree/$name.log" 2>&1 || {
     tail -50 "build/$tree/$name.log"
     if [ "$tree" = asan ]; then echo "input: build/$tree/fuzz-last-$name"; fi
     echo "fuzz: $name FAILED"

@@ -15,6 +15,12 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr size_t kFileHeaderSize = 14;
+// A run-length picture may claim this many pixels whatever its data (a small
+// picture ended early by the end code), and beyond that as many per byte of
+// coded data as a row-by-row encoder's end-of-row codes cover in a wide
+// picture.
+constexpr uint64_t kRleFreePixels = uint64_t{1} << 20;
+constexpr uint64_t kRlePixelsPerByte = 4096;
 
 uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const unsigned char* p) {
@@ -250,6 +256,11 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
             return Fail("truncated pixel data");
         const uint32_t sizeImage = U32(h + 20);
         const size_t dataSize = sizeImage != 0 && sizeImage <= avail - bfOffBits ? sizeImage : avail - bfOffBits;
+        // Codes reach few pixels per byte: a picture far larger than its data
+        // could cover is refused before its pixels are allocated.
+        if (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) >
+            std::max<uint64_t>(kRleFreePixels, uint64_t{dataSize} * kRlePixelsPerByte))
+            return Fail("run-length data too short for the picture's size");
         if (!makeImage())
             return Fail("out of memory");
         // Pixels no run reaches show colour 0.
@@ -341,13 +352,27 @@ std::string EncodeBmp(const Image& image) {
             lookup[image.palette[i] & 0xFFFFFFu] = static_cast<uint8_t>(i);
         indexes.resize(count);
         bool fits = true;
+        // Neighbours mostly share a colour: the table is asked only when the
+        // colour changes.
+        uint32_t lastColour = 0;
+        uint8_t lastIndex = 0;
+        bool haveLast = false;
         for (size_t i = 0; i < count && fits; ++i) {
             const uint32_t px = image.pixels[i];
-            auto it = lookup.find(px & 0xFFFFFFu);
-            if ((image.hasAlpha && (px >> 24) != 0xFF) || it == lookup.end())
+            if (image.hasAlpha && (px >> 24) != 0xFF) {
                 fits = false;
-            else
-                indexes[i] = it->second;
+                break;
+            }
+            const uint32_t colour = px & 0xFFFFFFu;
+            if (!haveLast || colour != lastColour) {
+                auto it = lookup.find(colour);
+                if (it == lookup.end()) {
+                    fits = false;
+                    break;
+                }
+                lastColour = colour, lastIndex = it->second, haveLast = true;
+            }
+            indexes[i] = lastIndex;
         }
         if (fits) {
             const int d = image.bitDepth;

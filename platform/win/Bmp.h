@@ -3,10 +3,13 @@
 //
 // Read: 1, 4, 8, 16, 24 and 32 bits per pixel; BI_RGB and BI_BITFIELDS
 // (16 and 32 bits); bottom-up and top-down (negative height); the core
-// (12-byte), info (40), V2/V3 (52/56), V4 (108) and V5 (124) headers. No RLE.
+// (12-byte), info (40), V2/V3 (52/56), V4 (108) and V5 (124) headers; RLE8
+// and RLE4.
 // Every header field is checked against the bytes before anything is
-// allocated. Pixels of a 32-bit BI_RGB file keep their fourth byte as alpha
-// unchanged (hasAlpha is set); 32-bit BI_BITFIELDS takes alpha from the alpha
+// allocated; a run-length picture far larger than its coded data could
+// cover is refused (past 1 M pixels, 4096 pixels per byte of data). Pixels
+// of a 32-bit BI_RGB file keep their fourth byte as alpha unchanged
+// (hasAlpha is set); 32-bit BI_BITFIELDS takes alpha from the alpha
 // mask when there is one; every other depth gives A = 0xFF. Palette indexes
 // beyond the colour table give opaque black. bitDepth and palette are filled
 // in (palette for 1, 4 and 8 bits).

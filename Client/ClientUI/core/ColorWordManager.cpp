@@ -20,8 +20,11 @@ std::string CutColorWordHtml(std::string_view AHtml, size_t AMax)
     if (AHtml.size() <= AMax) return std::string(AHtml);
     const size_t cut = sdk::AnsiCutLength(AHtml, AMax);
     std::string_view kept = AHtml.substr(0, cut);
-    const size_t open = kept.rfind('<');
-    if (open != std::string_view::npos && kept.find('>', open) == std::string_view::npos)
+    // The tag left open is the one begun first after the last '>': "<a <b"
+    // is one tag to its '>', not two.
+    const size_t close = kept.rfind('>');
+    const size_t open = kept.find('<', close == std::string_view::npos ? 0 : close + 1);
+    if (open != std::string_view::npos)
         kept = kept.substr(0, open);
     return std::string(kept);
 }

@@ -2,7 +2,20 @@
 
 #include "libs/sdk/ShortString.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace {
+
+// Records come from the server: a tally held at the int32 limit rather than
+// wrapped to the other sign.
+int32_t AddClamped(int32_t ASum, int32_t AValue)
+{
+    const int64_t sum = int64_t(ASum) + AValue;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return int32_t(sum);
+}
 
 std::string Cut31(const std::string& AText) { return AText.substr(0, sdk::AnsiCutLength(AText, 31)); }
 
@@ -19,9 +32,9 @@ void TGiftStatistic::Add(const TGiftStatRec& ARec, bool AReceived)
     auto& list = List(AReceived);
     for (auto& r : list) {
         if (r->GiftID == ARec.GiftID && r->UserID == ARec.UserID) {
-            r->Count += ARec.Count;
-            r->Cost += ARec.Cost;
-            r->Gain += ARec.Gain;
+            r->Count = AddClamped(r->Count, ARec.Count);
+            r->Cost = AddClamped(r->Cost, ARec.Cost);
+            r->Gain = AddClamped(r->Gain, ARec.Gain);
             return;
         }
     }

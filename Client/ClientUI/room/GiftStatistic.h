@@ -1,7 +1,8 @@
 #pragma once
 // The gifts received and given during one room visit. Records of the same
 // gift with the same other party are merged (count, cost and gain summed;
-// names and type stay as first recorded). The tally only grows.
+// names and type stay as first recorded; sums stop at the int32 limits).
+// The tally only grows.
 
 #include <cstdint>
 #include <memory>

@@ -304,6 +304,29 @@ TEST(Bmp, ReadsRunLengthPicturesInsideTheirBounds) {
     EXPECT_FALSE(DecodeBmp(Build(cut)).ok());
 }
 
+// A few bytes of codes must not make the reader allocate a huge picture; a
+// wide one coded row by row still reads.
+TEST(Bmp, RunLengthPicturesAreSizedByTheirData) {
+    auto rle = [](int width, int height, std::string data) {
+        BmpSpec s;
+        s.width = width, s.height = height, s.bpp = 8, s.compression = 1;
+        s.clrUsed = 2, s.palette = {0x000000, 0xFFFFFF};
+        s.rows = std::move(data);
+        return DecodeBmp(Build(s));
+    };
+    std::string rows;
+    for (int y = 0; y < 1000; ++y) rows += y == 0 ? Bytes({3, 1, 0, 0}) : Bytes({0, 0});
+    auto wide = rle(3000, 1000, rows + Bytes({0, 1}));
+    ASSERT_TRUE(wide.ok()) << wide.error();
+    EXPECT_EQ(wide->At(0, 999) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(wide->At(3, 999) & 0xFFFFFF, 0u);
+    EXPECT_TRUE(rle(1000, 1000, Bytes({0, 1})).ok()) << "a small picture ended early";
+
+    auto huge = rle(4000, 3933, Bytes({5, 1, 0, 1})); // 15.7 M pixels from 4 bytes
+    ASSERT_FALSE(huge.ok());
+    EXPECT_NE(huge.error().find("too short"), std::string::npos) << huge.error();
+}
+
 TEST(Bmp, RejectsEveryTruncation) {
     BmpSpec s;
     s.width = 3, s.height = 2, s.bpp = 8, s.clrUsed = 2, s.palette = {0, 0xFFFFFF};

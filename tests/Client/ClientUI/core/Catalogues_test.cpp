@@ -321,6 +321,8 @@ TEST(ColorWords, LongHtmlIsCutBeforeAHalfTagAndOnACharacter)
     EXPECT_EQ(CutColorWordHtml("abc<b>d</b>", 20), "abc<b>d</b>");
     EXPECT_EQ(CutColorWordHtml("abc<b>d</b>", 8), "abc<b>d");  // "</" would be half a tag
     EXPECT_EQ(CutColorWordHtml("ab\xB0\xA1" "c", 3), "ab");    // half a character
+    // Two '<' before the limit and no '>': the tag began at the first.
+    EXPECT_EQ(CutColorWordHtml("de<x>e<img\n</i<x>tail", 14), "de<x>e");
     TempFolder dir;
     dir.Write("w/word.xml", "<w><item><index>1</index><Name>n</Name><html><![CDATA[" + std::string(4000, 'x') +
                                 "]]></html></item></w>");

@@ -21,6 +21,7 @@
 #include "skin/controls/bsSkinLinkLabel.h"
 #include "skin/controls/bsSkinListView.h"
 
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -59,6 +60,19 @@ TEST(GiftStatistic, MergesByGiftAndParty)
     EXPECT_EQ(s.GetCount(false), 1);
     EXPECT_EQ(s.GetItem(2, true), nullptr);
     EXPECT_EQ(s.GetItem(-1, false), nullptr);
+}
+
+// The server's figures are not trusted to stay small: a merge holds at the
+// limit instead of flipping the sign of what the dialog shows.
+TEST(GiftStatistic, MergedSumsStopAtTheLimits)
+{
+    const int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
+    TGiftStatistic s;
+    s.Add(Rec(1, 10, 1, top, bottom, top), true);
+    s.Add(Rec(1, 10, 1, 1, -1, 5), true);
+    s.Add(Rec(1, 10, 1, 2, 3, -7), true); // back from the limit by what came since
+    const TGiftStatRec& r = *s.GetItem(0, true);
+    EXPECT_EQ(std::make_tuple(r.Count, r.Cost, r.Gain), std::make_tuple(top, bottom + 3, top - 7));
 }
 
 TEST(GiftStatistic, LongNamesAreCutOnACharacterBoundary)

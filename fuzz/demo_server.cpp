@@ -1,0 +1,170 @@
+// The demo service's connection loop as clients reach it: the service runs
+// on the loopback with short deadlines and small output bounds, and the
+// input drives three clients (two of the room server, one of the login
+// server). Each step is a byte: which client, and whether it sends the next
+// bytes of the input (a piece of a frame, several frames, anything), reads
+// what came, hangs up, or idles a moment. Whatever they do, what each client
+// reads is frames of the protocol one after another (the last one may still
+// be on its way), and afterwards the service still lets a newcomer into a
+// room.
+
+#include "libs/sdk/EngineProtocol.h"
+#include "libs/sdk/LoginPackets.h"
+#include "server/DemoServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace sdk::engine;
+
+namespace {
+
+constexpr int kClients = 3; // 0, 1: room; 2: login
+
+int Dial(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+    return fd;
+}
+
+struct Client {
+    int fd = -1;
+    bool room = true;
+    std::string got;    // everything the service sent on this connection
+    bool ended = false; // the service hung up (or the connection failed)
+
+    // What is there now, or within waitMs.
+    void Read(int waitMs)
+    {
+        if (fd < 0 || ended) return;
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, waitMs) == 1) {
+            char buf[65536];
+            const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) {
+                ended = n == 0 || (errno != EAGAIN && errno != EINTR);
+                if (ended) return;
+                continue;
+            }
+            got.append(buf, size_t(n));
+            waitMs = 0;
+        }
+    }
+    // The service's answers are frames of the protocol, one after another;
+    // the last may not be all here yet.
+    void Check() const
+    {
+        size_t at = 0;
+        const auto* p = reinterpret_cast<const uint8_t*>(got.data());
+        while (at < got.size()) {
+            size_t step = 0;
+            if (room) {
+                const Decoded d = DecodeFrame(p + at, got.size() - at, Dir::ToClient);
+                if (d.status == DecodeStatus::Bad) std::abort();
+                if (d.status == DecodeStatus::NeedMore) return;
+                step = d.consumed;
+            } else {
+                const sdk::Frame f = sdk::FrameLoginPacket(p + at, got.size() - at);
+                if (f.result == sdk::FrameResult::Bad) std::abort();
+                if (f.result == sdk::FrameResult::NeedMore) return;
+                step = f.size;
+            }
+            at += step;
+        }
+    }
+    void Close()
+    {
+        if (fd >= 0) {
+            Read(0);
+            Check();
+            close(fd);
+        }
+        fd = -1;
+        got.clear();
+        ended = false;
+    }
+};
+
+std::string EnterFrame()
+{
+    EnterRoom e;
+    e.RoomID = 1001;
+    e.UserID = 10002;
+    e.PasswordMD5 = "a2054aa7c22f88d3942312be276df209";
+    e.RoomPort = 31001;
+    return EncodeFrame(e);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static server::DemoServer service;
+    static const bool started = [] {
+        server::DemoServerOptions o;
+        o.DataFolder = QUENLO_FUZZ_DATA_DIR;
+        o.MinChatIntervalMs = 0;
+        o.MaxOutputBytes = 16u << 10; // a client that does not read is dropped soon
+        o.IdleTimeoutMs = 200;        // and so is one that does not enter
+        o.HttpTimeoutMs = 200;
+        o.Log = [](const std::string&) {};
+        std::string error;
+        return service.Start(o, &error);
+    }();
+    if (!started) std::abort();
+    const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort();
+
+    Client clients[kClients];
+    clients[2].room = false;
+    size_t at = 0;
+    while (at < size) {
+        const uint8_t op = data[at++];
+        Client& c = clients[op % kClients];
+        switch (op / kClients % 4) {
+        case 0: { // the next bytes of the input, as one write
+            const size_t want = at < size ? 1 + data[at++] : 0;
+            const size_t n = std::min(want, size - at);
+            if (c.fd < 0) c.fd = Dial(c.room ? roomPort : loginPort);
+            (void)send(c.fd, data + at, n, MSG_NOSIGNAL);
+            at += n;
+            break;
+        }
+        case 1:
+            c.Read(1);
+            break;
+        case 2:
+            c.Close();
+            break;
+        default:
+            usleep(op / 12 % 4 * 1000);
+        }
+    }
+    for (Client& c : clients) {
+        c.Read(20);
+        c.Close();
+    }
+
+    // A newcomer still gets in: the first answer to his entry comes.
+    Client probe;
+    probe.fd = Dial(roomPort);
+    const std::string enter = EnterFrame();
+    (void)send(probe.fd, enter.data(), enter.size(), MSG_NOSIGNAL);
+    for (int waited = 0; probe.got.size() < kFrameHeader && !probe.ended && waited < 100; ++waited)
+        probe.Read(100);
+    if (probe.got.size() < kFrameHeader) std::abort();
+    probe.Close();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Seeds of the demo_server target: clients that enter a room, chat and
+sign in to the login server, their frames sent whole, in pieces and several
+at once. Usage: fuzz/seeds/demo_server.py <folder>"""
+import hashlib
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from room_service import frame, text, i32  # noqa: E402
+
+ROOM_A, ROOM_B, LOGIN = 0, 1, 2
+
+
+def send(client, data, piece=256):
+    """Steps that send data from the client in writes of at most piece bytes."""
+    out = b""
+    for at in range(0, len(data), piece):
+        chunk = data[at:at + piece]
+        out += bytes([0 * 3 + client, len(chunk) - 1]) + chunk
+    return out
+
+
+def read(client):
+    return bytes([1 * 3 + client])
+
+
+def hang_up(client):
+    return bytes([2 * 3 + client])
+
+
+def idle(ms):
+    return bytes([3 * 3 + 12 * ms])
+
+
+def enter(user, password):
+    md5 = hashlib.md5(password.encode()).hexdigest()
+    return frame(1, struct.pack("<ii", 1001, user) + text("") + text(md5) + struct.pack("<HB", 31001, 0))
+
+
+def chat(html):
+    return frame(7, i32(0) + text("") + bytes([0, 0]) + text(html))
+
+
+def login_request(user, password):
+    md5 = hashlib.md5(password.encode()).hexdigest().encode()
+    body = struct.pack("<II", 0x1112, 0x111F) + bytes(16) + struct.pack("<Hi", 0, user) + bytes(32)
+    body += struct.pack("<I", 0) + bytes([len(md5)]) + md5 + bytes(33 - len(md5))
+    return body
+
+
+def version_request():
+    return struct.pack("<II", 0x1112, 0x1113) + bytes([127, 0, 0, 1]) + struct.pack("<Hi", 7400, 0)
+
+
+SEEDS = {
+    "enter_and_chat": send(ROOM_A, enter(10001, "demo123")) + read(ROOM_A) + send(ROOM_A, chat("大家好")) + read(ROOM_A),
+    "frames_in_pieces": send(ROOM_A, enter(10001, "demo123") + chat("一") + chat("二"), piece=5) + read(ROOM_A),
+    "two_clients": send(ROOM_A, enter(10001, "demo123")) + send(ROOM_B, enter(10003, "host123")) + read(ROOM_B)
+    + send(ROOM_B, chat("你好")) + read(ROOM_A) + hang_up(ROOM_A) + read(ROOM_B),
+    "silent_reader": send(ROOM_A, enter(10001, "demo123")) + b"".join(send(ROOM_B, enter(10003, "host123")) + hang_up(ROOM_B) for _ in range(6))
+    + idle(3) + read(ROOM_A),
+    "never_enters": send(ROOM_A, chat("x")) + idle(3) + idle(3) + read(ROOM_A),
+    "login": send(LOGIN, version_request()) + read(LOGIN) + send(LOGIN, login_request(10001, "demo123"), piece=7) + read(LOGIN),
+    "bad_frame": send(ROOM_A, b"\xff\xff\xff\xff\x01\x00") + read(ROOM_A) + send(LOGIN, b"\x12\x11\x00\x00\x99\x99\x00\x00") + read(LOGIN),
+}
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    os.makedirs(out, exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(out, "seed_" + name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
