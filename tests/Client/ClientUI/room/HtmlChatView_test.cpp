@@ -229,7 +229,7 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
     view->AppendHtml("<img src=\"" + dir.Path() + "pic\\red.bmp\" width=20 height=20>"
                      "<img src=\"" + other.Path() + "red.bmp\" width=20 height=20>"
                      "<img src=\"" + sibling + "red.bmp\" width=20 height=20>"
-                     "<img src=\"file://" + root + "pic/r%45d.bmp\" width=20 height=20>");
+                     "<img src=\"file://" + root + "pic/r%45d%2Ebmp\" width=20 height=20>");
     std::filesystem::remove_all(sibling);
     EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
     EXPECT_NE(Pixel(30, 10), 0xFF0000u) << "another folder";
