@@ -343,10 +343,71 @@ function(quenlo_tests name folder)
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined
       -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Listing the tests of a big program on a busy machine takes more than
+  # the default 5 s.
+  set(_discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(_serial "")
+  foreach(_e IN LISTS QUENLO_SERIAL_TESTS)
+    if(_e MATCHES "^${name}:(.+)$")
+      list(APPEND _serial ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(_serial)
+    list(JOIN _serial ":" _filter)
+    gtest_discover_tests(${name} ${_discover} TEST_FILTER "-${_filter}")
+    gtest_discover_tests(${name} ${_discover} TEST_FILTER "${_filter}"
+      PROPERTIES RUN_SERIAL TRUE TIMEOUT ${QUENLO_SERIAL_TEST_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} ${_discover})
+  endif()
 endfunction()
+
+# Tests that run alone ("<test program>:<gtest pattern>"): they load the
+# whole machine (thousands of connections, a second process), so beside
+# other tests they would measure the other tests; alone they get a longer
+# time limit as well.
+set(QUENLO_SERIAL_TESTS
+  "server_core_tests:CrowdedRoom.*")
+set(QUENLO_SERIAL_TEST_TIMEOUT 900)
+
+# What each test program opens or starts from the program folder (the
+# shipped skins and resource pack, stand-in and real libraries, programs run
+# under Xvfb), as "<test program>:<target>...": built with it, so that a test
+# program built on its own by target runs whole. Added once every folder has
+# made its targets.
+set(QUENLO_TEST_NEEDS
+  "skin_controls_tests:default_skins"
+  "skin_menus_tests:default_skins"
+  "skin_boxes_tests:default_skins"
+  "skin_windows_tests:default_skins"
+  "skin_ribbon_tests:default_skins"
+  "skin_data_tests:default_skins"
+  "client_core_tests:default_skins:catalogues"
+  "client_av_tests:default_skins:AVEngine"
+  "client_room_tests:default_skins:catalogues:server_data:AVEngine:EngineHost:LinkHost:Quenlo:quenlo-server"
+  "client_shell_tests:default_skins:catalogues:server_data:EngineHost:LinkHost:Quenlo"
+  "platform_win_x11_tests:windemo"
+  "server_core_tests:quenlo-server:server_data"
+  "skingallery_tests:skingallery:default_skins"
+  "gallery_tests:gallery")
+function(quenlo_add_test_needs)
+  foreach(_e IN LISTS QUENLO_TEST_NEEDS)
+    string(REPLACE ":" ";" _names "${_e}")
+    list(POP_FRONT _names _test)
+    if(NOT TARGET ${_test})
+      continue()
+    endif()
+    foreach(_need IN LISTS _names)
+      if(NOT TARGET ${_need})
+        message(FATAL_ERROR "${_test} needs ${_need}, which no folder makes")
+      endif()
+      add_dependencies(${_test} ${_need})
+    endforeach()
+  endforeach()
+endfunction()
+if(QUENLO_BUILD_TESTS AND NOT QUENLO_FUZZ)
+  cmake_language(DEFER CALL quenlo_add_test_needs)
+endif()
 
 # quenlo_fuzzer(<name> <source> [DEPS <targets...>])
 # With QUENLO_FUZZ: a libFuzzer target (clang). With QUENLO_FUZZ_STANDALONE

@@ -33,7 +33,7 @@ TEST(CrowdedRoom, TenThousandMembersKeepMemoryFlatAndAllHearALine)
     const int64_t end = crowd::NowMs() + 240000;
     while (members.WaitAll(500) < members.Size() && crowd::NowMs() < end)
         ASSERT_TRUE(members.Send(0, crowd::ChatFrame("hello-everyone")));
-    ASSERT_EQ(members.WaitAll(0), members.Size());
+    ASSERT_EQ(members.WaitAll(0), members.Size()) << members.Closed() << " connections were closed by the service";
     if (!kMeasure)
         return;
     usleep(1500000); // the service returns what the entries used

@@ -604,6 +604,17 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
              EXPECT_EQ(All<OnUserRenamed>(3).size(), 1u);
              EXPECT_EQ(accounts.FindByID(2)->NickName, "One");
          }},
+        // Wrong old passwords count too, or they could be tried at full speed.
+        {"a rename with a wrong password", [this] { Do(2, ModifyMyInfo{server::Md5Hex("guess1"), "One", "", 1}); },
+         [this] { Do(2, ModifyMyInfo{server::Md5Hex("guess2"), "Two", "", 2}); }, tooOften,
+         [this] { EXPECT_EQ(accounts.FindByID(2)->NickName, "vip"); }},
+        {"a rename with the password after a wrong one",
+         [this] { Do(2, ModifyMyInfo{server::Md5Hex("guess"), "One", "", 1}); },
+         [this] { Do(2, ModifyMyInfo{server::Md5Hex("pw"), "Two", "", 2}); }, tooOften,
+         [this] {
+             EXPECT_TRUE(All<OnUserRenamed>(3).empty());
+             EXPECT_EQ(accounts.FindByID(2)->NickName, "vip");
+         }},
         {"gift", [this] { Do(2, SendGift{3, 101, 1, "hi"}); },
          [this] { Do(2, SendGift{3, 101, 1, "again"}); }, tooFast,
          [this] {
@@ -631,6 +642,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        accounts.FindByID(2)->NickName = "vip";
         GiverAndReceiver(1000, 60000);
         c.first();
         ASSERT_NE(Last<OnChatMessage>(2).value_or(OnChatMessage{}).Html, c.refusal) << "the first is done";

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -146,9 +147,13 @@ inline std::string ChatFrame(const std::string& html)
     return sdk::engine::EncodeFrame(c);
 }
 
-// n members of room 1001 (users 1..n), one socket each. One thread reads
-// every socket and only looks for a marker text in the bytes; it counts the
-// members that have seen it.
+// n members of room 1001 (users 1..n), one socket each. A few threads read
+// the sockets (each its share of them) and only look for a marker text in the
+// bytes; they count the members that have seen it. Entries are let in a batch
+// at a time, each once the readers have caught up with what the batches
+// before sent to everyone: a busy machine slows the readers, and the service
+// rightly drops a member whose unread output piles up, so without the pause
+// the test would measure the machine rather than the service.
 class Members {
 public:
     Members() = default;
@@ -157,31 +162,42 @@ public:
     // Connects and enters users 1..n; false when a connection is refused.
     bool Enter(uint16_t port, int n)
     {
-        // Sized up front: the reader runs while members still come in.
-        ep_ = epoll_create1(EPOLL_CLOEXEC);
+        // Sized up front: the readers run while members still come in.
         fds_.assign(static_cast<size_t>(n), -1);
         tails_.resize(fds_.size());
         seen_.assign(fds_.size(), 1); // counted only once Expect is called
-        reader_ = std::thread([this] { Drain(); });
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        readers_.resize(std::clamp(cores / 2, 2u, 4u));
+        for (auto& r : readers_) {
+            r = std::make_unique<Reader>();
+            r->ep = epoll_create1(EPOLL_CLOEXEC);
+        }
+        for (auto& r : readers_)
+            r->thread = std::thread([this, rd = r.get()] { Drain(*rd); });
+        constexpr int kBatch = 200;
         for (int i = 1; i <= n; ++i) {
             const int fd = Dial(port);
             if (fd < 0)
                 return false;
             fds_[static_cast<size_t>(i - 1)] = fd;
             epoll_event ev{};
-            ev.events = EPOLLIN;
+            ev.events = EPOLLIN | EPOLLRDHUP;
             ev.data.u32 = static_cast<uint32_t>(i - 1);
             if (!SendAll(fd, EnterFrame(i)))
                 return false;
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+            epoll_ctl(ReaderOf(static_cast<size_t>(i - 1)).ep, EPOLL_CTL_ADD, fd, &ev);
+            if (i % kBatch == 0)
+                CatchUp();
         }
         return true;
     }
     // Looks for marker from now on; every member's count of it starts at 0.
     void Expect(const std::string& marker)
     {
-        std::lock_guard l(m_);
+        std::vector<std::unique_lock<std::mutex>> held;
+        for (auto& r : readers_)
+            held.emplace_back(r->m);
         marker_ = marker;
         std::fill(seen_.begin(), seen_.end(), 0);
         sawAll_ = 0;
@@ -197,33 +213,66 @@ public:
         return sawAll_.load();
     }
     size_t Size() const { return fds_.size(); }
+    // Connections the service has closed.
+    size_t Closed() const { return closed_.load(); }
     void Close()
     {
         stop_ = true;
-        if (reader_.joinable())
-            reader_.join();
+        for (auto& r : readers_)
+            if (r->thread.joinable())
+                r->thread.join();
         for (int fd : fds_)
             if (fd >= 0)
                 close(fd);
         fds_.clear();
-        if (ep_ >= 0)
-            close(ep_);
-        ep_ = -1;
+        for (auto& r : readers_)
+            if (r->ep >= 0)
+                close(r->ep);
+        readers_.clear();
     }
 
 private:
-    void Drain()
+    struct Reader {
+        int ep = -1;
+        std::thread thread;
+        std::mutex m; // marker_, and seen_ and tails_ of its members
+        std::atomic<uint64_t> quiet{0}; // waits that found nothing to read
+    };
+    Reader& ReaderOf(size_t member) { return *readers_[member % readers_.size()]; }
+
+    // Until every reader has found nothing left to read once since now (or a
+    // minute has passed: the entries then go on, and the test says what came of it).
+    void CatchUp()
+    {
+        std::vector<uint64_t> before;
+        for (auto& r : readers_)
+            before.push_back(r->quiet.load());
+        const int64_t end = NowMs() + 60000;
+        for (size_t k = 0; k < readers_.size() && NowMs() < end; ++k)
+            // Two: a wait already under way as the batch went out does not count.
+            while (readers_[k]->quiet.load() <= before[k] + 1 && NowMs() < end)
+                usleep(1000);
+    }
+
+    void Drain(Reader& r)
     {
         std::vector<epoll_event> evs(256);
         std::vector<char> buf(1 << 16);
         while (!stop_.load()) {
-            const int n = epoll_wait(ep_, evs.data(), static_cast<int>(evs.size()), 20);
-            std::lock_guard l(m_);
+            const int n = epoll_wait(r.ep, evs.data(), static_cast<int>(evs.size()), 20);
+            if (n == 0)
+                ++r.quiet;
+            std::lock_guard l(r.m);
             for (int k = 0; k < n; ++k) {
                 const uint32_t i = evs[k].data.u32;
                 for (;;) {
                     const ssize_t got = recv(fds_[i], buf.data(), buf.size(), 0);
-                    if (got <= 0)
+                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                        epoll_ctl(r.ep, EPOLL_CTL_DEL, fds_[i], nullptr);
+                        ++closed_;
+                        break;
+                    }
+                    if (got < 0)
                         break;
                     if (marker_.empty() || seen_[i])
                         continue;
@@ -243,15 +292,14 @@ private:
         }
     }
 
-    int ep_ = -1;
+    std::vector<std::unique_ptr<Reader>> readers_;
     std::vector<int> fds_;
     std::vector<std::string> tails_;
     std::vector<char> seen_;
     std::string marker_;
-    std::mutex m_;
     std::atomic<size_t> sawAll_{0};
+    std::atomic<size_t> closed_{0};
     std::atomic<bool> stop_{false};
-    std::thread reader_;
 };
 
 // quenlo-server as a child process on ephemeral ports, bots stopped.

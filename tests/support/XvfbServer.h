@@ -109,9 +109,10 @@ public:
 
     // Screenshots until ok(picture) holds or deadlineMs has passed; returns
     // the last one taken (the caller checks it, so a miss shows its pixels).
-    // Programs draw in their own time: a fixed wait fails under load.
+    // Programs draw in their own time: a fixed wait fails under load, and the
+    // deadline is spent only by a test that fails.
     template <class Pred>
-    win::Image ScreenshotWhen(Pred ok, int deadlineMs = 15000) const
+    win::Image ScreenshotWhen(Pred ok, int deadlineMs = 90000) const
     {
         // <chrono> does not build with the GBK execution character set.
         auto nowMs = [] {

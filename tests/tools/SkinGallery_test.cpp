@@ -52,12 +52,9 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
     testx::XvfbServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
 
-    const std::string cmd = "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --exit-after 2500";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    EXPECT_EQ(std::string(line), "ready x11\n");
+    // Ended once the screen is taken; the time given only bounds a test that hangs.
+    testx::XProgram shown(server, "env QUENLO_DRIVER=x11 " + gallery + " --exit-after 120000");
+    EXPECT_EQ(shown.Line(), "ready x11\n");
     Skin skin1("skin1.skn"), skin2("skin2.skn");
     ASSERT_FALSE(skin1.data.Empty);
     ASSERT_FALSE(skin2.data.Empty);
@@ -66,7 +63,6 @@ TEST(SkinGallery, ScreenShowsTheSkinsPieces)
         return shot.width == g::kWidth &&
                (shot.At(g::kForm2.x + 12, g::kForm2.y + 26) & 0xFFFFFFu) == skin2.Pixel(&skin2.data.Picture, 12, 26);
     });
-    pclose(p);
     ASSERT_EQ(img.width, g::kWidth);
     ASSERT_EQ(img.height, g::kHeight);
     auto at = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };
@@ -151,13 +147,9 @@ TEST(SkinGallery, MenusPageOpensAMenuWithItsSubmenuOnEachForm)
     if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
     testx::XvfbServer server("1280x800x24");
     if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed (or would not start)";
-    const std::string cmd =
-        "DISPLAY=" + server.Display() + " QUENLO_DRIVER=x11 " + gallery + " --page menus --exit-after 3000";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[160] = {};
+    testx::XProgram shown(server, "env QUENLO_DRIVER=x11 " + gallery + " --page menus --exit-after 120000");
     std::string ready;
-    while (ready.rfind("ready", 0) != 0 && std::fgets(line, sizeof line, p)) ready = line;
+    for (std::string line = "-"; ready.rfind("ready", 0) != 0 && !line.empty();) ready = line = shown.Line();
     EXPECT_EQ(ready, "ready x11\n");
     // Forms at x = 10 + 420 * i, 400 wide; the menus open 30 pixels in.
     auto hotPixelsOf = [](const win::Image& shot, int form) {
@@ -169,7 +161,6 @@ TEST(SkinGallery, MenusPageOpensAMenuWithItsSubmenuOnEachForm)
     const win::Image img = server.ScreenshotWhen([&](const win::Image& shot) {
         return shot.width == 1280 && hotPixelsOf(shot, 2) > 1000;
     });
-    pclose(p);
     ASSERT_EQ(img.width, 1280);
     if (const char* keep = std::getenv("QUENLO_KEEP_SHOT")) win::SavePng(img, keep);
     auto hotPixels = [&](int form) { return hotPixelsOf(img, form); };

@@ -42,6 +42,41 @@ TEST_F(Input, ClickInAChildOfAnInactiveWindow)
                           "p:SETCURSOR", "c:MOUSEMOVE"}));
 }
 
+// A click over two top-level windows goes to the upper one, unless it is a
+// layered window that lets the pointer through (a shadow, a fading border):
+// the style alone, on an ordinary window, lets nothing through.
+TEST_F(Input, AClickPassesThroughOnlyALayeredWindowThatLetsThePointerThrough)
+{
+    const struct {
+        DWORD ex;
+        bool passes;
+    } cases[] = {
+        {0, false},
+        {WS_EX_TRANSPARENT, false},
+        {WS_EX_LAYERED, false},
+        {WS_EX_LAYERED | WS_EX_TRANSPARENT, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ex);
+        HWND below = Top("below", Rect(100, 100, 300, 300));
+        HWND above = Top("above", Rect(150, 150, 350, 350), WS_POPUP | WS_VISIBLE, c.ex);
+        if (c.ex & WS_EX_LAYERED) SetLayeredWindowAttributes(above, 0, 255, LWA_ALPHA);
+        PaintAllNow();
+        HWND clicked = 0;
+        for (HWND h : {below, above})
+            On(h, [&clicked](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                if (m == WM_LBUTTONDOWN) clicked = w;
+                return std::nullopt;
+            });
+        InjectMouseButton(MouseButton::Left, true, POINT{200, 200});
+        InjectMouseButton(MouseButton::Left, false, POINT{200, 200});
+        Pump();
+        EXPECT_EQ(clicked, c.passes ? below : above);
+        DestroyWindow(above);
+        DestroyWindow(below);
+    }
+}
+
 TEST_F(Input, HitCodesRouteToClientOrNonClientMessages)
 {
     HWND h = Top("w", Rect(100, 100, 300, 300));

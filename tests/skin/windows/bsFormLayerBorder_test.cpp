@@ -285,6 +285,34 @@ TEST_F(LayerBorderTest, ResumingFadesTheBorderInFromClear)
     }
 }
 
+// A border hidden again as its fade starts (a message handled while it
+// begins) shows at the skin's alpha the next time, not clear.
+TEST_F(LayerBorderTest, ABorderHiddenAsItsFadeStartsShowsWholeTheNextTime)
+{
+    skf->SetSkinData(Skin(0));
+    ShowForm();
+    const int skinAlpha = Border()->ActiveAlpha();
+    ASSERT_GT(skinAlpha, 0);
+    SendMessage(form->Handle(), BSM_SUSPENDLAYEREDBORDER, 0, 0);
+    PostMessage(form->Handle(), BSM_SUSPENDLAYEREDBORDER, 0, 0);
+    SendMessage(form->Handle(), BSM_RESUMELAYEREDBORDER, 0, 0);
+    ASSERT_FALSE(Border()->Showing()) << "hidden by the message handled as the fade began";
+
+    int last = -1; // the alpha the top piece was last shown with
+    auto& ulw = User32Entries().UpdateLayeredWindow;
+    const auto real = ulw;
+    ulw = [&](HWND h, POINT p, SIZE size, HDC dc, uint8_t a) {
+        const TbsFormLayerWindow* top = Border()->Window(Kind::Top);
+        if (top && top->Handle() == h) last = a;
+        return real(h, p, size, dc, a);
+    };
+    SendMessage(form->Handle(), BSM_RESUMELAYEREDBORDER, 0, 0);
+    ulw = real;
+    ASSERT_TRUE(Border()->Showing());
+    EXPECT_EQ(last, skinAlpha);
+    EXPECT_EQ(Border()->AlphaInUse(), skinAlpha);
+}
+
 TEST_F(LayerBorderTest, AFormReleasedJustBeforeItsBorderFadesInGoesQuietly)
 {
     skf->SetSkinData(Skin(0));

@@ -35,14 +35,18 @@ struct Ready {
     int cx = 0, cy = 0, wx = 0, wy = 0;
 };
 
+bool ParseReady(const std::string& line, Ready& r)
+{
+    char driver[32] = {};
+    if (std::sscanf(line.c_str(), "ready %31s %d %d %d %d", driver, &r.cx, &r.cy, &r.wx, &r.wy) != 5) return false;
+    r.driver = driver;
+    return true;
+}
+
 bool ReadReady(FILE* p, Ready& r)
 {
     char line[256] = {};
-    if (!std::fgets(line, sizeof line, p)) return false;
-    char driver[32] = {};
-    if (std::sscanf(line, "ready %31s %d %d %d %d", driver, &r.cx, &r.cy, &r.wx, &r.wy) != 5) return false;
-    r.driver = driver;
-    return true;
+    return std::fgets(line, sizeof line, p) && ParseReady(line, r);
 }
 
 win::Image Load(const std::string& path)
@@ -76,16 +80,14 @@ TEST(Gallery, ScreenshotShowsEveryControlAsTheLayerDrewIt)
     ASSERT_EQ(drawn.width, 620);
 
     // The same form on the X server.
-    const std::string cmd = "DISPLAY=" + x.Display() + " QUENLO_DRIVER=x11 " + gallery + " --exit-after 3000";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    // Ended once the screen is taken; the time given only bounds a test that hangs.
+    testx::XProgram shown(x, "env QUENLO_DRIVER=x11 " + gallery + " --exit-after 120000");
     Ready on;
-    ASSERT_TRUE(ReadReady(p, on));
+    ASSERT_TRUE(ParseReady(shown.Line(), on));
     EXPECT_EQ(on.driver, "x11");
     // Drawn once the teal panel shows.
     const win::Image screen = x.ScreenshotWhen(
         [&](const win::Image& shot) { return shot.width == 800 && (shot.At(on.cx + 20, on.cy + 352) & 0xFFFFFFu) == 0x008080u; });
-    pclose(p);
     ASSERT_EQ(screen.width, 800);
 
     // Client coordinates on the screen and in the off-screen picture.

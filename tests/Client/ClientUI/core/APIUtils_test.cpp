@@ -214,6 +214,7 @@ protected:
 
 TEST_F(APIUtilsFiles, WriteLogAppendsToTheDailyFile)
 {
+    const mode_t mask = ::umask(022); // the usual mask: others may read what it lets through
     WriteLog("第一行", Date(2026, 3, 7, 9, 5, 1));
     WriteLog("second", Date(2027, 3, 7, 23, 59, 59)); // no year in the name: same file
     WriteLog("christmas", Date(2026, 12, 25, 0, 0, 0));
@@ -222,6 +223,13 @@ TEST_F(APIUtilsFiles, WriteLogAppendsToTheDailyFile)
     EXPECT_EQ(ReadAll(log / "3-7.log"), std::string("[2026-03-07 09:05:01] 第一行\r\n"
                                                     "[2027-03-07 23:59:59] second\r\n"));
     EXPECT_EQ(ReadAll(log / "12-25.log"), "[2026-12-25 00:00:00] christmas\r\n");
+    // What the program did is the user's alone: the folder and each day's file.
+    for (const fs::path& p : {log, log / "3-7.log", log / "12-25.log"}) {
+        struct stat st{};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        EXPECT_EQ(st.st_mode & 077, 0u) << p << " is open to others";
+    }
+    ::umask(mask);
 }
 
 TEST_F(APIUtilsFiles, WriteLogSwallowsFailures)

@@ -10,6 +10,7 @@
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "support/FormTestKit.h"
+#include "support/InertMarkup.h"
 #include "support/ProgramFolder.h"
 #include "support/TestClient.h"
 #include "platform/components/Timer.h"
@@ -125,39 +126,15 @@ void Collect(const html::Node* n, std::vector<std::string>& out)
 
 TEST_F(ChatFromOthersTest, HostileLinesArriveInert)
 {
-    struct Case {
-        std::string line;   // what the other member sends (after the marker)
-        std::string shows;  // text that must still show
-    };
-    const std::vector<Case> cases = {
-        {"<form action=\"http://evil.invalid/\">密码<input type=password name=p><button>登录</button></form>",
-         "密码"},
-        {"<input type=submit value=\"Go\"><select><option>a</option></select><textarea>t</textarea>ok", "ok"},
-        {"<script>alert(1)</script><img src=x onerror=\"alert(1)\">img", "img"},
-        {"<a href=\"javascript:alert(1)\">js</a><a href=\" JaVa&#9;Script:alert(1)\">js2</a>", "js2"},
-        {"<a href=\"vbscript:msgbox\" onmouseover=\"x()\">vb</a><b ONCLICK=\"x()\">bold</b>", "bold"},
-        {"<iframe src=\"http://evil.invalid/\"></iframe><object data=x></object><embed src=x>objs", "objs"},
-        {"<form method=post><p>inner text</p></form>", "inner text"},
-    };
+    const std::vector<testx::HostileMarkup>& cases = testx::HostileMarkupCases();
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string marker = "M" + std::to_string(i) + "M";
-        ASSERT_TRUE(Say("<FONT STYLE=\"font:10pt\">" + marker + cases[i].line + "</FONT>", marker)) << cases[i].line;
-        EXPECT_NE(PublicText().find(cases[i].shows), std::string::npos) << cases[i].line;
+        ASSERT_TRUE(Say("<FONT STYLE=\"font:10pt\">" + marker + cases[i].markup + "</FONT>", marker)) << cases[i].markup;
+        EXPECT_NE(PublicText().find(cases[i].shows), std::string::npos) << cases[i].markup;
     }
+    EXPECT_EQ(testx::LiveMarkup(Public()->Document().Body()), std::vector<std::string>{});
     std::vector<std::string> seen;
     Collect(Public()->Document().Body(), seen);
-    for (const std::string& s : seen) {
-        const std::string tag = s.substr(0, s.find('@'));
-        for (const char* bad : {"form", "input", "button", "select", "textarea", "script", "iframe", "object", "embed"})
-            EXPECT_NE(tag, bad) << s;
-        const size_t at = s.find('@');
-        if (at == std::string::npos) continue;
-        EXPECT_NE(s.compare(at + 1, 2, "on"), 0) << s;
-        std::string value = s.substr(s.find('=', at) + 1);
-        std::erase_if(value, [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
-        EXPECT_NE(win::AsciiLowerCase(value).rfind("javascript:", 0), 0u) << s;
-        EXPECT_NE(win::AsciiLowerCase(value).rfind("vbscript:", 0), 0u) << s;
-    }
     // The member's own link still works as a link.
     auto starts = [&](const std::string& head) {
         return std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });

@@ -14,6 +14,9 @@
 #include "platform/win/Font.h"
 #include "platform/win/Screen.h"
 
+#include <filesystem>
+#include <fstream>
+
 using namespace win;
 
 namespace {
@@ -87,6 +90,42 @@ TEST_F(ChatViewTest, TheLinesKeptAtTheCapShowAsAFreshPageWould)
     EXPECT_EQ(selected, std::vector<std::string>{"id:146:n"});
 }
 
+// Lines as the room writes them (a name link, text and a <BR>; an emoticon
+// between words) are several nodes each: at the cap the view holds the last
+// five whole, as a fresh page given only them would.
+TEST_F(ChatViewTest, AtTheCapTheLastFiveLinesStayWholeWhateverTheirShape)
+{
+    const struct {
+        const char* shape;
+        std::function<std::string(int)> line;
+    } shapes[] = {
+        {"one element", [](int i) { return "<div>L" + std::to_string(i) + "</div>"; }},
+        {"text and a break", [](int i) { return "L" + std::to_string(i) + "<BR>"; }},
+        {"a name link, text and a break",
+         [](int i) {
+             return "<a href=\"id:" + std::to_string(i) + ":n\">n</a>说：L" + std::to_string(i) + " <b>b</b> end<BR>";
+         }},
+        {"lines of different lengths",
+         [](int i) { return std::string(i % 3 == 0 ? "<i>x</i>" : "") + "L" + std::to_string(i) + (i % 2 ? "<BR>" : "<br><br>"); }},
+    };
+    // The body after lines from..to went into a fresh view.
+    auto shown = [&](const std::function<std::string(int)>& line, int from, int to) {
+        auto* v = new THtmlChatView(form);
+        v->SetParent(form);
+        v->InitBrowser("", true);
+        v->wb->LoadFromString(kPage);
+        for (int i = from; i <= to; ++i) v->AppendHtml(line(i));
+        html::Document& d = v->wb->Document();
+        const std::string body = d.InnerHtml(d.Body());
+        delete v;
+        return body;
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.shape);
+        EXPECT_EQ(shown(s.line, 1, 151), shown(s.line, 146, 151));
+    }
+}
+
 TEST_F(ChatViewTest, TheDocumentHoldsAtMost150LinesAndReplaysTheLastFive)
 {
     AppendLines(1, 150);
@@ -132,6 +171,7 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
         bool allowed;
     };
     const std::string root = html::ResolveUrl(dir.Path(), "");
+    const std::string sibling = root.substr(0, root.size() - 1) + "-old/";
     const std::vector<Case> cases = {
         {root + "Emotions/1.gif", true},
         {root + "Seal/7.png", true},
@@ -152,6 +192,12 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
         {dir.Path() + "a\\..\\..\\outside.gif", false},
         {dir.Path() + "Emotions/../../../../etc/x.gif", false},
         {"file://" + root + "%2e%2e/outside.gif", false},
+        {"file://" + root + "%2E%2E/outside.gif", false},
+        {"file://" + root + "Emotions/%2E%2e/%2e%2E/outside.gif", false},
+        {"file://" + root + "%45motions/1.gif", true},
+        // A sibling folder whose name starts with the program folder's.
+        {sibling + "Emotions/1.gif", false},
+        {"file://" + sibling + "1.gif", false},
         {"file:///etc/x.gif", false},
         {"//127.0.0.2/x.gif", false},
         {"http://127.0.0.2/x.gif", false},
@@ -178,10 +224,17 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
     dir.Write("pic/red.bmp", bmp);
     ProgramFolder other;
     other.Write("red.bmp", bmp);
+    std::filesystem::create_directories(sibling);
+    std::ofstream(sibling + "red.bmp", std::ios::binary) << bmp;
     view->AppendHtml("<img src=\"" + dir.Path() + "pic\\red.bmp\" width=20 height=20>"
-                     "<img src=\"" + other.Path() + "red.bmp\" width=20 height=20>");
+                     "<img src=\"" + other.Path() + "red.bmp\" width=20 height=20>"
+                     "<img src=\"" + sibling + "red.bmp\" width=20 height=20>"
+                     "<img src=\"file://" + root + "pic/r%45d%2Ebmp\" width=20 height=20>");
+    std::filesystem::remove_all(sibling);
     EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
-    EXPECT_NE(Pixel(30, 10), 0xFF0000u);
+    EXPECT_NE(Pixel(30, 10), 0xFF0000u) << "another folder";
+    EXPECT_NE(Pixel(50, 10), 0xFF0000u) << "a sibling folder that starts with the program folder's name";
+    EXPECT_EQ(Pixel(70, 10), 0xFF0000u) << "an upper-case escape in the program folder";
 }
 
 // The room note is the owner's HTML shown to every member: its pictures and

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,85 @@ TEST(RoomSession, MicAndFrames)
     EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"MemberLeft 10002", "VideoClosed 0 10002", "MemberLeft 20001",
                                                          "VideoClosed 3 20001"}));
     EXPECT_FALSE(s.Frames()[0].Playing);
+}
+
+// However another member's floating frame goes (the user closes it, the
+// service closes it, the member leaves or cuts the mic), the own floating
+// frame is still the own one: leaving the mic then closes it too.
+TEST(RoomSession, TheOwnFloatingFrameOutlivesAnothersAndGoesWithTheMic)
+{
+    const struct {
+        const char* how;
+        std::function<void(TRoomSession&)> closeBobs;
+    } cases[] = {
+        {"closed by the user", [](TRoomSession& s) { s.CloseFloating(20002); }},
+        {"closed by the service", [](TRoomSession& s) { s.OnCloseVideo(20002, sdk::kFloatingFrameBit); }},
+        {"the member left", [](TRoomSession& s) { s.OnUserLeave(20002); }},
+        {"the member cut the mic", [](TRoomSession& s) { s.OnPrivateMicCut(20002, "bob"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SessionRig rig;
+        rig.Enter();
+        TRoomSession& s = rig.session;
+        s.OnOpenVideo(1, 10001, "me", 2, 0, 0x0100007F, 0, 9000, 0);
+        s.OnOpenVideo(0, 20002, "bob", 2, 0, 0x0100007F, 0, 9000, 0);
+        c.closeBobs(s);
+        EXPECT_EQ(s.FloatingFrames().count(20002), 0u);
+        EXPECT_EQ(s.OwnVideoFrame(), kFloatingFrame);
+        rig.view.Take();
+        s.RequestMic(0);
+        EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"VideoClosed 3 10001"});
+        EXPECT_TRUE(s.FloatingFrames().empty());
+        EXPECT_EQ(s.OwnVideoFrame(), -1);
+    }
+}
+
+// The private-mic button is on while the own user holds a private mic (state
+// 2 and above) and only then: not for the public mic, not for another
+// member's, and not after the connection was lost and the room entered again.
+TEST(RoomSession, ThePrivateMicButtonShowsOnlyTheOwnPrivateMic)
+{
+    auto reconnect = [](TRoomSession& s) {
+        s.OnDisconnect("lost", 1);
+        s.Reconnect();
+        s.OnEnterRoom("room", 0, 1001, 100, 10, 2, 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void(TRoomSession&)> act;
+        bool on;
+    } cases[] = {
+        {"the own public mic", [](TRoomSession& s) { s.OnUserMicState(10001, 0, 0, 0, 1); }, false},
+        {"the own private mic", [](TRoomSession& s) { s.OnUserMicState(10001, 0, 0, 0, 2); }, true},
+        {"the own private mic of kind 3", [](TRoomSession& s) { s.OnUserMicState(10001, 0, 0, 0, 3); }, true},
+        {"another member's private mic", [](TRoomSession& s) { s.OnUserMicState(20002, 0, 0, 0, 2); }, false},
+        {"the private mic, then none",
+         [](TRoomSession& s) {
+             s.OnUserMicState(10001, 0, 0, 0, 2);
+             s.OnUserMicState(10001, 0, 0, 0, -1);
+         },
+         false},
+        {"the private mic, then a reconnect",
+         [&](TRoomSession& s) {
+             s.OnUserMicState(10001, 0, 0, 0, 2);
+             reconnect(s);
+         },
+         false},
+        {"a reconnect, then the private mic",
+         [&](TRoomSession& s) {
+             reconnect(s);
+             s.OnUserMicState(10001, 0, 0, 0, 2);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionRig rig;
+        rig.Enter();
+        c.act(rig.session);
+        EXPECT_EQ(rig.session.PersonMicButton(), c.on);
+    }
 }
 
 // The connection's states: a lost connection makes the engine again and

@@ -224,6 +224,43 @@ TEST(UserListHints, TextPerColumnAndNoneForStealthyMembers)
     }
 }
 
+// A crowd leaves (the store closes its gaps), then more members come and go:
+// a refill of the tabs lists exactly those present, never one who left.
+TEST(UserListIndex, ATabRefillAfterACrowdLeftListsOnlyThosePresent)
+{
+    TUserListRows rows;
+    std::set<int32_t> present;
+    for (int32_t id = 1; id <= 300; ++id) {
+        Add(rows, {id, static_cast<int16_t>(id % 7 == 0 ? 30 : 1)});
+        present.insert(id);
+    }
+    for (int32_t id = 1; id <= 250; ++id) // far past half: the store is compacted
+        if (id % 5 != 0) {
+            rows.RemoveUser(id);
+            present.erase(id);
+        }
+    for (int32_t id = 251; id <= 300; id += 2) { // members after the gaps leave too
+        rows.RemoveUser(id);
+        present.erase(id);
+    }
+    for (int32_t id = 400; id < 410; ++id) {
+        Add(rows, {id});
+        present.insert(id);
+    }
+    rows.RemoveUser(5);
+    present.erase(5);
+    for (int tab : {1, 0}) {
+        rows.SetTab(tab);
+        std::set<int32_t> listed;
+        for (int32_t id : Order(rows)) listed.insert(id);
+        std::set<int32_t> want;
+        for (int32_t id : present)
+            if (tab == 0 || rows.FindUser(id)->Role >= 30) want.insert(id);
+        EXPECT_EQ(listed, want) << "tab " << tab;
+    }
+    EXPECT_EQ(rows.Caption(0), "全部/" + std::to_string(present.size()));
+}
+
 } // namespace
 
 // Members found by id through any mix of arrivals and departures: ids that

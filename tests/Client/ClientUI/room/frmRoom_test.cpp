@@ -36,6 +36,7 @@
 #include "platform/components/MenuItem.h"
 #include "support/ProgramFolder.h"
 #include "support/FormTestKit.h"
+#include "support/InertMarkup.h"
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"
 #include "platform/win/drivers/headless/Headless.h"
@@ -516,6 +517,44 @@ TEST_F(RoomTest, ChatLinesGoToTheirViewUnlessTheirKindIsSwitchedOff)
     }
     delete room;
     gFilterWords.reset();
+}
+
+// Every view the window fills with others' markup (lines, notices, the
+// rolling tip, the room note, the horn) holds it inert: form controls,
+// scripts, embedded objects, event attributes and script addresses are gone,
+// their text stays.
+TEST_F(RoomTest, OthersMarkupIsInertInEveryViewItReaches)
+{
+    const struct {
+        const char* view;
+        std::function<void(TfrmRoom&, const char*)> feed;
+        std::function<THtmlView*(TfrmRoom&)> shows;
+    } views[] = {
+        {"public chat", [](TfrmRoom& r, const char* h) { r.Sink().OnChatMessage(h, 1, sdk::cmtPublic); },
+         [](TfrmRoom& r) { return ChatOf(r).hcvPublic->wb; }},
+        {"private chat", [](TfrmRoom& r, const char* h) { r.Sink().OnChatMessage(h, 0, sdk::cmtPrivate); },
+         [](TfrmRoom& r) { return ChatOf(r).hcvPrivate->wb; }},
+        {"notice", [](TfrmRoom& r, const char* h) { r.Sink().OnChatMessage(h, 1, sdk::cmtNotice); },
+         [](TfrmRoom& r) { return ChatOf(r).hcvPublic->wb; }},
+        {"rolling tip", [](TfrmRoom& r, const char* h) { r.Sink().OnRollingTip(h); },
+         [](TfrmRoom& r) { return ChatOf(r).pnlTop->wb; }},
+        {"room note", [](TfrmRoom& r, const char* h) { r.Sink().OnRoomNote(h); },
+         [](TfrmRoom& r) -> THtmlView* { return r.HTMLRoomNote; }},
+        {"horn", [](TfrmRoom& r, const char* h) { r.Sink().OnHornMessage(h); },
+         [](TfrmRoom& r) { return r.ChatHorn->wb; }},
+    };
+    for (const auto& v : views) {
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        for (const testx::HostileMarkup& c : testx::HostileMarkupCases()) {
+            SCOPED_TRACE(std::string(v.view) + ": " + c.markup);
+            v.feed(*room, c.markup.c_str());
+            THtmlView* shown = v.shows(*room);
+            EXPECT_TRUE(Has(BodyText(shown), c.shows)) << BodyText(shown);
+            EXPECT_EQ(testx::LiveMarkup(shown->Document().Body()), std::vector<std::string>{});
+        }
+        delete room;
+    }
 }
 
 TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)

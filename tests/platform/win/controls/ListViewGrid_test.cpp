@@ -129,11 +129,14 @@ TEST_F(ListViewGridTest, HitTestsFindTheCellPart)
     ImageList_Destroy(il);
 }
 
-// Icon view: 0 1 2 / 3 4 5 / 6. List view (columns): 0-4 / 5-9 / 10 11.
+// Icon view: 0 1 2 / 3 4 5 / 6; with eight: 0 1 2 / 3 4 5 / 6 7.
+// List view (columns): 0-4 / 5-9 / 10 11.
 TEST_F(ListViewGridTest, KeysMoveInTwoDimensions)
 {
     HWND icon = View(LVS_ICON, Rect(0, 0, 200, 240), 7);
     SendMessage(icon, LVM_SETICONSPACING, 0, MAKELPARAM(60, 70));
+    HWND eight = View(LVS_ICON, Rect(0, 0, 200, 240), 8);
+    SendMessage(eight, LVM_SETICONSPACING, 0, MAKELPARAM(60, 70));
     // Small icon cells of 3 + 16 average characters (131): two a row.
     HWND small = View(LVS_SMALLICON, Rect(0, 0, 300, 90), 7);
     SendMessage(small, LVM_SETICONSPACING, 0, MAKELPARAM(60, 70)); // for the icon view only
@@ -148,6 +151,10 @@ TEST_F(ListViewGridTest, KeysMoveInTwoDimensions)
         {icon, 4, VK_LEFT, 3},   {icon, 3, VK_LEFT, 3},  {icon, 4, VK_RIGHT, 5}, {icon, 5, VK_RIGHT, 5},
         {icon, 1, VK_DOWN, 4},   {icon, 4, VK_DOWN, 6},  {icon, 6, VK_DOWN, 6},  {icon, 4, VK_UP, 1},
         {icon, 1, VK_UP, 1},     {icon, 6, VK_RIGHT, 6}, {icon, 5, VK_HOME, 0},  {icon, 0, VK_END, 6},
+        // Down on a last row of several items stays; above it, a column
+        // without an item below goes to the last one.
+        {eight, 6, VK_DOWN, 6},  {eight, 7, VK_DOWN, 7}, {eight, 4, VK_DOWN, 7}, {eight, 5, VK_DOWN, 7},
+        {eight, 7, VK_UP, 4},    {eight, 6, VK_RIGHT, 7},
         {small, 0, VK_DOWN, 2},  {small, 0, VK_RIGHT, 1}, {small, 1, VK_RIGHT, 1}, {small, 5, VK_DOWN, 6},
         {list, 7, VK_LEFT, 2},   {list, 2, VK_LEFT, 2},  {list, 7, VK_RIGHT, 11}, {list, 3, VK_RIGHT, 8},
         {list, 4, VK_DOWN, 5},   {list, 5, VK_UP, 4},    {list, 11, VK_RIGHT, 11}, {list, 0, VK_UP, 0},
@@ -158,6 +165,7 @@ TEST_F(ListViewGridTest, KeysMoveInTwoDimensions)
         EXPECT_EQ(Focused(c.h), c.to) << "from " << c.from << " key " << c.vk;
     }
     DestroyWindow(icon);
+    DestroyWindow(eight);
     DestroyWindow(small);
     DestroyWindow(list);
 }

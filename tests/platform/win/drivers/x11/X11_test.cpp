@@ -221,17 +221,15 @@ TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
     }
     if (!FileExists(demo)) GTEST_SKIP() << "windemo is not built at " << demo;
     if (testx::FindTool("import").empty()) GTEST_SKIP() << "imagemagick's import is not installed";
-    std::string cmd = "DISPLAY=" + g_server->Display() + " QUENLO_DRIVER=x11 " + demo + " --exit-after 3000";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    EXPECT_EQ(std::string(line), "ready x11\n");
-    // Drawn once the body shows its colour.
-    const Image img = g_server->ScreenshotWhen(
-        [](const Image& shot) { return shot.width == 800 && (shot.At(300, 350) & 0xFFFFFFu) == 0x2878C8u; });
-    // Esc is not needed: the demo ends on its own.
-    pclose(p);
+    Image img;
+    {
+        // Ended once the screen is taken; the time given only bounds a test that hangs.
+        testx::XProgram shown(*g_server, "env QUENLO_DRIVER=x11 " + demo + " --exit-after 120000");
+        EXPECT_EQ(shown.Line(), "ready x11\n");
+        // Drawn once the body shows its colour.
+        img = g_server->ScreenshotWhen(
+            [](const Image& shot) { return shot.width == 800 && (shot.At(300, 350) & 0xFFFFFFu) == 0x2878C8u; });
+    }
     ASSERT_EQ(img.width, 800);
     auto rgb = [&](int x, int y) { return img.At(x, y) & 0xFFFFFFu; };
     EXPECT_EQ(rgb(300, 350), 0x2878C8u);  // the body (40, 120, 200)
@@ -414,17 +412,19 @@ bool SettleUntil(Pred done)
     return done();
 }
 
-// A window moved by another X client (a tool, a window manager) takes clicks
-// where it shows now, and what it converts to the screen lands there too.
+// A window moved (or sized: a maximise) by another X client (a tool, a
+// window manager) takes clicks where it shows now, at the size it shows, and
+// what it converts to the screen lands there too.
 TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
 {
     const std::string xdotool = testx::FindTool("xdotool");
     if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
-    enum class How { Moved, Framed, FrameMovedWithSyntheticNotice, FrameMovedSilently };
+    enum class How { Moved, Sized, Framed, FrameMovedWithSyntheticNotice, FrameMovedSilently };
     const struct {
         const char* name;
         How how;
     } cases[] = {{"moved by another client", How::Moved},
+                 {"moved and sized by another client", How::Sized},
                  {"framed by a reparenting manager", How::Framed},
                  {"frame moved, the manager's synthetic notice", How::FrameMovedWithSyntheticNotice},
                  // A manager started after the window showed, or one that says nothing.
@@ -448,8 +448,11 @@ TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
         SettleUntil([&] { return (found = RootChildNamed(d, "moved")) != 0; });
         ASSERT_NE(found, 0u);
         ::Window frame = 0;
+        const SIZE size = c.how == How::Sized ? SIZE{320, 200} : SIZE{200, 120};
         if (c.how == How::Moved) {
             XMoveWindow(d, found, now.x, now.y);
+        } else if (c.how == How::Sized) {
+            XMoveResizeWindow(d, found, now.x, now.y, size.cx, size.cy);
         } else {
             const POINT first = c.how == How::Framed ? now : POINT{150, 150};
             frame = XCreateSimpleWindow(d, root, first.x, first.y, 200, 120, 0, 0, 0);
@@ -481,8 +484,10 @@ TEST_F(X11, AWindowMovedFromOutsideTakesClicksWhereItShows)
             ASSERT_EQ(std::system(tool.c_str()), 0);
         }
         RECT r{};
-        EXPECT_TRUE(SettleUntil([&] { GetWindowRect(top, &r); return r.left == now.x && r.top == now.y; }))
-            << "the window system still has it at " << r.left << "," << r.top;
+        const RECT shows{now.x, now.y, now.x + size.cx, now.y + size.cy};
+        EXPECT_TRUE(SettleUntil([&] { GetWindowRect(top, &r); return r == shows; }))
+            << "the window system still has it at " << r.left << "," << r.top << " to " << r.right << ","
+            << r.bottom;
 
         // A real click from the server where the child shows now.
         ASSERT_EQ(std::system((tool + " click 1").c_str()), 0);
