@@ -5,7 +5,6 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
-#include "skin/data/bsBitmap.h"
 
 #include "support/SkinControlKit.h"
 #include "platform/components/GraphicControl.h"
@@ -18,8 +17,7 @@ using win::RECT;
 
 namespace {
 
-// A windowless control that counts its paints: a red block, drawn from a
-// skin bitmap as the skinned windowless controls draw.
+// A windowless control that counts its paints: a red block.
 class CountingBlock : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
@@ -27,11 +25,8 @@ public:
     void Paint() override
     {
         ++paints;
-        TbsBitmap b;
-        b.SetSize(GetWidth(), GetHeight());
-        b.GetCanvas()->Brush()->SetColor(clRed);
-        b.GetCanvas()->FillRect(RECT{0, 0, GetWidth(), GetHeight()});
-        b.DrawToDC(Canvas()->GetHandle(), 0, 0);
+        Canvas()->Brush()->SetColor(clRed);
+        Canvas()->FillRect(RECT{0, 0, GetWidth(), GetHeight()});
     }
 };
 
