@@ -3,8 +3,8 @@
 // side once, so a quiet or a busy spell of the machine falls on all of them
 // alike, and the figure is the median of the iterations' own ratios. The
 // benchmark's time is the first side's (manual time); each side's median
-// time (in us) and the median ratio of every later side to the first are
-// counters.
+// time (in us) and the median ratio of the first side's time over each
+// later side's are counters.
 
 #include <benchmark/benchmark.h>
 

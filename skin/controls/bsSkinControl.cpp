@@ -189,7 +189,6 @@ void TbsSkinControl::Dispatch(TMessage& m)
     if (!KeepsPaintCache(m.Msg)) DropPaintCache();
     switch (m.Msg) {
     case win::WM_PAINT: {
-        if (!m.WParam && PaintKeptParentPicture(this)) return;
         struct Flag {
             bool& f;
             explicit Flag(bool& x) : f(x) { f = true; }

@@ -51,44 +51,9 @@ bool SamePixels(const TbsBitmap& a, const TbsBitmap& b)
            std::memcmp(a.Bits(), b.Bits(), n * sizeof(TbsColor)) == 0;
 }
 
-// Paints p's whole client area into e; its picture moves on to a new
-// version only when the pixels came out different. False when p invalidated
-// itself while painting: e then keeps no picture (fresh holds the paint).
-bool Renew(ParentPicture& e, TWinControl* p, int w, int h)
-{
-    const win::HWND handle = p->Handle();
-    const uint32_t count = win::GetInvalidationCount(handle);
-    ReplayParent(p, e.fresh->DC());
-    if (win::GetInvalidationCount(handle) != count) {
-        e.width = e.height = 0;
-        return false;
-    }
-    if (e.width != w || e.height != h || !SamePixels(*e.fresh, *e.picture)) {
-        std::swap(e.picture, e.fresh);
-        e.version = NextSkinPictureVersion();
-    }
-    e.invalidations = count;
-    e.width = w;
-    e.height = h;
-    return true;
-}
-
-// The entry of a parent, nil when no child keeps one; its bitmap for the
-// next paint sized to the parent's client area.
-ParentPicture* EntryOf(win::HWND handle, int w, int h)
-{
-    auto& pictures = ParentPictures();
-    auto it = std::find_if(pictures.begin(), pictures.end(), [&](const auto& e) { return e->parent == handle; });
-    if (it == pictures.end()) return nullptr;
-    (*it)->fresh->SetSize(w, h);
-    return (*it)->fresh->Width() == w && (*it)->fresh->Height() == h ? it->get() : nullptr;
-}
-
 // The current picture of control's parent, nil when it cannot be kept (no
 // window yet, an empty client area, or a parent that invalidates itself
-// while painting). A parent that painted its whole client area since its
-// last invalidation made it then (PaintKeptParentPicture); else it is made
-// here.
+// while painting).
 ParentPicture* CurrentParentPicture(TControl* control)
 {
     TWinControl* p = control->Parent();
@@ -111,11 +76,20 @@ ParentPicture* CurrentParentPicture(TControl* control)
     }
     e->fresh->SetSize(w, h);
     if (e->fresh->Width() != w || e->fresh->Height() != h) return nullptr;
-    const bool steady = Renew(*e, p, w, h);
+    ReplayParent(p, e->fresh->DC());
+    // A parent that invalidates itself while painting has no steady picture.
+    if (win::GetInvalidationCount(handle) != count) return nullptr;
+    if (e->width != w || e->height != h || !SamePixels(*e->fresh, *e->picture)) {
+        std::swap(e->picture, e->fresh);
+        e->version = NextSkinPictureVersion();
+    }
+    e->invalidations = count;
+    e->width = w;
+    e->height = h;
     std::erase_if(pictures, [](const auto& old) { return !win::IsWindow(old->parent); });
     pictures.insert(pictures.begin(), std::move(e));
     if (pictures.size() > kParentPictures) pictures.pop_back();
-    return steady ? pictures.front().get() : nullptr;
+    return pictures.front().get();
 }
 
 // A skinned parent whose kept picture is all it shows: the picture is read
@@ -165,31 +139,6 @@ void PaintParentInto(TControl* control, win::HDC dc)
     win::SetWindowOrgEx(dc, control->GetLeft(), control->GetTop(), nullptr);
     ReplayParent(p, dc);
     win::RestoreDC(dc, saved);
-}
-
-bool PaintKeptParentPicture(TWinControl* p)
-{
-    if (!p->HandleAllocated()) return false;
-    const win::HWND handle = p->Handle();
-    const int w = p->ClientWidth(), h = p->ClientHeight();
-    if (w <= 0 || h <= 0) return false;
-    // Only a paint of the whole client area: a part costs its part on screen.
-    const win::HRGN update = win::CreateRectRgn(0, 0, 0, 0), whole = win::CreateRectRgn(0, 0, w, h);
-    win::GetUpdateRgn(handle, update, win::FALSE);
-    const bool all = win::EqualRgn(update, whole);
-    win::DeleteObject(update);
-    win::DeleteObject(whole);
-    ParentPicture* e = all ? EntryOf(handle, w, h) : nullptr;
-    if (!e) return false;
-    win::PAINTSTRUCT ps{};
-    const win::HDC dc = win::BeginPaint(handle, &ps);
-    if (dc) {
-        const bool steady = Renew(*e, p, w, h);
-        const TbsBitmap& shown = steady ? *e->picture : *e->fresh;
-        win::BitBlt(dc, 0, 0, w, h, shown.DC(), 0, 0, win::SRCCOPY);
-    }
-    win::EndPaint(handle, &ps);
-    return true;
 }
 
 TbsSkinCustomControl::TbsSkinCustomControl(TComponent* owner)

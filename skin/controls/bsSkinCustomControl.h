@@ -26,12 +26,6 @@ void PaintParentInto(TControl* control, win::HDC dc);
 // A number that differs whenever the picture PaintParentInto gives control
 // may have changed; 0 when there is no kept picture to compare.
 uint64_t ParentPictureVersion(TControl* control);
-// The paint of a parent whose transparent children read its kept picture:
-// when its whole client area is to be painted, it is painted into that
-// picture, which is then shown, so the children take their background from
-// this paint instead of painting the parent again. False (nothing done) for
-// any other paint.
-bool PaintKeptParentPicture(TWinControl* p);
 
 class TbsSkinCustomControl : public TbsSkinControl, public TbsSkinGeometry {
 public:

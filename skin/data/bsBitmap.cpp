@@ -370,22 +370,9 @@ void TbsBitmap::DrawRectToDC(win::HDC dc, int x, int y, const win::RECT& srcRect
     if (Empty()) return;
     for (TbsBitmap* target : Unit().registry) {
         if (target->dc_ == dc && target->dc_) {
-            // Straight into the pixels, moved by the DC's origins and cut to
-            // its clip (a windowless control painted into its parent's
-            // picture); a clip of many rectangles draws as into any DC.
-            win::RECT box{};
-            const int clip = win::GetClipBox(dc, &box);
-            if (clip == win::COMPLEXREGION) break;
-            if (clip != win::SIMPLEREGION) return;
-            const win::RECT want{x, y, x + srcRect.right - srcRect.left, y + srcRect.bottom - srcRect.top};
-            win::RECT draw{};
-            if (!win::IntersectRect(&draw, &want, &box)) return;
-            win::POINT org{}, viewport{};
+            win::POINT org;
             win::GetWindowOrgEx(dc, &org);
-            win::GetViewportOrgEx(dc, &viewport);
-            const win::RECT part{srcRect.left + draw.left - x, srcRect.top + draw.top - y,
-                                 srcRect.left + draw.right - x, srcRect.top + draw.bottom - y};
-            DrawRectToBitmap(*target, draw.left - org.x + viewport.x, draw.top - org.y + viewport.y, part);
+            DrawRectToBitmap(*target, x - org.x, y - org.y, srcRect);
             return;
         }
     }

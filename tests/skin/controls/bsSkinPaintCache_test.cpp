@@ -5,35 +5,14 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
-#include "skin/data/bsBitmap.h"
 
 #include "support/SkinControlKit.h"
-#include "platform/components/GraphicControl.h"
 #include "platform/components/Panel.h"
-
-#include <vector>
 
 using namespace skinctl;
 using win::RECT;
 
 namespace {
-
-// A windowless control that counts its paints: a red block, drawn from a
-// skin bitmap as the skinned windowless controls draw.
-class CountingBlock : public TGraphicControl {
-public:
-    using TGraphicControl::TGraphicControl;
-    int paints = 0;
-    void Paint() override
-    {
-        ++paints;
-        TbsBitmap b;
-        b.SetSize(GetWidth(), GetHeight());
-        b.GetCanvas()->Brush()->SetColor(clRed);
-        b.GetCanvas()->FillRect(RECT{0, 0, GetWidth(), GetHeight()});
-        b.DrawToDC(Canvas()->GetHandle(), 0, 0);
-    }
-};
 
 class PaintCacheTest : public SkinControlTest {
 protected:
@@ -164,39 +143,6 @@ TEST_F(PaintCacheTest, TransparentBoxShowsItsParentsCurrentPicture)
     EXPECT_EQ(boxes[4]->PaintCacheBuilds(), before + 1);
     EXPECT_EQ(under(img, 4), 0x0000AAu);
     EXPECT_EQ(boxes[5]->PaintCacheBuilds(), boxes[3]->PaintCacheBuilds()) << "its neighbours kept theirs";
-}
-
-// A full repaint of a panel (with a windowless control on it) whose
-// transparent boxes show it: the panel is painted once, the boxes take their
-// background from that paint, and the window looks as it did before and as
-// when each box is repainted alone.
-TEST_F(PaintCacheTest, AFullRepaintPaintsATransparentBoxsParentOnce)
-{
-    skin.AddNinePart<TbsDataSkinPanelControl>("panel");
-    TForm* f = NewForm();
-    auto* panel = New<TbsSkinPanel>(f, {10, 10, 290, 190});
-    panel->SetSkinData(&skin);
-    auto* block = New<CountingBlock>(panel, {200, 4, 260, 170});
-    std::vector<TbsSkinCheckRadioBox*> boxes;
-    for (int i = 0; i < 4; ++i) {
-        boxes.push_back(New<TbsSkinCheckRadioBox>(panel, {8, 10 + i * 30, 230, 34 + i * 30}));
-        boxes.back()->SetCaption("Box");
-        boxes.back()->SetChecked(i % 2 == 0);
-    }
-    f->Show();
-    MoveTo(f, {290, 190});
-    const win::Image first = Shot(f);
-    for (TbsSkinCheckRadioBox* b : boxes)
-        win::RedrawWindow(b->Handle(), nullptr, 0, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
-    const win::Image oneByOne = Shot(f);
-    const int paints = block->paints;
-    const win::Image full = FullRepaint(f);
-    EXPECT_EQ(block->paints, paints + 1) << "the panel was painted again for its boxes";
-    EXPECT_TRUE(first.pixels == full.pixels) << "the full repaint changed pixels";
-    EXPECT_TRUE(oneByOne.pixels == full.pixels) << "unlike the boxes repainted one at a time";
-    const win::POINT inBox = panel->ClientToScreen(win::POINT{215, 20});
-    const win::POINT o = f->ClientToScreen(win::POINT{0, 0});
-    EXPECT_EQ(Px(full, inBox.x - o.x, inBox.y - o.y), 0xFF0000u) << "the block shows through the box";
 }
 
 } // namespace
