@@ -4,7 +4,6 @@
 #include "platform/components/Strings.h"
 #include "platform/win/Encoding.h"
 
-#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -144,7 +143,6 @@ std::string GbkToPinyin(std::string_view AText, int AFlags, int AMaxLen)
     if (AFlags < 0 || AMaxLen <= 0)
         return out;
     const size_t maxLen = size_t(AMaxLen);
-    out.reserve(std::min(maxLen, AText.size() * ((AFlags & FlagFull) ? 3 : 1)));
     for (size_t i = 0; i < AText.size() && out.size() < maxLen;) {
         const unsigned char b = AText[i];
         if (!StartsDoubleByte(AText, i)) {
@@ -167,15 +165,9 @@ TSearchTexts::TSearchTexts(std::string AText, std::string AExtra)
     : extra_(std::move(AExtra)), text_(std::move(AText)), initials_(GbkToPinyin(text_, FlagUnknown, MaxPinyinLen)),
       pinyin_(GbkToPinyin(text_, FlagFull, MaxPinyinLen))
 {
-    // Made as each member comes, so made in one block without passing
-    // through other strings: the pinyin is ASCII, folded byte by byte.
     std::string folded;
-    folded.reserve(text_.size() + initials_.size() + pinyin_.size() + extra_.size() + 4);
-    folded += win::AnsiLowerCase(text_);
-    folded += '\0';
-    for (const std::string* part : {&initials_, &pinyin_}) {
-        for (char c : *part)
-            folded += win::AsciiLower(c);
+    for (const std::string* part : {&text_, &initials_, &pinyin_}) {
+        folded += win::AnsiLowerCase(*part);
         folded += '\0';
     }
     extraAt_ = std::uint32_t(folded.size());
