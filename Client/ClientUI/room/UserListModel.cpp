@@ -307,11 +307,6 @@ std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserLis
     return none;
 }
 
-void TUserListRows::RenewSearchTexts(const TUserListRec* ARec)
-{
-    SearchTextsOf(ARec) = MakeSearchTexts ? MakeSearchTexts(*ARec) : nullptr;
-}
-
 namespace {
 // Rows are ranked by key, highest first, then in the order they were placed.
 bool RanksBefore(const TUserListRec* a, const TUserListRec* b)
@@ -444,7 +439,6 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     rec->SealIndex = ASealIndex;
     rec->SortKey = GetSortKey(ARole, ALevel, AStar);
     rec->IsManager = IsManagerShown(ARole, ALevel);
-    RenewSearchTexts(rec);
     TUserListRec& r = *rec;
     index_.Insert(AUserID, &r);
     r.UserPos = static_cast<uint32_t>(users_.size());
@@ -613,7 +607,7 @@ bool TUserListRows::SetUserMic(int32_t AUserID, int16_t AMicState)
     else if (r->MicState > 0 && AMicState <= 0)
         --MicCount;
     r->MicState = AMicState;
-    RenewSearchTexts(r);
+    SearchTextsOf(r).reset();
     r->Icons[1] = MicIcon(*r);
     if (View) {
         View->CountersChanged();
@@ -632,7 +626,7 @@ bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
         --ManagerCount;
     DeleteRow(r); // found by its old rank
     r->Role = ARole;
-    RenewSearchTexts(r);
+    SearchTextsOf(r).reset();
     r->SortKey = GetSortKey(ARole, r->Level, r->Star);
     AddUserRow(*r);
     if (ARole > 24)
@@ -648,7 +642,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
     if (!r)
         return false;
     SetNick(*r, ANickName, 31);
-    RenewSearchTexts(r);
+    SearchTextsOf(r).reset();
     r->FaceIndex = AFaceIndex;
     DeleteRow(r);
     AddUserRow(*r);

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -142,11 +141,9 @@ public:
     const std::vector<TUserListRec*>& Users() const;
     int UserCount() const { return static_cast<int>(users_.size() - holes_); }
     // What the search reads of a member (nickname, id, pinyin, mic and
-    // title, folded), kept beside its record: made through MakeSearchTexts
-    // as the member comes and again at every change of those texts, so that
-    // no keystroke, the first one included, has to make any.
+    // title, folded), kept beside its record: made by the list at the first
+    // search after a change, dropped here by every change of those texts.
     std::shared_ptr<const TSearchTexts>& SearchTextsOf(const TUserListRec* ARec);
-    std::function<std::shared_ptr<const TSearchTexts>(const TUserListRec&)> MakeSearchTexts;
     int AllCount = 0, ManagerCount = 0, MicCount = 0;
     std::string Caption(int ATab) const;
 
@@ -160,7 +157,6 @@ private:
     void Compact() const;
     void Changed() const;
     void FreeStore();
-    void RenewSearchTexts(const TUserListRec* ARec);
     // Every record, freed ones too, in blocks that never move; all given back
     // when the last member leaves.
     std::vector<std::unique_ptr<TUserListRec[]>> store_;

@@ -172,21 +172,23 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
 
     searchEdit_ = std::make_unique<SearchEdit>(edtSearch);
     FSearch = std::make_unique<TDataCollection>(searchEdit_.get());
-    // Each member's texts are made as it comes and again when it changes,
-    // never by a keystroke.
-    Rows.MakeSearchTexts = [](const TUserListRec& u) {
-        std::string mic;
-        if (u.MicState > 0)
-            mic = GetMicKindName(u.MicState);
-        else if (u.HasCamera)
-            mic = "摄像头";
-        return std::make_shared<const TSearchTexts>(std::string(u.NickName) + "\t" + std::to_string(u.UserID),
-                                                    mic + "\t" + GetUserTitle(u.Role, u.Level, u.Star));
-    };
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
-        for (TUserListRec* u : Rows.Users())
-            c->AddItem(std::to_string(u->UserID), Rows.SearchTextsOf(u));
+        // Each member's texts are made once and kept until the member changes.
+        for (TUserListRec* u : Rows.Users()) {
+            const std::string id = std::to_string(u->UserID);
+            std::shared_ptr<const TSearchTexts>& texts = Rows.SearchTextsOf(u);
+            if (!texts) {
+                std::string mic;
+                if (u->MicState > 0)
+                    mic = GetMicKindName(u->MicState);
+                else if (u->HasCamera)
+                    mic = "摄像头";
+                texts = std::make_shared<const TSearchTexts>(
+                    std::string(u->NickName) + "\t" + id, mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            }
+            c->AddItem(id, texts);
+        }
     };
     // A keystroke's hits (or everyone again) reach the list as one batch.
     searchChange_ = std::move(edtSearch->OnChange);

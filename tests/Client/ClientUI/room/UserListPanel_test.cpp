@@ -6,7 +6,6 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 
 #include "Client/ClientUI/core/APIUtils.h"
-#include "Client/ClientUI/room/UserSearch.h"
 
 #include "platform/components/Bitmap.h"
 #include "support/FormTestKit.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -347,36 +345,3 @@ TEST_F(UserListPanelTest, SearchFindsAMemberByTheNewMicAndRole)
 }
 
 } // namespace
-
-// A member's search texts are made as it comes and as it changes, so the
-// first letter typed in a fresh room costs what every later one does: it
-// reads the texts each member already keeps (none is made or replaced) and
-// shows the same rows as the same letter typed again later.
-TEST_F(UserListPanelTest, TheFirstKeystrokeReadsTextsMadeAsMembersCame)
-{
-    for (int i = 0; i < 40; ++i)
-        Add(50000 + i, ("成员" + std::to_string(i) + (i % 4 == 0 ? "x" : "")).c_str(), int16_t(i % 5 == 0 ? 25 : 1),
-            1010, int16_t(i % 6 == 0 ? 1 : 0), 1, i % 7 == 0);
-    Pump();
-    list->SetUserMic(50001, 1);
-    list->RenameUser(50002, "改名x", 1);
-    std::vector<const TSearchTexts*> kept;
-    for (int i = 0; i < 40; ++i) {
-        const std::shared_ptr<const TSearchTexts>& t = list->Rows.SearchTextsOf(list->FindRec(50000 + i));
-        ASSERT_NE(t, nullptr) << "member " << i << " has no search texts before the first keystroke";
-        kept.push_back(t.get());
-    }
-    EXPECT_EQ(list->Rows.SearchTextsOf(list->FindRec(50002))->Text(), "改名x\t50002");
-    list->edtSearch->SetFocus();
-    Pump();
-    const std::vector<int32_t> first = Search("x");
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(list->Rows.SearchTextsOf(list->FindRec(50000 + i)).get(), kept[size_t(i)])
-            << "the keystroke made member " << i << "'s texts again";
-    EXPECT_EQ(first.size(), 11u);
-    EXPECT_EQ(Search("").size(), 40u) << "the backspace brings everyone back";
-    EXPECT_EQ(Search("x"), first);
-    std::vector<int32_t> onMic = Search(GetMicKindName(1));
-    std::sort(onMic.begin(), onMic.end());
-    EXPECT_EQ(onMic, (std::vector<int32_t>{50000, 50001, 50006, 50012, 50018, 50024, 50030, 50036}));
-}
