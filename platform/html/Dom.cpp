@@ -643,6 +643,8 @@ bool BoundedFontShorthand(std::string_view v)
         const std::string word = Lower(v.substr(at, end - at));
         at = end;
         if (word.empty()) continue;
+        // A bare number is a weight ("700"); a size carries its unit.
+        if (std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) continue;
         const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
         const bool keyword = std::any_of(std::begin(kSizeWords), std::end(kSizeWords),
                                          [&](const char* w) { return word == w; });

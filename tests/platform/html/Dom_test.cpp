@@ -158,8 +158,10 @@ TEST(Dom, OthersMarkupKeepsItsStyleToItself)
          "<span style=\"font-size:larger\">e</span>",
          "<span style=\"\">a</span><span style=\"\">b</span><span style=\"\">c</span><span style=\"\">d</span>"
          "<span style=\"\">e</span>"},
-        {"<span style=\"font:400px x\">a</span><span style=\"font:10pt/900px x\">b</span>",
-         "<span style=\"\">a</span><span style=\"\">b</span>"},
+        {"<span style=\"font:400px x\">a</span><span style=\"font:10pt/900px x\">b</span>"
+         "<span style=\"font:700 900px x\">c</span><span style=\"font:700 12px x\">d</span>",
+         "<span style=\"\">a</span><span style=\"\">b</span><span style=\"\">c</span>"
+         "<span style=\"font:700 12px x;\">d</span>"},
         {"<span style=\"color:red/*;*/;position:fixed\">a</span><span style=\"posit\\ion:absolute;color:red\">b</span>",
          "<span style=\"\">a</span><span style=\"color:red;\">b</span>"},
         {"<span style=\"background:url(http://x/)\">a</span>", "<span style=\"\">a</span>"},

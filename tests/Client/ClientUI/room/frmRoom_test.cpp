@@ -33,6 +33,7 @@
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/RoomPlainParts.h"
 #include "Client/ClientUI/room/UserListPanel.h"
+#include "Client/ClientUI/room/UserMenu.h"
 #include "platform/components/MenuItem.h"
 #include "support/ProgramFolder.h"
 #include "support/FormTestKit.h"
@@ -433,7 +434,14 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
              EXPECT_EQ(r.Users().FindUser(20005)->Role, 15);
              EXPECT_EQ(r.Users().FindUser(20006)->Role, 1);
          }},
-        {"OnUserDetail", "1", [](TfrmRoom& r) { r.Sink().OnUserDetail(20002, 1, 2, 0x0100007F); },
+        {"OnUserDetail after the user asked",
+         "1",
+         [](TfrmRoom& r) {
+             TUserListRec bob{};
+             bob.UserID = 20002;
+             r.Session().RunUserMenu(TUserMenuItem::UserInfo, bob, TUserMenuHooks{});
+             r.Sink().OnUserDetail(20002, 1, 2, 0x0100007F);
+         },
          [](RoomTest& t, TfrmRoom& r) {
              EXPECT_TRUE(IsOpen(&r));
              EXPECT_TRUE(t.boxes.empty());
