@@ -45,12 +45,14 @@ inline int ListenAsTheProgram(uint16_t* port)
     return fd;
 }
 
-// The connection the code under test made; aborts when none comes in ten
-// seconds (it never dialled).
+// The connection the code under test made. Waits for it however long it
+// takes: code that never dials is a hang, which the fuzzer's time-out
+// reports (a busy machine may keep a dialling thread waiting for seconds).
 inline int Accept(int listener)
 {
     pollfd p{listener, POLLIN, 0};
-    if (poll(&p, 1, 10000) != 1) std::abort();
+    while (poll(&p, 1, -1) != 1) {
+    }
     const int fd = accept(listener, nullptr, nullptr);
     if (fd < 0) std::abort();
     return fd;

@@ -157,12 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.Close();
     }
 
-    // A newcomer still gets in: the first answer to his entry comes.
+    // A newcomer still gets in: the first answer to his entry comes (a
+    // service that never answers is a hang, which the fuzzer's time-out
+    // reports).
     Client probe;
     probe.fd = Dial(roomPort);
     const std::string enter = EnterFrame();
     (void)send(probe.fd, enter.data(), enter.size(), MSG_NOSIGNAL);
-    for (int waited = 0; probe.got.size() < kFrameHeader && !probe.ended && waited < 100; ++waited)
+    while (probe.got.size() < kFrameHeader && !probe.ended)
         probe.Read(100);
     if (probe.got.size() < kFrameHeader) std::abort();
     probe.Close();

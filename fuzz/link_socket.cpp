@@ -91,9 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     socket->Connect("127.0.0.1", port);
     const int peer = fuzzloop::Accept(listener);
     fuzzloop::SendInPieces(peer, stream, 1 + data[0] % 64 * (data[0] & 0x80 ? 37 : 1));
-    const bool heard = win::WaitWhileSynchronizing([&] { return sink.closed; }, std::chrono::seconds(10));
+    // However long it takes: a close that never comes is a hang, which the
+    // fuzzer's time-out reports.
+    win::WaitWhileSynchronizing([&] { return sink.closed; });
     close(peer);
-    if (!heard || !sink.connected || sink.packets != expected) std::abort();
+    if (!sink.connected || sink.packets != expected) std::abort();
     socket->Close(0);
     socket->SetSink(nullptr);
     socket->Release();
