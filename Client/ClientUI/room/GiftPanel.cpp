@@ -140,7 +140,17 @@ TGiftPanel::TGiftPanel(TComponent* AOwner) : TbsSkinExPanel(AOwner), RecipientID
     HintWindow = new TDravik_HintWindow(this);
 }
 
-TGiftPanel::~TGiftPanel() { RecipientIDs->Clear(); }
+TGiftPanel::~TGiftPanel()
+{
+    // The shelves outlive this part of the panel: a pointer leaving one while
+    // the window goes finds no panel to call.
+    for (auto* lv : lvGifts) {
+        lv->OnMouseDown = nullptr;
+        lv->OnMouseMove = nullptr;
+        lv->OnMouseLeave = nullptr;
+    }
+    RecipientIDs->Clear();
+}
 
 void TGiftPanel::SetSkinData(TbsSkinData* AValue)
 {
