@@ -360,8 +360,11 @@ void TframeAVShow::btnZoomInClick()
 
 void TframeAVShow::btnCaptureVideoClick()
 {
-    // In the user's own folder: the program folder is shared and only read.
-    const std::string folder = UserDataFolder() + "Users\\" + gLoginAccount + "\\capture";
+    // In the user's own folder (the program folder is shared and only read),
+    // never through a link.
+    const std::string folder = UserCaptureFolder(gLoginAccount);
+    if (folder.empty())
+        return;
     if (!win::DirectoryExists(folder))
         win::CreateDir(folder); // one level; a missing user folder makes the save fail
     auto pathOf = [&] {

@@ -153,6 +153,25 @@ bool OwnPlace(const std::string& APath, bool AFolder)
 
 std::atomic<bool> toldOfUnsafeFolder{false};
 
+// "" when each of AFolders (outermost first) and then AFile (when given) is
+// the user's own place; else the first that is not, logged and told once.
+std::string FirstNotOwn(std::initializer_list<std::string> AFolders, const std::string& AFile)
+{
+    std::string bad;
+    for (const std::string& f : AFolders)
+        if (!OwnPlace(f, true)) {
+            bad = f;
+            break;
+        }
+    if (bad.empty() && !AFile.empty() && !OwnPlace(AFile, false)) bad = AFile;
+    if (bad.empty()) return {};
+    WriteLog("Not the user's own: " + bad);
+    if (!toldOfUnsafeFolder.exchange(true))
+        MessageBox("用户文件夹 " + bad + " 不是只属于您的文件夹（可能是一个链接），密码、设置和截图不会保存在那里。", "提示",
+                   MB_ICONWARNING);
+    return bad;
+}
+
 } // namespace
 
 std::string UserConfigFile(std::string_view AName)
@@ -161,17 +180,16 @@ std::string UserConfigFile(std::string_view AName)
     const std::string users = data + "Users";
     const std::string folder = users + "\\" + std::string(AName);
     const std::string file = folder + "\\Config.dat";
-    std::string bad;
-    if (!OwnPlace(data, true)) bad = data;
-    else if (!OwnPlace(users, true)) bad = users;
-    else if (!OwnPlace(folder, true)) bad = folder;
-    else if (!OwnPlace(file, false)) bad = file;
-    if (bad.empty()) return file;
-    WriteLog("Not the user's own: " + bad);
-    if (!toldOfUnsafeFolder.exchange(true))
-        MessageBox("用户文件夹 " + bad + " 不是只属于您的文件夹（可能是一个链接），密码和设置不会保存在那里。", "提示",
-                   MB_ICONWARNING);
-    return {};
+    return FirstNotOwn({data, users, folder}, file).empty() ? file : std::string();
+}
+
+std::string UserCaptureFolder(std::string_view AName)
+{
+    const std::string data = UserDataFolder();
+    const std::string users = data + "Users";
+    const std::string folder = users + "\\" + std::string(AName);
+    const std::string capture = folder + "\\capture";
+    return FirstNotOwn({data, users, folder, capture}, {}).empty() ? capture : std::string();
 }
 
 void ForgetUnsafeFolderNoticeForTests() { toldOfUnsafeFolder = false; }

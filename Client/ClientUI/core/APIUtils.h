@@ -52,6 +52,10 @@ std::string UserDataFolder();
 // is another user's, or a folder cannot be made the user's alone; the user is
 // told of it once (a message box) and each time it goes to the log.
 std::string UserConfigFile(std::string_view AName);
+// The video snapshots' folder of one account, "Users\<AName>\capture" in
+// UserDataFolder, under the same rule: "" when it or a folder above it is a
+// link or not the user's own.
+std::string UserCaptureFolder(std::string_view AName);
 // The notice above shows again (tests).
 void ForgetUnsafeFolderNoticeForTests();
 

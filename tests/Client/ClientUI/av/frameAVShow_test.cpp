@@ -6,6 +6,7 @@
 
 #include "Client/ClientUI/core/ResDLL.h"
 #include "Client/ClientUI/core/ResModule.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
 #include "platform/components/Image.h"
 #include "platform/components/Label.h"
@@ -237,6 +238,29 @@ TEST_F(FrameTest, SnapshotsTakeTheNextFreeNumberAndReportOnlyWhatWasSaved)
     Click(frame->btnCaptureVideo, {5, 5});
     EXPECT_FALSE(DirectoryExists(root + "Users/nobody"));
     EXPECT_EQ(saved.size(), 3u);
+    // An account folder or a capture folder that is a link: nothing is saved
+    // through it, and the user is told once.
+    const std::string outside = home + "outside";
+    std::filesystem::create_directories(outside + "/capture");
+    std::filesystem::create_directory_symlink(outside, root + "Users/carol");
+    std::filesystem::create_directories(root + "Users/dave");
+    std::filesystem::create_directory_symlink(outside + "/capture", root + "Users/dave/capture");
+    ForgetUnsafeFolderNoticeForTests();
+    int boxes = 0;
+    TDialogHook oldHook = SetDialogHook([&](TDialogRequest&) {
+        ++boxes;
+        return mrOk;
+    });
+    fake.snapshotOk = 1;
+    const size_t calls = fake.calls.size();
+    for (const char* account : {"carol", "dave"}) {
+        gLoginAccount = account;
+        Click(frame->btnCaptureVideo, {5, 5});
+    }
+    SetDialogHook(oldHook);
+    EXPECT_EQ(fake.calls.size(), calls) << "a snapshot was asked for through a link";
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(boxes, 1);
     gLoginAccount = oldAccount;
     if (oldHome) ::setenv("XDG_DATA_HOME", keepHome.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
