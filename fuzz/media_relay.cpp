@@ -6,7 +6,9 @@
 // ours to lay over the bytes, so the fuzzer need not find the magic and the
 // passes), a length and the bytes. Whatever arrives, only media the holder
 // sent with his pass (the pass cleared) and the relay's own key requests come
-// out, and only to sockets that showed a valid pass.
+// out, and only to sockets that showed a valid pass. A step byte of 240 or
+// more revokes member 1's or 2's pass (as the room service does when a stream
+// is closed to him): no media sent after that reaches him by his old pass.
 
 #include "libs/sdk/MediaWire.h"
 #include "server/MediaRelay.h"
@@ -65,9 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::set<std::string> media; // every media datagram sent
     bool mayReceive[kSockets] = {};
+    // Per member socket, once its pass was revoked: media it may still get
+    // (sent before) and media it must not (unless it showed the other
+    // member's pass, whose place it may then hold).
+    bool revoked[kSockets] = {};
+    bool otherPass[kSockets] = {};
+    std::set<std::string> before[kSockets], after[kSockets];
     size_t at = 0;
     while (at + 2 <= size) {
         const uint8_t op = data[at];
+        if (op >= 240) { // the room service takes member 1's or 2's pass back
+            const int m = 1 + (op & 1);
+            relay.Revoke(holder, 100 + m);
+            if (!revoked[m]) before[m] = media;
+            revoked[m] = true;
+            ++at;
+            continue;
+        }
         const size_t len = std::min<size_t>(data[at + 1] * 8u, size - at - 2);
         std::string d(reinterpret_cast<const char*>(data + at + 2), len);
         at += 2 + len;
@@ -93,9 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::string copy = d;
                 std::memset(copy.data() + offsetof(sdk::TMediaHeader, Pass), 0, sizeof h->Pass);
                 media.insert(copy);
+                for (int i = 0; i < kSockets; ++i)
+                    if (revoked[i] && !before[i].count(copy)) after[i].insert(copy);
             }
-            if (kind == sdk::TMediaKind::Hello && (h->Pass == passes[1] || h->Pass == passes[2]))
+            if (kind == sdk::TMediaKind::Hello &&
+                ((h->Pass == passes[1] && !revoked[1]) || (h->Pass == passes[2] && !revoked[2])))
                 mayReceive[from] = true;
+            if (kind == sdk::TMediaKind::Hello && h->Pass != passes[from] &&
+                (h->Pass == passes[1] || h->Pass == passes[2]))
+                otherPass[from] = true;
             if ((kind == sdk::TMediaKind::Publish || kind == sdk::TMediaKind::Video ||
                  kind == sdk::TMediaKind::Audio) && holderPass)
                 mayReceive[from] = true; // a publisher hears key requests
@@ -120,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ssize_t n;
             while ((n = recv(fds[i], buf, sizeof buf, 0)) >= 0) {
                 const std::string got(buf, size_t(n));
-                if (!mayReceive[i] || (got != key && !media.count(got)))
+                if (!mayReceive[i] || (got != key && !media.count(got)) || (after[i].count(got) && !otherPass[i]))
                     std::abort();
             }
         }

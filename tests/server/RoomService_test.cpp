@@ -666,7 +666,8 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
 {
     const std::string tooFast = "对不起，您说话太快了，请坐下来休息会！";
     const std::string tooOften = "您的操作太频繁，请稍后再试！";
-    data.Gifts.push_back({102, "Cheque", 5, 0});
+    data.Gifts.push_back({102, "Cheque", 5, 10000});
+    data.HornPrice = 100;
     server::RoomConfig second = data.Rooms[0];
     second.RoomID = 1003;
     data.Rooms.push_back(second);
@@ -685,9 +686,9 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
         {"line", [this](int32_t s) { Do(s, SendChat{0, "", 0, 0, "line"}); }, tooFast,
          [this] { EXPECT_TRUE(All<OnChatMessage>(103).empty()); }},
         {"gift", [this](int32_t s) { Do(s, SendGift{3, 101, 1, "hi"}); }, tooFast,
-         [this] { EXPECT_EQ(accounts.FindByID(2)->Gold, 990); }},
-        {"cheque", [this](int32_t s) { Do(s, GiveCheque{3, 102, 5, "plain"}); }, tooFast,
-         [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 5); }},
+         [this] { EXPECT_EQ(accounts.FindByID(2)->Gold, 999990); }},
+        {"cheque", [this](int32_t s) { Do(s, GiveCheque{3, 102, 50, "plain"}); }, tooFast,
+         [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 500000); }},
         {"rename", [this](int32_t s) { Do(s, ModifyMyInfo{server::Md5Hex("pw"), "N" + std::to_string(s), "", 1}); },
          tooOften, [this] { EXPECT_EQ(accounts.FindByID(2)->NickName, "N2"); }},
         {"exchange", [this](int32_t s) { Do(s, ExchangePoints{3}); }, tooOften,
@@ -697,12 +698,12 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
         {"horn", [this](int32_t s) { Do(s, SendHorn{"hear me"}); }, tooOften,
          [this] {
              EXPECT_EQ(All<OnHornMessage>(3).size(), 1u);
-             EXPECT_EQ(accounts.FindByID(2)->Gold, 900);
+             EXPECT_EQ(accounts.FindByID(2)->Gold, 999900);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accounts.FindByID(2)->Gold = 1000;
+        accounts.FindByID(2)->Gold = 1000000; // a cheque is at least 500,000
         accounts.FindByID(2)->Points = 10;
         accounts.FindByID(2)->NickName = "vip";
         accounts.FindByID(3)->Gold = 0;
