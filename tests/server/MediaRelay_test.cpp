@@ -30,6 +30,15 @@ using Got = std::vector<std::pair<uint8_t, uint32_t>>;
 // Sends until the relay has seen the Hello (it is served on its own thread).
 void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
+// Until done() holds, for as long as a busy machine takes (10 s at most).
+template <class Pred>
+bool SettleUntil(Pred done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
 constexpr uint8_t kVideo = uint8_t(sdk::TMediaKind::Video), kKey = uint8_t(sdk::TMediaKind::KeyRequest);
 
 TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
@@ -46,7 +55,7 @@ TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
     holder.Send(sdk::TMediaKind::Publish);
     a.Send(sdk::TMediaKind::Hello);
     b.Send(sdk::TMediaKind::Hello);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 2; }));
     // Each newcomer asked the holder for a key frame.
     EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}, {kKey, 0}}));
     EXPECT_EQ(relay.Receivers(7), 2u);
@@ -66,7 +75,7 @@ TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
     a.Send(sdk::TMediaKind::KeyRequest);
     EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
     a.Send(sdk::TMediaKind::Bye);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 1; }));
     holder.Send(sdk::TMediaKind::Video, 3, 10);
     EXPECT_TRUE(a.Receive(80).empty());
     EXPECT_EQ(b.Receive(), (Got{{kVideo, 3}}));

@@ -48,9 +48,10 @@ struct MediaPeer {
     }
     void SendRaw(std::string_view d) { send(fd, d.data(), d.size(), 0); }
 
-    // The kinds and sequence numbers received within `ms` of quiet. No copy
+    // The kinds and sequence numbers received until `ms` of quiet (long
+    // enough for a busy machine where something is due). No copy
     // may carry a pass: the holder's is his alone.
-    std::vector<std::pair<uint8_t, uint32_t>> Receive(int ms = 150)
+    std::vector<std::pair<uint8_t, uint32_t>> Receive(int ms = 400)
     {
         std::vector<std::pair<uint8_t, uint32_t>> got;
         uint8_t buf[2000];
