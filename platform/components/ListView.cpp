@@ -235,7 +235,8 @@ void TListView::CreateParams(TCreateParams& p)
 {
     TWinControl::CreateParams(p);
     CreateSubClass(p, "SysListView32");
-    p.Style |= WS_BORDER | LVS_SHOWSELALWAYS;
+    // The selection shows only while the view has the focus.
+    p.Style |= WS_BORDER;
     switch (viewStyle_) {
     case TViewStyle::vsIcon: p.Style |= LVS_ICON; break;
     case TViewStyle::vsSmallIcon: p.Style |= LVS_SMALLICON; break;

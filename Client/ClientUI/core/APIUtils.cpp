@@ -332,9 +332,9 @@ std::string CutDBCSText(std::string_view AText, int AMaxLen)
     return std::string(AText.substr(0, p)) + "...";
 }
 
-void OpenURL(std::string_view AURL)
+bool OpenURL(std::string_view AURL)
 {
-    win::ShellOpen(AURL);
+    return win::ShellOpen(AURL);
 }
 
 int GetCursorHeight()

@@ -93,8 +93,9 @@ std::string StripHtmlTags(std::string_view AText);
 // followed by "...".
 std::string CutDBCSText(std::string_view AText, int AMaxLen);
 
-// Opens an address or file with the desktop's handler; fire and forget.
-void OpenURL(std::string_view AURL);
+// Opens an address or file with the desktop's handler; false when none could
+// be started.
+bool OpenURL(std::string_view AURL);
 // A query value for a service address: its bytes as they are, each one but
 // letters, digits and "-_.~" written as %XX.
 std::string PercentEncode(std::string_view AText);

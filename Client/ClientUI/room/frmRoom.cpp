@@ -170,8 +170,16 @@ void TfrmRoom::EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& AR
     login.RoomPort = APort;
     login.Hidden = AHidden ? 1 : 0;
     session_->SetLogin(login);
+    ConnectRoom(false);
+}
+
+void TfrmRoom::ConnectRoom(bool AAgain)
+{
     SetHint("正在连接房间服务器...");
-    session_->Connect();
+    if (AAgain)
+        session_->Reconnect();
+    else
+        session_->Connect();
 }
 
 namespace {
@@ -562,7 +570,7 @@ void TfrmRoom::TimerShakeTimer(TObject*)
 void TfrmRoom::tmrReConnectTimer(TObject*)
 {
     RouteChat(FormatSystemMessage("正在重连服务器...."), false, sdk::cmtNotice);
-    session_->Reconnect();
+    ConnectRoom(true);
 }
 
 void TfrmRoom::ChangeFont(const std::string& AFontString)

@@ -206,6 +206,8 @@ private:
     void FormCreate();
     void SetupRoom();
     void SetHint(const std::string& AText);
+    // Entry and every reconnect tick: the progress text, then the servers.
+    void ConnectRoom(bool AAgain);
     int32_t OwnID() const { return session_->OwnID(); }
     void StartFrame(int AIndex, const TRoomVideo& AVideo);
     void OpenFloating(const TRoomVideo& AVideo);

@@ -369,10 +369,18 @@ void TfrmHall::NExitClick(TObject*) { Close(); }
 
 // ---- tool buttons, navigation list and search ----
 
-void TfrmHall::btnHomePageClick(TObject*) { OpenURL(exchange_->WebURL()); }
-void TfrmHall::btnHTClick(TObject*) { OpenURL(exchange_->WebURL() + "console/system/jsp/login.jsp"); }
-void TfrmHall::btnExchangeClick(TObject*) { OpenURL(exchange_->WebURL() + "console/system/jsp/Babylogin.jsp"); }
-void TfrmHall::btnHelpClick(TObject*) { OpenURL(exchange_->WebURL() + "help.jsp"); }
+// A page of the service in the desktop's browser; when none can be started
+// the user is told where the page is.
+void TfrmHall::OpenWebPage(const std::string& AURL)
+{
+    if (!OpenURL(AURL))
+        MessageBox("无法打开浏览器，请手动访问：\n" + AURL, "提示", MB_ICONINFORMATION);
+}
+
+void TfrmHall::btnHomePageClick(TObject*) { OpenWebPage(exchange_->WebURL()); }
+void TfrmHall::btnHTClick(TObject*) { OpenWebPage(exchange_->WebURL() + "console/system/jsp/login.jsp"); }
+void TfrmHall::btnExchangeClick(TObject*) { OpenWebPage(exchange_->WebURL() + "console/system/jsp/Babylogin.jsp"); }
+void TfrmHall::btnHelpClick(TObject*) { OpenWebPage(exchange_->WebURL() + "help.jsp"); }
 
 void TfrmHall::lstNavigateClick(TObject*)
 {

@@ -124,6 +124,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void SKFMinimize(TObject* Sender);
     void btnHomePageClick(TObject* Sender);
+    void OpenWebPage(const std::string& AURL);
     void btnHTClick(TObject* Sender);
     void btnExchangeClick(TObject* Sender);
     void btnHelpClick(TObject* Sender);

@@ -7,6 +7,7 @@
 #include "platform/components/ImageList.h"
 #include "platform/components/ListView.h"
 #include "platform/components/PageControl.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/controls/Controls.h"
 
 #include "support/FormTestKit.h"
@@ -175,6 +176,45 @@ TEST_F(TPagesTest, ListViewColumnsItemsSelectionAndImages)
     EXPECT_EQ(ItemText(v, 0, 0), "bob");
     v->SetSmallImages(nullptr);
     delete v;
+}
+
+// A selected icon shows the highlight behind its caption while the view has
+// the focus, and no longer once the focus has moved to another control.
+TEST_F(TPagesTest, ListViewSelectionShowsOnlyWhileFocused)
+{
+    auto* v = new TListView(form);
+    v->SetParent(form);
+    v->SetBounds(10, 10, 200, 120);
+    v->SetViewStyle(TViewStyle::vsIcon);
+    TListItem* a = v->AddItem();
+    a->SetCaption("MMMMMMMM");
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(10, 200, 100, 20);
+    form->Show();
+    PaintAllNow();
+    Click(v, POINT{(a->DisplayRect(LVIR_LABEL).left + a->DisplayRect(LVIR_LABEL).right) / 2,
+                   a->DisplayRect(LVIR_ICON).top + 8});
+    ASSERT_EQ(v->Selected(), a);
+    const DWORD hl = GetSysColor(COLOR_HIGHLIGHT); // the screen holds 0xRRGGBB
+    const uint32_t shown = ((hl & 0xFF) << 16) | (hl & 0xFF00) | ((hl >> 16) & 0xFF);
+    auto highlighted = [&] {
+        PaintAllNow();
+        const RECT label = a->DisplayRect(LVIR_LABEL);
+        const Image img = headless::WindowImage(form->Handle());
+        int n = 0;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x) {
+                const POINT s = v->ClientToScreen(POINT{x, y});
+                if ((img.At(s.x, s.y) & 0xFFFFFF) == shown) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(highlighted(), 20) << "focused: the caption sits on the highlight";
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(v->Selected(), a);
+    EXPECT_EQ(highlighted(), 0) << "unfocused: the selection is not shown";
 }
 
 // Check marks live with the items (set before the window, kept through a new

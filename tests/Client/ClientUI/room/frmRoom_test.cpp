@@ -567,6 +567,7 @@ TEST_F(RoomTest, OthersMarkupIsInertInEveryViewItReaches)
 
 TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
 {
+    new TfrmLoginHint(Application);
     TfrmRoom* room = NewRoom();
     room->SetReconnectInterval(3 * 8000);
     EXPECT_EQ(Calls(), "Create\nSetViewSink window\nClearServers\nAddServer 16777343\nAddServer 33554559\n"
@@ -587,6 +588,7 @@ TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
     EXPECT_TRUE(room->Showing()) << "the window stays";
 
     EXPECT_EQ(room->tmrReConnect->GetInterval(), 24000u);
+    EXPECT_EQ(frmLoginHint->Label1->GetCaption(), "连接成功,正在加载数据...");
     // Ticks every 24 s (three servers) and tries again; refusals meanwhile
     // show nothing.
     clock->Advance(24000 - 100);
@@ -594,8 +596,10 @@ TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
     EXPECT_EQ(Calls(), "");
     clock->Advance(200);
     Pump();
+    // Each try says so on the progress window, as the entry did.
     EXPECT_EQ(Calls(), "ClearServers\nAddServer 16777343\nAddServer 33554559\nEnterRoom 1001 10001  md5hex 31001 0\n");
     EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), "正在重连服务器...."));
+    EXPECT_EQ(frmLoginHint->Label1->GetCaption(), "正在连接房间服务器...");
     room->Sink().OnEnterRoomFailed("still down");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(IsOpen(room));

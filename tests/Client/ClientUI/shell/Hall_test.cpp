@@ -10,6 +10,7 @@
 #include "platform/components/Edit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/boxes/bsSkinEdit.h"
+#include "platform/win/Shell.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "support/FormTestKit.h"
@@ -831,6 +832,36 @@ TEST_F(HallTest, WithoutAUsableSkinThePictureButtonsShowTheirCaptions)
                 if ((img.At(x, y) & 0xFFFFFF) != face) ++ink;
         EXPECT_GT(ink, 20) << "the caption is drawn";
     }
+}
+
+// The web buttons open their pages in the desktop's browser; when none can be
+// started the user is told so, with the address, instead of nothing at all.
+TEST_F(HallTest, WebButtonsSayWhenNoBrowserCanBeStarted)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    Pump();
+    bool started = false;
+    std::vector<std::string> opened;
+    win::SetShellOpenRecorder([&](std::string_view u) {
+        opened.emplace_back(u);
+        return started;
+    });
+    for (const bool ok : {false, true}) {
+        started = ok;
+        for (TbsSkinButton* b : {hall->btnHomePage, hall->btnHelp}) {
+            SCOPED_TRACE(b->GetCaption() + (ok ? " started" : " no browser"));
+            dialogs.clear();
+            opened.clear();
+            Click(b, win::POINT{b->GetWidth() / 2, b->GetHeight() / 2});
+            ASSERT_EQ(opened.size(), 1u);
+            if (ok)
+                EXPECT_TRUE(dialogs.empty());
+            else
+                EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:无法打开浏览器，请手动访问：\n" + opened[0]});
+        }
+    }
+    win::SetShellOpenRecorder(nullptr);
 }
 
 } // namespace
