@@ -214,29 +214,29 @@ std::vector<mm::SimMixer> mm::DefaultMixers()
     };
     SimMixer m;
     m.name = "Null Mixer";
-    SimLine speakers{MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers", 2,
+    SimLine speakers{MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "扬声器", 2,
                      {volume("Master Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Master Mute")}, {}};
-    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave", 2,
+    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "波形", 2,
                                 {volume("Wave Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Wave Mute")}, {}});
-    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Microphone", 1,
+    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "麦克风", 1,
                                 {volume("Microphone Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Microphone Mute"),
                                  boolean(MIXERCONTROL_CONTROLTYPE_ONOFF, "Microphone Boost")},
                                 {}});
-    SimLine recording{MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", 2, {volume("Recording Volume")}, {}};
-    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Microphone", 1,
+    SimLine recording{MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "录音", 2, {volume("Recording Volume")}, {}};
+    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "麦克风", 1,
                                  {volume("Microphone Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Microphone Mute")},
                                  {}});
-    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "Stereo Mix", 2,
+    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "立体声混音", 2,
                                  {volume("Stereo Mix Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Stereo Mix Mute")},
                                  {}});
-    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "Line In", 2, {volume("Line In Volume")}, {}});
+    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "线路输入", 2, {volume("Line In Volume")}, {}});
     // The mux lists its items in the order the source list is read (last source first).
     SimControl mux;
     mux.type = MIXERCONTROL_CONTROLTYPE_MUX;
     mux.flags = MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_MULTIPLE;
     mux.name = "Recording Source";
     mux.maximum = 2;
-    mux.items = {"Line In", "Stereo Mix", "Microphone"};
+    mux.items = {"线路输入", "立体声混音", "麦克风"};
     mux.values = {0, 0, 1};
     recording.controls.push_back(mux);
     for (auto* line : {&speakers, &recording}) {

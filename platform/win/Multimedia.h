@@ -373,9 +373,9 @@ struct SimMixer {
     std::vector<SimLine> destinations;
 };
 
-// The built-in model: one mixer, "Speakers" (volume, mute; sources "Wave"
-// and "Microphone" with boost) and "Recording" (a mux of its sources
-// "Microphone", "Stereo Mix", "Line In", in source order).
+// The built-in model, named as a Chinese system names its lines: one mixer,
+// "扬声器" (volume, mute; sources "波形" and "麦克风" with boost) and "录音"
+// (a mux of its sources "麦克风", "立体声混音", "线路输入", in source order).
 std::vector<SimMixer> DefaultMixers();
 // Replaces the virtual mixers (tests build their own); open handles are closed.
 void SetMixers(std::vector<SimMixer> mixers);
