@@ -221,7 +221,8 @@ SimControl Switch(DWORD type, const std::string& name, std::shared_ptr<ControlLi
 
 std::string DeviceName()
 {
-    if (const char* env = std::getenv("QUENLO_ALSA_MIXER"); env && *env) return env;
+    if (const char* env = std::getenv("QUENLO_ALSA_MIXER"); env && *env)
+        return std::strcmp(env, "none") == 0 ? std::string() : std::string(env);
     if (const char* audio = std::getenv("QUENLO_AUDIO"); audio && std::strcmp(audio, "null") == 0) return {};
     int card = -1;
     if (snd_card_next(&card) < 0 || card < 0) return {};

@@ -394,7 +394,8 @@ void SetMixers(std::vector<SimMixer> mixers);
 // card's (ALSA simple mixer: "Master"/"PCM" playback as the speakers,
 // "Capture" and the capture sources as the recording line, "Mic Boost" as
 // the boost). The ALSA control device is QUENLO_ALSA_MIXER when set, else
-// the first card's; empty when there is none (QUENLO_AUDIO=null: none).
+// the first card's; empty when there is none (QUENLO_AUDIO=null or
+// QUENLO_ALSA_MIXER=none: none).
 // The mixer calls use it when it is not empty, else DefaultMixers().
 std::vector<SimMixer> SystemMixers();
 // Forgets the mixers, so the next mixer call looks for the card again.

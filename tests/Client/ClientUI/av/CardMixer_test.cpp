@@ -88,7 +88,8 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("QUENLO_ALSA_MIXER");
+        setenv("QUENLO_ALSA_MIXER", "none", 1);
+        unsetenv("ALSA_CONFIG_PATH");
         mm::SetMixers(mm::DefaultMixers());
         FormTest::TearDown();
     }
