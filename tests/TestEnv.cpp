@@ -23,6 +23,8 @@ const bool kEnvSet = [] {
     const std::string data = std::string(QUENLO_TEST_BIN_DIR) + "/../test-data";
     ::mkdir(data.c_str(), 0700);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // The virtual mixer: a test run never moves the sound card's volumes.
+    setenv("QUENLO_ALSA_MIXER", "none", 0);
     return true;
 }();
 

@@ -57,7 +57,8 @@ void Normalize(std::vector<mm::SimMixer>& mixers)
 void EnsureInstalled(MixerState& s)
 {
     if (!s.installed) {
-        s.mixers = mm::DefaultMixers();
+        s.mixers = mm::SystemMixers();
+        if (s.mixers.empty()) s.mixers = mm::DefaultMixers();
         Normalize(s.mixers);
         s.installed = true;
     }
@@ -214,29 +215,29 @@ std::vector<mm::SimMixer> mm::DefaultMixers()
     };
     SimMixer m;
     m.name = "Null Mixer";
-    SimLine speakers{MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers", 2,
+    SimLine speakers{MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "扬声器", 2,
                      {volume("Master Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Master Mute")}, {}};
-    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave", 2,
+    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "波形", 2,
                                 {volume("Wave Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Wave Mute")}, {}});
-    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Microphone", 1,
+    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "麦克风", 1,
                                 {volume("Microphone Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Microphone Mute"),
                                  boolean(MIXERCONTROL_CONTROLTYPE_ONOFF, "Microphone Boost")},
                                 {}});
-    SimLine recording{MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", 2, {volume("Recording Volume")}, {}};
-    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Microphone", 1,
+    SimLine recording{MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "录音", 2, {volume("Recording Volume")}, {}};
+    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "麦克风", 1,
                                  {volume("Microphone Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Microphone Mute")},
                                  {}});
-    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "Stereo Mix", 2,
+    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "立体声混音", 2,
                                  {volume("Stereo Mix Volume"), boolean(MIXERCONTROL_CONTROLTYPE_MUTE, "Stereo Mix Mute")},
                                  {}});
-    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "Line In", 2, {volume("Line In Volume")}, {}});
+    recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_ANALOG, "线路输入", 2, {volume("Line In Volume")}, {}});
     // The mux lists its items in the order the source list is read (last source first).
     SimControl mux;
     mux.type = MIXERCONTROL_CONTROLTYPE_MUX;
     mux.flags = MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_MULTIPLE;
     mux.name = "Recording Source";
     mux.maximum = 2;
-    mux.items = {"Line In", "Stereo Mix", "Microphone"};
+    mux.items = {"线路输入", "立体声混音", "麦克风"};
     mux.values = {0, 0, 1};
     recording.controls.push_back(mux);
     for (auto* line : {&speakers, &recording}) {
@@ -260,6 +261,15 @@ void mm::SetMixers(std::vector<SimMixer> mixers)
     s.installed = true;
     s.faults = {};
     s.calls.clear();
+}
+
+void mm::ReloadMixers()
+{
+    auto& s = State();
+    std::lock_guard g(s.lock);
+    s.mixers.clear();
+    s.open.clear();
+    s.installed = false;
 }
 
 void mm::SetMixerFaults(const MixerFaults& faults)
@@ -453,7 +463,7 @@ MMRESULT mixerGetControlDetails(uintptr_t hmxobj, MIXERCONTROLDETAILS* details, 
     if (MMRESULT r = Resolve(s, hmxobj, flags & MIXER_OBJECTF_TYPEMASK, device)) return r;
     Found f = FindControl(s.mixers[device], details->dwControlID);
     if (!f.control) return MIXERR_INVALCONTROL;
-    const auto& c = *f.control;
+    auto& c = *f.control;
     DWORD channels = 0, items = 0;
     const DWORD query = flags & MIXER_GETCONTROLDETAILSF_QUERYMASK;
     if (query == MIXER_GETCONTROLDETAILSF_LISTTEXT) {
@@ -474,6 +484,8 @@ MMRESULT mixerGetControlDetails(uintptr_t hmxobj, MIXERCONTROLDETAILS* details, 
     const DWORD need = c.type == MIXERCONTROL_CONTROLTYPE_CUSTOM ? std::max<DWORD>(c.customSize, 1) : 4;
     if (MMRESULT r = CheckDetails(*f.line, c, *details, need, channels, items)) return r;
     if (s.faults.value) return Fault(s.faults.value);
+    // The card may have been changed from outside since the last read.
+    if (c.link && !c.link->Read(c.values)) return MMSYSERR_ERROR;
     char* out = static_cast<char*>(details->paDetails);
     if (c.type == MIXERCONTROL_CONTROLTYPE_CUSTOM) {
         std::memset(out, 0, details->cbDetails);
@@ -515,6 +527,7 @@ MMRESULT mixerSetControlDetails(uintptr_t hmxobj, MIXERCONTROLDETAILS* details, 
                     : (v < c.minimum || v > c.maximum))
                 return MIXERR_INVALVALUE;
     }
+    if (c.link && !c.link->Read(c.values)) return MMSYSERR_ERROR;
     std::vector<LONG> next = c.values;
     const DWORD real = DWORD(c.values.size() / std::max<DWORD>(items, 1));
     for (DWORD ch = 0; ch < real; ++ch)
@@ -537,6 +550,7 @@ MMRESULT mixerSetControlDetails(uintptr_t hmxobj, MIXERCONTROLDETAILS* details, 
         for (DWORD i = 0; i < items; ++i) next[i] = i == pick;
     }
     if (next != c.values) {
+        if (c.link && !c.link->Write(next)) return MMSYSERR_ERROR;
         c.values = std::move(next);
         PostChange(s, device, MM_MIXM_CONTROL_CHANGE, details->dwControlID);
     }

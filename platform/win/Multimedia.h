@@ -346,6 +346,16 @@ MMRESULT waveOutReset(HWAVEOUT wave);
 // ---- Back ends and the virtual devices (for the program's set-up and tests) ----
 namespace win::mm {
 
+// A control that stands for one of the sound card's: the mixer reads it
+// before every value read and writes every change through it. Values are
+// the control's slots (channels × items) in the mixer's units.
+class ControlLink {
+public:
+    virtual ~ControlLink() = default;
+    virtual bool Read(std::vector<LONG>& values) = 0;
+    virtual bool Write(const std::vector<LONG>& values) = 0;
+};
+
 // A control of the virtual mixer. values holds channels × items slots
 // (items = 1 for a control that is not multiple; uniform controls have one channel).
 struct SimControl {
@@ -358,6 +368,7 @@ struct SimControl {
     DWORD customSize = 0;              // custom controls: the bytes of one detail
     std::vector<std::string> items;    // list controls: item names
     std::vector<LONG> values;          // filled to the right size when installed
+    std::shared_ptr<ControlLink> link; // set when the control is the card's
 };
 
 struct SimLine {
@@ -373,12 +384,22 @@ struct SimMixer {
     std::vector<SimLine> destinations;
 };
 
-// The built-in model: one mixer, "Speakers" (volume, mute; sources "Wave"
-// and "Microphone" with boost) and "Recording" (a mux of its sources
-// "Microphone", "Stereo Mix", "Line In", in source order).
+// The built-in model, named as a Chinese system names its lines: one mixer,
+// "扬声器" (volume, mute; sources "波形" and "麦克风" with boost) and "录音"
+// (a mux of its sources "麦克风", "立体声混音", "线路输入", in source order).
 std::vector<SimMixer> DefaultMixers();
 // Replaces the virtual mixers (tests build their own); open handles are closed.
 void SetMixers(std::vector<SimMixer> mixers);
+// The sound card's mixer in the same model, its controls linked to the
+// card's (ALSA simple mixer: "Master"/"PCM" playback as the speakers,
+// "Capture" and the capture sources as the recording line, "Mic Boost" as
+// the boost). The ALSA control device is QUENLO_ALSA_MIXER when set, else
+// the first card's; empty when there is none (QUENLO_AUDIO=null or
+// QUENLO_ALSA_MIXER=none: none).
+// The mixer calls use it when it is not empty, else DefaultMixers().
+std::vector<SimMixer> SystemMixers();
+// Forgets the mixers, so the next mixer call looks for the card again.
+void ReloadMixers();
 
 // Failure injection for the virtual mixer: the next calls of a kind fail
 // with the code (0 clears).

@@ -171,7 +171,7 @@ TEST_F(WaveLayerTest, MixerRefusesBadDevicesHandlesAndRecords)
     EXPECT_EQ(mixerGetLineInfo(5, &line, MIXER_OBJECTF_HMIXER), MMSYSERR_INVALHANDLE);
     line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_WAVEIN;
     ASSERT_EQ(mixerGetLineInfo(0, &line, MIXER_GETLINEINFOF_COMPONENTTYPE), MMSYSERR_NOERROR);
-    EXPECT_STREQ(line.szName, "Recording");
+    EXPECT_STREQ(line.szName, "录音");
 
     // A control list that does not match the line's count, or is too small per entry.
     std::vector<MIXERCONTROL> controls(line.cControls);

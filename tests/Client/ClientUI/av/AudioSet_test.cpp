@@ -321,6 +321,23 @@ TEST_F(AudioSetTest, TheAudioMenuShowsAndSwitchesTheRecordingSources)
     EXPECT_EQ(asked, 4);
 }
 
+// With no sound card the frame stands on the built-in mixer, whose sources
+// a Chinese window names in Chinese; the modes still find the stereo mix.
+TEST_F(AudioSetTest, TheBuiltInMixersSourcesAreNamedInChinese)
+{
+    mm::SetMixers(mm::DefaultMixers());
+    TframeControl frame(nullptr);
+    ASSERT_EQ(frame.NSelectSourceLine->Count(), 3);
+    const char* names[] = {"线路输入", "立体声混音", "麦克风"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame.NSelectSourceLine->Items(i)->Caption, names[i]);
+    EXPECT_TRUE(frame.NSelectSourceLine->Items(2)->GetChecked());
+    frame.NMisuc->Click();
+    EXPECT_EQ(MuxChoice(), 1) << "music records the stereo mix";
+    frame.NSpeak->Click();
+    EXPECT_EQ(MuxChoice(), 2);
+}
+
 // The frame as the room shows it, with the shipped skins: the button
 // captions stand on one line on whole faces, the sliders show the mixer's
 // volumes.

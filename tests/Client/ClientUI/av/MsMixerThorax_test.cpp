@@ -251,7 +251,7 @@ TEST_F(MixerTreeTest, FailedDetailReadsStayStaleAndDoNotThrow)
     mm::SetMixerFaults({});
     EXPECT_EQ(mux->GetValue(0, 2), 1); // retried
     EXPECT_FALSE(mux->DetailsStale());
-    EXPECT_EQ(mux->GetListText(0, 2), "Microphone");
+    EXPECT_EQ(mux->GetListText(0, 2), "麦克风");
 }
 
 TEST_F(MixerTreeTest, OpenWithCallbackWindowHearsControlChanges)
