@@ -128,6 +128,7 @@ TForm* BuildGallery()
 
     auto* view = Place<TListView>(f, 256, 200, 348, 195);
     view->SetRowSelect(true);
+    view->SetHideSelection(false); // the gallery shows the selected row whatever has the focus
     const char* heads[] = {"Name", "Room", "State"};
     const int widths[] = {120, 120, 90};
     for (int i = 0; i < 3; ++i) {

@@ -235,8 +235,8 @@ void TListView::CreateParams(TCreateParams& p)
 {
     TWinControl::CreateParams(p);
     CreateSubClass(p, "SysListView32");
-    // The selection shows only while the view has the focus.
     p.Style |= WS_BORDER;
+    if (!hideSelection_) p.Style |= LVS_SHOWSELALWAYS;
     switch (viewStyle_) {
     case TViewStyle::vsIcon: p.Style |= LVS_ICON; break;
     case TViewStyle::vsSmallIcon: p.Style |= LVS_SMALLICON; break;
@@ -497,6 +497,13 @@ void TListView::SetShowColumnHeaders(bool on)
 {
     if (on == showHeaders_) return;
     showHeaders_ = on;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetHideSelection(bool on)
+{
+    if (on == hideSelection_) return;
+    hideSelection_ = on;
     if (HandleAllocated()) RecreateWnd();
 }
 

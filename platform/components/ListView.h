@@ -174,6 +174,9 @@ public:
     void SetMultiSelect(bool on);
     bool GetRowSelect() const { return rowSelect_; }
     void SetRowSelect(bool on);
+    // True (the default): the selection shows only while the view has the focus.
+    bool GetHideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool on);
     bool GetGridLines() const { return gridLines_; }
     void SetGridLines(bool on);
     bool GetCheckboxes() const { return checkboxes_; }
@@ -228,6 +231,7 @@ private:
     TViewStyle viewStyle_ = TViewStyle::vsReport;
     bool multiSelect_ = false;
     bool rowSelect_ = false;
+    bool hideSelection_ = true;
     bool gridLines_ = false;
     bool showHeaders_ = true;
     bool checkboxes_ = false;
