@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "libs/sdk/LoginPackets.h"
+#include "libs/sdk/ShopRules.h"
 #include "platform/win/DiskIo.h"
 #include "platform/win/Encoding.h"
 
@@ -56,11 +57,9 @@ std::string Attribute(const XML_Char** attrs, std::string_view name)
     return {};
 }
 
-// A number as the client reads it: decimal within lo..hi, else 0.
 int32_t CatalogueNumber(const std::string& text, int64_t lo, int64_t hi)
 {
-    const auto v = ParseInt(text);
-    return v && *v >= lo && *v <= hi ? static_cast<int32_t>(*v) : 0;
+    return static_cast<int32_t>(sdk::CatalogueInt(text, lo, hi, 0));
 }
 
 void GiftXmlStart(void* user, const XML_Char* name, const XML_Char** attrs)
@@ -242,16 +241,16 @@ bool LoadShopCatalogue(const std::string& programFolder, ServerData& d, std::str
     if (std::filesystem::exists(seals)) {
         if (const auto text = ReadFile(seals)) {
             const win::IniDocument ini = win::IniDocument::Parse(*text);
-            const int64_t count = std::clamp<int64_t>(ini.ReadInteger("Count", "Count", 0), 0, 1000);
+            const int64_t count = std::clamp<int64_t>(ini.ReadInteger("Count", "Count", 0), 0, sdk::kMaxSealCount);
             for (int64_t n = 1; n <= count; ++n) {
                 const std::string s = std::to_string(n);
                 if (!ini.SectionExists(s))
                     continue;
                 const int64_t id = ini.ReadInteger(s, "ID", 101), type = ini.ReadInteger(s, "Type", 1);
                 const int32_t price = ini.ReadInteger(s, "Value", 500);
-                if (id < 0 || id > 999 || type < 1 || type > 5 || price < 0)
+                if (!sdk::IsSealIdentity(id, type) || price < 0)
                     continue;
-                d.Seals.push_back({static_cast<int32_t>(type * 1000 + id), ini.ReadString(s, "Name", ""), price});
+                d.Seals.push_back({sdk::SealKey(type, id), ini.ReadString(s, "Name", ""), price});
             }
         } else {
             bad += " " + seals;

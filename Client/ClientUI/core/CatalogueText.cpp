@@ -3,20 +3,6 @@
 #include "libs/ResPack/ResPack.h"
 #include "platform/win/Encoding.h"
 
-#include <charconv>
-
-int64_t CatalogueInt(std::string_view AText, int64_t ALo, int64_t AHi, int64_t ADefault)
-{
-    while (!AText.empty() && (AText.front() == ' ' || AText.front() == '\t')) AText.remove_prefix(1);
-    while (!AText.empty() && (AText.back() == ' ' || AText.back() == '\t')) AText.remove_suffix(1);
-    if (!AText.empty() && AText.front() == '+') AText.remove_prefix(1);
-    if (AText.empty()) return ADefault;
-    int64_t v = 0;
-    const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), v);
-    if (ec != std::errc() || end != AText.data() + AText.size()) return ADefault;
-    return (v < ALo || v > AHi) ? ADefault : v;
-}
-
 std::unique_ptr<TXMLTag> LoadCatalogueXML(std::string_view AFileName, bool AUtf8)
 {
     std::string text = LoadTextFile(AFileName);

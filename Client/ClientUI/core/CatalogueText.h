@@ -3,15 +3,14 @@
 // range checked, and the catalogue files read as wide text for the XML tree.
 
 #include "Client/ClientUI/core/XMLParser.h"
+#include "libs/sdk/ShopRules.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// Decimal text (blanks around it allowed, an optional sign) within lo..hi;
-// ADefault for anything else, a number out of range included.
-int64_t CatalogueInt(std::string_view AText, int64_t ALo, int64_t AHi, int64_t ADefault);
+using sdk::CatalogueInt;
 
 // The root of a catalogue XML file, or nullptr (missing, empty, not
 // well-formed). AUtf8: the file is UTF-8 (a byte-order mark is skipped),

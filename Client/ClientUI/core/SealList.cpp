@@ -39,7 +39,7 @@ int TSealList::LoadFromDir(std::string_view AAppPath, TImageList* AImages)
         }
         const int32_t id = ini.ReadInteger(section, "ID", 101);
         const int32_t type = ini.ReadInteger(section, "Type", 1);
-        if (id < 0 || id > kMaxSealID || type < kMinSealType || type > kMaxSealType) {
+        if (!sdk::IsSealIdentity(id, type)) {
             WriteLog("seal " + section + " skipped: ID " + std::to_string(id) + ", Type " + std::to_string(type));
             continue;
         }
@@ -49,7 +49,7 @@ int TSealList::LoadFromDir(std::string_view AAppPath, TImageList* AImages)
         rec->Name.Set(ini.ReadString(section, "Name", ""));
         rec->Price = ini.ReadInteger(section, "Value", 500);
         rec->Minutes = ini.ReadInteger(section, "Time", 50);
-        rec->Key = rec->SealType * 1000 + rec->ID;
+        rec->Key = sdk::SealKey(rec->SealType, rec->ID);
         AddObject(std::to_string(rec->Key), rec);
 
         const std::string bmpFile = app + SealBitmapName(id);

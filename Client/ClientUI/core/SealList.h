@@ -5,6 +5,7 @@
 
 #include "platform/components/Strings.h"
 #include "platform/components/Forward.h"
+#include "libs/sdk/ShopRules.h"
 #include "libs/sdk/ShortString.h"
 
 #include <cstdint>
@@ -24,9 +25,10 @@ struct TSealRec {
 };
 using PSealRec = TSealRec*;
 
-inline constexpr int kMaxSealCount = 1000;
-inline constexpr int kMinSealType = 1, kMaxSealType = 5;
-inline constexpr int kMaxSealID = 999;
+using sdk::kMaxSealCount;
+using sdk::kMaxSealID;
+using sdk::kMaxSealType;
+using sdk::kMinSealType;
 
 // "Seal\" + "%.3d.bmp" / "%.3d.png" of an ID: 7 gives "Seal\007.bmp".
 std::string SealBitmapName(int32_t AID);
