@@ -8,6 +8,8 @@
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
 
+#include "bench/InTurn.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,55 +35,56 @@ TbsCompressedStoredSkin& Stored(const char* name)
     return s;
 }
 
-void LoadModel(benchmark::State& state, const char* name)
+// Inflates the skin, then walks the payload decoding each picture; the ini is
+// not read: the floor of a skin load.
+void InflateAndDecode(TbsCompressedStoredSkin& stored)
+{
+    const std::string_view z(static_cast<const char*>(stored.CompressedStream.Memory()),
+                             size_t(stored.CompressedStream.GetSize()));
+    const TbsInflatedData inflated = InflateSkinBuffer(z);
+    const std::string_view payload = inflated.View();
+    size_t pos = 4;
+    std::vector<win::Image> pictures;
+    for (int i = 0; i < 3; ++i) {
+        if (payload[pos++] != 0)
+            continue;
+        auto r = win::ReadBmp(payload, pos);
+        pos += r->size;
+        pictures.push_back(std::move(r->image));
+    }
+    int32_t count = 0;
+    std::memcpy(&count, payload.data() + pos, 4);
+    pos += 4;
+    for (int32_t i = 0; i < count; ++i) {
+        auto r = win::ReadBmp(payload, pos);
+        pos += r->size;
+        pictures.push_back(std::move(r->image));
+    }
+    benchmark::DoNotOptimize(pictures.data());
+}
+
+// A whole load into the skin model, in turn with its floor: x_floor is the
+// median of the pairs' ratios.
+void LoadInTurnWithTheFloor(benchmark::State& state, const char* name)
 {
     TbsCompressedStoredSkin& stored = Stored(name);
     TbsSkinData skin;
-    for (auto _ : state) {
-        if (!skin.LoadStoredSkin(stored))
-            state.SkipWithError(skin.LastError.c_str());
-        benchmark::DoNotOptimize(skin.ControlList.data());
-    }
+    bench::TimeInTurn(state,
+                      {{"load",
+                        [&] {
+                            if (!skin.LoadStoredSkin(stored))
+                                state.SkipWithError(skin.LastError.c_str());
+                            benchmark::DoNotOptimize(skin.ControlList.data());
+                        },
+                        nullptr},
+                       {"floor", [&] { InflateAndDecode(stored); }, nullptr}},
+                      {"x_floor"});
 }
 
-// Inflate, then walk the payload decoding each picture; the ini is not read.
-void InflateAndDecode(benchmark::State& state, const char* name)
-{
-    TbsCompressedStoredSkin& stored = Stored(name);
-    const std::string_view z(static_cast<const char*>(stored.CompressedStream.Memory()),
-                             size_t(stored.CompressedStream.GetSize()));
-    for (auto _ : state) {
-        const TbsInflatedData inflated = InflateSkinBuffer(z);
-        const std::string_view payload = inflated.View();
-        size_t pos = 4;
-        std::vector<win::Image> pictures;
-        for (int i = 0; i < 3; ++i) {
-            if (payload[pos++] != 0)
-                continue;
-            auto r = win::ReadBmp(payload, pos);
-            pos += r->size;
-            pictures.push_back(std::move(r->image));
-        }
-        int32_t count = 0;
-        std::memcpy(&count, payload.data() + pos, 4);
-        pos += 4;
-        for (int32_t i = 0; i < count; ++i) {
-            auto r = win::ReadBmp(payload, pos);
-            pos += r->size;
-            pictures.push_back(std::move(r->image));
-        }
-        benchmark::DoNotOptimize(pictures.data());
-    }
-}
-
-void BM_LoadSkin1(benchmark::State& state) { LoadModel(state, "skin1.skn"); }
-void BM_LoadSkin2(benchmark::State& state) { LoadModel(state, "skin2.skn"); }
-void BM_InflateAndDecodeSkin1(benchmark::State& state) { InflateAndDecode(state, "skin1.skn"); }
-void BM_InflateAndDecodeSkin2(benchmark::State& state) { InflateAndDecode(state, "skin2.skn"); }
-BENCHMARK(BM_LoadSkin1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InflateAndDecodeSkin1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadSkin2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InflateAndDecodeSkin2)->Unit(benchmark::kMicrosecond);
+void BM_LoadSkin1InTurnWithInflateAndDecode(benchmark::State& state) { LoadInTurnWithTheFloor(state, "skin1.skn"); }
+void BM_LoadSkin2InTurnWithInflateAndDecode(benchmark::State& state) { LoadInTurnWithTheFloor(state, "skin2.skn"); }
+BENCHMARK(BM_LoadSkin1InTurnWithInflateAndDecode)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadSkin2InTurnWithInflateAndDecode)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Every element name of the default skin looked up once per iteration.
 void BM_IndexOfControlAllNames(benchmark::State& state)

@@ -60,7 +60,11 @@ std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
 // Case-insensitive comparison under the same rule: <0, 0 or >0.
 int AnsiCompareText(std::string_view a, std::string_view b);
-inline bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+// Folding keeps every character's length, so texts of two lengths never match.
+inline bool AnsiSameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && AnsiCompareText(a, b) == 0;
+}
 
 // The bytes of a u8"" literal (always UTF-8, whatever the execution charset),
 // for the edges that want UTF-8.

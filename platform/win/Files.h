@@ -54,6 +54,22 @@ std::optional<std::string> ReadFileBytes(std::string_view path);
 // kept; nullopt when it cannot be read.
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view path);
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into text, handed to onLine one by one.
+template <class OnLine>
+void ForEachLine(std::string_view text, OnLine onLine)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        onLine(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        onLine(text.substr(start));
+}
 
 // Writes a whole file through a temporary file and a rename, so a crash never
 // leaves half a file behind. New files follow the umask; Private ones (and

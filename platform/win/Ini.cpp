@@ -26,21 +26,15 @@ size_t LastCharStart(std::string_view s)
 }
 
 // Removes control characters and spaces at both ends; never the trail byte
-// of a double-byte character.
+// of a double-byte character (a blank byte is never a trail byte, so the end
+// is trimmed byte by byte).
 std::string_view Trim(std::string_view s)
 {
-    size_t b = 0;
-    while (b < s.size() && IsBlank(s[b]))
-        ++b;
-    s.remove_prefix(b);
-    size_t keep = 0; // end of the last character that is not blank
-    for (size_t i = 0; i < s.size();) {
-        size_t n = CharLen(s, i);
-        if (n == 2 || !IsBlank(s[i]))
-            keep = i + n;
-        i += n;
-    }
-    return s.substr(0, keep);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
 // A section name is written back inside "[...]": a stray lead byte at its
@@ -112,10 +106,10 @@ IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument doc;
     Section* current = nullptr;
-    for (const std::string& raw : SplitLines(text)) {
+    ForEachLine(text, [&](std::string_view raw) {
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';')
-            continue;
+            return;
         if (line.front() == '[' && line.size() >= 2 && line.back() == ']' && LastCharStart(line) == line.size() - 1) {
             std::string name = SectionName(line.substr(1, line.size() - 2));
             current = doc.FindSection(name);
@@ -126,10 +120,10 @@ IniDocument IniDocument::Parse(std::string_view text)
             } else {
                 current = &doc.AddSection(std::move(name));
             }
-            continue;
+            return;
         }
         if (!current)
-            continue;
+            return;
         std::string key, value;
         size_t eq = FindEquals(line);
         if (eq == std::string_view::npos) {
@@ -144,7 +138,7 @@ IniDocument IniDocument::Parse(std::string_view text)
             it->value = std::move(value);
         else
             current->entries.push_back(Entry{std::move(key), std::move(value)});
-    }
+    });
     return doc;
 }
 

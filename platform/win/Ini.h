@@ -40,6 +40,17 @@ public:
     std::vector<std::string> Keys(std::string_view section) const;
     // "Key=Value" lines of a section, in order.
     std::vector<std::string> SectionValues(std::string_view section) const;
+    // Every section in file order, each with its entries in order, as views
+    // into the document (no copies: a skin's ini holds thousands of keys).
+    template <class OnSection, class OnEntry>
+    void Visit(OnSection onSection, OnEntry onEntry) const
+    {
+        for (const Section& s : sections_) {
+            onSection(std::string_view(s.name));
+            for (const Entry& e : s.entries)
+                onEntry(std::string_view(e.key), std::string_view(e.value));
+        }
+    }
 
 private:
     struct Entry { std::string key, value; };

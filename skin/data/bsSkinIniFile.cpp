@@ -8,14 +8,17 @@
 
 size_t TbsSkinIniFile::NameHash::operator()(std::string_view s) const
 {
-    // FNV-1a over the letters as upper case; a trail byte is taken as it is.
+    // FNV-1a over the letters as upper case; a double-byte character is taken as it is.
     size_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < s.size(); i += win::CharLen(s, i)) {
+    for (size_t i = 0; i < s.size();) {
         const size_t len = win::CharLen(s, i);
-        for (size_t k = i; k < i + len; ++k) {
-            const unsigned char c = static_cast<unsigned char>(len == 1 ? win::AsciiUpper(s[k]) : s[k]);
-            h = (h ^ c) * 1099511628211ull;
+        if (len == 1) {
+            h = (h ^ static_cast<unsigned char>(win::AsciiUpper(s[i]))) * 1099511628211ull;
+        } else {
+            for (size_t k = i; k < i + len; ++k)
+                h = (h ^ static_cast<unsigned char>(s[k])) * 1099511628211ull;
         }
+        i += len;
     }
     return h;
 }
@@ -28,19 +31,17 @@ bool TbsSkinIniFile::NameEqual::operator()(std::string_view a, std::string_view 
 TbsSkinIniFile::TbsSkinIniFile(std::string_view text) : TCustomIniFile("")
 {
     const win::IniDocument doc = win::IniDocument::Parse(text);
-    for (const std::string& name : doc.Sections()) {
-        Section s;
-        s.name = name;
-        for (const std::string& line : doc.SectionValues(name)) {
-            const size_t eq = line.find('=');
-            std::string key = line.substr(0, eq);
-            std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-            if (s.values.emplace(key, std::move(value)).second)
-                s.keys.push_back(std::move(key));
-        }
-        index_.emplace(name, sections_.size());
-        sections_.push_back(std::move(s));
-    }
+    Section* s = nullptr;
+    doc.Visit(
+        [&](std::string_view name) {
+            index_.emplace(std::string(name), sections_.size());
+            s = &sections_.emplace_back();
+            s->name = std::string(name);
+        },
+        [&](std::string_view key, std::string_view value) {
+            if (s->values.emplace(std::string(key), std::string(value)).second)
+                s->keys.emplace_back(key);
+        });
 }
 
 const TbsSkinIniFile::Section* TbsSkinIniFile::Find(std::string_view section) const
