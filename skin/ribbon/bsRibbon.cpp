@@ -759,7 +759,7 @@ void TbsRibbon::AddMDIButtons()
     for (int kind = 1; kind <= 3; ++kind) {
         TbsRibbonButtonItem* b = mdiButtons_.Add();
         b->FMDIKind = kind;
-        b->OnClick = [this, kind](TObject*) {
+        b->OnClick = [kind](TObject*) {
             TbsSkinForm* child = GetMaximizedMDIChildSkinForm();
             if (!child) return;
             if (kind == 1) {
