@@ -402,11 +402,17 @@ Image ControlsSheet()
     RoundFace(img, {200, 306, 300, 330}, 3, Mix(kHotBorder, kWindow, 0.3), Mix(kHotTop, kWindow, 0.5),
               Mix(kHotBottom, kWindow, 0.5));
     RoundFace(img, {300, 306, 400, 330}, 3, kHotBorder, kHotTop, kHotBottom);
-    // y 330: slider rulers and thumbs.
+    // y 330: slider rulers and thumbs; a thumb is two cells side by side,
+    // at rest and held, on white: the slider leaves out its cell's
+    // bottom-left colour, which must not recur inside the face (kWindow does).
     RoundFace(img, {0, 336, 100, 344}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
+    Fill(img, {100, 330, 124, 350}, kWhite);
+    Fill(img, {132, 330, 172, 342}, kWhite);
     ButtonFace(img, {100, 330, 112, 350}, Face::Normal, 3);
-    RoundFace(img, {112, 330, 120, 350}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
-    ButtonFace(img, {120, 330, 140, 342}, Face::Normal, 3);
+    ButtonFace(img, {112, 330, 124, 350}, Face::Hot, 3);
+    RoundFace(img, {124, 330, 132, 350}, 3, kBorder, Mix(kWindow, kBorder, 0.3), kWhite);
+    ButtonFace(img, {132, 330, 152, 342}, Face::Normal, 3);
+    ButtonFace(img, {152, 330, 172, 342}, Face::Hot, 3);
     // y 350: four frames of a button's hover glow, 80 x 24 each: a frame
     // stands in for the whole button face, so it has the face's size.
     for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,7 @@
 #include "platform/components/Picture.h"
 
 #include "platform/components/Streams.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Jpeg.h"
 #include "platform/win/Png.h"
 
@@ -58,6 +59,22 @@ void TGIFImage::LoadFromStream(TStream& stream)
 }
 
 void TGIFImage::SaveToStream(TStream&) { throw EInvalidGraphic("GIF images cannot be saved"); }
+
+void TGIFImage::Draw(TCanvas* canvas, const RECT& r)
+{
+    if (GetPixelFormat() != TPixelFormat::pf32bit) {
+        TBitmap::Draw(canvas, r);
+        return;
+    }
+    const HDC dst = canvas ? canvas->GetHandle() : 0;
+    const HDC src = Canvas()->GetHandle();
+    if (!dst || !src || Empty()) return;
+    // A composed frame is opaque or fully clear (0x00000000) pixel by pixel,
+    // which is already premultiplied.
+    BLENDFUNCTION blend;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    AlphaBlend(dst, r.left, r.top, RectW(r), RectH(r), src, 0, 0, GetWidth(), GetHeight(), blend);
+}
 
 void TGIFImage::SetFrame(int i)
 {

@@ -28,6 +28,9 @@ class TGIFImage : public TBitmap {
 public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
+    // A frame's transparent pixels leave the canvas as it was, whether or
+    // not Transparent is set (a frame without any keeps the bitmap's drawing).
+    void Draw(TCanvas* canvas, const win::RECT& r) override;
 
     int FrameCount() const { return static_cast<int>(frames_.size()); }
     int GetFrame() const { return frame_; }

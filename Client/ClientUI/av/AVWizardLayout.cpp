@@ -71,11 +71,14 @@ TbsSkinSlider* Slider(TAVWizardForm* F, TWinControl* AParent, const char* AName,
     auto* s = new TbsSkinSlider(F);
     s->SetName(AName);
     s->SetParent(AParent);
-    s->SetBounds(21, ATop, 258, 20);
+    // The thumb whole between the slider's 6-pixel margins; the page shows
+    // around the ruler and the thumb.
+    s->SetBounds(21, ATop, 258, 32);
     s->SetSkinDataName("slider");
     s->SetSkinData(ModuleSkin1());
     s->SetRange(0, 65535);
     s->SetOptions(s->GetOptions() | soSmooth);
+    s->SetTransparent(true);
     return s;
 }
 

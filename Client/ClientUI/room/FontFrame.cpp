@@ -1,12 +1,14 @@
 #include "Client/ClientUI/room/FontFrame.h"
 
 #include "platform/components/ComboBox.h"
+#include "platform/components/Screen.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinFontComboBox.h"
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -19,12 +21,25 @@ int32_t Number(const std::string& s, int32_t fallback)
     return (ec == std::errc() && end == s.data() + s.size() && !s.empty()) ? v : fallback;
 }
 
+// Where a palette of APalette's size opens for a button at AAt (screen
+// rectangles): below it, left edges aligned; above it when there is no room
+// below; moved inside AWork.
+win::POINT ColorPalettePlace(const win::RECT& AAt, win::SIZE APalette, const win::RECT& AWork)
+{
+    int x = AAt.left, y = AAt.bottom;
+    // No room below: above the button instead of over it.
+    if (y + APalette.cy > AWork.bottom && AAt.top - APalette.cy >= AWork.top) y = AAt.top - APalette.cy;
+    x = std::max(std::min(x, static_cast<int>(AWork.right) - APalette.cx), static_cast<int>(AWork.left));
+    y = std::max(std::min(y, static_cast<int>(AWork.bottom) - APalette.cy), static_cast<int>(AWork.top));
+    return {x, y};
+}
+
 } // namespace
 
 TframeFont::TframeFont(TComponent* owner) : TFrame(owner)
 {
     SetBounds(0, 0, 362, 24);
-    dlgColor = ChooseColorDialog;
+    dlgColor = [this](TColor& AColor) { return ChooseColorDialog(AColor, btnColor); };
     BuildFontFrameLayout(*this);
 }
 
@@ -138,7 +153,7 @@ void TframeFont::cmbFontSizeChange(TObject*)
     Changed();
 }
 
-bool ChooseColorDialog(TColor& AColor)
+bool ChooseColorDialog(TColor& AColor, TControl* AAt)
 {
     // The basic colours of a colour dialog, 0x00BBGGRR.
     static constexpr TColor kColors[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -147,8 +162,18 @@ bool ChooseColorDialog(TColor& AColor)
     TForm dlg(nullptr);
     dlg.SetBorderStyle(TFormBorderStyle::bsDialog);
     dlg.SetCaption("颜色");
-    dlg.Position = TPosition::poScreenCenter;
     dlg.SetClientSize(8 * 26 + 8, 2 * 26 + 12);
+    if (AAt) {
+        // At the button that opened it, as a drop-down opens at its box.
+        const win::POINT topLeft = AAt->ClientToScreen({0, 0});
+        const win::RECT at{topLeft.x, topLeft.y, topLeft.x + AAt->GetWidth(), topLeft.y + AAt->GetHeight()};
+        const win::POINT p =
+            ColorPalettePlace(at, {dlg.GetWidth(), dlg.GetHeight()}, Screen->WorkAreaRect());
+        dlg.Position = TPosition::poDesigned;
+        dlg.SetBounds(p.x, p.y, dlg.GetWidth(), dlg.GetHeight());
+    } else {
+        dlg.Position = TPosition::poScreenCenter;
+    }
     TColor chosen = AColor;
     for (int i = 0; i < 16; ++i) {
         auto* swatch = new TPanel(&dlg);

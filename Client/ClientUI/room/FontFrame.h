@@ -61,5 +61,6 @@ private:
 
 // Builds the strip's controls (ChatLayout.cpp).
 void BuildFontFrameLayout(TframeFont& F);
-// A small modal palette of the basic colours; true when one was chosen.
-bool ChooseColorDialog(TColor& AColor);
+// A small modal palette of the basic colours, opened below AAt (kept within
+// the work area; centred on the screen without AAt); true when one was chosen.
+bool ChooseColorDialog(TColor& AColor, TControl* AAt);

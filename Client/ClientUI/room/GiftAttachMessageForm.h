@@ -16,6 +16,7 @@ class TbsSkinComboBox;
 class TbsSkinEdit;
 class TbsSkinForm;
 class TbsSkinListView;
+class TbsSkinScrollBar;
 class TImageList;
 class TLabel;
 
@@ -48,6 +49,7 @@ public:
     TbsSkinEdit* edtMessage = nullptr;
     TbsSkinComboBox* cmbNum = nullptr;
     TbsSkinListView* lvGift = nullptr;
+    TbsSkinScrollBar* bsSkinScrollBar1 = nullptr; // lvGift's, shown while its gifts overflow
     TDravik_HintWindow* HintWindow = nullptr;
     std::unique_ptr<TImageList> imgLst;
     TbsSkinButton* btnOK = nullptr;

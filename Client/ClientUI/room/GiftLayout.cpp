@@ -219,10 +219,17 @@ void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
 {
     Dialog(F, "frmGiftAttachMessage", "赠言", TFormBorderStyle::bsDialog, 278, 344);
     Text(F, "Label1", 12, 10, "选择礼物：");
-    F.lvGift = Place<TbsSkinListView>(&F, &F, "lvGift", 12, 28, 254, 150);
+    // The list draws no bars of its own: its skinned bar stands right of it,
+    // shown while the gifts overflow (five columns fit beside it).
+    F.lvGift = Place<TbsSkinListView>(&F, &F, "lvGift", 12, 28, 254 - 19, 150);
     F.lvGift->SetViewStyle(TViewStyle::vsIcon);
     F.lvGift->SetShowColumnHeaders(false);
     F.lvGift->AddColumn()->SetWidth(230);
+    F.bsSkinScrollBar1 = Place<TbsSkinScrollBar>(&F, &F, "bsSkinScrollBar1", 12 + 254 - 19, 28, 19, 150);
+    F.bsSkinScrollBar1->SetKind(TScrollBarKind::sbVertical);
+    F.bsSkinScrollBar1->SetSkinDataName("vscrollbar");
+    F.bsSkinScrollBar1->SetSkinData(ModuleSkin1());
+    F.lvGift->SetVScrollBar(F.bsSkinScrollBar1);
     Text(F, "Label5", 12, 186, "请确定赠予对象和数量：");
     Text(F, "Label2", 12, 208, "赠予用户：");
     F.lbUserTo = Text(F, "lbUserTo", 80, 208, "用户");

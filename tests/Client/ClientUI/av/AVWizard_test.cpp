@@ -23,6 +23,9 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinSlider.h"
 #include "skin/controls/bsSkinTrackBar.h"
+#include "skin/data/bsDataSkinControl.h"
+#include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinPicture.h"
 
 #include "support/FormTestKit.h"
 #include "support/ProgramFolder.h"
@@ -395,6 +398,45 @@ TEST_F(WizardTest, TheWizardWearsTheSkin)
     // The skinned button's face is not the plain button face.
     EXPECT_NE(Pixel(f, f->btnCancle, 3, 3), 0xC0C0C0u);
     EXPECT_EQ(f->SKF->GetSkinData(), module->skinData1.get());
+    delete f;
+    delete module;
+    FinalizeResModule();
+}
+
+// The volume sliders on the audio page: the white page around their ruler
+// and thumb, and the skin's own thumb (its resting cell) drawn whole.
+TEST_F(WizardTest, TheVolumeSlidersStandOnThePageWithTheSkinsThumb)
+{
+    if (!dir.CopyShipped("SkinRes/Default/skin1.skn") || !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+        GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TAVWizardForm* f = Open();
+    NextTo(f, TAVWizardForm::pgATest);
+    ASSERT_EQ(PageName(f), "ATest");
+    PaintAllNow();
+    const int32_t index = module->skinData1->IndexOfControl("slider");
+    ASSERT_GE(index, 0);
+    const auto* element = dynamic_cast<const TbsDataSkinSlider*>(module->skinData1->ControlList[index].get());
+    ASSERT_NE(element, nullptr);
+    const TbsSkinPicture* picture = module->skinData1->GetActivePicture(element->PictureIndex);
+    ASSERT_NE(picture, nullptr) << "the skin's slider has no picture";
+    const RECT cellRect = element->HThumbRect;
+    const int cellW = (cellRect.right - cellRect.left) / 2, cellH = cellRect.bottom - cellRect.top;
+    for (TbsSkinSlider* s : {f->RxSliderMic, f->RxSliderSpk}) {
+        SCOPED_TRACE(s->GetName());
+        // Beside the ruler, above and below it: the page.
+        EXPECT_EQ(Pixel(f, s, s->GetWidth() - 2, 1), 0xFFFFFFu);
+        EXPECT_EQ(Pixel(f, s, s->GetWidth() - 2, s->GetHeight() - 2), 0xFFFFFFu);
+        const RECT t = s->ThumbBounds();
+        ASSERT_EQ(t.right - t.left, cellW);
+        ASSERT_EQ(t.bottom - t.top, cellH);
+        ASSERT_LE(t.bottom, s->GetHeight()) << "the thumb is cut";
+        // The inside of the thumb as the skin draws it.
+        for (const POINT p : {POINT{cellW / 2, cellH / 2}, POINT{2, 3}, POINT{cellW - 3, cellH - 4}})
+            EXPECT_EQ(Pixel(f, s, t.left + p.x, t.top + p.y),
+                      picture->ScanLine(cellRect.top + p.y)[cellRect.left + p.x] & 0xFFFFFF)
+                << p.x << "," << p.y;
+    }
     delete f;
     delete module;
     FinalizeResModule();

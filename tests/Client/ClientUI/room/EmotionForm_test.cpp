@@ -11,8 +11,12 @@
 #include "support/FormTestKit.h"
 #include "platform/components/Label.h"
 #include "platform/components/PageControl.h"
+#include "skin/boxes/bsSkinPageControl.h"
 #include "platform/components/Panel.h"
+#include "platform/components/Image.h"
 #include "platform/win/Bmp.h"
+#include "platform/win/Files.h"
+#include "platform/win/Gif.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 
@@ -214,6 +218,51 @@ TEST_F(EmotionTest, TheHintShowsTheWholeName)
     const int textW = need.right - need.left - 10; // without padding and border
     EXPECT_GT(inked(5, 5 + textW / 2), 0);
     EXPECT_GT(inked(5 + textW / 2, 5 + textW), 0);
+}
+
+// The preview of an emoticon shows its GIF's transparent pixels as the
+// preview's white ground and its other pixels in their colours.
+TEST_F(EmotionTest, ThePreviewShowsTheGroundThroughTheClearPixels)
+{
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    const std::string shipped = std::string(bin ? bin : "") + "/emotions/1.gif";
+    if (!bin || !FileExists(shipped)) GTEST_SKIP() << "the shipped emoticons are not built";
+    const std::string bytes = ReadWholeFile(shipped);
+    dir.Write("clear.gif", bytes);
+    auto gif = DecodeGif(bytes);
+    ASSERT_TRUE(gif.ok());
+    const Image& frame = gif->frames[0].image;
+    TEmotionRec rec;
+    rec.FileName.Set("clear.gif");
+    rec.Group.Set("2");
+    picker->ShowAt(POINT{100, 100});
+    picker->pgTab->SetActivePageIndex(1);
+    Pump();
+    TframeEmotion* g = Frame(1);
+    g->AddEmotion(rec);
+    g->BuildPages();
+    g->pbImgsMouseMove(3 * 30 + 5, 5);
+    ASSERT_TRUE(g->pnlPreview->GetVisible());
+    PaintAllNow();
+    const Image shot = headless::WindowImage(picker->Handle());
+    TImage* img = g->imgPreview;
+    const POINT origin = img->ClientToScreen(
+        POINT{(img->GetWidth() - frame.width) / 2, (img->GetHeight() - frame.height) / 2});
+    int clear = 0, opaque = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t want = frame.At(x, y);
+            const uint32_t got = shot.At(origin.x - picker->GetLeft() + x, origin.y - picker->GetTop() + y) & 0xFFFFFF;
+            if ((want >> 24) == 0) {
+                ++clear;
+                ASSERT_EQ(got, 0xFFFFFFu) << "clear pixel " << x << "," << y;
+            } else {
+                ++opaque;
+                ASSERT_EQ(got, want & 0xFFFFFF) << "pixel " << x << "," << y;
+            }
+        }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(opaque, 0);
 }
 
 TEST_F(EmotionTest, ThePickerStaysOnTheScreen)

@@ -237,6 +237,40 @@ TEST_F(GiftDialogsTest, GiftWithMessageDrawsTheSelectedGiftAndHintsItsPrice)
     delete f;
 }
 
+// More message gifts than the list shows: its own bar stands at its right
+// edge, and its down arrow brings the last gift into view.
+TEST_F(GiftDialogsTest, GiftWithMessageScrollsToItsLastGiftByItsBar)
+{
+    std::vector<std::tuple<int16_t, int16_t, int16_t, bool, std::string>> gifts;
+    for (int16_t id = 1; id <= 24; ++id) {
+        gifts.push_back({id, 5, 4, false, "g" + std::to_string(id)});
+        dir.Write("GiftItem/" + GiftPictureName(id),
+                  win::EncodeBmp(win::Image(30, 30, id == 24 ? 0xFF0000FFu : 0xFFFF0000u)));
+    }
+    Catalogue(gifts);
+    auto* f = new TfrmGiftAttachMessage(owner);
+    f->Show();
+    f->SetUser(42, "bob");
+    Pump();
+    TbsSkinListView* lv = f->lvGift;
+    auto* bar = dynamic_cast<TControl*>(f->FindComponent("bsSkinScrollBar1"));
+    ASSERT_NE(bar, nullptr) << "the list has no bar";
+    ASSERT_TRUE(bar->GetVisible());
+    // The bar stands at the list's right edge, as high as the list.
+    EXPECT_EQ(bar->ClientToScreen({0, 0}).x, lv->ClientToScreen({0, 0}).x + lv->GetWidth());
+    EXPECT_EQ(bar->ClientToScreen({0, 0}).y, lv->ClientToScreen({0, 0}).y);
+    EXPECT_EQ(bar->GetHeight(), lv->GetHeight());
+    TListItem* last = lv->Item(lv->ItemCount() - 1);
+    ASSERT_GT(last->DisplayRect(win::LVIR_ICON).top, lv->GetHeight()) << "the last gift starts out of sight";
+    for (int i = 0; i < 40 && last->DisplayRect(win::LVIR_ICON).bottom > lv->GetHeight(); ++i)
+        Click(bar, {bar->GetWidth() / 2, bar->GetHeight() - 4});
+    const win::RECT icon = last->DisplayRect(win::LVIR_ICON);
+    ASSERT_LE(icon.bottom, lv->GetHeight()) << "the down arrow does not reach the last gift";
+    // Its blue picture is on the screen.
+    EXPECT_EQ(PixelOf(lv, (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2), win::RGB(0, 0, 255));
+    delete f;
+}
+
 // Each seal's picture is drawn by the picker into its 71 x 42 cell at +2, +3.
 TEST_F(GiftDialogsTest, SealPickerDrawsSealPicturesInItsCells)
 {

@@ -1679,6 +1679,62 @@ TEST_F(RoomTest, AFramesGiftArrowOpensTheQuickGiftWindowAtTheArrow)
     delete room;
 }
 
+// The font strip's colour button opens its palette at the button: below it,
+// left edges aligned, or above it where the screen ends below; a click on a
+// swatch gives the chat font that colour.
+TEST_F(RoomTest, TheColourPaletteOpensAtItsButtonAndItsSwatchColoursTheFont)
+{
+    TfrmRoom* room = NewShownRoom();
+    TframeChatView& chat = ChatOf(*room);
+    chat.btnSelectFontClick(chat.btnSelectFont);
+    Pump();
+    TbsSkinSpeedButton* button = chat.frmFont->btnColor;
+    const win::RECT work = Screen->WorkAreaRect();
+    struct Case {
+        const char* where;
+        int buttonTop; // the button's top on the screen, the room moved to put it there
+        bool below;
+    };
+    const Case cases[] = {{"high", 100, true}, {"at the bottom", work.bottom - button->GetHeight() - 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        room->SetTop(room->GetTop() + c.buttonTop - button->ClientToScreen({0, 0}).y);
+        Pump();
+        const win::POINT at = button->ClientToScreen({0, 0});
+        win::RECT palette{};
+        Script({[&] {
+            TCustomForm* f = nullptr;
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (Screen->Forms(i)->Modal() && Screen->Forms(i)->GetCaption() == "颜色") f = Screen->Forms(i);
+            TControl* red = nullptr;
+            for (int i = 0; f && i < f->ControlCount(); ++i)
+                if (f->Controls(i)->GetColor() == TColor(0x0000FF)) red = f->Controls(i);
+            if (!red) {
+                ADD_FAILURE() << "no palette with a red swatch";
+                Application->Terminate();
+                return;
+            }
+            win::GetWindowRect(f->Handle(), &palette);
+            // The user clicks the red swatch.
+            const win::POINT p = red->ClientToScreen({8, 8});
+            win::headless::MoveMouse(p.x, p.y);
+            win::headless::Click(p.x, p.y);
+        }});
+        Click(button, {5, 5});
+        win::SetIdleHook(nullptr);
+        EXPECT_EQ(palette.left, at.x);
+        if (c.below)
+            EXPECT_EQ(palette.top, at.y + button->GetHeight());
+        else
+            EXPECT_EQ(palette.bottom, at.y);
+        EXPECT_GE(palette.top, work.top);
+        EXPECT_LE(palette.bottom, work.bottom);
+        EXPECT_EQ(chat.frmFont->Font()->GetColor(), TColor(0x0000FF));
+        chat.frmFont->Font()->SetColor(0);
+    }
+    delete room;
+}
+
 } // namespace
 
 
