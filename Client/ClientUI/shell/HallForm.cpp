@@ -392,11 +392,15 @@ void TfrmHall::lstNavigateClick(TObject*)
         wbHall->Navigate(url);
 }
 
+namespace {
+const TColor kSearchHintInk = static_cast<TColor>(0x999999);
+}
+
 void TfrmHall::SetSearchHint()
 {
     edtSearch->SetText(kSearchHint);
-    edtSearch->Font()->SetColor(static_cast<TColor>(0x999999));
-    edtSearch->DefaultFont()->SetColor(static_cast<TColor>(0x999999));
+    edtSearch->Font()->SetColor(kSearchHintInk);
+    edtSearch->DefaultFont()->SetColor(kSearchHintInk);
     edtSearch->Tag = 0;
 }
 
@@ -412,6 +416,14 @@ void TfrmHall::edtSearchExit(TObject*)
 {
     if (edtSearch->GetText().empty())
         SetSearchHint();
+}
+
+// The skinned box inks its text in the skin's colours as the mouse comes
+// and goes; the hint stays grey.
+void TfrmHall::edtSearchMouseOver(TObject*)
+{
+    if (edtSearch->Tag == 0)
+        edtSearch->Font()->SetColor(kSearchHintInk);
 }
 
 void TfrmHall::edtSearchKeyPress(TObject* Sender, char& Key)
