@@ -71,6 +71,28 @@ public:
     uint32_t reconnectMs = 0;
 };
 
+// The shipped skins and the data module as the program has them, for the
+// length of a test; not Ready when the skins are not built.
+class ShippedSkins {
+public:
+    explicit ShippedSkins(ProgramFolder& AFolder)
+    {
+        if (AFolder.CopyShipped("SkinRes/Default/skin1.skn") && AFolder.CopyShipped("SkinRes/Default/skin2.skn"))
+            module_ = new TgResModule(nullptr);
+    }
+    ~ShippedSkins()
+    {
+        if (module_) {
+            delete module_;
+            FinalizeResModule();
+        }
+    }
+    bool Ready() const { return module_ != nullptr; }
+
+private:
+    TgResModule* module_ = nullptr;
+};
+
 class HallTest : public FormTest {
 protected:
     void SetUp() override
@@ -419,9 +441,9 @@ TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
 // texts show what lies behind them, not grey boxes of their own.
 TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
 {
-    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
-    auto* module = new TgResModule(nullptr);
     auto* exitMsg = new TfrmExitMsg(Application);
     auto* hidden = new TfrmHideLogon(Application);
     const std::pair<TForm*, std::vector<TControl*>> cases[] = {
@@ -450,17 +472,15 @@ TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
     }
     delete hidden;
     delete exitMsg;
-    delete module;
-    FinalizeResModule();
 }
 
 // A question is answered or closed: its frame has the close button and no
 // minimise, maximise, roll-up or tray button.
 TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
 {
-    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
-    auto* module = new TgResModule(nullptr);
     auto* exitMsg = new TfrmExitMsg(Application);
     auto* hidden = new TfrmHideLogon(Application);
     const std::pair<TForm*, TbsSkinForm*> cases[] = {{exitMsg, exitMsg->SKF}, {hidden, hidden->SKF}};
@@ -479,8 +499,6 @@ TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
     }
     delete hidden;
     delete exitMsg;
-    delete module;
-    FinalizeResModule();
 }
 
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)
@@ -791,10 +809,10 @@ Ink InkIn(TCustomForm* form, TControl* c, win::RECT r)
 // what the user typed stays in the edit's dark ink once the box is left.
 TEST_F(HallTest, TheSearchBoxShowsTypedTextInInkAndOnlyItsHintInGrey)
 {
-    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
     win::ScopedVirtualClock clock(1000);
-    auto* module = new TgResModule(nullptr);
     TfrmHall* hall = MakeHall();
     hall->wbHall->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& cancel) { cancel = true; };
     hall->Show();
@@ -836,8 +854,6 @@ TEST_F(HallTest, TheSearchBoxShowsTypedTextInInkAndOnlyItsHintInGrey)
     EXPECT_EQ(box->GetText(), kSearchHint);
     EXPECT_TRUE(grey(ink())) << std::hex << ink() << ": the hint again";
     delete hall;
-    delete module;
-    FinalizeResModule();
 }
 
 // With the shipped skin: the current row of the area list, focused or not,
@@ -845,9 +861,9 @@ TEST_F(HallTest, TheSearchBoxShowsTypedTextInInkAndOnlyItsHintInGrey)
 // the dark focused face it had little more than half their contrast).
 TEST_F(HallTest, TheCurrentAreaRowKeepsItsOnlineCountReadable)
 {
-    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
-    auto* module = new TgResModule(nullptr);
     TfrmHall* hall = MakeHall();
     hall->wbHall->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& cancel) { cancel = true; };
     hall->Show();
@@ -877,8 +893,6 @@ TEST_F(HallTest, TheCurrentAreaRowKeepsItsOnlineCountReadable)
     const Ink current = caption(0);
     EXPECT_GT(current.Contrast(), plain * 0.7) << std::hex << current.ink << " on " << current.ground;
     delete hall;
-    delete module;
-    FinalizeResModule();
 }
 
 TEST_F(HallTest, TrayIconAndItsMenu)
