@@ -154,6 +154,9 @@ TfrmHall::TfrmHall(TComponent* AOwner, std::string AAppFolder, std::string ASock
 TfrmHall::~TfrmHall()
 {
     *alive_ = false;
+    // The search box's hover can end while its window goes, after this.
+    if (edtSearch)
+        edtSearch->OnMouseEnter = edtSearch->OnMouseLeave = nullptr;
     // The loader is short; waiting for it keeps the catalogue from being
     // freed under it.
     delete giftLoader_;
