@@ -386,26 +386,46 @@ void Camera(Canvas& c, uint32_t body)
     c.Circle(50, 20, 12, Solid(body));
 }
 
-Image VideoBack(int frame, bool waiting)
+enum class VideoState { Idle, Waiting, NoVideo };
+
+// The pictures of a video frame are drawn at the size of the area they fill
+// (a 185 x 195 frame less its panel's edges and caption strip and the name
+// line: 183 x 150), so the frame shows them pixel for pixel: scaled down,
+// the rows of a small text dropped out and "正" read as "ı".
+constexpr int kVideoPictureWidth = 183, kVideoPictureHeight = 150;
+
+Image VideoBack(int frame, VideoState state)
 {
-    Image img(185, 195);
+    const int w = kVideoPictureWidth, h = kVideoPictureHeight, mid = w / 2;
+    Image img(w, h);
     Canvas c(img);
     c.PixelView();
-    c.Rect(0, 0, 185, 195, VGrad(Rgb(52, 64, 84), Rgb(20, 26, 38), 0, 195));
-    c.View(52, 50, 80);
-    Camera(c, waiting ? Rgb(90, 110, 140) : Rgb(110, 125, 150));
-    if (!waiting) {
-        Text(img, 92, 140, "暂无视频", 14, Rgb(190, 200, 215), false, true);
-        return img;
+    c.Rect(0, 0, w, h, VGrad(Rgb(52, 64, 84), Rgb(20, 26, 38), 0, h));
+    c.View(mid - 40, 20, 80);
+    Camera(c, state == VideoState::Idle ? Rgb(110, 125, 150) : Rgb(90, 110, 140));
+    const uint32_t textColour = Rgb(190, 200, 215);
+    switch (state) {
+    case VideoState::Idle:
+        Text(img, mid, 100, "暂无视频", 14, textColour, false, true);
+        break;
+    case VideoState::NoVideo:
+        // The camera struck through: the holder sends no picture.
+        c.Line(8, 8, 94, 86, 7, Solid(Rgb(20, 26, 38)));
+        c.Line(8, 8, 94, 86, 4, Solid(Rgb(205, 110, 110)));
+        Text(img, mid, 100, "对方没有视频", 14, textColour, false, true);
+        break;
+    case VideoState::Waiting:
+        // A ring of eight dots; the bright one goes round.
+        c.PixelView();
+        for (int i = 0; i < 8; ++i) {
+            const double a = (i * 45 - 90) * 3.14159265 / 180;
+            const int age = (frame - i + 8) % 8;
+            c.Circle(mid + 13 * std::cos(a), 104 + 13 * std::sin(a), 3,
+                     Solid(Mix(Rgb(255, 255, 255), Rgb(60, 80, 110), age / 8.0)));
+        }
+        Text(img, mid, 126, "正在连接视频...", 12, textColour, false, true);
+        break;
     }
-    // A ring of eight dots; the bright one goes round.
-    c.View(0, 0, 185);
-    for (int i = 0; i < 8; ++i) {
-        const double a = (i * 45 - 90) * 3.14159265 / 180;
-        const int age = (frame - i + 8) % 8;
-        c.Circle(50 + 10 * std::cos(a), 74 + 10 * std::sin(a), 2.2, Solid(Mix(Rgb(255, 255, 255), Rgb(60, 80, 110), age / 8.0)));
-    }
-    Text(img, 92, 160, "正在连接视频...", 12, Rgb(190, 200, 215), false, true);
     return img;
 }
 
@@ -510,9 +530,10 @@ std::string GifOf(const std::vector<Image>& images, int delay)
 void WriteResources(const fs::path& res, const fs::path& pages)
 {
     Save(res / "BMP" / "UserOrder.bmp", win::EncodeBmp(UserOrder()));
-    Save(res / "GIF" / "gifVideoBack.gif", GifOf({VideoBack(0, false)}, 0));
+    Save(res / "GIF" / "gifVideoBack.gif", GifOf({VideoBack(0, VideoState::Idle)}, 0));
+    Save(res / "GIF" / "gifVideoNone.gif", GifOf({VideoBack(0, VideoState::NoVideo)}, 0));
     std::vector<Image> wait, down;
-    for (int f = 0; f < 8; ++f) wait.push_back(VideoBack(f, true));
+    for (int f = 0; f < 8; ++f) wait.push_back(VideoBack(f, VideoState::Waiting));
     for (int f = 0; f < 8; ++f) down.push_back(DownLoad(f));
     Save(res / "GIF" / "gifVideoWait.gif", GifOf(wait, 120));
     Save(res / "GIF" / "gifDownLoad.gif", GifOf(down, 150));
@@ -553,7 +574,8 @@ void Preview(const fs::path& bin, const fs::path& out)
     (void)bin;
 
     // The resource pictures and the seals, stacked at twice their size.
-    std::vector<Image> res = {Flatten(UserOrder(), 0), VideoBack(0, false), VideoBack(3, true), DownLoad(4),
+    std::vector<Image> res = {Flatten(UserOrder(), 0), VideoBack(0, VideoState::Idle),
+                              VideoBack(3, VideoState::Waiting), VideoBack(0, VideoState::NoVideo), DownLoad(4),
                               IcoInfos(), LoginBar(), LoginHint()};
     for (const SealDef& s : kSeals) {
         res.push_back(Flatten(SealPicture(s, 65, 32, true), Rgb(255, 255, 255)));

@@ -8,6 +8,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
+#include "platform/components/Timer.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 #include "platform/win/Screen.h"
@@ -128,6 +129,14 @@ void TframeAVShow::BuildLayout()
     imgFlash->SetAlign(TAlign::alClient);
     imgFlash->SetStretch(true);
     imgFlash->SetVisible(false);
+    imgNoVideo = new TImage(this);
+    imgNoVideo->SetParent(pnlVideo);
+    imgNoVideo->SetAlign(TAlign::alClient);
+    imgNoVideo->SetStretch(true);
+    imgNoVideo->SetVisible(false);
+    tmrNoVideo_ = new TTimer(this);
+    tmrNoVideo_->SetEnabled(false);
+    tmrNoVideo_->SetOnTimer([this](TObject*) { NoVideoWaitOver(); });
     avngn = new TAVEngine(this);
     avngn->SetParent(pnlVideo);
     avngn->SetAlign(TAlign::alClient);
@@ -213,7 +222,8 @@ void TframeAVShow::LoadPictures()
     // A missing resource library leaves the placeholders empty.
     if (!gResDLL)
         return;
-    for (auto [image, name] : {std::pair{imgVideoBack, "gifVideoBack"}, std::pair{imgFlash, "gifVideoWait"}}) {
+    for (auto [image, name] : {std::pair{imgVideoBack, "gifVideoBack"}, std::pair{imgFlash, "gifVideoWait"},
+                               std::pair{imgNoVideo, "gifVideoNone"}}) {
         try {
             if (auto gif = gResDLL->GetResStream(name, "GIF")) {
                 image->Picture()->LoadFromStream(*gif);
@@ -261,6 +271,10 @@ void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickN
     avngn->Start(AServerIP, APort, AParam, ALocal2);
     imgFlash->SetVisible(true);
     imgVideoBack->SetVisible(false);
+    imgNoVideo->SetVisible(false);
+    tmrNoVideo_->SetEnabled(false);
+    tmrNoVideo_->SetInterval(NoVideoWaitMs);
+    tmrNoVideo_->SetEnabled(true);
     if (ALocal) {
         audioOn_ = false;
         videoOn_ = true;
@@ -287,8 +301,10 @@ void TframeAVShow::Stop()
     avngn->Stop();
     nickName_.clear();
     lbName->SetCaption("");
+    tmrNoVideo_->SetEnabled(false);
     imgVideoBack->SetVisible(true);
     imgFlash->SetVisible(false);
+    imgNoVideo->SetVisible(false);
     btnGift1->SetEnabled(false);
     btnGift2->SetEnabled(false);
     SetAudioSwitchDown(true);
@@ -301,8 +317,10 @@ void TframeAVShow::Dispatch(TMessage& message)
         // A first picture announced before a Stop has nothing left to show.
         if (userID_ != 0 && !showing_) {
             showing_ = true;
+            tmrNoVideo_->SetEnabled(false);
             imgVideoBack->SetVisible(false);
             imgFlash->SetVisible(false);
+            imgNoVideo->SetVisible(false);
             ShowControl(videoOn_);
             imgVideoBack->SetVisible(!videoOn_);
         }
@@ -339,9 +357,24 @@ void TframeAVShow::btnVideoSwitchClick()
     videoOn_ = !videoOn_;
     btnVideoSwitch->SetDown(!videoOn_);
     avngn->EnableVideo(videoOn_ ? 1 : 0);
+    tmrNoVideo_->SetEnabled(false);
     imgFlash->SetVisible(false);
+    imgNoVideo->SetVisible(false);
     imgVideoBack->SetVisible(!videoOn_);
     ShowControl(videoOn_);
+}
+
+void TframeAVShow::NoVideoWaitOver()
+{
+    tmrNoVideo_->SetEnabled(false);
+    // The first picture may still come: WM_AV_VIDEOOUT then shows it.
+    if (userID_ == 0 || showing_)
+        return;
+    imgFlash->SetVisible(false);
+    // Without its picture the frame shows the back picture ("暂无视频").
+    const bool drawn = imgNoVideo->Picture()->GetWidth() > 0;
+    imgNoVideo->SetVisible(drawn);
+    imgVideoBack->SetVisible(!drawn);
 }
 
 void TframeAVShow::ShowControl(bool AVisible)

@@ -5,6 +5,8 @@
 //
 // Idle (UserID 0, MicKind -1, back picture) -> Start -> starting (wait
 // picture) -> showing (the AV control, after WM_AV_VIDEOOUT) -> Stop -> idle.
+// A start that brings no picture within NoVideoWaitMs shows the no-video
+// picture instead of the wait picture, until a first picture comes.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,7 @@ class TbsSkinPopupMenu;
 class TMenuItem;
 class TbsSkinGauge;
 class TbsImageListRef;
+class TTimer;
 
 // Posted by the frame to itself when the first picture arrived.
 constexpr win::UINT WM_AV_VIDEOOUT = win::WM_USER + 123;
@@ -57,6 +60,10 @@ public:
     TSelectAVUser OnCancelMic;
     TCallBack OnGiveGift;
     TClickEvent OnSelectGift;
+    // How long a started stream may bring no picture before the frame says
+    // that none is coming (a holder without a camera, or who sends none). A
+    // relayed stream's first picture comes within a second or two.
+    win::UINT NoVideoWaitMs = 6000;
 
     int32_t UserID() const { return userID_; }
     const std::string& NickName() const { return nickName_; }
@@ -69,6 +76,7 @@ public:
     TbsSkinExPanel* pnlVideo;
     TImage* imgVideoBack;
     TImage* imgFlash;
+    TImage* imgNoVideo; // "对方没有视频": the wait ran out without a picture
     TAVEngine* avngn;
     TbsSkinSpeedButton* btnCloseVideo;
     TbsSkinSpeedButton* btnZoomIn;
@@ -93,6 +101,7 @@ public:
 private:
     void LoadPictures();
     void ShowControl(bool AVisible);
+    void NoVideoWaitOver();
     void BuildLayout();
     void DoMouseDown(TControl* AControl, TMouseButton AButton, TShiftState AShift, int X, int Y);
     void SetAudioSwitchDown(bool ADown);
@@ -112,6 +121,7 @@ private:
     int captureIndex_ = 0;
     bool floating_ = false;
     bool showing_ = false; // the AV control shows the stream
+    TTimer* tmrNoVideo_ = nullptr;
     // Cleared by the destructor: a handler that released the frame is noticed.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The room's small button pictures, as the tool buttons draw them.

@@ -154,6 +154,9 @@ TfrmHall::TfrmHall(TComponent* AOwner, std::string AAppFolder, std::string ASock
 TfrmHall::~TfrmHall()
 {
     *alive_ = false;
+    // The search box's hover can end while its window goes, after this.
+    if (edtSearch)
+        edtSearch->OnMouseEnter = edtSearch->OnMouseLeave = nullptr;
     // The loader is short; waiting for it keeps the catalogue from being
     // freed under it.
     delete giftLoader_;
@@ -392,11 +395,15 @@ void TfrmHall::lstNavigateClick(TObject*)
         wbHall->Navigate(url);
 }
 
+namespace {
+const TColor kSearchHintInk = static_cast<TColor>(0x999999);
+}
+
 void TfrmHall::SetSearchHint()
 {
     edtSearch->SetText(kSearchHint);
-    edtSearch->Font()->SetColor(static_cast<TColor>(0x999999));
-    edtSearch->DefaultFont()->SetColor(static_cast<TColor>(0x999999));
+    edtSearch->Font()->SetColor(kSearchHintInk);
+    edtSearch->DefaultFont()->SetColor(kSearchHintInk);
     edtSearch->Tag = 0;
 }
 
@@ -412,6 +419,14 @@ void TfrmHall::edtSearchExit(TObject*)
 {
     if (edtSearch->GetText().empty())
         SetSearchHint();
+}
+
+// The skinned box inks its text in the skin's colours as the mouse comes
+// and goes; the hint stays grey.
+void TfrmHall::edtSearchMouseOver(TObject*)
+{
+    if (edtSearch->Tag == 0)
+        edtSearch->Font()->SetColor(kSearchHintInk);
 }
 
 void TfrmHall::edtSearchKeyPress(TObject* Sender, char& Key)

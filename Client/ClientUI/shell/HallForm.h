@@ -131,6 +131,7 @@ public:
     void lstNavigateClick(TObject* Sender);
     void edtSearchEnter(TObject* Sender);
     void edtSearchExit(TObject* Sender);
+    void edtSearchMouseOver(TObject* Sender);
     void edtSearchKeyPress(TObject* Sender, char& Key);
     void btnSearchClick(TObject* Sender);
     void wbHallBeforeNavigate2(TObject* Sender, const std::string& URL, bool& Cancel);

@@ -111,6 +111,8 @@ void BuildHallLayout(TfrmHall& F)
     F.edtSearch->SetSkinData(ModuleSkin1());
     F.edtSearch->OnEnter = [&F](TObject* s) { F.edtSearchEnter(s); };
     F.edtSearch->OnExit = [&F](TObject* s) { F.edtSearchExit(s); };
+    F.edtSearch->OnMouseEnter = [&F](TObject* s) { F.edtSearchMouseOver(s); };
+    F.edtSearch->OnMouseLeave = [&F](TObject* s) { F.edtSearchMouseOver(s); };
     F.edtSearch->OnKeyPress = [&F](TObject* s, char& k) { F.edtSearchKeyPress(s, k); };
     F.btnSearch = PlaceSkinButton(F, top, "btnSearch", "toobutton_hall_search", 574, 50, 50, 24, "搜索");
     F.btnSearch->OnClick = [&F](TObject* s) { F.btnSearchClick(s); };
@@ -171,6 +173,9 @@ void BuildHallLayout(TfrmHall& F)
     F.lstNavigate = Place<TbsSkinOfficeListBox>(F, leftPanel, "lstNavigate", 0, 24, kLeftWidth, leftHeight - 48);
     F.lstNavigate->SetAnchors(akLeft | akTop | akRight | akBottom);
     F.lstNavigate->SetSkinDataName("listbox_hall");
+    // The rows too: the hall's element keeps the current row light, where
+    // the grey online count under each title can be read.
+    F.lstNavigate->ItemSkinDataName = "listbox_hall";
     F.lstNavigate->SetSkinData(ModuleSkin1());
     if (gResModule)
         F.lstNavigate->Images = gResModule->imgLstNavigation;

@@ -6,6 +6,7 @@
 
 #include "Client/ClientUI/core/ResDLL.h"
 #include "Client/ClientUI/core/ResModule.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
 #include "platform/components/Image.h"
@@ -13,6 +14,7 @@
 #include "platform/components/MenuItem.h"
 #include "platform/components/Panel.h"
 #include "platform/components/PopupMenu.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Files.h"
 #include "skin/controls/bsSkinGauge.h"
 #include "skin/controls/bsSkinExPanel.h"
@@ -411,6 +413,125 @@ TEST_F(FrameTest, ToolButtonsAreSkinnedAndShowTheirState)
     delete module;
     FinalizeResModule();
 }
+
+namespace {
+
+// A frame as the room shows it: the shipped skins and button pictures, the
+// placeholder pictures of the shipped resource pack, 185 x 195.
+class ShippedFrameTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        const std::string pack = std::string(QUENLO_TEST_BIN_DIR) + "/" + kResPackFileName;
+        if (!FileExists(pack) || !dir.CopyShipped("SkinRes/Default/skin1.skn") ||
+            !dir.CopyShipped("SkinRes/Default/skin2.skn"))
+            GTEST_SKIP() << "the shipped pack or skins are not built";
+        module = new TgResModule(nullptr);
+        gResDLL = std::make_unique<TResDLL>(pack);
+        frame->SetVisible(false); // made before the pictures were there
+        shown = new TframeAVShow(form);
+        gResDLL.reset();
+        shown->SetParent(form);
+        shown->SetBounds(10, 10, 185, 195);
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (module) {
+            delete shown;
+            delete module;
+            FinalizeResModule();
+        }
+        FrameTest::TearDown();
+    }
+    // Which picture the frame shows, told by its pixels: the picture's own
+    // pixels (its current frame) drawn one for one over the whole picture area.
+    bool Shows(TImage* picture)
+    {
+        auto* bitmap = dynamic_cast<TBitmap*>(picture->Picture()->Graphic());
+        if (!bitmap)
+            return false;
+        const win::Image want = bitmap->ToImage();
+        EXPECT_EQ(want.width, picture->GetWidth()) << "the picture is scaled to its area";
+        EXPECT_EQ(want.height, picture->GetHeight()) << "the picture is scaled to its area";
+        const win::Image screen = win::headless::WindowImage(form->Handle());
+        RECT window;
+        GetWindowRect(form->Handle(), &window);
+        const POINT origin = picture->ClientToScreen(POINT{0, 0});
+        int wrong = 0;
+        for (int y = 0; y < std::min(want.height, picture->GetHeight()); ++y)
+            for (int x = 0; x < std::min(want.width, picture->GetWidth()); ++x)
+                wrong += (screen.At(origin.x - window.left + x, origin.y - window.top + y) & 0xFFFFFFu) !=
+                         (want.At(x, y) & 0xFFFFFFu);
+        return wrong == 0;
+    }
+
+    ProgramFolder dir;
+    TgResModule* module = nullptr;
+    TframeAVShow* shown = nullptr;
+};
+
+// Scaled into the picture area, the rows of the small texts dropped out and
+// "正在连接视频..." lost its first character.
+TEST_F(ShippedFrameTest, ThePlaceholderPicturesShowPixelForPixel)
+{
+    EXPECT_TRUE(Shows(shown->imgVideoBack)) << "暂无视频";
+    shown->Start(false, 5, "Bob", 1, u"127.0.0.1", 4000, 100, 0);
+    Pump();
+    EXPECT_TRUE(Shows(shown->imgFlash)) << "正在连接视频...";
+}
+
+// A holder who sends no picture: after the wait the frame says none is
+// coming, and shows the stream once pictures come after all.
+TEST_F(ShippedFrameTest, AStreamWithoutPicturesSaysSoAfterTheWaitAndShowsPicturesThatComeLater)
+{
+    win::ScopedVirtualClock clock(1000);
+    shown->NoVideoWaitMs = 8000;
+    shown->Start(false, 5, "Bob", 1, u"127.0.0.1", 4000, 100, 0);
+    Pump();
+    clock->Advance(7900);
+    Pump();
+    EXPECT_TRUE(Shows(shown->imgFlash)) << "still waiting";
+    clock->Advance(200);
+    Pump();
+    EXPECT_FALSE(shown->imgFlash->GetVisible());
+    EXPECT_TRUE(Shows(shown->imgNoVideo)) << "对方没有视频";
+    EXPECT_FALSE(Shows(shown->imgVideoBack));
+
+    // The pictures start after all.
+    int32_t w = 0, h = 0;
+    site->GetViewSize(&w, &h);
+    std::vector<uint32_t> px(size_t(w) * size_t(h), 0xFF00FF00u);
+    site->Present(px.data(), w, h);
+    site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
+    Pump();
+    EXPECT_TRUE(shown->avngn->GetVisible());
+    EXPECT_FALSE(shown->imgNoVideo->GetVisible());
+    EXPECT_EQ(PixelAt(form, shown->avngn, 60, 60), 0x00FF00u);
+
+    // The next holder waits afresh; one whose pictures come in time never
+    // sees the no-video picture, nor an idle frame after its stop.
+    shown->Stop();
+    shown->Start(false, 6, "Carol", 1, u"127.0.0.1", 4000, 100, 0);
+    Pump();
+    clock->Advance(4000);
+    Pump();
+    EXPECT_TRUE(Shows(shown->imgFlash));
+    site->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);
+    Pump();
+    clock->Advance(8000);
+    Pump();
+    EXPECT_FALSE(shown->imgNoVideo->GetVisible());
+    EXPECT_TRUE(shown->avngn->GetVisible());
+    shown->Stop();
+    clock->Advance(8000);
+    Pump();
+    EXPECT_TRUE(Shows(shown->imgVideoBack));
+    EXPECT_FALSE(shown->imgNoVideo->GetVisible());
+}
+
+} // namespace
 
 // With the shipped skins: the frame's caption strip is the "expanel_av"
 // picture, and a switch pressed stays drawn down after the mouse has left,

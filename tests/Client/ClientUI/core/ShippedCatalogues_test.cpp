@@ -178,8 +178,9 @@ TEST_F(Shipped, ResourcePackHoldsEveryNamedResource)
     struct Gif {
         const char* name;
         int w, h;
-    } gifs[] = {{"gifVideoBack", 185, 195}, {"gifVideoWait", 185, 195}, {"gifDownLoad", 418, 150},
-                {"icoinfos", 0, 0},         {"imageLoginBar", 412, 65}};
+    } gifs[] = {// the video frame's pictures: the size of its picture area
+                {"gifVideoBack", 183, 150}, {"gifVideoWait", 183, 150}, {"gifVideoNone", 183, 150},
+                {"gifDownLoad", 418, 150},  {"icoinfos", 0, 0},         {"imageLoginBar", 412, 65}};
     for (const Gif& g : gifs) {
         win::GifAnimation gif;
         ASSERT_TRUE(res.LoadGIF(gif, g.name, "GIF")) << g.name;

@@ -10,6 +10,7 @@
 #include "platform/components/Edit.h"
 #include "skin/controls/bsSkinButton.h"
 #include "skin/boxes/bsSkinEdit.h"
+#include "skin/controls/bsSkinOfficeListBox.h"
 #include "platform/win/Shell.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
@@ -23,10 +24,13 @@
 #include "skin/windows/bsActiveSkinObject.h"
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Png.h"
 #include "platform/win/Window.h"
 
 #include <fstream>
+#include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +69,28 @@ public:
     TMoneyEvent onMoney;
     std::vector<uint32_t> servers;
     uint32_t reconnectMs = 0;
+};
+
+// The shipped skins and the data module as the program has them, for the
+// length of a test; not Ready when the skins are not built.
+class ShippedSkins {
+public:
+    explicit ShippedSkins(ProgramFolder& AFolder)
+    {
+        if (AFolder.CopyShipped("SkinRes/Default/skin1.skn") && AFolder.CopyShipped("SkinRes/Default/skin2.skn"))
+            module_ = new TgResModule(nullptr);
+    }
+    ~ShippedSkins()
+    {
+        if (module_) {
+            delete module_;
+            FinalizeResModule();
+        }
+    }
+    bool Ready() const { return module_ != nullptr; }
+
+private:
+    TgResModule* module_ = nullptr;
 };
 
 class HallTest : public FormTest {
@@ -415,9 +441,9 @@ TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
 // texts show what lies behind them, not grey boxes of their own.
 TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
 {
-    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
-    auto* module = new TgResModule(nullptr);
     auto* exitMsg = new TfrmExitMsg(Application);
     auto* hidden = new TfrmHideLogon(Application);
     const std::pair<TForm*, std::vector<TControl*>> cases[] = {
@@ -446,17 +472,15 @@ TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
     }
     delete hidden;
     delete exitMsg;
-    delete module;
-    FinalizeResModule();
 }
 
 // A question is answered or closed: its frame has the close button and no
 // minimise, maximise, roll-up or tray button.
 TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
 {
-    if (!folder.CopyShipped("SkinRes/Default/skin1.skn") || !folder.CopyShipped("SkinRes/Default/skin2.skn"))
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
-    auto* module = new TgResModule(nullptr);
     auto* exitMsg = new TfrmExitMsg(Application);
     auto* hidden = new TfrmHideLogon(Application);
     const std::pair<TForm*, TbsSkinForm*> cases[] = {{exitMsg, exitMsg->SKF}, {hidden, hidden->SKF}};
@@ -475,8 +499,6 @@ TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
     }
     delete hidden;
     delete exitMsg;
-    delete module;
-    FinalizeResModule();
 }
 
 TEST_F(HallTest, NoDirectEntryWithoutItsFile)
@@ -734,6 +756,143 @@ TEST_F(HallTest, SearchWaitsUntilTheBoxWasEntered)
     hall->edtSearchKeyPress(hall->edtSearch, enter);
     hall->btnSearchClick(nullptr);
     EXPECT_TRUE(pages.empty());
+}
+
+// Relative luminance of a 0xRRGGBB colour, and the contrast of two colours
+// (1 = none, 21 = black on white).
+double Luminance(uint32_t c)
+{
+    auto lin = [](uint32_t v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin((c >> 16) & 0xFF) + 0.7152 * lin((c >> 8) & 0xFF) + 0.0722 * lin(c & 0xFF);
+}
+double Contrast(uint32_t a, uint32_t b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text in a rectangle of the window's picture: the commonest colour is
+// the ground, the pixel furthest from it the ink.
+struct Ink {
+    uint32_t ground = 0, ink = 0;
+    double Contrast() const { return ::Contrast(ground, ink); }
+};
+Ink InkIn(TCustomForm* form, TControl* c, win::RECT r)
+{
+    const win::Image shot = win::headless::WindowImage(form->Handle());
+    win::RECT window;
+    win::GetWindowRect(form->Handle(), &window);
+    std::map<uint32_t, int> count;
+    std::vector<uint32_t> px;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const win::POINT p = c->ClientToScreen({x, y});
+            px.push_back(shot.At(p.x - window.left, p.y - window.top) & 0xFFFFFFu);
+            ++count[px.back()];
+        }
+    Ink ink;
+    int most = 0;
+    for (const auto& [colour, n] : count)
+        if (n > most)
+            most = n, ink.ground = colour;
+    double best = 1;
+    for (uint32_t colour : px)
+        if (const double k = Contrast(colour, ink.ground); k > best)
+            best = k, ink.ink = colour;
+    return ink;
+}
+
+// With the shipped skin: the search box's hint is grey, hovered or not, and
+// what the user typed stays in the edit's dark ink once the box is left.
+TEST_F(HallTest, TheSearchBoxShowsTypedTextInInkAndOnlyItsHintInGrey)
+{
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
+        GTEST_SKIP() << "the shipped skins are not built";
+    win::ScopedVirtualClock clock(1000);
+    TfrmHall* hall = MakeHall();
+    hall->wbHall->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& cancel) { cancel = true; };
+    hall->Show();
+    Pump();
+    TbsSkinEdit* box = hall->edtSearch;
+    const win::RECT text{2, 2, box->ClientWidth() - 2, box->ClientHeight() - 2};
+    auto ink = [&] { return InkIn(hall, box, text).ink; };
+    auto grey = [](uint32_t c) { return Luminance(c) > 0.25; };
+    auto leave = [&] {
+        MoveTo(hall->lbCount);
+        for (int i = 0; i < 3; ++i) {
+            clock->Advance(100);
+            Pump();
+        }
+    };
+    EXPECT_TRUE(grey(ink())) << std::hex << ink() << ": the hint";
+    MoveTo(box);
+    leave();
+    EXPECT_TRUE(grey(ink())) << std::hex << ink() << ": the hint after a hover";
+
+    Click(box);
+    for (win::UINT key : {'1', '0', '0', '2'})
+        Key(key);
+    EXPECT_EQ(box->GetText(), "1002");
+    EXPECT_FALSE(grey(ink())) << std::hex << ink() << ": typed, in the box";
+    Click(hall->lstNavigate);
+    leave();
+    EXPECT_FALSE(box->Focused());
+    EXPECT_FALSE(grey(ink())) << std::hex << ink() << ": typed, the box left";
+    MoveTo(box);
+    leave();
+    EXPECT_FALSE(grey(ink())) << std::hex << ink() << ": typed, after a hover";
+
+    // Emptied and left: the grey hint again.
+    Click(box);
+    box->SetText("");
+    Click(hall->lstNavigate);
+    leave();
+    EXPECT_EQ(box->GetText(), kSearchHint);
+    EXPECT_TRUE(grey(ink())) << std::hex << ink() << ": the hint again";
+    delete hall;
+}
+
+// With the shipped skin: the current row of the area list, focused or not,
+// keeps its grey online count about as readable as the other rows do (on
+// the dark focused face it had little more than half their contrast).
+TEST_F(HallTest, TheCurrentAreaRowKeepsItsOnlineCountReadable)
+{
+    ShippedSkins skins(folder);
+    if (!skins.Ready())
+        GTEST_SKIP() << "the shipped skins are not built";
+    TfrmHall* hall = MakeHall();
+    hall->wbHall->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& cancel) { cancel = true; };
+    hall->Show();
+    Pump();
+    TbsSkinOfficeListBox* list = hall->lstNavigate;
+    for (const char* title : {"聊天大厅", "音乐天地"}) {
+        TbsSkinOfficeItem* item = list->Items()->Add();
+        item->SetTitle(title);
+        item->SetCaption("当前在线人数:2");
+        item->SetImageIndex(0);
+    }
+    Pump();
+    // The caption line, under the title (12 pixels below the row's top, one
+    // line high), right of the picture.
+    auto caption = [&](int index) {
+        const win::RECT row = list->Items()->GetItem(index)->ItemRect;
+        return InkIn(hall, list, win::RECT{row.left + 60, row.top + 29, row.right - 4, row.bottom - 1});
+    };
+    const double plain = caption(1).Contrast();
+    EXPECT_GT(plain, 2.0);
+    Click(list, {80, list->Items()->GetItem(0)->ItemRect.top + 10});
+    ASSERT_EQ(list->GetItemIndex(), 0);
+    ASSERT_TRUE(list->Focused());
+    const Ink focused = caption(0);
+    EXPECT_GT(focused.Contrast(), plain * 0.7) << std::hex << focused.ink << " on " << focused.ground;
+    Click(hall->edtSearch);
+    const Ink current = caption(0);
+    EXPECT_GT(current.Contrast(), plain * 0.7) << std::hex << current.ink << " on " << current.ground;
+    delete hall;
 }
 
 TEST_F(HallTest, TrayIconAndItsMenu)
