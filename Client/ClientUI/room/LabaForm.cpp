@@ -3,6 +3,7 @@
 #include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Dialogs.h"
+#include "platform/components/Label.h"
 
 TfrmLaba::TfrmLaba(TComponent* AOwner)
     : TChatSendDialog(AOwner, TKind{"frmLaba", "小喇叭", "", "发送喇叭", 200,
