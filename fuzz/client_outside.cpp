@@ -27,42 +27,23 @@
 #include "Client/ClientUI/shell/LoginExchange.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/core/SealList.h"
+#include "fuzz/RunFolder.h"
 #include "libs/sdk/LoginPackets.h"
 #include "platform/win/Synchronize.h"
 
 namespace {
 
-// The folder of this run, removed at exit (a crash leaves it for a look).
-struct RunFolder {
-    std::string path;
-    RunFolder()
-    {
-        std::error_code ec;
-        std::string tmpl = (std::filesystem::temp_directory_path(ec) / "quenlo-fuzz-XXXXXX").string();
-        if (ec) tmpl = "/tmp/quenlo-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(tmpl.data());
-        if (!made) std::abort();
-        path = std::string(made) + "/";
-        ::mkdir((path + "Seal").c_str(), 0700);
-    }
-    ~RunFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::string& Folder()
 {
-    static const RunFolder folder;
     static const bool once = [] {
-        gAppPath = folder.path; // the daily log goes there too
+        ::mkdir((FuzzRunFolder() + "Seal").c_str(), 0700);
+        gAppPath = FuzzRunFolder(); // the daily log goes there too
         // Room servers by name are never looked up here.
         SetHostResolverForTests([](std::string_view) { return 0x0100007Fu; });
         return true;
     }();
     (void)once;
-    return folder.path;
+    return FuzzRunFolder();
 }
 
 bool IsDotted(const std::string& s)

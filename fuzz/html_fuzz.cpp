@@ -2,14 +2,17 @@
 // lay out, paint, append at the end of the body (as our own markup or as
 // others' chat line), hit-test, select, and the DOM's text and markup round
 // trips. Nothing may crash or run away; the tree never grows deeper than the
-// cap; and others' markup, wherever it lands, keeps nothing that acts: no
-// script or form control, no event attribute, no script address.
+// cap; and others' markup, wherever it lands, keeps nothing that acts or
+// reaches beyond its own text: no script, style sheet or form control, no
+// event attribute, no script address, no style but colours and bounded
+// fonts, no box over 200 px high, no text that grows by nesting.
 
 #include "platform/html/HtmlLayout.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,8 +37,9 @@ int MaxDepth(const html::Node* root)
 }
 
 // Elements of others' markup that must not survive its cleaning.
-constexpr std::string_view kActiveTags[] = {"script", "form", "input", "button", "select", "textarea",
-                                            "iframe", "frame", "object", "embed", "applet", "meta", "link", "base"};
+constexpr std::string_view kActiveTags[] = {"script", "form",   "input",  "button", "select", "textarea",
+                                            "keygen", "isindex", "iframe", "frame",  "frameset", "object",
+                                            "embed",  "applet", "meta",   "link",   "base",   "style"};
 
 // Whether a browser would run the value as code: blanks and control
 // characters inside the scheme are skipped, case does not count.
@@ -51,17 +55,107 @@ bool RunsScript(std::string_view value)
     return scheme == "javascript" || scheme == "vbscript" || scheme == "livescript";
 }
 
-// The children of n from the first'th on, and everything below them.
-void CheckInert(const html::Node* n, size_t first = 0)
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A text size that cannot grow with its parent and stays within 48 px: a
+// fixed keyword, 0, or px / pt up to 48 px.
+bool SmallFontSize(const std::string& v)
+{
+    static const char* const kWords[] = {"xx-small", "x-small", "small", "medium", "large",
+                                         "x-large", "xx-large", "smaller", "inherit"};
+    for (const char* w : kWords)
+        if (v == w) return true;
+    char* end = nullptr;
+    const double n = std::strtod(v.c_str(), &end);
+    if (v.empty() || (!std::isdigit(static_cast<unsigned char>(v[0])) && v[0] != '.') || end == v.c_str()) return false;
+    const std::string_view unit(end);
+    if (unit == "px") return n <= 48;
+    if (unit == "pt") return n * 4 / 3 <= 48;
+    return n == 0;
+}
+
+// What a style attribute of others' markup may hold once cleaned: colours
+// and the font of the element's own text, one declaration after another,
+// each "name:value;", values free of anything that could start a second
+// declaration, a comment, a picture or an expression.
+bool InertStyle(std::string_view style)
+{
+    static const char* const kKept[] = {"color", "background-color", "font", "font-family", "font-size",
+                                        "font-style", "font-weight", "font-variant", "text-decoration"};
+    while (!style.empty()) {
+        const size_t colon = style.find(':'), semi = style.find(';');
+        if (colon == std::string_view::npos || semi == std::string_view::npos || colon > semi) return false;
+        const std::string name(style.substr(0, colon));
+        const std::string value = Lower(style.substr(colon + 1, semi - colon - 1));
+        style.remove_prefix(semi + 1);
+        if (std::find(std::begin(kKept), std::end(kKept), name) == std::end(kKept)) return false;
+        if (value.empty() || value.find_first_of("\\\"'<>{}") != std::string::npos ||
+            value.find("/*") != std::string::npos || value.find("url(") != std::string::npos ||
+            value.find("expression") != std::string::npos)
+            return false;
+        if (name == "font-size" && !SmallFontSize(value)) return false;
+        if (name == "font") {
+            // Its size: the first word that starts as a size does (a bare
+            // number is a weight), with no line height after it.
+            static const char* const kSizeWords[] = {"xx-small", "x-small", "small",   "medium", "large",
+                                                     "x-large",  "xx-large", "smaller", "larger"};
+            size_t at = 0;
+            while (at < value.size()) {
+                size_t end = at;
+                while (end < value.size() && static_cast<unsigned char>(value[end]) > 0x20) ++end;
+                const std::string word = value.substr(at, end - at);
+                at = end + 1;
+                if (word.empty() || std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    continue;
+                if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '.' ||
+                    std::find(std::begin(kSizeWords), std::end(kSizeWords), word) != std::end(kSizeWords)) {
+                    if (word.find('/') != std::string::npos || !SmallFontSize(word)) return false;
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// A height (or a picture's width) above 200 px; percentages are the view's.
+bool Oversized(std::string_view tag, const std::string& name, const std::string& value)
+{
+    if (name != "height" && name != "size" && !(name == "width" && tag == "img")) return false;
+    size_t a = 0, b = value.size();
+    while (a < b && static_cast<unsigned char>(value[a]) <= 0x20) ++a;
+    while (b > a && static_cast<unsigned char>(value[b - 1]) <= 0x20) --b;
+    if (b > a && value[b - 1] == '%') return false;
+    long n = 0;
+    for (size_t i = a; i < b && value[i] >= '0' && value[i] <= '9'; ++i)
+        if ((n = n * 10 + (value[i] - '0')) > 200) return true;
+    return false;
+}
+
+bool Enlarges(std::string_view tag) { return tag == "big" || tag == "h1" || tag == "h2" || tag == "h3"; }
+
+// The children of n from the first'th on, and everything below them: no
+// element, attribute or style that acts or reaches beyond its own text, and
+// (when nesting is checked) no text that grows by nesting.
+void CheckInert(const html::Node* n, size_t first = 0, bool nesting = true, bool enlarged = false)
 {
     for (size_t i = first; i < n->children.size(); ++i) {
         const html::Node* c = n->children[i].get();
         if (!c->IsElement()) continue;
         if (std::find(std::begin(kActiveTags), std::end(kActiveTags), c->tag) != std::end(kActiveTags))
             __builtin_trap();
-        for (const auto& [name, value] : c->attrs)
-            if (name.rfind("on", 0) == 0 || RunsScript(value)) __builtin_trap();
-        CheckInert(c);
+        for (const auto& [name, value] : c->attrs) {
+            if (name.rfind("on", 0) == 0 || RunsScript(value) || Oversized(c->tag, name, value)) __builtin_trap();
+            if (name == "style" && !InertStyle(value)) __builtin_trap();
+        }
+        const bool enlarges = Enlarges(c->tag);
+        if (nesting && enlarges && enlarged) __builtin_trap();
+        CheckInert(c, 0, nesting, enlarged || enlarges);
     }
 }
 
@@ -135,8 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     html::Document note;
     note.SetInnerHtml(note.Body(), page, html::Markup::Outside);
     CheckInert(note.Body());
+    // Parsing again may nest what the cleaned tree had side by side.
     note.SetInnerHtml(note.Body(), note.InnerHtml(note.Body()));
-    CheckInert(note.Body());
+    CheckInert(note.Body(), 0, false);
 
     images.Clear();
     return 0;

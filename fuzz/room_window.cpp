@@ -1,16 +1,26 @@
 // The room window applying what a room server says: the input's first byte
 // picks the own user's role, the rest is the server's stream, cut into events
-// by the engine's reader and handed to a fresh room window's sink one by one,
+// by the engine's reader and handed to the room window's sink one by one,
 // with the window's queue run between them (chat lines, the room note, the
 // member list, video frames, gifts, disconnections...). The engine behind the
 // window is the tests' stand-in that answers from its own record; the display
 // is the headless one. Nothing may crash, leak or run away.
+// One window serves input after input, as it serves a connection after a
+// connection: each input starts where a reconnection starts (the server
+// dropped the line, the room's state went, a fresh engine entered again).
+// A window made, shown and painted per input cost a hundred times the events;
+// one that an input closed (a final disconnection, a refused entry) is made
+// again for the next.
 
 #include "Client/ClientUI/av/AVEngine.h"
+#include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "libs/EngineHost/ServerStream.h"
 #include "platform/components/Dialogs.h"
+#include "platform/components/Timer.h"
 #include "fuzz/HeadlessRun.h"
+#include "fuzz/RunFolder.h"
 #include "platform/win/Files.h"
 
 #include <cstdint>
@@ -25,13 +35,8 @@ namespace {
 // The program folder: the stand-in engine as the engine library.
 void SetUpProgramFolder()
 {
-    static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "room-fuzz-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        std::filesystem::copy_file(QUENLO_FUZZ_ROOM_ENGINE, tmpl + "/libEngineHost.so");
-        return tmpl + "/";
-    }();
+    const std::string& folder = FuzzRunFolder();
+    std::filesystem::copy_file(QUENLO_FUZZ_ROOM_ENGINE, folder + "libEngineHost.so");
     win::SetExeFolderForTests(folder);
     unsetenv("QUENLO_ROOM_ENGINE_LOG");
     setenv("QUENLO_ROOM_ENGINE_NICK", "alice", 1);
@@ -48,6 +53,41 @@ void AnswerDialogs()
     };
 }
 
+bool IsOpen(const TfrmRoom* room)
+{
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i) == room)
+            return !room->Closing();
+    return false;
+}
+
+// The room window for the next input: the last one, its connection dropped
+// and made again, or a new one when the last one closed.
+TfrmRoom* ReadyRoom()
+{
+    static TfrmRoom* room = nullptr;
+    if (room && IsOpen(room)) {
+        room->Sink().OnDisconnect("", 1);
+        room->tmrReConnect->SetEnabled(false);
+        room->tmrReConnectTimer(room->tmrReConnect);
+        // The views' lines go as the user clears them: a view filled by
+        // input after input would tell each one's run by what came before.
+        for (THtmlChatView* v : {room->frameChatView->hcvPublic, room->frameChatView->hcvPrivate, room->ChatHorn})
+            v->Clear();
+        Application->ProcessMessages();
+        return room;
+    }
+    // Whatever the closed window left goes with it.
+    EndHeadlessRun();
+    BeginHeadlessRun();
+    AnswerDialogs();
+    room = new TfrmRoom(Application);
+    room->AddRoomServer(0x0100007F);
+    room->EnterRoom(1001, 10001, "", "md5hex", 31001, false);
+    Application->ProcessMessages();
+    return room;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,32 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     static const char* const kRoles[] = {"1", "30", "49", "235", "255", "0", "-1", "100"};
+    // Read by the engine the window makes next.
     setenv("QUENLO_ROOM_ENGINE_ROLE", kRoles[data[0] % 8], 1);
-
-    BeginHeadlessRun();
-    AnswerDialogs();
 
     std::vector<sdk::engine::Message> events;
     enginehost::ServerStream stream;
     // A stream that broke the protocol is closed; what came before it stands.
     (void)stream.Feed(reinterpret_cast<const char*>(data + 1), size - 1, events);
 
-    auto* room = new TfrmRoom(Application);
-    room->AddRoomServer(0x0100007F);
-    room->EnterRoom(1001, 10001, "", "md5hex", 31001, false);
-    Application->ProcessMessages();
+    TfrmRoom* room = ReadyRoom();
     for (const auto& e : events) {
-        // The window may have closed itself (a disconnection of kind 1, a
+        // The window may have closed itself (a disconnection of kind 0, a
         // failed entry): the rest of the stream has no one to reach.
-        bool open = false;
-        for (int i = 0; i < Screen->FormCount(); ++i)
-            open = open || Screen->Forms(i) == room;
-        if (!open)
+        if (!IsOpen(room))
             break;
         enginehost::CallSink(room->Sink(), e);
         Application->ProcessMessages();
     }
-
-    EndHeadlessRun();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
 #include "server/ServerData.h"
+#include "fuzz/RunFolder.h"
 
 #include <unistd.h>
 
@@ -20,12 +21,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "server-state-fuzz-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        return tmpl + "/";
-    }();
+    const std::string& folder = FuzzRunFolder();
     std::string_view in(reinterpret_cast<const char*>(data), size);
     for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state", "loginsl.dat"}) {
         const size_t cut = std::min(in.find('\0'), in.size());
