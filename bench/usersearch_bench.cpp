@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <memory>
@@ -223,6 +224,9 @@ void BM_ListFirstKeystroke(benchmark::State& state)
         win::PaintAllNow();
         state.PauseTiming();
         hits = list->lvList->ItemCount();
+        // QUENLO_SEARCH_SHOT=file.png keeps the list as the first letter left it.
+        if (const char* shot = std::getenv("QUENLO_SEARCH_SHOT"))
+            win::headless::SaveWindowShot(f->shown.form->Handle(), shot);
         f.reset();
         state.ResumeTiming();
     }
