@@ -2,9 +2,9 @@
 // entered (window made, engine loaded, entry answered by the demo service in
 // this process), for one room and for two open side by side, each in a fresh
 // process; 200 rooms opened and closed in one process (their time and the
-// memory each cycle leaves); and a full repaint of an entered room window
-// with the shipped skins timed in turn with a plain copy of its 1008 x 720
-// frame.
+// memory they leave), and the heap each of 1,000 such cycles keeps; and a
+// full repaint of an entered room window with the shipped skins timed in turn
+// with a plain copy of its 1008 x 720 frame.
 
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/core/ResModule.h"
@@ -56,6 +56,8 @@ struct Setting {
         module = new TgResModule(nullptr);
         server::DemoServerOptions o;
         o.DataFolder = QUENLO_BENCH_SOURCE_DIR "/data/server/";
+        // The same account enters again the moment it left, cycle after cycle.
+        o.MinChatIntervalMs = 0;
         service.Start(o);
         EngineHostSetRoomPort(service.RoomPorts().at(0));
     }
@@ -100,11 +102,45 @@ std::vector<TfrmRoom*> OpenRooms(int ARooms)
     return rooms;
 }
 
+// Closes the rooms and gives the program's loop its turn, as the running
+// program would (what was posted to the closed windows is dropped there).
 void CloseRooms(std::vector<TfrmRoom*>& rooms)
 {
     for (TfrmRoom* r : rooms)
         delete r;
     rooms.clear();
+    win::WaitWhileSynchronizing([] { return false; }, std::chrono::milliseconds(2));
+    Application->ProcessMessages();
+}
+
+// The program's own full path, empty when it cannot be found.
+std::string Self()
+{
+    char self[4096] = {};
+    return ::readlink("/proc/self/exe", self, sizeof self - 1) > 0 ? std::string(self) : std::string();
+}
+
+// Child mode of this program: opens and closes a room ACycles times and
+// writes the heap in use after the last cycle beyond that after the first,
+// in KB a cycle. Started with the allocator's per-thread caches off: the
+// chunks they keep for reuse count as in use, and they fill up over hundreds
+// of cycles, which would pass for memory a room keeps.
+int HeapCyclesChild(int ACycles)
+{
+    Context();
+    double first = 0;
+    for (int i = 0; i < ACycles; ++i) {
+        std::vector<TfrmRoom*> rooms = OpenRooms(1);
+        const bool entered = Entered(rooms.at(0));
+        CloseRooms(rooms);
+        if (!entered)
+            return 1;
+        if (i == 0)
+            first = HeapInUseKb();
+    }
+    std::printf("%.6f\n", (HeapInUseKb() - first) / (ACycles - 1));
+    std::fflush(stdout);
+    return 0;
 }
 
 // Child mode of this program: opens and closes ARooms rooms AIterations
@@ -132,12 +168,12 @@ int OpenRoomsChild(int ARooms, int AIterations)
 // second case does not profit from what the first left warm.
 void BM_OpenRooms(benchmark::State& state)
 {
-    char self[4096] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+    const std::string self = Self();
+    if (self.empty()) {
         state.SkipWithError("cannot find this program");
         return;
     }
-    const std::string cmd = std::string(self) + " --open-rooms-child " + std::to_string(state.range(0)) + " " +
+    const std::string cmd = self + " --open-rooms-child " + std::to_string(state.range(0)) + " " +
                             std::to_string(state.max_iterations) + " 2>/dev/null";
     std::vector<double> times;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -161,12 +197,29 @@ BENCHMARK(BM_OpenRooms)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(b
 // processor time (the wall time of a cycle is mostly waiting for the service,
 // and swings with the machine's load). x_first is the last ten cycles against
 // the ten after the first (which pays the one-time loads); rss_growth_mb what
-// the process holds after the last cycle beyond what it held after the first,
-// and heap_kb_per_cycle the heap in use (what was allocated and not freed)
-// after the last cycle beyond that after the first, per cycle.
+// the process holds after the last cycle beyond what it held after the first.
+// heap_kb_per_cycle: the heap in use (what was allocated and not freed) after
+// 1,000 cycles beyond that after the first, per cycle, from a fresh process.
 void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
 {
     constexpr int kCycles = 200;
+    constexpr int kHeapCycles = 1000;
+    double heapPerCycle = 0;
+    bool heapMeasured = false;
+    {
+        // Before this process starts its own service and rooms.
+        const std::string self = Self();
+        const std::string cmd = "GLIBC_TUNABLES=glibc.malloc.tcache_count=0 " + self + " --heap-cycles-child " +
+                                std::to_string(kHeapCycles) + " 2>/dev/null";
+        if (FILE* p = self.empty() ? nullptr : ::popen(cmd.c_str(), "r")) {
+            heapMeasured = std::fscanf(p, "%lf", &heapPerCycle) == 1;
+            ::pclose(p);
+        }
+    }
+    if (!heapMeasured) {
+        state.SkipWithError("the heap cycles were not measured");
+        return;
+    }
     Context();
     auto threadMs = [] {
         timespec t{};
@@ -176,13 +229,11 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
     for (auto _ : state) {
         std::vector<double> ms;
         long rssFirst = 0;
-        double heapFirst = 0;
         for (int i = 0; i < kCycles; ++i) {
             const double t0 = threadMs();
             std::vector<TfrmRoom*> rooms = OpenRooms(1);
             const bool entered = Entered(rooms.at(0));
             CloseRooms(rooms);
-            win::WaitWhileSynchronizing([] { return false; }, std::chrono::milliseconds(2));
             ms.push_back(threadMs() - t0);
             if (!entered) {
                 state.SkipWithError("a room was not entered");
@@ -190,7 +241,6 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
             }
             if (i == 0) {
                 rssFirst = servertest::crowd::ResidentKb();
-                heapFirst = HeapInUseKb();
             }
         }
         auto median = [&](int from) {
@@ -202,7 +252,7 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         state.counters["last_ms"] = median(kCycles - 10);
         state.counters["x_first"] = median(kCycles - 10) / median(1);
         state.counters["rss_growth_mb"] = double(servertest::crowd::ResidentKb() - rssFirst) / 1024.0;
-        state.counters["heap_kb_per_cycle"] = (HeapInUseKb() - heapFirst) / (kCycles - 1);
+        state.counters["heap_kb_per_cycle"] = heapPerCycle;
     }
 }
 BENCHMARK(BM_RoomsOpenedAndClosedAllDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -242,6 +292,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--open-rooms-child") == 0)
         return OpenRoomsChild(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--heap-cycles-child") == 0)
+        return HeapCyclesChild(std::max(2, std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

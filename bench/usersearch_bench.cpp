@@ -9,12 +9,16 @@
 // 10,000 members (a quarter of them hit), or the backspace that brings all
 // of them back; timed from the edit's change until the list's rows are
 // rebuilt and the window repainted. BM_ListFirstKeystroke: the first letter
-// typed in a fresh list, which must cost no more than the later ones.
+// typed in a fresh list, which must cost no more than the later ones; its
+// counter idle_ms is what the list did in the idle turns of the room's loop
+// before that (its members' search texts made).
 
 #include "Client/ClientUI/room/UserSearch.h"
 
 #include "bench/UserListForm.h"
+#include "platform/components/Application.h"
 #include "platform/components/Strings.h"
+#include "platform/win/Synchronize.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinListView.h"
@@ -22,6 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,8 +169,20 @@ struct ListOf10000 {
         Application->ProcessMessages();
         win::PaintAllNow();
         list->edtSearch->SetFocus();
+        // The room stays shown a moment before anyone types (a person takes
+        // far longer than this to start): its loop runs its idle turns.
+        auto ms = [] {
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        };
+        const double t0 = ms();
+        for (int turn = 0; turn < 1000 && win::PendingCallCount() > 0; ++turn)
+            Application->ProcessMessages();
+        idleMs = ms() - t0;
     }
     TUserListForm shown;
+    double idleMs = 0;
 };
 
 // range(0): 0 types "x" into the empty box, 1 deletes it again.
@@ -195,19 +213,25 @@ BENCHMARK(BM_ListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 void BM_ListFirstKeystroke(benchmark::State& state)
 {
     int hits = 0;
+    double idleMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<ListOf10000>();
+        idleMs += f->idleMs;
         TUserListPanel* list = f->shown.list;
         state.ResumeTiming();
         list->edtSearch->SetText("x");
         win::PaintAllNow();
         state.PauseTiming();
         hits = list->lvList->ItemCount();
+        // QUENLO_SEARCH_SHOT=file.png keeps the list as the first letter left it.
+        if (const char* shot = std::getenv("QUENLO_SEARCH_SHOT"))
+            win::headless::SaveWindowShot(f->shown.form->Handle(), shot);
         f.reset();
         state.ResumeTiming();
     }
     state.counters["Rows"] = hits;
+    state.counters["idle_ms"] = idleMs / double(state.iterations());
 }
 BENCHMARK(BM_ListFirstKeystroke)->Iterations(15)->Unit(benchmark::kMillisecond);
 

@@ -356,9 +356,17 @@ bool ImageStore::Animate(uint32_t now)
 
 // ---- the container -------------------------------------------------------------
 
-Container::Container(ImageStore& images) : images_(images)
+Container::Container(ImageStore& images) : images_(images) {}
+
+litehtml::context& Container::Context()
 {
-    context_.load_master_stylesheet(kMasterStyleSheet);
+    // litehtml asks for it by non-const pointer, but only reads it.
+    static litehtml::context master = [] {
+        litehtml::context c;
+        c.load_master_stylesheet(kMasterStyleSheet);
+        return c;
+    }();
+    return master;
 }
 
 Container::~Container()

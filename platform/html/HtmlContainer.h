@@ -100,8 +100,10 @@ public:
     explicit Container(ImageStore& images);
     ~Container();
 
-    // The parsed master style sheet, shared by every document of this container.
-    litehtml::context& Context() { return context_; }
+    // The parsed master style sheet: one for the process, made on first use
+    // and only read after that (by every document of every container, from
+    // any thread), so no view parses or holds a copy of its own.
+    static litehtml::context& Context();
 
     // View state the documents read.
     std::string baseUrl;       // the page's address or folder, UTF-8
@@ -166,7 +168,6 @@ private:
     int ApplyClips(win::HDC dc);
 
     ImageStore& images_;
-    litehtml::context context_;
     struct FontRef {
         win::HFONT font = 0;
         int refs = 0;

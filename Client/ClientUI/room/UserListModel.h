@@ -141,8 +141,9 @@ public:
     const std::vector<TUserListRec*>& Users() const;
     int UserCount() const { return static_cast<int>(users_.size() - holes_); }
     // What the search reads of a member (nickname, id, pinyin, mic and
-    // title, folded), kept beside its record: made by the list at the first
-    // search after a change, dropped here by every change of those texts.
+    // title, folded), kept beside its record: made by the list while the
+    // room idles after a burst (or by the first search after a change),
+    // dropped here by every change of those texts.
     std::shared_ptr<const TSearchTexts>& SearchTextsOf(const TUserListRec* ARec);
     int AllCount = 0, ManagerCount = 0, MicCount = 0;
     std::string Caption(int ATab) const;

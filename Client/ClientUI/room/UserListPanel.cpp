@@ -174,21 +174,8 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     FSearch = std::make_unique<TDataCollection>(searchEdit_.get());
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
-        // Each member's texts are made once and kept until the member changes.
-        for (TUserListRec* u : Rows.Users()) {
-            const std::string id = std::to_string(u->UserID);
-            std::shared_ptr<const TSearchTexts>& texts = Rows.SearchTextsOf(u);
-            if (!texts) {
-                std::string mic;
-                if (u->MicState > 0)
-                    mic = GetMicKindName(u->MicState);
-                else if (u->HasCamera)
-                    mic = "摄像头";
-                texts = std::make_shared<const TSearchTexts>(
-                    std::string(u->NickName) + "\t" + id, mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
-            }
-            c->AddItem(id, texts);
-        }
+        for (TUserListRec* u : Rows.Users())
+            c->AddItem(std::to_string(u->UserID), SearchTextsOf(u));
     };
     // A keystroke's hits (or everyone again) reach the list as one batch.
     searchChange_ = std::move(edtSearch->OnChange);
@@ -379,6 +366,48 @@ std::string TUserListPanel::HintAt(int X, int Y)
 
 // ---------------------------------------------------------------- operations
 
+const std::shared_ptr<const TSearchTexts>& TUserListPanel::SearchTextsOf(TUserListRec* AUser)
+{
+    std::shared_ptr<const TSearchTexts>& texts = Rows.SearchTextsOf(AUser);
+    if (!texts) {
+        std::string mic;
+        if (AUser->MicState > 0)
+            mic = GetMicKindName(AUser->MicState);
+        else if (AUser->HasCamera)
+            mic = "摄像头";
+        texts = std::make_shared<const TSearchTexts>(std::string(AUser->NickName) + "\t" + std::to_string(AUser->UserID),
+                                                     mic + "\t" + GetUserTitle(AUser->Role, AUser->Level, AUser->Star));
+    }
+    return texts;
+}
+
+void TUserListPanel::QueuePrepareSearch()
+{
+    if (prepareQueued_)
+        return;
+    prepareQueued_ = true;
+    win::PostCall([alive = std::weak_ptr<TUserListPanel*>(alive_)] {
+        if (auto p = alive.lock())
+            (*p)->PrepareSearchSlice();
+    });
+}
+
+void TUserListPanel::PrepareSearchSlice()
+{
+    prepareQueued_ = false;
+    // About half a millisecond of making texts: a turn of the loop that
+    // input has to wait for stays short.
+    constexpr size_t kSlice = 512;
+    const std::vector<TUserListRec*>& users = Rows.Users();
+    for (size_t made = 0; prepareAt_ < users.size() && made < kSlice; ++prepareAt_)
+        if (!Rows.SearchTextsOf(users[prepareAt_])) {
+            SearchTextsOf(users[prepareAt_]);
+            ++made;
+        }
+    if (prepareAt_ < users.size())
+        QueuePrepareSearch();
+}
+
 void TUserListPanel::RerunSearch()
 {
     if (!edtSearch->GetText().empty())
@@ -404,6 +433,8 @@ void TUserListPanel::QueueFlush()
             (*p)->flushQueued_ = false;
             (*p)->Rows.Flush();
             (*p)->CountersChanged();
+            (*p)->prepareAt_ = 0;
+            (*p)->QueuePrepareSearch();
             if ((*p)->searchStale_) {
                 (*p)->searchStale_ = false;
                 (*p)->RerunSearch();

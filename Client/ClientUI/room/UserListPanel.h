@@ -19,6 +19,7 @@ class TListItem;
 class TListView;
 class TObject;
 class TPopupMenu;
+class TSearchTexts;
 class TTimer;
 class TWinControl;
 class TbsSkinEdit;
@@ -106,6 +107,14 @@ private:
     void CountersChanged() override;
     void RerunSearch();
     void QueueFlush();
+    // A member's search texts: made once, kept beside its record until one
+    // of those texts changes.
+    const std::shared_ptr<const TSearchTexts>& SearchTextsOf(TUserListRec* AUser);
+    // Once a burst is shown, the texts still missing are made while the room
+    // is idle, a slice a turn of its loop, so that the first letter typed
+    // finds them made (whatever is still missing then is made by the search).
+    void QueuePrepareSearch();
+    void PrepareSearchSlice();
     void MoveListTo(int ATab);
     TUserListRec* RecOfRow(int ARow) const;
     void DrawRow(TListItem* AItem, unsigned AState);
@@ -122,6 +131,8 @@ private:
     std::shared_ptr<TUserListPanel*> alive_; // lets a queued flush see the panel is gone
     bool flushQueued_ = false;
     bool searchStale_ = false; // members came during the burst: search again at its end
+    bool prepareQueued_ = false;
+    size_t prepareAt_ = 0; // the member (in arrival order) the next slice starts at
     // The rows live in Rows; the list view asks for the ones it shows. Its
     // selection is by place, so the selected member is kept by id and
     // selected again wherever the rows move.

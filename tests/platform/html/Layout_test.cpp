@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace win;
 
 namespace {
@@ -111,6 +114,47 @@ TEST_F(LayoutFixture, AppendedLinesStackBelowAndElementsMapBack)
     doc.SetInnerHtml(doc.Body(), "X<br>Y");
     layout.Sync(doc, 100);
     EXPECT_EQ(layout.Height(), 40);
+}
+
+// The master style sheet (a link's blue, a paragraph's margins) is parsed
+// once and shared: a view made after another was gone paints the same page
+// to the same pixels through the same sheet.
+TEST(MasterStyleSheet, SharedByEveryViewAndPaintsAlike)
+{
+    const std::string page = "<body style=\"margin:0;font:20px QuenloTest;background-color:#ffff00\">"
+                             "<a href=\"room:1\">AB</a><p>C</p><font color=\"#ff0000\">D</font></body>";
+    struct View {
+        html::ImageStore images;
+        html::Container container{images};
+        html::Layout layout{container};
+        html::Document doc;
+        std::vector<uint32_t> Paint(const std::string& APage)
+        {
+            doc.Load(APage);
+            layout.Sync(doc, 100);
+            Canvas c(100, 100);
+            layout.Paint(c.dc, 0, 0, RECT{0, 0, 100, 100});
+            std::vector<uint32_t> px;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x)
+                    px.push_back(c.At(x, y));
+            return px;
+        }
+    };
+    auto first = std::make_unique<View>();
+    const litehtml::css* sheet = &first->container.Context().master_css();
+    const std::vector<uint32_t> painted = first->Paint(page);
+    first.reset();
+    View second;
+    EXPECT_EQ(&second.container.Context().master_css(), sheet);
+    EXPECT_EQ(second.Paint(page), painted);
+    EXPECT_EQ(painted[5 * 100 + 5], kBlue);        // the link's colour
+    // The paragraph's default margins of one line put its text at 40 and
+    // what follows at 80.
+    EXPECT_EQ(painted[25 * 100 + 5], kYellow);
+    EXPECT_EQ(painted[45 * 100 + 5], 0u);
+    EXPECT_EQ(painted[65 * 100 + 5], kYellow);
+    EXPECT_EQ(painted[85 * 100 + 5], kRed);
 }
 
 TEST_F(LayoutFixture, TextSelectionByPoints)

@@ -6,6 +6,9 @@
 #include "Client/ClientUI/room/UserListPanel.h"
 
 #include "Client/ClientUI/core/APIUtils.h"
+#include "platform/win/Synchronize.h"
+#include "platform/win/Encoding.h"
+#include "Client/ClientUI/room/UserSearch.h"
 
 #include "platform/components/Bitmap.h"
 #include "support/FormTestKit.h"
@@ -342,6 +345,68 @@ TEST_F(UserListPanelTest, SearchFindsAMemberByTheNewMicAndRole)
     list->SetUserRole(20002, 1);
     EXPECT_EQ(Search(mic), std::vector<int32_t>{});
     EXPECT_EQ(Search(owner), std::vector<int32_t>{});
+}
+
+// A crowd's search texts are made while the room idles after the burst, a
+// slice a turn; the first letter typed, whether they are all made, half made
+// or not yet, shows the rows that texts made at that keystroke would: the
+// same members in the same order. Names: GBK Chinese, ASCII in mixed case,
+// both mixed, digits; mic, camera and titles vary.
+TEST_F(UserListPanelTest, TheFirstLetterTypedShowsWhatASearchOfFreshTextsShows)
+{
+    const char* const names[] = {"中国人", "张三", "李四五", "王小明", "Bob", "bOBBY", "ALICE_x", "Zg中国", "x9Y", "欧阳ZHANG"};
+    const char* const queries[] = {"z", "Zg", "BOB", "zhang", "10", "x", "中", "张三", "ls", "y", "9"};
+    auto add = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            const std::string nick = std::string(names[i % 10]) + (i % 7 == 0 ? std::to_string(i) : "");
+            Add(100000 + i, nick.c_str(), int16_t(i % 11 == 3 ? 50 : i % 5 == 1 ? 30 : 1),
+                int16_t(i % 3 ? 1010 : 2012), int16_t(i % 13 == 2 ? 1 : 0), 1, i % 17 == 5);
+        }
+    };
+    auto ready = [&] {
+        int made = 0;
+        for (TUserListRec* u : list->Rows.Users())
+            made += list->Rows.SearchTextsOf(u) != nullptr;
+        return made;
+    };
+    // Everyone's rows in rank order, filtered by texts made now from each
+    // member's nickname, id, mic and title.
+    auto fresh = [&](const std::vector<int32_t>& everyone, const std::string& query) {
+        std::vector<int32_t> hits;
+        for (int32_t id : everyone) {
+            const TUserListRec* u = list->FindRec(id);
+            const std::string mic = u->MicState > 0 ? GetMicKindName(u->MicState) : u->HasCamera ? "摄像头" : "";
+            const TSearchTexts texts(std::string(u->NickName) + "\t" + std::to_string(id),
+                                     mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            if (texts.Holds(win::AnsiLowerCase(query)))
+                hits.push_back(id);
+        }
+        return hits;
+    };
+    add(0, 1300);
+    for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
+        Pump();
+    EXPECT_EQ(ready(), 1300); // before anything was typed
+    list->edtSearch->SetFocus();
+    const std::vector<int32_t> everyone = Search("");
+    ASSERT_EQ(everyone.size(), 1300u);
+    for (const char* q : queries)
+        EXPECT_EQ(Search(q), fresh(everyone, q)) << q;
+
+    // More arrive; a letter is typed after one idle slice.
+    Search("");
+    add(1300, 1300);
+    win::CheckSynchronize(); // the burst is shown
+    win::CheckSynchronize(); // one slice of their texts
+    EXPECT_GT(ready(), 1300);
+    EXPECT_LT(ready(), 2600);
+    list->edtSearch->SetText("z");
+    const std::vector<int32_t> firstLetter = Shown();
+    const std::vector<int32_t> all = Search("");
+    ASSERT_EQ(all.size(), 2600u);
+    EXPECT_EQ(firstLetter, fresh(all, "z"));
+    for (const char* q : queries)
+        EXPECT_EQ(Search(q), fresh(all, q)) << q;
 }
 
 } // namespace
