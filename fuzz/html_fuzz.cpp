@@ -42,17 +42,19 @@ constexpr std::string_view kActiveTags[] = {"script", "form",   "input",  "butto
                                             "embed",  "applet", "meta",   "link",   "base",   "style"};
 
 // Whether a browser would run the value as code: blanks and control
-// characters inside the scheme are skipped, case does not count.
+// characters inside the scheme are skipped, case does not count. Without a
+// colon there is no scheme: "javascript" alone is a relative address.
 bool RunsScript(std::string_view value)
 {
     std::string scheme;
     for (char c : value) {
         if (static_cast<unsigned char>(c) <= 0x20) continue;
-        if (c == ':') break;
+        if (c == ':')
+            return scheme == "javascript" || scheme == "vbscript" || scheme == "livescript";
         scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (scheme.size() > 12) return false;
     }
-    return scheme == "javascript" || scheme == "vbscript" || scheme == "livescript";
+    return false;
 }
 
 std::string Lower(std::string_view s)
