@@ -262,8 +262,9 @@ const TbsBitmap* TbsSkinControl::ShownPicture(uint64_t* version)
     // painted before and now are taken back from it and painted again.
     std::vector<win::RECT> again{win::RECT{0, 0, w, h}};
     if (shown && o.base == keptVersion) {
-        again = o.painted;
-        again.insert(again.end(), areas.begin(), areas.end());
+        again = areas;
+        for (const win::RECT& r : o.painted)
+            if (std::find(areas.begin(), areas.end(), r) == areas.end()) again.push_back(r);
     }
     o.picture.SetSize(w, h);
     if (o.picture.Width() != w || o.picture.Height() != h) {
