@@ -268,7 +268,8 @@ bool DcShowsPicture(HDC h, const RECT& rect, uint64_t picture)
             continue;
         Region outside(need);
         outside.Subtract(k.area);
-        return outside.Empty();
+        if (outside.Empty())
+            return true;
     }
     return false;
 }
@@ -280,7 +281,18 @@ void DcNotePicture(HDC h, const RECT& rect, uint64_t picture)
         return;
     Region area = PicturePixels(*dc, rect);
     auto& shown = dc->kept->shown;
-    std::erase_if(shown, [&](const KeptPictures::Shown& k) { return k.owner == dc->window; });
+    // A window may show more than one picture side by side (a frame and its
+    // client area): the new one replaces those of the window it covers, and
+    // any under the same number.
+    std::erase_if(shown, [&](const KeptPictures::Shown& k) {
+        if (k.owner != dc->window)
+            return false;
+        if (k.picture == picture || area.Empty())
+            return true;
+        Region both(k.area);
+        both.Intersect(area);
+        return !both.Empty();
+    });
     if (area.Empty())
         return;
     shown.push_back(KeptPictures::Shown{dc->window, picture, std::move(area)});

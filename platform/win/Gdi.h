@@ -305,8 +305,10 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 // pixels still show it: DcShowsPicture is true when rect (logical) of the
 // DC, as far as the DC may draw, shows the picture noted there last under
 // that number and nothing has drawn over it since. DcNotePicture, called
-// right after the picture was drawn over rect, notes it; any later drawing
-// through a window DC over the same pixels (this one included) forgets it.
+// right after the picture was drawn over rect, notes it (in place of the
+// window's notes it overlaps: a window may keep several side by side); any
+// later drawing through a window DC over the same pixels (this one
+// included) forgets it.
 // Numbers come from NewPictureNumber and name one unchanging picture. On
 // other DCs nothing is shown or noted.
 bool DcShowsPicture(HDC dc, const RECT& rect, uint64_t picture);

@@ -269,7 +269,10 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
         if (!shown.empty()) vis.Subtract(Region::FromRects(shown.data(), shown.size()));
     }
     // WS_CLIPSIBLINGS: siblings above the window (earlier in the parent's
-    // list), and those above each such ancestor, cover it.
+    // list), and those above each such ancestor, cover it. Only their parts
+    // within the box matter; they are taken away at once.
+    thread_local std::vector<RECT> above; // as chain: never re-entered
+    above.clear();
     for (int i = 0; i + 1 < depth; ++i) {
         Wnd* c = chain[i].w;
         if (!(c->style & WS_CLIPSIBLINGS)) continue;
@@ -281,9 +284,10 @@ HDC MakeWindowDc(Wnd* w, bool client, const Region* clipRgn)
             if (!sw || !(sw->style & WS_VISIBLE)) continue;
             RECT r = sw->rect;
             OffsetRect(&r, po.x, po.y);
-            vis.Subtract(Region(r));
+            if (IntersectRect(&r, &r, &box)) above.push_back(r);
         }
     }
+    if (!above.empty()) vis.Subtract(Region::FromRects(above.data(), above.size()));
     // The window system's own limit: an application's SelectClipRgn(dc, 0) cannot undo it.
     if (!(vis == Region(box))) SetDcVisibleRegion(dc, vis.get());
     Dcs()[dc] = DcInfo{root->hwnd, vis.Box()};

@@ -4,6 +4,10 @@
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Window.h"
+
+#include <algorithm>
+#include <vector>
 
 TbsSkinData* UsableSkin(TbsSkinData* data) { return data && !data->Empty ? data : nullptr; }
 
@@ -17,6 +21,16 @@ struct TbsSkinControl::PaintCache {
     int left = 0, top = 0;
     uint64_t version = 0;
     bool stale = false;
+};
+
+// The kept picture with the windowless children painted over it.
+struct TbsSkinControl::Overlay {
+    TbsBitmap picture;
+    uint64_t base = 0; // the kept picture's version it was made from
+    uint32_t invalidations = 0;
+    std::vector<win::RECT> painted; // the children's areas, clipped to the picture
+    uint64_t version = 0;
+    TbsBitmap scratch; // where each child paints
 };
 
 TbsSkinControl::TbsSkinControl(TComponent* owner) : TCustomControl(owner) {}
@@ -127,6 +141,177 @@ const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
     return &cache_->picture;
 }
 
+namespace {
+
+// The areas of control's visible windowless children within w x h.
+std::vector<win::RECT> WindowlessAreas(TWinControl& control, int w, int h)
+{
+    std::vector<win::RECT> areas;
+    const win::RECT all{0, 0, w, h};
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        TControl* c = control.Controls(i);
+        if (!c->GetVisible() || dynamic_cast<TWinControl*>(c)) continue;
+        win::RECT r = c->BoundsRect();
+        if (win::IntersectRect(&r, &r, &all)) areas.push_back(r);
+    }
+    return areas;
+}
+
+// The pixels of b in areas, one after another.
+std::vector<TbsColor> PixelsIn(const TbsBitmap& b, const std::vector<win::RECT>& areas)
+{
+    std::vector<TbsColor> out;
+    for (const win::RECT& r : areas)
+        for (int y = r.top; y < r.bottom; ++y) {
+            const TbsColor* row = b.Bits() + static_cast<size_t>(y) * static_cast<size_t>(b.Width());
+            out.insert(out.end(), row + r.left, row + r.right);
+        }
+    return out;
+}
+
+// The windowed children over pixels that changed in areas (before and after
+// hold the areas' pixels, one after another; empty before: all changed) are
+// painted again there: a child that shows its parent through it shows the
+// change, although only the parent was invalidated.
+void ShowChanges(TWinControl& control, const std::vector<win::RECT>& areas, const std::vector<TbsColor>& before,
+                 const std::vector<TbsColor>& after)
+{
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        auto* c = dynamic_cast<TWinControl*>(control.Controls(i));
+        if (!c || !c->GetVisible() || !c->HandleAllocated()) continue;
+        const win::RECT bounds = c->BoundsRect();
+        size_t at = 0;
+        for (const win::RECT& r : areas) {
+            const size_t rw = static_cast<size_t>(r.right - r.left);
+            win::RECT both;
+            bool changed = false;
+            if (win::IntersectRect(&both, &bounds, &r)) {
+                changed = before.empty();
+                for (int y = both.top; y < both.bottom && !changed; ++y) {
+                    const size_t row = at + static_cast<size_t>(y - r.top) * rw + static_cast<size_t>(both.left - r.left);
+                    changed = !std::equal(before.begin() + static_cast<std::ptrdiff_t>(row),
+                                          before.begin() + static_cast<std::ptrdiff_t>(row) + (both.right - both.left),
+                                          after.begin() + static_cast<std::ptrdiff_t>(row));
+                }
+            }
+            if (changed) {
+                win::OffsetRect(&both, -bounds.left, -bounds.top);
+                win::InvalidateRect(c->Handle(), &both, win::FALSE);
+            }
+            at += rw * static_cast<size_t>(r.bottom - r.top);
+        }
+    }
+}
+
+// control's visible windowless children painted over b in their order,
+// each on a copy of its area in scratch, clipped to itself as on the window:
+// its (0, 0) is set by the copy's window origin, the one origin a skin
+// bitmap drawn onto another bitmap's DC takes.
+void PaintWindowlessInto(TWinControl& control, TbsBitmap& b, TbsBitmap& scratch)
+{
+    const win::RECT all{0, 0, b.Width(), b.Height()};
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        TControl* c = control.Controls(i);
+        if (!c->GetVisible() || dynamic_cast<TWinControl*>(c)) continue;
+        const win::RECT bounds = c->BoundsRect();
+        win::RECT r;
+        if (!win::IntersectRect(&r, &bounds, &all)) continue;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (scratch.Width() < w || scratch.Height() < h)
+            scratch.SetSize(std::max(w, scratch.Width()), std::max(h, scratch.Height()));
+        if (scratch.Width() < w || scratch.Height() < h) continue;
+        const win::HDC dc = scratch.DC();
+        win::BitBlt(dc, 0, 0, w, h, b.DC(), r.left, r.top, win::SRCCOPY);
+        const int saved = win::SaveDC(dc);
+        win::SetWindowOrgEx(dc, r.left - bounds.left, r.top - bounds.top, nullptr);
+        win::IntersectClipRect(dc, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
+        c->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+        win::RestoreDC(dc, saved);
+        win::BitBlt(b.DC(), r.left, r.top, w, h, dc, 0, 0, win::SRCCOPY);
+    }
+}
+
+} // namespace
+
+const TbsBitmap* TbsSkinControl::ShownPicture(uint64_t* version)
+{
+    if (!HandleAllocated() || ClientWidth() != GetWidth() || ClientHeight() != GetHeight()) {
+        overlay_.reset();
+        return nullptr;
+    }
+    uint64_t keptVersion = 0;
+    const TbsBitmap* kept = KeptPicture(&keptVersion);
+    const int w = kept ? kept->Width() : 0, h = kept ? kept->Height() : 0;
+    std::vector<win::RECT> areas = kept ? WindowlessAreas(*this, w, h) : std::vector<win::RECT>{};
+    if (areas.empty()) {
+        // What the last windowless child drew is gone.
+        if (overlay_ && kept) ShowChanges(*this, overlay_->painted, {}, {});
+        overlay_.reset();
+        if (kept && version) *version = keptVersion;
+        return kept;
+    }
+    const uint32_t count = win::GetInvalidationCount(Handle());
+    if (!overlay_) overlay_ = std::make_unique<Overlay>();
+    Overlay& o = *overlay_;
+    const bool shown = o.picture.Width() == w && o.picture.Height() == h && o.version != 0;
+    if (shown && o.base == keptVersion && o.invalidations == count && o.painted == areas) {
+        if (version) *version = o.version;
+        return &o.picture;
+    }
+    // Made again whole when the kept picture changed; else only the areas
+    // painted before and now are taken back from it and painted again.
+    std::vector<win::RECT> again{win::RECT{0, 0, w, h}};
+    if (shown && o.base == keptVersion) {
+        again = areas;
+        for (const win::RECT& r : o.painted)
+            if (std::find(areas.begin(), areas.end(), r) == areas.end()) again.push_back(r);
+    }
+    o.picture.SetSize(w, h);
+    if (o.picture.Width() != w || o.picture.Height() != h) {
+        overlay_.reset();
+        return nullptr;
+    }
+    const std::vector<TbsColor> before = shown ? PixelsIn(o.picture, again) : std::vector<TbsColor>{};
+    for (const win::RECT& r : again)
+        win::BitBlt(o.picture.DC(), r.left, r.top, r.right - r.left, r.bottom - r.top, kept->DC(), r.left, r.top,
+                    win::SRCCOPY);
+    PaintWindowlessInto(*this, o.picture, o.scratch);
+    o.base = keptVersion;
+    o.painted = std::move(areas);
+    const std::vector<TbsColor> after = PixelsIn(o.picture, again);
+    // A control that invalidates itself while painting has no steady
+    // picture: each paint gives a new one.
+    const bool steady = win::GetInvalidationCount(Handle()) == count;
+    o.invalidations = steady ? count : count - 1;
+    if (!shown || !steady || after != before) {
+        o.version = NextSkinPictureVersion();
+        if (shown) ShowChanges(*this, again, before, after);
+    }
+    if (version) *version = o.version;
+    return &o.picture;
+}
+
+bool TbsSkinControl::PaintShownPicture()
+{
+    if (!CachesPaint() || Designing()) return false;
+    bool windowless = false;
+    for (int i = 0; i < ControlCount() && !windowless; ++i)
+        windowless = Controls(i)->GetVisible() && !dynamic_cast<TWinControl*>(Controls(i));
+    if (!windowless) return false;
+    uint64_t version = 0;
+    const TbsBitmap* b = ShownPicture(&version);
+    if (!b) return false;
+    win::PAINTSTRUCT ps{};
+    const win::HDC dc = win::BeginPaint(Handle(), &ps);
+    const win::RECT all{0, 0, b->Width(), b->Height()};
+    if (dc && !win::DcShowsPicture(dc, all, version)) {
+        win::BitBlt(dc, 0, 0, b->Width(), b->Height(), b->DC(), 0, 0, win::SRCCOPY);
+        win::DcNotePicture(dc, all, version);
+    }
+    win::EndPaint(Handle(), &ps);
+    return true;
+}
+
 void TbsSkinControl::PaintOnErase(win::HDC dc)
 {
     win::RECT pending{};
@@ -194,6 +379,9 @@ void TbsSkinControl::Dispatch(TMessage& m)
             explicit Flag(bool& x) : f(x) { f = true; }
             ~Flag() { f = false; }
         } flag(InWMPaint);
+        // Windowless children are painted into the shown picture, not over
+        // the window: a repaint that changes nothing copies nothing.
+        if (!m.WParam && PaintShownPicture()) return;
         TCustomControl::Dispatch(m);
         return;
     }

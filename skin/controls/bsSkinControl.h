@@ -23,6 +23,11 @@
 // message other than painting and a few queries (enabling, focus, font,
 // text, the mouse...). A transparent control's picture also holds its
 // parent's: it is kept while the parent's picture stays the same.
+//
+// A control that keeps its picture and has windowless children paints them
+// over a copy of it (ShownPicture) and shows that copy: its transparent
+// children read their background from it, and a repaint that changes
+// nothing neither copies it to the window nor paints the parent again.
 
 #include "platform/components/CustomControl.h"
 #include "platform/win/Messages.h"
@@ -83,6 +88,13 @@ public:
     // a control that keeps none (see CachesPaint). version receives a number
     // that changes whenever the picture is made again.
     const TbsBitmap* KeptPicture(uint64_t* version);
+    // What the client area shows when the control keeps its picture: the
+    // kept picture with the windowless children painted over it. Made again
+    // after the control or a windowless child was invalidated (only the
+    // children's areas are painted again while the kept picture stays);
+    // version changes only when these pixels came out different. Nil as
+    // KeptPicture, and for a control with a frame around its client area.
+    const TbsBitmap* ShownPicture(uint64_t* version);
 
 protected:
     void Paint() override;
@@ -106,9 +118,15 @@ protected:
 
 private:
     struct PaintCache;
+    struct Overlay;
+    // The WM_PAINT of a control with windowless children: its shown picture
+    // copied, when the window does not show it already. False when it keeps
+    // no picture.
+    bool PaintShownPicture();
     TbsSkinBinding binding_;
     std::string skinDataName_;
     std::unique_ptr<PaintCache> cache_;
+    std::unique_ptr<Overlay> overlay_;
     uint32_t cacheBuilds_ = 0;
     uint32_t drops_ = 0;
 };

@@ -92,19 +92,12 @@ ParentPicture* CurrentParentPicture(TControl* control)
     return pictures.front().get();
 }
 
-// A skinned parent whose kept picture is all it shows: the picture is read
-// from it directly. Nil when the parent keeps none, has a frame around its
-// client area, or has windowless children that paint over it.
+// A skinned parent that keeps its picture: what it shows (that picture
+// with its windowless children painted over it) is read from it directly.
 TbsSkinControl* KeepingParent(TControl* control)
 {
     auto* p = dynamic_cast<TbsSkinControl*>(control->Parent());
-    if (!p || !p->HandleAllocated() || p->ClientWidth() != p->GetWidth() || p->ClientHeight() != p->GetHeight())
-        return nullptr;
-    for (int i = 0; i < p->ControlCount(); ++i) {
-        TControl* c = p->Controls(i);
-        if (c->GetVisible() && !dynamic_cast<TWinControl*>(c)) return nullptr;
-    }
-    return p;
+    return p && p->HandleAllocated() ? p : nullptr;
 }
 
 } // namespace
@@ -113,7 +106,7 @@ uint64_t ParentPictureVersion(TControl* control)
 {
     if (TbsSkinControl* p = KeepingParent(control)) {
         uint64_t version = 0;
-        if (p->KeptPicture(&version)) return version;
+        if (p->ShownPicture(&version)) return version;
     }
     const ParentPicture* e = CurrentParentPicture(control);
     return e ? e->version : 0;
@@ -124,7 +117,7 @@ void PaintParentInto(TControl* control, win::HDC dc)
     TWinControl* p = control->Parent();
     if (!p || !dc) return;
     if (TbsSkinControl* kp = KeepingParent(control)) {
-        if (const TbsBitmap* b = kp->KeptPicture(nullptr)) {
+        if (const TbsBitmap* b = kp->ShownPicture(nullptr)) {
             win::BitBlt(dc, 0, 0, control->GetWidth(), control->GetHeight(), b->DC(), control->GetLeft(),
                         control->GetTop(), win::SRCCOPY);
             return;

@@ -57,11 +57,14 @@ void TbsSkinScrollBar::SetPosition(int32_t value)
 
 void TbsSkinScrollBar::SetRange(int32_t aMin, int32_t aMax, TbsScrollPageSize aPageSize, TbsScrollPosition aPosition)
 {
+    const int32_t was[] = {min_, max_, pageSize_, position_};
     min_ = aMin;
     max_ = aMax;
     pageSize_ = aPageSize.Value;
     position_ = Clamp(aPosition.Value);
-    Repaint();
+    // A list box sets its range again at every erase: the same range
+    // changes nothing to paint.
+    if (was[0] != min_ || was[1] != max_ || was[2] != pageSize_ || was[3] != position_) Repaint();
 }
 
 void TbsSkinScrollBar::SetMin(int32_t value)

@@ -83,6 +83,15 @@ struct TbsSkinForm::PaintPictures {
     std::array<std::unique_ptr<TbsBitmap>, 4> drawn;   // top and bottom with the objects on them
     std::vector<int64_t> tileKey;
     std::unique_ptr<TbsBitmap> tile;
+    // Numbers for the frame and the background as last painted (see
+    // DcShowsPicture): a repaint that would paint the same leaves the
+    // window's pixels alone. The frame's top and bottom as last shown tell
+    // whether the objects drew the same.
+    std::vector<int64_t> frameKey;
+    std::array<std::unique_ptr<TbsBitmap>, 4> frameShown;
+    uint64_t frameNumber = 0;
+    std::vector<int64_t> backKey;
+    uint64_t backNumber = 0;
 };
 
 namespace {
@@ -116,6 +125,12 @@ void AddSource(std::vector<int64_t>& k, const TbsSkinData& s, const TbsSkinPictu
     k.push_back(static_cast<int64_t>(picture.Handle()));
     k.push_back(picture.Width());
     k.push_back(picture.Height());
+}
+
+bool SamePixels(const TbsBitmap& a, const TbsBitmap& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height()), b.Bits());
 }
 
 } // namespace
@@ -189,11 +204,36 @@ void TbsSkinForm::PaintSkinFrame(win::HDC dc, bool useDC)
     }
     if (topSaved) win::RestoreDC(top->DC(), topSaved);
     if (bottomSaved) win::RestoreDC(bottom->DC(), bottomSaved);
+    std::vector<int64_t> frameKey = kept.borderKey;
+    frameKey.insert(frameKey.end(), {formActive_, AutoRenderInactive()});
+    bool same = kept.frameNumber != 0 && frameKey == kept.frameKey;
+    for (size_t i : {size_t{1}, size_t{3}}) {
+        const TbsBitmap* b = i == 1 ? top : bottom;
+        same = same && (b ? kept.frameShown[i] && SamePixels(*b, *kept.frameShown[i]) : !kept.frameShown[i]);
+    }
+    if (!same) {
+        kept.frameKey = std::move(frameKey);
+        kept.frameNumber = win::NewPictureNumber();
+        for (size_t i : {size_t{1}, size_t{3}}) {
+            const TbsBitmap* b = i == 1 ? top : bottom;
+            if (!b) {
+                kept.frameShown[i].reset();
+                continue;
+            }
+            if (!kept.frameShown[i]) kept.frameShown[i] = std::make_unique<TbsBitmap>();
+            kept.frameShown[i]->Assign(*b);
+        }
+    }
     TWindowDC wdc(form_->Handle(), useDC ? dc : 0);
+    const win::RECT whole{0, 0, FrameWidth, FrameHeight};
     const int saved = win::SaveDC(wdc.dc());
     if (FrameClientRect.top < FrameClientRect.bottom)
         win::ExcludeClipRect(wdc.dc(), FrameClientRect.left, FrameClientRect.top, FrameClientRect.right,
                              FrameClientRect.bottom);
+    if (win::DcShowsPicture(wdc.dc(), whole, kept.frameNumber)) {
+        win::RestoreDC(wdc.dc(), saved);
+        return;
+    }
     const int th = top ? top->Height() : 0;
     const struct {
         TbsBitmap* b;
@@ -212,6 +252,7 @@ void TbsSkinForm::PaintSkinFrame(win::HDC dc, bool useDC)
             e.Draw(wdc.dc(), p.x, p.y);
         }
     }
+    win::DcNotePicture(wdc.dc(), whole, kept.frameNumber);
     win::RestoreDC(wdc.dc(), saved);
 }
 
@@ -352,11 +393,30 @@ void TbsSkinForm::PaintBGPicture(win::HDC dc)
 {
     if (!dc || !skinData_ || skinData_->Empty) return;
     const TbsSkinPicture* p = skinData_->GetActivePicture(skinData_->BGPictureIndex);
+    // What the background is made from; a logo may change unannounced, so
+    // a background with one is always painted.
+    const bool keep = logo_.Empty();
+    const win::RECT client = form_->GetClientRect();
+    if (keep) {
+        if (!paintPictures_) paintPictures_ = std::make_shared<PaintPictures>();
+        PaintPictures& kept = *paintPictures_;
+        std::vector<int64_t> key;
+        if (p) AddSource(key, *skinData_, *p);
+        AddRect(key, client);
+        key.insert(key.end(), {skinData_->BGPictureIndex, skinData_->StretchEffect,
+                               static_cast<int64_t>(skinData_->StretchType), FrameWidth, FrameHeight});
+        if (kept.backNumber == 0 || key != kept.backKey) {
+            kept.backKey = std::move(key);
+            kept.backNumber = win::NewPictureNumber();
+        }
+        if (win::DcShowsPicture(dc, client, kept.backNumber)) return;
+    }
     if (p && p->Handle()) {
         TbsBitmapDC src(p->Handle());
         SpreadClientPicture(dc, src.Ref().dc, p->Width(), p->Height(), skinData_->StretchEffect, skinData_->StretchType);
     }
     DrawLogo(dc);
+    if (keep) win::DcNotePicture(dc, client, paintPictures_->backNumber);
 }
 
 void TbsSkinForm::EraseBackground(win::HDC dc)

@@ -461,5 +461,63 @@ TEST_F(Painting, KeptPicturesAreCopiedAgainOnceSomethingDrewOverThem)
     DeleteObject(bmp);
 }
 
+// One window keeping two pictures side by side, its frame's and its client
+// area's: each is noted apart, and each is copied again only once it
+// changed or something drew over it.
+TEST_F(Painting, AFrameAndItsClientAreaKeepTheirPicturesApart)
+{
+    HWND w = Top("w", Rect(0, 0, 80, 60), WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    RECT wr, cr;
+    GetWindowRect(w, &wr);
+    GetClientRect(w, &cr);
+    POINT co{0, 0};
+    ClientToScreen(w, &co);
+    const RECT whole{0, 0, RectW(wr), RectH(wr)};
+    const RECT client{co.x - wr.left, co.y - wr.top, co.x - wr.left + RectW(cr), co.y - wr.top + RectH(cr)};
+    ASSERT_GT(client.top, 0) << "a frame around the client area";
+    uint64_t frameNumber = NewPictureNumber(), clientNumber = NewPictureNumber();
+    int frameCopies = 0, clientCopies = 0;
+    On(w, [&](HWND self, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND) return 1;
+        if (m == WM_NCPAINT) {
+            HDC dc = GetWindowDC(self);
+            ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+            if (!DcShowsPicture(dc, whole, frameNumber)) {
+                ++frameCopies;
+                FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+                DcNotePicture(dc, whole, frameNumber);
+            }
+            ReleaseDC(self, dc);
+            return 0;
+        }
+        if (m != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(self, &ps);
+        const RECT all{0, 0, RectW(cr), RectH(cr)};
+        if (!DcShowsPicture(dc, all, clientNumber)) {
+            ++clientCopies;
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            DcNotePicture(dc, all, clientNumber);
+        }
+        EndPaint(self, &ps);
+        return 0;
+    });
+    auto repaint = [&] { RedrawWindow(w, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW); };
+    repaint();
+    const int frames = frameCopies, clients = clientCopies;
+    repaint();
+    EXPECT_EQ(frameCopies, frames) << "both still shown";
+    EXPECT_EQ(clientCopies, clients) << "both still shown";
+    clientNumber = NewPictureNumber();
+    repaint();
+    EXPECT_EQ(frameCopies, frames) << "the client area changed";
+    EXPECT_EQ(clientCopies, clients + 1) << "the client area changed";
+    frameNumber = NewPictureNumber();
+    repaint();
+    EXPECT_EQ(frameCopies, frames + 1) << "the frame changed";
+    EXPECT_EQ(g_frames[w].At(client.left + 2, client.top + 2), Bgr(RGB(255, 255, 255)));
+    EXPECT_EQ(g_frames[w].At(1, 1), Bgr(RGB(128, 128, 128)));
+}
+
 } // namespace
 } // namespace wtest

@@ -132,4 +132,36 @@ TEST_F(SkinnedRepaint, RepaintsShowTheFirstPaintsPixels)
     EXPECT_EQ(differFresh, 0) << "pixels unlike a form made afresh";
 }
 
+// What a repaint that changed nothing left alone (the frame, the
+// background, the panels' pictures) is painted again once it changes: a
+// form repainted in full, then given a new caption and size, shows what the
+// same form shows when changed so without the repaints.
+TEST_F(SkinnedRepaint, ChangesAfterRepaintsShowAsWithout)
+{
+    if (!LoadShippedSkin()) GTEST_SKIP() << "the shipped skins are not built";
+    auto change = [&](TForm* f) {
+        f->SetCaption("Another caption");
+        f->SetBounds(0, 0, 560, 320);
+        Pump();
+        win::PaintAllNow();
+        return win::headless::WindowImage(f->Handle());
+    };
+    TForm* form = MakeForm();
+    for (int i = 0; i < 2; ++i)
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                              win::RDW_FRAME);
+    const win::Image repainted = change(form);
+    delete form;
+    TForm* fresh = MakeForm();
+    const win::Image plain = change(fresh);
+    delete fresh;
+    ASSERT_EQ(repainted.width, plain.width);
+    ASSERT_EQ(repainted.height, plain.height);
+    int differ = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) differ += repainted.At(x, y) != plain.At(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 } // namespace

@@ -73,6 +73,26 @@ TEST_F(ListTest, TheVerticalBarComesWithMoreRowsThanFitAndIsFreedAfter)
     EXPECT_EQ(l->CalcHeightForRows(5), 5 * 20 + 4 + 20) << "plus the caption";
 }
 
+// The list sets its bar's range at every erase: the same range leaves the
+// bar's kept picture alone, so a full repaint builds nothing; a new one
+// shows at once.
+TEST_F(ListTest, TheSameRangeDoesNotPaintTheBarAgain)
+{
+    TbsSkinListBox* l = List(12);
+    Show();
+    ASSERT_NE(l->VScrollBar, nullptr);
+    const uint32_t builds = l->VScrollBar->PaintCacheBuilds();
+    for (int i = 0; i < 3; ++i)
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+    EXPECT_EQ(l->VScrollBar->PaintCacheBuilds(), builds);
+    l->Items()->Add("thirteenth");
+    Pump();
+    win::PaintAllNow();
+    EXPECT_EQ(l->VScrollBar->GetMax(), 12);
+    EXPECT_GT(l->VScrollBar->PaintCacheBuilds(), builds) << "the longer range painted";
+}
+
 TEST_F(ListTest, ALongItemBringsTheSidewaysBarThatArrowKeysMove)
 {
     TbsSkinListBox* l = List(2);

@@ -5,6 +5,8 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinPanel.h"
+#include "skin/controls/bsSkinSpeedButton.h"
+#include "skin/controls/bsSkinStdLabel.h"
 
 #include "support/SkinControlKit.h"
 #include "platform/components/Panel.h"
@@ -143,6 +145,75 @@ TEST_F(PaintCacheTest, TransparentBoxShowsItsParentsCurrentPicture)
     EXPECT_EQ(boxes[4]->PaintCacheBuilds(), before + 1);
     EXPECT_EQ(under(img, 4), 0x0000AAu);
     EXPECT_EQ(boxes[5]->PaintCacheBuilds(), boxes[3]->PaintCacheBuilds()) << "its neighbours kept theirs";
+}
+
+// A skinned panel with windowless children (a speed button drawing skin
+// pictures, a label) and transparent boxes over them: the boxes show those
+// children's pixels where they lie under them, and the panel shows the rest,
+// exactly as a panel painted straight onto the window with the boxes away;
+// after full repaints, and after each child changed (no picture left stale).
+TEST_F(PaintCacheTest, TransparentBoxesShowTheWindowlessChildrenUnderThem)
+{
+    DefaultSkin shipped;
+    TForm* f = NewForm(420, 160);
+    // The panel that keeps its picture, and beside it one that keeps none:
+    // it paints itself and then its windowless children onto the window.
+    auto* kept = New<TbsSkinPanel>(f, {0, 0, 200, 150});
+    kept->DrawFrameInParts = false; // the other's look
+    auto* direct = New<TbsSkinPaintPanel>(f, {210, 0, 410, 150});
+    struct Children {
+        TbsSkinSpeedButton* button;
+        TbsSkinStdLabel* label;
+    };
+    std::vector<Children> kids;
+    std::vector<TbsSkinCheckRadioBox*> boxes;
+    for (TbsSkinPanel* p : {static_cast<TbsSkinPanel*>(kept), static_cast<TbsSkinPanel*>(direct)}) {
+        p->SetSkinData(&shipped.data);
+        auto* button = new TbsSkinSpeedButton(f);
+        button->SetParent(p);
+        button->SetBounds(90, 10, 60, 24);
+        button->SetCaption("Go");
+        button->SetSkinData(&shipped.data);
+        auto* label = new TbsSkinStdLabel(f);
+        label->SetParent(p);
+        label->SetBounds(90, 60, 100, 16);
+        label->SetCaption("Under a box");
+        label->SetSkinData(&shipped.data);
+        kids.push_back({button, label});
+    }
+    // Captionless, so past their marks the boxes are all background.
+    for (const RECT r : {RECT{10, 8, 180, 36}, RECT{10, 56, 190, 80}}) {
+        boxes.push_back(New<TbsSkinCheckRadioBox>(kept, r));
+        boxes.back()->SetSkinData(&shipped.data);
+    }
+    f->Show();
+    MoveTo(f, {290, 190});
+    // Each pixel of the kept panel against the other's, but for the boxes' marks.
+    auto differing = [&](const win::Image& img) {
+        int n = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                bool mark = false;
+                for (TbsSkinCheckRadioBox* b : boxes)
+                    mark = mark || (x >= b->GetLeft() && x < b->GetLeft() + 28 && y >= b->GetTop() && y < b->GetTop() + b->GetHeight());
+                n += !mark && Px(img, x, y) != Px(img, 210 + x, y);
+            }
+        return n;
+    };
+    win::Image img = Shot(f);
+    ASSERT_EQ(Px(img, 120, 22), Px(img, 330, 22));
+    EXPECT_EQ(differing(img), 0) << "first paint";
+    EXPECT_EQ(differing(FullRepaint(f)), 0) << "full repaint";
+    EXPECT_EQ(differing(FullRepaint(f)), 0) << "and again";
+
+    for (Children& k : kids) k.label->SetCaption("Its text changed");
+    EXPECT_EQ(differing(Shot(f)), 0) << "the label's new text";
+    for (Children& k : kids) k.button->SetLeft(110);
+    EXPECT_EQ(differing(Shot(f)), 0) << "the button moved";
+    for (Children& k : kids) k.label->SetVisible(false);
+    EXPECT_EQ(differing(Shot(f)), 0) << "the label hidden";
+    for (Children& k : kids) k.button->SetEnabled(false);
+    EXPECT_EQ(differing(FullRepaint(f)), 0) << "the button disabled, then a full repaint";
 }
 
 } // namespace
