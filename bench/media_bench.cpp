@@ -3,8 +3,9 @@
 //    frames' size, 15 frames a second: "core_share" is the part of one core
 //    they take (time of one round of 13 frames x 15);
 //  - the same 13 streams as the program has them: received over loopback UDP
-//    from the relay and presented in windows ("core_share" of the receiving
-//    side, relay and senders apart in a child process);
+//    from the relay and presented in X11 windows on the display DISPLAY names
+//    ("core_share" of the receiving side, relay and senders apart in a child
+//    process; skipped without a display);
 //  - a frame's latency from capture through the relay on loopback to the
 //    other control's picture put on screen ("latency_ms"; "decoded_ms" to the
 //    decoded picture), and the processor both controls and the relay take
@@ -30,7 +31,7 @@
 #include "platform/components/Form.h"
 #include "platform/win/Synchronize.h"
 #include "platform/win/Window.h"
-#include "platform/win/drivers/headless/Headless.h"
+#include "platform/win/Driver.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -39,7 +40,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -154,7 +157,7 @@ BENCHMARK(BM_EndToEndThroughRelay)->Iterations(3)->Unit(benchmark::kMillisecond)
 
 // 13 watched streams as the program has them: each received over loopback
 // UDP from the relay by the AV control of a window of its own (the program's
-// AV view on a form of the headless display), decoded there and presented,
+// AV view on a form shown through the X11 driver), decoded there and presented,
 // the UI thread running the program's message loop. The relay and the 13
 // senders (the stream's datagrams, 15 frames a second) run in a child
 // process, so core_share is the receiving side's processor alone, as a part
@@ -162,6 +165,11 @@ BENCHMARK(BM_EndToEndThroughRelay)->Iterations(3)->Unit(benchmark::kMillisecond)
 void BM_Receive13StreamsIntoWindows(benchmark::State& state)
 {
     constexpr int kStreams = 13, kViewW = 185, kViewH = 173;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no X display: set DISPLAY (scripts/bench.sh runs this under an Xvfb of its own)");
+        return;
+    }
     const auto& frames = Stream();
     int toChild[2], fromChild[2];
     if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
@@ -176,8 +184,10 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
         server::MediaRelay relay;
         relay.Start();
         std::vector<sockaddr_in> to(kStreams);
+        std::vector<uint64_t> publish(kStreams);
         std::string line;
         for (int s = 0; s < kStreams; ++s) {
+            publish[size_t(s)] = relay.Publish(s + 1);
             to[size_t(s)].sin_family = AF_INET;
             to[size_t(s)].sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             to[size_t(s)].sin_port = htons(relay.OpenStream(s + 1));
@@ -191,14 +201,26 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
         ::fcntl(toChild[0], F_SETFL, O_NONBLOCK);
         // Until the parent closes its end (or 120 s), one frame of every stream each 1/15 s.
         const auto start = std::chrono::steady_clock::now();
+        // Each stream's holder shows his publishing pass, in his Publish (each
+        // second) and in every datagram.
+        auto sendAll = [&](Datagram d) {
+            for (int s = 0; s < kStreams; ++s) {
+                std::memcpy(d.data() + offsetof(sdk::TMediaHeader, Pass), &publish[size_t(s)], 8);
+                ::sendto(sock, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to[size_t(s)]), sizeof to[0]);
+            }
+        };
+        const sdk::TMediaHeader announce = sdk::MakeMediaHeader(sdk::TMediaKind::Publish);
+        const Datagram publishing(reinterpret_cast<const uint8_t*>(&announce),
+                                  reinterpret_cast<const uint8_t*>(&announce) + sizeof announce);
         for (uint32_t round = 0;; ++round) {
             char c;
             if (::read(toChild[0], &c, 1) == 0 || std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
                 break;
+            if (round % 15 == 0)
+                sendAll(publishing);
             for (Datagram d : frames[round % frames.size()]) {
                 std::memcpy(d.data() + 4, &round, 4);
-                for (const sockaddr_in& a : to)
-                    ::sendto(sock, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+                sendAll(d);
             }
             std::this_thread::sleep_until(start + std::chrono::microseconds(66667) * (round + 1));
         }
@@ -206,15 +228,22 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
     }
     ::close(toChild[0]);
     ::close(fromChild[1]);
-    std::vector<std::pair<uint16_t, uint32_t>> streams;
+    std::vector<std::pair<uint16_t, uint64_t>> streams;
     {
         FILE* in = ::fdopen(fromChild[0], "r");
-        unsigned port = 0, token = 0;
-        while (streams.size() < size_t(kStreams) && in && std::fscanf(in, "%u %u", &port, &token) == 2)
-            streams.emplace_back(uint16_t(port), token);
+        unsigned port = 0;
+        unsigned long long pass = 0;
+        while (streams.size() < size_t(kStreams) && in && std::fscanf(in, "%u %llu", &port, &pass) == 2)
+            streams.emplace_back(uint16_t(port), uint64_t(pass));
         if (in) std::fclose(in);
     }
-    win::headless::Use();
+    // The X server is opened only now, after the fork.
+    if (!win::UseDriver("x11")) {
+        ::close(toChild[1]);
+        ::waitpid(child, nullptr, 0);
+        state.SkipWithError("the X11 driver does not open DISPLAY");
+        return;
+    }
     win::SetUiThread();
     std::vector<av::TAVControl*> controls;
     TAVEngine::ControlFactory = [&controls](sdk::IAVEngineSite* site, sdk::IInterface** out) {
@@ -236,7 +265,7 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
     bool started = streams.size() == size_t(kStreams);
     for (int s = 0; started && s < kStreams; ++s) {
         try {
-            views[size_t(s)]->Start(u"127.0.0.1", streams[size_t(s)].first, int32_t(streams[size_t(s)].second), 0);
+            views[size_t(s)]->Start(u"127.0.0.1", streams[size_t(s)].first, streams[size_t(s)].second, 0);
         } catch (const std::exception&) {
             started = false;
         }

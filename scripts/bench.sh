@@ -19,10 +19,27 @@ if [ ${#programs[@]} -eq 0 ]; then
     [ -f "$b" ] && [ -x "$b" ] && programs+=("$(basename "$b")")
   done
 fi
+# Programs that present to X11 windows run on an Xvfb of their own, as the
+# others that need an X server start one themselves: the figures never
+# depend on a desktop's compositor.
+x11_programs=" media_bench "
+xvfb_pid=
+stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; xvfb_pid=; }
+trap stop_xvfb EXIT
 for p in "${programs[@]}"; do
   echo "== $p"
+  display=${DISPLAY:-}
+  if [[ "$x11_programs" == *" $p "* ]]; then
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+    display=:$(head -n1 "$number")
+    rm -f "$number"
+  fi
   # Some programs read their data relative to the build folder.
-  (cd build/dev && "bench/$p" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  (cd build/dev && DISPLAY=$display "bench/$p" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
       --benchmark_out="$root/$out/$p.json" --benchmark_out_format=json) || echo "$p failed" >&2
+  stop_xvfb
 done
 python3 scripts/bench_table.py bench/goals.tsv "$out"
