@@ -253,6 +253,7 @@ void BM_Receive13StreamsIntoWindows(benchmark::State& state)
     };
     auto* form = new TForm(Application);
     form->SetBounds(0, 0, 5 * kViewW, 3 * kViewH);
+    form->SetClientSize(5 * kViewW, 3 * kViewH); // every view whole on the screen
     std::vector<TAVEngine*> views;
     for (int s = 0; s < kStreams; ++s) {
         auto* v = new TAVEngine(form);
