@@ -92,10 +92,9 @@ void TAVControl::OnUi(Post what, uint32_t level)
     site_->GetViewSize(&w, &h);
     if (w > 0 && h > 0)
         session_.SetViewSize(w, h);
-    std::vector<uint32_t> pixels;
     int pw = 0, ph = 0;
-    if (session_.TakeView(pixels, pw, ph))
-        site_->Present(pixels.data(), pw, ph);
+    if (session_.TakeView(shown_, pw, ph))
+        site_->Present(shown_.data(), pw, ph);
     if (!firstShown_) {
         firstShown_ = true;
         site_->FireEvent(sdk::DISPID_AV_VIDEOOUT, nullptr);

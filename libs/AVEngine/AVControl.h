@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "libs/AVEngine/MediaSession.h"
 #include "libs/sdk/AVEngine.h"
@@ -53,6 +54,7 @@ private:
     sdk::IAVEngineSite* site_;
     std::shared_ptr<Link> link_;
     MediaSession session_;
+    std::vector<uint32_t> shown_; // the picture last presented; its storage goes back to the session
     std::atomic<bool> presentPending_{false};
     bool firstShown_ = false;
     int32_t paramA_ = 0, paramB_ = 0;

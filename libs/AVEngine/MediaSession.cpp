@@ -72,7 +72,25 @@ bool MediaSession::Start(const SessionConfig& config)
         sound_ = std::make_shared<SoundSource>();
         sound_->SetMuted(!audio_);
         SoundMixer::Get().Add(sound_);
-        threads_.emplace_back([this] { ReceiveLoop(); });
+        receiver_ = std::make_unique<StreamReceiver>();
+        receiver_->OnPicture = [this](const PlaneView& pic, uint32_t stamp) {
+            {
+                std::lock_guard g(lock_);
+                stats_.lastLatencyMs = Stamp() - stamp;
+            }
+            NewPicture(pic, stamp);
+        };
+        receiver_->OnSound = [this](const int16_t* pcm, size_t count) {
+            sound_->Push(pcm, count);
+            std::lock_guard g(lock_);
+            ++stats_.sounds;
+        };
+        receiver_->OnNeedKey = [this] { keyWanted_ = true; };
+        nextHello_ = lastKeyRequest_ = 0;
+        if (!ReceiveHub::Get().Add(this, fd_)) {
+            Stop();
+            return false;
+        }
     }
     return true;
 }
@@ -81,6 +99,11 @@ void MediaSession::Stop()
 {
     if (!running_.exchange(false) && threads_.empty())
         return;
+    // From here on nothing of the stream is received or decoded.
+    if (receiver_) {
+        ReceiveHub::Get().Remove(this);
+        receiver_.reset();
+    }
     if (fd_ >= 0 && !cfg_.local) {
         const sdk::TMediaHeader bye = sdk::MakeMediaHeader(sdk::TMediaKind::Bye);
         Send(&bye, sizeof bye);
@@ -143,15 +166,13 @@ void MediaSession::NewPicture(const PlaneView& pic, uint32_t stamp)
 bool MediaSession::TakeView(std::vector<uint32_t>& pixels, int& width, int& height)
 {
     std::lock_guard g(lock_);
-    if (view_.empty())
+    if (!viewFresh_)
         return false;
     // The view is taken to be put on screen: how long its picture took from
     // capture to here.
-    if (viewFresh_) {
-        stats_.lastShownLatencyMs = Stamp() - viewStamp_;
-        viewFresh_ = false;
-    }
-    pixels = view_;
+    stats_.lastShownLatencyMs = Stamp() - viewStamp_;
+    viewFresh_ = false;
+    pixels.swap(view_);
     width = viewW_;
     height = viewH_;
     return true;
@@ -307,49 +328,26 @@ void MediaSession::CaptureSoundLoop()
 
 // ---------------------------------------------------------------- another member's stream
 
-void MediaSession::ReceiveLoop()
+void MediaSession::Datagram(const uint8_t* data, size_t size) { receiver_->Feed(data, size); }
+
+int64_t MediaSession::Due(int64_t now)
 {
-    StreamReceiver receiver;
-    int64_t lastKeyRequest = 0, nextHello = 0;
-    receiver.OnPicture = [&](const PlaneView& pic, uint32_t stamp) {
-        {
-            std::lock_guard g(lock_);
-            stats_.lastLatencyMs = Stamp() - stamp;
-        }
-        NewPicture(pic, stamp);
-    };
-    receiver.OnSound = [&](const int16_t* pcm, size_t count) {
-        sound_->Push(pcm, count);
-        std::lock_guard g(lock_);
-        ++stats_.sounds;
-    };
-    receiver.OnNeedKey = [&] { keyWanted_ = true; };
-    uint8_t packet[sdk::kMaxMediaDatagram + 1];
-    while (running_) {
-        const int64_t now = NowMs();
-        if (now >= nextHello) {
-            const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Hello), cfg_.pass);
-            Send(&h, sizeof h);
-            nextHello = now + kHelloEveryMs;
-        }
-        if (keyWanted_ && now - lastKeyRequest >= kKeyRequestGapMs) {
-            const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
-            Send(&h, sizeof h);
-            lastKeyRequest = now;
-            keyWanted_ = false;
-        }
-        Tick(now);
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0)
-            continue;
-        // A bounded batch, so the level and Hello keep their pace under a flood.
-        for (int k = 0; k < 256 && running_; ++k) {
-            const ssize_t n = recv(fd_, packet, sizeof packet, MSG_DONTWAIT);
-            if (n < 0)
-                break;
-            receiver.Feed(packet, size_t(n));
-        }
+    if (now >= nextHello_) {
+        const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Hello), cfg_.pass);
+        Send(&h, sizeof h);
+        nextHello_ = now + kHelloEveryMs;
     }
+    if (keyWanted_ && now - lastKeyRequest_ >= kKeyRequestGapMs) {
+        const sdk::TMediaHeader h = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
+        Send(&h, sizeof h);
+        lastKeyRequest_ = now;
+        keyWanted_ = false;
+    }
+    Tick(now);
+    int64_t next = std::min(nextHello_, nextLevel_);
+    if (keyWanted_)
+        next = std::min(next, lastKeyRequest_ + kKeyRequestGapMs);
+    return next;
 }
 
 } // namespace av

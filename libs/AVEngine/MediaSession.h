@@ -1,15 +1,16 @@
 #pragma once
-// One stream of the AV control, on threads of its own.
+// One stream of the AV control.
 //
-// The own stream (local): pictures from the camera or the test pattern,
-// 15 a second, coded with VP8; sound from the wave-in device in 20 ms Opus
-// packets; both sent to the relay's port. Another member's stream: a Hello
-// to that port every second, and what comes back decoded; the picture kept
-// for the view, the sound mixed with the other streams' and played through
-// the wave-out device.
+// The own stream (local), on threads of its own: pictures from the camera or
+// the test pattern, 15 a second, coded with VP8; sound from the wave-in
+// device in 20 ms Opus packets; both sent to the relay's port. Another
+// member's stream, on the one receiving thread all watched streams share
+// (ReceiveHub): a Hello to that port every second, and what comes back
+// decoded; the picture kept for the view, the sound mixed with the other
+// streams' and played through the wave-out device.
 //
 // Either way the session keeps the current picture drawn at the view's size
-// and calls back (from its own threads) when there is a new one, and every
+// and calls back (from those threads) when there is a new one, and every
 // 100 ms with the level of the sound the user hears.
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "libs/AVEngine/MediaCodecs.h"
+#include "libs/AVEngine/ReceiveHub.h"
 #include "libs/AVEngine/SoundMixer.h"
 #include "libs/AVEngine/TestPattern.h"
 
@@ -35,10 +37,12 @@ struct SessionConfig {
     std::vector<std::string> caption; // the test pattern's lines
 };
 
-class MediaSession {
+class StreamReceiver;
+
+class MediaSession : private ReceiveHub::Member {
 public:
     MediaSession();
-    ~MediaSession(); // stops
+    ~MediaSession() override; // stops
 
     std::function<void()> OnPicture;          // a new picture for the view
     std::function<void(uint32_t)> OnLevel;    // every 100 ms, 0..300
@@ -55,7 +59,9 @@ public:
     void ToggleZoom() { zoom_ = !zoom_; }
     void SetViewSize(int width, int height);
 
-    // The picture at the view's size (0xFFRRGGBB); false when there is none.
+    // The picture drawn since the last call, at the view's size (0xFFRRGGBB);
+    // false when there is none. It is swapped into pixels, whose storage the
+    // session draws the next picture into: pass the same vector each time.
     bool TakeView(std::vector<uint32_t>& pixels, int& width, int& height);
     // The current picture at its own size.
     bool Snapshot(win::Image& out);
@@ -70,7 +76,9 @@ public:
 private:
     void SendLoop();
     void CaptureSoundLoop();
-    void ReceiveLoop();
+    // Another member's stream, called by the receiving thread.
+    void Datagram(const uint8_t* data, size_t size) override;
+    int64_t Due(int64_t now) override;
     void NewPicture(const PlaneView& pic, uint32_t stamp);
     void Send(const void* data, size_t size);
     void Tick(int64_t now);
@@ -80,6 +88,8 @@ private:
     int fd_ = -1;
     std::atomic<bool> running_{false}, video_{true}, audio_{true}, zoom_{false}, keyWanted_{true};
     std::vector<std::thread> threads_;
+    std::unique_ptr<StreamReceiver> receiver_; // another member's stream, while received
+    int64_t nextHello_ = 0, lastKeyRequest_ = 0;
 
     mutable std::mutex lock_; // the pictures and the sound queue
     Picture current_;
