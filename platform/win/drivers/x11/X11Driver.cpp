@@ -9,6 +9,7 @@
 #include "platform/win/Driver.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Region.h"
 #include "platform/win/Screen.h"
 
 #include <X11/Xatom.h>
@@ -305,31 +306,34 @@ public:
         RECT d = f.dirty;
         RECT all{0, 0, W, H};
         if (!IntersectRect(&d, &d, &all)) d = all;
-        bool argbData = w.argb;
-        // Without an ARGB window, per-pixel alpha becomes a shape: where alpha is 0 nothing shows.
-        std::vector<uint32_t> buf(static_cast<size_t>(RectW(d)) * static_cast<size_t>(RectH(d)));
-        for (int y = d.top; y < d.bottom; ++y)
-            for (int x = d.left; x < d.right; ++x) {
-                uint32_t p = f.pixels.bits[static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + static_cast<size_t>(x)];
-                if (argbData) {
+        if (w.argb) {
+            // An ARGB window takes premultiplied pixels with the constant alpha applied.
+            putBuf_.resize(static_cast<size_t>(RectW(d)) * static_cast<size_t>(RectH(d)));
+            for (int y = d.top; y < d.bottom; ++y)
+                for (int x = d.left; x < d.right; ++x) {
+                    uint32_t p = f.pixels.bits[static_cast<size_t>(y) * static_cast<size_t>(f.pixels.stride) + static_cast<size_t>(x)];
                     uint32_t a = f.perPixelAlpha ? (p >> 24) : 255u;
                     uint32_t ca = f.constantAlpha;
                     auto mul = [](uint32_t v, uint32_t k) { return (v * k + 127) / 255; };
                     uint32_t r = mul((p >> 16) & 0xFF, ca), g = mul((p >> 8) & 0xFF, ca), b = mul(p & 0xFF, ca);
                     p = (mul(a, ca) << 24) | (r << 16) | (g << 8) | b;
-                } else {
-                    p |= 0xFF000000u;
+                    putBuf_[static_cast<size_t>(y - d.top) * static_cast<size_t>(RectW(d)) + static_cast<size_t>(x - d.left)] = p;
                 }
-                buf[static_cast<size_t>(y - d.top) * static_cast<size_t>(RectW(d)) + static_cast<size_t>(x - d.left)] = p;
+            PutPixels(w, argbVisual_, 32, putBuf_.data(), RectW(d), RectH(d), 0, 0, d);
+        } else {
+            // The window's own pixels go as they are (a depth-24 window ignores
+            // the alpha byte; without an ARGB window per-pixel alpha becomes a
+            // shape), only the parts that changed when those are known.
+            std::vector<RECT> parts{d};
+            if (f.dirtyArea) {
+                Region changed;
+                pixman_region32_copy(changed.get(), const_cast<pixman_region32_t*>(f.dirtyArea));
+                changed.Intersect(Region(d));
+                parts = changed.Rects();
             }
-        XImage* img = XCreateImage(dpy_, w.argb ? argbVisual_ : DefaultVisual(dpy_, screen_), w.argb ? 32 : DefaultDepth(dpy_, screen_),
-                                   ZPixmap, 0, reinterpret_cast<char*>(buf.data()), static_cast<unsigned>(RectW(d)),
-                                   static_cast<unsigned>(RectH(d)), 32, RectW(d) * 4);
-        if (img) {
-            XPutImage(dpy_, w.xid, w.gc, img, 0, 0, d.left, d.top, static_cast<unsigned>(RectW(d)),
-                      static_cast<unsigned>(RectH(d)));
-            img->data = nullptr; // ours
-            XDestroyImage(img);
+            for (const RECT& r : parts)
+                PutPixels(w, DefaultVisual(dpy_, screen_), DefaultDepth(dpy_, screen_), f.pixels.bits, f.pixels.stride,
+                          f.pixels.height, r.left, r.top, r);
         }
         SetShape(w, f);
         if (w.info.layered && !w.argb) {
@@ -339,6 +343,21 @@ public:
         }
         XFlush(dpy_);
         presented_ = true;
+    }
+
+    // Puts `part` of a picture (rows of `stride` pixels) at the same place in the window.
+    void PutPixels(XWin& w, Visual* visual, int depth, const uint32_t* bits, int stride, int rows, int sx, int sy,
+                   const RECT& part)
+    {
+        if (IsRectEmpty(&part)) return;
+        XImage* img = XCreateImage(dpy_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                   reinterpret_cast<char*>(const_cast<uint32_t*>(bits)), static_cast<unsigned>(stride),
+                                   static_cast<unsigned>(rows), 32, stride * 4);
+        if (!img) return;
+        XPutImage(dpy_, w.xid, w.gc, img, sx, sy, part.left, part.top, static_cast<unsigned>(RectW(part)),
+                  static_cast<unsigned>(RectH(part)));
+        img->data = nullptr; // ours
+        XDestroyImage(img);
     }
 
     void SetCursorShape(HCURSOR c) override
@@ -899,6 +918,7 @@ private:
     bool imWanted_ = false; // an edit has had the focus
     bool imTried_ = false;
     bool presented_ = false; // a window has been painted
+    std::vector<uint32_t> putBuf_; // an ARGB window's pixels on their way, kept from frame to frame
     std::optional<bool> compositing_; // until the next WaitEvents
     HWND xFocus_ = 0; // the window holding the display's keyboard focus
     Visual* argbVisual_ = nullptr;
