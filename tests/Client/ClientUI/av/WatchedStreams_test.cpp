@@ -223,11 +223,11 @@ TEST_F(WatchedStreams, ViewsClosedAndStartedAgainWhileTheirFramesFloodInAreSafe)
     // Frames flooding in while views are closed, made and started again
     // in every order; the sanitizer build shows any use of a gone stream.
     flood = true;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 40; ++round) {
         for (int s = 0; s < kStreams; ++s)
             if (views[size_t(s)] && !views[size_t(s)]->ControlLoaded())
                 Watch(s);
-        PumpUntil([] { return false; }, 40);
+        PumpUntil([] { return false; }, 15);
         const int gone = round % kStreams;
         if (round % 2) {
             delete views[size_t(gone)]; // its control goes with it
