@@ -22,6 +22,7 @@
 #include <ostream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace win {
@@ -55,6 +56,19 @@ protected:
     }
 
     void Pump() { Application->ProcessMessages(); }
+    // Runs the message loop until done() or `ms` of real time have passed:
+    // for what other threads post (media, sockets), with no virtual clock.
+    bool PumpUntilInRealTime(const std::function<bool()>& done, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
     win::POINT At(TControl* c, win::POINT client) { return c->ClientToScreen(client); }
     void MoveTo(TControl* c, win::POINT p = {2, 2})

@@ -159,16 +159,14 @@ protected:
     uint64_t Pictures(int s) { return controls[size_t(s)]->Session().GetStats().pictures; }
     // The colour in the middle of view s, as the display shows it.
     uint32_t Shown(int s) { return PixelAt(form, views[size_t(s)], kViewW / 2, kViewH / 2); }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000) { return PumpUntilInRealTime(done, ms); }
+    // Every open view shows its stream's colour.
+    bool AllShowTheirColours()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        for (int s = 0; s < kStreams; ++s)
+            if (views[size_t(s)] && !Near(Shown(s), kColours[s]))
+                return false;
+        return true;
     }
 
     server::MediaRelay relay;
@@ -191,12 +189,8 @@ TEST_F(WatchedStreams, EachWindowShowsItsOwnStreamAndAStreamThatStopsHoldsNoOthe
     Watch(2);
     // All of them are received on one thread.
     EXPECT_EQ(ThreadCount(), threadsWithOne);
-    ASSERT_TRUE(PumpUntil([&] {
-        for (int s = 0; s < kStreams; ++s)
-            if (!Near(Shown(s), kColours[s]))
-                return false;
-        return true;
-    })) << std::hex << Shown(0) << " " << Shown(1) << " " << Shown(2);
+    ASSERT_TRUE(PumpUntil([&] { return AllShowTheirColours(); }))
+        << std::hex << Shown(0) << " " << Shown(1) << " " << Shown(2);
 
     // The first holder goes quiet: the others' pictures keep coming.
     sending[0] = false;
@@ -244,12 +238,8 @@ TEST_F(WatchedStreams, ViewsClosedAndStartedAgainWhileTheirFramesFloodInAreSafe)
     for (int s = 0; s < kStreams; ++s)
         if (!views[size_t(s)]->ControlLoaded())
             Watch(s);
-    EXPECT_TRUE(PumpUntil([&] {
-        for (int s = 0; s < kStreams; ++s)
-            if (!Near(Shown(s), kColours[s]))
-                return false;
-        return true;
-    })) << std::hex << Shown(0) << " " << Shown(1) << " " << Shown(2);
+    EXPECT_TRUE(PumpUntil([&] { return AllShowTheirColours(); }))
+        << std::hex << Shown(0) << " " << Shown(1) << " " << Shown(2);
 }
 
 } // namespace

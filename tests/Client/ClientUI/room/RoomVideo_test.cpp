@@ -92,17 +92,7 @@ protected:
         room->EnterRoom(1001, AUserID, "", MD5Hex(APassword), 31001, false); // the room's port: number + 30000
         return room;
     }
-    bool Until(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool Until(const std::function<bool()>& done, int ms = 5000) { return PumpUntilInRealTime(done, ms); }
     static bool Entered(TfrmRoom* r) { return r->Showing() && !r->tmrReConnect->GetEnabled(); }
     // The speaker (10001) and the viewer (10002), both in the room.
     void EnterBoth(TfrmRoom*& ASpeaker, TfrmRoom*& AViewer)
