@@ -356,10 +356,11 @@ void TbsSkinCustomComboBox::DropDown()
     if (OnDropDown) OnDropDown(this);
     PopupListBox->SetWidth(ListBoxWidth > 0 ? ListBoxWidth : GetWidth());
     PopupListBox->SetRowCount(std::min(Items()->Count(), dropDownCount_));
-    POINT p = ClientToScreen(POINT{0, GetHeight()});
-    RECT r{};
-    GetMonitorArea(Handle(), true, r);
-    if (p.y + PopupListBox->GetHeight() > r.bottom) p.y = p.y - GetHeight() - PopupListBox->GetHeight();
+    const POINT at = ClientToScreen(POINT{0, 0});
+    RECT work{};
+    GetMonitorArea(Handle(), true, work);
+    const POINT p = PopupPlace(RECT{at.x, at.y, at.x + GetWidth(), at.y + GetHeight()},
+                               win::SIZE{PopupListBox->GetWidth(), PopupListBox->GetHeight()}, work);
     if (Editor && Editor->CanFocus()) Editor->SetFocus();
     CommittedIndex = PopupListBox->GetItemIndex();
     if (CommittedIndex == 0 && Items()->Count() >= 2) {

@@ -103,14 +103,8 @@ void TbsSkinTrackEdit::ShowTrackBar()
     anchor = Parent()->ClientToScreen(anchor);
     RECT work;
     GetMonitorArea(Handle(), true, work);
-    int x = anchor.x;
-    if (x + sw > work.right)
-        x = work.right - sw;
-    else if (x < work.left)
-        x = work.left;
-    int y = anchor.y + GetHeight();
-    const int sh = slider_->GetHeight();
-    if (y + sh > work.bottom) y = anchor.y - sh;
+    const auto [x, y] = PopupPlace(RECT{anchor.x, anchor.y, anchor.x + sw, anchor.y + GetHeight()},
+                                   win::SIZE{sw, slider_->GetHeight()}, work);
     const HWND h = slider_->Handle();
     const bool layered = AlphaBlend && IsWin2000OrLater();
     if (layered) {

@@ -119,6 +119,15 @@ void GetMonitorArea(win::HWND /*handle*/, bool workArea, RECT& r)
     GetScreenArea(workArea, r);
 }
 
+POINT PopupPlace(const RECT& anchor, win::SIZE popup, const RECT& work)
+{
+    int x = anchor.left, y = anchor.bottom;
+    if (y + popup.cy > work.bottom) y = anchor.top - popup.cy;
+    x = std::max(std::min(x, static_cast<int>(work.right) - popup.cx), static_cast<int>(work.left));
+    y = std::max(std::min(y, static_cast<int>(work.bottom) - popup.cy), static_cast<int>(work.top));
+    return POINT{x, y};
+}
+
 // ---- text --------------------------------------------------------------------
 
 namespace {

@@ -78,6 +78,11 @@ void SetLayeredWindowAlpha(win::HWND handle, uint8_t alpha);
 bool IsMultiMonitor();
 void GetScreenArea(bool workArea, win::RECT& r);
 void GetMonitorArea(win::HWND handle, bool workArea, win::RECT& r);
+// The top-left of a pop-up of the given size opened at an anchor (screen
+// rectangles): below the anchor with left edges aligned, above it when the
+// room below is too short, then moved inside the work area on both axes; one
+// larger than the work area keeps its top-left corner inside.
+win::POINT PopupPlace(const win::RECT& anchor, win::SIZE popup, const win::RECT& work);
 
 // ---- text --------------------------------------------------------------------
 

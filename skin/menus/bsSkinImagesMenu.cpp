@@ -237,7 +237,6 @@ void TbsSkinImagesMenuPopupWindow::SetRegion()
 void TbsSkinImagesMenuPopupWindow::Show(const RECT& r)
 {
     SetSize();
-    int x = r.left, y = r.bottom;
     RECT area{};
     TCustomForm* ref = Screen->ActiveForm();
     if (!ref && Application->MainForm && Application->MainForm->GetVisible()) ref = Application->MainForm;
@@ -245,10 +244,7 @@ void TbsSkinImagesMenuPopupWindow::Show(const RECT& r)
     if (!ref)
         if (auto* f = dynamic_cast<TCustomForm*>(Menu->Owner()); f && f->HandleAllocated()) h = f->Handle();
     GetMonitorArea(h, true, area);
-    if (y + GetHeight() > area.bottom) y = r.top - GetHeight();
-    if (x + GetWidth() > area.right) x = area.right - GetWidth();
-    x = std::max(x, static_cast<int>(area.left));
-    y = std::max(y, static_cast<int>(area.top));
+    const auto [x, y] = PopupPlace(r, win::SIZE{GetWidth(), GetHeight()}, area);
     SetBounds(x, y, GetWidth(), GetHeight());
     const HWND hwnd = Handle();
     const bool fade = IsWin2000OrLater() && Menu->AlphaBlend && Menu->AlphaBlendAnimation;

@@ -271,8 +271,7 @@ void TframeAVShow::Start(bool ALocal, int32_t AUserID, const std::string& ANickN
     avngn->Start(AServerIP, APort, AParam, ALocal2);
     imgFlash->SetVisible(true);
     imgVideoBack->SetVisible(false);
-    imgNoVideo->SetVisible(false);
-    tmrNoVideo_->SetEnabled(false);
+    EndNoVideoWait();
     tmrNoVideo_->SetInterval(NoVideoWaitMs);
     tmrNoVideo_->SetEnabled(true);
     if (ALocal) {
@@ -301,10 +300,9 @@ void TframeAVShow::Stop()
     avngn->Stop();
     nickName_.clear();
     lbName->SetCaption("");
-    tmrNoVideo_->SetEnabled(false);
+    EndNoVideoWait();
     imgVideoBack->SetVisible(true);
     imgFlash->SetVisible(false);
-    imgNoVideo->SetVisible(false);
     btnGift1->SetEnabled(false);
     btnGift2->SetEnabled(false);
     SetAudioSwitchDown(true);
@@ -317,10 +315,9 @@ void TframeAVShow::Dispatch(TMessage& message)
         // A first picture announced before a Stop has nothing left to show.
         if (userID_ != 0 && !showing_) {
             showing_ = true;
-            tmrNoVideo_->SetEnabled(false);
+            EndNoVideoWait();
             imgVideoBack->SetVisible(false);
             imgFlash->SetVisible(false);
-            imgNoVideo->SetVisible(false);
             ShowControl(videoOn_);
             imgVideoBack->SetVisible(!videoOn_);
         }
@@ -357,11 +354,16 @@ void TframeAVShow::btnVideoSwitchClick()
     videoOn_ = !videoOn_;
     btnVideoSwitch->SetDown(!videoOn_);
     avngn->EnableVideo(videoOn_ ? 1 : 0);
-    tmrNoVideo_->SetEnabled(false);
+    EndNoVideoWait();
     imgFlash->SetVisible(false);
-    imgNoVideo->SetVisible(false);
     imgVideoBack->SetVisible(!videoOn_);
     ShowControl(videoOn_);
+}
+
+void TframeAVShow::EndNoVideoWait()
+{
+    tmrNoVideo_->SetEnabled(false);
+    imgNoVideo->SetVisible(false);
 }
 
 void TframeAVShow::NoVideoWaitOver()

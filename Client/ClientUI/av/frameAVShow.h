@@ -101,6 +101,8 @@ public:
 private:
     void LoadPictures();
     void ShowControl(bool AVisible);
+    // Stops the no-video timer and hides its picture: a picture came, or the wait no longer applies.
+    void EndNoVideoWait();
     void NoVideoWaitOver();
     void BuildLayout();
     void DoMouseDown(TControl* AControl, TMouseButton AButton, TShiftState AShift, int X, int Y);

@@ -7,8 +7,8 @@
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"
 #include "skin/controls/bsSkinSpeedButton.h"
+#include "skin/data/bsUtils.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -19,19 +19,6 @@ int32_t Number(const std::string& s, int32_t fallback)
     int32_t v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return (ec == std::errc() && end == s.data() + s.size() && !s.empty()) ? v : fallback;
-}
-
-// Where a palette of APalette's size opens for a button at AAt (screen
-// rectangles): below it, left edges aligned; above it when there is no room
-// below; moved inside AWork.
-win::POINT ColorPalettePlace(const win::RECT& AAt, win::SIZE APalette, const win::RECT& AWork)
-{
-    int x = AAt.left, y = AAt.bottom;
-    // No room below: above the button instead of over it.
-    if (y + APalette.cy > AWork.bottom && AAt.top - APalette.cy >= AWork.top) y = AAt.top - APalette.cy;
-    x = std::max(std::min(x, static_cast<int>(AWork.right) - APalette.cx), static_cast<int>(AWork.left));
-    y = std::max(std::min(y, static_cast<int>(AWork.bottom) - APalette.cy), static_cast<int>(AWork.top));
-    return {x, y};
 }
 
 } // namespace
@@ -168,7 +155,7 @@ bool ChooseColorDialog(TColor& AColor, TControl* AAt)
         const win::POINT topLeft = AAt->ClientToScreen({0, 0});
         const win::RECT at{topLeft.x, topLeft.y, topLeft.x + AAt->GetWidth(), topLeft.y + AAt->GetHeight()};
         const win::POINT p =
-            ColorPalettePlace(at, {dlg.GetWidth(), dlg.GetHeight()}, Screen->WorkAreaRect());
+            PopupPlace(at, {dlg.GetWidth(), dlg.GetHeight()}, Screen->WorkAreaRect());
         dlg.Position = TPosition::poDesigned;
         dlg.SetBounds(p.x, p.y, dlg.GetWidth(), dlg.GetHeight());
     } else {

@@ -157,6 +157,29 @@ TEST_F(ComboTest, DropDownOpensBelowOrAboveWithAtMostDropDownCountRows)
     EXPECT_EQ(wr.bottom, 770);
 }
 
+// A box in the work area's bottom-right corner whose list is wider than the
+// box opens the list above itself, moved left to end at the work area's edge.
+TEST_F(ComboTest, AListOpenedInTheBottomRightCornerStaysInsideTheWorkArea)
+{
+    const RECT work{0, 0, 1280, 770};
+    TbsSkinComboBox* c = Combo({"zero", "one", "two", "three"}, 270, 250);
+    c->ListBoxWidth = 250;
+    form->SetBounds(work.right - 400, work.bottom - 300, 400, 300);
+    Show();
+    const POINT at = c->ClientToScreen(POINT{0, 0});
+    ASSERT_GT(at.x + 250, work.right) << "the list would pass the right edge";
+    Down(c, POINT{110, 10});
+    Up(c, POINT{110, 10});
+    ASSERT_TRUE(c->PopupListBox->GetVisible());
+    RECT wr{};
+    win::GetWindowRect(c->PopupListBox->Handle(), &wr);
+    EXPECT_EQ(wr.right - wr.left, 250);
+    EXPECT_EQ(wr.right, work.right);
+    EXPECT_EQ(wr.bottom, at.y) << "above the box";
+    EXPECT_GE(wr.top, work.top);
+    c->CloseUp(false);
+}
+
 TEST_F(ComboTest, FixedStyleKeysMoveAndCommit)
 {
     struct Case {

@@ -151,6 +151,29 @@ TEST_F(TrackEditTest, SliderOpensBelowOrAboveAndInsideTheWorkArea)
     }
 }
 
+// An edit in the work area's bottom-right corner with a slider wider than
+// itself opens the slider from its button above itself, ending at the work
+// area's right edge.
+TEST_F(TrackEditTest, ASliderOpenedInTheBottomRightCornerStaysInsideTheWorkArea)
+{
+    const RECT work{0, 0, 1280, 770};
+    win::SetScreenGeometryForTests(win::SIZE{1280, 800}, work);
+    e->TrackBarWidth = 200;
+    f->SetBounds(work.right - 400, work.bottom - 300, 400, 300);
+    e->SetBounds(270, 270, 120, 20);
+    Pump();
+    const POINT at = e->Parent()->ClientToScreen(POINT{e->GetLeft(), e->GetTop()});
+    ASSERT_GT(at.x + 200, work.right) << "the slider would pass the right edge";
+    Click(e, {e->ClientWidth() + 5, 8}); // on the push button in the frame
+    ASSERT_TRUE(e->Slider()->GetVisible());
+    const RECT r = SliderRect();
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.right, work.right);
+    ASSERT_GT(at.y + e->GetHeight() + (r.bottom - r.top), work.bottom) << "no room below";
+    EXPECT_EQ(r.bottom, at.y) << "above the edit";
+    EXPECT_GE(r.top, work.top);
+}
+
 TEST_F(TrackEditTest, SliderAndTextFollowEachOtherAndFocusStays)
 {
     e->SetValue(40);

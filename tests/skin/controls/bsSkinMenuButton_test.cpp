@@ -4,6 +4,7 @@
 #include "skin/controls/bsSkinMenuButton.h"
 
 #include "support/SkinControlKit.h"
+#include "platform/components/Bitmap.h"
 #include "platform/components/MenuItem.h"
 #include "platform/win/drivers/headless/Headless.h"
 
@@ -145,6 +146,42 @@ TEST_F(TbsSkinMenuButtonTest, MenusThatCannotShowDoNotKeepTheButtonDown)
     delete images;
     EXPECT_EQ(b->GetSkinPopupMenu(), nullptr);
     EXPECT_FALSE(b->CanMenuTrack(90, 10)) << "removed menus are forgotten";
+}
+
+// A button in the work area's bottom-right corner opens its images menu
+// above itself, moved left to end at the work area's edge.
+TEST_F(TbsSkinMenuButtonTest, AnImagesMenuOpenedInTheBottomRightCornerStaysInsideTheWorkArea)
+{
+    const win::RECT work{0, 0, 1280, 770};
+    b->SetSkinPopupMenu(nullptr);
+    auto* images = new TImageList(f);
+    TBitmap strip;
+    strip.SetSize(16, 16);
+    images->AddMasked(&strip, clNone);
+    auto* picker = new TbsSkinImagesMenu(f);
+    picker->Images = images;
+    picker->SetColumnsCount(4);
+    for (int i = 0; i < 8; ++i) {
+        TbsImagesMenuItem it;
+        it.ImageIndex = 0;
+        picker->ImagesItems.push_back(it);
+    }
+    b->SetSkinImagesMenu(picker);
+    f->SetBounds(work.right - 300, work.bottom - 200, 300, 200);
+    b->SetBounds(260, 160, 40, 30);
+    Pump();
+    const win::POINT at = b->ClientToScreen({0, 0});
+    Press({10, 15});
+    Release({10, 15});
+    ASSERT_NE(picker->DropDown, nullptr);
+    win::RECT r{};
+    win::GetWindowRect(picker->DropDown->Handle(), &r);
+    ASSERT_GT(at.x + (r.right - r.left), work.right) << "the picker would pass the right edge";
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(r.bottom, at.y) << "above the button";
+    EXPECT_GE(r.top, work.top);
+    picker->DropDown->Close(false);
+    EXPECT_FALSE(b->GetDown());
 }
 
 } // namespace

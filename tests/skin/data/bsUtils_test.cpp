@@ -123,6 +123,32 @@ TEST(Screen, AreasFromTheLayer)
     EXPECT_FALSE(IsMultiMonitor());
 }
 
+// A pop-up opens below its anchor, above it where the room below is short,
+// and always inside the work area, whichever edge the anchor is near.
+TEST(PopupPlace, BelowAboveAndInsideTheWorkArea)
+{
+    const RECT work{0, 30, 1280, 770}; // a taskbar above
+    struct Case {
+        const char* where;
+        RECT anchor;
+        SIZE popup;
+        POINT expected;
+    } cases[] = {
+        {"middle", {500, 300, 600, 320}, {200, 150}, {500, 320}},
+        {"bottom edge: above", {500, 700, 600, 720}, {200, 150}, {500, 550}},
+        {"just fits below", {500, 600, 600, 620}, {200, 150}, {500, 620}},
+        {"right edge: moved left", {1150, 300, 1250, 320}, {200, 150}, {1080, 320}},
+        {"left of the work area", {-50, 300, 50, 320}, {200, 150}, {0, 320}},
+        {"over the taskbar above", {500, 0, 600, 20}, {200, 150}, {500, 30}},
+        {"below the work area", {500, 775, 600, 795}, {200, 150}, {500, 620}},
+        {"bottom-right corner", {1200, 740, 1270, 760}, {200, 150}, {1080, 590}},
+        {"too tall for either side, anchor low", {500, 600, 600, 620}, {200, 650}, {500, 30}},
+        {"too tall for either side, anchor high", {500, 100, 600, 120}, {200, 700}, {500, 30}},
+        {"taller and wider than the work area", {1200, 740, 1270, 760}, {1400, 900}, {0, 30}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PopupPlace(c.anchor, c.popup, work), c.expected) << c.where;
+}
+
 TEST(CalcButtonLayout, EveryLayoutWithMarginAndCentred)
 {
     const RECT r{0, 0, 100, 20};

@@ -1680,8 +1680,9 @@ TEST_F(RoomTest, AFramesGiftArrowOpensTheQuickGiftWindowAtTheArrow)
 }
 
 // The font strip's colour button opens its palette at the button: below it,
-// left edges aligned, or above it where the screen ends below; a click on a
-// swatch gives the chat font that colour.
+// left edges aligned, or above it where the screen ends below, and moved left
+// where the screen ends at its right; a click on a swatch gives the chat font
+// that colour.
 TEST_F(RoomTest, TheColourPaletteOpensAtItsButtonAndItsSwatchColoursTheFont)
 {
     TfrmRoom* room = NewShownRoom();
@@ -1692,13 +1693,19 @@ TEST_F(RoomTest, TheColourPaletteOpensAtItsButtonAndItsSwatchColoursTheFont)
     const win::RECT work = Screen->WorkAreaRect();
     struct Case {
         const char* where;
-        int buttonTop; // the button's top on the screen, the room moved to put it there
+        int buttonTop;  // the button's top on the screen, the room moved to put it there
+        int buttonLeft; // likewise its left; -1: where the room puts it
         bool below;
     };
-    const Case cases[] = {{"high", 100, true}, {"at the bottom", work.bottom - button->GetHeight() - 4, false}};
+    const int low = work.bottom - button->GetHeight() - 4;
+    const Case cases[] = {{"high", 100, -1, true},
+                          {"at the bottom", low, -1, false},
+                          {"in the bottom-right corner", low, work.right - button->GetWidth() - 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        room->SetTop(room->GetTop() + c.buttonTop - button->ClientToScreen({0, 0}).y);
+        const win::POINT was = button->ClientToScreen({0, 0});
+        room->SetBounds(room->GetLeft() + (c.buttonLeft < 0 ? 0 : c.buttonLeft - was.x),
+                        room->GetTop() + c.buttonTop - was.y, room->GetWidth(), room->GetHeight());
         Pump();
         const win::POINT at = button->ClientToScreen({0, 0});
         win::RECT palette{};
@@ -1722,7 +1729,10 @@ TEST_F(RoomTest, TheColourPaletteOpensAtItsButtonAndItsSwatchColoursTheFont)
         }});
         Click(button, {5, 5});
         win::SetIdleHook(nullptr);
-        EXPECT_EQ(palette.left, at.x);
+        if (c.buttonLeft < 0)
+            EXPECT_EQ(palette.left, at.x);
+        else
+            EXPECT_EQ(palette.right, work.right);
         if (c.below)
             EXPECT_EQ(palette.top, at.y + button->GetHeight());
         else
