@@ -76,7 +76,9 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         anim.backgroundColor = Colour(gif->SColorMap, gif->SBackGroundColor);
 
     const int sw = anim.width, sh = anim.height;
-    std::vector<uint32_t> screen(static_cast<size_t>(screenPixels), 0);
+    // Made once the first frame's first line is read: a file that breaks
+    // before costs no screen.
+    std::vector<uint32_t> screen;
     std::vector<uint32_t> saved;
     std::vector<GifPixelType> line;
     GraphicsControlBlock gcb{};
@@ -153,6 +155,8 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
             for (int row = start; row < d.Height; row += step) {
                 if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR)
                     return Fail(LibError(gif));
+                if (screen.empty())
+                    screen.assign(static_cast<size_t>(screenPixels), 0);
                 const int y = d.Top + row;
                 if (y < 0 || y >= sh)
                     continue;

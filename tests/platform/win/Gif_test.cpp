@@ -123,6 +123,22 @@ TEST(Gif, ComposesFramesWithDelaysDisposalAndTransparency) {
     }
 }
 
+// The screen is made at the first frame's first line: a first frame that is
+// undone still leaves the clear screen behind, not nothing.
+TEST(Gif, AnUndoneFirstFrameLeavesTheClearScreen) {
+    GifWriter w(3, 1, kPalette);
+    w.Frame(0, 0, 3, {{1, 2, 3}}, DISPOSE_PREVIOUS, 0, NO_TRANSPARENT_COLOR);
+    w.Frame(1, 0, 1, {{2}}, DISPOSE_PREVIOUS, 0, NO_TRANSPARENT_COLOR);
+    w.Frame(2, 0, 1, {{3}}, 0, 0, NO_TRANSPARENT_COLOR);
+    auto r = DecodeGif(w.Finish());
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r->frames.size(), 3u);
+    EXPECT_EQ(r->frames[0].image.pixels, (std::vector<uint32_t>{R, G, B}));
+    EXPECT_EQ(r->frames[1].image.pixels, (std::vector<uint32_t>{T, G, T}));
+    EXPECT_EQ(r->frames[2].image.pixels, (std::vector<uint32_t>{T, T, B}));
+    EXPECT_TRUE(r->frames[2].image.hasAlpha);
+}
+
 TEST(Gif, InterlacedAndClippedFramesLandOnTheRightRows) {
     GifWriter w(2, 5, kPalette);
     w.Frame(0, 0, 1, {{1}, {2}, {3}, {0}, {1}}, 0, 0, NO_TRANSPARENT_COLOR, false, {}, true);
