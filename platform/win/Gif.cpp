@@ -142,6 +142,10 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         composed += screenPixels > kFrameCost ? screenPixels : kFrameCost;
         if (composed > kMaxPicturePixels)
             return Fail("animation too large");
+        // Each frame is a whole screen: tiny frames on a big screen must not
+        // turn a few bytes into hundreds of megabytes.
+        if (!CodedDataCovers(composed, bytes.size()))
+            return Fail("animation too large for its file");
 
         const int disposal = gcb.DisposalMode >= 0 && gcb.DisposalMode <= 3 ? gcb.DisposalMode : 1;
         if (disposal == DISPOSE_PREVIOUS)
