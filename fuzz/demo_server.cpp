@@ -158,6 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (Client& c : clients)
         c.Close();
+    // The service has seen them go before the newcomer comes (two turns of
+    // its loop: the hang-ups were waiting before the first).
+    service.Run([] {});
+    service.Run([] {});
 
     // A newcomer still gets in: the first answer to his entry comes (a
     // service that never answers is a hang, which the fuzzer's time-out
