@@ -3,7 +3,7 @@
 // input drives three clients (two of the room server, one of the login
 // server). Each step is a byte: which client, and whether it sends the next
 // bytes of the input (a piece of a frame, several frames, anything), reads
-// what came, hangs up, or idles a moment. Whatever they do, what each client
+// what has come, hangs up, or idles a moment. Whatever they do, what each client
 // reads is frames of the protocol one after another (the last one may still
 // be on its way), and afterwards the service still lets a newcomer into a
 // room.
@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return service.Start(o, &error);
     }();
     if (!started) std::abort();
+    static const int32_t members = service.MemberCount(1001); // the room's own, before anyone came
     const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort();
 
     Client clients[kClients];
@@ -143,19 +145,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 1:
-            c.Read(1);
+            c.Read(0);
             break;
         case 2:
             c.Close();
             break;
         default:
-            usleep(op / 12 % 4 * 1000);
+            // Lets the service run before the next bytes, so frames split
+            // across its reads.
+            usleep(op / 12 % 4 * 100);
         }
     }
-    for (Client& c : clients) {
-        c.Read(20);
+    for (Client& c : clients)
         c.Close();
-    }
+    // The service has seen them go before the newcomer comes (two turns of
+    // its loop: the hang-ups were waiting before the first).
+    service.Run([] {});
+    service.Run([] {});
 
     // A newcomer still gets in: the first answer to his entry comes (a
     // service that never answers is a hang, which the fuzzer's time-out
@@ -168,5 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         probe.Read(100);
     if (probe.got.size() < kFrameHeader) std::abort();
     probe.Close();
+    // Until the service has let the newcomer go: its session is freed
+    // within this input, not during the next one (the leak check compares
+    // each input's allocations with its frees).
+    while (service.MemberCount(1001) != members) sched_yield();
     return 0;
 }

@@ -1,16 +1,24 @@
 // GIF decoder: any bytes are decoded safely into full-size frames.
 #include "platform/win/Gif.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Screens up to 4 M pixels (a large photo) run: their cost must stay in
-    // proportion to the picture. Larger ones only cost time here; the size
+    // A screen runs when it is in proportion to the file, as a real picture's
+    // is: up to 256 K pixels for any file, more (up to 4 M, a large photo)
+    // only for a file of at least a byte per 1024 pixels. Every frame is a
+    // copy of the screen, so a few bytes asking for a big screen would
+    // otherwise cost each input milliseconds of copying and nothing new;
+    // the large seed keeps big screens reached, and the product's own size
     // checks have unit tests.
-    if (size >= 10 && uint32_t(data[6] | data[7] << 8) * uint32_t(data[8] | data[9] << 8) > (1u << 22))
-        return 0;
+    if (size >= 10) {
+        const uint64_t pixels = uint64_t(data[6] | data[7] << 8) * uint64_t(data[8] | data[9] << 8);
+        if (pixels > std::max<uint64_t>(uint64_t(1) << 18, std::min<uint64_t>(uint64_t(size) << 10, uint64_t(1) << 22)))
+            return 0;
+    }
     auto r = win::DecodeGif(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!r)
         return 0;

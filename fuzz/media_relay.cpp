@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool started = relay.Start();
     if (!started)
         std::abort();
-    static int32_t nextHolder = 1;
-    const int32_t holder = nextHolder++; // a stream of its own per input
+    // A stream of its own per input; holders are never one of the members
+    // below (99, 101, 102), who could then not be admitted.
+    static int32_t nextHolder = 1000;
+    const int32_t holder = nextHolder++;
     const uint16_t port = relay.OpenStream(holder);
     if (port == 0)
         std::abort();
@@ -64,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(port);
+
+    // The watcher, a member of its own, takes its place before the input
+    // runs: it hears every copy the relay makes, the mark at the end too.
+    const int watcher = OpenSocket();
+    {
+        const sdk::TMediaHeader hello = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Hello), relay.Admit(holder, 99));
+        (void)sendto(watcher, &hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
 
     std::set<std::string> media; // every media datagram sent
     bool mayReceive[kSockets] = {};
@@ -125,28 +135,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)sendto(fds[from], d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
 
-    // Reads what comes back until the relay has been quiet for a while.
+    // What came back, once the relay has handled every datagram above: the
+    // holder then sends a mark, which the relay forwards only after all that
+    // came before on the stream's port (one socket, read in order), so once
+    // the watcher has the mark every copy and key request is in the sockets.
+    // A mark lost to a full buffer is sent again.
     const sdk::TMediaHeader keyRequest = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
     const std::string key(reinterpret_cast<const char*>(&keyRequest), sizeof keyRequest);
-    for (int quiet = 0; quiet < 3;) {
-        pollfd p[kSockets];
+    auto check = [&](int i, const std::string& got) {
+        if (!mayReceive[i] || (got != key && !media.count(got)) || (after[i].count(got) && !otherPass[i]))
+            std::abort();
+    };
+    auto drain = [&](int fd, auto&& each) {
+        char buf[2048];
+        ssize_t n;
+        while ((n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) >= 0)
+            each(std::string(buf, size_t(n)));
+    };
+    for (uint32_t round = 0;; ++round) {
+        std::string mark(sizeof(sdk::TMediaHeader) + sizeof round, '\0');
+        const sdk::TMediaHeader h = sdk::WithPass(sdk::MakeMediaHeader(sdk::TMediaKind::Video, uint32_t(mark.size())),
+                                                  passes[0]);
+        std::memcpy(mark.data(), &h, sizeof h);
+        std::memcpy(mark.data() + sizeof h, &round, sizeof round);
+        std::string copy = mark;
+        std::memset(copy.data() + offsetof(sdk::TMediaHeader, Pass), 0, sizeof h.Pass);
+        media.insert(copy);
         for (int i = 0; i < kSockets; ++i)
-            p[i] = {fds[i], POLLIN, 0};
-        if (poll(p, kSockets, 3) <= 0) {
-            ++quiet;
-            continue;
-        }
-        quiet = 0;
-        for (int i = 0; i < kSockets; ++i) {
-            char buf[2048];
-            ssize_t n;
-            while ((n = recv(fds[i], buf, sizeof buf, 0)) >= 0) {
-                const std::string got(buf, size_t(n));
-                if (!mayReceive[i] || (got != key && !media.count(got)) || (after[i].count(got) && !otherPass[i]))
-                    std::abort();
-            }
-        }
+            if (revoked[i] && !before[i].count(copy)) after[i].insert(copy);
+        mayReceive[0] = true;
+        (void)sendto(fds[0], mark.data(), mark.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        bool marked = false;
+        pollfd p{watcher, POLLIN, 0};
+        while (!marked && poll(&p, 1, 200) == 1)
+            drain(watcher, [&](const std::string& got) {
+                if (!media.count(got)) std::abort(); // it never publishes: no key requests
+                marked = marked || got == copy;
+            });
+        for (int i = 0; i < kSockets; ++i)
+            drain(fds[i], [&](const std::string& got) { check(i, got); });
+        if (marked)
+            break;
     }
+    close(watcher);
     for (int fd : fds)
         close(fd);
     relay.CloseStream(holder);

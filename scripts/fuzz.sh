@@ -23,14 +23,19 @@ case "$tree" in
   fuzz|asan) ;;
   *) echo "usage: scripts/fuzz.sh [seconds] [fuzz|asan]" >&2; exit 2 ;;
 esac
+only=("${@:3}")
 scripts/deps.sh
 cmake --preset "$tree" >/dev/null
-cmake --build --preset "$tree" --target fuzzers
+# Only the named targets (and what they use) when some are named.
+if [ "${#only[@]}" -gt 0 ]; then
+  cmake --build --preset "$tree" --target "${only[@]}"
+else
+  cmake --build --preset "$tree" --target fuzzers
+fi
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 timeout="${FUZZ_TIMEOUT:-10}"
 shopt -s nullglob
-only=("${@:3}")
 jobs="${FUZZ_JOBS:-1}"
 
 # One target's run; its output goes to its log, which is shown when it fails.

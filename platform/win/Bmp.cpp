@@ -15,12 +15,6 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr size_t kFileHeaderSize = 14;
-// A run-length picture may claim this many pixels whatever its data (a small
-// picture ended early by the end code), and beyond that as many per byte of
-// coded data as a row-by-row encoder's end-of-row codes cover in a wide
-// picture.
-constexpr uint64_t kRleFreePixels = uint64_t{1} << 20;
-constexpr uint64_t kRlePixelsPerByte = 4096;
 
 uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const unsigned char* p) {
@@ -258,8 +252,9 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
         const size_t dataSize = sizeImage != 0 && sizeImage <= avail - bfOffBits ? sizeImage : avail - bfOffBits;
         // Codes reach few pixels per byte: a picture far larger than its data
         // could cover is refused before its pixels are allocated.
-        if (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) >
-            std::max<uint64_t>(kRleFreePixels, uint64_t{dataSize} * kRlePixelsPerByte))
+        // (A small picture may end early by the end code; a row-by-row
+        // encoder's end-of-row codes cover up to 4096 pixels a byte.)
+        if (!CodedDataCovers(static_cast<uint64_t>(width) * static_cast<uint64_t>(rows), dataSize))
             return Fail("run-length data too short for the picture's size");
         if (!makeImage())
             return Fail("out of memory");

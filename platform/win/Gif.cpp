@@ -76,7 +76,9 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         anim.backgroundColor = Colour(gif->SColorMap, gif->SBackGroundColor);
 
     const int sw = anim.width, sh = anim.height;
-    std::vector<uint32_t> screen(static_cast<size_t>(screenPixels), 0);
+    // Made once the first frame's first line is read: a file that breaks
+    // before costs no screen.
+    std::vector<uint32_t> screen;
     std::vector<uint32_t> saved;
     std::vector<GifPixelType> line;
     GraphicsControlBlock gcb{};
@@ -140,6 +142,10 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         composed += screenPixels > kFrameCost ? screenPixels : kFrameCost;
         if (composed > kMaxPicturePixels)
             return Fail("animation too large");
+        // Each frame is a whole screen: tiny frames on a big screen must not
+        // turn a few bytes into hundreds of megabytes.
+        if (!CodedDataCovers(composed, bytes.size()))
+            return Fail("animation too large for its file");
 
         const int disposal = gcb.DisposalMode >= 0 && gcb.DisposalMode <= 3 ? gcb.DisposalMode : 1;
         if (disposal == DISPOSE_PREVIOUS)
@@ -153,6 +159,8 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
             for (int row = start; row < d.Height; row += step) {
                 if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR)
                     return Fail(LibError(gif));
+                if (screen.empty())
+                    screen.assign(static_cast<size_t>(screenPixels), 0);
                 const int y = d.Top + row;
                 if (y < 0 || y >= sh)
                     continue;

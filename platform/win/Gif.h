@@ -9,7 +9,8 @@
 // colour table give opaque black. A file that ends between two frames keeps
 // the frames before; one that ends inside a frame's pixels is an error. Sizes are
 // checked before allocating: the screen and all composed frames together stay
-// within kMaxPicturePixels, a frame counting at least 1024 pixels.
+// within kMaxPicturePixels and within what the file's bytes cover
+// (CodedDataCovers), a frame counting at least 1024 pixels.
 
 #include "platform/win/Image.h"
 #include "platform/win/Pictures.h"

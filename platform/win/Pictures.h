@@ -24,6 +24,17 @@ namespace win {
 // No decoder allocates a picture of more pixels than this (256 MB of pixels).
 inline constexpr uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
 
+// Codes that stand for many pixels each (runs, tiny animation frames on a
+// big screen) let a few bytes ask for the whole cap. A picture may claim
+// kFreeCodedPixels whatever its data, and beyond that at most
+// kMaxPixelsPerCodedByte per byte of coded data, so its cost stays in
+// proportion to the file a user loads.
+inline constexpr uint64_t kFreeCodedPixels = uint64_t{1} << 20;
+inline constexpr uint64_t kMaxPixelsPerCodedByte = 4096;
+inline bool CodedDataCovers(uint64_t pixels, size_t codedBytes) {
+    return pixels <= kFreeCodedPixels || pixels <= uint64_t{codedBytes} * kMaxPixelsPerCodedByte;
+}
+
 class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

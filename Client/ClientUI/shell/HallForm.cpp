@@ -1,6 +1,7 @@
 #include "Client/ClientUI/shell/HallForm.h"
 
 #include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/shell/DirectRoomEntry.h"
 #include "Client/ClientUI/shell/ExitMsgForm.h"
 #include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/shell/HideLogonForm.h"
@@ -22,7 +23,6 @@
 #include "platform/html/HtmlView.h"
 #include "skin/controls/bsSkinExCtrls.h"
 #include "platform/win/Files.h"
-#include "platform/win/Ini.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
 #include "skin/windows/bsSkinForm.h"
@@ -37,11 +37,9 @@ constexpr const char* kLimitMember = "不能进入更多的房间了！\n\r如�
 constexpr const char* kLimitLevel = "不能进入更多的房间了！请提升您的用户等级.";
 constexpr const char* kRoomNotCreated = "重要组件丢失，创建房间失败，请重新安装软件！";
 constexpr const char* kRoomServerUnknown = "找不到房间服务器的地址！";
-constexpr const char* kDefaultDebugRoomIP = "127.0.0.1";
-constexpr const char* kDefaultDebugRoomID = "1002";
+constexpr const char* kRoomNumberInvalid = "请输入正确的房间号！";
 // Each room server gets this long before the room tries the next.
 constexpr uint32_t kReconnectPerServerMs = 8000;
-constexpr int32_t kRoomPortBase = 30000;
 
 std::string ProgramFolder()
 {
@@ -226,9 +224,9 @@ bool TfrmHall::ReadDirectRoomEntry()
     const auto bytes = win::ReadFileBytes(appFolder_ + kDirectEntryFile);
     if (!bytes)
         return false;
-    const win::IniDocument ini = win::IniDocument::Parse(*bytes);
-    DebugRoomIP = ini.ReadString("Room", "IP", kDefaultDebugRoomIP);
-    edtRoomID->SetText(ini.ReadString("Room", "RoomID", kDefaultDebugRoomID));
+    TDirectRoomEntry entry = ParseDirectRoomEntry(*bytes);
+    DebugRoomIP = std::move(entry.Host);
+    edtRoomID->SetText(entry.RoomID);
     return true;
 }
 
@@ -518,8 +516,7 @@ void TfrmHall::HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector
         ARoom.AddRoomServer(ip);
     ARoom.SetReconnectInterval(static_cast<uint32_t>(AServers.size()) * kReconnectPerServerMs);
     // The port wraps for rooms above 35535, as the room server computes it.
-    ARoom.EnterRoom(ARoomID, UserID, RoomPassword, exchange_->PasswordMD5(),
-                    static_cast<uint16_t>(ARoomID + kRoomPortBase), HiddenEntry);
+    ARoom.EnterRoom(ARoomID, UserID, RoomPassword, exchange_->PasswordMD5(), RoomPortOf(ARoomID), HiddenEntry);
 }
 
 void TfrmHall::OpenRoom(int32_t ARoomID)
@@ -546,24 +543,29 @@ void TfrmHall::OpenRoom(int32_t ARoomID)
 
 void TfrmHall::btnInRoomClick(TObject*)
 {
-    const int32_t roomID = StrToIntDef(edtRoomID->GetText(), 0);
     // A host name may take long to look up: the room opens once the worker
     // has the address (a dotted address is read at once).
-    ResolveHostsAsync({DebugRoomIP}, [this, alive = alive_, roomID](std::vector<uint32_t> ips) {
-        if (!*alive)
-            return;
-        if (ips.empty() || ips.front() == 0) {
-            WriteLog("Direct room entry: the room server \"" + DebugRoomIP + "\" has no address");
-            MessageBox(kRoomServerUnknown, "错误", MB_ICONERROR);
-            return;
-        }
-        IRoomWindow* room = CreateRoomWindow(this);
-        if (!room) {
-            MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
-            return;
-        }
-        HandToRoom(*room, roomID, ips);
-    });
+    ResolveDirectRoomEntry(
+        edtRoomID->GetText(), DebugRoomIP, ResolveHostsAsync,
+        [this, alive = alive_](std::optional<TDirectRoomTarget> ATarget, TDirectEntryFault AFault) {
+            if (!*alive)
+                return;
+            if (AFault == TDirectEntryFault::RoomNumber) {
+                MessageBox(kRoomNumberInvalid, "错误", MB_ICONERROR);
+                return;
+            }
+            if (!ATarget) {
+                WriteLog("Direct room entry: the room server \"" + DebugRoomIP + "\" has no address");
+                MessageBox(kRoomServerUnknown, "错误", MB_ICONERROR);
+                return;
+            }
+            IRoomWindow* room = CreateRoomWindow(this);
+            if (!room) {
+                MessageBox(kRoomNotCreated, "错误", MB_ICONERROR);
+                return;
+            }
+            HandToRoom(*room, ATarget->RoomID, {ATarget->IP});
+        });
 }
 
 void TfrmHall::btnDebugClick(TObject*) { WriteLog("The debug window is not part of this build"); }

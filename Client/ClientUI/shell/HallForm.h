@@ -22,6 +22,7 @@
 // - The gift tally of a closed room is not shown yet: its window is not
 //   built (a log line records it).
 
+#include "Client/ClientUI/shell/DirectRoomEntry.h"
 #include "Client/ClientUI/shell/LoginExchange.h"
 #include "Client/ClientUI/core/LoginHall.h"
 #include "Client/ClientUI/core/RoomWindow.h"
@@ -75,7 +76,6 @@ std::string RoomSearchURL(const std::string& AWebURL, std::string_view AText, in
                           const std::string& APasswordMD5);
 
 inline constexpr const char* kSearchHint = "房间号 / 名称";
-inline constexpr const char* kDirectEntryFile = "loginRoomIP.ini";
 
 class TfrmHall : public TForm, public IHallWindow, public ILoginHall {
 public:

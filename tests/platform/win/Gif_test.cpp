@@ -123,6 +123,51 @@ TEST(Gif, ComposesFramesWithDelaysDisposalAndTransparency) {
     }
 }
 
+// The screen is made at the first frame's first line: a first frame that is
+// undone still leaves the clear screen behind, not nothing.
+TEST(Gif, AnUndoneFirstFrameLeavesTheClearScreen) {
+    GifWriter w(3, 1, kPalette);
+    w.Frame(0, 0, 3, {{1, 2, 3}}, DISPOSE_PREVIOUS, 0, NO_TRANSPARENT_COLOR);
+    w.Frame(1, 0, 1, {{2}}, DISPOSE_PREVIOUS, 0, NO_TRANSPARENT_COLOR);
+    w.Frame(2, 0, 1, {{3}}, 0, 0, NO_TRANSPARENT_COLOR);
+    auto r = DecodeGif(w.Finish());
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r->frames.size(), 3u);
+    EXPECT_EQ(r->frames[0].image.pixels, (std::vector<uint32_t>{R, G, B}));
+    EXPECT_EQ(r->frames[1].image.pixels, (std::vector<uint32_t>{T, G, T}));
+    EXPECT_EQ(r->frames[2].image.pixels, (std::vector<uint32_t>{T, T, B}));
+    EXPECT_TRUE(r->frames[2].image.hasAlpha);
+}
+
+// Every frame is a whole screen: a few bytes of tiny frames on a big screen
+// are refused before their screens are made, while a big picture whose
+// bytes hold its pixels still decodes with a frame more.
+TEST(Gif, TinyFramesOnABigScreenCostNoMoreThanTheirFileCovers) {
+    {
+        GifWriter w(2000, 2000, kPalette);
+        for (int i = 0; i < 5; ++i)
+            w.Frame(i, 0, 1, {{1}}, 0, 0, NO_TRANSPARENT_COLOR);
+        const std::string file = w.Finish();
+        ASSERT_LT(file.size(), 1000u);
+        auto r = DecodeGif(file);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
+    }
+    {
+        GifWriter w(1000, 1000, kPalette);
+        std::vector<std::vector<GifPixelType>> rows(1000, std::vector<GifPixelType>(1000));
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x)
+                rows[size_t(y)][size_t(x)] = GifPixelType((x * 7 + y * 13 + x * y) % 4);
+        w.Frame(0, 0, 1000, rows, 0, 0, NO_TRANSPARENT_COLOR);
+        w.Frame(0, 0, 1, {{1}}, 0, 0, NO_TRANSPARENT_COLOR);
+        auto r = DecodeGif(w.Finish());
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(r->frames.size(), 2u);
+        EXPECT_EQ(r->frames[1].image.pixels[0], R);
+    }
+}
+
 TEST(Gif, InterlacedAndClippedFramesLandOnTheRightRows) {
     GifWriter w(2, 5, kPalette);
     w.Frame(0, 0, 1, {{1}, {2}, {3}, {0}, {1}}, 0, 0, NO_TRANSPARENT_COLOR, false, {}, true);

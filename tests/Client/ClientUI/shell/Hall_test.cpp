@@ -437,6 +437,51 @@ TEST_F(HallTest, TheDirectEntryLooksItsHostUpOffTheWindowsThread)
     EXPECT_NE(dialogs[0].find("找不到房间服务器的地址"), std::string::npos) << dialogs[0];
 }
 
+// What the file says is checked before anything is looked up or entered:
+// a room without a port and a host that is no host text open nothing and
+// say why, and the name never reaches the resolver.
+TEST_F(HallTest, TheDirectEntryRefusesARoomWithoutAPortAndAHostThatIsNoHostText)
+{
+    std::vector<std::string> asked;
+    SetHostResolverForTests([&](std::string_view AHost) {
+        asked.emplace_back(AHost);
+        return HostToIP("127.0.0.1");
+    });
+    struct ResolverBack {
+        ~ResolverBack() { SetHostResolverForTests(nullptr); }
+    } resolverBack;
+    const struct {
+        const char* file;
+        const char* say;
+    } cases[] = {
+        {"[Room]\r\nIP=rooms.example\r\nRoomID=35536\r\n", "请输入正确的房间号"},
+        {"[Room]\r\nIP=rooms.example\r\nRoomID=0\r\n", "请输入正确的房间号"},
+        {"[Room]\r\nIP=rooms example;x\r\n", "找不到房间服务器的地址"},
+        {"[Room]\r\nIP=-rooms.example\r\n", "找不到房间服务器的地址"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(kDirectEntryFile, c.file);
+        TfrmHall* hall = MakeHall();
+        dialogs.clear();
+        hall->btnInRoomClick(nullptr);
+        Pump();
+        EXPECT_TRUE(Rooms(hall).empty()) << c.file;
+        ASSERT_EQ(dialogs.size(), 1u) << c.file;
+        EXPECT_NE(dialogs[0].find(c.say), std::string::npos) << dialogs[0];
+        delete hall;
+    }
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    // A good name is asked for, and its room entered at its port.
+    WriteFile(kDirectEntryFile, "[Room]\r\nIP=rooms.example\r\nRoomID=35537\r\n");
+    TfrmHall* hall = MakeHall();
+    hall->btnInRoomClick(nullptr);
+    Pump();
+    EXPECT_EQ(asked, std::vector<std::string>{"rooms.example"});
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->port, 1);
+    EXPECT_EQ(Rooms(hall)[0]->servers, std::vector<uint32_t>{HostToIP("127.0.0.1")});
+}
+
 // The hall's two questions stand on the skinned dialog's own face: their
 // texts show what lies behind them, not grey boxes of their own.
 TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
