@@ -5,7 +5,6 @@
 #include "platform/win/Encoding.h"
 
 #include <cstring>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -272,6 +271,8 @@ void TDataCollectionItem::SetExtra(const std::string& AExtra)
 {
     extra_ = AExtra;
     ownExtra_ = true;
+    if (auto* c = static_cast<TDataCollection*>(GetCollection()))
+        c->ForgetHits();
 }
 
 void TDataCollectionItem::SetText(const std::string& AText)
@@ -279,6 +280,8 @@ void TDataCollectionItem::SetText(const std::string& AText)
     texts_ = std::make_shared<const TSearchTexts>(AText, GetExtra());
     ownExtra_ = false;
     extra_.clear();
+    if (auto* c = static_cast<TDataCollection*>(GetCollection()))
+        c->ForgetHits();
 }
 
 // ---------------------------------------------------------------- collection
@@ -319,6 +322,9 @@ TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std
 
 void TDataCollection::Fill()
 {
+    if (!OnFill)
+        return;
+    ForgetHits();
     // The items go: their texts are taken, not shared again.
     previous_.clear();
     previous_.reserve(size_t(Count()));
@@ -341,6 +347,7 @@ TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey,
                                               const std::shared_ptr<const TSearchTexts>& ATexts)
 {
     const size_t at = size_t(Count());
+    ForgetHits(); // also within a batch, where Update waits for its end
     auto* item = static_cast<TDataCollectionItem*>(Add());
     item->Key = AKey;
     // The same texts the item at this place had: its share is handed on, so
@@ -365,6 +372,24 @@ void TDataCollection::Refresh()
     Search();
 }
 
+namespace {
+
+// Whether every text that holds ALonger holds AShorter too: ALonger goes on
+// from AShorter, and AShorter ends where a character of ALonger ends (a
+// shorter text ending in half a character may miss where the whole one
+// hits). Both are folded queries.
+bool Lengthens(std::string_view ALonger, std::string_view AShorter)
+{
+    if (AShorter.empty() || !ALonger.starts_with(AShorter))
+        return false;
+    size_t at = 0;
+    while (at < AShorter.size())
+        at += win::CharLen(ALonger, at);
+    return at == AShorter.size();
+}
+
+} // namespace
+
 void TDataCollection::Search()
 {
     const std::string text = edit_ ? edit_->GetText() : std::string();
@@ -375,52 +400,93 @@ void TDataCollection::Search()
     }
     if (OnShowAll)
         OnShowAll(false);
-    TStringList keys;
-    Match(text, &keys);
-    if (keys.Count() == 0) {
+    std::string query = win::AnsiLowerCase(text);
+    const bool narrow = hitsValid_ && Lengthens(query, lastQuery_);
+    std::vector<int> hits = MatchItems(query, narrow ? &lastHits_ : nullptr);
+    // Copied before any handler runs: a handler may change the items.
+    std::vector<std::string> keys;
+    {
+        const std::vector<std::string_view> found = KeysOf(hits);
+        keys.assign(found.begin(), found.end());
+    }
+    lastQuery_ = std::move(query);
+    lastHits_ = std::move(hits);
+    hitsValid_ = true;
+    if (keys.empty()) {
         if (OnShowAll)
             OnShowAll(false);
         return;
     }
     if (OnFound)
-        for (int i = 0; i < keys.Count(); ++i)
-            OnFound(keys[i]);
+        for (const std::string& key : keys)
+            OnFound(key);
 }
 
 void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
 {
     if (!AResult)
         return;
-    const std::string query = win::AnsiLowerCase(AText);
-    // A key is reported once even when several items carry it: the list would
-    // otherwise show that member twice.
-    std::unordered_set<std::string_view> reported;
+    for (std::string_view key : KeysOf(MatchItems(win::AnsiLowerCase(AText), nullptr)))
+        AResult->Add(std::string(key));
+}
+
+std::vector<int> TDataCollection::MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const
+{
+    std::vector<int> hits;
     // The members' texts lie all over memory, and a search waits on little
     // else: the texts a few items on are asked for while this one is read
     // (by address alone: reading them to find their folded block would wait).
     constexpr int kAhead = 8;
-    const int n = Count();
-    const TDataCollectionItem* ahead[kAhead] = {}; // the items asked for, by index modulo kAhead
-    auto ask = [&](int i) {
-        const TDataCollectionItem* item = GetItem(i);
-        ahead[i % kAhead] = item;
+    const int n = AAmong ? int(AAmong->size()) : Count();
+    auto itemAt = [&](int k) { return GetItem(AAmong ? (*AAmong)[size_t(k)] : k); };
+    const TDataCollectionItem* ahead[kAhead] = {}; // the items asked for, by place modulo kAhead
+    auto ask = [&](int k) {
+        const TDataCollectionItem* item = itemAt(k);
+        ahead[k % kAhead] = item;
         if (const void* texts = item->texts_.get()) {
             __builtin_prefetch(texts);
             __builtin_prefetch(static_cast<const char*>(texts) + 64);
             __builtin_prefetch(static_cast<const char*>(texts) + 128);
         }
     };
-    for (int i = 0; i < n && i < kAhead; ++i)
-        ask(i);
-    for (int i = 0; i < n; ++i) {
-        const TDataCollectionItem* item = ahead[i % kAhead];
-        if (i + kAhead < n)
-            ask(i + kAhead);
-        if (item->Texts().Holds(query, item->ownExtra_ ? &item->extra_ : nullptr) &&
-            reported.insert(item->Key).second)
-            AResult->Add(item->Key);
+    for (int k = 0; k < n && k < kAhead; ++k)
+        ask(k);
+    for (int k = 0; k < n; ++k) {
+        const TDataCollectionItem* item = ahead[k % kAhead];
+        if (k + kAhead < n)
+            ask(k + kAhead);
+        if (item->Texts().Holds(AFolded, item->ownExtra_ ? &item->extra_ : nullptr))
+            hits.push_back(AAmong ? (*AAmong)[size_t(k)] : k);
     }
+    return hits;
 }
+
+std::vector<std::string_view> TDataCollection::KeysOf(const std::vector<int>& AHits) const
+{
+    std::vector<std::string_view> keys;
+    keys.reserve(AHits.size());
+    // The keys seen, open-addressed: no allocation a key.
+    size_t size = 16;
+    while (size < AHits.size() * 2)
+        size *= 2;
+    std::vector<std::string_view> seen(size);
+    std::vector<bool> used(size);
+    const std::hash<std::string_view> hash;
+    for (int i : AHits) {
+        const std::string_view key = GetItem(i)->Key;
+        size_t at = hash(key) & (size - 1);
+        while (used[at] && seen[at] != key)
+            at = (at + 1) & (size - 1);
+        if (used[at])
+            continue;
+        used[at] = true;
+        seen[at] = key;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+void TDataCollection::Update(TCollectionItem*) { ForgetHits(); }
 
 // ---------------------------------------------------------------- the edit's events
 
@@ -437,7 +503,8 @@ void TDataCollection::EditChange(TObject* Sender)
         OnChange(Sender);
     // Text written by code while the edit has no focus is no search.
     if (edit_->Focused()) {
-        Fill();
+        if (!OnStale || OnStale())
+            Fill();
         Search();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The user list's search: a collection of searchable members rebuilt on every
-// keystroke, matched by nickname, id, pinyin initials, full pinyin and mic and
-// title text, plus the GBK-to-pinyin routine behind it.
+// The user list's search: a collection of searchable members, rebuilt on a
+// keystroke (or only when the owner says its members changed), matched by
+// nickname, id, pinyin initials, full pinyin and mic and title text, plus the
+// GBK-to-pinyin routine behind it.
 
 #include "platform/components/Collection.h"
 
@@ -118,6 +119,8 @@ public:
 
     // Rebuilds the items through OnFill, then searches.
     void Refresh();
+    // Rebuilds the items through OnFill without searching.
+    void Fill();
     // Shows every entry for an empty edit, else only the matching ones.
     void Search();
     // Appends the Key of every item whose texts hold AText, ASCII case ignored.
@@ -139,15 +142,35 @@ public:
     TSearchEdit::TKeyEvent OnKeyUp;
 
     TFillEvent OnFill;
+    // Asked as a keystroke's search starts: false keeps the items of the last
+    // fill (the owner vouches that they still hold what its members hold), so
+    // the keystroke rebuilds nothing, and a text that lengthens the last one
+    // looks only among the last one's hits. Unset, every keystroke refills.
+    std::function<bool()> OnStale;
     TShowAllEvent OnShowAll;
     TFoundEvent OnFound;
 
+protected:
+    void Update(TCollectionItem* AItem) override;
+
 private:
-    void Fill();
+    friend class TDataCollectionItem;
+    // Indexes of the items whose texts hold AFolded (a folded query), in
+    // order; only those of AAmong are looked at when given.
+    std::vector<int> MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const;
+    // The keys of those items, each once: a member carried by two items would
+    // otherwise get two rows.
+    std::vector<std::string_view> KeysOf(const std::vector<int>& AHits) const;
+    void ForgetHits() { hitsValid_ = false; }
 
     TSearchEdit* edit_;
     // During a fill, the texts of the items the fill replaces, by position: a
     // member handed over again as the same bare texts converts nothing.
     std::vector<std::shared_ptr<const TSearchTexts>> previous_;
     bool filling_ = false;
+    // The last search: its folded query and the items that held it, kept
+    // until an item is added, dropped or given new texts.
+    std::string lastQuery_;
+    std::vector<int> lastHits_;
+    bool hitsValid_ = false;
 };
