@@ -175,7 +175,7 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
         for (TUserListRec* u : Rows.Users())
-            c->AddItem(std::to_string(u->UserID), SearchTextsOf(u));
+            c->AddItem(std::to_string(u->UserID), SearchTextsOf(u))->Data = u;
         searchFilled_ = true;
         searchEpoch_ = Rows.SearchEpoch();
     };
@@ -193,12 +193,9 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         MoveListTo(0);
         Rows.SetTab(0);
     };
-    FSearch->OnFound = [this](const std::string& AKey) {
-        char* end = nullptr;
-        const long id = std::strtol(AKey.c_str(), &end, 10);
-        if (TUserListRec* r = Rows.FindUser(static_cast<int32_t>(id)))
-            Rows.ShowRow(*r);
-    };
+    // The items are made again whenever a member comes or goes: their
+    // records are alive.
+    FSearch->OnFoundData = [this](void* AData) { Rows.ShowRow(*static_cast<TUserListRec*>(AData)); };
 }
 
 TUserListPanel::~TUserListPanel()

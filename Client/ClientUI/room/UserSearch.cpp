@@ -403,20 +403,24 @@ void TDataCollection::Search()
     std::string query = win::AnsiLowerCase(text);
     const bool narrow = hitsValid_ && Lengthens(query, lastQuery_);
     std::vector<int> hits = MatchItems(query, narrow ? &lastHits_ : nullptr);
-    // Copied before any handler runs: a handler may change the items.
+    // Taken before any handler runs: a handler may change the items.
     std::vector<std::string> keys;
-    {
-        const std::vector<std::string_view> found = KeysOf(hits);
-        keys.assign(found.begin(), found.end());
-    }
+    std::vector<void*> data;
+    for (const TDataCollectionItem* item : EachKeyOnce(hits))
+        if (OnFoundData)
+            data.push_back(item->Data);
+        else
+            keys.push_back(item->Key);
     lastQuery_ = std::move(query);
     lastHits_ = std::move(hits);
     hitsValid_ = true;
-    if (keys.empty()) {
+    if (keys.empty() && data.empty()) {
         if (OnShowAll)
             OnShowAll(false);
         return;
     }
+    for (void* d : data)
+        OnFoundData(d);
     if (OnFound)
         for (const std::string& key : keys)
             OnFound(key);
@@ -426,13 +430,14 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
 {
     if (!AResult)
         return;
-    for (std::string_view key : KeysOf(MatchItems(win::AnsiLowerCase(AText), nullptr)))
-        AResult->Add(std::string(key));
+    for (const TDataCollectionItem* item : EachKeyOnce(MatchItems(win::AnsiLowerCase(AText), nullptr)))
+        AResult->Add(item->Key);
 }
 
 std::vector<int> TDataCollection::MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const
 {
     std::vector<int> hits;
+    hits.reserve(size_t(AAmong ? AAmong->size() : size_t(Count())) / 4);
     // The members' texts lie all over memory, and a search waits on little
     // else: the texts a few items on are asked for while this one is read
     // (by address alone: reading them to find their folded block would wait).
@@ -461,29 +466,40 @@ std::vector<int> TDataCollection::MatchItems(std::string_view AFolded, const std
     return hits;
 }
 
-std::vector<std::string_view> TDataCollection::KeysOf(const std::vector<int>& AHits) const
+std::vector<const TDataCollectionItem*> TDataCollection::EachKeyOnce(const std::vector<int>& AHits) const
 {
-    std::vector<std::string_view> keys;
-    keys.reserve(AHits.size());
-    // The keys seen, open-addressed: no allocation a key.
+    std::vector<const TDataCollectionItem*> once;
+    once.reserve(AHits.size());
+    if (AHits.size() < 2) {
+        for (int i : AHits)
+            once.push_back(GetItem(i));
+        return once;
+    }
+    // The keys seen, open-addressed by hash: a slot holds the hash's upper
+    // half and the place in once + 1 (0: empty), so a probe rarely reads a key.
     size_t size = 16;
     while (size < AHits.size() * 2)
         size *= 2;
-    std::vector<std::string_view> seen(size);
-    std::vector<bool> used(size);
+    keysSeen_.assign(size, 0);
     const std::hash<std::string_view> hash;
     for (int i : AHits) {
-        const std::string_view key = GetItem(i)->Key;
-        size_t at = hash(key) & (size - 1);
-        while (used[at] && seen[at] != key)
-            at = (at + 1) & (size - 1);
-        if (used[at])
+        const TDataCollectionItem* item = GetItem(i);
+        const std::string_view key = item->Key;
+        const size_t h = hash(key);
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        size_t at = h & (size - 1);
+        bool seen = false;
+        for (; keysSeen_[at]; at = (at + 1) & (size - 1))
+            if ((keysSeen_[at] >> 32) << 32 == tag && once[(keysSeen_[at] & 0xFFFFFFFFu) - 1]->Key == key) {
+                seen = true;
+                break;
+            }
+        if (seen)
             continue;
-        used[at] = true;
-        seen[at] = key;
-        keys.push_back(key);
+        once.push_back(item);
+        keysSeen_[at] = tag | std::uint64_t(once.size());
     }
-    return keys;
+    return once;
 }
 
 void TDataCollection::Update(TCollectionItem*) { ForgetHits(); }

@@ -77,6 +77,7 @@ public:
     explicit TDataCollectionItem(TCollection* ACollection);
 
     std::string Key; // what a match reports
+    void* Data = nullptr; // the owner's own, handed back with a hit through OnFoundData
     // Further searchable text: the texts' own unless set on the item.
     const std::string& GetExtra() const { return ownExtra_ ? extra_ : Texts().Extra(); }
     void SetExtra(const std::string& AExtra);
@@ -149,6 +150,9 @@ public:
     std::function<bool()> OnStale;
     TShowAllEvent OnShowAll;
     TFoundEvent OnFound;
+    // A hit's Data, in place of OnFound when set: the owner finds its member
+    // without looking the key up.
+    std::function<void(void* AData)> OnFoundData;
 
 protected:
     void Update(TCollectionItem* AItem) override;
@@ -158,9 +162,9 @@ private:
     // Indexes of the items whose texts hold AFolded (a folded query), in
     // order; only those of AAmong are looked at when given.
     std::vector<int> MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const;
-    // The keys of those items, each once: a member carried by two items would
-    // otherwise get two rows.
-    std::vector<std::string_view> KeysOf(const std::vector<int>& AHits) const;
+    // Of those items, the first of each key: a member carried by two items
+    // would otherwise get two rows.
+    std::vector<const TDataCollectionItem*> EachKeyOnce(const std::vector<int>& AHits) const;
     void ForgetHits() { hitsValid_ = false; }
 
     TSearchEdit* edit_;
@@ -173,4 +177,5 @@ private:
     std::string lastQuery_;
     std::vector<int> lastHits_;
     bool hitsValid_ = false;
+    mutable std::vector<std::uint64_t> keysSeen_; // EachKeyOnce's table, kept for the next search
 };
