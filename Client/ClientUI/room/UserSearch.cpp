@@ -200,7 +200,7 @@ namespace {
 
 // Items' memory for the UI thread: handed out in slabs, so that the items of
 // one fill lie one after another, and taken back first in, first out, so
-// that the next fill gets them in the same order (a search walks the items
+// that the next fill gets them in the same order (a fill walks the items
 // in order, and memory read in order is memory read fast). Kept for the
 // thread's life: a room's worth of items at the most.
 class ItemPool {
@@ -272,7 +272,7 @@ void TDataCollectionItem::SetExtra(const std::string& AExtra)
     extra_ = AExtra;
     ownExtra_ = true;
     if (auto* c = static_cast<TDataCollection*>(GetCollection()))
-        c->ForgetHits();
+        c->ItemsChanged();
 }
 
 void TDataCollectionItem::SetText(const std::string& AText)
@@ -281,7 +281,7 @@ void TDataCollectionItem::SetText(const std::string& AText)
     ownExtra_ = false;
     extra_.clear();
     if (auto* c = static_cast<TDataCollection*>(GetCollection()))
-        c->ForgetHits();
+        c->ItemsChanged();
 }
 
 // ---------------------------------------------------------------- collection
@@ -324,7 +324,7 @@ void TDataCollection::Fill()
 {
     if (!OnFill)
         return;
-    ForgetHits();
+    ItemsChanged();
     // The items go: their texts are taken, not shared again.
     previous_.clear();
     previous_.reserve(size_t(Count()));
@@ -341,13 +341,14 @@ void TDataCollection::Fill()
     filling_ = true;
     Clear();
     OnFill(this);
+    GatherTexts();
 }
 
 TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey,
                                               const std::shared_ptr<const TSearchTexts>& ATexts)
 {
     const size_t at = size_t(Count());
-    ForgetHits(); // also within a batch, where Update waits for its end
+    ItemsChanged(); // also within a batch, where Update waits for its end
     auto* item = static_cast<TDataCollectionItem*>(Add());
     item->Key = AKey;
     // The same texts the item at this place had: its share is handed on, so
@@ -406,11 +407,11 @@ void TDataCollection::Search()
     // Taken before any handler runs: a handler may change the items.
     std::vector<std::string> keys;
     std::vector<void*> data;
-    for (const TDataCollectionItem* item : EachKeyOnce(hits))
+    for (int i : EachKeyOnce(hits))
         if (OnFoundData)
-            data.push_back(item->Data);
+            data.push_back(data_[size_t(i)]);
         else
-            keys.push_back(item->Key);
+            keys.push_back(GetItem(i)->Key);
     lastQuery_ = std::move(query);
     lastHits_ = std::move(hits);
     hitsValid_ = true;
@@ -430,79 +431,128 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
 {
     if (!AResult)
         return;
-    for (const TDataCollectionItem* item : EachKeyOnce(MatchItems(win::AnsiLowerCase(AText), nullptr)))
-        AResult->Add(item->Key);
+    for (int i : EachKeyOnce(MatchItems(win::AnsiLowerCase(AText), nullptr)))
+        AResult->Add(GetItem(i)->Key);
+}
+
+void TDataCollection::GatherTexts() const
+{
+    folded_.clear();
+    foldedAt_.clear();
+    foldedAt_.reserve(size_t(Count()) + 1);
+    for (int i = 0; i < Count(); ++i) {
+        foldedAt_.push_back(folded_.size());
+        const TDataCollectionItem* item = GetItem(i);
+        const TSearchTexts& texts = item->Texts();
+        // An item's Extra set after its texts were shared is folded here.
+        if (item->ownExtra_ && item->extra_ != texts.Extra()) {
+            folded_ += texts.Folded().substr(0, texts.extraAt_);
+            folded_ += win::AnsiLowerCase(item->extra_);
+            folded_ += '\0';
+        } else {
+            folded_ += texts.Folded();
+        }
+    }
+    foldedAt_.push_back(folded_.size());
+    data_.clear();
+    std::vector<int> all(static_cast<size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) {
+        data_.push_back(GetItem(i)->Data);
+        all[size_t(i)] = i;
+    }
+    keysDistinct_ = FirstOfEachKey(all).size() == all.size();
+    gathered_ = true;
 }
 
 std::vector<int> TDataCollection::MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const
 {
     std::vector<int> hits;
-    hits.reserve(size_t(AAmong ? AAmong->size() : size_t(Count())) / 4);
-    // The members' texts lie all over memory, and a search waits on little
-    // else: the texts a few items on are asked for while this one is read
-    // (by address alone: reading them to find their folded block would wait).
-    constexpr int kAhead = 8;
-    const int n = AAmong ? int(AAmong->size()) : Count();
-    auto itemAt = [&](int k) { return GetItem(AAmong ? (*AAmong)[size_t(k)] : k); };
-    const TDataCollectionItem* ahead[kAhead] = {}; // the items asked for, by place modulo kAhead
-    auto ask = [&](int k) {
-        const TDataCollectionItem* item = itemAt(k);
-        ahead[k % kAhead] = item;
-        if (const void* texts = item->texts_.get()) {
-            __builtin_prefetch(texts);
-            __builtin_prefetch(static_cast<const char*>(texts) + 64);
-            __builtin_prefetch(static_cast<const char*>(texts) + 128);
-        }
+    // A query with a NUL could reach across texts; the edit never gives one.
+    if (AFolded.find('\0') != std::string_view::npos)
+        return hits;
+    if (AFolded.empty()) { // held by every text
+        if (AAmong)
+            return *AAmong;
+        for (int i = 0; i < Count(); ++i)
+            hits.push_back(i);
+        return hits;
+    }
+    if (!gathered_)
+        GatherTexts();
+    const std::string_view all = folded_;
+    auto textsOf = [&](int i) {
+        const size_t at = foldedAt_[size_t(i)];
+        return all.substr(at, foldedAt_[size_t(i) + 1] - at);
     };
-    for (int k = 0; k < n && k < kAhead; ++k)
-        ask(k);
-    for (int k = 0; k < n; ++k) {
-        const TDataCollectionItem* item = ahead[k % kAhead];
-        if (k + kAhead < n)
-            ask(k + kAhead);
-        if (item->Texts().Holds(AFolded, item->ownExtra_ ? &item->extra_ : nullptr))
-            hits.push_back(AAmong ? (*AAmong)[size_t(k)] : k);
+    if (AAmong) {
+        for (int i : *AAmong)
+            if (HoldsWholeCharacters(textsOf(i), AFolded))
+                hits.push_back(i);
+        return hits;
+    }
+    // One sweep: the next place the query appears, the item it lies in (every
+    // item's texts end in a NUL, which the query does not hold, so it never
+    // runs from one item into the next), that item judged as a whole, then on
+    // from the next item.
+    size_t i = 0;
+    for (size_t at = all.find(AFolded); at != std::string_view::npos; at = all.find(AFolded, foldedAt_[++i])) {
+        while (foldedAt_[i + 1] <= at)
+            ++i;
+        if (HoldsWholeCharacters(textsOf(int(i)), AFolded))
+            hits.push_back(int(i));
     }
     return hits;
 }
 
-std::vector<const TDataCollectionItem*> TDataCollection::EachKeyOnce(const std::vector<int>& AHits) const
+std::vector<int> TDataCollection::EachKeyOnce(const std::vector<int>& AHits) const
 {
-    std::vector<const TDataCollectionItem*> once;
-    once.reserve(AHits.size());
-    if (AHits.size() < 2) {
-        for (int i : AHits)
-            once.push_back(GetItem(i));
-        return once;
-    }
+    if (!gathered_)
+        GatherTexts();
+    return keysDistinct_ ? AHits : FirstOfEachKey(AHits);
+}
+
+std::vector<int> TDataCollection::FirstOfEachKey(const std::vector<int>& AItems) const
+{
+    std::vector<int> once;
+    once.reserve(AItems.size());
     // The keys seen, open-addressed by hash: a slot holds the hash's upper
     // half and the place in once + 1 (0: empty), so a probe rarely reads a key.
     size_t size = 16;
-    while (size < AHits.size() * 2)
+    while (size < AItems.size() * 2)
         size *= 2;
     keysSeen_.assign(size, 0);
     const std::hash<std::string_view> hash;
-    for (int i : AHits) {
-        const TDataCollectionItem* item = GetItem(i);
-        const std::string_view key = item->Key;
+    for (int i : AItems) {
+        const std::string_view key = GetItem(i)->Key;
         const size_t h = hash(key);
         const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
         size_t at = h & (size - 1);
         bool seen = false;
         for (; keysSeen_[at]; at = (at + 1) & (size - 1))
-            if ((keysSeen_[at] >> 32) << 32 == tag && once[(keysSeen_[at] & 0xFFFFFFFFu) - 1]->Key == key) {
+            if ((keysSeen_[at] >> 32) << 32 == tag && GetItem(once[(keysSeen_[at] & 0xFFFFFFFFu) - 1])->Key == key) {
                 seen = true;
                 break;
             }
         if (seen)
             continue;
-        once.push_back(item);
+        once.push_back(i);
         keysSeen_[at] = tag | std::uint64_t(once.size());
     }
     return once;
 }
 
-void TDataCollection::Update(TCollectionItem*) { ForgetHits(); }
+void TDataCollection::Update(TCollectionItem*)
+{
+    ItemsChanged();
+    if (Count() == 0) {
+        // Nobody to search: the search's own memory goes back too.
+        std::string().swap(folded_);
+        std::vector<std::size_t>().swap(foldedAt_);
+        std::vector<std::uint64_t>().swap(keysSeen_);
+        std::vector<void*>().swap(data_);
+        std::vector<int>().swap(lastHits_);
+    }
+}
 
 // ---------------------------------------------------------------- the edit's events
 

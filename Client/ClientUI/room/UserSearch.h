@@ -58,6 +58,7 @@ public:
     bool Holds(std::string_view AFolded, const std::string* AExtra = nullptr) const;
 
 private:
+    friend class TDataCollection; // gathers the folded texts of its items
     std::string_view Folded() const { return {spill_ ? spill_.get() : inline_, foldedSize_}; }
 
     // The four folded texts in one block, the part a match reads: text,
@@ -76,8 +77,12 @@ class TDataCollectionItem : public TCollectionItem {
 public:
     explicit TDataCollectionItem(TCollection* ACollection);
 
-    std::string Key; // what a match reports
-    void* Data = nullptr; // the owner's own, handed back with a hit through OnFoundData
+    // What a match reports, and the owner's own pointer handed back with a
+    // hit through OnFoundData. A search reads both as the items were
+    // gathered: after a fill, or at its first run after an item came, went
+    // or got new texts.
+    std::string Key;
+    void* Data = nullptr;
     // Further searchable text: the texts' own unless set on the item.
     const std::string& GetExtra() const { return ownExtra_ ? extra_ : Texts().Extra(); }
     void SetExtra(const std::string& AExtra);
@@ -164,8 +169,11 @@ private:
     std::vector<int> MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const;
     // Of those items, the first of each key: a member carried by two items
     // would otherwise get two rows.
-    std::vector<const TDataCollectionItem*> EachKeyOnce(const std::vector<int>& AHits) const;
-    void ForgetHits() { hitsValid_ = false; }
+    std::vector<int> EachKeyOnce(const std::vector<int>& AHits) const;
+    std::vector<int> FirstOfEachKey(const std::vector<int>& AItems) const;
+    void ItemsChanged() { hitsValid_ = gathered_ = false; }
+    // Lays the items' folded texts one after another in folded_.
+    void GatherTexts() const;
 
     TSearchEdit* edit_;
     // During a fill, the texts of the items the fill replaces, by position: a
@@ -178,4 +186,13 @@ private:
     std::vector<int> lastHits_;
     bool hitsValid_ = false;
     mutable std::vector<std::uint64_t> keysSeen_; // EachKeyOnce's table, kept for the next search
+    // Every item's folded texts (as TSearchTexts keeps them, with the item's
+    // own Extra), item i's from foldedAt_[i] to foldedAt_[i + 1]: gathered
+    // by a fill or the first search after a change, so that a search sweeps
+    // one block of memory instead of visiting every item's texts.
+    mutable std::string folded_;
+    mutable std::vector<std::size_t> foldedAt_;
+    mutable std::vector<void*> data_;      // each item's Data
+    mutable bool keysDistinct_ = false;    // no two items share a key
+    mutable bool gathered_ = false;
 };
