@@ -196,6 +196,7 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     // The items are made again whenever a member comes or goes: their
     // records are alive.
     FSearch->OnFoundData = [this](void* AData) { Rows.ShowRow(*static_cast<TUserListRec*>(AData)); };
+    FSearch->DistinctKeys = true; // one item a member, keyed by the member's id
 }
 
 TUserListPanel::~TUserListPanel()

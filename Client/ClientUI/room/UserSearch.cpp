@@ -437,7 +437,11 @@ void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
 
 void TDataCollection::GatherTexts() const
 {
+    size_t size = 0;
+    for (int i = 0; i < Count(); ++i)
+        size += GetItem(i)->Texts().Folded().size();
     folded_.clear();
+    folded_.reserve(size + size / 8); // and some items' own Extra
     foldedAt_.clear();
     foldedAt_.reserve(size_t(Count()) + 1);
     for (int i = 0; i < Count(); ++i) {
@@ -454,13 +458,9 @@ void TDataCollection::GatherTexts() const
         }
     }
     foldedAt_.push_back(folded_.size());
-    data_.clear();
-    std::vector<int> all(static_cast<size_t>(Count()));
-    for (int i = 0; i < Count(); ++i) {
-        data_.push_back(GetItem(i)->Data);
-        all[size_t(i)] = i;
-    }
-    keysDistinct_ = FirstOfEachKey(all).size() == all.size();
+    data_.resize(size_t(Count()));
+    for (int i = 0; i < Count(); ++i)
+        data_[size_t(i)] = GetItem(i)->Data;
     gathered_ = true;
 }
 
@@ -504,15 +504,10 @@ std::vector<int> TDataCollection::MatchItems(std::string_view AFolded, const std
     return hits;
 }
 
-std::vector<int> TDataCollection::EachKeyOnce(const std::vector<int>& AHits) const
+std::vector<int> TDataCollection::EachKeyOnce(const std::vector<int>& AItems) const
 {
-    if (!gathered_)
-        GatherTexts();
-    return keysDistinct_ ? AHits : FirstOfEachKey(AHits);
-}
-
-std::vector<int> TDataCollection::FirstOfEachKey(const std::vector<int>& AItems) const
-{
+    if (DistinctKeys)
+        return AItems;
     std::vector<int> once;
     once.reserve(AItems.size());
     // The keys seen, open-addressed by hash: a slot holds the hash's upper
@@ -544,7 +539,7 @@ std::vector<int> TDataCollection::FirstOfEachKey(const std::vector<int>& AItems)
 void TDataCollection::Update(TCollectionItem*)
 {
     ItemsChanged();
-    if (Count() == 0) {
+    if (Count() == 0 && !filling_) {
         // Nobody to search: the search's own memory goes back too.
         std::string().swap(folded_);
         std::vector<std::size_t>().swap(foldedAt_);

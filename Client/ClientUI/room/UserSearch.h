@@ -158,6 +158,9 @@ public:
     // A hit's Data, in place of OnFound when set: the owner finds its member
     // without looking the key up.
     std::function<void(void* AData)> OnFoundData;
+    // The owner vouches that no two items share a key: hits are reported
+    // without their keys being compared.
+    bool DistinctKeys = false;
 
 protected:
     void Update(TCollectionItem* AItem) override;
@@ -169,8 +172,7 @@ private:
     std::vector<int> MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const;
     // Of those items, the first of each key: a member carried by two items
     // would otherwise get two rows.
-    std::vector<int> EachKeyOnce(const std::vector<int>& AHits) const;
-    std::vector<int> FirstOfEachKey(const std::vector<int>& AItems) const;
+    std::vector<int> EachKeyOnce(const std::vector<int>& AItems) const;
     void ItemsChanged() { hitsValid_ = gathered_ = false; }
     // Lays the items' folded texts one after another in folded_.
     void GatherTexts() const;
@@ -192,7 +194,6 @@ private:
     // one block of memory instead of visiting every item's texts.
     mutable std::string folded_;
     mutable std::vector<std::size_t> foldedAt_;
-    mutable std::vector<void*> data_;      // each item's Data
-    mutable bool keysDistinct_ = false;    // no two items share a key
+    mutable std::vector<void*> data_; // each item's Data
     mutable bool gathered_ = false;
 };
