@@ -16,6 +16,7 @@
 #include "skin/controls/bsSkinStdLabel.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinPicture.h"
 #include "skin/windows/bsSkinForm.h"
 #include "support/FormTestKit.h"
 
@@ -23,7 +24,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,8 @@ class SkinnedRepaint : public FormTest {
 protected:
     TbsCompressedStoredSkin stored;
     TbsSkinData skin;
+    TbsSkinComboBox* combo = nullptr;
+    TbsSkinListBox* list = nullptr;
 
     bool LoadShippedSkin()
     {
@@ -41,7 +47,8 @@ protected:
         return skin.LoadStoredSkin(stored);
     }
 
-    TForm* MakeForm()
+    // beforeShow changes the form before its first paint.
+    TForm* MakeForm(const std::function<void()>& beforeShow = nullptr)
     {
         auto* form = new TForm(Application);
         form->SetBounds(0, 0, 520, 300);
@@ -77,7 +84,7 @@ protected:
         edit->SetBounds(10, 110, 150, 22);
         edit->SetText("An edit");
         edit->SetSkinData(&skin);
-        auto* combo = new TbsSkinComboBox(form);
+        combo = new TbsSkinComboBox(form);
         combo->SetParent(panel);
         combo->SetBounds(10, 140, 150, 22);
         combo->Items()->Add("Everyone");
@@ -88,7 +95,7 @@ protected:
         memo->SetBounds(8, 136, 240, 60);
         memo->Lines()->Add("A memo line");
         memo->SetSkinData(&skin);
-        auto* list = new TbsSkinListBox(form);
+        list = new TbsSkinListBox(form);
         list->SetParent(panel);
         list->SetBounds(10, 170, 150, 60);
         for (const char* t : {"One", "Two", "Three", "Four"}) list->Items()->Add(t);
@@ -98,6 +105,7 @@ protected:
         splitter->SetSkinDataName("hsplitter");
         splitter->SetAlign(TAlign::alBottom);
         splitter->SetSkinData(&skin);
+        if (beforeShow) beforeShow();
         form->Show();
         Pump();
         win::PaintAllNow();
@@ -162,6 +170,60 @@ TEST_F(SkinnedRepaint, ChangesAfterRepaintsShowAsWithout)
     for (int y = 0; y < plain.height; ++y)
         for (int x = 0; x < plain.width; ++x) differ += repainted.At(x, y) != plain.At(x, y);
     EXPECT_EQ(differ, 0);
+}
+
+// The looks the list and combo boxes keep between paints (their cut skin
+// frames) follow every change: after full repaints and a change, the form
+// shows what a form given the change before its first paint shows.
+TEST_F(SkinnedRepaint, KeptLooksFollowEachChangeAsAFirstPaintShowsIt)
+{
+    if (!LoadShippedSkin()) GTEST_SKIP() << "the shipped skins are not built";
+    TbsCompressedStoredSkin stored2;
+    TbsSkinData skin2;
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    stored2.LoadFromCompressedFile(std::string(bin && *bin ? bin : "../bin") + "/SkinRes/Default/skin2.skn");
+    ASSERT_TRUE(skin2.LoadStoredSkin(stored2));
+    auto image = [this](TForm* f) {
+        Pump();
+        win::PaintAllNow();
+        return win::headless::WindowImage(f->Handle());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"size", [&] { list->SetBounds(10, 166, 120, 70); combo->SetWidth(110); }},
+        {"enabled", [&] { list->SetEnabled(false); combo->SetEnabled(false); }},
+        {"another skin", [&] { list->SetSkinData(&skin2); combo->SetSkinData(&skin2); }},
+        {"the skin's pictures edited", [&] {
+             for (TbsSkinPicture& p : skin.ActivePictures) {
+                 win::Image img = p.ToImage();
+                 for (uint32_t& px : img.pixels) px ^= 0x00FFFFFFu;
+                 p.Assign(std::move(img));
+             }
+             skin.Touch();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        TForm* form = MakeForm();
+        for (int i = 0; i < 2; ++i)
+            win::RedrawWindow(form->Handle(), nullptr, 0,
+                              win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                                  win::RDW_FRAME);
+        change();
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                              win::RDW_FRAME);
+        const win::Image changed = image(form);
+        delete form;
+        // The edit of the skin's pictures is made once, on the model both share.
+        TForm* fresh = MakeForm(std::string(what) == "the skin's pictures edited" ? std::function<void()>() : change);
+        const win::Image first = image(fresh);
+        delete fresh;
+        ASSERT_EQ(changed.width, first.width);
+        ASSERT_EQ(changed.height, first.height);
+        int differ = 0;
+        for (int y = 0; y < first.height; ++y)
+            for (int x = 0; x < first.width; ++x) differ += changed.At(x, y) != first.At(x, y);
+        EXPECT_EQ(differ, 0) << what;
+    }
 }
 
 } // namespace
