@@ -183,30 +183,7 @@ void TbsSkinCustomControl::GetSkinData()
 
 void TbsSkinCustomControl::CalcSize(int& w, int& h) { FitSize(w, h); }
 
-struct TbsSkinCustomControl::Cut {
-    std::vector<int64_t> key;
-    TbsBitmap picture;
-};
-
 namespace {
-
-// Everything a cut depends on besides the picture's pixels, which change
-// only with the model's generation.
-std::vector<int64_t> CutKey(const TbsSkinGeometry& g, const TbsSkinData* data, const TbsSkinPicture* source,
-                            const win::RECT& r, int width, int height, const TbsBitmap& into)
-{
-    std::vector<int64_t> k{reinterpret_cast<intptr_t>(data), data ? data->Generation() : 0,
-                           reinterpret_cast<intptr_t>(source), static_cast<int64_t>(source->Handle()),
-                           width, height, into.Width(), into.Height(), g.ResizeMode, g.StretchEffect,
-                           static_cast<int64_t>(g.StretchType), g.LeftStretch, g.TopStretch, g.RightStretch,
-                           g.BottomStretch};
-    for (const win::POINT& p : {g.LeftTopPoint, g.RightTopPoint, g.LeftBottomPoint, g.RightBottomPoint,
-                                g.NewLeftTopPoint, g.NewRightTopPoint, g.NewLeftBottomPoint, g.NewRightBottomPoint})
-        k.insert(k.end(), {p.x, p.y});
-    for (const win::RECT& q : {r, g.SkinRect, g.SkinClientRect, g.NewClientRect})
-        k.insert(k.end(), {q.left, q.top, q.right, q.bottom});
-    return k;
-}
 
 // A bitmap as made: nothing drawn on it yet. A cut is kept only from one.
 bool Untouched(const TbsBitmap& b)
@@ -228,25 +205,11 @@ void TbsSkinCustomControl::CreateSkinControlImage(TbsBitmap& b, const TbsSkinPic
         CutImage(b, src, r, GetWidth(), GetHeight());
         return;
     }
-    std::vector<int64_t> key = CutKey(*this, SkinData(), source, r, GetWidth(), GetHeight(), b);
-    if (!cut_ || cut_->key != key) {
-        cut_.reset();
-        CutImage(b, src, r, GetWidth(), GetHeight());
-        if (b.Bits() && b.Width() > 0 && b.Height() > 0) {
-            auto c = std::make_unique<Cut>();
-            c->key = std::move(key);
-            c->picture.SetSize(b.Width(), b.Height());
-            if (c->picture.Width() == b.Width() && c->picture.Height() == b.Height()) {
-                std::memcpy(c->picture.Bits(), b.Bits(), static_cast<size_t>(b.Width()) * b.Height() * sizeof(TbsColor));
-                cut_ = std::move(c);
-            }
-        }
-        return;
-    }
-    const TbsBitmap& kept = cut_->picture;
-    b.SetSize(kept.Width(), kept.Height());
-    if (b.Width() != kept.Width() || b.Height() != kept.Height()) return;
-    std::memcpy(b.Bits(), kept.Bits(), static_cast<size_t>(kept.Width()) * kept.Height() * sizeof(TbsColor));
+    std::vector<int64_t> key = CutKey(SkinData(), source, r, GetWidth(), GetHeight());
+    key.insert(key.end(), {b.Width(), b.Height()});
+    if (cut_.CopyTo(key, b)) return;
+    CutImage(b, src, r, GetWidth(), GetHeight());
+    cut_.Keep(std::move(key), b);
 }
 
 void TbsSkinCustomControl::CreateControlDefaultImage(TbsBitmap& b)

@@ -74,9 +74,8 @@ protected:
     void DefaultFontChange();
 
 private:
-    struct Cut;
     void PaintInParts();
-    std::unique_ptr<Cut> cut_;
+    TbsKeptCuts cut_;
     int32_t defaultWidth_ = 0;
     int32_t defaultHeight_ = 0;
     std::unique_ptr<TFont> defaultFont_;
