@@ -9,6 +9,7 @@
 #include "platform/win/Region.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Text.h"
+#include "platform/win/OwnInvalidations.h"
 #include "platform/win/WindowImpl.h"
 
 #include <algorithm>

@@ -281,12 +281,6 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 // count is the one it was made at: every change the window shows goes
 // through an invalidation.
 uint32_t GetInvalidationCount(HWND hwnd);
-// How many times the window itself was asked to repaint (InvalidateRect,
-// InvalidateRgn, RedrawWindow with RDW_INVALIDATE on it), shown or not; a
-// repaint reaching it from an ancestor, or its showing, moving or
-// uncovering, is not counted. Something drawn in the window that is not a
-// window of its own (a windowless control) changes only through these.
-uint32_t GetOwnInvalidationCount(HWND hwnd);
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);

@@ -4,6 +4,7 @@
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/OwnInvalidations.h"
 #include "platform/win/Window.h"
 
 #include <algorithm>

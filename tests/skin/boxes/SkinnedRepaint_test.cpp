@@ -47,6 +47,23 @@ protected:
         return skin.LoadStoredSkin(stored);
     }
 
+    // Everything painted again at once, frames too.
+    static void FullRepaint(TForm* form)
+    {
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                              win::RDW_FRAME);
+    }
+    // How many pixels differ (-1: the sizes do).
+    static int Differing(const win::Image& a, const win::Image& b)
+    {
+        if (a.width != b.width || a.height != b.height) return -1;
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    }
+
     // beforeShow changes the form before its first paint.
     TForm* MakeForm(const std::function<void()>& beforeShow = nullptr)
     {
@@ -118,26 +135,14 @@ TEST_F(SkinnedRepaint, RepaintsShowTheFirstPaintsPixels)
     if (!LoadShippedSkin()) GTEST_SKIP() << "the shipped skins are not built";
     TForm* form = MakeForm();
     const win::Image first = win::headless::WindowImage(form->Handle());
-    for (int i = 0; i < 3; ++i)
-        win::RedrawWindow(form->Handle(), nullptr, 0,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                              win::RDW_FRAME);
+    for (int i = 0; i < 3; ++i) FullRepaint(form);
     const win::Image again = win::headless::WindowImage(form->Handle());
     delete form;
     TForm* fresh = MakeForm();
     const win::Image afresh = win::headless::WindowImage(fresh->Handle());
     delete fresh;
-    ASSERT_EQ(first.width, again.width);
-    ASSERT_EQ(first.height, again.height);
-    ASSERT_EQ(first.width, afresh.width);
-    int differ = 0, differFresh = 0;
-    for (int y = 0; y < first.height; ++y)
-        for (int x = 0; x < first.width; ++x) {
-            differ += first.At(x, y) != again.At(x, y);
-            differFresh += first.At(x, y) != afresh.At(x, y);
-        }
-    EXPECT_EQ(differ, 0) << "pixels changed by the repaints";
-    EXPECT_EQ(differFresh, 0) << "pixels unlike a form made afresh";
+    EXPECT_EQ(Differing(first, again), 0) << "pixels changed by the repaints";
+    EXPECT_EQ(Differing(first, afresh), 0) << "pixels unlike a form made afresh";
 }
 
 // What a repaint that changed nothing left alone (the frame, the
@@ -155,21 +160,13 @@ TEST_F(SkinnedRepaint, ChangesAfterRepaintsShowAsWithout)
         return win::headless::WindowImage(f->Handle());
     };
     TForm* form = MakeForm();
-    for (int i = 0; i < 2; ++i)
-        win::RedrawWindow(form->Handle(), nullptr, 0,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                              win::RDW_FRAME);
+    for (int i = 0; i < 2; ++i) FullRepaint(form);
     const win::Image repainted = change(form);
     delete form;
     TForm* fresh = MakeForm();
     const win::Image plain = change(fresh);
     delete fresh;
-    ASSERT_EQ(repainted.width, plain.width);
-    ASSERT_EQ(repainted.height, plain.height);
-    int differ = 0;
-    for (int y = 0; y < plain.height; ++y)
-        for (int x = 0; x < plain.width; ++x) differ += repainted.At(x, y) != plain.At(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(Differing(repainted, plain), 0);
 }
 
 // The looks the list and combo boxes keep between paints (their cut skin
@@ -203,26 +200,16 @@ TEST_F(SkinnedRepaint, KeptLooksFollowEachChangeAsAFirstPaintShowsIt)
     };
     for (const auto& [what, change] : changes) {
         TForm* form = MakeForm();
-        for (int i = 0; i < 2; ++i)
-            win::RedrawWindow(form->Handle(), nullptr, 0,
-                              win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                                  win::RDW_FRAME);
+        for (int i = 0; i < 2; ++i) FullRepaint(form);
         change();
-        win::RedrawWindow(form->Handle(), nullptr, 0,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                              win::RDW_FRAME);
+        FullRepaint(form);
         const win::Image changed = image(form);
         delete form;
         // The edit of the skin's pictures is made once, on the model both share.
         TForm* fresh = MakeForm(std::string(what) == "the skin's pictures edited" ? std::function<void()>() : change);
         const win::Image first = image(fresh);
         delete fresh;
-        ASSERT_EQ(changed.width, first.width);
-        ASSERT_EQ(changed.height, first.height);
-        int differ = 0;
-        for (int y = 0; y < first.height; ++y)
-            for (int x = 0; x < first.width; ++x) differ += changed.At(x, y) != first.At(x, y);
-        EXPECT_EQ(differ, 0) << what;
+        EXPECT_EQ(Differing(changed, first), 0) << what;
     }
 }
 
