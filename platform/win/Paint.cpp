@@ -9,6 +9,7 @@
 #include "platform/win/Region.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Text.h"
+#include "platform/win/OwnInvalidations.h"
 #include "platform/win/WindowImpl.h"
 
 #include <algorithm>
@@ -29,6 +30,19 @@ std::unordered_map<HDC, DcInfo>& Dcs()
 {
     static std::unordered_map<HDC, DcInfo> m;
     return m;
+}
+
+// A DC made for a window's erase just before its WM_PAINT, waiting for the
+// window's BeginPaint: made for the update region it still has.
+struct ErasedDc {
+    HWND hwnd = 0;
+    HDC dc = 0;
+    Region area;
+};
+std::vector<ErasedDc>& ErasedDcs()
+{
+    static std::vector<ErasedDc> v;
+    return v;
 }
 
 RECT WholeClient(const Wnd* w) { return RECT{0, 0, RectW(w->client), RectH(w->client)}; }
@@ -338,7 +352,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     w->update.Clear();
     w->erase = false;
     w->internalPaint = false;
-    HDC dc = MakeWindowDc(w, true, &rgn);
+    HDC dc = 0;
+    auto& erased = ErasedDcs();
+    if (!erased.empty() && erased.back().hwnd == hwnd) {
+        if (!erase && erased.back().area == rgn) dc = erased.back().dc;
+        else ReleaseDC(hwnd, erased.back().dc);
+        erased.pop_back();
+    }
+    if (!dc) dc = MakeWindowDc(w, true, &rgn);
     ps->hdc = dc;
     ps->rcPaint = rgn.Box();
     ps->fErase = FALSE;
@@ -359,10 +380,17 @@ uint32_t GetInvalidationCount(HWND hwnd)
     return w ? w->invalidations : 0;
 }
 
+uint32_t GetOwnInvalidationCount(HWND hwnd)
+{
+    Wnd* w = GetWnd(hwnd);
+    return w ? w->ownInvalidations : 0;
+}
+
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     Wnd* w = GetWnd(hwnd);
     if (!w) return FALSE;
+    ++w->ownInvalidations;
     if (rect) {
         Region r(*rect);
         InvalidateWindowArea(w, &r, erase, false, false);
@@ -379,6 +407,7 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase)
     if (!rgn) return InvalidateRect(hwnd, nullptr, erase);
     Region* src = RegionFromHandle(rgn);
     if (!src) return FALSE;
+    ++w->ownInvalidations;
     Region r(*src);
     InvalidateWindowArea(w, &r, erase, false, false);
     return TRUE;
@@ -424,12 +453,20 @@ void UpdateTree(HWND h, bool paint)
             SendMessageLocal(h, WM_NCPAINT, 1, 0);
             if (w->dead) return;
         }
+        const size_t erased = ErasedDcs().size();
         if (w->erase && !w->update.Empty()) {
+            const bool paintsNow = paint && NeedsPaint(w);
             w->erase = false;
             Region rgn = w->update;
             if (HDC dc = MakeWindowDc(w, true, &rgn)) {
+                // The window's BeginPaint, coming next, takes this DC as it
+                // was before the erase instead of making another one.
+                const int saved = paintsNow ? SaveDC(dc) : 0;
                 SendMessageLocal(h, WM_ERASEBKGND, dc, 0);
-                ReleaseDC(h, dc);
+                if (saved && !w->dead && w->update == rgn && RestoreDC(dc, saved))
+                    ErasedDcs().push_back(ErasedDc{h, dc, std::move(rgn)});
+                else
+                    ReleaseDC(h, dc);
             }
             if (w->dead) return;
         }
@@ -438,8 +475,14 @@ void UpdateTree(HWND h, bool paint)
             m.hwnd = h;
             m.message = WM_PAINT;
             DispatchMessage(&m);
-            if (w->dead) return;
         }
+        // Not taken by a BeginPaint.
+        while (ErasedDcs().size() > erased) {
+            const HDC dc = ErasedDcs().back().dc;
+            ErasedDcs().pop_back();
+            ReleaseDC(h, dc);
+        }
+        if (w->dead) return;
     }
     std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
     for (HWND c : kids) UpdateTree(c, paint);
@@ -491,6 +534,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags)
         for (HWND t : GetWnd(hwnd)->children)
             if (flags & RDW_INVALIDATE) InvalidateWindowArea(GetWnd(t), nullptr, flags & RDW_ERASE, flags & RDW_FRAME, true);
     } else if (flags & RDW_INVALIDATE) {
+        ++w->ownInvalidations;
         if (flags & RDW_FRAME) w->ncDirty = true;
         InvalidateWindowArea(w, whole ? nullptr : &area, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0,
                              children && !(flags & RDW_NOCHILDREN));

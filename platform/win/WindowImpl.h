@@ -66,6 +66,10 @@ struct Wnd {
     bool internalPaint = false;
     bool noRedraw = false;  // WM_SETREDRAW FALSE
     uint32_t invalidations = 0;
+    // Invalidations asked for this window itself (InvalidateRect, InvalidateRgn,
+    // RedrawWindow), also while it is hidden; not those reaching it from an
+    // ancestor's or through being shown or uncovered.
+    uint32_t ownInvalidations = 0;
 
     RECT restoreRect;
     bool destroying = false;

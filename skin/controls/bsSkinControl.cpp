@@ -4,6 +4,7 @@
 #include "skin/data/bsBitmap.h"
 #include "skin/data/bsSkinData.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/OwnInvalidations.h"
 #include "platform/win/Window.h"
 
 #include <algorithm>
@@ -27,6 +28,10 @@ struct TbsSkinControl::PaintCache {
 struct TbsSkinControl::Overlay {
     TbsBitmap picture;
     uint64_t base = 0; // the kept picture's version it was made from
+    // The window it was made for and that window's own invalidations then: a
+    // windowless child that changes invalidates its parent itself, while a
+    // repaint reaching the parent from above changes nothing here.
+    win::HWND window = 0;
     uint32_t invalidations = 0;
     std::vector<win::RECT> painted; // the children's areas, clipped to the picture
     uint64_t version = 0;
@@ -250,9 +255,10 @@ const TbsBitmap* TbsSkinControl::ShownPicture(uint64_t* version)
         if (kept && version) *version = keptVersion;
         return kept;
     }
-    const uint32_t count = win::GetInvalidationCount(Handle());
-    if (!overlay_) overlay_ = std::make_unique<Overlay>();
+    const uint32_t count = win::GetOwnInvalidationCount(Handle());
+    if (!overlay_ || overlay_->window != Handle()) overlay_ = std::make_unique<Overlay>();
     Overlay& o = *overlay_;
+    o.window = Handle();
     const bool shown = o.picture.Width() == w && o.picture.Height() == h && o.version != 0;
     if (shown && o.base == keptVersion && o.invalidations == count && o.painted == areas) {
         if (version) *version = o.version;
@@ -281,7 +287,7 @@ const TbsBitmap* TbsSkinControl::ShownPicture(uint64_t* version)
     const std::vector<TbsColor> after = PixelsIn(o.picture, again);
     // A control that invalidates itself while painting has no steady
     // picture: each paint gives a new one.
-    const bool steady = win::GetInvalidationCount(Handle()) == count;
+    const bool steady = win::GetOwnInvalidationCount(Handle()) == count;
     o.invalidations = steady ? count : count - 1;
     if (!shown || !steady || after != before) {
         o.version = NextSkinPictureVersion();

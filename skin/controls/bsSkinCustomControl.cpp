@@ -183,12 +183,33 @@ void TbsSkinCustomControl::GetSkinData()
 
 void TbsSkinCustomControl::CalcSize(int& w, int& h) { FitSize(w, h); }
 
+namespace {
+
+// A bitmap as made: nothing drawn on it yet. A cut is kept only from one.
+bool Untouched(const TbsBitmap& b)
+{
+    const TbsColor* p = b.Bits();
+    const size_t n = p ? static_cast<size_t>(b.Width()) * static_cast<size_t>(b.Height()) : 0;
+    return std::all_of(p, p + n, [](TbsColor c) { return c == 0; });
+}
+
+} // namespace
+
 void TbsSkinCustomControl::CreateSkinControlImage(TbsBitmap& b, const TbsSkinPicture* source, const win::RECT& r)
 {
     if (!source || !source->Handle()) return;
     if (ResizeMode == 1 && DrawFrameInParts) return; // Paint draws it
     TbsBitmapDC src(source->Handle());
+    // Controls keeping their whole look have no use for the cut as well.
+    if (CachesPaint() || !Untouched(b)) {
+        CutImage(b, src, r, GetWidth(), GetHeight());
+        return;
+    }
+    std::vector<int64_t> key = CutKey(SkinData(), source, r, GetWidth(), GetHeight());
+    key.insert(key.end(), {b.Width(), b.Height()});
+    if (cut_.CopyTo(key, b)) return;
     CutImage(b, src, r, GetWidth(), GetHeight());
+    cut_.Keep(std::move(key), b);
 }
 
 void TbsSkinCustomControl::CreateControlDefaultImage(TbsBitmap& b)

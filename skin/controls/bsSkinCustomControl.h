@@ -56,7 +56,9 @@ public:
     void ChangeSkinData() override;
     void SetBounds(int left, int top, int width, int height) override;
 
-    // Area r of source cut into b for the control's current size.
+    // Area r of source cut into b for the control's current size. A control
+    // that keeps no picture of its whole look keeps this cut between paints,
+    // while the skin, its pictures, the area, the size and the fitting stay.
     void CreateSkinControlImage(TbsBitmap& b, const TbsSkinPicture* source, const win::RECT& r);
     void CalcObjectRect(const win::RECT& r, win::RECT& newR);
     void CreateControlRegion();
@@ -73,6 +75,7 @@ protected:
 
 private:
     void PaintInParts();
+    TbsKeptCuts cut_;
     int32_t defaultWidth_ = 0;
     int32_t defaultHeight_ = 0;
     std::unique_ptr<TFont> defaultFont_;

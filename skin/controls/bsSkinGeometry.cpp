@@ -1,10 +1,13 @@
 #include "skin/controls/bsSkinGeometry.h"
 
+#include "skin/data/bsBitmap.h"
 #include "skin/data/bsDataSkinControl.h"
+#include "skin/data/bsSkinData.h"
 #include "skin/data/bsSkinPicture.h"
 #include "skin/data/bsUtils.h"
 
 #include <algorithm>
+#include <cstring>
 
 int32_t TbsSkinGeometry::GetResizeMode() const
 {
@@ -92,6 +95,22 @@ void TbsSkinGeometry::CutImage(TbsBitmap& b, const TbsPictureRef& source, const 
         break;
     default: break;
     }
+}
+
+std::vector<int64_t> TbsSkinGeometry::CutKey(const TbsSkinData* data, const TbsSkinPicture* source,
+                                             const win::RECT& r, int width, int height) const
+{
+    std::vector<int64_t> k{reinterpret_cast<intptr_t>(data), data ? data->Generation() : 0,
+                           reinterpret_cast<intptr_t>(source),
+                           source ? static_cast<int64_t>(source->Handle()) : 0,
+                           width, height, ResizeMode, StretchEffect, static_cast<int64_t>(StretchType),
+                           LeftStretch, TopStretch, RightStretch, BottomStretch};
+    for (const win::POINT& p : {LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint, NewLeftTopPoint,
+                                NewRightTopPoint, NewLeftBottomPoint, NewRightBottomPoint})
+        k.insert(k.end(), {p.x, p.y});
+    for (const win::RECT& q : {r, SkinRect, SkinClientRect, NewClientRect})
+        k.insert(k.end(), {q.left, q.top, q.right, q.bottom});
+    return k;
 }
 
 void TbsSkinGeometry::CalcObjectRect(const win::RECT& r, win::RECT& newR, int width, int height) const
@@ -186,4 +205,40 @@ void DrawPictureAreaKeyed(TbsBitmap& dest, int x, int y, const TbsSkinPicture& p
             *dest.GetPixelPtr(dx, dy) = row[sx] | 0xFF000000u;
         }
     }
+}
+
+struct TbsKeptCuts::Cut {
+    std::vector<int64_t> key;
+    TbsBitmap picture;
+};
+
+namespace {
+
+// b made the size of from, with its pixels; false when it cannot be.
+bool CopyPixels(const TbsBitmap& from, TbsBitmap& b)
+{
+    if (!from.Bits() || from.Width() <= 0 || from.Height() <= 0) return false;
+    b.SetSize(from.Width(), from.Height());
+    if (!b.Bits() || b.Width() != from.Width() || b.Height() != from.Height()) return false;
+    std::memcpy(b.Bits(), from.Bits(), static_cast<size_t>(from.Width()) * from.Height() * sizeof(TbsColor));
+    return true;
+}
+
+} // namespace
+
+bool TbsKeptCuts::CopyTo(const std::vector<int64_t>& key, TbsBitmap& b) const
+{
+    for (const auto& c : cuts_)
+        if (c->key == key) return CopyPixels(c->picture, b);
+    return false;
+}
+
+void TbsKeptCuts::Keep(std::vector<int64_t> key, const TbsBitmap& b)
+{
+    std::erase_if(cuts_, [&](const auto& c) { return c->key == key; });
+    auto c = std::make_shared<Cut>();
+    c->key = std::move(key);
+    if (!CopyPixels(b, c->picture)) return;
+    if (cuts_.size() >= most_) cuts_.erase(cuts_.begin());
+    cuts_.push_back(std::move(c));
 }

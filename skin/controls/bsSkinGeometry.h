@@ -12,7 +12,13 @@
 #include "skin/data/bsSkinImage.h"
 #include "skin/data/bsSkinIni.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 class TbsDataSkinCustomControl;
+class TbsSkinData;
 class TbsSkinPicture;
 
 class TbsSkinGeometry {
@@ -38,6 +44,11 @@ public:
     // Cuts area r of source into b for a control of width x height; the
     // ends are measured in SkinRect even when r is another state's area.
     void CutImage(TbsBitmap& b, const TbsPictureRef& source, const win::RECT& r, int width, int height) const;
+    // Everything CutImage takes from the geometry, the skin model (its
+    // pictures change only with its generation) and the arguments, as the
+    // key of a kept cut (TbsKeptCuts).
+    std::vector<int64_t> CutKey(const TbsSkinData* data, const TbsSkinPicture* source, const win::RECT& r, int width,
+                                int height) const;
     // Moves a rectangle given in SkinRect coordinates to width x height.
     void CalcObjectRect(const win::RECT& r, win::RECT& newR, int width, int height) const;
 
@@ -66,3 +77,21 @@ void CopyPictureArea(TbsBitmap& b, const TbsSkinPicture& picture, const win::REC
 // the area's bottom-left colour (the skins' way of marking a piece's
 // background). Written pixel by pixel, clipped to dest.
 void DrawPictureAreaKeyed(TbsBitmap& dest, int x, int y, const TbsSkinPicture& picture, const win::RECT& r);
+
+// Cut skin pictures a control keeps between paints, each under the key of
+// everything it was cut from (the skin model and its generation, the
+// picture, the areas, the size, the state): a few at most, the oldest
+// going first.
+class TbsKeptCuts {
+public:
+    explicit TbsKeptCuts(size_t most = 1) : most_(most) {}
+    // b made a copy of the picture kept under key: false when none is.
+    bool CopyTo(const std::vector<int64_t>& key, TbsBitmap& b) const;
+    void Keep(std::vector<int64_t> key, const TbsBitmap& b);
+    void Clear() { cuts_.clear(); }
+
+private:
+    struct Cut;
+    size_t most_;
+    std::vector<std::shared_ptr<Cut>> cuts_;
+};

@@ -699,26 +699,33 @@ void TbsSkinCustomListView::DrawHeaderSection(win::HDC dc, TListColumn* column, 
         TbsSkinGeometry g;
         g.CopyFrame(*d);
         g.ResizeMode = g.GetResizeMode();
-        TbsBitmapDC pic(picture->Handle());
         const bool corners = d->LeftBottomPoint.x != 0 || d->LeftBottomPoint.y != 0;
-        if (corners) {
-            // A frame to the section's size (the remainder without its right column).
-            int fw = w, fh = h;
-            g.FitSize(fw, fh);
-            if (column)
-                BuildFrameImage(g.OldPoints(), g.NewPoints(), b, pic, src, w, h, true, g.Stretch());
-            else
-                BuildFrameImageOpenRight(g.OldPoints(), g.NewPoints(), b, pic, src, w, h, true, g.Stretch());
-        } else {
-            // A strip at the element's height, stretched over the section.
-            TbsBitmap strip;
-            const int left = d->LeftTopPoint.x, right = RectWidth(d->SkinRect) - d->RightTopPoint.x;
-            if (column)
-                BuildHStripImage(left, right, strip, pic, src, w, RectHeight(src), d->StretchEffect);
-            else
-                BuildHStripImageOpenRight(left, right, strip, pic, src, w, RectHeight(src), d->StretchEffect);
-            if (!strip.Empty())
-                win::StretchBlt(b.DC(), 0, 0, w, h, strip.DC(), 0, 0, strip.Width(), strip.Height(), win::SRCCOPY);
+        // Sections of one width and state look alike until the text.
+        std::vector<int64_t> key = g.CutKey(binding_.Data(), picture, src, w, h);
+        key.insert(key.end(), {column != nullptr, corners});
+        if (!headerCuts_.CopyTo(key, b)) {
+            TbsBitmapDC pic(picture->Handle());
+            if (corners) {
+                // A frame to the section's size (the remainder without its right column).
+                int fw = w, fh = h;
+                g.FitSize(fw, fh);
+                if (column)
+                    BuildFrameImage(g.OldPoints(), g.NewPoints(), b, pic, src, w, h, true, g.Stretch());
+                else
+                    BuildFrameImageOpenRight(g.OldPoints(), g.NewPoints(), b, pic, src, w, h, true, g.Stretch());
+            } else {
+                // A strip at the element's height, stretched over the section.
+                TbsBitmap strip;
+                const int left = d->LeftTopPoint.x, right = RectWidth(d->SkinRect) - d->RightTopPoint.x;
+                if (column)
+                    BuildHStripImage(left, right, strip, pic, src, w, RectHeight(src), d->StretchEffect);
+                else
+                    BuildHStripImageOpenRight(left, right, strip, pic, src, w, RectHeight(src), d->StretchEffect);
+                if (!strip.Empty())
+                    win::StretchBlt(b.DC(), 0, 0, w, h, strip.DC(), 0, 0, strip.Width(), strip.Height(),
+                                    win::SRCCOPY);
+            }
+            headerCuts_.Keep(std::move(key), b);
         }
     }
     if (column) {

@@ -24,6 +24,7 @@
 
 #include "platform/components/ListView.h"
 #include "skin/controls/bsSkinBinding.h"
+#include "skin/controls/bsSkinGeometry.h"
 #include "skin/data/bsSkinIni.h"
 #include "skin/data/bsSkinMessages.h" // BSM_SKINPAINTQUERY
 
@@ -135,6 +136,8 @@ private:
     const class TbsSkinPicture* checkPicture_ = nullptr;
     // The list view painted the rows' background in their colour already.
     bool rowsFilled_ = false;
+    // The header sections' skin looks, before their text.
+    TbsKeptCuts headerCuts_{8};
 };
 
 class TbsSkinListView : public TbsSkinCustomListView {

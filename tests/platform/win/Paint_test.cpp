@@ -125,6 +125,36 @@ TEST_F(Painting, ParentsPaintBeforeChildrenAndEraseComesFirst)
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "p:PAINT"), 1);
 }
 
+// An update erases and paints a window on one DC: what the erase left set
+// on it (an origin, a clip) does not reach the paint.
+TEST_F(Painting, ThePaintGetsItsDcAsTheEraseFoundIt)
+{
+    HWND p = Top("p", Rect(0, 0, 100, 100), WS_POPUP | WS_VISIBLE);
+    PaintAllNow();
+    On(p, [](HWND self, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND) {
+            HDC dc = static_cast<HDC>(wp);
+            SetViewportOrgEx(dc, 30, 30, nullptr);
+            IntersectClipRect(dc, 0, 0, 10, 10);
+            return 1;
+        }
+        if (m != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(self, &ps);
+        RECT r;
+        GetClientRect(self, &r);
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        EndPaint(self, &ps);
+        return 0;
+    });
+    RedrawWindow(p, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const Frame& f = g_frames[p];
+    EXPECT_EQ(f.At(5, 5), Bgr(RGB(0, 0, 255)));
+    EXPECT_EQ(f.At(95, 95), Bgr(RGB(0, 0, 255)));
+}
+
 TEST_F(Painting, ChildrenDrawIntoTheTopLevelBufferWithClipping)
 {
     HWND p = Top("p", Rect(10, 10, 110, 110), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);

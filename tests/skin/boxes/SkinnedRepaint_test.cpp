@@ -16,6 +16,7 @@
 #include "skin/controls/bsSkinStdLabel.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinPicture.h"
 #include "skin/windows/bsSkinForm.h"
 #include "support/FormTestKit.h"
 
@@ -23,7 +24,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,8 @@ class SkinnedRepaint : public FormTest {
 protected:
     TbsCompressedStoredSkin stored;
     TbsSkinData skin;
+    TbsSkinComboBox* combo = nullptr;
+    TbsSkinListBox* list = nullptr;
 
     bool LoadShippedSkin()
     {
@@ -41,7 +47,25 @@ protected:
         return skin.LoadStoredSkin(stored);
     }
 
-    TForm* MakeForm()
+    // Everything painted again at once, frames too.
+    static void FullRepaint(TForm* form)
+    {
+        win::RedrawWindow(form->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
+                              win::RDW_FRAME);
+    }
+    // How many pixels differ (-1: the sizes do).
+    static int Differing(const win::Image& a, const win::Image& b)
+    {
+        if (a.width != b.width || a.height != b.height) return -1;
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    }
+
+    // beforeShow changes the form before its first paint.
+    TForm* MakeForm(const std::function<void()>& beforeShow = nullptr)
     {
         auto* form = new TForm(Application);
         form->SetBounds(0, 0, 520, 300);
@@ -77,7 +101,7 @@ protected:
         edit->SetBounds(10, 110, 150, 22);
         edit->SetText("An edit");
         edit->SetSkinData(&skin);
-        auto* combo = new TbsSkinComboBox(form);
+        combo = new TbsSkinComboBox(form);
         combo->SetParent(panel);
         combo->SetBounds(10, 140, 150, 22);
         combo->Items()->Add("Everyone");
@@ -88,7 +112,7 @@ protected:
         memo->SetBounds(8, 136, 240, 60);
         memo->Lines()->Add("A memo line");
         memo->SetSkinData(&skin);
-        auto* list = new TbsSkinListBox(form);
+        list = new TbsSkinListBox(form);
         list->SetParent(panel);
         list->SetBounds(10, 170, 150, 60);
         for (const char* t : {"One", "Two", "Three", "Four"}) list->Items()->Add(t);
@@ -98,6 +122,7 @@ protected:
         splitter->SetSkinDataName("hsplitter");
         splitter->SetAlign(TAlign::alBottom);
         splitter->SetSkinData(&skin);
+        if (beforeShow) beforeShow();
         form->Show();
         Pump();
         win::PaintAllNow();
@@ -110,26 +135,14 @@ TEST_F(SkinnedRepaint, RepaintsShowTheFirstPaintsPixels)
     if (!LoadShippedSkin()) GTEST_SKIP() << "the shipped skins are not built";
     TForm* form = MakeForm();
     const win::Image first = win::headless::WindowImage(form->Handle());
-    for (int i = 0; i < 3; ++i)
-        win::RedrawWindow(form->Handle(), nullptr, 0,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                              win::RDW_FRAME);
+    for (int i = 0; i < 3; ++i) FullRepaint(form);
     const win::Image again = win::headless::WindowImage(form->Handle());
     delete form;
     TForm* fresh = MakeForm();
     const win::Image afresh = win::headless::WindowImage(fresh->Handle());
     delete fresh;
-    ASSERT_EQ(first.width, again.width);
-    ASSERT_EQ(first.height, again.height);
-    ASSERT_EQ(first.width, afresh.width);
-    int differ = 0, differFresh = 0;
-    for (int y = 0; y < first.height; ++y)
-        for (int x = 0; x < first.width; ++x) {
-            differ += first.At(x, y) != again.At(x, y);
-            differFresh += first.At(x, y) != afresh.At(x, y);
-        }
-    EXPECT_EQ(differ, 0) << "pixels changed by the repaints";
-    EXPECT_EQ(differFresh, 0) << "pixels unlike a form made afresh";
+    EXPECT_EQ(Differing(first, again), 0) << "pixels changed by the repaints";
+    EXPECT_EQ(Differing(first, afresh), 0) << "pixels unlike a form made afresh";
 }
 
 // What a repaint that changed nothing left alone (the frame, the
@@ -147,21 +160,57 @@ TEST_F(SkinnedRepaint, ChangesAfterRepaintsShowAsWithout)
         return win::headless::WindowImage(f->Handle());
     };
     TForm* form = MakeForm();
-    for (int i = 0; i < 2; ++i)
-        win::RedrawWindow(form->Handle(), nullptr, 0,
-                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
-                              win::RDW_FRAME);
+    for (int i = 0; i < 2; ++i) FullRepaint(form);
     const win::Image repainted = change(form);
     delete form;
     TForm* fresh = MakeForm();
     const win::Image plain = change(fresh);
     delete fresh;
-    ASSERT_EQ(repainted.width, plain.width);
-    ASSERT_EQ(repainted.height, plain.height);
-    int differ = 0;
-    for (int y = 0; y < plain.height; ++y)
-        for (int x = 0; x < plain.width; ++x) differ += repainted.At(x, y) != plain.At(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(Differing(repainted, plain), 0);
+}
+
+// The looks the list and combo boxes keep between paints (their cut skin
+// frames) follow every change: after full repaints and a change, the form
+// shows what a form given the change before its first paint shows.
+TEST_F(SkinnedRepaint, KeptLooksFollowEachChangeAsAFirstPaintShowsIt)
+{
+    if (!LoadShippedSkin()) GTEST_SKIP() << "the shipped skins are not built";
+    TbsCompressedStoredSkin stored2;
+    TbsSkinData skin2;
+    const char* bin = std::getenv("QUENLO_BIN_DIR");
+    stored2.LoadFromCompressedFile(std::string(bin && *bin ? bin : "../bin") + "/SkinRes/Default/skin2.skn");
+    ASSERT_TRUE(skin2.LoadStoredSkin(stored2));
+    auto image = [this](TForm* f) {
+        Pump();
+        win::PaintAllNow();
+        return win::headless::WindowImage(f->Handle());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"size", [&] { list->SetBounds(10, 166, 120, 70); combo->SetWidth(110); }},
+        {"enabled", [&] { list->SetEnabled(false); combo->SetEnabled(false); }},
+        {"another skin", [&] { list->SetSkinData(&skin2); combo->SetSkinData(&skin2); }},
+        {"the skin's pictures edited", [&] {
+             for (TbsSkinPicture& p : skin.ActivePictures) {
+                 win::Image img = p.ToImage();
+                 for (uint32_t& px : img.pixels) px ^= 0x00FFFFFFu;
+                 p.Assign(std::move(img));
+             }
+             skin.Touch();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        TForm* form = MakeForm();
+        for (int i = 0; i < 2; ++i) FullRepaint(form);
+        change();
+        FullRepaint(form);
+        const win::Image changed = image(form);
+        delete form;
+        // The edit of the skin's pictures is made once, on the model both share.
+        TForm* fresh = MakeForm(std::string(what) == "the skin's pictures edited" ? std::function<void()>() : change);
+        const win::Image first = image(fresh);
+        delete fresh;
+        EXPECT_EQ(Differing(changed, first), 0) << what;
+    }
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/controls/bsSkinScrollBar.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace skinctl;
@@ -183,6 +185,64 @@ TEST_F(TbsSkinListViewTest, HeaderSectionsFromTheSkinAndPressedOnlyOffTheDivider
     EXPECT_EQ(lv->Column(0)->GetWidth(), 130);
     EXPECT_EQ(clicked.size(), 1u) << "a divider drag is no click";
     EXPECT_EQ(At(115, mid), Client(0)) << "the widened section repainted";
+}
+
+// The header sections' looks, kept between paints by width and state,
+// follow each change: the header shows what a list view given the same
+// state before its first paint shows.
+TEST_F(TbsSkinListViewTest, KeptHeaderLooksFollowWidthsTextAndSkin)
+{
+    CodedSkin skin, other;
+    skin.AddButton("resizetoolbutton");
+    other.AddButton("resizetoolbutton");
+    other.ActivePictures[0].Assign(CodedFaces(0x0000AAu));
+    lv->SetSkinData(&skin);
+    lv->Column(0)->SetCaption("Name");
+    f->SetBounds(0, 0, 700, 300);
+    f->Show();
+    Pump();
+    auto header = [&](TbsSkinListView* v) {
+        const win::Image img = Shot(f);
+        win::RECT r{};
+        win::GetWindowRect(v->HeaderHandle(), &r);
+        const win::POINT o = f->ClientToScreen({0, 0});
+        std::vector<uint32_t> px;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) px.push_back(Px(img, x - o.x, y - o.y));
+        return px;
+    };
+    const std::vector<std::pair<const char*, std::function<void(TbsSkinListView*)>>> changes = {
+        {"widths", [](TbsSkinListView* v) { v->Column(0)->SetWidth(130); v->Column(2)->SetWidth(40); }},
+        {"text", [](TbsSkinListView* v) { v->Column(0)->SetCaption("Another"); }},
+        {"another skin", [&](TbsSkinListView* v) { v->SetSkinData(&other); }},
+        {"the skin's picture edited", [&](TbsSkinListView*) {
+             skin.ActivePictures[0].Assign(CodedFaces(0x00AA00u));
+             skin.Touch();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        lv->SetSkinData(&skin);
+        Pump();
+        header(lv);
+        change(lv);
+        Pump();
+        // An edit in place of the skin's pictures shows at the next repaint.
+        win::RedrawWindow(f->Handle(), nullptr, 0,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+        const std::vector<uint32_t> kept = header(lv);
+        auto* fresh = new TbsSkinListView(f);
+        fresh->SetParent(f);
+        fresh->SetBounds(360, 10, 300, 200);
+        for (int i = 0; i < lv->ColumnCount(); ++i) {
+            TListColumn* c = fresh->AddColumn();
+            c->SetWidth(lv->Column(i)->GetWidth());
+            c->SetCaption(lv->Column(i)->GetCaption());
+        }
+        fresh->SetSkinData(lv->SkinData());
+        Pump();
+        EXPECT_TRUE(kept == header(fresh)) << what;
+        delete fresh;
+    }
 }
 
 // Check boxes of skinned rows come from the "checkbox" element's check and

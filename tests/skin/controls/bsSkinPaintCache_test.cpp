@@ -11,6 +11,10 @@
 #include "support/SkinControlKit.h"
 #include "platform/components/Panel.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace skinctl;
 using win::RECT;
 
@@ -214,6 +218,28 @@ TEST_F(PaintCacheTest, TransparentBoxesShowTheWindowlessChildrenUnderThem)
     EXPECT_EQ(differing(Shot(f)), 0) << "the label hidden";
     for (Children& k : kids) k.button->SetEnabled(false);
     EXPECT_EQ(differing(FullRepaint(f)), 0) << "the button disabled, then a full repaint";
+
+    // A full repaint keeps what the windowless children drew; a child that
+    // changes while its panel is hidden shows the change when it is shown.
+    for (Children& k : kids) k.label->SetVisible(true);
+    const std::vector<std::pair<const char*, std::function<void(Children&)>>> changes = {
+        {"text", [](Children& k) { k.label->SetCaption("Changed unseen"); }},
+        {"width", [](Children& k) { k.label->SetWidth(60); }},
+        {"enabled", [](Children& k) { k.label->SetEnabled(false); }},
+        {"button text", [](Children& k) { k.button->SetCaption("Stop"); }},
+        {"button enabled", [](Children& k) { k.button->SetEnabled(true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        EXPECT_EQ(differing(FullRepaint(f)), 0) << "before the change of " << what;
+        kept->SetVisible(false);
+        direct->SetVisible(false);
+        Shot(f);
+        for (Children& k : kids) change(k);
+        kept->SetVisible(true);
+        direct->SetVisible(true);
+        EXPECT_EQ(differing(Shot(f)), 0) << what << " changed while hidden";
+        EXPECT_EQ(differing(FullRepaint(f)), 0) << what << " changed while hidden, then a full repaint";
+    }
 }
 
 } // namespace
