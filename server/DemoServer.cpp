@@ -741,6 +741,12 @@ struct DemoServer::Impl {
             Conn* c = conns[id].get();
             if (!c || c->closing || c->deadline == 0 || now < c->deadline)
                 continue;
+            // What came in time counts even when a long turn kept the loop
+            // from reading it: a newcomer's entry is not dropped for the
+            // service's own delay.
+            Read(static_cast<int32_t>(id));
+            if (c->closing || now < c->deadline)
+                continue;
             if (c->kind == Kind::Room && rooms->InRoom(static_cast<int32_t>(id))) {
                 c->deadline = now + options.IdleTimeoutMs;
                 continue;

@@ -530,3 +530,33 @@ TEST(HostileClients, AtTheTotalOutputCapOnlyTheClientsFurthestBehindAreDropped)
     close(talker);
     close(listener);
 }
+
+// A newcomer whose entry came in time gets in even when a long turn of the
+// service's loop let its deadline pass before the entry was read.
+TEST(HostileClients, AnEntrySentInTimeIsReadBeforeTheDeadlineCloses)
+{
+    crowd::CrowdData data(1);
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.folder;
+    o.IdleTimeoutMs = 200;
+    ASSERT_TRUE(srv.Start(o));
+    const int32_t before = srv.MemberCount(1001);
+    RawClient newcomer;
+    ASSERT_TRUE(newcomer.Connect(srv.RoomPorts().at(0)));
+    srv.Run([] {}); // two turns: the connection has been accepted
+    srv.Run([] {});
+    std::atomic<bool> busy{false};
+    std::thread longTurn([&] {
+        srv.Run([&] {
+            busy = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        });
+    });
+    while (!busy)
+        std::this_thread::yield();
+    ASSERT_TRUE(newcomer.Send(crowd::EnterFrame(1)));
+    longTurn.join();
+    EXPECT_FALSE(newcomer.ReadAll(1000).empty()) << "hung up on without an answer";
+    EXPECT_EQ(srv.MemberCount(1001), before + 1);
+}
