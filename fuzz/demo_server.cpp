@@ -20,8 +20,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace sdk::engine;
@@ -30,15 +36,53 @@ namespace {
 
 constexpr int kClients = 3; // 0, 1: room; 2: login
 
+// Says which promise broke before the run stops, so a finding reads at once.
+[[noreturn]] void Broken(const char* what)
+{
+    std::fprintf(stderr, "demo_server: %s (%s)\n", what, std::strerror(errno));
+    std::abort();
+}
+
 int Dial(uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        Broken("no socket");
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return fd;
+    // libFuzzer's timer signal can cut the wait short; the connection goes
+    // on, so wait for its outcome.
+    if (errno != EINTR && errno != EINPROGRESS)
+        Broken("the service took no connection");
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+        errno = error;
+        Broken("the service took no connection");
+    }
     return fd;
+}
+
+// All of it, unless the service hung up (a timer signal may cut a write short).
+void SendAll(int fd, const void* data, size_t size)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        p += n;
+        size -= size_t(n);
+    }
 }
 
 struct Client {
@@ -74,12 +118,12 @@ struct Client {
             size_t step = 0;
             if (room) {
                 const Decoded d = DecodeFrame(p + at, got.size() - at, Dir::ToClient);
-                if (d.status == DecodeStatus::Bad) std::abort();
+                if (d.status == DecodeStatus::Bad) Broken("a room answer is no frame");
                 if (d.status == DecodeStatus::NeedMore) return;
                 step = d.consumed;
             } else {
                 const sdk::Frame f = sdk::FrameLoginPacket(p + at, got.size() - at);
-                if (f.result == sdk::FrameResult::Bad) std::abort();
+                if (f.result == sdk::FrameResult::Bad) Broken("a login answer is no packet");
                 if (f.result == sdk::FrameResult::NeedMore) return;
                 step = f.size;
             }
@@ -140,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const size_t want = at < size ? 1 + data[at++] : 0;
             const size_t n = std::min(want, size - at);
             if (c.fd < 0) c.fd = Dial(c.room ? roomPort : loginPort);
-            (void)send(c.fd, data + at, n, MSG_NOSIGNAL);
+            SendAll(c.fd, data + at, n);
             at += n;
             break;
         }
@@ -169,10 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Client probe;
     probe.fd = Dial(roomPort);
     const std::string enter = EnterFrame();
-    (void)send(probe.fd, enter.data(), enter.size(), MSG_NOSIGNAL);
+    SendAll(probe.fd, enter.data(), enter.size());
     while (probe.got.size() < kFrameHeader && !probe.ended)
         probe.Read(100);
-    if (probe.got.size() < kFrameHeader) std::abort();
+    if (probe.got.size() < kFrameHeader) Broken("the newcomer was hung up on without an answer");
     probe.Close();
     // Until the service has let the newcomer go: its session is freed
     // within this input, not during the next one (the leak check compares
