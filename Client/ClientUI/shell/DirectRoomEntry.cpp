@@ -1,5 +1,6 @@
 #include "Client/ClientUI/shell/DirectRoomEntry.h"
 
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/win/Ini.h"
 
 namespace {
@@ -34,7 +35,7 @@ uint16_t RoomPortOf(int32_t ARoomID)
 
 bool IsHostText(std::string_view AHost)
 {
-    if (!AHost.empty() && AHost.find_first_not_of("0123456789.") == std::string_view::npos)
+    if (IsDottedAddress(AHost))
         return true;
     if (AHost.size() > 1 && AHost.back() == '.')
         AHost.remove_suffix(1);
