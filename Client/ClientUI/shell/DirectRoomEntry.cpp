@@ -1,6 +1,5 @@
 #include "Client/ClientUI/shell/DirectRoomEntry.h"
 
-#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/win/Ini.h"
 
 namespace {
@@ -35,7 +34,7 @@ uint16_t RoomPortOf(int32_t ARoomID)
 
 bool IsHostText(std::string_view AHost)
 {
-    if (IsDottedAddress(AHost))
+    if (!AHost.empty() && AHost.find_first_not_of("0123456789.") == std::string_view::npos)
         return true;
     if (AHost.size() > 1 && AHost.back() == '.')
         AHost.remove_suffix(1);
