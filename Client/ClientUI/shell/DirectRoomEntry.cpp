@@ -1,5 +1,6 @@
 #include "Client/ClientUI/shell/DirectRoomEntry.h"
 
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/win/Ini.h"
 
 namespace {
@@ -34,12 +35,13 @@ uint16_t RoomPortOf(int32_t ARoomID)
 
 bool IsHostText(std::string_view AHost)
 {
-    if (!AHost.empty() && AHost.find_first_not_of("0123456789.") == std::string_view::npos)
-        return true;
     if (AHost.size() > 1 && AHost.back() == '.')
         AHost.remove_suffix(1);
+    // No name, nor an address written with dots, is longer than 253 bytes.
     if (AHost.empty() || AHost.size() > 253)
         return false;
+    if (IsDottedAddress(AHost))
+        return true;
     size_t start = 0;
     for (;;) {
         const size_t dot = AHost.find('.', start);

@@ -74,6 +74,8 @@ TEST(DirectRoomEntry, OnlyHostTextIsLookedUpAndOnlyARoomWithAPortIsEntered)
         {"1002", label64 + ".cn", TDirectEntryFault::Host, 0, 0, false},
         {"1002", name253, TDirectEntryFault::None, 1002, 31002, true},
         {"1002", name253 + "c", TDirectEntryFault::Host, 0, 0, false},
+        {"1002", std::string(254, '9'), TDirectEntryFault::Host, 0, 0, false}, // digits, yet too long
+        {"1002", std::string(255, '9'), TDirectEntryFault::Host, 0, 0, false},
         {"1002", "no.address", TDirectEntryFault::Host, 0, 0, true}, // looked up, no answer
     };
     for (const auto& c : cases) {
