@@ -9,8 +9,12 @@
 // - BM_Leave / BM_ModelLeave: the same 10,000 leaving again, one by one in
 //   arrival order, through the list shown on a form or the records alone; the
 //   counter BytesLeft is the heap the form still holds over the same form
-//   empty once they all left.
+//   empty once they all left;
+// - BM_AddAndRankInTurnWithStdSort (x_sort) and BM_LeaveInTurnWithAddAndRank
+//   (x_add): the list's two ratios, each side timed in turn with the other in
+//   one loop.
 
+#include "bench/InTurn.h"
 #include "bench/UserListForm.h"
 
 #include "platform/win/drivers/headless/Headless.h"
@@ -77,6 +81,7 @@ void AddAll(TUserListRows& rows, const std::vector<TRoomMember>& members)
 void BM_AddAndRank(benchmark::State& state)
 {
     Setup();
+    const std::vector<TRoomMember> members = Members();
     double perMember = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,8 +89,8 @@ void BM_AddAndRank(benchmark::State& state)
         f->Show();
         const size_t empty = HeapInUse();
         state.ResumeTiming();
-        for (int i = 0; i < kMembers; ++i)
-            f->list->AddUser(Member(i));
+        for (const TRoomMember& m : members)
+            f->list->AddUser(m);
         f->list->Rows.Flush(); // what the room's next message turn does
         state.PauseTiming();
         perMember = static_cast<double>(HeapInUse() - empty) / kMembers;
@@ -108,40 +113,23 @@ void BM_ModelAddAndRank(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
 
-void BM_StdSort(benchmark::State& state)
-{
-    std::vector<TUserListRec> ready(kMembers);
-    for (int i = 0; i < kMembers; ++i) {
-        const TRoomMember m = Member(i);
-        ready[static_cast<size_t>(i)].UserID = m.UserID;
-        ready[static_cast<size_t>(i)].SortKey = userlist::GetSortKey(m.Role, m.Level, m.Star);
-    }
-    for (auto _ : state) {
-        std::vector<TUserListRec> v = ready;
-        std::stable_sort(v.begin(), v.end(), [](const TUserListRec& a, const TUserListRec& b) {
-            return a.SortKey > b.SortKey;
-        });
-        benchmark::DoNotOptimize(v.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kMembers);
-}
-
 void BM_Leave(benchmark::State& state)
 {
     Setup();
+    const std::vector<TRoomMember> members = Members();
     double left = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<TUserListForm>();
         f->Show();
         const size_t empty = HeapInUse();
-        for (int i = 0; i < kMembers; ++i)
-            f->list->AddUser(Member(i));
+        for (const TRoomMember& m : members)
+            f->list->AddUser(m);
         Application->ProcessMessages();
         win::PaintAllNow();
         state.ResumeTiming();
-        for (int i = 0; i < kMembers; ++i)
-            f->list->RemoveUser(Member(i).UserID);
+        for (const TRoomMember& m : members)
+            f->list->RemoveUser(m.UserID);
         Application->ProcessMessages(); // the room's next message turn
         state.PauseTiming();
         benchmark::DoNotOptimize(f->list->Rows.RowCount());
@@ -167,6 +155,99 @@ void BM_ModelLeave(benchmark::State& state)
         rows.Flush();
         benchmark::DoNotOptimize(rows.RowCount());
     }
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+// The sides of the list's two ratios, each timed in turn with its floor in
+// one loop (bench/InTurn.h), so a busy spell of the machine falls on both.
+struct ListSides {
+    ListSides() : members(Members())
+    {
+        ready.resize(kMembers);
+        for (size_t i = 0; i < members.size(); ++i) {
+            const TRoomMember& m = members[i];
+            ready[i].UserID = m.UserID;
+            ready[i].SortKey = userlist::GetSortKey(m.Role, m.Level, m.Star);
+        }
+    }
+    // What BM_AddAndRank times: the members into the list shown on a form.
+    bench::Side Add()
+    {
+        return {"add",
+                [this] {
+                    for (const TRoomMember& m : members)
+                        form->list->AddUser(m);
+                    form->list->Rows.Flush();
+                    benchmark::DoNotOptimize(form->list->Rows.RowCount());
+                },
+                [this] {
+                    form.reset();
+                    form = std::make_unique<TUserListForm>();
+                    form->Show();
+                }};
+    }
+    // What BM_StdSort times.
+    bench::Side Sort()
+    {
+        return {"sort",
+                [this] {
+                    std::vector<TUserListRec> v = ready;
+                    std::stable_sort(v.begin(), v.end(), [](const TUserListRec& a, const TUserListRec& b) {
+                        return a.SortKey > b.SortKey;
+                    });
+                    benchmark::DoNotOptimize(v.data());
+                },
+                nullptr};
+    }
+    // What BM_Leave times: all of them leaving a list shown and painted.
+    bench::Side Leave()
+    {
+        return {"leave",
+                [this] {
+                    for (const TRoomMember& m : members)
+                        form->list->RemoveUser(m.UserID);
+                    Application->ProcessMessages();
+                    benchmark::DoNotOptimize(form->list->Rows.RowCount());
+                },
+                [this] {
+                    form.reset();
+                    form = std::make_unique<TUserListForm>();
+                    form->Show();
+                    for (const TRoomMember& m : members)
+                        form->list->AddUser(m);
+                    Application->ProcessMessages();
+                    win::PaintAllNow();
+                }};
+    }
+    // Built before, as they would arrive from the service: making them is
+    // no part of the list's work.
+    const std::vector<TRoomMember> members;
+    std::vector<TUserListRec> ready;
+    std::unique_ptr<TUserListForm> form;
+};
+
+void BM_AddAndRankInTurnWithStdSort(benchmark::State& state)
+{
+    Setup();
+    ListSides sides;
+    bench::TimeInTurn(state, {sides.Add(), sides.Sort()}, {"x_sort"});
+}
+
+void BM_LeaveInTurnWithAddAndRank(benchmark::State& state)
+{
+    Setup();
+    ListSides sides;
+    bench::TimeInTurn(state, {sides.Leave(), sides.Add()}, {"x_add"});
+}
+
+BENCHMARK(BM_AddAndRankInTurnWithStdSort)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeaveInTurnWithAddAndRank)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_StdSort(benchmark::State& state)
+{
+    ListSides sides;
+    const bench::Side sort = sides.Sort();
+    for (auto _ : state)
+        sort.run();
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
 
