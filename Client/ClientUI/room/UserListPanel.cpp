@@ -462,7 +462,11 @@ void TUserListPanel::RemoveUser(int32_t AUserID)
     if (Rows.UserCount() == 0)
         FSearch->Clear(); // nobody left to find: their search texts go too
 }
-void TUserListPanel::ClearUsers() { Rows.ClearUsers(); }
+void TUserListPanel::ClearUsers()
+{
+    Rows.ClearUsers();
+    FSearch->Clear(); // as when the last one leaves
+}
 void TUserListPanel::SetUserMic(int32_t AUserID, int16_t AMicState)
 {
     if (Rows.SetUserMic(AUserID, AMicState))

@@ -5,6 +5,7 @@
 #include "platform/win/Encoding.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -207,8 +208,13 @@ class ItemPool {
 public:
     static constexpr size_t kSlab = 256;
 
+    // Whether an item handed out is still alive (items are made and given
+    // back on one thread, the UI's).
+    bool InUse() const { return live_ != 0; }
+
     void* Get(size_t size)
     {
+        ++live_;
         if (head_ == free_.size()) {
             free_.clear();
             head_ = 0;
@@ -221,6 +227,7 @@ public:
     }
     void Put(void* p)
     {
+        --live_;
         // What was handed out goes from the front now and then.
         if (head_ >= kSlab && head_ * 2 >= free_.size()) {
             free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(head_));
@@ -233,12 +240,31 @@ private:
     std::vector<void*> free_;
     size_t head_ = 0; // free_[head_] is the next to hand out
     std::vector<std::unique_ptr<char[]>> slabs_;
+    size_t live_ = 0;
 };
 
 ItemPool& Pool()
 {
-    thread_local ItemPool pool;
-    return pool;
+    // The pool goes with its thread only when every item it handed out is
+    // gone. Items can outlive the thread: a window still open as the process
+    // ends holds its search's items, and through them its members' texts, to
+    // the last; the pool's memory stays theirs.
+    struct Owner {
+        ItemPool* pool = new ItemPool;
+        ~Owner()
+        {
+            if (!pool->InUse()) {
+                delete pool;
+                return;
+            }
+            static std::mutex lock;
+            static auto* kept = new std::vector<ItemPool*>;
+            const std::lock_guard<std::mutex> hold(lock);
+            kept->push_back(pool);
+        }
+    };
+    thread_local Owner owner;
+    return *owner.pool;
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,38 @@ TEST_F(UserListPanelTest, EveryKeystrokeShowsWhatASearchOfFreshTextsShows)
         const std::vector<int32_t> rows = Shown();
         EXPECT_EQ(rows, s.text.empty() ? everyone() : FreshHits(everyone(), s.text)) << "step " << i;
     }
+}
+
+
+// A room reset (a reconnection) lets every member's search texts go, also
+// those the search's items shared; the members who come back are found, not
+// the ones who were there before.
+TEST_F(UserListPanelTest, ARoomResetLetsItsMembersSearchTextsGo)
+{
+    auto settle = [&] {
+        for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
+            Pump();
+    };
+    AddCrowd(0, 300);
+    settle();
+    list->edtSearch->SetFocus();
+    EXPECT_FALSE(Search("bob").empty());
+    Search("");
+    std::vector<std::weak_ptr<const TSearchTexts>> before;
+    for (TUserListRec* u : list->Rows.Users())
+        before.push_back(list->Rows.SearchTextsOf(u));
+    list->ClearUsers();
+    settle();
+    size_t kept = 0;
+    for (const auto& texts : before)
+        kept += !texts.expired();
+    EXPECT_EQ(kept, 0u);
+
+    Add(500001, "bobcat", 1, 1010, 0, 1, false);
+    Add(500002, "alice", 1, 1010, 0, 1, false);
+    settle();
+    EXPECT_EQ(Search("bob"), std::vector<int32_t>{500001});
+    EXPECT_EQ(Search("zg"), std::vector<int32_t>{});
 }
 
 } // namespace
