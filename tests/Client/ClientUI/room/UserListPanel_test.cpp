@@ -101,6 +101,13 @@ protected:
             ids.push_back(std::atoi(list->lvList->Item(i)->SubItems()->Strings(3).c_str()));
         return ids;
     }
+    // The room idles until its loop has nothing more queued (its members'
+    // search texts and the search's items made).
+    void Idle()
+    {
+        for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
+            Pump();
+    }
     // The ids the search box's text leaves, as the user types it.
     std::vector<int32_t> Search(const std::string& text)
     {
@@ -391,8 +398,7 @@ TEST_F(UserListPanelTest, TheFirstLetterTypedShowsWhatASearchOfFreshTextsShows)
     };
     auto fresh = [&](const std::vector<int32_t>& everyone, const std::string& query) { return FreshHits(everyone, query); };
     add(0, 1300);
-    for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
-        Pump();
+    Idle();
     EXPECT_EQ(ready(), 1300); // before anything was typed
     list->edtSearch->SetFocus();
     const std::vector<int32_t> everyone = Search("");
@@ -424,8 +430,7 @@ TEST_F(UserListPanelTest, TheFirstLetterTypedShowsWhatASearchOfFreshTextsShows)
 TEST_F(UserListPanelTest, EveryKeystrokeShowsWhatASearchOfFreshTextsShows)
 {
     AddCrowd(0, 400);
-    for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
-        Pump();
+    Idle();
     list->edtSearch->SetFocus();
     Pump();
     // Everyone in rank order: by key, then in arrival order.
@@ -468,8 +473,7 @@ TEST_F(UserListPanelTest, EveryKeystrokeShowsWhatASearchOfFreshTextsShows)
         if (s.before)
             s.before();
         if (s.settle)
-            for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
-                Pump();
+            Idle();
         list->edtSearch->SetText(s.text);
         const std::vector<int32_t> rows = Shown();
         EXPECT_EQ(rows, s.text.empty() ? everyone() : FreshHits(everyone(), s.text)) << "step " << i;
@@ -482,12 +486,8 @@ TEST_F(UserListPanelTest, EveryKeystrokeShowsWhatASearchOfFreshTextsShows)
 // the ones who were there before.
 TEST_F(UserListPanelTest, ARoomResetLetsItsMembersSearchTextsGo)
 {
-    auto settle = [&] {
-        for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
-            Pump();
-    };
     AddCrowd(0, 300);
-    settle();
+    Idle();
     list->edtSearch->SetFocus();
     EXPECT_FALSE(Search("bob").empty());
     Search("");
@@ -495,7 +495,7 @@ TEST_F(UserListPanelTest, ARoomResetLetsItsMembersSearchTextsGo)
     for (TUserListRec* u : list->Rows.Users())
         before.push_back(list->Rows.SearchTextsOf(u));
     list->ClearUsers();
-    settle();
+    Idle();
     size_t kept = 0;
     for (const auto& texts : before)
         kept += !texts.expired();
@@ -503,7 +503,7 @@ TEST_F(UserListPanelTest, ARoomResetLetsItsMembersSearchTextsGo)
 
     Add(500001, "bobcat", 1, 1010, 0, 1, false);
     Add(500002, "alice", 1, 1010, 0, 1, false);
-    settle();
+    Idle();
     EXPECT_EQ(Search("bob"), std::vector<int32_t>{500001});
     EXPECT_EQ(Search("zg"), std::vector<int32_t>{});
 }
