@@ -5,6 +5,7 @@
 #include "Client/ClientUI/room/UserSearch.h"
 
 #include "platform/components/Strings.h"
+#include "platform/win/Encoding.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TStringList self;
         search.Match(item->GetText(), &self);
         if (self.Count() != 1)
+            std::abort();
+    }
+
+    // Typed a byte at a time (half characters too), each keystroke searching
+    // items kept from the first fill, a lengthened text only among the last
+    // hits: every keystroke finds what each item's texts hold.
+    struct Edit : TSearchEdit {
+        std::string GetText() const override { return text; }
+        bool Focused() const override { return true; }
+        std::string text;
+    } edit;
+    TDataCollection typed(&edit);
+    bool filled = false;
+    typed.OnFill = [&](TDataCollection* c) {
+        const size_t third = rest.size() / 3;
+        c->AddItem("1", std::string(rest.substr(0, third)), "");
+        c->AddItem("2", std::string(rest.substr(third, third)), std::string(rest.substr(0, third / 2)));
+        c->AddItem("1", std::string(rest.substr(2 * third)), "");
+        filled = true;
+    };
+    typed.OnStale = [&] { return !filled; };
+    std::string found;
+    typed.OnFound = [&](const std::string& key) { found += key; };
+    const std::string_view query = rest.substr(rest.size() / 4, 8);
+    for (size_t n = 1; n <= query.size(); ++n) {
+        found.clear();
+        edit.text = std::string(query.substr(0, n));
+        edit.OnChange(nullptr);
+        // Each item's own texts judged alone, each key once.
+        std::string expected;
+        for (int i = 0; i < typed.Count(); ++i) {
+            const TDataCollectionItem* item = typed.GetItem(i);
+            if (item->Texts().Holds(win::AnsiLowerCase(edit.text)) && expected.find(item->Key) == std::string::npos)
+                expected += item->Key;
+        }
+        if (found != expected)
             std::abort();
     }
     return 0;

@@ -307,6 +307,12 @@ std::shared_ptr<const TSearchTexts>& TUserListRows::SearchTextsOf(const TUserLis
     return none;
 }
 
+void TUserListRows::SearchTextsChanged(const TUserListRec* ARec)
+{
+    SearchTextsOf(ARec).reset();
+    ++searchEpoch_;
+}
+
 namespace {
 // Rows are ranked by key, highest first, then in the order they were placed.
 bool RanksBefore(const TUserListRec* a, const TUserListRec* b)
@@ -443,6 +449,7 @@ bool TUserListRows::AddUser(int32_t AUserID, const std::string& ANickName, int16
     index_.Insert(AUserID, &r);
     r.UserPos = static_cast<uint32_t>(users_.size());
     users_.push_back(rec);
+    ++searchEpoch_;
     AddUserRow(r);
     Count(r, +1);
     return true;
@@ -507,7 +514,7 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
     index_.Erase(AUserID);
     DeleteRow(rec);
     Count(*rec, -1);
-    SearchTextsOf(rec).reset();
+    SearchTextsChanged(rec);
     (rec->RowState == TUserListRec::TRowState::Dropped ? released_ : free_).push_back(rec);
     if (UserCount() == 0) {
         // The last one left: the room's memory goes back, not only to this list.
@@ -520,6 +527,7 @@ bool TUserListRows::RemoveUser(int32_t AUserID)
 
 void TUserListRows::FreeStore()
 {
+    ++searchEpoch_;
     std::vector<TUserListRec*>().swap(users_);
     std::vector<TUserListRec*>().swap(free_);
     std::vector<TUserListRec*>().swap(released_);
@@ -607,7 +615,7 @@ bool TUserListRows::SetUserMic(int32_t AUserID, int16_t AMicState)
     else if (r->MicState > 0 && AMicState <= 0)
         --MicCount;
     r->MicState = AMicState;
-    SearchTextsOf(r).reset();
+    SearchTextsChanged(r);
     r->Icons[1] = MicIcon(*r);
     if (View) {
         View->CountersChanged();
@@ -626,7 +634,7 @@ bool TUserListRows::SetUserRole(int32_t AUserID, int16_t ARole)
         --ManagerCount;
     DeleteRow(r); // found by its old rank
     r->Role = ARole;
-    SearchTextsOf(r).reset();
+    SearchTextsChanged(r);
     r->SortKey = GetSortKey(ARole, r->Level, r->Star);
     AddUserRow(*r);
     if (ARole > 24)
@@ -642,7 +650,7 @@ bool TUserListRows::RenameUser(int32_t AUserID, const std::string& ANickName, in
     if (!r)
         return false;
     SetNick(*r, ANickName, 31);
-    SearchTextsOf(r).reset();
+    SearchTextsChanged(r);
     r->FaceIndex = AFaceIndex;
     DeleteRow(r);
     AddUserRow(*r);

@@ -145,6 +145,9 @@ public:
     // room idles after a burst (or by the first search after a change),
     // dropped here by every change of those texts.
     std::shared_ptr<const TSearchTexts>& SearchTextsOf(const TUserListRec* ARec);
+    // Moves on whenever a member comes or goes or one's search texts change:
+    // a search built at an epoch finds what a fresh one would while it lasts.
+    uint64_t SearchEpoch() const { return searchEpoch_; }
     int AllCount = 0, ManagerCount = 0, MicCount = 0;
     std::string Caption(int ATab) const;
 
@@ -158,6 +161,7 @@ private:
     void Compact() const;
     void Changed() const;
     void FreeStore();
+    void SearchTextsChanged(const TUserListRec* ARec);
     // Every record, freed ones too, in blocks that never move; all given back
     // when the last member leaves.
     std::vector<std::unique_ptr<TUserListRec[]>> store_;
@@ -175,5 +179,6 @@ private:
     mutable bool deferred_ = false;
     mutable bool changed_ = false; // the listener has not heard of a change yet
     uint32_t nextSeq_ = 0;
+    uint64_t searchEpoch_ = 0;
     int tab_ = 0;
 };

@@ -175,8 +175,12 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
     FSearch->OnFill = [this](TDataCollection* c) {
         c->Clear();
         for (TUserListRec* u : Rows.Users())
-            c->AddItem(std::to_string(u->UserID), SearchTextsOf(u));
+            c->AddItem(std::to_string(u->UserID), SearchTextsOf(u))->Data = u;
+        searchFilled_ = true;
+        searchEpoch_ = Rows.SearchEpoch();
     };
+    // Keystrokes between changes of the members search the items as they are.
+    FSearch->OnStale = [this] { return !searchFilled_ || searchEpoch_ != Rows.SearchEpoch(); };
     // A keystroke's hits (or everyone again) reach the list as one batch.
     searchChange_ = std::move(edtSearch->OnChange);
     edtSearch->OnChange = [this](TObject* s) { SearchChanged(s); };
@@ -189,12 +193,10 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         MoveListTo(0);
         Rows.SetTab(0);
     };
-    FSearch->OnFound = [this](const std::string& AKey) {
-        char* end = nullptr;
-        const long id = std::strtol(AKey.c_str(), &end, 10);
-        if (TUserListRec* r = Rows.FindUser(static_cast<int32_t>(id)))
-            Rows.ShowRow(*r);
-    };
+    // The items are made again whenever a member comes or goes: their
+    // records are alive.
+    FSearch->OnFoundData = [this](void* AData) { Rows.ShowRow(*static_cast<TUserListRec*>(AData)); };
+    FSearch->DistinctKeys = true; // one item a member, keyed by the member's id
 }
 
 TUserListPanel::~TUserListPanel()
@@ -406,6 +408,8 @@ void TUserListPanel::PrepareSearchSlice()
         }
     if (prepareAt_ < users.size())
         QueuePrepareSearch();
+    else if (FSearch->OnStale())
+        FSearch->Fill();
 }
 
 void TUserListPanel::RerunSearch()
@@ -433,8 +437,7 @@ void TUserListPanel::QueueFlush()
             (*p)->flushQueued_ = false;
             (*p)->Rows.Flush();
             (*p)->CountersChanged();
-            (*p)->prepareAt_ = 0;
-            (*p)->QueuePrepareSearch();
+            (*p)->PrepareSearchAgain();
             if ((*p)->searchStale_) {
                 (*p)->searchStale_ = false;
                 (*p)->RerunSearch();
@@ -459,12 +462,25 @@ void TUserListPanel::RemoveUser(int32_t AUserID)
     if (Rows.UserCount() == 0)
         FSearch->Clear(); // nobody left to find: their search texts go too
 }
-void TUserListPanel::ClearUsers() { Rows.ClearUsers(); }
-void TUserListPanel::SetUserMic(int32_t AUserID, int16_t AMicState) { Rows.SetUserMic(AUserID, AMicState); }
-void TUserListPanel::SetUserRole(int32_t AUserID, int16_t ARole) { Rows.SetUserRole(AUserID, ARole); }
+void TUserListPanel::ClearUsers()
+{
+    Rows.ClearUsers();
+    FSearch->Clear(); // as when the last one leaves
+}
+void TUserListPanel::SetUserMic(int32_t AUserID, int16_t AMicState)
+{
+    if (Rows.SetUserMic(AUserID, AMicState))
+        PrepareSearchAgain();
+}
+void TUserListPanel::SetUserRole(int32_t AUserID, int16_t ARole)
+{
+    if (Rows.SetUserRole(AUserID, ARole))
+        PrepareSearchAgain();
+}
 void TUserListPanel::RenameUser(int32_t AUserID, const std::string& ANickName, int16_t AFaceIndex)
 {
-    Rows.RenameUser(AUserID, ANickName, AFaceIndex);
+    if (Rows.RenameUser(AUserID, ANickName, AFaceIndex))
+        PrepareSearchAgain();
 }
 void TUserListPanel::SetChatBanned(int32_t AUserID, bool ABanned) { Rows.SetChatBanned(AUserID, ABanned); }
 void TUserListPanel::SetUserSeal(int32_t AUserID, int32_t ASealIndex)
@@ -472,7 +488,17 @@ void TUserListPanel::SetUserSeal(int32_t AUserID, int32_t ASealIndex)
     if (Rows.SetUserSeal(AUserID, ASealIndex))
         lvList->Invalidate();
 }
-void TUserListPanel::HideStealthRoles() { Rows.HideStealthRoles(); }
+void TUserListPanel::HideStealthRoles()
+{
+    Rows.HideStealthRoles();
+    PrepareSearchAgain();
+}
+
+void TUserListPanel::PrepareSearchAgain()
+{
+    prepareAt_ = 0;
+    QueuePrepareSearch();
+}
 
 const TRoomMember* TUserListPanel::FindUser(int32_t AUserID) const
 {

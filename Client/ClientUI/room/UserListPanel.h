@@ -110,11 +110,13 @@ private:
     // A member's search texts: made once, kept beside its record until one
     // of those texts changes.
     const std::shared_ptr<const TSearchTexts>& SearchTextsOf(TUserListRec* AUser);
-    // Once a burst is shown, the texts still missing are made while the room
-    // is idle, a slice a turn of its loop, so that the first letter typed
-    // finds them made (whatever is still missing then is made by the search).
+    // Once a burst is shown (or a member's texts changed), the texts still
+    // missing are made while the room is idle, a slice a turn of its loop,
+    // and then the search's items, so that the first letter typed finds them
+    // made (whatever is still missing then is made by the search).
     void QueuePrepareSearch();
     void PrepareSearchSlice();
+    void PrepareSearchAgain(); // from the first member on
     void MoveListTo(int ATab);
     TUserListRec* RecOfRow(int ARow) const;
     void DrawRow(TListItem* AItem, unsigned AState);
@@ -133,6 +135,8 @@ private:
     bool searchStale_ = false; // members came during the burst: search again at its end
     bool prepareQueued_ = false;
     size_t prepareAt_ = 0; // the member (in arrival order) the next slice starts at
+    bool searchFilled_ = false;
+    uint64_t searchEpoch_ = 0; // Rows' search epoch when the search's items were made
     // The rows live in Rows; the list view asks for the ones it shows. Its
     // selection is by place, so the selected member is kept by id and
     // selected again wherever the rows move.

@@ -5,7 +5,7 @@
 #include "platform/win/Encoding.h"
 
 #include <cstring>
-#include <unordered_set>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -201,15 +201,20 @@ namespace {
 
 // Items' memory for the UI thread: handed out in slabs, so that the items of
 // one fill lie one after another, and taken back first in, first out, so
-// that the next fill gets them in the same order (a search walks the items
+// that the next fill gets them in the same order (a fill walks the items
 // in order, and memory read in order is memory read fast). Kept for the
 // thread's life: a room's worth of items at the most.
 class ItemPool {
 public:
     static constexpr size_t kSlab = 256;
 
+    // Whether an item handed out is still alive (items are made and given
+    // back on one thread, the UI's).
+    bool InUse() const { return live_ != 0; }
+
     void* Get(size_t size)
     {
+        ++live_;
         if (head_ == free_.size()) {
             free_.clear();
             head_ = 0;
@@ -222,6 +227,7 @@ public:
     }
     void Put(void* p)
     {
+        --live_;
         // What was handed out goes from the front now and then.
         if (head_ >= kSlab && head_ * 2 >= free_.size()) {
             free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(head_));
@@ -234,12 +240,31 @@ private:
     std::vector<void*> free_;
     size_t head_ = 0; // free_[head_] is the next to hand out
     std::vector<std::unique_ptr<char[]>> slabs_;
+    size_t live_ = 0;
 };
 
 ItemPool& Pool()
 {
-    thread_local ItemPool pool;
-    return pool;
+    // The pool goes with its thread only when every item it handed out is
+    // gone. Items can outlive the thread: a window still open as the process
+    // ends holds its search's items, and through them its members' texts, to
+    // the last; the pool's memory stays theirs.
+    struct Owner {
+        ItemPool* pool = new ItemPool;
+        ~Owner()
+        {
+            if (!pool->InUse()) {
+                delete pool;
+                return;
+            }
+            static std::mutex lock;
+            static auto* kept = new std::vector<ItemPool*>;
+            const std::lock_guard<std::mutex> hold(lock);
+            kept->push_back(pool);
+        }
+    };
+    thread_local Owner owner;
+    return *owner.pool;
 }
 
 } // namespace
@@ -272,6 +297,8 @@ void TDataCollectionItem::SetExtra(const std::string& AExtra)
 {
     extra_ = AExtra;
     ownExtra_ = true;
+    if (auto* c = static_cast<TDataCollection*>(GetCollection()))
+        c->ItemsChanged();
 }
 
 void TDataCollectionItem::SetText(const std::string& AText)
@@ -279,6 +306,8 @@ void TDataCollectionItem::SetText(const std::string& AText)
     texts_ = std::make_shared<const TSearchTexts>(AText, GetExtra());
     ownExtra_ = false;
     extra_.clear();
+    if (auto* c = static_cast<TDataCollection*>(GetCollection()))
+        c->ItemsChanged();
 }
 
 // ---------------------------------------------------------------- collection
@@ -319,6 +348,9 @@ TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey, const std
 
 void TDataCollection::Fill()
 {
+    if (!OnFill)
+        return;
+    ItemsChanged();
     // The items go: their texts are taken, not shared again.
     previous_.clear();
     previous_.reserve(size_t(Count()));
@@ -335,12 +367,14 @@ void TDataCollection::Fill()
     filling_ = true;
     Clear();
     OnFill(this);
+    GatherTexts();
 }
 
 TDataCollectionItem* TDataCollection::AddItem(const std::string& AKey,
                                               const std::shared_ptr<const TSearchTexts>& ATexts)
 {
     const size_t at = size_t(Count());
+    ItemsChanged(); // also within a batch, where Update waits for its end
     auto* item = static_cast<TDataCollectionItem*>(Add());
     item->Key = AKey;
     // The same texts the item at this place had: its share is handed on, so
@@ -365,6 +399,24 @@ void TDataCollection::Refresh()
     Search();
 }
 
+namespace {
+
+// Whether every text that holds ALonger holds AShorter too: ALonger goes on
+// from AShorter, and AShorter ends where a character of ALonger ends (a
+// shorter text ending in half a character may miss where the whole one
+// hits). Both are folded queries.
+bool Lengthens(std::string_view ALonger, std::string_view AShorter)
+{
+    if (AShorter.empty() || !ALonger.starts_with(AShorter))
+        return false;
+    size_t at = 0;
+    while (at < AShorter.size())
+        at += win::CharLen(ALonger, at);
+    return at == AShorter.size();
+}
+
+} // namespace
+
 void TDataCollection::Search()
 {
     const std::string text = edit_ ? edit_->GetText() : std::string();
@@ -375,50 +427,151 @@ void TDataCollection::Search()
     }
     if (OnShowAll)
         OnShowAll(false);
-    TStringList keys;
-    Match(text, &keys);
-    if (keys.Count() == 0) {
+    std::string query = win::AnsiLowerCase(text);
+    const bool narrow = hitsValid_ && Lengthens(query, lastQuery_);
+    std::vector<int> hits = MatchItems(query, narrow ? &lastHits_ : nullptr);
+    // Taken before any handler runs: a handler may change the items.
+    std::vector<std::string> keys;
+    std::vector<void*> data;
+    for (int i : EachKeyOnce(hits))
+        if (OnFoundData)
+            data.push_back(data_[size_t(i)]);
+        else
+            keys.push_back(GetItem(i)->Key);
+    lastQuery_ = std::move(query);
+    lastHits_ = std::move(hits);
+    hitsValid_ = true;
+    if (keys.empty() && data.empty()) {
         if (OnShowAll)
             OnShowAll(false);
         return;
     }
+    for (void* d : data)
+        OnFoundData(d);
     if (OnFound)
-        for (int i = 0; i < keys.Count(); ++i)
-            OnFound(keys[i]);
+        for (const std::string& key : keys)
+            OnFound(key);
 }
 
 void TDataCollection::Match(const std::string& AText, TStrings* AResult) const
 {
     if (!AResult)
         return;
-    const std::string query = win::AnsiLowerCase(AText);
-    // A key is reported once even when several items carry it: the list would
-    // otherwise show that member twice.
-    std::unordered_set<std::string_view> reported;
-    // The members' texts lie all over memory, and a search waits on little
-    // else: the texts a few items on are asked for while this one is read
-    // (by address alone: reading them to find their folded block would wait).
-    constexpr int kAhead = 8;
-    const int n = Count();
-    const TDataCollectionItem* ahead[kAhead] = {}; // the items asked for, by index modulo kAhead
-    auto ask = [&](int i) {
+    for (int i : EachKeyOnce(MatchItems(win::AnsiLowerCase(AText), nullptr)))
+        AResult->Add(GetItem(i)->Key);
+}
+
+void TDataCollection::GatherTexts() const
+{
+    size_t size = 0;
+    for (int i = 0; i < Count(); ++i)
+        size += GetItem(i)->Texts().Folded().size();
+    folded_.clear();
+    folded_.reserve(size + size / 8); // and some items' own Extra
+    foldedAt_.clear();
+    foldedAt_.reserve(size_t(Count()) + 1);
+    for (int i = 0; i < Count(); ++i) {
+        foldedAt_.push_back(folded_.size());
         const TDataCollectionItem* item = GetItem(i);
-        ahead[i % kAhead] = item;
-        if (const void* texts = item->texts_.get()) {
-            __builtin_prefetch(texts);
-            __builtin_prefetch(static_cast<const char*>(texts) + 64);
-            __builtin_prefetch(static_cast<const char*>(texts) + 128);
+        const TSearchTexts& texts = item->Texts();
+        // An item's Extra set after its texts were shared is folded here.
+        if (item->ownExtra_ && item->extra_ != texts.Extra()) {
+            folded_ += texts.Folded().substr(0, texts.extraAt_);
+            folded_ += win::AnsiLowerCase(item->extra_);
+            folded_ += '\0';
+        } else {
+            folded_ += texts.Folded();
         }
+    }
+    foldedAt_.push_back(folded_.size());
+    data_.resize(size_t(Count()));
+    for (int i = 0; i < Count(); ++i)
+        data_[size_t(i)] = GetItem(i)->Data;
+    gathered_ = true;
+}
+
+std::vector<int> TDataCollection::MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const
+{
+    std::vector<int> hits;
+    // A query with a NUL could reach across texts; the edit never gives one.
+    if (AFolded.find('\0') != std::string_view::npos)
+        return hits;
+    if (AFolded.empty()) { // held by every text
+        if (AAmong)
+            return *AAmong;
+        for (int i = 0; i < Count(); ++i)
+            hits.push_back(i);
+        return hits;
+    }
+    if (!gathered_)
+        GatherTexts();
+    const std::string_view all = folded_;
+    auto textsOf = [&](int i) {
+        const size_t at = foldedAt_[size_t(i)];
+        return all.substr(at, foldedAt_[size_t(i) + 1] - at);
     };
-    for (int i = 0; i < n && i < kAhead; ++i)
-        ask(i);
-    for (int i = 0; i < n; ++i) {
-        const TDataCollectionItem* item = ahead[i % kAhead];
-        if (i + kAhead < n)
-            ask(i + kAhead);
-        if (item->Texts().Holds(query, item->ownExtra_ ? &item->extra_ : nullptr) &&
-            reported.insert(item->Key).second)
-            AResult->Add(item->Key);
+    if (AAmong) {
+        for (int i : *AAmong)
+            if (HoldsWholeCharacters(textsOf(i), AFolded))
+                hits.push_back(i);
+        return hits;
+    }
+    // One sweep: the next place the query appears, the item it lies in (every
+    // item's texts end in a NUL, which the query does not hold, so it never
+    // runs from one item into the next), that item judged as a whole, then on
+    // from the next item.
+    size_t i = 0;
+    for (size_t at = all.find(AFolded); at != std::string_view::npos; at = all.find(AFolded, foldedAt_[++i])) {
+        while (foldedAt_[i + 1] <= at)
+            ++i;
+        if (HoldsWholeCharacters(textsOf(int(i)), AFolded))
+            hits.push_back(int(i));
+    }
+    return hits;
+}
+
+std::vector<int> TDataCollection::EachKeyOnce(const std::vector<int>& AItems) const
+{
+    if (DistinctKeys)
+        return AItems;
+    std::vector<int> once;
+    once.reserve(AItems.size());
+    // The keys seen, open-addressed by hash: a slot holds the hash's upper
+    // half and the place in once + 1 (0: empty), so a probe rarely reads a key.
+    size_t size = 16;
+    while (size < AItems.size() * 2)
+        size *= 2;
+    keysSeen_.assign(size, 0);
+    const std::hash<std::string_view> hash;
+    for (int i : AItems) {
+        const std::string_view key = GetItem(i)->Key;
+        const size_t h = hash(key);
+        const std::uint64_t tag = std::uint64_t(h >> 32) << 32;
+        size_t at = h & (size - 1);
+        bool seen = false;
+        for (; keysSeen_[at]; at = (at + 1) & (size - 1))
+            if ((keysSeen_[at] >> 32) << 32 == tag && GetItem(once[(keysSeen_[at] & 0xFFFFFFFFu) - 1])->Key == key) {
+                seen = true;
+                break;
+            }
+        if (seen)
+            continue;
+        once.push_back(i);
+        keysSeen_[at] = tag | std::uint64_t(once.size());
+    }
+    return once;
+}
+
+void TDataCollection::Update(TCollectionItem*)
+{
+    ItemsChanged();
+    if (Count() == 0 && !filling_) {
+        // Nobody to search: the search's own memory goes back too.
+        std::string().swap(folded_);
+        std::vector<std::size_t>().swap(foldedAt_);
+        std::vector<std::uint64_t>().swap(keysSeen_);
+        std::vector<void*>().swap(data_);
+        std::vector<int>().swap(lastHits_);
     }
 }
 
@@ -437,7 +590,8 @@ void TDataCollection::EditChange(TObject* Sender)
         OnChange(Sender);
     // Text written by code while the edit has no focus is no search.
     if (edit_->Focused()) {
-        Fill();
+        if (!OnStale || OnStale())
+            Fill();
         Search();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The user list's search: a collection of searchable members rebuilt on every
-// keystroke, matched by nickname, id, pinyin initials, full pinyin and mic and
-// title text, plus the GBK-to-pinyin routine behind it.
+// The user list's search: a collection of searchable members, rebuilt on a
+// keystroke (or only when the owner says its members changed), matched by
+// nickname, id, pinyin initials, full pinyin and mic and title text, plus the
+// GBK-to-pinyin routine behind it.
 
 #include "platform/components/Collection.h"
 
@@ -57,6 +58,7 @@ public:
     bool Holds(std::string_view AFolded, const std::string* AExtra = nullptr) const;
 
 private:
+    friend class TDataCollection; // gathers the folded texts of its items
     std::string_view Folded() const { return {spill_ ? spill_.get() : inline_, foldedSize_}; }
 
     // The four folded texts in one block, the part a match reads: text,
@@ -75,7 +77,12 @@ class TDataCollectionItem : public TCollectionItem {
 public:
     explicit TDataCollectionItem(TCollection* ACollection);
 
-    std::string Key; // what a match reports
+    // What a match reports, and the owner's own pointer handed back with a
+    // hit through OnFoundData. A search reads both as the items were
+    // gathered: after a fill, or at its first run after an item came, went
+    // or got new texts.
+    std::string Key;
+    void* Data = nullptr;
     // Further searchable text: the texts' own unless set on the item.
     const std::string& GetExtra() const { return ownExtra_ ? extra_ : Texts().Extra(); }
     void SetExtra(const std::string& AExtra);
@@ -118,6 +125,8 @@ public:
 
     // Rebuilds the items through OnFill, then searches.
     void Refresh();
+    // Rebuilds the items through OnFill without searching.
+    void Fill();
     // Shows every entry for an empty edit, else only the matching ones.
     void Search();
     // Appends the Key of every item whose texts hold AText, ASCII case ignored.
@@ -139,15 +148,52 @@ public:
     TSearchEdit::TKeyEvent OnKeyUp;
 
     TFillEvent OnFill;
+    // Asked as a keystroke's search starts: false keeps the items of the last
+    // fill (the owner vouches that they still hold what its members hold), so
+    // the keystroke rebuilds nothing, and a text that lengthens the last one
+    // looks only among the last one's hits. Unset, every keystroke refills.
+    std::function<bool()> OnStale;
     TShowAllEvent OnShowAll;
     TFoundEvent OnFound;
+    // A hit's Data, in place of OnFound when set: the owner finds its member
+    // without looking the key up.
+    std::function<void(void* AData)> OnFoundData;
+    // The owner vouches that no two items share a key: hits are reported
+    // without their keys being compared.
+    bool DistinctKeys = false;
+
+protected:
+    void Update(TCollectionItem* AItem) override;
 
 private:
-    void Fill();
+    friend class TDataCollectionItem;
+    // Indexes of the items whose texts hold AFolded (a folded query), in
+    // order; only those of AAmong are looked at when given.
+    std::vector<int> MatchItems(std::string_view AFolded, const std::vector<int>* AAmong) const;
+    // Of those items, the first of each key: a member carried by two items
+    // would otherwise get two rows.
+    std::vector<int> EachKeyOnce(const std::vector<int>& AItems) const;
+    void ItemsChanged() { hitsValid_ = gathered_ = false; }
+    // Lays the items' folded texts one after another in folded_.
+    void GatherTexts() const;
 
     TSearchEdit* edit_;
     // During a fill, the texts of the items the fill replaces, by position: a
     // member handed over again as the same bare texts converts nothing.
     std::vector<std::shared_ptr<const TSearchTexts>> previous_;
     bool filling_ = false;
+    // The last search: its folded query and the items that held it, kept
+    // until an item is added, dropped or given new texts.
+    std::string lastQuery_;
+    std::vector<int> lastHits_;
+    bool hitsValid_ = false;
+    mutable std::vector<std::uint64_t> keysSeen_; // EachKeyOnce's table, kept for the next search
+    // Every item's folded texts (as TSearchTexts keeps them, with the item's
+    // own Extra), item i's from foldedAt_[i] to foldedAt_[i + 1]: gathered
+    // by a fill or the first search after a change, so that a search sweeps
+    // one block of memory instead of visiting every item's texts.
+    mutable std::string folded_;
+    mutable std::vector<std::size_t> foldedAt_;
+    mutable std::vector<void*> data_; // each item's Data
+    mutable bool gathered_ = false;
 };

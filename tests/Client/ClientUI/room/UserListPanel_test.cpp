@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,13 @@ protected:
             ids.push_back(std::atoi(list->lvList->Item(i)->SubItems()->Strings(3).c_str()));
         return ids;
     }
+    // The room idles until its loop has nothing more queued (its members'
+    // search texts and the search's items made).
+    void Idle()
+    {
+        for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
+            Pump();
+    }
     // The ids the search box's text leaves, as the user types it.
     std::vector<int32_t> Search(const std::string& text)
     {
@@ -132,6 +141,32 @@ protected:
                 if (near(16) && near(8) && near(0)) return true;
             }
         return false;
+    }
+    // A crowd: GBK Chinese, ASCII in mixed case, both mixed, digits; mic,
+    // camera and titles vary.
+    void AddCrowd(int from, int count)
+    {
+        static const char* const names[] = {"中国人", "张三", "李四五", "王小明", "Bob", "bOBBY", "ALICE_x", "Zg中国", "x9Y", "欧阳ZHANG"};
+        for (int i = from; i < from + count; ++i) {
+            const std::string nick = std::string(names[i % 10]) + (i % 7 == 0 ? std::to_string(i) : "");
+            Add(100000 + i, nick.c_str(), int16_t(i % 11 == 3 ? 50 : i % 5 == 1 ? 30 : 1),
+                int16_t(i % 3 ? 1010 : 2012), int16_t(i % 13 == 2 ? 1 : 0), 1, i % 17 == 5);
+        }
+    }
+    // Of the rows in the order given, those whose texts made now from the
+    // member's nickname, id, mic and title hold the query.
+    std::vector<int32_t> FreshHits(const std::vector<int32_t>& everyone, const std::string& query)
+    {
+        std::vector<int32_t> hits;
+        for (int32_t id : everyone) {
+            const TUserListRec* u = list->FindRec(id);
+            const std::string mic = u->MicState > 0 ? GetMicKindName(u->MicState) : u->HasCamera ? "摄像头" : "";
+            const TSearchTexts texts(std::string(u->NickName) + "\t" + std::to_string(id),
+                                     mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
+            if (texts.Holds(win::AnsiLowerCase(query)))
+                hits.push_back(id);
+        }
+        return hits;
     }
     TForm* form = nullptr;
     TUserListPanel* list = nullptr;
@@ -350,42 +385,20 @@ TEST_F(UserListPanelTest, SearchFindsAMemberByTheNewMicAndRole)
 // A crowd's search texts are made while the room idles after the burst, a
 // slice a turn; the first letter typed, whether they are all made, half made
 // or not yet, shows the rows that texts made at that keystroke would: the
-// same members in the same order. Names: GBK Chinese, ASCII in mixed case,
-// both mixed, digits; mic, camera and titles vary.
+// same members in the same order.
 TEST_F(UserListPanelTest, TheFirstLetterTypedShowsWhatASearchOfFreshTextsShows)
 {
-    const char* const names[] = {"中国人", "张三", "李四五", "王小明", "Bob", "bOBBY", "ALICE_x", "Zg中国", "x9Y", "欧阳ZHANG"};
     const char* const queries[] = {"z", "Zg", "BOB", "zhang", "10", "x", "中", "张三", "ls", "y", "9"};
-    auto add = [&](int from, int count) {
-        for (int i = from; i < from + count; ++i) {
-            const std::string nick = std::string(names[i % 10]) + (i % 7 == 0 ? std::to_string(i) : "");
-            Add(100000 + i, nick.c_str(), int16_t(i % 11 == 3 ? 50 : i % 5 == 1 ? 30 : 1),
-                int16_t(i % 3 ? 1010 : 2012), int16_t(i % 13 == 2 ? 1 : 0), 1, i % 17 == 5);
-        }
-    };
+    auto add = [&](int from, int count) { AddCrowd(from, count); };
     auto ready = [&] {
         int made = 0;
         for (TUserListRec* u : list->Rows.Users())
             made += list->Rows.SearchTextsOf(u) != nullptr;
         return made;
     };
-    // Everyone's rows in rank order, filtered by texts made now from each
-    // member's nickname, id, mic and title.
-    auto fresh = [&](const std::vector<int32_t>& everyone, const std::string& query) {
-        std::vector<int32_t> hits;
-        for (int32_t id : everyone) {
-            const TUserListRec* u = list->FindRec(id);
-            const std::string mic = u->MicState > 0 ? GetMicKindName(u->MicState) : u->HasCamera ? "摄像头" : "";
-            const TSearchTexts texts(std::string(u->NickName) + "\t" + std::to_string(id),
-                                     mic + "\t" + GetUserTitle(u->Role, u->Level, u->Star));
-            if (texts.Holds(win::AnsiLowerCase(query)))
-                hits.push_back(id);
-        }
-        return hits;
-    };
+    auto fresh = [&](const std::vector<int32_t>& everyone, const std::string& query) { return FreshHits(everyone, query); };
     add(0, 1300);
-    for (int turn = 0; turn < 100 && win::PendingCallCount() > 0; ++turn)
-        Pump();
+    Idle();
     EXPECT_EQ(ready(), 1300); // before anything was typed
     list->edtSearch->SetFocus();
     const std::vector<int32_t> everyone = Search("");
@@ -409,4 +422,91 @@ TEST_F(UserListPanelTest, TheFirstLetterTypedShowsWhatASearchOfFreshTextsShows)
         EXPECT_EQ(Search(q), fresh(all, q)) << q;
 }
 
+// Keystrokes reuse the search's items while no member changes, and a text
+// that lengthens the last one looks only among the last one's hits: typed on,
+// rubbed out, retyped, with members coming, leaving, renamed or taking a mic
+// between two keystrokes, every keystroke shows the rows a search of freshly
+// made texts shows, in rank order.
+TEST_F(UserListPanelTest, EveryKeystrokeShowsWhatASearchOfFreshTextsShows)
+{
+    AddCrowd(0, 400);
+    Idle();
+    list->edtSearch->SetFocus();
+    Pump();
+    // Everyone in rank order: by key, then in arrival order.
+    auto everyone = [&] {
+        std::vector<const TUserListRec*> users(list->Rows.Users().begin(), list->Rows.Users().end());
+        std::stable_sort(users.begin(), users.end(),
+                         [](const TUserListRec* a, const TUserListRec* b) { return a->SortKey > b->SortKey; });
+        std::vector<int32_t> ids;
+        for (const TUserListRec* u : users)
+            ids.push_back(u->UserID);
+        return ids;
+    };
+    const std::string mic = GetMicKindName(1);
+    int next = 400;
+    struct Step {
+        std::string text;
+        std::function<void()> before = {}; // a change of the members just before the keystroke
+        bool settle = false;          // and the room idles in between
+    };
+    const std::vector<Step> steps = {
+        {"z"}, {"zh"}, {"zHA"}, {"zhang"}, {"zhan"}, {"z"}, {""}, {"Zg"}, {"Zg中"}, {"Zg中国"}, {"Zg"},
+        // Half a character, then the whole one: the half hits nowhere the whole one does.
+        {"\xD6"}, {"\xD6\xD0"}, {"\xD6\xD0\xB9"}, {"\xD6\xD0\xB9\xFA"},
+        {""}, {"b", [&] { Add(100000 + next++, "bob newcomer", 1, 1010, 0, 1, false); }, true},
+        {"bo", [&] { Add(100000 + next++, "BOBO", 30, 1010, 0, 1, false); }},
+        {"bob", [&] { list->RemoveUser(100004); }},
+        {"bobn", [&] { list->RenameUser(100001, "bobnew", 1); }, true},
+        {"bobne", [&] { list->RenameUser(100014, "bobnext", 1); }},
+        {"bobnew"}, {""},
+        {mic.substr(0, 2), [&] { list->SetUserMic(100003, 1); }, true},
+        {mic, [&] { list->SetUserMic(100015, 1); }},
+        {mic.substr(0, 2), [&] { list->SetUserMic(100003, 0); }},
+        {mic},
+        {"1", [&] { list->SetUserRole(100005, 50); }},
+        {"10", [&] { Add(100000 + next++, "x10y", 1, 1010, 0, 1, false); }, true},
+        {"100"}, {"1000"}, {"10"}, {""},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (s.before)
+            s.before();
+        if (s.settle)
+            Idle();
+        list->edtSearch->SetText(s.text);
+        const std::vector<int32_t> rows = Shown();
+        EXPECT_EQ(rows, s.text.empty() ? everyone() : FreshHits(everyone(), s.text)) << "step " << i;
+    }
+}
+
+
+// A room reset (a reconnection) lets every member's search texts go, also
+// those the search's items shared; the members who come back are found, not
+// the ones who were there before.
+TEST_F(UserListPanelTest, ARoomResetLetsItsMembersSearchTextsGo)
+{
+    AddCrowd(0, 300);
+    Idle();
+    list->edtSearch->SetFocus();
+    EXPECT_FALSE(Search("bob").empty());
+    Search("");
+    std::vector<std::weak_ptr<const TSearchTexts>> before;
+    for (TUserListRec* u : list->Rows.Users())
+        before.push_back(list->Rows.SearchTextsOf(u));
+    list->ClearUsers();
+    Idle();
+    size_t kept = 0;
+    for (const auto& texts : before)
+        kept += !texts.expired();
+    EXPECT_EQ(kept, 0u);
+
+    Add(500001, "bobcat", 1, 1010, 0, 1, false);
+    Add(500002, "alice", 1, 1010, 0, 1, false);
+    Idle();
+    EXPECT_EQ(Search("bob"), std::vector<int32_t>{500001});
+    EXPECT_EQ(Search("zg"), std::vector<int32_t>{});
+}
+
 } // namespace
+

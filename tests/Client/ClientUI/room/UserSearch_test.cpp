@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -321,4 +322,25 @@ TEST(TDataCollection, WithoutAnEditNothingSearchesAndEveryoneIsShown)
     EXPECT_TRUE(log.empty());
     search.Refresh();
     EXPECT_EQ(log, V{"all"});
+}
+
+// Items can outlive the thread that made them, as a window still open when
+// the process ends holds its search's items past the end of its thread: they
+// stay readable, and each keeps its share of its member's texts until it goes.
+TEST(TDataCollection, ItemsOutliveTheThreadThatMadeThem)
+{
+    auto texts = std::make_shared<const TSearchTexts>("Tom\t20002", "\t");
+    std::unique_ptr<TDataCollection> search;
+    std::thread([&] {
+        search = std::make_unique<TDataCollection>(nullptr);
+        for (int i = 0; i < 600; ++i)
+            search->AddItem(std::to_string(i), texts);
+    }).join();
+    EXPECT_EQ(texts.use_count(), 601);
+    TStringList keys;
+    search->Match("tom", &keys);
+    ASSERT_EQ(keys.Count(), 600);
+    EXPECT_EQ(keys[599], "599");
+    search.reset();
+    EXPECT_EQ(texts.use_count(), 1);
 }
