@@ -1,8 +1,9 @@
 // Room windows as users feel them: the time from the hall's request to a room
 // entered (window made, engine loaded, entry answered by the demo service in
 // this process), for one room and for two open side by side, each in a fresh
-// process; 200 rooms opened and closed in one process (their time and the
-// memory they leave), and the heap each of 1,000 such cycles keeps; and a
+// process; the 200th room opened and closed in a process against the first
+// ones of another (in turn), the memory they leave, and the heap each of
+// 1,000 such cycles keeps; and a
 // full repaint of an entered room window with the shipped skins timed in turn
 // with a plain copy of its 1008 x 720 frame.
 
@@ -32,7 +33,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern "C" void EngineHostSetRoomPort(uint16_t APort);
@@ -192,23 +195,107 @@ void BM_OpenRooms(benchmark::State& state)
 }
 BENCHMARK(BM_OpenRooms)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A user who opens and closes rooms all day: 200 cycles of one room opened,
-// entered and closed in one process. The cost of a cycle is the UI thread's
-// processor time (the wall time of a cycle is mostly waiting for the service,
-// and swings with the machine's load). x_first is the last ten cycles against
-// the ten after the first (which pays the one-time loads); rss_growth_mb what
-// the process holds after the last cycle beyond what it held after the first.
-// heap_kb_per_cycle: the heap in use (what was allocated and not freed) after
-// 1,000 cycles beyond that after the first, per cycle, from a fresh process.
+// The UI thread's processor time so far, in ms (a cycle's wall time is mostly
+// waiting for the service, and swings with the machine's load).
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Child mode of this program: for each number N read from its input, opens,
+// enters and closes a room N times and writes the UI thread's milliseconds of
+// the last of them and the process's resident KB after it (-1: a room was
+// not entered).
+int CyclesChild()
+{
+    Context();
+    int cycles = 0;
+    while (std::scanf("%d", &cycles) == 1) {
+        double ms = -1;
+        for (int i = 0; i < cycles; ++i) {
+            const double t0 = ThreadMs();
+            std::vector<TfrmRoom*> rooms = OpenRooms(1);
+            const bool entered = Entered(rooms.at(0));
+            CloseRooms(rooms);
+            ms = entered ? ThreadMs() - t0 : -1;
+            if (!entered)
+                break;
+        }
+        std::printf("%.4f %ld\n", ms, servertest::crowd::ResidentKb());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// One CyclesChild process, driven through pipes.
+class CyclesProcess {
+public:
+    explicit CyclesProcess(const std::string& ASelf)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(ASelf.c_str(), ASelf.c_str(), "--cycles-child", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = ::fdopen(in[1], "w");
+        from_ = ::fdopen(out[0], "r");
+    }
+    ~CyclesProcess()
+    {
+        if (to_) std::fclose(to_); // its input ends, and so does it
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    // Runs ACycles cycles: the last one's UI thread ms (negative on failure)
+    // and the resident KB after it.
+    std::pair<double, long> Run(int ACycles)
+    {
+        double ms = -1;
+        long kb = 0;
+        if (!to_ || !from_) return {ms, kb};
+        std::fprintf(to_, "%d\n", ACycles);
+        std::fflush(to_);
+        if (std::fscanf(from_, "%lf %ld", &ms, &kb) != 2) ms = -1;
+        return {ms, kb};
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+// A user who opens and closes rooms all day: is the 200th room of a process
+// as quick as the first ones? Two processes: one that has opened and closed
+// 199 rooms and one that has opened only its first (which pays the one-time
+// loads); then each opens, enters and closes one more room, in turn, 30
+// times. x_first is the median of the pairs' ratios (worn over fresh), so a
+// busy spell of the machine falls on both; first_ms and last_ms are each
+// side's median. rss_growth_mb is what the worn process holds after its last
+// cycle beyond what it held after its first. heap_kb_per_cycle: the heap in
+// use (what was allocated and not freed) after 1,000 cycles beyond that
+// after the first, per cycle, from a fresh process.
 void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
 {
     constexpr int kCycles = 200;
     constexpr int kHeapCycles = 1000;
+    constexpr int kPairs = 30;
+    const std::string self = Self();
     double heapPerCycle = 0;
     bool heapMeasured = false;
     {
-        // Before this process starts its own service and rooms.
-        const std::string self = Self();
         const std::string cmd = "GLIBC_TUNABLES=glibc.malloc.tcache_count=0 " + self + " --heap-cycles-child " +
                                 std::to_string(kHeapCycles) + " 2>/dev/null";
         if (FILE* p = self.empty() ? nullptr : ::popen(cmd.c_str(), "r")) {
@@ -220,38 +307,30 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         state.SkipWithError("the heap cycles were not measured");
         return;
     }
-    Context();
-    auto threadMs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-    };
     for (auto _ : state) {
-        std::vector<double> ms;
-        long rssFirst = 0;
-        for (int i = 0; i < kCycles; ++i) {
-            const double t0 = threadMs();
-            std::vector<TfrmRoom*> rooms = OpenRooms(1);
-            const bool entered = Entered(rooms.at(0));
-            CloseRooms(rooms);
-            ms.push_back(threadMs() - t0);
-            if (!entered) {
-                state.SkipWithError("a room was not entered");
-                return;
-            }
-            if (i == 0) {
-                rssFirst = servertest::crowd::ResidentKb();
-            }
+        CyclesProcess fresh(self), worn(self);
+        const auto wornFirst = worn.Run(1);
+        const bool ready = fresh.Run(1).first >= 0 && wornFirst.first >= 0 && worn.Run(kCycles - 2).first >= 0;
+        std::vector<double> freshMs, wornMs, ratios;
+        long wornKb = 0;
+        for (int i = 0; ready && i < kPairs; ++i) {
+            const double f = fresh.Run(1).first;
+            const auto w = worn.Run(1);
+            if (f <= 0 || w.first <= 0)
+                break;
+            freshMs.push_back(f);
+            wornMs.push_back(w.first);
+            ratios.push_back(w.first / f);
+            wornKb = w.second;
         }
-        auto median = [&](int from) {
-            std::vector<double> v(ms.begin() + from, ms.begin() + from + 10);
-            std::sort(v.begin(), v.end());
-            return (v[4] + v[5]) / 2;
-        };
-        state.counters["first_ms"] = median(1);
-        state.counters["last_ms"] = median(kCycles - 10);
-        state.counters["x_first"] = median(kCycles - 10) / median(1);
-        state.counters["rss_growth_mb"] = double(servertest::crowd::ResidentKb() - rssFirst) / 1024.0;
+        if (ratios.size() != size_t(kPairs)) {
+            state.SkipWithError("a room was not entered");
+            return;
+        }
+        state.counters["first_ms"] = bench::Median(freshMs);
+        state.counters["last_ms"] = bench::Median(wornMs);
+        state.counters["x_first"] = bench::Median(ratios);
+        state.counters["rss_growth_mb"] = double(wornKb - wornFirst.second) / 1024.0;
         state.counters["heap_kb_per_cycle"] = heapPerCycle;
     }
 }
@@ -292,6 +371,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--open-rooms-child") == 0)
         return OpenRoomsChild(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 2 && std::strcmp(argv[1], "--cycles-child") == 0)
+        return CyclesChild();
     if (argc == 3 && std::strcmp(argv[1], "--heap-cycles-child") == 0)
         return HeapCyclesChild(std::max(2, std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
