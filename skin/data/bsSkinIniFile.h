@@ -1,10 +1,12 @@
 #pragma once
-// The in-memory ini a skin load reads from: the system's ini rules (parsed by
-// win::IniDocument), with every section and key found by a hash instead of a
-// scan, because a skin of a hundred elements asks for thousands of keys.
+// The in-memory ini a skin load reads from: the system's ini rules (read by
+// win::ForEachIniItem), with every section and key found by a hash instead of a
+// scan, because a skin of a hundred elements asks for thousands of keys. The
+// names and values are views into one copy of the text, not a string each.
 
 #include "platform/components/IniFiles.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,12 +39,18 @@ public:
 
 private:
     struct Section {
-        std::string name;
-        std::vector<std::string> keys; // in order
-        std::unordered_map<std::string, std::string, NameHash, NameEqual> values;
+        std::string_view name;
+        std::vector<std::string_view> keys; // in order
+        std::unordered_map<std::string_view, std::string_view, NameHash, NameEqual> values;
     };
     const Section* Find(std::string_view section) const;
+    std::string_view Keep(std::string_view text); // a written name or value, kept here
 
+    std::string text_;
+    std::deque<std::string> written_;
     std::vector<Section> sections_;
-    std::unordered_map<std::string, size_t, NameHash, NameEqual> index_;
+    std::unordered_map<std::string_view, size_t, NameHash, NameEqual> index_;
+    // An element's keys are read one after another from its section: the
+    // last section found is tried before the hash.
+    mutable const Section* last_ = nullptr;
 };

@@ -46,3 +46,32 @@ TEST(SkinIniFile, AnswersAsTheMemoryIni)
     EXPECT_FALSE(fast.ValueExists("VERSION", "author"));
     EXPECT_EQ(fast.ReadInteger("PICTURES", "x", 5), 5);
 }
+
+// Reads, writes and removals in any order see the ini's present state; the
+// text it was made from may be gone.
+TEST(SkinIniFile, ReadsFollowWritesAndRemovals)
+{
+    std::string text = "[a]\r\nk=1\r\nx=2\r\n[b]\r\nk=3\r\n[A]\r\nk=4\r\n";
+    TbsSkinIniFile ini(text);
+    text.assign(text.size(), '=');
+    EXPECT_EQ(ini.ReadString("a", "k", ""), "4"); // the repeated section replaced the first
+    EXPECT_FALSE(ini.ValueExists("a", "x"));
+    EXPECT_EQ(ini.ReadString("b", "k", ""), "3");
+    std::string section = "b";
+    EXPECT_EQ(ini.ReadString(section, "k", ""), "3");
+    section = "a"; // the same buffer, another section
+    EXPECT_EQ(ini.ReadString(section, "k", ""), "4");
+    ini.EraseSection("a");
+    EXPECT_EQ(ini.ReadString("a", "k", "gone"), "gone");
+    for (int i = 0; i < 40; ++i) // sections added while one is being read from
+        ini.WriteString("s" + std::to_string(i), "k", std::to_string(i));
+    EXPECT_EQ(ini.ReadString("b", "k", ""), "3");
+    ini.WriteString("b", "K", "5");
+    EXPECT_EQ(ini.ReadString("B", "k", ""), "5");
+    EXPECT_EQ(ini.ReadString("s39", "k", ""), "39");
+    ini.DeleteKey("b", "k");
+    EXPECT_FALSE(ini.ValueExists("b", "K"));
+    TStringList keys;
+    ini.ReadSection("s7", keys);
+    EXPECT_EQ(keys.GetText(), "k\r\n");
+}
