@@ -63,15 +63,26 @@ TEST(SkinIniFile, ReadsFollowWritesAndRemovals)
     EXPECT_EQ(ini.ReadString(section, "k", ""), "4");
     ini.EraseSection("a");
     EXPECT_EQ(ini.ReadString("a", "k", "gone"), "gone");
-    for (int i = 0; i < 40; ++i) // sections added while one is being read from
-        ini.WriteString("s" + std::to_string(i), "k", std::to_string(i));
+    for (int i = 0; i < 300; ++i) // sections and keys added while one is being read from
+        ini.WriteString("s" + std::to_string(i % 150), "k" + std::to_string(i), std::to_string(i));
     EXPECT_EQ(ini.ReadString("b", "k", ""), "3");
     ini.WriteString("b", "K", "5");
+    ini.WriteString("b", "after", "6");
     EXPECT_EQ(ini.ReadString("B", "k", ""), "5");
-    EXPECT_EQ(ini.ReadString("s39", "k", ""), "39");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(ini.ReadString("S" + std::to_string(i % 150), "K" + std::to_string(i), ""), std::to_string(i));
     ini.DeleteKey("b", "k");
+    ini.WriteString("b", "later", "7");
     EXPECT_FALSE(ini.ValueExists("b", "K"));
+    EXPECT_EQ(ini.ReadString("b", "after", ""), "6"); // the keys after the deleted one
+    EXPECT_EQ(ini.ReadString("b", "later", ""), "7");
     TStringList keys;
     ini.ReadSection("s7", keys);
-    EXPECT_EQ(keys.GetText(), "k\r\n");
+    EXPECT_EQ(keys.GetText(), "k7\r\nk157\r\n");
+    ini.EraseSection("s7");
+    ini.WriteString("s7", "k", "again");
+    TStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections.IndexOf("s7"), sections.Count() - 1);
+    EXPECT_EQ(ini.ReadString("s7", "k7", "gone"), "gone");
 }
