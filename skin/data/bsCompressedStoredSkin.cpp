@@ -45,8 +45,10 @@ TbsInflatedData InflateSkinBuffer(std::string_view zlibData)
 {
     // libdeflate inflates in one call, three times as fast as zlib's
     // streaming inflate: the skin is a fifth of start-up. The payload's size is
-    // not stored; the guess grows until the stream fits. Untouched room of
-    // the buffer costs no memory.
+    // not stored, so the room given is what the stream can inflate to at
+    // most (deflate codes at best 258 bytes in 2 bits): a guess too small
+    // would inflate the stream once in vain, touching all its pages. Untouched
+    // room of the buffer costs no memory.
     struct Decompressor {
         libdeflate_decompressor* d = libdeflate_alloc_decompressor();
         ~Decompressor()
@@ -57,7 +59,9 @@ TbsInflatedData InflateSkinBuffer(std::string_view zlibData)
     if (!dc.d)
         throw EOutOfMemory("Cannot start inflating the skin data");
     TbsInflatedData out;
-    size_t capacity = std::min<size_t>(std::max<size_t>(zlibData.size() * 64, 1024 * 1024), kMaxSkinPayloadSize);
+    constexpr size_t kMostInflatedPerByte = 1032;
+    size_t capacity = std::min<size_t>(std::max<size_t>(zlibData.size() * kMostInflatedPerByte, 1024 * 1024),
+                                       size_t(kMaxSkinPayloadSize));
     while (true) {
         out.data_.reset(static_cast<char*>(std::malloc(capacity)));
         if (!out.data_)
@@ -97,7 +101,7 @@ std::string DeflateSkinData(std::string_view payload)
 void DecompressStoredSkin(TbsCompressedStoredSkin& storedSkin, TStream& stream)
 {
     const auto* data = static_cast<const char*>(storedSkin.CompressedStream.Memory());
-    const std::string payload = InflateSkinData({data, size_t(storedSkin.CompressedStream.GetSize())});
+    const std::string_view payload = InflateSkinBuffer({data, size_t(storedSkin.CompressedStream.GetSize())}).View();
     stream.WriteBuffer(payload.data(), int64_t(payload.size()));
 }
 
