@@ -128,9 +128,10 @@ TEST(StoredSkin, InflateRejectsDamageAndIgnoresTrailingBytes)
     EXPECT_THROW(InflateSkinData(""), EReadError);
 }
 
-// A payload that compresses far better than pictures do (a flat picture) is
-// inflated once: the pages it touches are about its own.
-TEST(StoredSkin, AWellCompressedPayloadIsInflatedOnce)
+// A skin of a few MB that compresses far better than pictures do (flat
+// pictures, like the second shipped skin's) is inflated once: the pages it
+// touches are about its own.
+TEST(StoredSkin, AWellCompressedSkinIsInflatedOnce)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator touches pages of its own";
