@@ -227,16 +227,19 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
             return Fail("missing colour table");
     }
 
-    // The picture with its colour table, once the data is known to be there.
+    // The picture with its colour table, once the data is known to be there;
+    // its pixels are left to the caller, which writes each one once.
     BmpRead out;
     Image& img = out.image;
     auto makeImage = [&]() -> bool {
         try {
-            img = Image(static_cast<int>(width), static_cast<int>(rows));
             img.palette.resize(colours);
+            img.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(rows));
         } catch (const std::bad_alloc&) {
             return false;
         }
+        img.width = static_cast<int>(width);
+        img.height = static_cast<int>(rows);
         img.bitDepth = static_cast<int>(bpp);
         for (size_t i = 0; i < colours; ++i) {
             const unsigned char* e = p + palStart + i * entrySize;
@@ -259,7 +262,7 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
         if (!makeImage())
             return Fail("out of memory");
         // Pixels no run reaches show colour 0.
-        std::fill(img.pixels.begin(), img.pixels.end(), img.palette[0]);
+        img.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(rows), img.palette[0]);
         const size_t used = DecodeRle(p + bfOffBits, dataSize, compression == kBiRle4, img, colours);
         if (used == 0 && dataSize != 0)
             return Fail("truncated run-length data");
@@ -280,11 +283,19 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
     const bool rawAlpha = bpp == 32 && compression == kBiRgb;
     img.hasAlpha = rawAlpha || alpha.bits > 0;
 
+    // Each row is decoded into a row that stays in the cache and appended, so
+    // the picture's memory is written once, in order (no fill before).
     const int w = static_cast<int>(width);
-    for (int64_t r = 0; r < rows; ++r) {
+    std::vector<uint32_t> line;
+    try {
+        line.resize(static_cast<size_t>(w));
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    }
+    uint32_t* const dst = line.data();
+    for (int64_t y = 0; y < rows; ++y) {
+        const int64_t r = topDown ? y : rows - 1 - y;
         const unsigned char* src = p + bfOffBits + static_cast<uint64_t>(r) * rowBytes;
-        const int y = static_cast<int>(topDown ? r : rows - 1 - r);
-        uint32_t* dst = &img.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
         switch (bpp) {
         case 1:
         case 4:
@@ -321,6 +332,7 @@ PictureResult<BmpRead> ReadBmp(std::string_view bytes, size_t offset) {
             }
             break;
         }
+        img.pixels.insert(img.pixels.end(), line.begin(), line.end());
     }
     return out;
 }

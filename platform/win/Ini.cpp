@@ -39,7 +39,7 @@ std::string_view Trim(std::string_view s)
 
 // A section name is written back inside "[...]": a stray lead byte at its
 // end would swallow the "]", so it is dropped.
-std::string SectionName(std::string_view inner)
+std::string_view SectionName(std::string_view inner)
 {
     std::string_view name = Trim(inner);
     while (!name.empty()) {
@@ -48,7 +48,7 @@ std::string SectionName(std::string_view inner)
             break;
         name = Trim(name.substr(0, last));
     }
-    return std::string(name);
+    return name;
 }
 
 size_t FindEquals(std::string_view s)
@@ -102,43 +102,50 @@ std::optional<int32_t> ParseIniInteger(std::string_view text)
     return static_cast<int32_t>(u);
 }
 
+IniLine ReadIniLine(std::string_view raw, std::string_view& a, std::string_view& b)
+{
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == ';')
+        return IniLine::Skip;
+    if (line.front() == '[' && line.size() >= 2 && line.back() == ']' && LastCharStart(line) == line.size() - 1) {
+        a = SectionName(line.substr(1, line.size() - 2));
+        return IniLine::Section;
+    }
+    const size_t eq = FindEquals(line);
+    if (eq == std::string_view::npos) {
+        a = line;
+        b = {};
+    } else {
+        a = Trim(line.substr(0, eq));
+        b = Trim(line.substr(eq + 1));
+    }
+    return IniLine::Entry;
+}
+
 IniDocument IniDocument::Parse(std::string_view text)
 {
     IniDocument doc;
     Section* current = nullptr;
-    ForEachLine(text, [&](std::string_view raw) {
-        std::string_view line = Trim(raw);
-        if (line.empty() || line.front() == ';')
-            return;
-        if (line.front() == '[' && line.size() >= 2 && line.back() == ']' && LastCharStart(line) == line.size() - 1) {
-            std::string name = SectionName(line.substr(1, line.size() - 2));
+    ForEachIniItem(
+        text,
+        [&](std::string_view name) {
             current = doc.FindSection(name);
             if (current) {
                 // A repeated section replaces the earlier one's contents.
-                current->name = std::move(name);
+                current->name = std::string(name);
                 current->entries.clear();
             } else {
-                current = &doc.AddSection(std::move(name));
+                current = &doc.AddSection(std::string(name));
             }
-            return;
-        }
-        if (!current)
-            return;
-        std::string key, value;
-        size_t eq = FindEquals(line);
-        if (eq == std::string_view::npos) {
-            key = std::string(line);
-        } else {
-            key = std::string(Trim(line.substr(0, eq)));
-            value = std::string(Trim(line.substr(eq + 1)));
-        }
-        auto it = std::find_if(current->entries.begin(), current->entries.end(),
-                               [&](const Entry& e) { return AnsiSameText(e.key, key); });
-        if (it != current->entries.end())
-            it->value = std::move(value);
-        else
-            current->entries.push_back(Entry{std::move(key), std::move(value)});
-    });
+        },
+        [&](std::string_view key, std::string_view value) {
+            auto it = std::find_if(current->entries.begin(), current->entries.end(),
+                                   [&](const Entry& e) { return AnsiSameText(e.key, key); });
+            if (it != current->entries.end())
+                it->value = std::string(value);
+            else
+                current->entries.push_back(Entry{std::string(key), std::string(value)});
+        });
     return doc;
 }
 

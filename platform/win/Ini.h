@@ -10,6 +10,8 @@
 // Serialisation writes "[Section]" and "Key=Value" lines with CR LF, sections
 // and keys in first-seen order, one blank line between sections.
 
+#include "platform/win/Files.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +65,36 @@ private:
     // sections (the demo service's accounts) are read in linear time.
     std::unordered_map<std::string, size_t> index_;
 };
+
+// What one line of an ini text is, by the rules above: a section line (a is
+// its name), a key line (a is the key, b the value) or nothing to read. Views
+// into line.
+enum class IniLine { Skip, Section, Entry };
+IniLine ReadIniLine(std::string_view line, std::string_view& a, std::string_view& b);
+
+// Every section line and every key line inside a section of an ini text, in
+// order, as views into text. Duplicates come as they are: the reader lets the
+// last win.
+template <class OnSection, class OnEntry>
+void ForEachIniItem(std::string_view text, OnSection onSection, OnEntry onEntry)
+{
+    bool inSection = false;
+    ForEachLine(text, [&](std::string_view raw) {
+        std::string_view a, b;
+        switch (ReadIniLine(raw, a, b)) {
+        case IniLine::Section:
+            inSection = true;
+            onSection(a);
+            break;
+        case IniLine::Entry:
+            if (inSection)
+                onEntry(a, b);
+            break;
+        case IniLine::Skip:
+            break;
+        }
+    });
+}
 
 // Parses an integer the ini way: optional sign, decimal, "$" or "0x"
 // hexadecimal; nullopt for anything else (no trailing text, no overflow of

@@ -45,8 +45,13 @@ TbsInflatedData InflateSkinBuffer(std::string_view zlibData)
 {
     // libdeflate inflates in one call, three times as fast as zlib's
     // streaming inflate: the skin is a fifth of start-up. The payload's size is
-    // not stored; the guess grows until the stream fits. Untouched room of
-    // the buffer costs no memory.
+    // not stored; the guess grows until the stream fits. A guess too small
+    // inflates the stream once in vain, touching all its pages: the first
+    // one is at least 4 MB, which holds a skin of its pictures at once.
+    // Untouched room of the buffer costs no memory. (A far larger first room,
+    // the most deflate can inflate to, made start-up touch more pages: a freed
+    // buffer of a few MB lets later large allocations reuse the heap's pages,
+    // one of tens of MB does not.)
     struct Decompressor {
         libdeflate_decompressor* d = libdeflate_alloc_decompressor();
         ~Decompressor()
@@ -57,7 +62,7 @@ TbsInflatedData InflateSkinBuffer(std::string_view zlibData)
     if (!dc.d)
         throw EOutOfMemory("Cannot start inflating the skin data");
     TbsInflatedData out;
-    size_t capacity = std::min<size_t>(std::max<size_t>(zlibData.size() * 64, 1024 * 1024), kMaxSkinPayloadSize);
+    size_t capacity = std::min<size_t>(std::max<size_t>(zlibData.size() * 64, 4 * 1024 * 1024), kMaxSkinPayloadSize);
     while (true) {
         out.data_.reset(static_cast<char*>(std::malloc(capacity)));
         if (!out.data_)
@@ -97,8 +102,8 @@ std::string DeflateSkinData(std::string_view payload)
 void DecompressStoredSkin(TbsCompressedStoredSkin& storedSkin, TStream& stream)
 {
     const auto* data = static_cast<const char*>(storedSkin.CompressedStream.Memory());
-    const std::string payload = InflateSkinData({data, size_t(storedSkin.CompressedStream.GetSize())});
-    stream.WriteBuffer(payload.data(), int64_t(payload.size()));
+    const TbsInflatedData payload = InflateSkinBuffer({data, size_t(storedSkin.CompressedStream.GetSize())});
+    stream.WriteBuffer(payload.View().data(), int64_t(payload.View().size()));
 }
 
 void TbsCompressedStoredSkin::LoadContainer(TStream& stream)

@@ -1,13 +1,16 @@
 #pragma once
-// The in-memory ini a skin load reads from: the system's ini rules (parsed by
-// win::IniDocument), with every section and key found by a hash instead of a
-// scan, because a skin of a hundred elements asks for thousands of keys.
+// The in-memory ini a skin load reads from: the system's ini rules (read by
+// win::ForEachIniItem), with every section and key found by a hash instead of a
+// scan, because a skin of a hundred elements asks for thousands of keys. The
+// names and values are views into one copy of the text, found through one
+// open-addressed table, not a string and a node each.
 
 #include "platform/components/IniFiles.h"
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TbsSkinIniFile : public TCustomIniFile {
@@ -26,23 +29,45 @@ public:
     void UpdateFile() override {}
 
     // Names compare without letter case (ASCII letters outside double-byte characters).
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const;
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
+    static uint64_t NameHash(std::string_view s);
+    static bool SameName(std::string_view a, std::string_view b);
 
 private:
-    struct Section {
-        std::string name;
-        std::vector<std::string> keys; // in order
-        std::unordered_map<std::string, std::string, NameHash, NameEqual> values;
+    struct Entry {
+        std::string_view key, value;
     };
-    const Section* Find(std::string_view section) const;
+    struct Section {
+        std::string_view name;
+        std::vector<Entry> entries; // in order
+        bool erased = false;
+    };
+    // A key's place: its section and its entry there; hash 0 marks a free slot.
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t section = 0;
+        uint32_t entry = 0;
+    };
+    static constexpr uint32_t kNone = UINT32_MAX;
 
+    uint32_t FindSection(std::string_view section) const;
+    // The slot of a section's key, or the free slot where it would go.
+    size_t Probe(uint32_t section, std::string_view ident, uint32_t hash) const;
+    const Entry* FindEntry(std::string_view section, std::string_view ident) const;
+    uint32_t AddSection(std::string_view name);
+    void Set(uint32_t section, std::string_view key, std::string_view value);
+    static void Place(std::vector<Slot>& table, Slot slot);
+    // A table made again from the sections, with room for this many.
+    void RebuildSections(size_t room);
+    void RebuildKeys(size_t room);
+    std::string_view Keep(std::string_view text); // a written name or value, kept here
+
+    std::string text_;
+    std::deque<std::string> written_;
     std::vector<Section> sections_;
-    std::unordered_map<std::string, size_t, NameHash, NameEqual> index_;
+    std::vector<Slot> sectionSlots_; // entry unused
+    std::vector<Slot> keySlots_;
+    size_t keys_ = 0;
+    // An element's keys are read one after another from its section: the
+    // last section found is tried before the table.
+    mutable uint32_t last_ = kNone;
 };

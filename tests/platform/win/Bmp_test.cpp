@@ -231,6 +231,62 @@ TEST(Bmp, ReadsHandMadeFilesOfEveryLayout) {
     }
 }
 
+// Pictures of several rows and odd widths in every direct and palette depth,
+// stored bottom-up and top-down: each pixel lands in its place (rows in order,
+// padding skipped, nothing left over from before it was written).
+TEST(Bmp, EveryDepthPutsEachRowInItsPlaceBothWays) {
+    const int w = 7, h = 5;
+    const auto channel = [](int x, int y, int k) { return static_cast<uint32_t>((x * 37 + y * 91 + k * 53) & 0xFF); };
+    for (const uint32_t bpp : {1u, 4u, 8u, 16u, 24u, 32u}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(bpp) + (topDown ? " bpp top-down" : " bpp bottom-up"));
+            BmpSpec s;
+            s.width = w, s.height = topDown ? -h : h, s.bpp = bpp;
+            const size_t colours = bpp <= 8 ? (size_t{1} << bpp) : 0;
+            for (size_t i = 0; i < colours; ++i)
+                s.palette.push_back(static_cast<uint32_t>(i * 0x010305u + 0x102030u) & 0xFFFFFFu);
+            std::vector<uint32_t> expected(static_cast<size_t>(w * h));
+            std::vector<std::string> rows(h); // top row first
+            for (int y = 0; y < h; ++y) {
+                std::string& row = rows[static_cast<size_t>(y)];
+                uint32_t bits = 0;
+                int filled = 0;
+                for (int x = 0; x < w; ++x) {
+                    uint32_t& px = expected[static_cast<size_t>(y * w + x)];
+                    const uint32_t r = channel(x, y, 0), g = channel(x, y, 1), b = channel(x, y, 2), a = channel(x, y, 3);
+                    if (colours) {
+                        const uint32_t index = (r + g) % colours;
+                        px = 0xFF000000u | s.palette[index];
+                        bits = bits << bpp | index;
+                        if ((filled += static_cast<int>(bpp)) == 8) {
+                            row.push_back(static_cast<char>(bits)), bits = 0, filled = 0;
+                        }
+                    } else if (bpp == 16) { // 5-5-5
+                        const uint32_t r5 = r >> 3, g5 = g >> 3, b5 = b >> 3;
+                        Put16(row, r5 << 10 | g5 << 5 | b5);
+                        px = 0xFF000000u | ((r5 * 255 + 15) / 31) << 16 | ((g5 * 255 + 15) / 31) << 8 | (b5 * 255 + 15) / 31;
+                    } else if (bpp == 24) {
+                        row += Bytes({static_cast<int>(b), static_cast<int>(g), static_cast<int>(r)});
+                        px = 0xFF000000u | r << 16 | g << 8 | b;
+                    } else {
+                        Put32(row, a << 24 | r << 16 | g << 8 | b);
+                        px = a << 24 | r << 16 | g << 8 | b;
+                    }
+                }
+                if (filled)
+                    row.push_back(static_cast<char>(bits << (8 - filled)));
+                row.resize((row.size() + 3) / 4 * 4, '\xEE');
+            }
+            for (int i = 0; i < h; ++i)
+                s.rows += rows[static_cast<size_t>(topDown ? i : h - 1 - i)];
+            const Image img = Decoded(Build(s));
+            ASSERT_EQ(img.width, w);
+            ASSERT_EQ(img.height, h);
+            EXPECT_EQ(img.pixels, expected);
+        }
+    }
+}
+
 TEST(Bmp, StreamReadConsumesExactlyTheFilesSize) {
     BmpSpec a;
     a.width = 1, a.height = 1, a.bpp = 24, a.rows = Bytes({1, 2, 3, 0});

@@ -1,13 +1,18 @@
 // The skins the program ships, as the build put them into the program folder.
 
+#include "platform/components/IniFiles.h"
+#include "platform/components/Strings.h"
+#include "platform/win/Bmp.h"
 #include "platform/win/Encoding.h"
 #include "skin/data/bsCompressedStoredSkin.h"
 #include "skin/data/bsSkinData.h"
+#include "skin/data/bsSkinIniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -86,7 +91,74 @@ void CheckFrameObjects(const TbsSkinData& skin)
     EXPECT_TRUE(skin.GetActivePicture(skin.LayerFrame.PictureIndex)->HasAlpha());
 }
 
+// The ini text at the end of a stored skin's payload, past its pictures.
+std::string IniTextOf(const char* name)
+{
+    TbsCompressedStoredSkin stored;
+    stored.LoadFromCompressedFile(SkinFile(name));
+    const std::string payload = InflateSkinData(
+        {static_cast<const char*>(stored.CompressedStream.Memory()), size_t(stored.CompressedStream.GetSize())});
+    size_t pos = 4;
+    const auto skipPicture = [&] {
+        const auto read = win::ReadBmp(payload, pos);
+        EXPECT_TRUE(read.ok());
+        pos += read.ok() ? read->size : payload.size();
+    };
+    for (int i = 0; i < 3 && pos < payload.size(); ++i)
+        if (payload[pos++] == 0)
+            skipPicture();
+    int32_t count = 0;
+    std::memcpy(&count, payload.data() + pos, 4);
+    pos += 4;
+    for (int32_t i = 0; i < count && pos < payload.size(); ++i)
+        skipPicture();
+    return pos < payload.size() ? payload.substr(pos) : std::string();
+}
+
 } // namespace
+
+// The skin load's hashed ini gives every value of the shipped skins as the
+// framework's memory ini reads it, also when the reads hop between sections.
+TEST(ShippedSkins, TheLoadsIniReadsEveryKeyAsTheMemoryIni)
+{
+    for (const char* name : {"skin1.skn", "skin2.skn"}) {
+        SCOPED_TRACE(name);
+        std::string text = IniTextOf(name);
+        ASSERT_NE(text.find("[VERSION]"), std::string::npos);
+        const TbsSkinIniFile fast(text);
+        text.assign(text.size(), '#'); // the ini keeps its own copy
+        TMemIniFile reference("");
+        TStringList lines;
+        lines.SetText(IniTextOf(name));
+        reference.SetStrings(lines);
+
+        TStringList a, b;
+        fast.ReadSections(a);
+        reference.ReadSections(b);
+        ASSERT_EQ(a.GetText(), b.GetText());
+        ASSERT_GT(b.Count(), 10);
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (int s = 0; s < b.Count(); ++s) {
+            TStringList fk, rk;
+            fast.ReadSection(b[s], fk);
+            reference.ReadSection(b[s], rk);
+            EXPECT_EQ(fk.GetText(), rk.GetText()) << b[s];
+            for (int k = 0; k < rk.Count(); ++k)
+                keys.emplace_back(b[s], rk[k]);
+            keys.emplace_back(b[s], "no such key");
+        }
+        // Each key read after one of another section, then in file order.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            for (const auto& [section, key] : {keys[(i * 7919) % keys.size()], keys[i]}) {
+                EXPECT_EQ(fast.ReadString(section, key, "<def>"), reference.ReadString(section, key, "<def>"))
+                    << section << "/" << key;
+                EXPECT_EQ(fast.ReadString(win::AnsiUpperCase(section), key, "<def>"),
+                          reference.ReadString(section, key, "<def>"))
+                    << section << "/" << key;
+            }
+        }
+    }
+}
 
 TEST(ShippedSkins, DefaultSkinHoldsEveryElementTheProgramNeeds)
 {

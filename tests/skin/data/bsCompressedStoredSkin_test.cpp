@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 using namespace skintest;
 
 namespace {
@@ -124,6 +126,28 @@ TEST(StoredSkin, InflateRejectsDamageAndIgnoresTrailingBytes)
     bad[1] = char(bad[1] ^ 0x55);
     EXPECT_THROW(InflateSkinData(bad), EReadError);
     EXPECT_THROW(InflateSkinData(""), EReadError);
+}
+
+// A skin of a few MB that compresses far better than pictures do (flat
+// pictures, like the second shipped skin's) is inflated once: the pages it
+// touches are about its own.
+TEST(StoredSkin, AWellCompressedSkinIsInflatedOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator touches pages of its own";
+#endif
+    for (const size_t size : {size_t(1) << 20, size_t(3) << 20}) {
+        SCOPED_TRACE(size);
+        const std::string payload = IniPayload(std::string(size, 'x'));
+        const std::string z = DeflateSkinData(payload);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const TbsInflatedData inflated = InflateSkinBuffer(z);
+        getrusage(RUSAGE_THREAD, &after);
+        ASSERT_EQ(inflated.View(), payload);
+        const long pages = long(payload.size() / 4096);
+        EXPECT_LT(after.ru_minflt - before.ru_minflt, pages + pages / 8 + 64);
+    }
 }
 
 TEST(StoredSkin, BuilderWritesThePayloadInOrder)
