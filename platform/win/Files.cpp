@@ -363,10 +363,16 @@ std::optional<std::string> ReadAll(const std::string& diskPath)
         ::close(fd);
         return std::nullopt;
     }
-    std::string out;
-    char buf[65536];
+    // One buffer of the file's size, read into in place: growing a string
+    // chunk by chunk touched about three times the file's pages at start-up.
+    // The byte past the size sees the end without another buffer; a file
+    // that grows meanwhile, or reports no size (/proc), is read on in steps.
+    std::string out(std::max<size_t>(static_cast<size_t>(st.st_size) + 1, 4096), '\0');
+    size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == out.size())
+            out.resize(out.size() * 2);
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -375,9 +381,10 @@ std::optional<std::string> ReadAll(const std::string& diskPath)
         }
         if (n == 0)
             break;
-        out.append(buf, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
+    out.resize(got);
     return out;
 }
 

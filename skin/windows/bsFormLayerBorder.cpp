@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,31 @@ std::unique_ptr<TbsBitmap> PictureWithAlpha(const TbsSkinData& sd, int index, in
     }
     b->CheckAlphaBlend();
     return b;
+}
+
+// The alpha copy of a skin's layer picture, one for every form bound to the
+// same load of the skin: it is as large as the picture, and forms of one skin
+// (the hall, the login window, every dialogue) read it alike. A copy lives as
+// long as a form holds it; a reload or an edit of the skin (a new
+// generation) makes a new one.
+std::shared_ptr<const TbsBitmap> SharedPictureWithAlpha(const TbsSkinData& sd, int index, int maskIndex)
+{
+    struct Kept {
+        std::weak_ptr<bool> skin; // the model's life: an address may be reused
+        uint32_t generation;
+        int index, maskIndex;
+        std::weak_ptr<const TbsBitmap> copy;
+    };
+    static std::vector<Kept> kept;
+    std::erase_if(kept, [](const Kept& k) { return k.copy.expired() || k.skin.expired(); });
+    const std::weak_ptr<bool> life = sd.LifeToken();
+    for (const Kept& k : kept)
+        if (!k.skin.owner_before(life) && !life.owner_before(k.skin) && k.generation == sd.Generation() &&
+            k.index == index && k.maskIndex == maskIndex)
+            return k.copy.lock();
+    std::shared_ptr<const TbsBitmap> copy = PictureWithAlpha(sd, index, maskIndex);
+    if (copy) kept.push_back({life, sd.Generation(), index, maskIndex, copy});
+    return copy;
 }
 
 } // namespace
@@ -421,7 +448,7 @@ void TbsFormLayerBorder::LoadSkin(TbsSkinData* skinData, TCustomForm* form)
     inActiveLayerBitmap_.reset();
     if (!skinData || skinData->Empty || skinData->LayerFrame.PictureIndex == -1) return;
     const TbsDataSkinLayerFrame& lf = skinData->LayerFrame;
-    activeLayerBitmap_ = PictureWithAlpha(*skinData, lf.PictureIndex, lf.MaskPictureIndex);
+    activeLayerBitmap_ = SharedPictureWithAlpha(*skinData, lf.PictureIndex, lf.MaskPictureIndex);
     // A picture the skin does not hold, or whose client rectangle does not
     // fit in it, cannot be cut into pieces: no border rather than a torn one.
     const win::RECT c = lf.ClientRect;
@@ -431,7 +458,7 @@ void TbsFormLayerBorder::LoadSkin(TbsSkinData* skinData, TCustomForm* form)
         return;
     }
     if (lf.InActivePictureIndex != -1) {
-        inActiveLayerBitmap_ = PictureWithAlpha(*skinData, lf.InActivePictureIndex, lf.InActiveMaskPictureIndex);
+        inActiveLayerBitmap_ = SharedPictureWithAlpha(*skinData, lf.InActivePictureIndex, lf.InActiveMaskPictureIndex);
         // Pieces are cut at the same points from both pictures.
         if (inActiveLayerBitmap_ && (inActiveLayerBitmap_->Width() != activeLayerBitmap_->Width() ||
                                      inActiveLayerBitmap_->Height() != activeLayerBitmap_->Height()))

@@ -165,6 +165,11 @@ public:
     win::RECT Margins() const { return win::RECT{leftMargin_, topMargin_, rightMargin_, bottomMargin_}; }
     // Pieces and windows by kind (nullptr while hidden).
     const TbsBitmap* Piece(TbsLayerWindowKind kind) const { return pieces_[size_t(kind)].get(); }
+    // The skin's layer picture with its alpha, as the pieces are cut from it.
+    const TbsBitmap* LayerPicture(bool active) const
+    {
+        return (active ? activeLayerBitmap_ : inActiveLayerBitmap_).get();
+    }
     const TbsFormLayerWindow* Window(TbsLayerWindowKind kind) const { return windows_[size_t(kind)].get(); }
 
 private:
@@ -187,8 +192,9 @@ private:
     int leftMargin_ = 0, topMargin_ = 0, rightMargin_ = 0, bottomMargin_ = 0;
     std::array<win::SIZE, 4> hitZones_{};
     int activeObject_ = -1, oldActiveObject_ = -1, captureObject_ = -1;
-    std::unique_ptr<TbsBitmap> activeLayerBitmap_;
-    std::unique_ptr<TbsBitmap> inActiveLayerBitmap_;
+    // Shared by every form of the same skin load (read only).
+    std::shared_ptr<const TbsBitmap> activeLayerBitmap_;
+    std::shared_ptr<const TbsBitmap> inActiveLayerBitmap_;
     std::array<std::unique_ptr<TbsBitmap>, 4> pieces_;          // by kind
     std::array<std::unique_ptr<TbsFormLayerWindow>, 4> windows_; // by kind
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,10 +1,12 @@
 #include "platform/win/Files.h"
 
+#include "platform/win/DiskIo.h"
 #include "platform/win/Encoding.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -90,6 +92,26 @@ TEST(Files, ReadTextLinesSplitsEveryLineEnd)
     }
     EXPECT_FALSE(ReadTextLines(t.Path() + "missing.txt").has_value());
     EXPECT_FALSE(ReadFileBytes(t.Path()).has_value()); // a folder
+}
+
+// A file is read whole into one buffer of its size (growing a buffer step by
+// step touched about three times the file's pages at start-up); a file that
+// reports no size, as those under /proc, is still read to its end.
+TEST(Files, ReadFileBytesReadsWholeFilesIntoOneBufferOfTheirSize)
+{
+    TempDir t;
+    for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(65536), size_t(65537), size_t(187254)}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + i / 251);
+        Touch(t / "f.bin", bytes);
+        const auto read = ReadFileBytes(t.Path() + "f.bin");
+        ASSERT_TRUE(read.has_value()) << size;
+        EXPECT_EQ(*read, bytes) << size;
+        EXPECT_LE(read->capacity(), std::max<size_t>(size + 1, 4096)) << size;
+    }
+    const auto status = disk::ReadAll("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("VmRSS:"), std::string::npos);
 }
 
 TEST(Files, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)

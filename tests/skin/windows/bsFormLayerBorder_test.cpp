@@ -17,6 +17,7 @@
 
 #include "support/FormTestKit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -219,6 +220,56 @@ TEST_F(LayerBorderTest, SkinChangesAndDisplaysThatCannotBlend)
     Pump();
     EXPECT_FALSE(Border()->Showing());
     EXPECT_EQ(headless::Desktop().At(99, 250), headless::kDesktopColour);
+}
+
+// Forms of one skin cut their borders from one alpha copy of the skin's layer
+// picture, and show the same border pixels as a form alone; a reload or an
+// edit of the skin, or another skin, gets a copy of its own.
+TEST_F(LayerBorderTest, FormsOfOneSkinShareOneLayerPictureAndShowTheSameBorder)
+{
+    skf->SetSkinData(Skin(0));
+    ShowForm();
+    ASSERT_TRUE(Border()->Showing());
+    auto* second = new TForm(Application);
+    second->SetBorderStyle(TFormBorderStyle::bsSizeable);
+    second->SetBounds(100, 100, 400, 300);
+    auto* secondSkin = new TbsSkinForm(second);
+    secondSkin->SetSkinData(Skin(0));
+    second->Show();
+    Pump();
+    TbsFormLayerBorder* other = secondSkin->LayerBorder();
+    ASSERT_TRUE(other->Showing());
+    for (bool active : {true, false}) {
+        ASSERT_NE(Border()->LayerPicture(active), nullptr) << active;
+        EXPECT_EQ(other->LayerPicture(active), Border()->LayerPicture(active)) << active;
+    }
+    Border()->SetActive(true, true);
+    other->SetActive(true, true);
+    for (Kind k : {Kind::Left, Kind::Top, Kind::Right, Kind::Bottom}) {
+        const TbsBitmap* a = Border()->Piece(k);
+        const TbsBitmap* b = other->Piece(k);
+        ASSERT_TRUE(a && b) << int(k);
+        ASSERT_EQ(a->Width(), b->Width()) << int(k);
+        ASSERT_EQ(a->Height(), b->Height()) << int(k);
+        for (int y = 0; y < a->Height(); ++y)
+            ASSERT_TRUE(std::equal(a->GetScanLine(y), a->GetScanLine(y) + a->Width(), b->GetScanLine(y)))
+                << int(k) << " row " << y;
+    }
+    const TbsBitmap* shared = Border()->LayerPicture(true);
+    secondSkin->SetSkinData(Skin(1));
+    Pump();
+    EXPECT_NE(other->LayerPicture(true), shared);
+    EXPECT_EQ(Border()->LayerPicture(true), shared); // the first form's copy stays
+    // The skin edited in place: a form bound anew copies the edited picture.
+    Skin(0)->Touch();
+    secondSkin->SetSkinData(Skin(0));
+    Pump();
+    EXPECT_NE(other->LayerPicture(true), shared);
+    ASSERT_NE(other->LayerPicture(true), nullptr);
+    for (int y = 0; y < shared->Height(); ++y)
+        ASSERT_TRUE(std::equal(shared->GetScanLine(y), shared->GetScanLine(y) + shared->Width(),
+                               other->LayerPicture(true)->GetScanLine(y)))
+            << "row " << y;
 }
 
 TEST_F(LayerBorderTest, InactiveLookAndAlphaScaling)
