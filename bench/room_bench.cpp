@@ -33,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -229,16 +230,23 @@ int CyclesChild()
     return 0;
 }
 
-// One CyclesChild process, driven through pipes.
+// One CyclesChild process, driven through pipes, kept on processor ACpu:
+// two processes timed in turn on one processor meet the same neighbours (a
+// busy sibling thread slows a cycle by a fifth), which two processors would
+// not.
 class CyclesProcess {
 public:
-    explicit CyclesProcess(const std::string& ASelf)
+    CyclesProcess(const std::string& ASelf, int ACpu)
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(ACpu, &one);
+            ::sched_setaffinity(0, sizeof one, &one);
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
             ::close(in[1]);
@@ -281,7 +289,7 @@ private:
 // as quick as the first ones? Two processes: one that has opened and closed
 // 199 rooms and one that has opened only its first (which pays the one-time
 // loads); then each opens, enters and closes one more room, in turn, 30
-// times. x_first is the median of the pairs' ratios (worn over fresh), so a
+// times, both on one processor. x_first is the median of the pairs' ratios (worn over fresh), so a
 // busy spell of the machine falls on both; first_ms and last_ms are each
 // side's median. rss_growth_mb is what the worn process holds after its last
 // cycle beyond what it held after its first. heap_kb_per_cycle: the heap in
@@ -308,7 +316,8 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        CyclesProcess fresh(self), worn(self);
+        const int cpu = std::max(0, ::sched_getcpu());
+        CyclesProcess fresh(self, cpu), worn(self, cpu);
         const auto wornFirst = worn.Run(1);
         const bool ready = fresh.Run(1).first >= 0 && wornFirst.first >= 0 && worn.Run(kCycles - 2).first >= 0;
         std::vector<double> freshMs, wornMs, ratios;
