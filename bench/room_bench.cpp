@@ -1,7 +1,7 @@
 // Room windows as users feel them: the time from the hall's request to a room
 // entered (window made, engine loaded, entry answered by the demo service in
 // this process), for one room and for two open side by side, each in a fresh
-// process; the 200th room opened and closed in a process against the first
+// process, and the two timed in turn; the 200th room opened and closed in a process against the first
 // ones of another (in turn), the memory they leave, and the heap each of
 // 1,000 such cycles keeps; and a
 // full repaint of an entered room window with the shipped skins timed in turn
@@ -205,26 +205,37 @@ double ThreadMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Child mode of this program: for each number N read from its input, opens,
-// enters and closes a room N times and writes the UI thread's milliseconds of
-// the last of them and the process's resident KB after it (-1: a room was
-// not entered).
-int CyclesChild()
+// What one cycle took: the wall and the UI thread's milliseconds (negative:
+// a room was not entered), and the process's resident KB after it.
+struct Cycle {
+    double wallMs = -1;
+    double threadMs = -1;
+    long kb = 0;
+};
+
+// Child mode of this program: for each number N read from its input, opens
+// ARooms rooms side by side, waits until each is entered and closes them, N
+// times, and writes the last cycle (see Cycle).
+int CyclesChild(int ARooms)
 {
     Context();
     int cycles = 0;
     while (std::scanf("%d", &cycles) == 1) {
-        double ms = -1;
+        Cycle c;
         for (int i = 0; i < cycles; ++i) {
-            const double t0 = ThreadMs();
-            std::vector<TfrmRoom*> rooms = OpenRooms(1);
-            const bool entered = Entered(rooms.at(0));
+            const double w0 = bench::Seconds(), t0 = ThreadMs();
+            std::vector<TfrmRoom*> rooms = OpenRooms(ARooms);
+            bool entered = true;
+            for (TfrmRoom* r : rooms)
+                entered = entered && Entered(r);
+            const double wall = (bench::Seconds() - w0) * 1e3;
             CloseRooms(rooms);
-            ms = entered ? ThreadMs() - t0 : -1;
+            c.wallMs = entered ? wall : -1;
+            c.threadMs = entered ? ThreadMs() - t0 : -1;
             if (!entered)
                 break;
         }
-        std::printf("%.4f %ld\n", ms, servertest::crowd::ResidentKb());
+        std::printf("%.4f %.4f %ld\n", c.wallMs, c.threadMs, servertest::crowd::ResidentKb());
         std::fflush(stdout);
     }
     return 0;
@@ -236,7 +247,7 @@ int CyclesChild()
 // not.
 class CyclesProcess {
 public:
-    CyclesProcess(const std::string& ASelf, int ACpu)
+    CyclesProcess(const std::string& ASelf, int ACpu, int ARooms = 1)
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -252,7 +263,8 @@ public:
             ::close(in[1]);
             ::close(out[0]);
             ::freopen("/dev/null", "w", stderr);
-            ::execl(ASelf.c_str(), ASelf.c_str(), "--cycles-child", static_cast<char*>(nullptr));
+            const std::string rooms = std::to_string(ARooms);
+            ::execl(ASelf.c_str(), ASelf.c_str(), "--cycles-child", rooms.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(in[0]);
@@ -266,17 +278,15 @@ public:
         if (from_) std::fclose(from_);
         if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     }
-    // Runs ACycles cycles: the last one's UI thread ms (negative on failure)
-    // and the resident KB after it.
-    std::pair<double, long> Run(int ACycles)
+    // Runs ACycles cycles and gives the last.
+    Cycle Run(int ACycles)
     {
-        double ms = -1;
-        long kb = 0;
-        if (!to_ || !from_) return {ms, kb};
+        Cycle c;
+        if (!to_ || !from_) return c;
         std::fprintf(to_, "%d\n", ACycles);
         std::fflush(to_);
-        if (std::fscanf(from_, "%lf %ld", &ms, &kb) != 2) ms = -1;
-        return {ms, kb};
+        if (std::fscanf(from_, "%lf %lf %ld", &c.wallMs, &c.threadMs, &c.kb) != 3) c = Cycle{};
+        return c;
     }
 
 private:
@@ -318,19 +328,19 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
     for (auto _ : state) {
         const int cpu = std::max(0, ::sched_getcpu());
         CyclesProcess fresh(self, cpu), worn(self, cpu);
-        const auto wornFirst = worn.Run(1);
-        const bool ready = fresh.Run(1).first >= 0 && wornFirst.first >= 0 && worn.Run(kCycles - 2).first >= 0;
+        const Cycle wornFirst = worn.Run(1);
+        const bool ready = fresh.Run(1).threadMs >= 0 && wornFirst.threadMs >= 0 && worn.Run(kCycles - 2).threadMs >= 0;
         std::vector<double> freshMs, wornMs, ratios;
         long wornKb = 0;
         for (int i = 0; ready && i < kPairs; ++i) {
-            const double f = fresh.Run(1).first;
-            const auto w = worn.Run(1);
-            if (f <= 0 || w.first <= 0)
+            const double f = fresh.Run(1).threadMs;
+            const Cycle w = worn.Run(1);
+            if (f <= 0 || w.threadMs <= 0)
                 break;
             freshMs.push_back(f);
-            wornMs.push_back(w.first);
-            ratios.push_back(w.first / f);
-            wornKb = w.second;
+            wornMs.push_back(w.threadMs);
+            ratios.push_back(w.threadMs / f);
+            wornKb = w.kb;
         }
         if (ratios.size() != size_t(kPairs)) {
             state.SkipWithError("a room was not entered");
@@ -339,11 +349,43 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         state.counters["first_ms"] = bench::Median(freshMs);
         state.counters["last_ms"] = bench::Median(wornMs);
         state.counters["x_first"] = bench::Median(ratios);
-        state.counters["rss_growth_mb"] = double(wornKb - wornFirst.second) / 1024.0;
+        state.counters["rss_growth_mb"] = double(wornKb - wornFirst.kb) / 1024.0;
         state.counters["heap_kb_per_cycle"] = heapPerCycle;
     }
 }
 BENCHMARK(BM_RoomsOpenedAndClosedAllDay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One room and two side by side, each in a process of its own, opened in
+// turn (both processes on one processor) 20 times after a first opening
+// each: x_one is the median of the pairs' ratios (two over one, wall time
+// to entered).
+void BM_TwoRoomsInTurnWithOne(benchmark::State& state)
+{
+    constexpr int kPairs = 20;
+    const std::string self = Self();
+    for (auto _ : state) {
+        const int cpu = std::max(0, ::sched_getcpu());
+        CyclesProcess one(self, cpu, 1), two(self, cpu, 2);
+        const bool ready = one.Run(1).wallMs >= 0 && two.Run(1).wallMs >= 0;
+        std::vector<double> oneMs, twoMs, ratios;
+        for (int i = 0; ready && i < kPairs; ++i) {
+            const double a = one.Run(1).wallMs, b = two.Run(1).wallMs;
+            if (a <= 0 || b <= 0)
+                break;
+            oneMs.push_back(a);
+            twoMs.push_back(b);
+            ratios.push_back(b / a);
+        }
+        if (ratios.size() != size_t(kPairs)) {
+            state.SkipWithError("a room was not entered");
+            return;
+        }
+        state.counters["one_ms"] = bench::Median(oneMs);
+        state.counters["two_ms"] = bench::Median(twoMs);
+        state.counters["x_one"] = bench::Median(ratios);
+    }
+}
+BENCHMARK(BM_TwoRoomsInTurnWithOne)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The full repaint of an entered room and a copy of its frame's pixels, in
 // turn in one loop: x_copy is the median of the repaint's time over the
@@ -380,8 +422,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--open-rooms-child") == 0)
         return OpenRoomsChild(std::atoi(argv[2]), std::atoi(argv[3]));
-    if (argc == 2 && std::strcmp(argv[1], "--cycles-child") == 0)
-        return CyclesChild();
+    if (argc == 3 && std::strcmp(argv[1], "--cycles-child") == 0)
+        return CyclesChild(std::max(1, std::atoi(argv[2])));
     if (argc == 3 && std::strcmp(argv[1], "--heap-cycles-child") == 0)
         return HeapCyclesChild(std::max(2, std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
