@@ -98,6 +98,17 @@ std::string Property(Display* d, ::Window w, Atom prop)
     return out;
 }
 
+// Lets the server's events in until done() holds (a second at most).
+template <class Pred>
+bool SettleUntil(Pred done)
+{
+    for (int i = 0; i < 50 && !done(); ++i) {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+    }
+    return done();
+}
+
 TEST_F(X11, WindowsCarryTitleClassShapeAndTakeCloseRequestsAndClicks)
 {
     HWND h = OpenWindow(PaintRedProc, "X11Red", "\xB4\xB0\xBF\xDA", 50, 60, 120, 80);
@@ -132,7 +143,14 @@ TEST_F(X11, WindowsCarryTitleClassShapeAndTakeCloseRequestsAndClicks)
     EXPECT_EQ(wa.y, 60);
     EXPECT_EQ(wa.map_state, IsViewable);
     int count = 0, ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(d, found, ShapeBounding, &count, &ordering);
+    XRectangle* rects = nullptr;
+    // Another client sees the shape once the server has taken the driver's
+    // requests, which a busy server may not have yet.
+    SettleUntil([&] {
+        if (rects) XFree(rects);
+        rects = XShapeGetRectangles(d, found, ShapeBounding, &count, &ordering);
+        return count == 1 && rects[0].width == 60;
+    });
     ASSERT_EQ(count, 1);
     EXPECT_EQ(rects[0].width, 60);
     EXPECT_EQ(rects[0].height, 80);
@@ -399,17 +417,6 @@ LRESULT ClickedChildProc(HWND h, UINT m, WPARAM w, LPARAM l)
         if (Property(d, kids[k], XA_WM_NAME) == name) found = kids[k];
     if (kids) XFree(kids);
     return found;
-}
-
-// Lets the server's events in until done() holds (a second at most).
-template <class Pred>
-bool SettleUntil(Pred done)
-{
-    for (int i = 0; i < 50 && !done(); ++i) {
-        CurrentDriver().WaitEvents(20);
-        PumpMessages();
-    }
-    return done();
 }
 
 // A window moved (or sized: a maximise) by another X client (a tool, a
