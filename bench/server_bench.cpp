@@ -12,6 +12,10 @@
 //   4 KB a member at 10,000) once a line has reached every member.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <initializer_list>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -328,16 +332,56 @@ struct Crowd {
 
 enum Side { kPlain, kService };
 
+// The processor of this process's AIndex-th allowed one (the last one when
+// it has fewer).
+int AllowedCpu(int AIndex)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    int found = 0;
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) {
+            found = cpu;
+            if (seen++ == AIndex) break;
+        }
+    return found;
+}
+
+// Makes something whose threads start on the processors ACpus only: a
+// thread takes its maker's processors.
+template <class Make>
+auto MadeOn(std::initializer_list<int> ACpus, Make make)
+{
+    cpu_set_t old, some;
+    CPU_ZERO(&old);
+    sched_getaffinity(0, sizeof old, &old);
+    CPU_ZERO(&some);
+    for (const int cpu : ACpus)
+        CPU_SET(cpu, &some);
+    sched_setaffinity(0, sizeof some, &some);
+    auto made = make();
+    sched_setaffinity(0, sizeof old, &old);
+    return made;
+}
+
+// Both sides alike: the relay's (or the service's) threads on one
+// processor, each crowd's reader and drainer on the next two, so a busy
+// neighbour falls on both sides.
 Crowd& CrowdOf(Side side)
 {
     if (side == kPlain) {
-        static PlainRelay relay;
-        static Crowd crowd(relay.Port(), [] { return relay.Count(); });
-        return crowd;
+        static PlainRelay* relay = MadeOn({AllowedCpu(0)}, [] { return new PlainRelay; });
+        static Crowd* crowd =
+            MadeOn({AllowedCpu(1), AllowedCpu(2)}, [] { return new Crowd(relay->Port(), [] { return relay->Count(); }); });
+        return *crowd;
     }
-    static Service svc(Crowd::kMembers);
-    static Crowd crowd(svc.srv.RoomPorts().at(0), [] { return svc.srv.MemberCount(1001); });
-    return crowd;
+    static Service* svc = MadeOn({AllowedCpu(0)}, [] { return new Service(Crowd::kMembers); });
+    static Crowd* crowd =
+        MadeOn({AllowedCpu(1), AllowedCpu(2)}, [] {
+            return new Crowd(svc->srv.RoomPorts().at(0), [] { return svc->srv.MemberCount(1001); });
+        });
+    return *crowd;
 }
 
 // Both sides are timed in turn within one loop, so that the machine's load
