@@ -370,17 +370,18 @@ auto MadeOn(std::initializer_list<int> ACpus, Make make)
 // neighbour falls on both sides.
 Crowd& CrowdOf(Side side)
 {
+    // Kept to the end and torn down crowd first, as plain statics would be.
     if (side == kPlain) {
-        static PlainRelay* relay = MadeOn({AllowedCpu(0)}, [] { return new PlainRelay; });
-        static Crowd* crowd =
-            MadeOn({AllowedCpu(1), AllowedCpu(2)}, [] { return new Crowd(relay->Port(), [] { return relay->Count(); }); });
+        static const std::unique_ptr<PlainRelay> relay(MadeOn({AllowedCpu(0)}, [] { return new PlainRelay; }));
+        static const std::unique_ptr<Crowd> crowd(MadeOn({AllowedCpu(1), AllowedCpu(2)}, [] {
+            return new Crowd(relay->Port(), [] { return relay->Count(); });
+        }));
         return *crowd;
     }
-    static Service* svc = MadeOn({AllowedCpu(0)}, [] { return new Service(Crowd::kMembers); });
-    static Crowd* crowd =
-        MadeOn({AllowedCpu(1), AllowedCpu(2)}, [] {
-            return new Crowd(svc->srv.RoomPorts().at(0), [] { return svc->srv.MemberCount(1001); });
-        });
+    static const std::unique_ptr<Service> svc(MadeOn({AllowedCpu(0)}, [] { return new Service(Crowd::kMembers); }));
+    static const std::unique_ptr<Crowd> crowd(MadeOn({AllowedCpu(1), AllowedCpu(2)}, [] {
+        return new Crowd(svc->srv.RoomPorts().at(0), [] { return svc->srv.MemberCount(1001); });
+    }));
     return *crowd;
 }
 
