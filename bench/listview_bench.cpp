@@ -209,7 +209,9 @@ void BM_IconViewPageInTurnWithABlit(benchmark::State& state)
     win::PaintAllNow();
     int step = f.bar->GetPageSize();
     const auto blit = std::make_shared<PlainBlit>(f.lv->Handle(), f.lv->GetWidth(), f.lv->GetHeight());
-    bench::TimeInTurn(state, {{"page", [&f, &step] { IconPage(f, step); }, nullptr}, {"blit", [blit] { (*blit)(); }, nullptr}},
+    bench::TimeInTurn(state,
+                      {{"page", [&f, &step] { IconPage(f, step); }, nullptr},
+                       {"blit", [blit] { (*blit)(); }, nullptr}},
                       {"x_blit"});
 }
 

@@ -295,16 +295,48 @@ private:
     FILE* from_ = nullptr;
 };
 
+// APairs cycles of AFirst and ASecond in turn, each figure picked by ATime:
+// sets the counters <AFirstName>_ms and <ASecondName>_ms (each side's median)
+// and ARatio (the median of the pairs' ratios, second over first), and gives
+// ASecond's last cycle. A room not entered skips the benchmark (wallMs
+// negative in what it gives).
+Cycle CyclesInTurn(benchmark::State& state, CyclesProcess& AFirst, CyclesProcess& ASecond, int APairs,
+                   double Cycle::*ATime, const std::string& AFirstName, const std::string& ASecondName,
+                   const std::string& ARatio)
+{
+    std::vector<double> first, second, ratios;
+    Cycle last;
+    for (int i = 0; i < APairs; ++i) {
+        const double a = AFirst.Run(1).*ATime;
+        last = ASecond.Run(1);
+        const double b = last.*ATime;
+        if (a <= 0 || b <= 0)
+            break;
+        first.push_back(a);
+        second.push_back(b);
+        ratios.push_back(b / a);
+    }
+    if (ratios.size() != size_t(APairs)) {
+        state.SkipWithError("a room was not entered");
+        return Cycle{};
+    }
+    state.counters[AFirstName + "_ms"] = bench::Median(first);
+    state.counters[ASecondName + "_ms"] = bench::Median(second);
+    state.counters[ARatio] = bench::Median(ratios);
+    return last;
+}
+
 // A user who opens and closes rooms all day: is the 200th room of a process
 // as quick as the first ones? Two processes: one that has opened and closed
 // 199 rooms and one that has opened only its first (which pays the one-time
 // loads); then each opens, enters and closes one more room, in turn, 30
-// times, both on one processor. x_first is the median of the pairs' ratios (worn over fresh), so a
-// busy spell of the machine falls on both; first_ms and last_ms are each
-// side's median. rss_growth_mb is what the worn process holds after its last
-// cycle beyond what it held after its first. heap_kb_per_cycle: the heap in
-// use (what was allocated and not freed) after 1,000 cycles beyond that
-// after the first, per cycle, from a fresh process.
+// times, both on one processor. x_first is the median of the pairs' ratios
+// (worn over fresh), so a busy spell of the machine falls on both; first_ms
+// and last_ms are each side's median. rss_growth_mb is what the worn process
+// holds after its last cycle beyond what it held after its first.
+// heap_kb_per_cycle: the heap in use (what was allocated and not freed)
+// after 1,000 cycles beyond that after the first, per cycle, from a fresh
+// process.
 void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
 {
     constexpr int kCycles = 200;
@@ -329,27 +361,14 @@ void BM_RoomsOpenedAndClosedAllDay(benchmark::State& state)
         const int cpu = std::max(0, ::sched_getcpu());
         CyclesProcess fresh(self, cpu), worn(self, cpu);
         const Cycle wornFirst = worn.Run(1);
-        const bool ready = fresh.Run(1).threadMs >= 0 && wornFirst.threadMs >= 0 && worn.Run(kCycles - 2).threadMs >= 0;
-        std::vector<double> freshMs, wornMs, ratios;
-        long wornKb = 0;
-        for (int i = 0; ready && i < kPairs; ++i) {
-            const double f = fresh.Run(1).threadMs;
-            const Cycle w = worn.Run(1);
-            if (f <= 0 || w.threadMs <= 0)
-                break;
-            freshMs.push_back(f);
-            wornMs.push_back(w.threadMs);
-            ratios.push_back(w.threadMs / f);
-            wornKb = w.kb;
-        }
-        if (ratios.size() != size_t(kPairs)) {
+        if (fresh.Run(1).threadMs < 0 || wornFirst.threadMs < 0 || worn.Run(kCycles - 2).threadMs < 0) {
             state.SkipWithError("a room was not entered");
             return;
         }
-        state.counters["first_ms"] = bench::Median(freshMs);
-        state.counters["last_ms"] = bench::Median(wornMs);
-        state.counters["x_first"] = bench::Median(ratios);
-        state.counters["rss_growth_mb"] = double(wornKb - wornFirst.kb) / 1024.0;
+        const Cycle wornLast = CyclesInTurn(state, fresh, worn, kPairs, &Cycle::threadMs, "first", "last", "x_first");
+        if (wornLast.wallMs < 0)
+            return;
+        state.counters["rss_growth_mb"] = double(wornLast.kb - wornFirst.kb) / 1024.0;
         state.counters["heap_kb_per_cycle"] = heapPerCycle;
     }
 }
@@ -366,23 +385,11 @@ void BM_TwoRoomsInTurnWithOne(benchmark::State& state)
     for (auto _ : state) {
         const int cpu = std::max(0, ::sched_getcpu());
         CyclesProcess one(self, cpu, 1), two(self, cpu, 2);
-        const bool ready = one.Run(1).wallMs >= 0 && two.Run(1).wallMs >= 0;
-        std::vector<double> oneMs, twoMs, ratios;
-        for (int i = 0; ready && i < kPairs; ++i) {
-            const double a = one.Run(1).wallMs, b = two.Run(1).wallMs;
-            if (a <= 0 || b <= 0)
-                break;
-            oneMs.push_back(a);
-            twoMs.push_back(b);
-            ratios.push_back(b / a);
-        }
-        if (ratios.size() != size_t(kPairs)) {
+        if (one.Run(1).wallMs < 0 || two.Run(1).wallMs < 0) {
             state.SkipWithError("a room was not entered");
             return;
         }
-        state.counters["one_ms"] = bench::Median(oneMs);
-        state.counters["two_ms"] = bench::Median(twoMs);
-        state.counters["x_one"] = bench::Median(ratios);
+        CyclesInTurn(state, one, two, kPairs, &Cycle::wallMs, "one", "two", "x_one");
     }
 }
 BENCHMARK(BM_TwoRoomsInTurnWithOne)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

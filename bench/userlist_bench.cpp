@@ -78,24 +78,96 @@ void AddAll(TUserListRows& rows, const std::vector<TRoomMember>& members)
     rows.Flush();
 }
 
+// The list's steps, for its own benchmarks and as the sides of its two
+// ratios, each timed in turn with its floor in one loop (bench/InTurn.h), so
+// a busy spell of the machine falls on both.
+struct ListSides {
+    ListSides() : members(Members())
+    {
+        ready.resize(kMembers);
+        for (size_t i = 0; i < members.size(); ++i) {
+            const TRoomMember& m = members[i];
+            ready[i].UserID = m.UserID;
+            ready[i].SortKey = userlist::GetSortKey(m.Role, m.Level, m.Star);
+        }
+    }
+    // A fresh form with an empty list, shown.
+    void NewForm()
+    {
+        form.reset();
+        form = std::make_unique<TUserListForm>();
+        form->Show();
+    }
+    // The members into the list, ranked as the room's next message turn does.
+    void AddAll()
+    {
+        for (const TRoomMember& m : members)
+            form->list->AddUser(m);
+        form->list->Rows.Flush();
+        benchmark::DoNotOptimize(form->list->Rows.RowCount());
+    }
+    // The members into the list, shown and painted.
+    void FillAndPaint()
+    {
+        for (const TRoomMember& m : members)
+            form->list->AddUser(m);
+        Application->ProcessMessages();
+        win::PaintAllNow();
+    }
+    // All of them leaving, one by one in arrival order.
+    void LeaveAll()
+    {
+        for (const TRoomMember& m : members)
+            form->list->RemoveUser(m.UserID);
+        Application->ProcessMessages(); // the room's next message turn
+        benchmark::DoNotOptimize(form->list->Rows.RowCount());
+    }
+    bench::Side Add()
+    {
+        return {"add", [this] { AddAll(); }, [this] { NewForm(); }};
+    }
+    // What BM_StdSort times.
+    bench::Side Sort()
+    {
+        return {"sort",
+                [this] {
+                    std::vector<TUserListRec> v = ready;
+                    std::stable_sort(v.begin(), v.end(), [](const TUserListRec& a, const TUserListRec& b) {
+                        return a.SortKey > b.SortKey;
+                    });
+                    benchmark::DoNotOptimize(v.data());
+                },
+                nullptr};
+    }
+    bench::Side Leave()
+    {
+        return {"leave", [this] { LeaveAll(); },
+                [this] {
+                    NewForm();
+                    FillAndPaint();
+                }};
+    }
+    // Built before, as they would arrive from the service: making them is
+    // no part of the list's work.
+    const std::vector<TRoomMember> members;
+    std::vector<TUserListRec> ready;
+    std::unique_ptr<TUserListForm> form;
+};
+
 void BM_AddAndRank(benchmark::State& state)
 {
     Setup();
-    const std::vector<TRoomMember> members = Members();
+    ListSides list;
     double perMember = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto f = std::make_unique<TUserListForm>();
-        f->Show();
+        list.NewForm();
         const size_t empty = HeapInUse();
         state.ResumeTiming();
-        for (const TRoomMember& m : members)
-            f->list->AddUser(m);
-        f->list->Rows.Flush(); // what the room's next message turn does
+        list.AddAll();
         state.PauseTiming();
         perMember = static_cast<double>(HeapInUse() - empty) / kMembers;
-        benchmark::DoNotOptimize(f->list->Rows.RowCount());
-        f.reset();
+        list.form.reset();
         state.ResumeTiming();
     }
     state.counters["BytesPerMember"] = perMember;
@@ -116,25 +188,18 @@ void BM_ModelAddAndRank(benchmark::State& state)
 void BM_Leave(benchmark::State& state)
 {
     Setup();
-    const std::vector<TRoomMember> members = Members();
+    ListSides list;
     double left = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto f = std::make_unique<TUserListForm>();
-        f->Show();
+        list.NewForm();
         const size_t empty = HeapInUse();
-        for (const TRoomMember& m : members)
-            f->list->AddUser(m);
-        Application->ProcessMessages();
-        win::PaintAllNow();
+        list.FillAndPaint();
         state.ResumeTiming();
-        for (const TRoomMember& m : members)
-            f->list->RemoveUser(m.UserID);
-        Application->ProcessMessages(); // the room's next message turn
+        list.LeaveAll();
         state.PauseTiming();
-        benchmark::DoNotOptimize(f->list->Rows.RowCount());
         left = static_cast<double>(HeapInUse()) - static_cast<double>(empty);
-        f.reset();
+        list.form.reset();
         state.ResumeTiming();
     }
     state.counters["BytesLeft"] = left;
@@ -157,74 +222,6 @@ void BM_ModelLeave(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
-
-// The sides of the list's two ratios, each timed in turn with its floor in
-// one loop (bench/InTurn.h), so a busy spell of the machine falls on both.
-struct ListSides {
-    ListSides() : members(Members())
-    {
-        ready.resize(kMembers);
-        for (size_t i = 0; i < members.size(); ++i) {
-            const TRoomMember& m = members[i];
-            ready[i].UserID = m.UserID;
-            ready[i].SortKey = userlist::GetSortKey(m.Role, m.Level, m.Star);
-        }
-    }
-    // What BM_AddAndRank times: the members into the list shown on a form.
-    bench::Side Add()
-    {
-        return {"add",
-                [this] {
-                    for (const TRoomMember& m : members)
-                        form->list->AddUser(m);
-                    form->list->Rows.Flush();
-                    benchmark::DoNotOptimize(form->list->Rows.RowCount());
-                },
-                [this] {
-                    form.reset();
-                    form = std::make_unique<TUserListForm>();
-                    form->Show();
-                }};
-    }
-    // What BM_StdSort times.
-    bench::Side Sort()
-    {
-        return {"sort",
-                [this] {
-                    std::vector<TUserListRec> v = ready;
-                    std::stable_sort(v.begin(), v.end(), [](const TUserListRec& a, const TUserListRec& b) {
-                        return a.SortKey > b.SortKey;
-                    });
-                    benchmark::DoNotOptimize(v.data());
-                },
-                nullptr};
-    }
-    // What BM_Leave times: all of them leaving a list shown and painted.
-    bench::Side Leave()
-    {
-        return {"leave",
-                [this] {
-                    for (const TRoomMember& m : members)
-                        form->list->RemoveUser(m.UserID);
-                    Application->ProcessMessages();
-                    benchmark::DoNotOptimize(form->list->Rows.RowCount());
-                },
-                [this] {
-                    form.reset();
-                    form = std::make_unique<TUserListForm>();
-                    form->Show();
-                    for (const TRoomMember& m : members)
-                        form->list->AddUser(m);
-                    Application->ProcessMessages();
-                    win::PaintAllNow();
-                }};
-    }
-    // Built before, as they would arrive from the service: making them is
-    // no part of the list's work.
-    const std::vector<TRoomMember> members;
-    std::vector<TUserListRec> ready;
-    std::unique_ptr<TUserListForm> form;
-};
 
 void BM_AddAndRankInTurnWithStdSort(benchmark::State& state)
 {
