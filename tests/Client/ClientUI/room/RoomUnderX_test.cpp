@@ -114,34 +114,41 @@ TEST_F(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     const ::Window room = OpenRoom1001(&title);
     ASSERT_NE(room, 0u) << "the room window did not appear";
     EXPECT_EQ(title, Utf8(u8"1001房间(演示用户)"));
-    usleep(800000); // members and lines arrive, then paint
-
-    const win::Image shot = screen->Screenshot();
+    // Members and lines arrive, then paint; a busy machine may take seconds.
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(d, room, &a));
     int rx = 0, ry = 0;
     Origin(d, room, &rx, &ry);
+    auto count = [&](const win::Image& shot, int x0, int y0, int x1, int y1, auto&& pred) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pred(shot.At(x, y) & 0xFFFFFFu))
+                    ++n;
+        return n;
+    };
+    const auto note = [](uint32_t c) { return c == 0xFEE9BC; };
+    const auto dark = [](uint32_t c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60; };
+    const auto painted = [&](const win::Image& s) {
+        return count(s, rx, ry, rx + a.width, ry + 90, note) > 5000 &&
+               count(s, rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark) > 150 &&
+               count(s, rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark) > 50;
+    };
+    win::Image shot = screen->Screenshot();
+    for (int waited = 0; waited < 20000 && !painted(shot); waited += 250) {
+        usleep(250000);
+        shot = screen->Screenshot();
+    }
     // Its own size, centred on the 1280 x 1024 screen (the skin frame
     // around the 1008 x 720 client area).
     EXPECT_GE(a.width, 1008);
     EXPECT_LE(a.width, 1008 + 40);
     EXPECT_NEAR(rx + a.width / 2, 640, 20);
-    auto rgb = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFFu; };
-    auto count = [&](int x0, int y0, int x1, int y1, auto&& pred) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (pred(rgb(x, y)))
-                    ++n;
-        return n;
-    };
     // The room note's background in the top strip.
-    EXPECT_GT(count(rx, ry, rx + a.width, ry + 90, [](uint32_t c) { return c == 0xFEE9BC; }), 5000)
-        << "no room note";
+    EXPECT_GT(count(shot, rx, ry, rx + a.width, ry + 90, note), 5000) << "no room note";
     // Members' names in the right column, text in the chat.
-    auto dark = [](uint32_t c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60; };
-    EXPECT_GT(count(rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark), 150) << "no member listed";
-    EXPECT_GT(count(rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark), 50) << "no chat line";
+    EXPECT_GT(count(shot, rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark), 150) << "no member listed";
+    EXPECT_GT(count(shot, rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark), 50) << "no chat line";
     if (const char* keep = std::getenv("QUENLO_KEEP_ROOM_SHOT"); keep && *keep)
         win::SavePng(shot, keep);
 
