@@ -76,6 +76,12 @@ public:
     TbsSkinComboBox* CbGiftNum = nullptr;
     TbsSkinButton* btnOK = nullptr;
     class TbsSkinSpeedButton* bsSkinSpeedButton1 = nullptr;
+    std::unique_ptr<class TbsImageListRef> CloseImages; // the close button's picture
+
+    // Shown at a screen point, it takes the focus: Esc and a click elsewhere
+    // close it.
+    void ShowAt(int AScreenX, int AScreenY);
+    void Dispatch(TMessage& message) override;
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -131,7 +131,5 @@ void TfrmRoom::ShowSimpleGift(int AScreenX, int AScreenY)
 {
     if (!frmSimpleGift)
         new TfrmSimpleGift(nullptr);
-    frmSimpleGift->SetLeft(AScreenX);
-    frmSimpleGift->SetTop(AScreenY);
-    frmSimpleGift->Show();
+    frmSimpleGift->ShowAt(AScreenX, AScreenY);
 }
