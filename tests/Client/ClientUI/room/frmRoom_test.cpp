@@ -1757,6 +1757,38 @@ TEST_F(RoomTest, EscClosesTheRoomsSmallWindowsButNeverTheRoom)
     }
 }
 
+// The quick gift's close button, with the shipped skins and the data
+// module: its plain face carries the red cross of the program's close
+// picture, not an empty square.
+TEST_F(RoomTest, TheQuickGiftsCloseButtonShowsItsCross)
+{
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewShownRoom();
+    AddBob(*room);
+    room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+    Pump();
+    for (int i = 0; i < 3; ++i)
+        if (room->Session().Frames()[i].Playing) room->frameAV[i]->btnGift2->ButtonClick();
+    Pump();
+    ASSERT_NE(frmSimpleGift, nullptr);
+    ASSERT_TRUE(frmSimpleGift->Showing());
+    const win::Image shot = win::headless::WindowImage(frmSimpleGift->Handle());
+    TControl* button = frmSimpleGift->bsSkinSpeedButton1;
+    int red = 0;
+    for (int y = button->GetTop(); y < button->GetTop() + button->GetHeight(); ++y)
+        for (int x = button->GetLeft(); x < button->GetLeft() + button->GetWidth(); ++x) {
+            const uint32_t c = shot.At(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            red += r > std::max(g, b) + 60;
+        }
+    EXPECT_GT(red, 12) << "the cross's strokes";
+    delete frmSimpleGift;
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
+
 // The font strip's colour button opens its palette at the button: below it,
 // left edges aligned, or above it where the screen ends below, and moved left
 // where the screen ends at its right; a click on a swatch gives the chat font
