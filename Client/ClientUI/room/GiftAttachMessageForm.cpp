@@ -177,17 +177,6 @@ void TfrmSimpleGift::CreateParams(TCreateParams& params)
     params.ExStyle |= win::WS_EX_TOOLWINDOW;
 }
 
-void TfrmSimpleGift::ShowAt(int AScreenX, int AScreenY)
-{
-    SetLeft(AScreenX);
-    SetTop(AScreenY);
-    Show();
-    // A window of the desktop is not activated by showing it alone; without
-    // the focus it would neither hear Esc nor close when the user goes on
-    // elsewhere.
-    if (CanFocus()) SetFocus();
-}
-
 void TfrmSimpleGift::Dispatch(TMessage& m)
 {
     // Esc, from the window or its count box, closes it like its close button.

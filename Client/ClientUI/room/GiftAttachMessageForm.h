@@ -78,9 +78,7 @@ public:
     class TbsSkinSpeedButton* bsSkinSpeedButton1 = nullptr;
     std::unique_ptr<class TbsImageListRef> CloseImages; // the close button's picture
 
-    // Shown at a screen point, it takes the focus: Esc and a click elsewhere
-    // close it.
-    void ShowAt(int AScreenX, int AScreenY);
+    // Esc closes it, as its close button and a click elsewhere do.
     void Dispatch(TMessage& message) override;
 
 protected:

@@ -131,5 +131,7 @@ void TfrmRoom::ShowSimpleGift(int AScreenX, int AScreenY)
 {
     if (!frmSimpleGift)
         new TfrmSimpleGift(nullptr);
-    frmSimpleGift->ShowAt(AScreenX, AScreenY);
+    frmSimpleGift->SetLeft(AScreenX);
+    frmSimpleGift->SetTop(AScreenY);
+    frmSimpleGift->Show();
 }
