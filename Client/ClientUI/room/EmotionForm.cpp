@@ -155,6 +155,13 @@ void TfrmEmotion::DoHide()
 
 void TfrmEmotion::Dispatch(TMessage& m)
 {
+    // Esc closes the picker as its 关闭 does (a picker without groups has
+    // no such button).
+    if (m.Msg == CM_DIALOGKEY && m.WParam == VK_ESCAPE && GetKeyState(VK_MENU) >= 0) {
+        m.Result = 1;
+        Close();
+        return;
+    }
     if (m.Msg == WM_ACTIVATE && LOWORD(m.WParam) == WA_INACTIVE && GetVisible()) {
         TForm::Dispatch(m);
         Close();

@@ -21,6 +21,7 @@
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinListView.h"
+#include "skin/data/bsUtils.h"
 #include "libs/sdk/ShortString.h"
 
 #include <algorithm>
@@ -174,6 +175,17 @@ void TfrmSimpleGift::CreateParams(TCreateParams& params)
 {
     TForm::CreateParams(params);
     params.ExStyle |= win::WS_EX_TOOLWINDOW;
+}
+
+void TfrmSimpleGift::Dispatch(TMessage& m)
+{
+    // Esc, from the window or its count box, closes it like its close button.
+    if (m.Msg == CM_DIALOGKEY && m.WParam == win::VK_ESCAPE && win::GetKeyState(win::VK_MENU) >= 0) {
+        m.Result = 1;
+        Close();
+        return;
+    }
+    TForm::Dispatch(m);
 }
 
 void TfrmSimpleGift::FormShow(TObject*)

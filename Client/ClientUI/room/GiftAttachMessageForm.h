@@ -76,6 +76,10 @@ public:
     TbsSkinComboBox* CbGiftNum = nullptr;
     TbsSkinButton* btnOK = nullptr;
     class TbsSkinSpeedButton* bsSkinSpeedButton1 = nullptr;
+    std::unique_ptr<class TbsImageListRef> CloseImages; // the close button's picture
+
+    // Esc closes it, as its close button and a click elsewhere do.
+    void Dispatch(TMessage& message) override;
 
 protected:
     void CreateParams(TCreateParams& params) override;

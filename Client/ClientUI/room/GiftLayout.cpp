@@ -13,6 +13,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinSpeedButton.h"
+#include "skin/data/bsUtils.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
 #include "platform/components/Label.h"
@@ -268,6 +269,16 @@ void BuildSimpleGiftLayout(TfrmSimpleGift& F)
     F.bsSkinSpeedButton1 = Place<TbsSkinSpeedButton>(&F, &F, "bsSkinSpeedButton1", 176, 2, 17, 17);
     F.bsSkinSpeedButton1->SkinDataName = "toolbutton_close";
     F.bsSkinSpeedButton1->SetSkinData(ModuleSkin1());
+    // The element is a plain button face: the cross is the data module's
+    // close picture (the video frames' close button shows the same one).
+    if (gResModule && gResModule->imgLstControl) {
+        constexpr int kControlClose = 6; // imgLstControl: the close cross
+        F.CloseImages = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
+        F.bsSkinSpeedButton1->ImageList = F.CloseImages.get();
+        F.bsSkinSpeedButton1->SetImageIndex(kControlClose);
+    } else {
+        F.bsSkinSpeedButton1->SetCaption("x");
+    }
     F.bsSkinSpeedButton1->OnClick = [&F](TObject*) { F.Close(); };
     Text(F, "Label1", 10, 84, "批量：");
     F.CbGiftNum = CountBox(F, &F, "CbGiftNum", 46, 81, 70);

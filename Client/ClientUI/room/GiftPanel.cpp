@@ -88,6 +88,9 @@ TGiftPanel::TGiftPanel(TComponent* AOwner) : TbsSkinExPanel(AOwner), RecipientID
     cbCount->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
     cbCount->SetBounds(170, 3, 65, 20);
     cbCount->SetDropDownCount(12);
+    // A click on a gift gives at once: a count the box completed ("5" to
+    // "5151") would be given and paid without the user having typed it.
+    cbCount->AutoComplete = false;
     for (const char* c : kCounts) cbCount->Items()->Add(c);
     cbCount->SetText("1");
     cbCount->OnKeyPress = GiftCountKeyPress;

@@ -57,17 +57,44 @@ void TfrmRoom::SetupCommands()
     btnAddCards->OnClick = [](TObject*) { OpenURL(ServiceWebURL() + "buyvip/index.html"); };
     frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
     FillColorWordMenu();
-    // The window's system menu ends with the about box.
+    // The window's system menu, with a separator and the about box appended
+    // after Close. The frame would put its Close after the room's entries, so
+    // the room places the frame's entries itself at each opening (the
+    // caption button, a right click on the caption, Alt+Space).
     auto* sys = new TbsSkinPopupMenu(this);
     sys->SkinData = ModuleSkin1();
-    auto* line = new TMenuItem(this);
-    line->Caption = "-";
-    sys->Items()->Add(line);
-    auto* about = new TMenuItem(this);
-    about->Caption = "关于 Dravik (&A)  ";
-    about->OnClick = [this](TObject*) { ShowAbout(); };
-    sys->Items()->Add(about);
+    aboutLine_ = new TMenuItem(this);
+    aboutLine_->Caption = "-";
+    sys->Items()->Add(aboutLine_);
+    aboutItem_ = new TMenuItem(this);
+    aboutItem_->Caption = "关于 Dravik (&A)  ";
+    aboutItem_->OnClick = [this](TObject*) { ShowAbout(); };
+    sys->Items()->Add(aboutItem_);
     SKF->SystemMenu = sys;
+    SKF->UseDefaultSysMenu = false;
+    SKF->OnSystemMenu = [this](win::RECT) { RefreshSystemMenu(); };
+    SKF->OnShortCut = [this](TWMKey& key, bool&) {
+        if (key.CharCode == win::VK_SPACE && win::GetKeyState(win::VK_MENU) < 0)
+            RefreshSystemMenu(); // Alt+Space opens it next
+    };
+    RefreshSystemMenu();
+}
+
+void TfrmRoom::RefreshSystemMenu()
+{
+    if (!SKF || !SKF->SystemMenu || (SKF->SkinMenu() && SKF->SkinMenu()->MenuOpen))
+        return; // an open menu keeps the entries it shows
+    TMenuItem* items = SKF->SystemMenu->Items();
+    for (int i = items->Count() - 1; i >= 0; --i)
+        if (items->Items(i) != aboutLine_ && items->Items(i) != aboutItem_)
+            items->Delete(i); // the entries of the last opening
+    SKF->BuildDefaultSystemMenu();
+    TMenuItem* standard = SKF->DefaultSystemMenu()->Items();
+    while (standard->Count() > 0) {
+        TMenuItem* e = standard->Items(standard->Count() - 1);
+        standard->Remove(e);
+        items->Insert(0, e);
+    }
 }
 
 void TfrmRoom::VipNotice()

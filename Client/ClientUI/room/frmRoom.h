@@ -267,6 +267,11 @@ private:
     std::unique_ptr<TReply> quickReply_, autoReply_;
     TfrmSendSystemMsg* sendSystem_ = nullptr; // made once, kept
     TfrmUserInfo* userInfo_ = nullptr;        // made once, kept
+    TMenuItem* aboutLine_ = nullptr;          // the system menu's own entries,
+    TMenuItem* aboutItem_ = nullptr;          // after the window's standard ones
+    // The system menu as the window's own: the frame's standard entries as
+    // the window's state has them now, Close last, then the about box.
+    void RefreshSystemMenu();
 };
 
 // Makes the program's room windows from now on (the hall's factory), and the

@@ -643,3 +643,107 @@ TEST_F(RoomEntryTest, EveryGiftSealAndHornCostsWhatTheWindowSays)
     Play(std::move(steps));
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
+
+// The gift count as the user types it into the shelf's count box, key by
+// key, and a click on 猪头 on 趣味: exactly the typed count is given and paid
+// for, though each typed text begins a listed count ("5" of 5151, "3" of
+// 3344, "13" of 1314, then selected whole with Ctrl+A).
+TEST_F(RoomEntryTest, TheGiftCountGivenIsTheCountTyped)
+{
+    using namespace std::chrono_literals;
+    TfrmRoom* host = nullptr;
+    TfrmRoom* mate = nullptr;
+    TListItem* pig = nullptr;
+    int64_t price = 0, hostGold = 0, matePoints = 0;
+    auto since = std::chrono::steady_clock::now();
+    // Keys a user types apart: each waits past the box's 200 ms between
+    // completions, so a box that completes would complete every one.
+    auto apart = [&] { return std::chrono::steady_clock::now() - since > 400ms; };
+    auto key = [&](std::function<void()> press) {
+        return testx::Step{"the next key", apart, [&since, press] {
+                               press();
+                               since = std::chrono::steady_clock::now();
+                           }};
+    };
+    std::vector<testx::Step> steps = SignInToRoom1001(
+        {
+            {"the host in room 1001", [&] { return Entered(host = OpenRoom(1001)) && host->Session().Gold() > 0; },
+             [&] {
+                 mate = new TfrmRoom(frmHall);
+                 mate->AddRoomServer(0x0100007F);
+                 mate->EnterRoom(1001, 10002, "", MD5Hex("friend123"), host->Session().LoginInfo().RoomPort,
+                                 false);
+             }},
+            {"the friend beside him",
+             [&] { return Entered(mate) && Lists(host, 10002) && mate->Session().Points() > 0; },
+             [&] {
+                 TGiftPanel* panel = host->GiftPanel;
+                 for (size_t t = 0; t < panel->lvGifts.size(); ++t)
+                     if (panel->tsGifts[t]->GetCaption() == "趣味") {
+                         panel->pcGift->SetActivePageIndex(int(t));
+                         for (int i = 0; i < panel->lvGifts[t]->ItemCount(); ++i)
+                             if (static_cast<PGiftInfo>(panel->lvGifts[t]->Item(i)->Data)->GiftName.Get() == "猪头")
+                                 pig = panel->lvGifts[t]->Item(i);
+                     }
+                 ASSERT_NE(pig, nullptr);
+                 const std::string hint = GiftHintText(*static_cast<PGiftInfo>(pig->Data));
+                 EXPECT_EQ(hint, "猪头,价格:10币");
+                 price = PriceNamedIn(hint);
+                 panel->SelectRecipient(10002, std::string("好友小明"));
+                 win::SetForegroundWindow(host->Handle());
+             }},
+        },
+        "host", "host123");
+    struct Case {
+        const char* typed;
+        std::vector<std::function<void()>> keys;
+        int32_t count;
+    };
+    auto typing = [](const std::string& digits) {
+        std::vector<std::function<void()>> keys;
+        for (char d : digits) keys.push_back([d] { win::headless::Key(win::UINT(d)); });
+        return keys;
+    };
+    std::vector<Case> cases = {
+        {"5", typing("5"), 5},
+        {"3", typing("3"), 3},
+        {"13, Ctrl+A", typing("13"), 13},
+    };
+    cases[2].keys.push_back([] {
+        win::headless::KeyDown(win::VK_CONTROL);
+        win::headless::Key('A');
+        win::headless::KeyUp(win::VK_CONTROL);
+    });
+    for (const Case& c : cases) {
+        // Into the box, at the end of its "1", which goes.
+        steps.push_back(key([&] {
+            hostGold = host->Session().Gold();
+            matePoints = mate->Session().Points();
+            TbsSkinComboBox* box = host->GiftPanel->cbCount;
+            Click(box->Editor, {box->Editor->GetWidth() - 4, box->Editor->GetHeight() / 2});
+            win::headless::Key(win::VK_END);
+            win::headless::Key(win::VK_BACK);
+        }));
+        for (const auto& k : c.keys) steps.push_back(key(k));
+        const std::string typed = c.typed;
+        const int32_t count = c.count;
+        steps.push_back(key([&, typed, count] {
+            TbsSkinComboBox* box = host->GiftPanel->cbCount;
+            EXPECT_EQ(box->Editor->GetText(), std::to_string(count)) << typed << ": what the box shows";
+            const win::RECT r = pig->DisplayRect(win::LVIR_BOUNDS);
+            Click(pig->ListView(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }));
+        steps.push_back({std::string("the money after ") + typed,
+                         [&] { return host->Session().Gold() != hostGold && mate->Session().Points() != matePoints; },
+                         [&, typed, count] {
+                             EXPECT_EQ(hostGold - host->Session().Gold(), count * price) << typed;
+                             EXPECT_EQ(mate->Session().Points() - matePoints, count * price / 2) << typed;
+                             EXPECT_EQ(host->GiftPanel->cbCount->GetText(), "1");
+                         }});
+    }
+    steps.push_back({"the gifts given", [] { return true; }, [] { frmHall->Close(); }});
+    steps.push_back({"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+                     [this] { Click(frmExitMsg->btnOK); }});
+    Play(std::move(steps));
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}

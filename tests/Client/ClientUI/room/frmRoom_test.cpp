@@ -19,6 +19,7 @@
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
+#include "Client/ClientUI/room/EmotionForm.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/SealForm.h"
 #include "platform/components/PopupMenu.h"
@@ -1062,7 +1063,7 @@ TEST_F(RoomTest, TheFrameFollowsItsSkinAndTheContentStays)
 // The room's system menu, with its about item, opens from the caption: a
 // right click on it, Alt+Space and its system-menu button; the item shows
 // the about box.
-TEST_F(RoomTest, TheSystemMenuWithItsAboutItemOpensFromTheCaption)
+TEST_F(RoomTest, TheSystemMenuEndsWithCloseThenItsAboutItemAndOpensFromTheCaption)
 {
     if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
     auto* module = new TgResModule(nullptr);
@@ -1115,8 +1116,15 @@ TEST_F(RoomTest, TheSystemMenuWithItsAboutItemOpensFromTheCaption)
         c.open();
         Pump();
         const std::vector<std::string> captions = shown();
-        EXPECT_NE(std::find(captions.begin(), captions.end(), about), captions.end())
-            << ::testing::PrintToString(captions);
+        // The window's own entries end with Close; the separator and the
+        // about box are appended after it.
+        ASSERT_GE(captions.size(), 3u) << ::testing::PrintToString(captions);
+        const auto& items = engine->LastLevel()->Items;
+        EXPECT_EQ(items[items.size() - 3]->Item->GetName(), "SKF_CLOSE") << ::testing::PrintToString(captions);
+        EXPECT_EQ(captions[captions.size() - 2], "-");
+        EXPECT_EQ(captions.back(), about);
+        EXPECT_EQ(std::count(captions.begin(), captions.end(), about), 1) << "opened again, one about box";
+        EXPECT_EQ(std::count(captions.begin(), captions.end(), "-"), 2) << ::testing::PrintToString(captions);
         Key(win::VK_ESCAPE);
         Pump();
     }
@@ -1563,8 +1571,8 @@ TEST_F(RoomTest, AFixedFramesMenuSelectsTheChatTargetAndCancelsTheMicForManagers
 }
 
 // What a member's video frame and a member link of the chat views do with
-// the member: the gift panel's recipient, the member list's selected row. The
-// own user is never made the recipient.
+// the member: the gift panel's recipient, the chat target, the member list's
+// selected row. The own user is never made the recipient nor the target.
 TEST_F(RoomTest, FrameAndChatLinkMenusPickTheRecipientAndLocateTheMember)
 {
     auto menuItem = [](TPopupMenu* menu, const std::string& caption) {
@@ -1602,14 +1610,19 @@ TEST_F(RoomTest, FrameAndChatLinkMenusPickTheRecipientAndLocateTheMember)
         std::function<void(TfrmRoom&)> act;
         std::string recipient; // the gift panel's recipient after it
         int32_t located;       // the member list's selected row after it, 0 none
+        int32_t target = 0;    // the chat target after it, 0 everyone
     };
     const Case cases[] = {
         {"frame: 选中赠送", viaFrame(20002, &TframeAVShow::miGift), "bob", 0},
         {"frame: 用户定位", viaFrame(20002, &TframeAVShow::miFindUser), "", 20002},
         {"own frame: 选中赠送", viaFrame(10001, &TframeAVShow::miGift), "", 0},
+        {"frame: 选中聊天", viaFrame(20002, &TframeAVShow::miChat), "", 0, 20002},
+        {"own frame: 选中聊天", viaFrame(10001, &TframeAVShow::miChat), "", 0, 0},
         {"link: 选中赠送用户", viaLink("id:20003:carol", "选中赠送用户"), "carol", 0},
         {"link: 用户定位", viaLink("id:20003:carol", "用户定位"), "", 20003},
         {"own link: 选中赠送用户", viaLink("id:10001:alice", "选中赠送用户"), "", 0},
+        {"link: 选中聊天对象", viaLink("id:20003:carol", "选中聊天对象"), "", 0, 20003},
+        {"own link: 选中聊天对象", viaLink("id:10001:alice", "选中聊天对象"), "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1624,6 +1637,7 @@ TEST_F(RoomTest, FrameAndChatLinkMenusPickTheRecipientAndLocateTheMember)
         EXPECT_EQ(room->GiftPanel->cbRecipient->GetText(), c.recipient);
         const PUserListRec sel = room->UserList->GetSelectedUser();
         EXPECT_EQ(sel ? sel->UserID : 0, c.located);
+        EXPECT_EQ(room->frameChatView->TargetID, c.target);
         delete room;
     }
 }
@@ -1677,6 +1691,102 @@ TEST_F(RoomTest, AFramesGiftArrowOpensTheQuickGiftWindowAtTheArrow)
     EXPECT_EQ(frmSimpleGift->GetTop(), corner.y);
     delete frmSimpleGift;
     delete room;
+}
+
+// Esc as the user presses it where the keys are: typed into the room's chat
+// it leaves the room open; the small windows the room opens take the keys
+// when they show and go on Esc, and the room stays.
+TEST_F(RoomTest, EscClosesTheRoomsSmallWindowsButNeverTheRoom)
+{
+    struct Case {
+        const char* what;
+        std::function<TCustomForm*(TfrmRoom&)> open; // the window holding the keys, shown
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the room's chat editor",
+         [](TfrmRoom& r) -> TCustomForm* {
+             r.frameChatView->hceChat->FocusEditor();
+             win::headless::Type("hi");
+             return &r;
+         },
+         false},
+        {"赠言 from the user menu",
+         [](TfrmRoom& r) -> TCustomForm* {
+             r.UserMenuHooks.GiftWithMessage(20002, "bob");
+             return r.GiftMessageDialog();
+         },
+         true},
+        {"批量 from a video frame's gift arrow",
+         [](TfrmRoom& r) -> TCustomForm* {
+             for (int i = 0; i < 3; ++i)
+                 if (r.Session().Frames()[i].Playing) r.frameAV[i]->btnGift2->ButtonClick();
+             return frmSimpleGift;
+         },
+         true},
+        {"选择表情 from 表情",
+         [this](TfrmRoom& r) -> TCustomForm* {
+             Click(r.frameChatView->btnSelectEmotion);
+             return frmEmotion;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmRoom* room = NewShownRoom();
+        AddBob(*room);
+        room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+        win::SetForegroundWindow(room->Handle());
+        Pump();
+        TCustomForm* f = c.open(*room);
+        Pump();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->Showing());
+        const win::HWND focus = win::GetFocus();
+        EXPECT_TRUE(focus == f->Handle() || win::IsChild(f->Handle(), focus)) << "the keys go elsewhere";
+        Key(win::VK_ESCAPE);
+        Pump();
+        ASSERT_TRUE(IsOpen(room));
+        EXPECT_TRUE(room->Showing());
+        if (f != room) {
+            EXPECT_EQ(f->Showing(), !c.closes);
+        }
+        delete frmSimpleGift;
+        delete frmEmotion;
+        delete room;
+    }
+}
+
+// The quick gift's close button, with the shipped skins and the data
+// module: its plain face carries the red cross of the program's close
+// picture, not an empty square.
+TEST_F(RoomTest, TheQuickGiftsCloseButtonShowsItsCross)
+{
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewShownRoom();
+    AddBob(*room);
+    room->Sink().OnOpenVideo(0, 20002, "bob", 1, 1, 1, 0, 1);
+    Pump();
+    for (int i = 0; i < 3; ++i)
+        if (room->Session().Frames()[i].Playing) room->frameAV[i]->btnGift2->ButtonClick();
+    Pump();
+    ASSERT_NE(frmSimpleGift, nullptr);
+    ASSERT_TRUE(frmSimpleGift->Showing());
+    const win::Image shot = win::headless::WindowImage(frmSimpleGift->Handle());
+    TControl* button = frmSimpleGift->bsSkinSpeedButton1;
+    int red = 0;
+    for (int y = button->GetTop(); y < button->GetTop() + button->GetHeight(); ++y)
+        for (int x = button->GetLeft(); x < button->GetLeft() + button->GetWidth(); ++x) {
+            const uint32_t c = shot.At(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            red += r > std::max(g, b) + 60;
+        }
+    EXPECT_GT(red, 12) << "the cross's strokes";
+    delete frmSimpleGift;
+    delete room;
+    delete module;
+    FinalizeResModule();
 }
 
 // The font strip's colour button opens its palette at the button: below it,

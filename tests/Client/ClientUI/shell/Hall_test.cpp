@@ -3,6 +3,8 @@
 #include "Client/ClientUI/shell/NavigateManager.h"
 #include "Client/ClientUI/shell/HallForm.h"
 #include "Client/ClientUI/shell/HideLogonForm.h"
+#include "Client/ClientUI/shell/LoginForm.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
 #include "support/ProgramFolder.h"
 #include "Client/ClientUI/core/ResModule.h"
@@ -29,6 +31,7 @@
 #include "platform/win/Window.h"
 
 #include <fstream>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -645,6 +648,62 @@ TEST_F(HallTest, ExitQuestionOnlyAfterLogin)
 
     Script({[&] { frmExitMsg->btnOK->Click(); }});
     EXPECT_TRUE(hall->CloseQuery());
+}
+
+// Esc as the user presses it where the keys are: typed into the hall or the
+// login window it closes neither; the exit question, a dialog, goes on Esc
+// as on its cancel button, and the hall stays.
+TEST_F(HallTest, EscClosesTheExitQuestionButNeitherTheHallNorTheLoginWindow)
+{
+    TfrmHall* hall = MakeHall();
+    hall->wbHall->OnBeforeNavigate2 = [](TObject*, const std::string&, bool& cancel) { cancel = true; };
+    hall->Show();
+    Pump();
+    struct Case {
+        const char* what;
+        std::function<TCustomForm*()> type; // shows the window and types into it
+    };
+    const Case cases[] = {
+        {"the hall's search box",
+         [&]() -> TCustomForm* {
+             hall->edtSearch->SetFocus();
+             win::headless::Type("abc");
+             return hall;
+         }},
+        {"the login window's password",
+         [&]() -> TCustomForm* {
+             auto* login = new TfrmLogin(Application, *hall);
+             login->Show();
+             Pump();
+             login->edtPassword->SetFocus();
+             win::headless::Type("abc");
+             return login;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomForm* f = c.type();
+        Pump();
+        ASSERT_TRUE(f->Showing());
+        Key(win::VK_ESCAPE);
+        Pump();
+        EXPECT_TRUE(f->Showing());
+        EXPECT_TRUE(hall->Showing());
+    }
+    hall->LoggedIn = true;
+    bool asked = false;
+    Script({[&] {
+                asked = frmExitMsg && frmExitMsg->Showing();
+                win::headless::Key(win::VK_ESCAPE);
+            },
+            [&] {
+                ADD_FAILURE() << "Esc left the question open";
+                frmExitMsg->btnCancel->Click();
+            }});
+    EXPECT_FALSE(hall->CloseQuery()) << "Esc answers the question as its cancel button";
+    win::SetIdleHook(nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(hall->Showing());
 }
 
 TEST_F(HallTest, CloseAllRoomsClosesEveryRoom)
