@@ -53,6 +53,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinLinkLabel.h"
 
 #include <gtest/gtest.h>
 
