@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/sdk/ShopRules.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
@@ -184,7 +185,7 @@ MyInfo RoomService::MyInfoOf(const Member& m) const
     rec.Level = m.Level;
     rec.Star = m.Star;
     rec.MicKind = m.MicState;
-    rec.ChatBanned = m.ChatBannedUntil > win::MonotonicMs() ? 1 : 0;
+    rec.ChatBanned = m.ChatBannedUntil > Now() ? 1 : 0;
     MyInfo out;
     std::memcpy(out.Record.data(), &rec, sizeof rec);
     return out;
@@ -250,7 +251,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     // An account that entered or left a moment ago waits (entering and
     // leaving in a loop would fill the chat with its comings and goings);
     // it stays where it is. Only the account's own entries count.
-    const int64_t now = win::MonotonicMs();
+    const int64_t now = Now();
     if (const Account* who = accounts_.FindByID(e.UserID);
         who && !who->Bot && AccountStore::PasswordMatches(*who, e.PasswordMD5)) {
         const std::map<int32_t, Pace>& presence = PacesOf(who->UserID).Presence;
@@ -321,7 +322,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         ListMore(s, list, SIZE_MAX);
         hooks_.Send(s, list);
     }
-    Send(self, EnterEvent(self, win::MonotonicMs()));
+    Send(self, EnterEvent(self, Now()));
     for (int16_t f = 0; f < 3; ++f) {
         auto it = r->Members.find(r->Frames[f]);
         if (r->Frames[f] != 0 && it != r->Members.end())
@@ -345,7 +346,7 @@ bool RoomService::Join(Room& r, Member m, bool announce)
 {
     const int32_t id = m.UserID;
     const bool hidden = m.Hidden != 0;
-    const OnUserEnter event = EnterEvent(m, win::MonotonicMs());
+    const OnUserEnter event = EnterEvent(m, Now());
     auto [it, ok] = r.Members.emplace(id, std::move(m));
     if (!ok)
         return false;
@@ -372,15 +373,17 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
     for (int32_t holder : r.Frames)
         if (holder != 0)
             RevokeMedia(holder, userID);
-    // Stop watching others' private mics.
-    for (auto& [id, other] : r.Members)
+    // Stop watching others' private mics; his requests to watch go too.
+    for (auto& [id, other] : r.Members) {
+        other.Requests.erase(userID);
         if (other.Viewers.erase(userID)) {
             RevokeMedia(id, userID);
             Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
         }
+    }
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
-    PacesOf(userID).Presence[r.Cfg.RoomID].Mark(win::MonotonicMs());
+    PacesOf(userID).Presence[r.Cfg.RoomID].Mark(Now());
     Remove(r, it);
     Broadcast(r, OnUserLeave{userID});
     if (announce && !hidden)
@@ -414,7 +417,7 @@ bool RoomService::ListMore(SessionID s, std::string& out, size_t budget)
     }
     auto it = session.ListAfter == INT64_MIN ? r->Members.begin()
                                              : r->Members.upper_bound(static_cast<int32_t>(session.ListAfter));
-    const int64_t now = win::MonotonicMs();
+    const int64_t now = Now();
     for (; it != r->Members.end() && out.size() < budget; ++it) {
         if (it->second.JoinSeq < session.ListBefore)
             AppendFrame(out, Message(EnterEvent(it->second, now)));
@@ -443,27 +446,37 @@ void RoomService::OpenPublicFrame(Room& r, Member& m, int16_t frame)
         hooks_.Send(o.Session, EncodeFrame(OpenVideo(r, m, o.UserID, 1, frame)));
 }
 
-void RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
+bool RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
 {
     if (kind < 1 || kind > 4)
-        return;
-    if (m.MicState != 0)
-        return Notice(m, "您已经在麦上了。");
-    if (r.Cfg.MicRight >= 10 && m.Level <= 1009 && !IsManager(m))
-        return Notice(m, "本房间只允许会员上麦。");
+        return false;
+    if (m.MicState != 0) {
+        Notice(m, "您已经在麦上了。");
+        return false;
+    }
+    if (r.Cfg.MicRight >= 10 && m.Level <= 1009 && !IsManager(m)) {
+        Notice(m, "本房间只允许会员上麦。");
+        return false;
+    }
     if (kind == 1) {
         for (int16_t f = 0; f < 3; ++f)
-            if (r.Frames[f] == 0)
-                return OpenPublicFrame(r, m, f);
+            if (r.Frames[f] == 0) {
+                OpenPublicFrame(r, m, f);
+                return true;
+            }
         for (int32_t id : r.MicQueue)
-            if (id == m.UserID)
-                return Notice(m, "您已经在排麦队列中了。");
+            if (id == m.UserID) {
+                Notice(m, "您已经在排麦队列中了。");
+                return false;
+            }
         r.MicQueue.push_back(m.UserID);
-        return Notice(m, "麦序已满，您已进入排麦队列，当前第" + std::to_string(r.MicQueue.size()) + "位。");
+        Notice(m, "麦序已满，您已进入排麦队列，当前第" + std::to_string(r.MicQueue.size()) + "位。");
+        return true;
     }
     m.MicState = kind;
     Broadcast(r, OnUserMicState{m.UserID, kind});
     Send(m, OpenVideo(r, m, m.UserID, kind, kFloatingFrame));
+    return true;
 }
 
 void RoomService::DoDropMic(Room& r, Member& m)
@@ -524,12 +537,13 @@ void RoomService::RevokeMedia(int32_t holderID, int32_t memberID)
         hooks_.MediaRevoke(holderID, memberID);
 }
 
-void RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
+bool RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
 {
     if (!holder.Viewers.insert(viewer.UserID).second)
-        return;
+        return false;
     Send(viewer, OpenVideo(r, holder, viewer.UserID, holder.MicState, kFloatingFrame));
     Send(holder, OnPersonMicChanged{viewer.UserID, Cut(viewer.NickName, 31), viewer.Level, viewer.Role, 1});
+    return true;
 }
 
 void RoomService::ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder)
@@ -553,7 +567,7 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
 {
     if (IsBlank(c.Html))
         return;
-    const auto now = win::MonotonicMs();
+    const auto now = Now();
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
     Pace& lines = PacesOf(m.UserID).Lines;
@@ -631,7 +645,7 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     if (message.size() > static_cast<size_t>(sdk::kMaxChatLineBytes))
         return Notice(from, kTooLongText);
     // A gift is a public line: it keeps the pace of the member's chat.
-    const int64_t now = win::MonotonicMs();
+    const int64_t now = Now();
     Pace& lines = PacesOf(from.UserID).Lines;
     if (lines.TooSoon(now, options_.MinChatIntervalMs))
         return Notice(from, kTooFastText);
@@ -706,6 +720,10 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
 {
     if (actor.Role < 49)
         return Notice(actor, "您不是本房间房主，不能修改房间信息！");
+    Pace& pace = PacesOf(actor.UserID).RoomNotes;
+    if (Waits(actor, pace))
+        return;
+    Done(pace);
     sdk::TRoomInfoRec rec;
     std::memcpy(&rec, m.Room.data(), sizeof rec);
     sdk::TRoomNoticesRec notices;
@@ -746,14 +764,23 @@ void RoomService::NoRight(const Member& m) { Notice(m, "您没有权限进行此
 
 bool RoomService::Paced(Member& m, Pace& pace)
 {
-    const int64_t now = win::MonotonicMs();
-    if (pace.TooSoon(now, options_.MinChatIntervalMs)) {
-        Notice(m, kTooOftenText);
+    if (Waits(m, pace))
         return false;
-    }
-    pace.Mark(now);
+    Done(pace);
     return true;
 }
+
+bool RoomService::Waits(const Member& m, const Pace& pace, std::string_view text)
+{
+    if (!pace.TooSoon(Now(), options_.MinChatIntervalMs))
+        return false;
+    Notice(m, text);
+    return true;
+}
+
+bool RoomService::Waits(const Member& m, const Pace& pace) { return Waits(m, pace, kTooOftenText); }
+
+int64_t RoomService::Now() const { return options_.Clock ? options_.Clock() : win::MonotonicMs(); }
 
 // Every message a client may send has its own handler; the protocol's
 // variant is walked by type, so a message added to the table without one
@@ -793,8 +820,9 @@ void RoomService::On(Act& act, const LeaveRoom&)
 void RoomService::On(Act& act, const TakeMic& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    if (Paced(m, PacesOf(m.UserID).Mic))
-        DoTakeMic(r, m, x.MicKind);
+    Pace& pace = PacesOf(m.UserID).Mic;
+    if (!Waits(m, pace) && DoTakeMic(r, m, x.MicKind))
+        Done(pace);
 }
 
 void RoomService::On(Act& act, const InviteToMic& x)
@@ -804,7 +832,9 @@ void RoomService::On(Act& act, const InviteToMic& x)
     const bool vipMic = x.MicKind == 3;
     if (!t || m.Role < 30 || (vipMic && !MayBlacklist(m.Level, m.Role)))
         return NoRight(m);
-    DoTakeMic(r, *t, vipMic ? 3 : 1);
+    Pace& pace = PacesOf(m.UserID).Manage;
+    if (!Waits(m, pace) && DoTakeMic(r, *t, vipMic ? 3 : 1))
+        Done(pace);
 }
 
 void RoomService::On(Act& act, const DropMic&)
@@ -877,13 +907,19 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
 void RoomService::On(Act& act, const ExchangePoints& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    if (!Paced(m, PacesOf(m.UserID).Exchange))
+    Pace& pace = PacesOf(m.UserID).Exchange;
+    if (Waits(m, pace))
         return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || x.Amount <= 0 || x.Amount > a->Points)
         return Notice(m, "积分不足，兑换失败。");
+    if (x.Amount < sdk::kMinExchangePoints)
+        return Notice(m, sdk::ExchangeMinimumText());
+    // At the rate the exchange dialog names.
     a->Points -= x.Amount;
-    a->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(a->Gold) + x.Amount));
+    a->Gold = static_cast<int32_t>(
+        std::min<int64_t>(INT32_MAX, static_cast<int64_t>(a->Gold) + sdk::ExchangedGold(x.Amount)));
+    Done(pace);
     MoneyChanged(m);
 }
 
@@ -894,6 +930,11 @@ void RoomService::On(Act& act, const RollDice& x)
         return Notice(m, "本房间不允许掷骰子。");
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能掷骰子。");
+    // A roll is a public line: it keeps the pace of the member's chat.
+    Pace& lines = PacesOf(m.UserID).Lines;
+    if (Waits(m, lines, kTooFastText))
+        return;
+    Done(lines);
     const int n = x.Count < 1 ? 1 : (x.Count > 5 ? 5 : x.Count);
     std::string points;
     for (int i = 0; i < n; ++i) {
@@ -941,10 +982,14 @@ void RoomService::On(Act& act, const PutSeal& x)
     const auto seal = seals_.find(x.SealKey);
     if (seal == seals_.end())
         return Notice(m, "印章不存在！");
+    Pace& pace = PacesOf(m.UserID).Seal;
+    if (Waits(m, pace))
+        return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || a->Gold < seal->second.Price)
         return Notice(m, "您的金币不足，盖章失败！");
     a->Gold -= seal->second.Price;
+    Done(pace);
     MoneyChanged(m);
     t->SealKey = x.SealKey;
     Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
@@ -960,10 +1005,14 @@ void RoomService::On(Act& act, const ClearSeal& x)
     Member* t = Target(r, x.UserID);
     if (!t || t->SealKey == 0)
         return;
+    Pace& pace = PacesOf(m.UserID).Seal;
+    if (Waits(m, pace))
+        return;
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || a->Gold < kClearSealPrice)
         return Notice(m, "您的金币不足，清除印章失败！");
     a->Gold -= kClearSealPrice;
+    Done(pace);
     MoneyChanged(m);
     t->SealKey = 0;
     Broadcast(r, OnUserSealChanged{t->UserID, 0});
@@ -975,6 +1024,10 @@ void RoomService::On(Act& act, const AddTempManager& x)
     Member* t = Target(r, x.UserID);
     if (!t || m.Role < 30 || t->Role >= 29)
         return NoRight(m);
+    Pace& pace = PacesOf(m.UserID).Manage;
+    if (Waits(m, pace))
+        return;
+    Done(pace);
     t->Role = 29;
     Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
 }
@@ -985,6 +1038,10 @@ void RoomService::On(Act& act, const RemoveTempManager& x)
     Member* t = Target(r, x.UserID);
     if (!t || m.Role < 30 || t->Role != 29)
         return NoRight(m);
+    Pace& pace = PacesOf(m.UserID).Manage;
+    if (Waits(m, pace))
+        return;
+    Done(pace);
     const Account* a = accounts_.FindByID(t->UserID);
     t->Role = a ? RoomRole(r, *a) : t->BaseRole;
     Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
@@ -996,6 +1053,10 @@ void RoomService::On(Act& act, const AddRoomManager& x)
     Member* t = Target(r, x.UserID);
     if (!t || m.Role < 49 || t->Role >= 30)
         return NoRight(m);
+    Pace& pace = PacesOf(m.UserID).Manage;
+    if (Waits(m, pace))
+        return;
+    Done(pace);
     r.Cfg.Managers.push_back(t->UserID);
     t->Role = 30;
     Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
@@ -1012,6 +1073,10 @@ void RoomService::On(Act& act, const SendRoomNotice& x)
     [[maybe_unused]] auto& [s, r, m] = act;
     if (m.Role < 30)
         return Notice(m, "您没有发送公告的权限。");
+    Pace& pace = PacesOf(m.UserID).RoomNotes;
+    if (Waits(m, pace))
+        return;
+    Done(pace);
     r.RoomNote = x.Html;
     Broadcast(r, OnRoomNote{x.Html});
 }
@@ -1021,6 +1086,10 @@ void RoomService::On(Act& act, const SendSystemNotice& x)
     [[maybe_unused]] auto& [s, r, m] = act;
     if (m.Role < 235)
         return NoRight(m);
+    Pace& pace = PacesOf(m.UserID).RoomNotes;
+    if (Waits(m, pace))
+        return;
+    Done(pace);
     for (auto& [id, room] : rooms_)
         PublicLine(room, x.Text, sdk::cmtNotice);
 }
@@ -1031,11 +1100,13 @@ void RoomService::On(Act& act, const SendHorn& x)
     Account* a = accounts_.FindByID(m.UserID);
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能使用小喇叭。");
-    if (!Paced(m, PacesOf(m.UserID).Horn))
+    Pace& pace = PacesOf(m.UserID).Horn;
+    if (Waits(m, pace))
         return;
     if (!a || a->Gold < hornPrice_)
         return Notice(m, "您的金币不足，小喇叭发送失败！");
     a->Gold -= hornPrice_;
+    Done(pace);
     MoneyChanged(m);
     const std::string line = Link(m) + "：" + x.Html;
     for (auto& [id, room] : rooms_)
@@ -1058,16 +1129,26 @@ void RoomService::On(Act& act, const RequestPrivateVideo& x)
         return Notice(m, "对方没有开启私麦。");
     if (t->MicState == 3 && m.Level <= 1009)
         return Notice(m, "对方是VIP私麦，只有VIP用户才能连接。");
+    const std::string waitText = "已向对方发出私麦连接请求，请等待对方确认。";
+    // One request of a member waits for the holder's answer at a time: the
+    // holder is asked once.
+    if (t->MicState == 4 && t->Requests.count(m.UserID))
+        return Notice(m, waitText);
+    Pace& pace = PacesOf(m.UserID).Request;
+    if (Waits(m, pace))
+        return;
     if (t->MicState == 4) {
         t->Requests.insert(m.UserID);
+        Done(pace);
         const std::string id = std::to_string(m.UserID);
-        Notice(m, "已向对方发出私麦连接请求，请等待对方确认。");
+        Notice(m, waitText);
         return Send(*t, OnChatMessage{"<span id=\"action_" + id + "\">" + Link(m) +
                                           " 请求连接您的私麦 <a href=\"rm:agree_" + id +
                                           "\">同意</a> <a href=\"rm:refuse_" + id + "\">拒绝</a></span>",
                                       0, sdk::cmtPrivate});
     }
-    OpenPrivateView(r, *t, m);
+    if (OpenPrivateView(r, *t, m))
+        Done(pace);
 }
 
 void RoomService::On(Act& act, const ReplyMicRequest& x)
@@ -1102,8 +1183,12 @@ void RoomService::On(Act& act, const BanChat& x)
     Member* t = Target(r, x.UserID);
     if (!t || !CanManage(m, *t))
         return NoRight(m);
+    Pace& pace = PacesOf(m.UserID).Manage;
+    if (Waits(m, pace))
+        return;
+    Done(pace);
     const int32_t ms = x.Duration > 0 ? x.Duration : 86400000;
-    t->ChatBannedUntil = x.Ban ? win::MonotonicMs() + ms : 0;
+    t->ChatBannedUntil = x.Ban ? Now() + ms : 0;
     Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x.Ban ? 1 : 0)});
 }
 

@@ -71,12 +71,15 @@ struct RoomHooks {
 };
 
 struct RoomOptions {
-    // A member's lines closer than this are refused; so are his gifts,
-    // profile changes, point exchanges, mic changes, horns and entries (an
-    // entry waits this long after the account's last entry to or leave from
-    // that room), each kind on its own and counted for the account across
-    // rooms and connections.
+    // A member's lines closer than this are refused; so are his gifts, dice,
+    // profile changes, point exchanges, mic changes, horns, seals, requests
+    // to watch a private mic, a manager's acts on members, room notices and
+    // settings, and entries (an entry waits this long after the account's
+    // last entry to or leave from that room), each kind on its own and
+    // counted for the account across rooms and connections.
     int MinChatIntervalMs = 300;
+    // Monotonic milliseconds; the system's monotonic clock when empty.
+    std::function<int64_t()> Clock = {};
 };
 
 class RoomService {
@@ -126,12 +129,20 @@ private:
     // An account's paces. They are the account's, not one room member's:
     // leaving and entering again, on this connection or another, or acting
     // in another room, starts none of them afresh.
+    // Each counts what was done, not what was refused (the profile aside:
+    // a wrong password counts, or passwords could be guessed at full speed).
+    // What others see or are asked about has a pace; what follows something
+    // paced (leaving the mic, answering or ending a view) needs none.
     struct Paces {
-        Pace Lines;    // chat lines and the public lines of gifts and cheques
-        Pace Profile;  // nickname, avatar, password
-        Pace Exchange; // points to gold
-        Pace Mic;      // taking the mic (leaving it follows)
-        Pace Horn;     // a horn goes to every room
+        Pace Lines;     // chat lines, dice, and the public lines of gifts and cheques
+        Pace Profile;   // nickname, avatar, password
+        Pace Exchange;  // points to gold
+        Pace Mic;       // taking the mic (leaving it follows)
+        Pace Horn;      // a horn goes to every room
+        Pace Seal;      // putting a seal on a member or taking one off
+        Pace Request;   // asking to watch a member's private mic
+        Pace Manage;    // a manager's acts on a member: mic invitations, roles, chat bans
+        Pace RoomNotes; // room notices and settings, system notices
         // Entering or leaving, by room: an entry waits for the last of either
         // in that room (other rooms may be entered at once).
         std::map<int32_t, Pace> Presence;
@@ -206,14 +217,16 @@ private:
     void FillCrowd(Room& r);
     void Leave(Room& r, int32_t userID, bool announce);
     void Remove(Room& r, std::map<int32_t, Member>::iterator it);
-    void DoTakeMic(Room& r, Member& m, int16_t kind);
+    // True when the member took the mic or joined its queue.
+    bool DoTakeMic(Room& r, Member& m, int16_t kind);
     void DoDropMic(Room& r, Member& m);
     // The event that opens a holder's stream for one member, with his pass:
     // the holder's own event carries his publishing pass.
     sdk::engine::OnOpenVideo OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind, int16_t frame);
     void RevokeMedia(int32_t holderID, int32_t memberID);
     void OpenPublicFrame(Room& r, Member& m, int16_t frame);
-    void OpenPrivateView(Room& r, Member& holder, Member& viewer);
+    // True when the viewer was not watching yet.
+    bool OpenPrivateView(Room& r, Member& holder, Member& viewer);
     void ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder);
     void Chat(Room& r, Member& m, const sdk::engine::SendChat& c);
     void Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int32_t count, std::string_view message,
@@ -233,6 +246,12 @@ private:
     // False (and the member told so) when his last action of this kind was
     // too recent; else the action counts from now.
     bool Paced(Member& m, Pace& pace);
+    // True (and the member told so, by the text given) when his last action
+    // of this kind was too recent; the caller marks the pace once it is done.
+    bool Waits(const Member& m, const Pace& pace, std::string_view text);
+    bool Waits(const Member& m, const Pace& pace);
+    void Done(Pace& pace) { pace.Mark(Now()); }
+    int64_t Now() const;
     Paces& PacesOf(int32_t userID) { return paces_[userID]; }
     // The member a message names when it is the actor himself or one he may
     // manage (else he is told he may not); null when there is none.

@@ -2,6 +2,8 @@
 """Seeds of the room_service target: four members of the demo service's rooms
 (data/server/) signed in, then each message clients send, from a member whose
 role lets it act, so every handler's work is reached, not only its refusal.
+Gifts, cheques and seals are the target's shop (fuzz/room_service.cpp): gifts
+101 and 103, coin 501, cheque 503, seals 1101, 4401 and 3301 (type * 1000 + id).
 Usage: fuzz/seeds/room_service.py <folder>   (writes one file per scene)"""
 import hashlib
 import os
@@ -67,17 +69,29 @@ SCENES = {
     + say(FRIEND, 7, i32(DEMO) + text("演示用户") + bytes([0, 1]) + text("自动回复")),
     "gifts": ALL_IN + say(DEMO, 8, i32(FRIEND, 101, 3) + text("送你")) + say(DEMO, 8, i32(HOST, 103, 2) + text(""))
     + say(FRIEND, 8, i32(DEMO, 101, 0x7FFFFFFF) + text("")),
-    "cheque": ALL_IN + say(DEMO, 9, i32(FRIEND, 501, 100) + text("好友小明")) + say(DEMO, 9, i32(FRIEND, 501, 99999) + text("")),
+    "cheque": ALL_IN + say(HOST, 9, i32(FRIEND, 503, 50) + text("好友小明")) + say(DEMO, 9, i32(FRIEND, 503, 99999) + text(""))
+    + say(DEMO, 9, i32(FRIEND, 501, 50) + text("")),
+    "gold_gifts": ALL_IN + say(DEMO, 8, i32(FRIEND, 501, 50) + text("")) + say(HOST, 8, i32(DEMO, 401, 2) + text("车"))
+    + say(FRIEND, 8, i32(HOST, 501, 10) + text("")),
     "profile": ALL_IN + say(DEMO, 10, text(hashlib.md5(b"demo123").hexdigest()) + text("新名字") + text(hashlib.md5(b"new").hexdigest()) + i32(3))
     + say(FRIEND, 10, text("0" * 32) + text("x") + text("") + i32(1)),
-    "exchange_and_dice": ALL_IN + say(DEMO, 11, i32(100)) + say(DEMO, 12, i32(2)) + say(FRIEND, 12, i32(5)) + say(DEMO, 13),
+    "exchange_and_dice": ALL_IN + say(DEMO, 11, i32(100)) + say(HOST, 11, i32(1001)) + say(HOST, 11, i32(1999))
+    + say(DEMO, 12, i32(2)) + say(FRIEND, 12, i32(5)),
+    "favorite": ALL_IN + say(DEMO, 13) + say(FRIEND, 13) + close(FRIEND) + say(FRIEND, 13),
     "queries": ALL_IN + say(DEMO, 14, i32(FRIEND)) + say(ADMIN, 17, i32(DEMO)) + say(DEMO, 17, i32(FRIEND)),
-    "seals": ALL_IN + say(DEMO, 15, i32(FRIEND, 1) + text("好友小明")) + say(ADMIN, 16, i32(FRIEND) + text("好友小明"))
-    + say(FRIEND, 16, i32(FRIEND) + text("")),
+    "seals": ALL_IN + say(DEMO, 15, i32(FRIEND, 1101) + text("好友小明")) + say(ADMIN, 16, i32(FRIEND) + text("好友小明"))
+    + say(FRIEND, 16, i32(FRIEND) + text("")) + say(FRIEND, 15, i32(DEMO, 3301) + text("演示用户"))
+    + say(HOST, 15, i32(ADMIN, 4401) + text("站长")) + say(DEMO, 15, i32(HOST, 4401) + text("")) + say(HOST, 16, i32(ADMIN) + text("")),
     "managers": ALL_IN + say(HOST, 18, i32(FRIEND)) + say(HOST, 19, i32(FRIEND)) + say(HOST, 20, i32(DEMO))
     + say(DEMO, 18, i32(FRIEND)) + say(FRIEND, 20, i32(DEMO)),
-    "kick": ALL_IN + say(HOST, 21, bytes([0]) + i32(FRIEND)) + enter(FRIEND) + say(ADMIN, 21, bytes([1]) + i32(DEMO))
-    + enter(DEMO) + say(FRIEND, 21, bytes([0]) + i32(HOST)),
+    "kick": ALL_IN + say(HOST, 21, bytes([1]) + i32(FRIEND)) + enter(FRIEND) + say(ADMIN, 21, bytes([2]) + i32(DEMO))
+    + enter(DEMO) + say(FRIEND, 21, bytes([1]) + i32(HOST)) + say(ADMIN, 21, bytes([4]) + i32(FRIEND)),
+    # Passes to a holder's stream: watchers who leave, close, are kicked or
+    # enter again elsewhere lose theirs.
+    "watchers_go": ALL_IN + say(HOST, 3, struct.pack("<h", 1)) + say(DEMO, 3, struct.pack("<h", 2))
+    + say(FRIEND, 26, i32(DEMO)) + say(ADMIN, 26, i32(DEMO)) + say(ADMIN, 21, bytes([1]) + i32(FRIEND)) + say(ADMIN, 2)
+    + enter(FRIEND) + enter(ADMIN) + say(FRIEND, 26, i32(DEMO)) + say(ADMIN, 26, i32(DEMO)) + close(ADMIN)
+    + enter(FRIEND, 1003) + enter(ADMIN, 1001) + enter(DEMO, 1003) + bots(),
     "notices": ALL_IN + say(HOST, 22, text("<font color=red>公告</font>")) + say(ADMIN, 23, text("系统消息"))
     + say(DEMO, 24, text("喇叭")) + say(FRIEND, 22, text("x")),
     "save_room": ALL_IN + say(HOST, 25, ("新房间名".encode("gbk") + bytes(231))[:231] + ("欢迎".encode("gbk") + bytes(2004))[:2004])

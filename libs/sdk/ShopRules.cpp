@@ -16,4 +16,8 @@ int64_t CatalogueInt(std::string_view AText, int64_t ALo, int64_t AHi, int64_t A
     return (v < ALo || v > AHi) ? ADefault : v;
 }
 
+std::string ExchangeRateText() { return "兑换率为" + std::to_string(kExchangeRatePercent) + "%"; }
+
+std::string ExchangeMinimumText() { return "积分大于" + std::to_string(kMinExchangePoints) + "才能兑换！"; }
+
 } // namespace sdk

@@ -4,6 +4,7 @@
 // rules and a price can never mean one thing on screen and another at the till.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sdk {
@@ -23,5 +24,18 @@ constexpr bool IsSealIdentity(int64_t AID, int64_t AType)
 }
 
 constexpr int32_t SealKey(int64_t AType, int64_t AID) { return static_cast<int32_t>(AType * 1000 + AID); }
+
+// Points to gold ("积分兑换"): at least kMinExchangePoints at a time, paid at
+// kExchangeRatePercent and rounded down, so no amount gives more than the
+// rate the dialog names (1000 points give 900 gold, 1001 give 900 too).
+inline constexpr int32_t kMinExchangePoints = 1000;
+inline constexpr int32_t kExchangeRatePercent = 90;
+
+constexpr int64_t ExchangedGold(int64_t APoints) { return APoints * kExchangeRatePercent / 100; }
+
+// The rate as the dialog states it: "兑换率为90%".
+std::string ExchangeRateText();
+// The refusal of an amount below the minimum: "积分大于1000才能兑换！".
+std::string ExchangeMinimumText();
 
 } // namespace sdk

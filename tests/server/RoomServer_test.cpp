@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "support/TestClient.h"
 #include "libs/sdk/ClientEngine.h"
@@ -203,4 +206,70 @@ TEST_F(RoomServer, BotsFollowTheirScriptStepByStep)
     EXPECT_TRUE(alice.WaitFor<OnUserLeave>([](const OnUserLeave& l) { return l.UserID == 20001; }));
     srv.StepBots(); // enter again
     EXPECT_TRUE(alice.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 20001; }));
+}
+
+// A VIP member floods dice, seals on and off, and requests to watch a
+// consenting holder's private mic, while the holder listens: each kind
+// reaches the holder once an interval, however much is sent, and the holder
+// stays connected and heard.
+TEST(RoomServerFlood, DiceSealsAndRequestsReachTheListenerAtTheirPace)
+{
+    servertest::FixtureData data;
+    std::ofstream(data.Folder() + "accounts.ini") << "[10001]\nName=alice\nPassword=pw1\nNickName=Alice\nRole=1\n"
+                                                     "Level=1010\nGold=1000000\n\n"
+                                                     "[10002]\nName=bob\nPassword=pw2\nNickName=Bob\nRole=1\n"
+                                                     "Level=100\nGold=0\n";
+    std::filesystem::create_directory(data.Folder() + "Seal");
+    std::ofstream(data.Folder() + "Seal/seal.ini") << "[Count]\nCount=1\n[1]\nID=101\nType=1\nName=Smile\nValue=100\n";
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.CatalogueFolder = data.Folder();
+    o.MinChatIntervalMs = 60000;
+    server::DemoServer srv;
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    const uint16_t port = srv.RoomPorts().at(0);
+
+    EngineClient alice, bob;
+    ASSERT_TRUE(bob.Enter(port, 1001, 10002, "pw2"));
+    ASSERT_TRUE(alice.Enter(port, 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Send(TakeMic{4})); // a private mic that asks before it is watched
+    ASSERT_TRUE(alice.WaitFor<OnUserMicState>([](const OnUserMicState& m) { return m.UserID == 10002; }));
+
+    constexpr int kRounds = 5, kEach = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string batch;
+        for (int i = 0; i < kEach; ++i) {
+            batch += EncodeFrame(RollDice{3});
+            batch += EncodeFrame(PutSeal{10002, 1101, "Bob"});
+            batch += EncodeFrame(ClearSeal{10002, "Bob"});
+            batch += EncodeFrame(RequestPrivateVideo{10002});
+        }
+        batch += EncodeFrame(AddFavorite{}); // answered to her alone, after the rest
+        ASSERT_TRUE(alice.SendRaw(batch));
+        ASSERT_TRUE(alice.WaitFor<OnChatMessage>(
+            [](const OnChatMessage& m) { return m.Html == "已将本房间加入收藏。"; }, 20000))
+            << "round " << round;
+    }
+    // Bob's own line comes back after all that reached him.
+    SendChat line;
+    line.Html = "bob-still-here";
+    ASSERT_TRUE(bob.Send(line));
+    ASSERT_TRUE(bob.WaitFor<OnChatMessage>(
+        [](const OnChatMessage& m) { return m.Html.find("bob-still-here") != std::string::npos; }, 20000))
+        << "the listener is still served";
+    size_t dice = 0, seals = 0, prompts = 0;
+    for (const Message& m : bob.Seen()) {
+        if (const auto* c = std::get_if<OnChatMessage>(&m)) {
+            dice += c->Html.find("掷骰子") != std::string::npos;
+            prompts += c->Html.find("请求连接您的私麦") != std::string::npos;
+        }
+        seals += std::holds_alternative<OnUserSealChanged>(m);
+    }
+    std::printf("flood: %d dice, %d seals, %d seal removals, %d requests sent; the listener got %zu dice lines, "
+                "%zu seal changes, %zu requests\n",
+                kRounds * kEach, kRounds * kEach, kRounds * kEach, kRounds * kEach, dice, seals, prompts);
+    EXPECT_EQ(dice, 1u);
+    EXPECT_EQ(seals, 1u);
+    EXPECT_EQ(prompts, 1u);
 }

@@ -2,11 +2,13 @@
 // engine would see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "support/TestClient.h"
+#include "libs/sdk/ShopRules.h"
 #include "server/RoomService.h"
 
 using namespace sdk::engine;
@@ -56,7 +58,8 @@ protected:
     }
     template <class M>
     void Do(int32_t id, const M& m) { rooms->OnMessage(id, Message(m)); }
-    // A fresh service over the data as it stands now, with nothing received.
+    // A fresh service over the data as it stands now, with nothing received;
+    // its clock is clockMs.
     void Remake(int minChatIntervalMs)
     {
         inbox.clear();
@@ -65,7 +68,15 @@ protected:
                                               server::RoomHooks{[this](server::SessionID s, std::string_view f) {
                                                   inbox[s] += std::string(f);
                                               }},
-                                              server::RoomOptions{minChatIntervalMs});
+                                              server::RoomOptions{minChatIntervalMs, [this] { return clockMs; }});
+    }
+    // The last notice a member was sent, or "".
+    std::string LastNotice(int32_t s)
+    {
+        for (auto m = All<OnChatMessage>(s); !m.empty(); m.pop_back())
+            if (m.back().MsgType == sdk::cmtNotice)
+                return m.back().Html;
+        return {};
     }
 
     std::vector<Message> Take(int32_t s)
@@ -123,6 +134,7 @@ protected:
 
     server::ServerData data;
     server::AccountStore accounts;
+    int64_t clockMs = 1000000; // the service's clock after Remake
     std::unique_ptr<RoomService> rooms;
     std::map<int32_t, std::string> inbox;
     std::map<int32_t, std::vector<Message>> got;
@@ -514,26 +526,49 @@ TEST_F(Room, AFullRoomAdmitsNoOneMore)
 
 namespace {
 
-// A seal comes off for whoever pays the price the confirmation names; without
-// the gold it stays and the member is told why.
+// A seal comes off for whoever pays the price the confirmation names (10,000
+// gold, all of it if that is what he has); without the gold it stays and the
+// member is told why.
 TEST_F(Room, ClearingASealCostsItsPrice)
 {
-    accounts.FindByID(3)->Gold = 12000;
+    accounts.FindByID(3)->Gold = 10000;
+    accounts.FindByID(4)->Gold = 9999;
     Enter(1);
     Enter(2);
     Enter(3);
+    Enter(4);
     Do(1, PutSeal{2, 5, "vip"});
     Drain();
-    Do(1, ClearSeal{2, "vip"}); // the master has no gold
-    EXPECT_FALSE(Last<OnUserSealChanged>(2));
-    ASSERT_TRUE(Last<OnChatMessage>(1));
-    EXPECT_NE(Last<OnChatMessage>(1)->Html.find("金币不足"), std::string::npos);
+    for (int32_t poor : {1, 4}) { // the master has no gold, the fourth one short
+        SCOPED_TRACE(poor);
+        Do(poor, ClearSeal{2, "vip"});
+        EXPECT_FALSE(Last<OnUserSealChanged>(2));
+        EXPECT_NE(LastNotice(poor).find("金币不足"), std::string::npos);
+    }
+    EXPECT_EQ(accounts.FindByID(4)->Gold, 9999);
     Do(3, ClearSeal{2, "vip"});
     ASSERT_TRUE(Last<OnUserSealChanged>(2));
     EXPECT_EQ(Last<OnUserSealChanged>(2)->SealKey, 0);
-    EXPECT_EQ(accounts.FindByID(3)->Gold, 2000);
+    EXPECT_EQ(accounts.FindByID(3)->Gold, 0);
     ASSERT_TRUE(Last<OnMoneyChanged>(3));
-    EXPECT_EQ(Last<OnMoneyChanged>(3)->Gold, 2000);
+    EXPECT_EQ(Last<OnMoneyChanged>(3)->Gold, 0);
+}
+
+// Taking off a seal that is not there, or off a member who is not there,
+// costs nothing and tells no one anything.
+TEST_F(Room, ClearingNoSealCostsNothingAndSendsNothing)
+{
+    accounts.FindByID(3)->Gold = 20000;
+    Enter(1);
+    Enter(2);
+    Enter(3);
+    Do(3, ClearSeal{2, "vip"});
+    Do(3, ClearSeal{5, "fifth"}); // not in the room
+    EXPECT_EQ(accounts.FindByID(3)->Gold, 20000);
+    for (int32_t id : {1, 2, 3}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Take(id).empty());
+    }
 }
 
 // Whatever costs gold costs what the catalogue says: a horn its price, a
@@ -556,14 +591,25 @@ TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
     };
     const std::vector<Case> cases = {
         {"a horn", 6000, [this] { Do(2, SendHorn{"hello"}); }, 1000, 0, 0, nullptr},
+        {"a horn with exactly its price", 5000, [this] { Do(2, SendHorn{"hello"}); }, 0, 0, 0, nullptr},
         {"a horn without the gold", 4999, [this] { Do(2, SendHorn{"hello"}); }, 4999, 0, 0, "金币不足"},
         {"a seal", 600, [this] { Do(2, PutSeal{3, 1101, "plain"}); }, 100, 0, 0, nullptr},
+        {"a seal with exactly its price", 500, [this] { Do(2, PutSeal{3, 1101, "plain"}); }, 0, 0, 0, nullptr},
         {"a seal without the gold", 499, [this] { Do(2, PutSeal{3, 1101, "plain"}); }, 499, 0, 0, "金币不足"},
         {"a seal not sold", 600, [this] { Do(2, PutSeal{3, 1102, "plain"}); }, 600, 0, 0, "印章不存在"},
         {"a cheque of 50", 500000, [this] { Do(2, GiveCheque{3, 503, 50, "plain"}); }, 0, 500000, 0, nullptr},
         {"a cheque of 49", 500000, [this] { Do(2, GiveCheque{3, 503, 49, "plain"}); }, 500000, 0, 0, "无效"},
+        {"a cheque of 5000 with exactly its amount", 50000000,
+         [this] { Do(2, GiveCheque{3, 503, 5000, "plain"}); }, 0, 50000000, 0, nullptr},
+        {"a cheque of 50 short of one gold", 499999,
+         [this] { Do(2, GiveCheque{3, 503, 50, "plain"}); }, 499999, 0, 0, "金币不足"},
         {"a cheque of 5001", 60000000, [this] { Do(2, GiveCheque{3, 503, 5001, "plain"}); }, 60000000, 0, 0, "无效"},
         {"coins", 1000, [this] { Do(2, SendGift{3, 501, 2, ""}); }, 800, 100, 0, nullptr},
+        {"coins with exactly their price", 200, [this] { Do(2, SendGift{3, 501, 2, ""}); }, 0, 100, 0, nullptr},
+        {"coins one gold short", 199, [this] { Do(2, SendGift{3, 501, 2, ""}); }, 199, 0, 0, "金币不足"},
+        {"9999 roses", 99990, [this] { Do(2, SendGift{3, 101, 9999, ""}); }, 0, 0, 49995, nullptr},
+        {"10000 roses", 200000, [this] { Do(2, SendGift{3, 101, 10000, ""}); }, 200000, 0, 0, "无效"},
+        {"no rose", 1000, [this] { Do(2, SendGift{3, 101, 0, ""}); }, 1000, 0, 0, "无效"},
         {"roses", 1000, [this] { Do(2, SendGift{3, 101, 3, ""}); }, 970, 0, 15, nullptr},
     };
     for (const Case& c : cases) {
@@ -631,8 +677,13 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
         {"a gift right after a line", [this] { Do(2, SendChat{0, "", 0, 0, "line"}); },
          [this] { Do(2, SendGift{3, 101, 1, ""}); }, tooFast,
          [this] { EXPECT_TRUE(All<OnGiftRecord>(3).empty()); }},
-        {"exchange", [this] { Do(2, ExchangePoints{3}); }, [this] { Do(2, ExchangePoints{3}); },
-         tooOften, [this] { EXPECT_EQ(accounts.FindByID(2)->Points, 7); }},
+        {"exchange",
+         [this] {
+             accounts.FindByID(2)->Points = 2500;
+             Do(2, ExchangePoints{1000});
+         },
+         [this] { Do(2, ExchangePoints{1000}); }, tooOften,
+         [this] { EXPECT_EQ(accounts.FindByID(2)->Points, 1500); }},
         {"taking the mic again", [this] { Do(2, TakeMic{1}); Do(2, DropMic{}); },
          [this] { Do(2, TakeMic{1}); }, tooOften,
          [this] {
@@ -691,10 +742,20 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
          [this] { EXPECT_EQ(accounts.FindByID(3)->Gold, 500000); }},
         {"rename", [this](int32_t s) { Do(s, ModifyMyInfo{server::Md5Hex("pw"), "N" + std::to_string(s), "", 1}); },
          tooOften, [this] { EXPECT_EQ(accounts.FindByID(2)->NickName, "N2"); }},
-        {"exchange", [this](int32_t s) { Do(s, ExchangePoints{3}); }, tooOften,
-         [this] { EXPECT_EQ(accounts.FindByID(2)->Points, 7); }},
+        {"exchange", [this](int32_t s) { Do(s, ExchangePoints{1000}); }, tooOften,
+         [this] { EXPECT_EQ(accounts.FindByID(2)->Points, 1500); }},
         {"mic", [this](int32_t s) { Do(s, TakeMic{1}); }, tooOften,
          [this] { EXPECT_TRUE(All<OnOpenVideo>(103).empty()); }},
+        {"dice", [this](int32_t s) { Do(s, RollDice{1}); }, tooFast,
+         [this] {
+             size_t n = 0;
+             for (int32_t listener : {3, 103})
+                 for (const OnChatMessage& m : All<OnChatMessage>(listener))
+                     n += m.Html.find("掷骰子") != std::string::npos;
+             EXPECT_EQ(n, 1u);
+         }},
+        {"seal", [this](int32_t s) { Do(s, PutSeal{3, 5, "plain"}); }, tooOften,
+         [this] { EXPECT_EQ(All<OnUserSealChanged>(3).size() + All<OnUserSealChanged>(103).size(), 1u); }},
         {"horn", [this](int32_t s) { Do(s, SendHorn{"hear me"}); }, tooOften,
          [this] {
              EXPECT_EQ(All<OnHornMessage>(3).size(), 1u);
@@ -704,7 +765,7 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         accounts.FindByID(2)->Gold = 1000000; // a cheque is at least 500,000
-        accounts.FindByID(2)->Points = 10;
+        accounts.FindByID(2)->Points = 2500;
         accounts.FindByID(2)->NickName = "vip";
         accounts.FindByID(3)->Gold = 0;
         Remake(60000);
@@ -816,21 +877,321 @@ TEST_F(Room, MembersOnlyChatLetsVipsAndManagersSpeak)
     }
 }
 
-// All of one's points may be exchanged; one more than one has is refused
-// and changes nothing.
-TEST_F(Room, ExchangingAllPointsIsAllowedAndOneMoreIsRefused)
+// Points go to gold at the rate the exchange dialog names, rounded down:
+// 1000 points (the least) give 900 gold, 1001 give 900 too, all of one's
+// points may go; below the least, or one more than one has, is refused and
+// moves nothing. Both balances reach the member.
+TEST_F(Room, PointsBuyGoldAtTheDialogsRateRoundedDown)
 {
-    accounts.FindByID(2)->Points = 7;
+    EXPECT_EQ(sdk::ExchangeRateText(), "兑换率为90%");
+    struct Case {
+        int32_t points, amount;
+        int32_t goldAfter, pointsAfter; // gold before: 1000
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {5000, 1000, 1900, 4000, nullptr},
+        {5000, 1001, 1900, 3999, nullptr},
+        {5000, 1011, 1909, 3989, nullptr},
+        {1999, 1999, 2799, 0, nullptr}, // all of them: 1799.1 gold
+        {5000, 999, 1000, 5000, "积分大于1000才能兑换！"},
+        {1999, 2000, 1000, 1999, "积分不足，兑换失败。"},
+        {5000, 0, 1000, 5000, "积分不足，兑换失败。"},
+        {5000, -1000, 1000, 5000, "积分不足，兑换失败。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " points, " + std::to_string(c.amount) + " asked");
+        accounts.FindByID(2)->Gold = 1000;
+        accounts.FindByID(2)->Points = c.points;
+        Remake(0);
+        Enter(2);
+        Do(2, ExchangePoints{c.amount});
+        EXPECT_EQ(accounts.FindByID(2)->Gold, c.goldAfter);
+        EXPECT_EQ(accounts.FindByID(2)->Points, c.pointsAfter);
+        if (c.refusal) {
+            EXPECT_EQ(LastNotice(2), c.refusal);
+            EXPECT_FALSE(Last<OnMoneyChanged>(2));
+        } else {
+            ASSERT_TRUE(Last<OnMoneyChanged>(2));
+            EXPECT_EQ(Last<OnMoneyChanged>(2)->Gold, c.goldAfter);
+            EXPECT_EQ(Last<OnMoneyChanged>(2)->Points, c.pointsAfter);
+        }
+    }
+    // The gold stops at the most an account holds; the points still go.
+    accounts.FindByID(2)->Gold = INT32_MAX - 899;
+    accounts.FindByID(2)->Points = 2000;
+    Remake(0);
     Enter(2);
-    Do(2, ExchangePoints{8});
-    EXPECT_EQ(Last<OnChatMessage>(2)->Html, "积分不足，兑换失败。");
-    EXPECT_FALSE(Last<OnMoneyChanged>(2));
-    EXPECT_EQ(accounts.FindByID(2)->Points, 7);
-    Do(2, ExchangePoints{7});
-    ASSERT_TRUE(Last<OnMoneyChanged>(2));
-    EXPECT_EQ(Last<OnMoneyChanged>(2)->Points, 0);
-    EXPECT_EQ(Last<OnMoneyChanged>(2)->Gold, 1007);
-    EXPECT_EQ(accounts.FindByID(2)->Points, 0);
+    Do(2, ExchangePoints{1000});
+    EXPECT_EQ(accounts.FindByID(2)->Gold, INT32_MAX);
+    EXPECT_EQ(accounts.FindByID(2)->Points, 1000);
+}
+
+// Whatever others see or are asked about keeps a pace: a second time within
+// the interval is refused with a notice and nobody hears of it; a moment
+// short of the interval is still too soon, the interval itself is not.
+TEST_F(Room, EveryActOthersSeeKeepsAPace)
+{
+    const std::string tooFast = "对不起，您说话太快了，请坐下来休息会！";
+    const std::string tooOften = "您的操作太频繁，请稍后再试！";
+    const int32_t others[] = {3, 4, 5};
+    struct Case {
+        const char* name;
+        int32_t actor;
+        std::function<void()> setup;
+        std::function<void(int i)> act; // the i-th try, on a member of its own where it needs one
+        std::string refusal;
+        std::function<size_t()> seen; // what the others saw of it so far
+    };
+    auto lines = [this](int32_t s, const char* part, int32_t type) {
+        size_t n = 0;
+        for (const OnChatMessage& m : All<OnChatMessage>(s))
+            n += m.MsgType == type && m.Html.find(part) != std::string::npos;
+        return n;
+    };
+    const std::vector<Case> cases = {
+        {"dice", 2, [] {}, [this](int) { Do(2, RollDice{2}); }, tooFast,
+         [&] { return lines(5, "掷骰子", sdk::cmtPublic); }},
+        {"a seal", 2, [] {}, [&](int i) { Do(2, PutSeal{others[i], 5, ""}); }, tooOften,
+         [this] { return All<OnUserSealChanged>(1).size(); }},
+        {"taking seals off",
+         2,
+         [this] {
+             Do(3, PutSeal{4, 5, ""});
+             Do(4, PutSeal{5, 5, ""});
+             Do(5, PutSeal{3, 5, ""});
+         },
+         [&](int i) { Do(2, ClearSeal{others[i], ""}); }, tooOften,
+         [this] { return All<OnUserSealChanged>(1).size(); }},
+        {"asking to watch private mics",
+         2,
+         [&] {
+             for (int32_t holder : others)
+                 Do(holder, TakeMic{4});
+         },
+         [&](int i) { Do(2, RequestPrivateVideo{others[i]}); }, tooOften,
+         [&] {
+             size_t n = 0;
+             for (int32_t holder : others)
+                 n += lines(holder, "请求连接您的私麦", sdk::cmtPrivate);
+             return n;
+         }},
+        {"inviting to the mic", 1, [] {}, [&](int i) { Do(1, InviteToMic{1, others[i]}); }, tooOften,
+         [this] { return All<OnUserMicState>(2).size(); }},
+        {"temporary managers", 1, [] {}, [&](int i) { Do(1, AddTempManager{others[i]}); }, tooOften,
+         [this] { return All<OnUserRoleChanged>(2).size(); }},
+        {"room managers", 1, [] {}, [&](int i) { Do(1, AddRoomManager{others[i]}); }, tooOften,
+         [this] { return All<OnUserRoleChanged>(2).size(); }},
+        {"chat bans", 1, [] {}, [&](int i) { Do(1, BanChat{others[i], 0, 1000, 1}); }, tooOften,
+         [this] { return All<OnUserChatBanned>(2).size(); }},
+        {"room notices", 1, [] {}, [this](int i) { Do(1, SendRoomNotice{"note " + std::to_string(i)}); },
+         tooOften, [this] { return All<OnRoomNote>(2).size(); }},
+        {"room settings", 1, [] {}, [this](int) { Do(1, SaveRoomInfo{}); }, tooOften,
+         [this] { return All<RoomInfo>(2).size(); }},
+        {"system notices", 9, [] {}, [this](int) { Do(9, SendSystemNotice{"sys-words"}); }, tooOften,
+         [&] { return lines(2, "sys-words", sdk::cmtNotice); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts.FindByID(2)->Gold = 1000000;
+        clockMs = 1000000;
+        Remake(60000);
+        for (int32_t id : {1, 2, 3, 4, 5, 9})
+            Enter(id);
+        c.setup();
+        Drain();
+        c.act(0);
+        ASSERT_EQ(c.seen(), 1u) << "the first is done";
+        clockMs += 59999;
+        c.act(1);
+        EXPECT_EQ(c.seen(), 1u);
+        EXPECT_EQ(LastNotice(c.actor), c.refusal);
+        clockMs += 1;
+        c.act(2);
+        EXPECT_EQ(c.seen(), 2u) << "a whole interval later";
+    }
+}
+
+// A member's request to watch a consenting holder's private mic asks the
+// holder once: asking again while it waits only reminds the member. An
+// answer, or his leaving the room, lets him ask anew.
+TEST_F(Room, OneRequestToWatchWaitsForTheHoldersAnswer)
+{
+    const std::string waiting = "已向对方发出私麦连接请求，请等待对方确认。";
+    size_t asked = 0; // prompts the holder got so far
+    auto prompts = [&] {
+        for (const Message& m : Take(3))
+            if (const auto* line = std::get_if<OnChatMessage>(&m))
+                asked += line->Html.find("请求连接您的私麦") != std::string::npos;
+        return asked;
+    };
+    Enter(2);
+    Enter(3);
+    Do(3, TakeMic{4});
+    Drain();
+    for (int i = 0; i < 5; ++i)
+        Do(2, RequestPrivateVideo{3});
+    EXPECT_EQ(prompts(), 1u);
+    EXPECT_EQ(LastNotice(2), waiting);
+    Do(3, ReplyMicRequest{2, 0});
+    EXPECT_NE(LastNotice(2).find("拒绝了您的私麦连接请求"), std::string::npos);
+    Do(2, RequestPrivateVideo{3});
+    EXPECT_EQ(prompts(), 2u) << "asked anew after the answer";
+    Do(2, LeaveRoom{});
+    Enter(2);
+    Do(2, RequestPrivateVideo{3});
+    EXPECT_EQ(prompts(), 3u) << "asked anew after leaving";
+    Do(3, ReplyMicRequest{2, 1});
+    EXPECT_TRUE(Last<OnOpenVideo>(2));
+}
+
+// A pace counts what was done: a try refused for another reason (gold, a
+// rule, the target) holds back nothing of the same kind.
+TEST_F(Room, ARefusedActHoldsBackNothing)
+{
+    data.HornPrice = 100;
+    data.Seals.push_back({1101, "Smile", 500});
+    struct Case {
+        const char* name;
+        std::function<void()> refused, done;
+        std::function<bool()> heard; // by member 5
+    };
+    const std::vector<Case> cases = {
+        {"a gift refused for gold, then a line",
+         [this] { Do(2, SendGift{3, 101, 1, "too dear"}); },
+         [this] { Do(2, SendChat{0, "", 0, 0, "still-here"}); },
+         [this] { return All<OnChatMessage>(5).size() == 1 && All<OnChatMessage>(5)[0].Html.find("still-here") != std::string::npos; }},
+        {"a horn refused for gold, then a horn",
+         [this] { Do(2, SendHorn{"poor"}); },
+         [this] {
+             accounts.FindByID(2)->Gold = 100;
+             Do(2, SendHorn{"paid"});
+         },
+         [this] { return All<OnHornMessage>(5).size() == 1; }},
+        {"a seal refused for gold, then a seal",
+         [this] { Do(2, PutSeal{3, 1101, ""}); },
+         [this] {
+             accounts.FindByID(2)->Gold = 500;
+             Do(2, PutSeal{3, 1101, ""});
+         },
+         [this] { return All<OnUserSealChanged>(5).size() == 1; }},
+        {"no seal taken off, then a seal", [this] { Do(2, ClearSeal{3, ""}); },
+         [this] { Do(2, PutSeal{3, 5, ""}); }, [this] { return All<OnUserSealChanged>(5).size() == 1; }},
+        {"an exchange below the least, then one",
+         [this] {
+             accounts.FindByID(2)->Points = 1000;
+             Do(2, ExchangePoints{999});
+         },
+         [this] { Do(2, ExchangePoints{1000}); }, [this] { return accounts.FindByID(2)->Points == 0; }},
+        {"a mic of no kind, then the mic", [this] { Do(2, TakeMic{9}); }, [this] { Do(2, TakeMic{1}); },
+         [this] { return All<OnUserMicState>(5).size() == 1; }},
+        {"asking to watch no private mic, then one",
+         [this] { Do(2, RequestPrivateVideo{3}); },
+         [this] {
+             Do(3, TakeMic{2});
+             Do(2, RequestPrivateVideo{3});
+         },
+         [this] { return Last<OnOpenVideo>(2).has_value(); }},
+        {"inviting one on the mic already, then another",
+         [this] {
+             Do(3, TakeMic{1});
+             Do(1, InviteToMic{1, 3});
+         },
+         [this] { Do(1, InviteToMic{1, 4}); },
+         [this] {
+             auto states = All<OnUserMicState>(5);
+             return states.size() == 2 && states.back().UserID == 4;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts.FindByID(2)->Gold = 0;
+        Remake(60000);
+        for (int32_t id : {1, 2, 3, 4, 5})
+            Enter(id);
+        c.refused();
+        c.done();
+        EXPECT_TRUE(c.heard());
+        EXPECT_NE(LastNotice(2), "您的操作太频繁，请稍后再试！");
+        EXPECT_NE(LastNotice(2), "对不起，您说话太快了，请坐下来休息会！");
+    }
+}
+
+// Entering a room again waits a whole interval after the account last
+// entered it or left it: a member who stayed long and left (or whose
+// connection closed) waits from his leaving.
+TEST_F(Room, LeavingStartsTheWaitToEnterAgain)
+{
+    const std::string tooOften = "您的操作太频繁，请稍后再试！";
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "the connection closed" : "left the room");
+        clockMs = 1000000;
+        Remake(1000);
+        Enter(3);
+        Enter(2);
+        clockMs += 5000; // long after the entry
+        if (close)
+            rooms->OnClose(2);
+        else
+            Do(2, LeaveRoom{});
+        auto again = [this](int32_t s) {
+            rooms->OnConnect(s);
+            Do(s, EnterRoom{1001, 2, "", server::Md5Hex("pw"), 31001, 0});
+        };
+        again(20);
+        ASSERT_TRUE(Last<OnEnterRoomFailed>(20));
+        EXPECT_EQ(Last<OnEnterRoomFailed>(20)->Reason, tooOften);
+        clockMs += 999;
+        again(21);
+        ASSERT_TRUE(Last<OnEnterRoomFailed>(21));
+        clockMs += 1;
+        again(22);
+        EXPECT_TRUE(Last<OnEnterRoom>(22)) << "a whole interval after leaving";
+    }
+}
+
+// VIP rules start at level 1010: a member of 1009 may not roll dice, blow
+// the horn, watch a VIP private mic or enter a members-only room; one of
+// 1010 may. Dice come 1 to 5 at a time, whatever is asked.
+TEST_F(Room, VipRulesStartAtLevel1010AndDiceComeOneToFive)
+{
+    data.HornPrice = 0;
+    for (const int16_t level : {int16_t(1009), int16_t(1010)}) {
+        SCOPED_TRACE(level);
+        const bool vip = level >= 1010;
+        accounts.FindByID(2)->Level = level;
+        data.Rooms[0].EntryRight = 1;
+        Remake(0);
+        Enter(2);
+        Enter(3);
+        Do(3, TakeMic{3}); // a VIP private mic: the plain member may hold one
+        Drain();
+        Do(2, RollDice{1});
+        EXPECT_EQ(All<OnChatMessage>(3).size(), vip ? 1u : 0u) << "dice";
+        Do(2, SendHorn{"horn"});
+        EXPECT_EQ(All<OnHornMessage>(3).size(), vip ? 1u : 0u) << "horn";
+        Do(2, RequestPrivateVideo{3});
+        EXPECT_EQ(Last<OnOpenVideo>(2).has_value(), vip) << "VIP private mic";
+        data.Rooms[0].EntryRight = 10;
+        Remake(0);
+        rooms->OnConnect(2);
+        Do(2, EnterRoom{1001, 2, "", server::Md5Hex("pw"), 31001, 0});
+        EXPECT_EQ(Last<OnEnterRoom>(2).has_value(), vip) << "members-only room";
+    }
+    accounts.FindByID(2)->Level = 1010;
+    data.Rooms[0].EntryRight = 1;
+    Remake(0);
+    Enter(2);
+    Enter(3);
+    for (const auto& [asked, rolled] : {std::pair{0, 1}, {1, 1}, {5, 5}, {6, 5}, {-3, 1}}) {
+        SCOPED_TRACE(asked);
+        Do(2, RollDice{asked});
+        const std::string line = Last<OnChatMessage>(3).value_or(OnChatMessage{}).Html;
+        const size_t from = line.find("掷骰子：");
+        ASSERT_NE(from, std::string::npos) << line;
+        const std::string points = line.substr(from + std::string("掷骰子：").size());
+        EXPECT_EQ(std::count(points.begin(), points.end(), ' '), rolled) << points; // "n n n 点"
+    }
 }
 
 } // namespace

@@ -13,6 +13,10 @@ ports, a descriptor limit of 1024) and prints what it measured:
   paces      entering, acting once and leaving in a loop (gifts with 7 KB
              messages and short ones, renames), and a burst of horns, as
              the listening member sees them.
+  floods     5 s each of dice, seals put on and taken off, and requests to
+             watch a private mic, sent as fast as the socket takes them by a
+             VIP member while the listener holds a private mic that asks
+             first; what the listener got, and whether he is still served.
 """
 
 import hashlib
@@ -110,6 +114,30 @@ def rename(password, nick, face):
 
 def horn(html):
     return frame(24, text(html))
+
+
+def take_mic(kind):
+    return frame(3, struct.pack("<h", kind))
+
+
+def dice(count):
+    return frame(12, struct.pack("<i", count))
+
+
+def put_seal(to, key):
+    return frame(15, struct.pack("<ii", to, key) + text(""))
+
+
+def clear_seal(to):
+    return frame(16, struct.pack("<i", to) + text(""))
+
+
+def request_private(holder):
+    return frame(26, struct.pack("<i", holder))
+
+
+def chat(html):
+    return frame(7, struct.pack("<i", 0) + text("") + bytes([0, 0]) + text(html))
 
 
 class Member:
@@ -299,6 +327,72 @@ def attack_paces(ports):
     listener.close()
 
 
+def drain(sock):
+    """Reads and drops whatever is waiting; False once the peer closed."""
+    sock.setblocking(False)
+    try:
+        while True:
+            chunk = sock.recv(1 << 20)
+            if not chunk:
+                return False
+    except BlockingIOError:
+        return True
+    finally:
+        sock.setblocking(True)
+
+
+def attack_floods(ports):
+    room = ports["room"]
+    listener = Member(room)
+    listener.send(enter(1001, 10002, "friend123"))
+    assert listener.wait_for({101}) == 101
+    listener.send(take_mic(4))
+    listener.pump(0.3)
+    flooder = Member(room)
+    flooder.send(enter(1001, 10003, "host123"))  # a VIP with gold for seals
+    assert flooder.wait_for({101}) == 101
+    time.sleep(0.4)
+
+    def dice_line(i, b):
+        return i == 100 and "掷骰子".encode("gbk") in chat_html(b)[0]
+
+    def prompt(i, b):
+        return i == 100 and "请求连接您的私麦".encode("gbk") in chat_html(b)[0]
+
+    kinds = (("dice", dice(3), dice_line),
+             ("seals on and off", put_seal(10002, 1101) + clear_seal(10002), lambda i, b: i == 123),
+             ("requests to watch", request_private(10002), prompt))
+    for name, one, pred in kinds:
+        batch = one * 200
+        sent = 0
+        t0 = time.monotonic()
+        listener_open = True
+        while time.monotonic() - t0 < 5.0 and listener_open:
+            try:
+                flooder.sock.sendall(batch)
+            except OSError:
+                break
+            sent += 200
+            drain(flooder.sock)
+            listener_open = listener.pump(0.005)
+        listener_open = listener_open and listener.pump(0.5)
+        t1 = time.monotonic()
+        got = sum(1 for t, i, b in listener.heard if t0 <= t < t1 and pred(i, b))
+        served = False
+        if listener_open:
+            mark = "still-here-%d" % int(t1 * 1000)
+            listener.send(chat(mark))
+            end = time.monotonic() + 5.0
+            while not served and time.monotonic() < end and listener.pump(0.05):
+                served = any(i == 100 and mark.encode() in chat_html(b)[0] for _, i, b in listener.heard[-50:])
+        print(f"floods: {name}: {sent} sent in {t1 - t0 - 0.5:.1f} s; the listener got {got} "
+              f"({got / (t1 - t0 - 0.5):.1f}/s); the listener is {'still served' if served else 'CUT OFF'}")
+        listener.heard.clear()
+        time.sleep(0.4)
+    flooder.close()
+    listener.close()
+
+
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin/quenlo-server"
     _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
@@ -306,6 +400,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="quenlo-attack-")
     proc, ports = start_service(exe, folder)
     try:
+        attack_floods(ports)
         attack_paces(ports)
         attack_sign_ins(ports)
     finally:

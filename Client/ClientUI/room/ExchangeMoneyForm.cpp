@@ -1,5 +1,6 @@
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
 
+#include "libs/sdk/ShopRules.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/SysUtils.h"
 #include "skin/boxes/bsSkinEdit.h"
@@ -27,12 +28,12 @@ void TfrmExchangeMoney::btnOKClick(TObject*)
         MessageBox("兑换的礼品价值不能小于0！", "兑换错误", MB_OK | MB_ICONERROR);
     } else if (amount > Limit) {
         MessageBox("兑换的积分不能超过现有礼品积分！", "兑换错误", MB_OK | MB_ICONERROR);
-    } else if (amount >= kMinExchangePoints) {
+    } else if (amount >= sdk::kMinExchangePoints) {
         if (OnExchangeMoney)
             OnExchangeMoney(amount);
         Close();
     } else {
-        MessageBox("积分大于1000才能兑换！", "注意", MB_OK | MB_ICONINFORMATION);
+        MessageBox(sdk::ExchangeMinimumText(), "注意", MB_OK | MB_ICONINFORMATION);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "积分兑换": asks how many gift points to exchange for gold. Refused
 // amounts keep the dialog open with their message; an accepted one is
-// handed on and closes it. The dialog frees itself when it closes.
+// handed on and closes it. The dialog frees itself when it closes. Its
+// minimum and the rate it names are the service's own (libs/sdk/ShopRules.h).
 
 #include "platform/components/Form.h"
 
@@ -14,8 +15,6 @@ class TbsSkinForm;
 class TLabel;
 
 using TExchangeMoneyEvent = std::function<void(int32_t AAmount)>;
-
-inline constexpr int32_t kMinExchangePoints = 1000;
 
 class TfrmExchangeMoney : public TForm {
 public:

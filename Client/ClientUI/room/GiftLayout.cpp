@@ -9,6 +9,7 @@
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/SealForm.h"
+#include "libs/sdk/ShopRules.h"
 #include "platform/components/Image.h"
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
@@ -100,8 +101,8 @@ void BuildExchangeMoneyLayout(TfrmExchangeMoney& F)
     F.lbl2 = Text(F, "lbl2", 40, 33, "积分：");
     F.edtGiftExchange = Edit(F, "edtGiftExchange", 84, 30, 133);
     F.edtGiftExchange->OnKeyPress = GiftCountKeyPress;
-    F.lbl4 = Text(F, "lbl4", 40, 66, "注意：积分大于1000才能兑换。");
-    F.Label1 = Text(F, "Label1", 40, 88, "兑换率为90%");
+    F.lbl4 = Text(F, "lbl4", 40, 66, "注意：积分大于" + std::to_string(sdk::kMinExchangePoints) + "才能兑换。");
+    F.Label1 = Text(F, "Label1", 40, 88, sdk::ExchangeRateText());
     F.btnOK = Button(F, "btnOK", 60, 118, "确定");
     F.btnOK->OnClick = [&F](TObject* s) { F.btnOKClick(s); };
     F.btnCancel = Button(F, "btnCancel", 170, 118, "取消");

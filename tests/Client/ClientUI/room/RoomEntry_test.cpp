@@ -11,6 +11,7 @@
 #include "Client/ClientUI/shell/MainBlock.h"
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
+#include "Client/ClientUI/room/ExchangeMoneyForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
@@ -52,6 +53,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinLinkLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -745,5 +747,64 @@ TEST_F(RoomEntryTest, TheGiftCountGivenIsTheCountTyped)
     steps.push_back({"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
                      [this] { Click(frmExitMsg->btnOK); }});
     Play(std::move(steps));
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// The exchange dialog, opened from the gift panel's link, names the rate;
+// the service pays gold at that rate for the points typed, rounded down
+// (1001 points: 900.9 gold, so 900), and the last points, all there are,
+// go the same way. Both balances reach the window.
+TEST_F(RoomEntryTest, PointsExchangeAtTheRateTheDialogNames)
+{
+    TfrmRoom* host = nullptr;
+    int64_t gold = 0, points = 0;
+    auto dialog = []() -> TfrmExchangeMoney* {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* f = dynamic_cast<TfrmExchangeMoney*>(Screen->Forms(i)); f && f->Showing())
+                return f;
+        return nullptr;
+    };
+    auto settled = [&] {
+        return host->Session().Gold() == gold && host->Session().Points() == points &&
+               host->GiftPanel->lbGold->GetCaption() == std::to_string(gold) &&
+               host->GiftPanel->lbPoints->GetCaption() == std::to_string(points);
+    };
+    // Types the amount into the open dialog and confirms; the gold expected
+    // follows the rate its label names.
+    auto exchange = [&](int64_t amount) {
+        TfrmExchangeMoney* d = dialog();
+        EXPECT_EQ(d->Label1->GetCaption(), "兑换率为90%");
+        EXPECT_EQ(d->lbl4->GetCaption(), "注意：积分大于1000才能兑换。");
+        EXPECT_EQ(d->Limit, points);
+        const std::string rate = d->Label1->GetCaption();
+        const size_t digits = rate.find_first_of("0123456789");
+        ASSERT_NE(digits, std::string::npos) << rate;
+        const int64_t percent = std::stoll(rate.substr(digits));
+        d->edtGiftExchange->SetText(std::to_string(amount));
+        Click(d->btnOK);
+        points -= amount;
+        gold += amount * percent / 100;
+    };
+    Play(SignInToRoom1001({
+        {"the host in room 1001", [&] { return Entered(host = OpenRoom(1001)) && host->Session().Points() > 0; },
+         [&] {
+             gold = host->Session().Gold();
+             points = host->Session().Points();
+             ASSERT_EQ(points, 3000);
+             Click(host->GiftPanel->lnkExchange);
+         }},
+        {"the exchange dialog", [&] { return dialog() != nullptr; }, [&] { exchange(1001); }},
+        {"1001 points exchanged", [&] { return !dialog() && settled(); },
+         [&] {
+             EXPECT_EQ(gold, host->Session().Gold());
+             Click(host->GiftPanel->lnkExchange);
+         }},
+        {"the dialog again", [&] { return dialog() != nullptr; }, [&] { exchange(1999); }},
+        {"the rest exchanged", [&] { return !dialog() && settled(); }, [] { frmHall->Close(); }},
+        {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+         [this] { Click(frmExitMsg->btnOK); }},
+    }, "host", "host123"));
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(gold, 20000000 + 900 + 1799);
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
