@@ -9,8 +9,8 @@ It starts the service over a copy of the shipped data and prints:
   takeover  nicknames with line breaks ("\\r\\n[10004]" and
             "\\r\\n[10001]\\r\\nGold=2000000000") registered, a change of money
             by demo (so the state is written), a restart: whether the admin
-            signs in with "admin123" or with the registrant's "pw", and
-            demo's gold.
+            and demo sign in with their own passwords or with the
+            registrant's "pw", and demo's gold.
   gold      the gold a freshly registered account signs in with.
   restart   whether a registered account signs in after a restart.
   pace      registrations and visitor accounts asked for as fast as one
@@ -120,8 +120,10 @@ def main():
         admin_own = login(ports["login"], 10004, "admin123") is not None
         admin_pw = login(ports["login"], 10004, "pw") is not None
         demo_gold = login(ports["login"], 10001, "demo123")
+        demo_pw = login(ports["login"], 10001, "pw")
         print(f"takeover: after a restart admin signs in with admin123: {admin_own}, with pw: {admin_pw}; "
-              f"demo's gold {demo_gold} (before the restart {gold_before})")
+              f"demo signs in with demo123 having {demo_gold} gold (before the restart {gold_before}), "
+              f"with pw having {demo_pw}")
         back = login(ports["login"], 90000 + sum(made), "plainpw") if made_plain else None
         print(f"restart: the registered account signs in after a restart: {back is not None} (gold {back})")
 
