@@ -1,7 +1,8 @@
 #pragma once
 // What the service changed in its accounts (money and the profile a member
-// changed: nickname, avatar, password digest) kept in a state file beside
-// accounts.ini, so it survives a restart. The file is replaced
+// changed: nickname, avatar, password digest) and the accounts made by the
+// registration page, kept in a state file beside accounts.ini, so they
+// survive a restart. The file is replaced
 // as a whole through a temporary file, never left half-written, and is the
 // owner's alone (it holds password digests); a missing or damaged file
 // changes nothing.
@@ -10,6 +11,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,36 +22,49 @@ namespace server {
 
 class AccountStore;
 
-// The state file's text: gold, points and profile of every account, one
-// section per user id.
+// The state file's text: gold, points and profile of every account but
+// visitors, one section per user id; an account made by the registration
+// page also has its login name there and comes back from it alone. A value
+// that would not read back as it stands (a control character, which would
+// break the lines and forge other accounts) is left out.
+std::string AccountStateText(const std::map<int32_t, Account>& accounts);
 std::string AccountStateText(const AccountStore& accounts);
 bool SaveAccountState(const AccountStore& accounts, const std::string& path);
-// Applies the saved values to the accounts read from accounts.ini; a value
-// that is missing or not valid leaves the account's own. False (and error
-// names the file) only when the file is there but cannot be read.
-bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error = nullptr);
+// Applies the saved values to the accounts read from accounts.ini and adds
+// the registered accounts kept there; a value that is missing or not valid
+// leaves the account's own. Only an account's own section counts: a section
+// or key that comes again, a section that is no user id, or one whose login
+// name is another account's is damage, named in damage and never applied.
+// False (and error names the file) only when the file is there but cannot
+// be read.
+bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error = nullptr,
+                       std::vector<std::string>* damage = nullptr);
 // Temporary files of a write that never finished ("<path>.XXXXXX", left by
 // a service that was killed) go.
 void RemoveStaleStateFiles(const std::string& path);
 
-// Writes the state file on a thread of its own, so that the disk never
-// holds up the service's loop. The loop hands over a text now and then; a
-// text not yet written is replaced by a newer one. A text that could not be
-// written (a full disk, a folder gone) stays due: it is tried again every
-// retryMs until it is written or a newer one replaces it, and once more at
-// Stop, so that what members were told is not lost while nothing changes.
+// Writes the state file on a thread of its own, so that neither the disk
+// nor the size of the file holds up the service's loop: the loop hands over
+// copies of the accounts that changed, the thread keeps every account's
+// latest values and formats the whole file itself. Changes handed over
+// faster than the disk takes them are folded into one write. A file that
+// could not be written (a full disk, a folder gone) stays due: it is tried
+// again every retryMs until it is written, and once more at Stop, so that
+// what members were told is not lost while nothing changes.
 class AccountStateWriter {
 public:
-    // log hears of a file that could not be written (once until it is
-    // written again) and of changes a stop could not save.
-    AccountStateWriter(std::string path, std::function<void(const std::string&)> log, int retryMs = 1000);
+    // accounts: everything kept at start. log hears of a file that could
+    // not be written (once until it is written again) and of changes a stop
+    // could not save.
+    AccountStateWriter(std::string path, const std::map<int32_t, Account>& accounts,
+                       std::function<void(const std::string&)> log, int retryMs = 1000);
     ~AccountStateWriter();
     AccountStateWriter(const AccountStateWriter&) = delete;
     AccountStateWriter& operator=(const AccountStateWriter&) = delete;
 
-    void Submit(std::string text);
-    // Writes what is still pending (one more try for a text that failed)
-    // and ends the thread.
+    void Submit(std::vector<Account> changed);
+    // Writes what is still due (one more try for a file that failed) and
+    // ends the thread.
     void Stop();
     // Files written so far.
     uint64_t Writes();
@@ -59,11 +74,13 @@ private:
     std::string path_;
     std::function<void(const std::string&)> log_;
     int retryMs_;
+    std::map<int32_t, Account> kept_; // the writer thread's own once it runs
     std::mutex mutex_;
     std::condition_variable cv_;
-    std::optional<std::string> pending_;
+    std::vector<Account> pending_; // handed over, not yet in kept_
+    bool due_ = false;
     bool stop_ = false;
-    bool failing_ = false; // the last write failed; the pending text is due again
+    bool failing_ = false; // the last write failed; the file is due again
     uint64_t writes_ = 0;
     std::thread thread_;
 };

@@ -759,13 +759,14 @@ struct DemoServer::Impl {
         }
     }
 
-    // The accounts as they stand go to the writer thread.
+    // The accounts used since the last time go to the writer thread, which
+    // formats the file: the loop pays for them, not for all accounts.
     void SubmitState(int64_t now)
     {
         stateDirty = false;
         stateWrittenAt = now;
         if (stateWriter)
-            stateWriter->Submit(AccountStateText(*accounts));
+            stateWriter->Submit(accounts->TakeChanges());
     }
 
     void RunTasks()
@@ -916,11 +917,14 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         // always does); one that only reads it leaves it as it is.
         SecureDataFolder(options.DataFolder);
         RemoveStaleStateFiles(options.AccountStateFile);
-        if (!ApplyAccountState(m.data.Accounts, options.AccountStateFile, &err)) {
+        std::vector<std::string> damage;
+        if (!ApplyAccountState(m.data.Accounts, options.AccountStateFile, &err, &damage)) {
             if (error)
                 *error = err;
             return false;
         }
+        for (const std::string& d : damage)
+            m.Log(d);
     }
     for (RoomConfig& r : m.data.Rooms) {
         const int32_t most = CrowdCap(r.MaxUsers);
@@ -953,10 +957,11 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.MembersChanging = [&m] { m.Materialize(); };
     hooks.FinishList = [&m](SessionID s) { m.FinishList(s); };
     if (!options.AccountStateFile.empty()) {
-        m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile,
+        m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
                                                              [&m](const std::string& text) { m.Log(text); });
         m.stateDirty = false;
         hooks.AccountsChanged = [&m] { m.stateDirty = true; };
+        m.accounts->Added = [&m] { m.stateDirty = true; };
     }
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);

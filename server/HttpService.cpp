@@ -2,7 +2,10 @@
 
 #include <json-c/json.h>
 
+#include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
+
+#include <algorithm>
 
 namespace server {
 namespace {
@@ -20,6 +23,37 @@ std::string Param(const HttpRequest& req, std::string_view name)
 }
 
 } // namespace
+
+double RegistrationPace::Fill(Bucket& b, int burst, int64_t everyMs, int64_t now)
+{
+    if (b.tokens < 0) {
+        b = {static_cast<double>(burst), now};
+    } else if (now > b.at) {
+        b.tokens = std::min<double>(burst, b.tokens + static_cast<double>(now - b.at) / static_cast<double>(everyMs));
+        b.at = now;
+    }
+    return b.tokens;
+}
+
+bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
+{
+    if (Fill(all_, limits_.AllBurst, limits_.AllEveryMs, nowMs) < 1)
+        return false;
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) {
+        // Forget the addresses that could make their whole burst again.
+        for (auto p = peers_.begin(); p != peers_.end();)
+            p = Fill(p->second, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) >= limits_.PerAddressBurst
+                    ? peers_.erase(p)
+                    : std::next(p);
+        it = peers_.emplace(peer, Bucket{-1, 0}).first;
+    }
+    if (Fill(it->second, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
+        return false;
+    it->second.tokens -= 1;
+    all_.tokens -= 1;
+    return true;
+}
 
 std::string UpdateFileBytes()
 {
@@ -106,7 +140,9 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     const std::string type = Param(req, "RegisterType");
     if (type == "2") {
         std::string pwd;
-        Account* a = accounts_.AddVisitor(&pwd);
+        Account* a = accounts_.VisitorCount() < pace_.Limits().MaxVisitors && pace_.Take(req.Peer, win::MonotonicMs())
+                         ? accounts_.AddVisitor(&pwd)
+                         : nullptr;
         if (!a)
             return {200, "text/html; charset=UTF-8", Page("用户注册", "<p>游客帐号创建失败，请稍后再试。</p>")};
         return {200, "text/html; charset=UTF-8",
@@ -131,7 +167,16 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     };
     const std::string name = field("NewAccount");
     const std::string pwd = field("NewPassword");
-    Account* a = accounts_.Register(name, pwd, field("NickName"));
+    const std::string nick = field("NickName");
+    // Only what would make an account counts against the pace.
+    if (!accounts_.CanRegister(name, pwd, nick))
+        return {200, "text/html; charset=UTF-8",
+                Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空，"
+                                 "昵称不能含控制字符。</p>" + form)};
+    if (accounts_.RegisteredCount() >= pace_.Limits().MaxRegistered || !pace_.Take(req.Peer, win::MonotonicMs()))
+        return {200, "text/html; charset=UTF-8",
+                Page("用户注册", "<p id=\"error\">注册太频繁，请稍后再试。</p>" + form)};
+    Account* a = accounts_.Register(name, pwd, nick);
     if (!a)
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +

@@ -23,6 +23,43 @@ struct HttpRequest {
     std::string Method;
     std::string Path;                          // percent-decoded, without the query
     std::map<std::string, std::string> Query;  // names lower-case, values percent-decoded bytes
+    std::string Peer;                          // the client's address, as the numbers of its host
+};
+
+// How fast the registration page makes accounts, registered and visitor
+// alike: a real user registers once or twice, a script by the thousand to
+// fill rooms and lock members out. Each address may make PerAddressBurst at
+// once and then one every PerAddressEveryMs; all addresses together AllBurst
+// and then one every AllEveryMs; and no more than MaxRegistered registered
+// and MaxVisitors visitor accounts stand at once.
+struct RegistrationLimits {
+    int PerAddressBurst = 3;
+    int64_t PerAddressEveryMs = 20 * 60 * 1000; // 3 an hour
+    int AllBurst = 30;
+    int64_t AllEveryMs = 60 * 1000; // 60 an hour
+    size_t MaxRegistered = 10000;
+    size_t MaxVisitors = 1000;
+};
+
+// Counts the accounts made, per address and in all (a bucket each, filled
+// again over time). Addresses whose bucket is full again are forgotten, so
+// the table holds only those that registered in the last hours.
+class RegistrationPace {
+public:
+    explicit RegistrationPace(RegistrationLimits limits = {}) : limits_(limits) {}
+    // True when peer may make an account now; it then counts.
+    bool Take(const std::string& peer, int64_t nowMs);
+    const RegistrationLimits& Limits() const { return limits_; }
+
+private:
+    struct Bucket {
+        double tokens;
+        int64_t at;
+    };
+    static double Fill(Bucket& b, int burst, int64_t everyMs, int64_t now);
+    RegistrationLimits limits_;
+    Bucket all_{-1, 0};
+    std::map<std::string, Bucket> peers_;
 };
 
 struct HttpResponse {
@@ -33,8 +70,9 @@ struct HttpResponse {
 
 class HttpService {
 public:
-    HttpService(AccountStore& accounts, const ServerData& data, const RoomService& rooms)
-        : accounts_(accounts), data_(data), rooms_(rooms) {}
+    HttpService(AccountStore& accounts, const ServerData& data, const RoomService& rooms,
+                RegistrationLimits limits = {})
+        : accounts_(accounts), data_(data), rooms_(rooms), pace_(limits) {}
     HttpResponse Handle(const HttpRequest& req);
 
 private:
@@ -49,6 +87,7 @@ private:
     AccountStore& accounts_;
     const ServerData& data_;
     const RoomService& rooms_;
+    RegistrationPace pace_;
 };
 
 // The body of "download/update.exe": fixed bytes of a known size.

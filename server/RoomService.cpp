@@ -716,18 +716,31 @@ static bool EditsOnlyNotices(int16_t level, int16_t role)
     return level == 1060 || role == 100 || role == 200;
 }
 
+// The room's texts follow the rule of every text the service keeps.
+static bool ValidRoomTexts(const sdk::TRoomInfoRec& rec, const sdk::TRoomNoticesRec& notices)
+{
+    bool ok = ValidClientText(rec.RoomName.Get(), sizeof rec.RoomName.Text) &&
+              ValidClientText(rec.Password.Get(), sizeof rec.Password.Text) &&
+              ValidClientText(rec.Note.Get(), sizeof rec.Note.Text, TextShape::Lines);
+    for (const auto& t : notices.Texts)
+        ok = ok && ValidClientText(sdk::ReadZText(t), sizeof t, TextShape::Lines);
+    return ok;
+}
+
 void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
 {
     if (actor.Role < 49)
         return Notice(actor, "您不是本房间房主，不能修改房间信息！");
-    Pace& pace = PacesOf(actor.UserID).RoomNotes;
-    if (Waits(actor, pace))
-        return;
-    Done(pace);
     sdk::TRoomInfoRec rec;
     std::memcpy(&rec, m.Room.data(), sizeof rec);
     sdk::TRoomNoticesRec notices;
     std::memcpy(&notices, m.Notices.data(), sizeof notices);
+    if (!ValidRoomTexts(rec, notices))
+        return Notice(actor, "房间信息无效，修改失败。");
+    Pace& pace = PacesOf(actor.UserID).RoomNotes;
+    if (Waits(actor, pace))
+        return;
+    Done(pace);
     if (EditsOnlyNotices(actor.Level, actor.Role)) {
         r.GiftSpeed = rec.GiftSpeed;
         for (int i = 0; i < 4; ++i)
@@ -885,10 +898,7 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
     Account* a = accounts_.FindByID(m.UserID);
     if (!a || !AccountStore::PasswordMatches(*a, x.PasswordMD5))
         return Notice(m, "原密码错误，修改失败。");
-    // Control characters would break the lines of the kept accounts.
-    const bool control = std::any_of(x.NickName.begin(), x.NickName.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (IsBlank(x.NickName) || x.NickName.size() > 31 || control || x.FaceIndex < 0 || x.FaceIndex > 38)
+    if (!ValidNickName(x.NickName) || x.FaceIndex < 0 || x.FaceIndex > 38)
         return Notice(m, "昵称或头像无效，修改失败。");
     if (!x.NewPasswordMD5.empty()) {
         if (x.NewPasswordMD5.size() != 32 ||
@@ -1073,6 +1083,8 @@ void RoomService::On(Act& act, const SendRoomNotice& x)
     [[maybe_unused]] auto& [s, r, m] = act;
     if (m.Role < 30)
         return Notice(m, "您没有发送公告的权限。");
+    if (!ValidClientText(x.Html, sdk::engine::kMaxText, TextShape::Lines))
+        return Notice(m, "公告无效，发送失败。");
     Pace& pace = PacesOf(m.UserID).RoomNotes;
     if (Waits(m, pace))
         return;

@@ -23,6 +23,17 @@ namespace server {
 std::optional<int64_t> ParseInt(std::string_view s);
 std::string Trim(std::string_view s);
 
+// The one rule for every text a member or a registrant gives the service to
+// keep (nicknames, room names and passwords, notes, notices): at most
+// maxBytes bytes and no control character, for a line break would split the
+// lines the accounts are kept in and forge other accounts. A text of several
+// lines (a note, a notice) may hold line breaks and tabs.
+enum class TextShape { Line, Lines };
+bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = TextShape::Line);
+// A nickname: one line of at most kMaxNickNameBytes, not blank.
+constexpr size_t kMaxNickNameBytes = 31;
+bool ValidNickName(std::string_view nick);
+
 struct Account {
     int32_t UserID = 0;
     std::string Name;        // login name, CP936
@@ -36,6 +47,7 @@ struct Account {
     int32_t Gold = 0;
     int32_t Points = 0;
     bool Visitor = false;
+    bool Registered = false; // made by the registration page, not listed in accounts.ini
     bool Bot = false; // played by a script; never logs in
 };
 

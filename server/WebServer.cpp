@@ -1,6 +1,8 @@
 #include "server/WebServer.h"
 
+#include <arpa/inet.h>
 #include <microhttpd.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -32,6 +34,20 @@ struct WebServerCalls {
         return MHD_YES;
     }
 
+    // The client's host, for the pages that count per address.
+    static std::string PeerOf(MHD_Connection* c)
+    {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        char text[INET6_ADDRSTRLEN] = {};
+        if (!info || !info->client_addr)
+            return {};
+        if (info->client_addr->sa_family == AF_INET)
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr, text, sizeof text);
+        else if (info->client_addr->sa_family == AF_INET6)
+            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(info->client_addr)->sin6_addr, text, sizeof text);
+        return text;
+    }
+
     // No page takes a body: a request announcing one is refused.
     static bool BodyAnnounced(MHD_Connection* c)
     {
@@ -55,7 +71,9 @@ struct WebServerCalls {
         if (url && url[0] == '/' && !BodyAnnounced(c)) {
             std::vector<std::pair<std::string, std::string>> query;
             MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, &Collect, &query);
-            r = self->handler_(MakeRequest(method, url, query));
+            HttpRequest req = MakeRequest(method, url, query);
+            req.Peer = PeerOf(c);
+            r = self->handler_(req);
         }
         MHD_Response* resp = MHD_create_response_from_buffer(r.Body.size(), r.Body.data(), MHD_RESPMEM_MUST_COPY);
         if (!resp)

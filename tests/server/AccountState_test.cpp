@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -101,6 +102,101 @@ TEST_F(AccountStateTest, MissingOrDamagedFilesChangeNothing)
     }
 }
 
+// A value with a line break, however it came into an account, writes no
+// line of its own: no other account's section or key can be forged by it.
+TEST_F(AccountStateTest, NoValueForgesAnotherAccountOrItsOwnGold)
+{
+    const std::string md5 = server::Md5Hex("pw");
+    const std::string hostile[] = {
+        "\r\n[1]\r\nPasswordMD5=" + md5,
+        "x\n[1]\nGold=2000000000",
+        "x\r[1]\rGold=2000000000",
+        "x\r\nGold=2000000000\r\nPoints=2000000000",
+    };
+    for (const std::string& nick : hostile) {
+        SCOPED_TRACE(nick);
+        server::AccountStore store(Base());
+        store.FindByID(2)->NickName = nick;
+        ASSERT_TRUE(server::SaveAccountState(store, path));
+        std::vector<server::Account> again = Base();
+        again[1].NickName = "own";
+        std::vector<std::string> damage;
+        ASSERT_TRUE(server::ApplyAccountState(again, path, nullptr, &damage));
+        EXPECT_EQ(again[0].Gold, 100);
+        EXPECT_TRUE(again[0].PasswordMD5.empty());
+        EXPECT_EQ(again[1].Gold, 200);
+        EXPECT_EQ(again[1].Points, 20);
+        EXPECT_EQ(again[1].NickName, "own") << "a value that cannot be kept as it is is not kept";
+        EXPECT_TRUE(damage.empty()) << damage.front();
+    }
+}
+
+// Only an account's own section counts: a section or a key that comes
+// again (a file written by a service that let line breaks through) is
+// damage, reported and never applied over the first.
+TEST_F(AccountStateTest, ARepeatedSectionOrKeyIsDamageNotAReplacement)
+{
+    std::ofstream(path, std::ios::binary) << "[1]\r\nGold=70\r\nGold=5000\r\n[2]\r\nGold=30\r\n"
+                                             "[1]\r\nGold=999999\r\nPasswordMD5="
+                                          << server::Md5Hex("pw") << "\r\n[0002]\r\nGold=1\r\n[2 ]\r\nGold=2\r\n";
+    std::vector<server::Account> accounts = Base();
+    std::vector<std::string> damage;
+    ASSERT_TRUE(server::ApplyAccountState(accounts, path, nullptr, &damage));
+    EXPECT_EQ(accounts[0].Gold, 70);
+    EXPECT_TRUE(accounts[0].PasswordMD5.empty());
+    EXPECT_EQ(accounts[1].Gold, 30);
+    ASSERT_EQ(damage.size(), 4u);
+    EXPECT_NE(damage[0].find("Gold"), std::string::npos) << damage[0];
+    EXPECT_NE(damage[1].find("[1]"), std::string::npos) << damage[1];
+    EXPECT_NE(damage[2].find("[0002]"), std::string::npos) << damage[2];
+    EXPECT_NE(damage[3].find("[2]"), std::string::npos) << damage[3];
+}
+
+// A registered account is kept whole (name, password, nickname, money) and
+// comes back beside those of accounts.ini; one that would take a listed
+// account's id or name does not.
+TEST_F(AccountStateTest, RegisteredAccountsComeBackWhole)
+{
+    std::vector<server::Account> base = Base();
+    base[0].Name = "alice";
+    server::AccountStore store(base);
+    server::Account* made = store.Register("newbie", "secret", "Nick");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Gold, 0);
+    made->Points = 40;
+    made->Gold = 7;
+    const int32_t id = made->UserID;
+    ASSERT_TRUE(server::SaveAccountState(store, path));
+
+    std::vector<server::Account> again = base;
+    ASSERT_TRUE(server::ApplyAccountState(again, path));
+    ASSERT_EQ(again.size(), 3u);
+    const server::Account& back = again[2];
+    EXPECT_EQ(back.UserID, id);
+    EXPECT_EQ(back.Name, "newbie");
+    EXPECT_EQ(back.NickName, "Nick");
+    EXPECT_EQ(back.PasswordMD5, server::Md5Hex("secret"));
+    EXPECT_EQ(back.Gold, 7);
+    EXPECT_EQ(back.Points, 40);
+    EXPECT_TRUE(back.Registered);
+    server::AccountStore restarted(again);
+    EXPECT_EQ(restarted.FindByName("NEWBIE"), restarted.FindByID(id));
+    EXPECT_EQ(restarted.Register("NewBie", "x", ""), nullptr) << "the name is taken";
+
+    const std::string md5 = server::Md5Hex("pw");
+    std::ofstream(path, std::ios::binary) << "[1]\r\nName=newbie\r\nRegistered=1\r\nGold=9\r\nPasswordMD5=" << md5
+                                          << "\r\n[90001]\r\nName=ALICE\r\nRegistered=1\r\nPasswordMD5=" << md5
+                                          << "\r\n[90002]\r\nName=bad name\r\nRegistered=1\r\nPasswordMD5=" << md5
+                                          << "\r\n[90003]\r\nGold=5\r\n";
+    std::vector<server::Account> kept = base;
+    std::vector<std::string> damage;
+    ASSERT_TRUE(server::ApplyAccountState(kept, path, nullptr, &damage));
+    EXPECT_EQ(kept.size(), 2u) << "none of them is added";
+    EXPECT_EQ(kept[0].Gold, 100) << "a registered section is not applied to a listed account";
+    EXPECT_TRUE(kept[0].PasswordMD5.empty());
+    EXPECT_EQ(damage.size(), 3u);
+}
+
 mode_t ModeOf(const std::string& path)
 {
     struct stat st{};
@@ -151,26 +247,46 @@ TEST_F(AccountStateTest, AFileThatCannotBeReadIsNamed)
     EXPECT_EQ(accounts[0].Gold, 100);
 }
 
-// The writer thread writes what it was last given; texts handed over
-// faster than it writes are folded into fewer writes.
-TEST_F(AccountStateTest, TheWriterWritesTheLatestTextInFewerWrites)
+std::string ReadText(const std::string& path)
 {
-    std::vector<std::string> failures;
-    server::AccountStateWriter writer(path, [&](const std::string& s) { failures.push_back(s); });
-    for (int i = 0; i < 500; ++i)
-        writer.Submit("[1]\nGold=" + std::to_string(i) + "\n");
-    writer.Stop();
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "[1]\nGold=499\n");
+    return text.str();
+}
+
+server::Account WithGold(int32_t id, int32_t gold)
+{
+    server::Account a;
+    a.UserID = id;
+    a.Gold = gold;
+    return a;
+}
+
+// The writer thread writes the latest values of every account it was
+// given; changes handed over faster than it writes are folded into fewer
+// writes, and an account nobody changed stays in the file.
+TEST_F(AccountStateTest, TheWriterWritesTheLatestValuesInFewerWrites)
+{
+    std::vector<std::string> failures;
+    std::map<int32_t, server::Account> start;
+    for (server::Account& a : Base())
+        start[a.UserID] = a;
+    server::AccountStateWriter writer(path, start, [&](const std::string& s) { failures.push_back(s); });
+    for (int i = 0; i < 500; ++i)
+        writer.Submit({WithGold(1, i)});
+    writer.Stop();
+    std::vector<server::Account> again = Base();
+    server::ApplyAccountState(again, path);
+    EXPECT_EQ(again[0].Gold, 499);
+    EXPECT_EQ(again[1].Gold, 200);
     EXPECT_GE(writer.Writes(), 1u);
     EXPECT_LT(writer.Writes(), 500u);
     EXPECT_TRUE(failures.empty());
 
-    server::AccountStateWriter blocked((folder / "missing" / "accounts.state").string(),
+    server::AccountStateWriter blocked((folder / "missing" / "accounts.state").string(), start,
                                        [&](const std::string& s) { failures.push_back(s); });
-    blocked.Submit("x");
+    blocked.Submit({WithGold(1, 5)});
     blocked.Stop();
     ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures[0].find("cannot write"), std::string::npos);
@@ -178,18 +294,14 @@ TEST_F(AccountStateTest, TheWriterWritesTheLatestTextInFewerWrites)
 }
 
 // A write that fails (the disk full, the folder gone) is not dropped: the
-// text stays due and is written once the disk takes it again, with no
+// file stays due and is written once the disk takes it again, with no
 // newer change to carry it, or at the latest by a clean stop.
 TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
 {
     const std::filesystem::path away = folder / "away";
     const std::string inside = (away / "accounts.state").string();
-    auto read = [&] {
-        std::ifstream in(inside);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
+    const std::string expected = server::AccountStateText(std::map<int32_t, server::Account>{{1, WithGold(1, 70)}});
+    ASSERT_NE(expected.find("Gold=70"), std::string::npos);
     struct Case {
         const char* name;
         bool stopAtOnce; // restored just before the stop, no time for a retry
@@ -200,13 +312,13 @@ TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
         std::vector<std::string> log;
         std::mutex logMutex;
         server::AccountStateWriter writer(
-            inside,
+            inside, {{1, WithGold(1, 100)}},
             [&](const std::string& s) {
                 std::lock_guard lock(logMutex);
                 log.push_back(s);
             },
             c.stopAtOnce ? 60000 : 50);
-        writer.Submit("[1]\nGold=70\n");
+        writer.Submit({WithGold(1, 70)});
         for (int i = 0; i < 500; ++i) {
             std::lock_guard lock(logMutex);
             if (!log.empty())
@@ -215,12 +327,12 @@ TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
         }
         std::filesystem::create_directories(away); // space again
         if (!c.stopAtOnce) {
-            for (int i = 0; i < 1000 && read().empty(); ++i)
+            for (int i = 0; i < 1000 && ReadText(inside).empty(); ++i)
                 usleep(10000);
-            EXPECT_EQ(read(), "[1]\nGold=70\n") << "written while the service runs";
+            EXPECT_EQ(ReadText(inside), expected) << "written while the service runs";
         }
         writer.Stop();
-        EXPECT_EQ(read(), "[1]\nGold=70\n");
+        EXPECT_EQ(ReadText(inside), expected);
         EXPECT_EQ(writer.Writes(), 1u);
         std::lock_guard lock(logMutex);
         ASSERT_FALSE(log.empty());
@@ -259,6 +371,7 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     EXPECT_EQ(ModeOf(folder + "accounts.state"), 0600u);
     std::vector<server::Account> again(1);
     again[0].UserID = 10001;
+    again[0].Name = "alice";
     ASSERT_TRUE(server::ApplyAccountState(again, folder + "accounts.state"));
     EXPECT_EQ(again[0].NickName, "Renamed");
     EXPECT_EQ(again[0].Gold, 105);

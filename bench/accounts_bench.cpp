@@ -1,0 +1,81 @@
+// What keeping the accounts costs the demo service's loop, at 30,000
+// accounts (a state file of about 3.4 MB), for one change of money:
+// - BM_WholeStateOnTheLoop: the state text of every account formatted where
+//   the change was made, as the loop did before each write.
+// - BM_ChangedAccountsOnTheLoop: the loop's part now: the two accounts a
+//   gift changed are handed to the writer thread, which formats and writes
+//   the file on its own time.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "server/AccountState.h"
+#include "server/AccountStore.h"
+
+namespace {
+
+constexpr int kAccounts = 30000;
+
+std::vector<server::Account> Accounts()
+{
+    std::vector<server::Account> out;
+    for (int i = 0; i < kAccounts; ++i) {
+        server::Account a;
+        a.UserID = 90000 + i;
+        a.Name = "member_" + std::to_string(i);
+        a.NickName = "Nick" + std::to_string(i);
+        a.PasswordMD5 = server::Md5Hex(a.Name);
+        a.Gold = 1000;
+        a.Points = i;
+        a.Registered = true;
+        out.push_back(a);
+    }
+    return out;
+}
+
+void Gift(server::AccountStore& store, int i)
+{
+    store.FindByID(90000 + i % kAccounts)->Gold -= 1;
+    store.FindByID(90000 + (i + 7) % kAccounts)->Points += 1;
+}
+
+void BM_WholeStateOnTheLoop(benchmark::State& state)
+{
+    server::AccountStore store(Accounts());
+    size_t bytes = 0;
+    int i = 0;
+    for (auto _ : state) {
+        Gift(store, ++i);
+        const std::string text = server::AccountStateText(store);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WholeStateOnTheLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedAccountsOnTheLoop(benchmark::State& state)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quenlo-accounts-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    server::AccountStore store(Accounts());
+    {
+        server::AccountStateWriter writer((folder / "accounts.state").string(), store.All(), nullptr);
+        int i = 0;
+        for (auto _ : state) {
+            Gift(store, ++i);
+            writer.Submit(store.TakeChanges());
+        }
+        writer.Stop();
+        state.counters["files_written"] = static_cast<double>(writer.Writes());
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ChangedAccountsOnTheLoop)->Unit(benchmark::kMicrosecond);
+
+} // namespace

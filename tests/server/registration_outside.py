@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""A hostile registrant against the built demo service, from outside. Run it
+inside a network namespace of its own:
+
+    unshare -n bash -c 'ip link set lo up; tests/server/registration_outside.py build/dev/bin/quenlo-server'
+
+It starts the service over a copy of the shipped data and prints:
+
+  takeover  nicknames with line breaks ("\\r\\n[10004]" and
+            "\\r\\n[10001]\\r\\nGold=2000000000") registered, a change of money
+            by demo (so the state is written), a restart: whether the admin
+            and demo sign in with their own passwords or with the
+            registrant's "pw", and demo's gold.
+  gold      the gold a freshly registered account signs in with.
+  restart   whether a registered account signs in after a restart.
+  pace      registrations and visitor accounts asked for as fast as one
+            address can, then from many addresses: how many were made.
+"""
+
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from attack_outside import (LOGIN_REPLY_SIZE, Member, enter, frame, login_request, read_exact,  # noqa: E402
+                            start_service)
+
+EXCHANGE_POINTS, ON_ENTER_ROOM, ON_MONEY_CHANGED = 11, 101, 102
+
+
+def get(port, target, source="127.0.0.1"):
+    """The body of a GET from the given loopback address."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.settimeout(5)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+    out = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            out += chunk
+    except OSError:
+        pass
+    s.close()
+    return out.partition(b"\r\n\r\n")[2].decode("utf-8", "replace")
+
+
+def register(port, name, nick="", source="127.0.0.1", password="pw"):
+    q = urllib.parse.urlencode({"RegisterType": 0, "NewAccount": name, "NewPassword": password})
+    page = get(port, f"/SoftReg.jsp?{q}&NickName={nick}", source)
+    return '<span id="Account">' in page
+
+
+def visitor(port, source="127.0.0.1"):
+    return 'id="Label2"' in get(port, "/SoftReg.jsp?RegisterType=2", source)
+
+
+def login(port, user, password):
+    """The account's gold when the sign-in is answered with it; None if not."""
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+        s.sendall(login_request(user, password))
+        reply = read_exact(s, LOGIN_REPLY_SIZE, 5)
+        s.close()
+    except OSError:
+        return None
+    if not reply or struct.unpack_from("<i", reply, 20)[0] != user:
+        return None
+    return struct.unpack_from("<I", reply, 216)[0]
+
+
+def main():
+    exe = sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin/quenlo-server"
+    folder = tempfile.mkdtemp(prefix="quenlo-reg-")
+    proc, ports = start_service(exe, folder)
+    try:
+        http = ports["http"]
+        made = [register(http, "n1", "%0D%0A%5B10004%5D"),
+                register(http, "n2", "%0D%0A%5B10001%5D%0D%0AGold%3D2000000000")]
+        print(f"takeover: hostile nicknames registered: {sum(made)} of 2")
+        made_plain = register(http, "plain1", "Plain", password="plainpw")
+        fresh = login(ports["login"], 90000 + sum(made), "plainpw") if made_plain else None
+        print(f"gold: a freshly registered account signs in with {fresh} gold")
+        demo = Member(ports["room"])
+        demo.send(enter(1001, 10001, "demo123"))
+        demo.wait_for({ON_ENTER_ROOM})
+        demo.send(frame(EXCHANGE_POINTS, struct.pack("<i", 5)))
+        demo.wait_for({ON_MONEY_CHANGED})
+        demo.close()
+        time.sleep(0.5)  # the writer's pace
+        gold_before = login(ports["login"], 10001, "demo123")
+        proc.send_signal(signal.SIGTERM)
+        proc.wait()
+
+        # The same data folder again.
+        data = os.path.join(folder, "data") + "/"
+        os.remove(os.path.join(folder, "ports"))
+        proc = subprocess.Popen([exe, "--ephemeral", "--data", data, "--port-file", os.path.join(folder, "ports"),
+                                 "--bot-interval", "0"], stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(folder, "log2"), "w"))
+        for _ in range(300):
+            if os.path.exists(os.path.join(folder, "ports")):
+                break
+            time.sleep(0.05)
+        time.sleep(0.1)
+        ports = {}
+        for line in open(os.path.join(folder, "ports")):
+            k, v = line.strip().split("=")
+            ports.setdefault(k, int(v))
+        admin_own = login(ports["login"], 10004, "admin123") is not None
+        admin_pw = login(ports["login"], 10004, "pw") is not None
+        demo_gold = login(ports["login"], 10001, "demo123")
+        demo_pw = login(ports["login"], 10001, "pw")
+        print(f"takeover: after a restart admin signs in with admin123: {admin_own}, with pw: {admin_pw}; "
+              f"demo signs in with demo123 having {demo_gold} gold (before the restart {gold_before}), "
+              f"with pw having {demo_pw}")
+        back = login(ports["login"], 90000 + sum(made), "plainpw") if made_plain else None
+        print(f"restart: the registered account signs in after a restart: {back is not None} (gold {back})")
+
+        http = ports["http"]
+        t0 = time.monotonic()
+        one = sum(register(http, f"one{i}") for i in range(40))
+        one_visitors = sum(visitor(http) for _ in range(40))
+        print(f"pace: one address asked for 40 registrations and 40 visitors in {time.monotonic() - t0:.1f} s: "
+              f"{one} and {one_visitors} made")
+        t0 = time.monotonic()
+        many = sum(register(http, f"many{i}", source=f"127.0.{1 + i // 200}.{1 + i % 200}") for i in range(400))
+        print(f"pace: 400 addresses asked for one registration each in {time.monotonic() - t0:.1f} s: {many} made")
+    finally:
+        proc.terminate()
+        proc.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
