@@ -593,9 +593,9 @@ BOOL DestroyWindow(HWND hwnd)
                 SendMessageLocal(hwnd, WM_ACTIVATEAPP, FALSE, 0);
         }
     } else if (wasVisible) {
+        // What it covered shows again (its rectangle is in the parent's client coordinates).
         if (Wnd* p = GetWnd(w->parent)) {
             Region r(w->rect);
-            r.Offset(-p->client.left, -p->client.top);
             InvalidateWindowArea(p, &r, true, false, true);
         }
     }
@@ -1082,8 +1082,7 @@ HWND SetParent(HWND child, HWND newParent)
     bool vis = ReallyVisible(w);
     if (vis && !wasTop) {
         if (Wnd* p = GetWnd(old)) {
-            Region r(w->rect);
-            r.Offset(-p->client.left, -p->client.top);
+            Region r(w->rect); // already in the parent's client coordinates
             InvalidateWindowArea(p, &r, true, false, true);
         }
     }
