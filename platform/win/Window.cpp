@@ -136,9 +136,10 @@ void NotifyDriverWindow(Wnd* w)
     info.hwnd = w->hwnd;
     info.rect = w->rect;
     info.visible = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
-    info.minimized = (w->style & WS_MINIMIZE) != 0;
+    info.minimized = (w->style & WS_MINIMIZE) && (w->style & WS_VISIBLE);
     info.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
     info.popup = (w->style & WS_POPUP) != 0;
+    info.caption = (w->style & WS_CAPTION) == WS_CAPTION;
     info.toolWindow = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
     info.layered = (w->exStyle & WS_EX_LAYERED) != 0;
     info.owner = w->owner;
@@ -464,6 +465,7 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
         info.rect = w->rect;
         info.topmost = (exStyle & WS_EX_TOPMOST) != 0;
         info.popup = (style & WS_POPUP) != 0;
+        info.caption = (style & WS_CAPTION) == WS_CAPTION;
         info.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
         info.layered = (exStyle & WS_EX_LAYERED) != 0;
         info.owner = owner;
@@ -944,6 +946,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
+        if (!(w->style & WS_MINIMIZE) && !child && !CurrentDriver().CanMinimize()) {
+            // Nothing on this display would bring the window back: it stays a window.
+            return wasVisible ? TRUE : ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        }
         if (!(w->style & WS_MINIMIZE)) {
             if (!(w->style & WS_MAXIMIZE)) w->restoreRect = w->rect;
             w->style |= WS_MINIMIZE;
