@@ -147,6 +147,15 @@ void NotifyMovedByDisplay(HWND hwnd, RECT screenRect)
     });
 }
 
+void NotifyMinimizedByDisplay(HWND hwnd, bool minimized)
+{
+    PostCall([hwnd, minimized] {
+        Wnd* w = GetWnd(hwnd);
+        if (!w || !IsTopLevel(w) || (IsIconic(hwnd) != FALSE) == minimized) return;
+        SendMessage(hwnd, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+    });
+}
+
 void NotifyExposed(HWND hwnd)
 {
     PostCall([hwnd] {

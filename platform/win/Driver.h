@@ -27,9 +27,13 @@ struct TopLevelInfo {
     HWND hwnd = 0;
     RECT rect;              // screen coordinates
     bool visible = false;   // shown and not minimised
-    bool minimized = false;
+    bool minimized = false; // shown as an icon (minimised and not hidden)
     bool topmost = false;
-    bool popup = false;     // WS_POPUP: no decorations; an override-redirect window on X
+    bool popup = false;     // WS_POPUP: no decorations
+    // WS_CAPTION: a window with a title bar, a dialog even as a tool window
+    // or topmost; only a pop-up without one (a menu, a list, a hint) is left
+    // out of a window manager's hands (override-redirect on X).
+    bool caption = false;
     bool toolWindow = false;
     bool layered = false;
     HWND owner = 0;
@@ -67,6 +71,11 @@ public:
     // Every top-level window, topmost first.
     virtual void ZOrderChanged(const std::vector<HWND>&) {}
     virtual void Present(HWND, const FrameImage&) {}
+
+    // Whether a minimised window can be brought back by the user: without a
+    // window manager nothing on an X display lists or restores it, so a
+    // minimise is refused there and the window stays as it is.
+    virtual bool CanMinimize() { return true; }
 
     // Whether translucent (per-pixel alpha) windows are blended with what lies
     // under them; where not, they would show as opaque shapes.
@@ -133,5 +142,14 @@ void NotifyCloseRequest(HWND hwnd);
 void NotifyMovedByDisplay(HWND hwnd, RECT screenRect);
 // The display lost the pixels of a window: present it again.
 void NotifyExposed(HWND hwnd);
+// The display minimised a top-level window or brought it back on its own (a
+// window manager's list, pager or keys): the window follows as through its
+// own minimise and restore commands.
+void NotifyMinimizedByDisplay(HWND hwnd, bool minimized);
+// The keys held down as the display reports them when the program gets the
+// keyboard back or loses it: what was pressed or let go meanwhile went to
+// another program (a window manager's Alt+Tab takes the Alt release). The key
+// state follows, in turn with the key messages before it; no messages are sent.
+void InjectKeyboardState(const std::vector<UINT>& downKeys);
 
 } // namespace win

@@ -249,9 +249,27 @@ bool CookMouse(MSG& m)
     return true;
 }
 
+// A raw key message with this lParam carries part of the keyboard's state:
+// wParam holds the down bits of 64 virtual keys, from 64 * (lParam & 3) on.
+constexpr LPARAM kKeyStateMark = 0x4B530000;
+
+bool IsMouseButtonVk(UINT vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == 5 || vk == 6; }
+
 bool CookKey(MSG& m)
 {
     auto& ws = WS();
+    if (m.message == WM_KEYUP && (m.lParam & ~LPARAM{3}) == kKeyStateMark) {
+        // The keyboard as it is now; what it did meanwhile went elsewhere.
+        const UINT first = static_cast<UINT>(m.lParam & 3) * 64;
+        for (UINT i = 0; i < 64; ++i) {
+            const UINT vk = first + i;
+            if (vk == 0 || IsMouseButtonVk(vk)) continue;
+            const bool down = (m.wParam >> i) & 1;
+            ws.keys[vk] = static_cast<BYTE>(down ? (ws.keys[vk] | 0x80) : (ws.keys[vk] & ~0x80));
+        }
+        ws.altAlone = false;
+        return false;
+    }
     HWND target = ws.focus ? ws.focus : ws.active;
     if (m.message == WM_CHAR) {
         if (!GetWnd(target)) return false;
@@ -339,6 +357,22 @@ void InjectKey(UINT vk, bool down)
 {
     UpdateAsyncKey(vk, down);
     PostRaw(down ? WM_KEYDOWN : WM_KEYUP, vk, 0, LoadCursorPos());
+}
+
+void InjectKeyboardState(const std::vector<UINT>& downKeys)
+{
+    uint64_t bits[4] = {};
+    for (UINT vk : downKeys)
+        if (vk > 0 && vk < 256 && !IsMouseButtonVk(vk)) bits[vk / 64] |= uint64_t{1} << (vk % 64);
+    for (UINT vk = 1; vk < 256; ++vk) {
+        if (IsMouseButtonVk(vk)) continue;
+        const bool down = (bits[vk / 64] >> (vk % 64)) & 1;
+        if (((g_asyncKeys[vk].load() & 0x80) != 0) != down) UpdateAsyncKey(vk, down);
+    }
+    // In the queue with the keys, so the state a message reports stays the
+    // state as of that message.
+    for (LPARAM part = 0; part < 4; ++part)
+        PostRaw(WM_KEYUP, static_cast<WPARAM>(bits[part]), kKeyStateMark | part, LoadCursorPos());
 }
 
 void InjectText(std::string_view cp936)

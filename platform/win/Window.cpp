@@ -136,9 +136,10 @@ void NotifyDriverWindow(Wnd* w)
     info.hwnd = w->hwnd;
     info.rect = w->rect;
     info.visible = (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
-    info.minimized = (w->style & WS_MINIMIZE) != 0;
+    info.minimized = (w->style & WS_MINIMIZE) && (w->style & WS_VISIBLE);
     info.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
     info.popup = (w->style & WS_POPUP) != 0;
+    info.caption = (w->style & WS_CAPTION) == WS_CAPTION;
     info.toolWindow = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
     info.layered = (w->exStyle & WS_EX_LAYERED) != 0;
     info.owner = w->owner;
@@ -464,6 +465,7 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
         info.rect = w->rect;
         info.topmost = (exStyle & WS_EX_TOPMOST) != 0;
         info.popup = (style & WS_POPUP) != 0;
+        info.caption = (style & WS_CAPTION) == WS_CAPTION;
         info.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
         info.layered = (exStyle & WS_EX_LAYERED) != 0;
         info.owner = owner;
@@ -593,9 +595,9 @@ BOOL DestroyWindow(HWND hwnd)
                 SendMessageLocal(hwnd, WM_ACTIVATEAPP, FALSE, 0);
         }
     } else if (wasVisible) {
+        // What it covered shows again (its rectangle is in the parent's client coordinates).
         if (Wnd* p = GetWnd(w->parent)) {
             Region r(w->rect);
-            r.Offset(-p->client.left, -p->client.top);
             InvalidateWindowArea(p, &r, true, false, true);
         }
     }
@@ -944,6 +946,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
+        if (!(w->style & WS_MINIMIZE) && !child && !CurrentDriver().CanMinimize()) {
+            // Nothing on this display would bring the window back: it stays a window.
+            return wasVisible ? TRUE : ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        }
         if (!(w->style & WS_MINIMIZE)) {
             if (!(w->style & WS_MAXIMIZE)) w->restoreRect = w->rect;
             w->style |= WS_MINIMIZE;
@@ -1082,8 +1088,7 @@ HWND SetParent(HWND child, HWND newParent)
     bool vis = ReallyVisible(w);
     if (vis && !wasTop) {
         if (Wnd* p = GetWnd(old)) {
-            Region r(w->rect);
-            r.Offset(-p->client.left, -p->client.top);
+            Region r(w->rect); // already in the parent's client coordinates
             InvalidateWindowArea(p, &r, true, false, true);
         }
     }

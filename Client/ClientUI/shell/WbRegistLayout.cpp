@@ -22,6 +22,8 @@ void TfrmWbRegist::BuildLayout()
     wbRgst->SetAlign(TAlign::alClient);
 
     SKF = NewSkinFrame(this);
+    // A dialog: the close button alone, no minimise or maximise.
+    SKF->SetBorderIcons(biSystemMenu);
 
     OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };

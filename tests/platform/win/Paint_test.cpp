@@ -236,6 +236,48 @@ TEST_F(Painting, MovedOrHiddenChildUncoversTheParent)
     EXPECT_EQ(g_frames[p].At(55, 55), Bgr(RGB(255, 0, 0)));
 }
 
+// Inside a framed window (client area away from the window's corner), every
+// way a child goes shows the parent again over all the child covered,
+// its bottom rows and right edge too, and a child moved away likewise.
+TEST_F(Painting, AChildThatGoesUncoversAllItCoveredInAFramedParent)
+{
+    enum class Gone { Hidden, Destroyed, Reparented, Moved };
+    const struct {
+        const char* name;
+        Gone how;
+    } cases[] = {{"hidden", Gone::Hidden},
+                 {"destroyed", Gone::Destroyed},
+                 {"given to another parent", Gone::Reparented},
+                 {"moved away", Gone::Moved}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND p = Top("p", Rect(0, 0, 300, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
+        HWND other = Top("other", Rect(400, 0, 500, 100));
+        HWND child = Child("c", p, Rect(40, 30, 225, 225));
+        FillOnPaint(p, RGB(255, 255, 255));
+        FillOnPaint(child, RGB(0, 0, 255));
+        PaintAllNow();
+        POINT co{0, 0};
+        ClientToScreen(p, &co);
+        ASSERT_GT(co.y, 0) << "the parent has no frame";
+        const Frame& f = g_frames[p];
+        // The child's far corner and its near one, in the window's pixels.
+        const POINT corners[] = {{co.x + 40, co.y + 30}, {co.x + 224, co.y + 224}};
+        for (POINT q : corners) ASSERT_EQ(f.At(q.x, q.y), Bgr(RGB(0, 0, 255)));
+        switch (c.how) {
+        case Gone::Hidden: ShowWindow(child, SW_HIDE); break;
+        case Gone::Destroyed: DestroyWindow(child); break;
+        case Gone::Reparented: SetParent(child, other); break;
+        case Gone::Moved: MoveWindow(child, 250, 0, 185, 195, TRUE); break;
+        }
+        PaintAllNow();
+        for (POINT q : corners)
+            EXPECT_EQ(g_frames[p].At(q.x, q.y), Bgr(RGB(255, 255, 255))) << "at " << q.x << "," << q.y;
+        DestroyWindow(p);
+        DestroyWindow(other);
+    }
+}
+
 // An invalidation without erase does not cancel an erase still pending.
 TEST_F(Painting, PendingEraseSurvivesALaterInvalidationWithoutErase)
 {

@@ -1,5 +1,8 @@
 // The X11 display. Every top-level window is an undecorated X window (the
-// skin draws the frame); popups and hints are override-redirect. Pixels
+// skin draws the frame); popups and hints are override-redirect. A minimised
+// window is iconified as the window manager knows it (ICCCM), so its list or
+// pager shows it and brings it back; without a window manager nothing could,
+// and a minimise is refused (CanMinimize). Pixels
 // arrive finished from the window system and are put with XPutImage; shapes
 // become XShape bounding and input shapes. Layered windows get an ARGB
 // visual when a compositing manager runs, else a shape from their alpha.
@@ -12,6 +15,7 @@
 #include "platform/win/Region.h"
 #include "platform/win/Screen.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,7 +44,11 @@ struct XWin {
     GC gc = nullptr;
     XIC ic = nullptr;
     bool argb = false;
-    bool mapped = false;
+    bool mapped = false; // shown as a window (not withdrawn, not iconified)
+    bool iconic = false; // left to the window manager as an icon
+    // Our last change between shown, iconified and withdrawn: the server's
+    // word of a state from before it is stale.
+    unsigned long stateSerial = 0;
     bool overrideRedirect = false;
     // Where the window lives: the root, or a window manager's frame.
     ::Window parent = 0;
@@ -192,7 +200,8 @@ public:
                            {"_NET_WORKAREA", &workArea_},
                            {"_NET_WM_WINDOW_TYPE", &windowType_},
                            {"_NET_WM_WINDOW_TYPE_UTILITY", &typeUtility_},
-                           {"_NET_WM_WINDOW_TYPE_NORMAL", &typeNormal_}};
+                           {"_NET_WM_WINDOW_TYPE_NORMAL", &typeNormal_},
+                           {"WM_STATE", &wmState_}};
         constexpr int kNamed = int(std::size(named));
         char* names[kNamed];
         Atom atoms[kNamed] = {};
@@ -243,9 +252,9 @@ public:
         XWin& w = it->second;
         TopLevelInfo old = w.info;
         w.info = info;
-        bool wantOverride = info.popup && (info.toolWindow || info.topmost);
+        bool wantOverride = OverrideRedirect(info);
         bool wantArgb = info.layered && Compositing() && argbVisual_;
-        if ((wantOverride != w.overrideRedirect || wantArgb != w.argb) && !w.mapped) {
+        if ((wantOverride != w.overrideRedirect || wantArgb != w.argb) && !w.mapped && !w.iconic) {
             Destroy(w); // the kind of window changes: make it again
             Create(w);
             // The windows it owns named the old one.
@@ -254,30 +263,59 @@ public:
         }
         // A rectangle the display reported itself is not asked for again: under
         // a window manager that request would move the frame, not the window.
-        if (!(w.placed == info.rect) || !w.mapped) {
+        const bool shown = w.mapped || w.iconic;
+        if (!(w.placed == info.rect) || !shown) {
             w.placed = info.rect;
             w.configSerial = NextRequest(dpy_);
             XMoveResizeWindow(dpy_, w.xid, info.rect.left, info.rect.top,
                               static_cast<unsigned>(std::max<LONG>(1, RectW(info.rect))),
                               static_cast<unsigned>(std::max<LONG>(1, RectH(info.rect))));
+            // A window manager places a window where its hints say when it
+            // maps it: the place the window has now, not the one it was made at.
+            if (!shown) SetPositionHint(w);
         }
         if (info.title != w.title) SetTitle(w);
         if (info.owner != old.owner) SetOwner(w);
-        if (info.visible && !w.mapped) {
+        const bool iconify = info.minimized && !w.overrideRedirect && WindowManagerRuns();
+        if (info.minimized && !iconify) {
+            // Nothing would list or restore it (the manager went away since
+            // the minimise was let through): it stays a window.
+            NotifyMinimizedByDisplay(info.hwnd, false);
+        }
+        if ((info.visible || (info.minimized && !iconify)) && !w.mapped) {
             // The layer placed the window before showing it; without a window
             // manager nothing else would lift it over what was raised since
-            // it was made.
+            // it was made. Mapping an icon asks the manager to restore it.
+            SetInitialState(w, NormalState);
+            w.stateSerial = NextRequest(dpy_);
             XMapWindow(dpy_, w.xid);
             w.mapped = true;
+            w.iconic = false;
             Restack();
-        } else if (!info.visible && w.mapped) {
-            XUnmapWindow(dpy_, w.xid);
+        } else if (iconify && !w.iconic) {
+            // As the desktop does it: the manager unmaps the window, keeps it
+            // in its list and maps it again when the user picks it there. One
+            // not managed yet takes the state from its hints when it is.
+            SetInitialState(w, IconicState);
+            w.stateSerial = NextRequest(dpy_);
+            if (w.mapped) XIconifyWindow(dpy_, w.xid, screen_);
+            else XMapWindow(dpy_, w.xid);
             w.mapped = false;
+            w.iconic = true;
+            Restack();
+        } else if (!info.visible && !info.minimized && (w.mapped || w.iconic)) {
+            // Withdrawn, an icon too (the manager hears of it either way).
+            w.stateSerial = NextRequest(dpy_);
+            XWithdrawWindow(dpy_, w.xid, screen_);
+            w.mapped = false;
+            w.iconic = false;
             // What it covered of ours comes back to the top with it gone.
             Restack();
         }
         XFlush(dpy_);
     }
+
+    bool CanMinimize() override { return WindowManagerRuns(); }
 
     void WindowDestroyed(HWND h) override
     {
@@ -577,10 +615,18 @@ private:
         poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
     }
 
+    // Menus, lists and hints come and go under the program's own hand; a
+    // window with a title bar is a dialog, which a window manager lists,
+    // focuses and keeps above its owner.
+    static bool OverrideRedirect(const TopLevelInfo& info)
+    {
+        return info.popup && !info.caption && (info.toolWindow || info.topmost);
+    }
+
     void Create(XWin& w)
     {
         const TopLevelInfo& info = w.info;
-        w.overrideRedirect = info.popup && (info.toolWindow || info.topmost);
+        w.overrideRedirect = OverrideRedirect(info);
         w.argb = info.layered && argbVisual_ && Compositing();
         XSetWindowAttributes a;
         std::memset(&a, 0, sizeof a);
@@ -588,6 +634,8 @@ private:
         a.override_redirect = w.overrideRedirect ? True : False;
         a.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        KeyPressMask | KeyReleaseMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+        // A window manager's WM_STATE tells when it iconified the window itself.
+        if (!w.overrideRedirect) a.event_mask |= PropertyChangeMask;
         a.border_pixel = 0;
         a.background_pixel = 0;
         Visual* visual = CopyFromParent;
@@ -604,6 +652,7 @@ private:
                               mask, &a);
         w.gc = XCreateGC(dpy_, w.xid, 0, nullptr);
         w.mapped = false;
+        w.iconic = false;
         w.parent = root_;
         w.placed = info.rect;
         w.configSerial = NextRequest(dpy_);
@@ -619,12 +668,7 @@ private:
         XSetClassHint(dpy_, w.xid, &ch);
         Atom type = info.toolWindow ? typeUtility_ : typeNormal_;
         XChangeProperty(dpy_, w.xid, windowType_, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
-        XSizeHints sh;
-        std::memset(&sh, 0, sizeof sh);
-        sh.flags = PPosition | USPosition;
-        sh.x = info.rect.left;
-        sh.y = info.rect.top;
-        XSetWMNormalHints(dpy_, w.xid, &sh);
+        SetPositionHint(w);
         if (im_) CreateInputContext(w);
         w.title.clear();
         SetTitle(w);
@@ -643,6 +687,89 @@ private:
         w.gc = nullptr;
         w.xid = 0;
         w.mapped = false;
+        w.iconic = false;
+    }
+
+    // The window's own place as the window manager reads it when it maps the
+    // window (a dialog centred after it was made goes where it was centred).
+    void SetPositionHint(XWin& w)
+    {
+        XSizeHints sh;
+        std::memset(&sh, 0, sizeof sh);
+        sh.flags = PPosition | USPosition;
+        sh.x = w.info.rect.left;
+        sh.y = w.info.rect.top;
+        XSetWMNormalHints(dpy_, w.xid, &sh);
+    }
+
+    // The state a window manager gives the window when it next takes it in.
+    void SetInitialState(XWin& w, int state)
+    {
+        if (w.overrideRedirect) return;
+        XWMHints h;
+        std::memset(&h, 0, sizeof h);
+        h.flags = StateHint | InputHint;
+        h.input = True;
+        h.initial_state = state;
+        XSetWMHints(dpy_, w.xid, &h);
+    }
+
+    // ICCCM: a running window manager holds the WM_Sn selection.
+    bool WindowManagerRuns()
+    {
+        if (!wmSelection_) {
+            const std::string name = "WM_S" + std::to_string(screen_);
+            wmSelection_ = XInternAtom(dpy_, name.c_str(), False);
+        }
+        return XGetSelectionOwner(dpy_, wmSelection_) != None;
+    }
+
+    // The window manager iconified the window or brought it back (its list,
+    // a pager, _NET_ACTIVE_WINDOW): the layer follows. Word from before our
+    // own last change of state is stale.
+    void StateFromDisplay(HWND h, bool iconic, unsigned long serial)
+    {
+        auto it = wins_.find(h);
+        if (it == wins_.end()) return;
+        XWin& w = it->second;
+        if (w.overrideRedirect || static_cast<long>(serial - w.stateSerial) < 0) return;
+        if (iconic && w.mapped) {
+            w.mapped = false;
+            w.iconic = true;
+            NotifyMinimizedByDisplay(h, true);
+        } else if (!iconic && w.iconic) {
+            w.mapped = true;
+            w.iconic = false;
+            NotifyMinimizedByDisplay(h, false);
+        }
+    }
+
+    // WM_STATE as the window manager set it: NormalState, IconicState, or -1.
+    int WmStateOf(::Window xid)
+    {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        int state = -1;
+        if (XGetWindowProperty(dpy_, xid, wmState_, 0, 2, False, wmState_, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && format == 32 && n >= 1)
+            state = static_cast<int>(reinterpret_cast<long*>(data)[0]);
+        if (data) XFree(data);
+        return state;
+    }
+
+    // The keys down now, as virtual keys.
+    std::vector<UINT> KeysDown()
+    {
+        char map[32] = {};
+        XQueryKeymap(dpy_, map);
+        std::vector<UINT> down;
+        for (int code = 8; code < 256; ++code)
+            if (map[code / 8] & (1 << (code % 8)))
+                if (UINT vk = VkOfKeysym(XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(code), 0, 0))) down.push_back(vk);
+        return down;
     }
 
     void SetTitle(XWin& w)
@@ -756,13 +883,29 @@ private:
                 NotifyCloseRequest(h);
             break;
         case SelectionRequest: AnswerSelection(e.xselectionrequest); break;
+        case MapNotify:
+            if (h && e.xmap.window == e.xmap.event) StateFromDisplay(h, false, e.xmap.serial);
+            break;
+        case PropertyNotify:
+            if (h && e.xproperty.atom == wmState_ && e.xproperty.state == PropertyNewValue) {
+                const int state = WmStateOf(e.xproperty.window);
+                if (state == IconicState || state == NormalState)
+                    StateFromDisplay(h, state == IconicState, e.xproperty.serial);
+            }
+            break;
         case FocusIn:
+            if (!h || e.xfocus.detail == NotifyPointer) break;
             xFocus_ = h;
             if (auto it = wins_.find(h); it != wins_.end() && it->second.ic) XSetICFocus(it->second.ic);
+            // Keys pressed or let go while another client had the keyboard
+            // (a window manager's Alt+Tab keeps the Alt release) went there.
+            InjectKeyboardState(KeysDown());
             break;
         case FocusOut:
+            if (!h || e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) break;
             if (xFocus_ == h) xFocus_ = 0;
             if (auto it = wins_.find(h); it != wins_.end() && it->second.ic) XUnsetICFocus(it->second.ic);
+            InjectKeyboardState({});
             break;
         default: break;
         }
@@ -923,9 +1066,10 @@ private:
     HWND xFocus_ = 0; // the window holding the display's keyboard focus
     Visual* argbVisual_ = nullptr;
     Colormap argbColormap_ = 0;
+    Atom wmSelection_ = 0; // WM_Sn of our screen
     Atom wmProtocols_ = 0, wmDelete_ = 0, motifHints_ = 0, netWmName_ = 0, utf8_ = 0, clipboard_ = 0, targets_ = 0,
          clipProp_ = 0, cmOwner_ = 0, opacity_ = 0, workArea_ = 0, windowType_ = 0, typeUtility_ = 0,
-         typeNormal_ = 0;
+         typeNormal_ = 0, wmState_ = 0;
     std::map<HWND, XWin> wins_;
     std::vector<HWND> order_; // the layer's top-level windows, topmost first
     HWND raisedTop_ = 0;      // the mapped window last raised over other clients

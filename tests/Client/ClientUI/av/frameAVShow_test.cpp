@@ -336,6 +336,52 @@ TEST_F(FrameTest, AFloatingFrameDragsFromItsTopStripAndClosesOnce)
     EXPECT_EQ(form->ControlCount(), 0);
 }
 
+// A floating frame over the room's public chat, closed by its button and
+// freed by the room: at once the chat shows again over all the frame covered,
+// its border and bottom bar too, in a window whose client area lies inside a
+// frame of its own.
+TEST_F(FrameTest, AClosedFloatingFrameLeavesTheChatBelowItAsItWas)
+{
+    auto* chat = new TPanel(form);
+    chat->SetParent(form);
+    chat->SetAlign(TAlign::alClient);
+    chat->SetBevelOuter(TPanelBevel::bvNone);
+    chat->SetColor(static_cast<TColor>(win::RGB(0x20, 0xC0, 0x40)));
+    chat->SendToBack();
+    frame->MakeFloating();
+    frame->BringToFront();
+    StartOther(3);
+    Pump();
+    win::RECT window;
+    win::GetWindowRect(form->Handle(), &window);
+    const win::POINT corner = frame->ClientToScreen(win::POINT{0, 0});
+    ASSERT_GT(corner.y - window.top, 10) << "the form has no frame of its own";
+    const int w = frame->GetWidth(), h = frame->GetHeight();
+    // Every third pixel of the frame's rectangle and its last row and column.
+    auto covered = [&](const std::function<void(uint32_t, int, int)>& see) {
+        const win::Image img = win::headless::WindowImage(form->Handle());
+        for (int y = 0; y < h; y = (y + 3 < h || y == h - 1) ? y + 3 : h - 1)
+            for (int x = 0; x < w; x = (x + 3 < w || x == w - 1) ? x + 3 : w - 1)
+                see(img.At(corner.x + x - window.left, corner.y + y - window.top) & 0xFFFFFF, x, y);
+    };
+    const uint32_t green = 0x20C040;
+    int frameShows = 0;
+    covered([&](uint32_t px, int, int) { frameShows += px != green; });
+    ASSERT_GT(frameShows, 0) << "the frame does not show over the chat";
+    frame->OnCloseVideo = [&](int32_t) {
+        delete frame;
+        frame = nullptr;
+    };
+    Click(frame->btnCloseVideo, {5, 5});
+    Pump();
+    ASSERT_EQ(frame, nullptr);
+    int left = 0;
+    covered([&](uint32_t px, int x, int y) {
+        if (px != green && left++ < 5) ADD_FAILURE() << "frame pixel left at " << x << "," << y << ": " << std::hex << px;
+    });
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(FrameTest, AFloatingFrameWhoseOwnerKeepsItReleasesItselfAfterTheClick)
 {
     frame->MakeFloating();

@@ -6,6 +6,7 @@
 #include "Client/ClientUI/shell/LoginForm.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
+#include "Client/ClientUI/shell/WbRegistForm.h"
 #include "support/ProgramFolder.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "platform/components/Button.h"
@@ -522,16 +523,20 @@ TEST_F(HallTest, TheQuestionsHaveNoGreyBoxesBehindTheirTexts)
     delete exitMsg;
 }
 
-// A question is answered or closed: its frame has the close button and no
-// minimise, maximise, roll-up or tray button.
-TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
+// A question is answered or closed, and the registration dialog too: its
+// frame has the close button and no minimise, maximise, roll-up or tray
+// button.
+TEST_F(HallTest, TheQuestionsAndTheRegistrationShowOnlyTheCloseButton)
 {
     ShippedSkins skins(folder);
     if (!skins.Ready())
         GTEST_SKIP() << "the shipped skins are not built";
     auto* exitMsg = new TfrmExitMsg(Application);
     auto* hidden = new TfrmHideLogon(Application);
-    const std::pair<TForm*, TbsSkinForm*> cases[] = {{exitMsg, exitMsg->SKF}, {hidden, hidden->SKF}};
+    auto* regist = new TfrmWbRegist(Application);
+    regist->WebURL = "http://127.0.0.1:1/"; // no page: only the frame counts
+    const std::pair<TForm*, TbsSkinForm*> cases[] = {
+        {exitMsg, exitMsg->SKF}, {hidden, hidden->SKF}, {regist, regist->SKF}};
     for (const auto& [form, frame] : cases) {
         SCOPED_TRACE(form->GetName());
         form->Show();
@@ -545,6 +550,7 @@ TEST_F(HallTest, TheQuestionsShowOnlyTheCloseButton)
         EXPECT_TRUE(close->Visible && close->Enabled);
         form->Hide();
     }
+    delete regist;
     delete hidden;
     delete exitMsg;
 }

@@ -824,4 +824,451 @@ TEST_F(X11, UnderAWindowManagerADialogsOwnerStaysDirectlyBelowIt)
     XCloseDisplay(d);
 }
 
+// A display of its own with openbox managing it (Skipped() says why not).
+class ManagedDisplay {
+public:
+    ManagedDisplay()
+    {
+        const std::string openbox = testx::FindTool("openbox");
+        if (openbox.empty()) {
+            skip_ = "openbox is not installed: no window manager to test under";
+            return;
+        }
+        if (!server_.Start()) {
+            skip_ = "a second Xvfb would not start";
+            return;
+        }
+        d_ = XOpenDisplay(server_.Display().c_str());
+        if (!d_) {
+            skip_ = "the second Xvfb cannot be reached";
+            return;
+        }
+        // The manager lists a window a moment after it went: asking about it
+        // then is no failure of the test.
+        oldHandler_ = XSetErrorHandler([](Display*, XErrorEvent* e) {
+            if (e->error_code == BadWindow) return 0;
+            char text[256] = {};
+            XGetErrorText(e->display, e->error_code, text, sizeof text);
+            ADD_FAILURE() << "X error: " << text;
+            return 0;
+        });
+        wm_ = fork();
+        if (wm_ == 0) {
+            setenv("DISPLAY", server_.Display().c_str(), 1);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 500 && !ManagerUp(); ++i) usleep(20000);
+        if (!ManagerUp()) {
+            skip_ = "openbox did not come up";
+            return;
+        }
+        // A manager still starting can miss a map request: a window of the
+        // test's own is mapped again until the manager lists it.
+        ::Window probe = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 10, 10, 0, 0, 0);
+        XStoreName(d_, probe, "probe");
+        bool listed = false;
+        for (int i = 0; i < 1000 && !listed; ++i) {
+            if (i % 50 == 0) {
+                XUnmapWindow(d_, probe);
+                XMapWindow(d_, probe);
+            }
+            XSync(d_, False);
+            usleep(20000);
+            for (::Window w : ListedClients()) listed = listed || w == probe;
+        }
+        XDestroyWindow(d_, probe);
+        XSync(d_, False);
+        if (!listed) skip_ = "openbox never took a window";
+    }
+    ~ManagedDisplay()
+    {
+        ResetWindowSystemForTests();
+        UseDriver("null");
+        if (d_) XCloseDisplay(d_);
+        XSetErrorHandler(oldHandler_);
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
+        }
+    }
+    ManagedDisplay(const ManagedDisplay&) = delete;
+    ManagedDisplay& operator=(const ManagedDisplay&) = delete;
+
+    const std::string& Skipped() const { return skip_; }
+    Display* X() const { return d_; }
+    const std::string& Name() const { return server_.Display(); }
+
+    // The program's side on this display: the x11 driver, a clean window system.
+    bool UseIt()
+    {
+        setenv("DISPLAY", server_.Display().c_str(), 1);
+        if (!UseDriver("x11")) return false;
+        ResetWindowSystemForTests();
+        return true;
+    }
+
+    // The manager's clients (_NET_CLIENT_LIST), after the program's events are in.
+    std::vector<::Window> Clients()
+    {
+        CurrentDriver().WaitEvents(20);
+        PumpMessages();
+        XSync(d_, False);
+        return ListedClients();
+    }
+
+    std::vector<::Window> ListedClients()
+    {
+        std::vector<::Window> out;
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                               XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+            data && format == 32)
+            out.assign(reinterpret_cast<::Window*>(data), reinterpret_cast<::Window*>(data) + n);
+        if (data) XFree(data);
+        return out;
+    }
+
+    // The listed client of that title; 0 when the manager lists none.
+    ::Window Client(const std::string& title)
+    {
+        for (::Window w : Clients())
+            if (Property(d_, w, XA_WM_NAME) == title) return w;
+        return 0;
+    }
+
+    // Waits (the program's events going on) until done() holds; ten seconds at most.
+    template <class Pred>
+    bool Until(Pred done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            CurrentDriver().WaitEvents(20);
+            PumpMessages();
+            XSync(d_, False);
+        }
+        return done();
+    }
+
+    // A message to the root as pagers and task bars send them.
+    void ToRoot(::Window w, const char* type, long l0, long l1 = 0, long l2 = 0)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d_, type, False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = l0;
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(d_, False);
+    }
+
+    int Tool(const std::string& args) const
+    {
+        const std::string xdotool = testx::FindTool("xdotool");
+        if (xdotool.empty()) return -1;
+        return std::system(("DISPLAY=" + server_.Display() + " " + xdotool + " " + args + " >/dev/null 2>&1").c_str());
+    }
+
+private:
+    bool ManagerUp()
+    {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data);
+        if (data) XFree(data);
+        return n == 1;
+    }
+
+    testx::XvfbServer server_;
+    Display* d_ = nullptr;
+    pid_t wm_ = -1;
+    std::string skip_;
+    XErrorHandler oldHandler_ = nullptr;
+};
+
+// WM_STATE as the window manager set it (1 normal, 3 iconic), -1 without one.
+long WmState(Display* d, ::Window w)
+{
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = -1;
+    if (XGetWindowProperty(d, w, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data) == Success && data &&
+        format == 32 && n >= 1)
+        state = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    return state;
+}
+
+bool Viewable(Display* d, ::Window w)
+{
+    XWindowAttributes a;
+    return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+// Under a window manager a minimised window is an icon the manager lists, and
+// the manager's own ways back (a pager's _NET_ACTIVE_WINDOW, a map request
+// from a tool, its list) restore it, the program's state with it; a window the
+// manager iconifies on its own is minimised in the program too.
+TEST_F(X11, UnderAWindowManagerAMinimisedWindowStaysListedAndComesBackThroughIt)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    enum class Down { Program, Manager };
+    enum class Up { ActiveWindow, MapAsked, Program };
+    const struct {
+        const char* name;
+        Down down;
+        Up up;
+    } cases[] = {{"minimised, back through _NET_ACTIVE_WINDOW", Down::Program, Up::ActiveWindow},
+                 {"minimised, back through a map request", Down::Program, Up::MapAsked},
+                 {"minimised, restored by the program", Down::Program, Up::Program},
+                 {"iconified by the manager, back through _NET_ACTIVE_WINDOW", Down::Manager, Up::ActiveWindow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m.UseIt());
+        WNDCLASS wc;
+        wc.lpfnWndProc = CountPressesProc;
+        wc.lpszClassName = "X11Iconic";
+        RegisterClass(wc);
+        HWND hall = CreateWindowEx(0, "X11Iconic", "hall", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200, 0, 0, 0, nullptr);
+        PaintAllNow();
+        ::Window x = 0;
+        ASSERT_TRUE(m.Until([&] { return (x = m.Client("hall")) != 0 && WmState(m.X(), x) == NormalState; }))
+            << "the manager never took the window";
+
+        if (c.down == Down::Program) ShowWindow(hall, SW_MINIMIZE);
+        else m.ToRoot(x, "WM_CHANGE_STATE", IconicState);
+        EXPECT_TRUE(m.Until([&] { return IsIconic(hall) && WmState(m.X(), x) == IconicState && !Viewable(m.X(), x); }))
+            << "not an icon: program " << IsIconic(hall) << ", WM_STATE " << WmState(m.X(), x);
+        EXPECT_EQ(m.Client("hall"), x) << "the manager does not list the minimised window";
+        EXPECT_FALSE(IsWindowVisible(hall) && !IsIconic(hall));
+
+        switch (c.up) {
+        case Up::ActiveWindow: m.ToRoot(x, "_NET_ACTIVE_WINDOW", 2, CurrentTime); break;
+        case Up::MapAsked: XMapWindow(m.X(), x); break;
+        case Up::Program: ShowWindow(hall, SW_RESTORE); break;
+        }
+        EXPECT_TRUE(m.Until([&] { return !IsIconic(hall) && WmState(m.X(), x) == NormalState && Viewable(m.X(), x); }))
+            << "not back: program " << IsIconic(hall) << ", WM_STATE " << WmState(m.X(), x);
+        EXPECT_TRUE(IsWindowVisible(hall));
+        RECT r;
+        GetWindowRect(hall, &r);
+        EXPECT_EQ(RectW(r), 300);
+        EXPECT_EQ(RectH(r), 200);
+    }
+}
+
+// Without a window manager nothing would list or restore an icon: a
+// minimise leaves the window as it is, shown and reachable.
+TEST_F(X11, WithoutAWindowManagerAMinimiseLeavesTheWindowShown)
+{
+    HWND h = OpenWindow(CountPressesProc, "X11NoIcon", "no icon", 40, 40, 200, 100);
+    ASSERT_NE(h, 0u);
+    PaintAllNow();
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    ::Window x = 0;
+    ASSERT_TRUE(SettleUntil([&] { return (x = RootChildNamed(d, "no icon")) != 0 && Viewable(d, x); }));
+    SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    for (int i = 0; i < 10; ++i) SettleUntil([] { return false; });
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_TRUE(IsWindowVisible(h));
+    XSync(d, False);
+    EXPECT_TRUE(Viewable(d, x)) << "the window went where nothing brings it back";
+    XCloseDisplay(d);
+    ResetWindowSystemForTests();
+    UseDriver("null");
+}
+
+// Records the keys the program takes: plain or with Alt (system keys).
+std::vector<std::string> g_keys;
+
+LRESULT RecordKeysProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+        if (w != VK_MENU) g_keys.push_back(std::string(m == WM_SYSKEYDOWN ? "alt+" : "") + static_cast<char>(w));
+        return 0;
+    }
+    if (m == WM_CHAR) g_keys.push_back(std::string("char ") + static_cast<char>(w));
+    return DefWindowProc(h, m, w, l);
+}
+
+// Alt+Tab to another program and back under openbox: the manager's grab takes
+// both Alt releases, and the keys typed afterwards are plain keys again.
+TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(m.UseIt());
+    // Another program's window to switch to.
+    ::Window other = XCreateSimpleWindow(m.X(), DefaultRootWindow(m.X()), 500, 300, 200, 150, 0, 0, 0);
+    XStoreName(m.X(), other, "other program");
+    XMapWindow(m.X(), other);
+    ASSERT_TRUE(m.Until([&] { return m.Client("other program") != 0; }));
+
+    WNDCLASS wc;
+    wc.lpfnWndProc = RecordKeysProc;
+    wc.lpszClassName = "X11Keys";
+    RegisterClass(wc);
+    HWND h = CreateWindowEx(0, "X11Keys", "typing", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
+    SetFocus(h);
+    PaintAllNow();
+    ::Window x = 0;
+    ASSERT_TRUE(m.Until([&] { return (x = m.Client("typing")) != 0; }));
+    auto focused = [&](::Window w) {
+        ::Window f = 0;
+        int revert = 0;
+        XGetInputFocus(m.X(), &f, &revert);
+        return f == w;
+    };
+    m.Tool("windowactivate --sync " + std::to_string(x));
+    ASSERT_TRUE(m.Until([&] { return focused(x); })) << "the program never had the keyboard";
+    g_keys.clear();
+    m.Tool("key a");
+    ASSERT_TRUE(m.Until([] { return g_keys.size() >= 2; }));
+    EXPECT_EQ(g_keys, (std::vector<std::string>{"A", "char a"}));
+
+    // Away and back, each time Alt down, Tab, Alt up.
+    for (::Window to : {other, x}) {
+        m.Tool("keydown alt");
+        m.Until([] { return false; });
+        m.Tool("key Tab");
+        m.Tool("keyup alt");
+        EXPECT_TRUE(m.Until([&] { return focused(to); })) << "Alt+Tab did not move the focus";
+    }
+    g_keys.clear();
+    m.Tool("key a");
+    m.Until([] { return g_keys.size() >= 2; });
+    EXPECT_EQ(g_keys, (std::vector<std::string>{"A", "char a"})) << "the key went out with an Alt no longer held";
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+    XDestroyWindow(m.X(), other);
+}
+
+// A dialog with a title bar is the window manager's even as a tool window
+// (the set-up wizard) or a topmost one: listed, kept with its owner, and the
+// keyboard comes back to it when a dialog it opened closes. Menus, lists and
+// hints (pop-ups without one) stay the program's own.
+TEST_F(X11, ADialogIsAManagedWindowAndAMenuIsNot)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    ASSERT_TRUE(m.UseIt());
+    WNDCLASS wc;
+    wc.lpfnWndProc = CountPressesProc;
+    wc.lpszClassName = "X11Kinds";
+    RegisterClass(wc);
+    HWND room = CreateWindowEx(0, "X11Kinds", "room", WS_POPUP | WS_VISIBLE, 20, 20, 600, 400, 0, 0, 0, nullptr);
+    PaintAllNow();
+    ASSERT_TRUE(m.Until([&] { return m.Client("room") != 0; }));
+    // The wizard as it is made: an unowned tool window with a dialog border,
+    // owned by the room while it runs modally.
+    HWND wizard = CreateWindowEx(WS_EX_TOOLWINDOW, "X11Kinds", "wizard", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100,
+                                 449, 287, 0, 0, 0, nullptr);
+    HWND menu = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "X11Kinds", "menu", WS_POPUP, 30, 30,
+                               100, 100, 0, 0, 0, nullptr);
+    HWND stays = CreateWindowEx(WS_EX_TOPMOST, "X11Kinds", "stay on top", WS_POPUP | WS_CAPTION, 400, 300, 150, 80, 0,
+                                0, 0, nullptr);
+    ShowWindow(menu, SW_SHOWNOACTIVATE);
+    ShowWindow(stays, SW_SHOWNOACTIVATE);
+    EnableWindow(room, FALSE);
+    SetWindowLongPtr(wizard, GWLP_HWNDPARENT, static_cast<LONG_PTR>(room));
+    ShowWindow(wizard, SW_SHOW);
+    PaintAllNow();
+    ::Window xWizard = 0;
+    EXPECT_TRUE(m.Until([&] { return (xWizard = m.Client("wizard")) != 0 && m.Client("stay on top") != 0; }))
+        << "a dialog is not listed by the manager";
+    EXPECT_EQ(m.Client("menu"), 0u) << "a menu went to the manager";
+    ::Window menuX = RootChildNamed(m.X(), "menu");
+    XWindowAttributes a;
+    ASSERT_TRUE(menuX && XGetWindowAttributes(m.X(), menuX, &a));
+    EXPECT_TRUE(a.override_redirect);
+    if (!xWizard) return;
+    ::Window transient = 0;
+    EXPECT_TRUE(XGetTransientForHint(m.X(), xWizard, &transient));
+    EXPECT_EQ(transient, m.Client("room"));
+
+    // The camera settings the wizard opens, owned by it; closing them gives
+    // the keyboard back to the wizard, not to the room below.
+    auto focused = [&](::Window w) {
+        ::Window f = 0;
+        int revert = 0;
+        XGetInputFocus(m.X(), &f, &revert);
+        return f == w;
+    };
+    m.Tool("windowactivate --sync " + std::to_string(xWizard));
+    EXPECT_TRUE(m.Until([&] { return focused(xWizard); }));
+    HWND camera = CreateWindowEx(0, "X11Kinds", "camera", WS_POPUP | WS_CAPTION | WS_VISIBLE, 150, 150, 300, 200, wizard,
+                                 0, 0, nullptr);
+    PaintAllNow();
+    ::Window xCamera = 0;
+    ASSERT_TRUE(m.Until([&] { return (xCamera = m.Client("camera")) != 0; }));
+    m.Tool("windowactivate --sync " + std::to_string(xCamera));
+    EXPECT_TRUE(m.Until([&] { return focused(xCamera); }));
+    DestroyWindow(camera);
+    EXPECT_TRUE(m.Until([&] { return focused(xWizard); })) << "the keyboard did not come back to the wizard";
+    EXPECT_EQ(GetActiveWindow(), wizard);
+}
+
+// A window placed before it shows (a dialog centred after it was made) tells
+// the window manager that place as its own: openbox shows it there, every
+// time, not where the window was made.
+TEST_F(X11, ADialogPlacedBeforeItShowsOpensThereUnderAWindowManager)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    ASSERT_TRUE(m.UseIt());
+    WNDCLASS wc;
+    wc.lpfnWndProc = CountPressesProc;
+    wc.lpszClassName = "X11Placed";
+    RegisterClass(wc);
+    HWND room = CreateWindowEx(0, "X11Placed", "room", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, 0, 0, 0, nullptr);
+    PaintAllNow();
+    ASSERT_TRUE(m.Until([&] { return m.Client("room") != 0; }));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        HWND dialog = CreateWindowEx(0, "X11Placed", "manage", WS_POPUP | WS_CAPTION, 0, 0, 300, 200, 0, 0, 0, nullptr);
+        // Centred on the screen, then shown as a modal form shows.
+        SetWindowPos(dialog, 0, 250, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowLongPtr(dialog, GWLP_HWNDPARENT, static_cast<LONG_PTR>(room));
+        ShowWindow(dialog, SW_SHOW);
+        PaintAllNow();
+        ::Window x = 0;
+        ASSERT_TRUE(m.Until([&] { return (x = m.Client("manage")) != 0 && Viewable(m.X(), x); }));
+        XSizeHints hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(m.X(), x, &hints, &supplied));
+        EXPECT_EQ(hints.x, 250);
+        EXPECT_EQ(hints.y, 200);
+        int sx = 0, sy = 0;
+        ::Window child = 0;
+        m.Until([&] {
+            XTranslateCoordinates(m.X(), x, DefaultRootWindow(m.X()), 0, 0, &sx, &sy, &child);
+            return sx == 250 && sy == 200;
+        });
+        EXPECT_EQ(sx, 250);
+        EXPECT_EQ(sy, 200);
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(r.left, 250);
+        EXPECT_EQ(r.top, 200);
+        DestroyWindow(dialog);
+        m.Until([&] { return m.Client("manage") == 0; });
+    }
+}
+
 } // namespace
