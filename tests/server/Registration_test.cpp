@@ -136,9 +136,10 @@ TEST(Registration, AHostileNicknameTakesOverNoAccountAcrossARestart)
         EXPECT_NE(page.find("id=\"error\""), std::string::npos);
     }
     // A change of money so that the state is written.
-    servertest::EngineClient alice;
+    servertest::EngineClient alice, bob;
     ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
-    ASSERT_TRUE(alice.Send(ExchangePoints{5}));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
     ASSERT_TRUE(alice.WaitFor<OnMoneyChanged>());
     svc.Restart();
 
@@ -146,7 +147,7 @@ TEST(Registration, AHostileNicknameTakesOverNoAccountAcrossARestart)
     EXPECT_FALSE(EnterAs(svc.Room(), 1001, 10002, "pw")) << "the registrant's password is not Bob's";
     const auto back = EnterAs(svc.Room(), 1001, 10001, "pw1");
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Gold, 105);
+    EXPECT_EQ(back->Gold, 90) << "her 100 less a rose";
     for (int id = 90000; id < 90004; ++id)
         EXPECT_FALSE(EnterAs(svc.Room(), 1001, id, "pw")) << id;
 }
@@ -262,6 +263,8 @@ TEST(Registration, RoomTextsFollowTheRuleOfEveryKeptText)
     const auto note = member.WaitFor<OnRoomNote>();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->Html, "first line\r\nsecond");
+    // Past the pace of room notes, which the saved settings marked.
+    usleep(400000);
     ASSERT_TRUE(boss.Send(SendRoomNotice{"line one\r\nline two"}));
     const auto notice = member.WaitFor<OnRoomNote>();
     ASSERT_TRUE(notice);
@@ -291,9 +294,10 @@ TEST(RegistrationExecutable, AHostileRegistrantTakesOverNoAccountAcrossARestart)
                                         "/SoftReg.jsp?NewAccount=n1&NewPassword=pw&NickName=%0D%0A%5B10004%5D")));
         EXPECT_FALSE(Registered(GetFrom(srv.Port("http"), "/SoftReg.jsp?NewAccount=n2&NewPassword=pw&NickName="
                                                           "%0D%0A%5B10001%5D%0D%0AGold%3D2000000000")));
-        servertest::EngineClient demo;
+        servertest::EngineClient demo, friendly;
         ASSERT_TRUE(EnterAs(demo, srv.Port("room"), 1001, 10001, "demo123"));
-        ASSERT_TRUE(demo.Send(ExchangePoints{5}));
+        ASSERT_TRUE(EnterAs(friendly, srv.Port("room"), 1001, 10002, "friend123"));
+        ASSERT_TRUE(demo.Send(SendGift{10002, 101, 1, ""})); // a rose
         const auto money = demo.WaitFor<OnMoneyChanged>();
         ASSERT_TRUE(money);
         demoGold = money->Gold;
