@@ -234,7 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         o.MaxOutputBytes = 2u << 10; // a client that does not read is dropped soon
         o.IdleTimeoutMs = 200;       // and so is one that does not enter
         o.HttpTimeoutMs = 200;
-        o.Log = [](const std::string&) {};
+        // DEMO_SERVER_LOG=1 shows what the service says (which of its
+        // defences a corpus reaches); quiet otherwise.
+        static const bool say = std::getenv("DEMO_SERVER_LOG") != nullptr;
+        o.Log = [](const std::string& line) {
+            if (say) std::fprintf(stderr, "demo_server: service: %s\n", line.c_str());
+        };
         std::string error;
         if (!service.Start(o, &error))
             return false;

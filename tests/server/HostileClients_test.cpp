@@ -273,7 +273,7 @@ public:
     struct Ports {
         uint16_t login = 0, room = 0, web = 0;
     };
-    explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4)
+    explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4, int httpTimeoutMs = 10000)
         : logFile_(dataFolder + "log")
     {
         if (pipe(toParent_) != 0 || pipe(toChild_) != 0)
@@ -293,6 +293,7 @@ public:
         server::DemoServerOptions o;
         o.DataFolder = dataFolder;
         o.MaxSignInsPerAccount = maxSignInsPerAccount;
+        o.HttpTimeoutMs = httpTimeoutMs;
         o.Log = [log](const std::string& line) {
             std::fprintf(log, "%s\n", line.c_str());
             std::fflush(log);
@@ -559,7 +560,7 @@ TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
     {
         SCOPED_TRACE("from eight addresses against a limit of 64 descriptors");
         servertest::FixtureData data;
-        ChildService child(data.Folder());
+        ChildService child(data.Folder(), 4, 60000); // the trickle outlasts the test
         const ChildService::Ports ports = child.Start();
         ASSERT_NE(ports.login, 0);
         Fds web;
