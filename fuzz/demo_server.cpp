@@ -1,16 +1,17 @@
 // The demo service's connection loop as clients reach it: the service runs
 // on the loopback with short deadlines, small output bounds and few file
 // descriptors, and the input drives three clients (two of the room server,
-// one of the login server) and crowds of their kind. Each step is a byte:
-// which client, and whether it sends the next bytes of the input (a piece of
-// a frame, several frames, anything), reads what has come, hangs up, idles a
-// moment, or brings a crowd to its server (a few connections that stay silent,
-// enter or sign in, or start a frame, and never read). Clients read only
-// when told, through small receive windows, so the service's output to them
-// backs up: it drops them, and newcomers beyond the descriptors it keeps
-// make it close others or rest. Whatever they do, what each client reads is
-// frames of the protocol one after another (the last one may still be on its
-// way), and afterwards the service still lets a newcomer into a room.
+// one of the login server) and crowds. Each step is a byte: which client, and
+// whether it sends the next bytes of the input (a piece of a frame, several
+// frames, anything), reads what has come, hangs up, idles a moment, or brings
+// a crowd to its server or to the web server (a few connections that stay
+// silent, enter, sign in or ask for a page, or send half of that, and never
+// read). Clients read only when told, through small receive windows, so the
+// service's output to them backs up and it drops them; crowds take the
+// descriptors it keeps for sign-ins, so it closes others or rests. Whatever
+// they do, what each client reads is frames of the protocol one after
+// another (the last one may still be on its way), and afterwards the service
+// still lets a newcomer into a room.
 
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
@@ -46,7 +47,7 @@ constexpr int kClients = 3; // 0, 1: room; 2: login
 constexpr int kSteps = 5;   // send, read, hang up, idle, crowd
 // Descriptors the process may open beyond those it had before the service
 // started: the service's own, and both ends of every connection, share
-// them, so that a crowd of a dozen reaches those it keeps for sign-ins.
+// them, so that a crowd of a dozen or two reaches those it keeps for sign-ins.
 constexpr rlim_t kDescriptors = 64;
 constexpr int kWindow = 2048; // receive window of every client; the service's send buffers are as small
 
@@ -207,16 +208,16 @@ void ShrinkSendBuffers(std::initializer_list<uint16_t> ports)
     }
 }
 
-// The descriptors open now, and a limit this many above them.
-void LimitDescriptors(rlim_t more)
+// A limit that leaves this many descriptors free (whatever is open beyond
+// it stays open).
+void LimitDescriptors(rlim_t free)
 {
     rlimit r{};
     getrlimit(RLIMIT_NOFILE, &r);
-    int highest = 0;
-    for (int fd = 0; fd < static_cast<int>(std::min<rlim_t>(r.rlim_cur, 65536)); ++fd)
-        if (fcntl(fd, F_GETFD) != -1)
-            highest = fd + 1;
-    r.rlim_cur = static_cast<rlim_t>(highest) + more;
+    rlim_t limit = 0;
+    for (rlim_t left = free; left > 0 && limit < r.rlim_cur; ++limit)
+        left -= fcntl(static_cast<int>(limit), F_GETFD) == -1;
+    r.rlim_cur = limit;
     setrlimit(RLIMIT_NOFILE, &r);
 }
 
@@ -248,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (!started) std::abort();
     static const int32_t members = service.MemberCount(1001); // the room's own, before anyone came
-    const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort();
+    const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort(), webPort = service.HttpPort();
 
     Client clients[kClients];
     clients[2].room = false;
@@ -277,14 +278,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // across its reads.
             usleep(op / (kClients * kSteps) % 4 * 100);
             break;
-        default: { // a crowd of the client's kind: 1 to 16, silent, greeting, or half a greeting
+        default: { // a crowd of the client's kind or of web clients: 1 to 16, silent, greeting, or half a greeting
             const uint8_t how = at < size ? data[at++] : 0;
+            const bool web = how / 48 % 2 == 1;
             for (int i = 0; i < 1 + how % 16; ++i) {
-                const int fd = Dial(c.room ? roomPort : loginPort);
+                const int fd = Dial(web ? webPort : c.room ? roomPort : loginPort);
                 if (fd < 0) break;
                 crowd.push_back(fd);
                 const Member& m = kPeople[greeted++ % std::size(kPeople)];
-                const std::string greeting = c.room ? EnterFrame(m) : SignInPacket(m);
+                const std::string greeting = web ? "GET /help.jsp HTTP/1.1\r\n\r\n" : c.room ? EnterFrame(m) : SignInPacket(m);
                 if (how / 16 % 3 == 1) SendAll(fd, greeting.data(), greeting.size());
                 if (how / 16 % 3 == 2) SendAll(fd, greeting.data(), greeting.size() / 2);
             }

@@ -164,8 +164,8 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
     const int err = errno;
     refusedSinceSweep_ = true;
     if (options_.Log && !refusedReported_)
-        options_.Log("refused a web connection with " + std::to_string(open_.size()) +
-                     " open: " + std::strerror(err));
+        options_.Log("refused a web connection with " + std::to_string(open_.size()) + " open (at most " +
+                     std::to_string(options_.MaxPerAddress) + " from one address): " + std::strerror(err));
     refusedReported_ = true;
 }
 
