@@ -548,72 +548,72 @@ TEST(HostileClients, MembersInRoomsLeaveTheSignInReserveAlone)
 }
 
 // Web clients that trickle their requests hold none of the descriptors kept
-// for sign-ins, however many addresses they come from; and one address holds
-// a few web connections at most (those beyond are refused at once, long
-// before the time-out), while a page from another address is still served.
+// for sign-ins, however many addresses they come from.
 TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "not under the sanitizers";
 #endif
     const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
-    {
-        SCOPED_TRACE("from eight addresses against a limit of 64 descriptors");
-        servertest::FixtureData data;
-        ChildService child(data.Folder(), 4, 60000); // the trickle outlasts the test
-        const ChildService::Ports ports = child.Start();
-        ASSERT_NE(ports.login, 0);
-        Fds web;
-        for (int i = 0; i < 120; ++i) {
-            const std::string from = "127.0.0." + std::to_string(2 + i % 8);
-            const int fd = DialFrom(from.c_str(), ports.web);
-            ASSERT_GE(fd, 0);
-            crowd::SendAll(fd, head);
-            web.fds.push_back(fd);
-        }
-        usleep(300000);
-        for (int i = 0; i < 3; ++i) {
-            for (int fd : web.fds)
-                send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            EXPECT_GE(servertest::TimeSignIn(ports.login, 10001, "pw1"), 0) << "sign-in " << i;
-        }
-        EXPECT_TRUE(ExitedCleanly(child.Stop()));
+    servertest::FixtureData data;
+    ChildService child(data.Folder(), 4, 60000); // the trickle outlasts the test
+    const ChildService::Ports ports = child.Start();
+    ASSERT_NE(ports.login, 0);
+    Fds web;
+    for (int i = 0; i < 120; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % 8);
+        const int fd = DialFrom(from.c_str(), ports.web);
+        ASSERT_GE(fd, 0);
+        crowd::SendAll(fd, head);
+        web.fds.push_back(fd);
     }
-    {
-        SCOPED_TRACE("from one address");
-        servertest::FixtureData data;
-        server::DemoServer srv;
-        server::DemoServerOptions o;
-        o.DataFolder = data.Folder();
-        o.HttpTimeoutMs = 60000;
-        o.Log = [](const std::string&) {};
-        ASSERT_TRUE(srv.Start(o));
-        Fds web;
-        for (int i = 0; i < 100; ++i) {
-            const int fd = DialFrom("127.0.0.1", srv.HttpPort());
-            ASSERT_GE(fd, 0);
-            crowd::SendAll(fd, head);
-            web.fds.push_back(fd);
-        }
-        size_t refused = 0;
-        for (int i = 0; i < 100 && refused < 60; ++i) {
-            usleep(50000);
-            refused = 0;
-            for (int fd : web.fds)
-                refused += ClosedWithin(fd, 0);
-        }
-        EXPECT_GE(refused, 50u);
-        EXPECT_LE(refused, 90u) << "an address still holds a few";
-        const int other = DialFrom("127.0.0.2", srv.HttpPort());
-        ASSERT_GE(other, 0);
-        web.fds.push_back(other);
-        crowd::SendAll(other, "GET /help.jsp HTTP/1.1\r\n\r\n");
-        char status[16] = {};
-        pollfd p{other, POLLIN, 0};
-        ASSERT_EQ(poll(&p, 1, 3000), 1);
-        EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(other, status, 15, MSG_WAITALL)))),
-                  "HTTP/1.1 200 OK");
+    usleep(300000);
+    for (int i = 0; i < 3; ++i) {
+        for (int fd : web.fds)
+            send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        EXPECT_GE(servertest::TimeSignIn(ports.login, 10001, "pw1"), 0) << "sign-in " << i;
     }
+    EXPECT_TRUE(ExitedCleanly(child.Stop()));
+}
+
+// One address holds a few web connections at most: those beyond are refused
+// at once, long before the time-out, while a page asked for from another
+// address is still served.
+TEST(HostileClients, OneAddressHoldsAFewWebConnections)
+{
+    const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.HttpTimeoutMs = 60000;
+    o.Log = [](const std::string&) {};
+    ASSERT_TRUE(srv.Start(o));
+    Fds web;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = DialFrom("127.0.0.1", srv.HttpPort());
+        ASSERT_GE(fd, 0);
+        crowd::SendAll(fd, head);
+        web.fds.push_back(fd);
+    }
+    size_t refused = 0;
+    for (int i = 0; i < 100 && refused < 60; ++i) {
+        usleep(50000);
+        refused = 0;
+        for (int fd : web.fds)
+            refused += ClosedWithin(fd, 0);
+    }
+    EXPECT_GE(refused, 50u);
+    EXPECT_LE(refused, 90u) << "an address still holds a few";
+    const int other = DialFrom("127.0.0.2", srv.HttpPort());
+    ASSERT_GE(other, 0);
+    web.fds.push_back(other);
+    crowd::SendAll(other, "GET /help.jsp HTTP/1.1\r\n\r\n");
+    char status[16] = {};
+    pollfd p{other, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1);
+    EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(other, status, 15, MSG_WAITALL)))),
+              "HTTP/1.1 200 OK");
 }
 
 // One member flooding renames and gifts holds up neither another member's
