@@ -1,40 +1,62 @@
 // The demo service's connection loop as clients reach it: the service runs
-// on the loopback with short deadlines and small output bounds, and the
-// input drives three clients (two of the room server, one of the login
-// server). Each step is a byte: which client, and whether it sends the next
-// bytes of the input (a piece of a frame, several frames, anything), reads
-// what has come, hangs up, or idles a moment. Whatever they do, what each client
-// reads is frames of the protocol one after another (the last one may still
-// be on its way), and afterwards the service still lets a newcomer into a
-// room.
+// on the loopback with short deadlines, small output bounds and few file
+// descriptors, and the input drives three clients (two of the room server,
+// one of the login server) and crowds. Each step is a byte: which client, and
+// whether it sends the next bytes of the input (a piece of a frame, several
+// frames, anything), reads what has come, hangs up, idles a moment, or brings
+// a crowd to its server or to the web server (a few connections that stay
+// silent, enter, sign in or ask for a page, or send half of that, and never
+// read). Clients read only when told, through small receive windows, so the
+// service's output to them backs up and it drops them; crowds take the
+// descriptors it keeps for sign-ins, so it closes others or rests. Whatever
+// they do, what each client reads is frames of the protocol one after
+// another (the last one may still be on its way), and afterwards the service
+// still lets a newcomer into a room.
 
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
+#include "server/ServerData.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <cstdint>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace sdk::engine;
 
 namespace {
 
 constexpr int kClients = 3; // 0, 1: room; 2: login
+constexpr int kSteps = 5;   // send, read, hang up, idle, crowd
+// Descriptors the process may open beyond those it had before the service
+// started: the service's own, and both ends of every connection, share
+// them, so that a crowd of a dozen or two reaches those it keeps for sign-ins.
+constexpr rlim_t kDescriptors = 64;
+constexpr int kWindow = 2048; // receive window of every client; the service's send buffers are as small
+
+struct Member {
+    int32_t user;
+    const char* password;
+};
+// The shipped data's people, in turn for each greeting of a crowd.
+constexpr Member kPeople[] = {{10001, "demo123"}, {10002, "friend123"}, {10003, "host123"}, {10004, "admin123"}};
 
 // Says which promise broke before the run stops, so a finding reads at once.
 [[noreturn]] void Broken(const char* what)
@@ -43,11 +65,16 @@ constexpr int kClients = 3; // 0, 1: room; 2: login
     std::abort();
 }
 
+// A connection to the service; -1 when this process has no descriptor
+// left for it (the service may hold them all).
 int Dial(uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+        return -1;
     if (fd < 0)
         Broken("no socket");
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kWindow, sizeof kWindow);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -143,14 +170,55 @@ struct Client {
     }
 };
 
-std::string EnterFrame()
+std::string EnterFrame(const Member& m = kPeople[1])
 {
     EnterRoom e;
     e.RoomID = 1001;
-    e.UserID = 10002;
-    e.PasswordMD5 = "a2054aa7c22f88d3942312be276df209";
+    e.UserID = m.user;
+    e.PasswordMD5 = server::Md5Hex(m.password);
     e.RoomPort = 31001;
     return EncodeFrame(e);
+}
+
+std::string SignInPacket(const Member& m)
+{
+    sdk::TLoginRequestPacket p;
+    std::memset(&p, 0, sizeof p);
+    p.Header = {sdk::kLoginPacketTag, sdk::lmLoginRequest};
+    p.UserID = m.user;
+    p.PasswordMD5.Set(server::Md5Hex(m.password));
+    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+}
+
+// The service's listeners get small send buffers, which the connections they
+// accept inherit: output to a client that does not read backs up in the
+// service after a few kilobytes rather than in the system.
+void ShrinkSendBuffers(std::initializer_list<uint16_t> ports)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET ||
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || !listening)
+            continue;
+        if (std::find(ports.begin(), ports.end(), ntohs(a.sin_port)) != ports.end())
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kWindow, sizeof kWindow);
+    }
+}
+
+// A limit that leaves this many descriptors free (whatever is open beyond
+// it stays open).
+void LimitDescriptors(rlim_t free)
+{
+    rlimit r{};
+    getrlimit(RLIMIT_NOFILE, &r);
+    rlim_t limit = 0;
+    for (rlim_t left = free; left > 0 && limit < r.rlim_cur; ++limit)
+        left -= fcntl(static_cast<int>(limit), F_GETFD) == -1;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_NOFILE, &r);
 }
 
 } // namespace
@@ -159,32 +227,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static server::DemoServer service;
     static const bool started = [] {
+        // The sanitizers and the fuzzer open what they need before this.
+        LimitDescriptors(kDescriptors);
         server::DemoServerOptions o;
         o.DataFolder = QUENLO_FUZZ_DATA_DIR;
         o.MinChatIntervalMs = 0;
-        o.MaxOutputBytes = 16u << 10; // a client that does not read is dropped soon
-        o.IdleTimeoutMs = 200;        // and so is one that does not enter
+        o.MaxOutputBytes = 2u << 10; // a client that does not read is dropped soon
+        o.IdleTimeoutMs = 200;       // and so is one that does not enter
         o.HttpTimeoutMs = 200;
-        o.Log = [](const std::string&) {};
+        // DEMO_SERVER_LOG=1 shows what the service says (which of its
+        // defences a corpus reaches); quiet otherwise.
+        static const bool say = std::getenv("DEMO_SERVER_LOG") != nullptr;
+        o.Log = [](const std::string& line) {
+            if (say) std::fprintf(stderr, "demo_server: service: %s\n", line.c_str());
+        };
         std::string error;
-        return service.Start(o, &error);
+        if (!service.Start(o, &error))
+            return false;
+        ShrinkSendBuffers({service.LoginPort(), service.RoomPorts().at(0)});
+        return true;
     }();
     if (!started) std::abort();
     static const int32_t members = service.MemberCount(1001); // the room's own, before anyone came
-    const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort();
+    const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort(), webPort = service.HttpPort();
 
     Client clients[kClients];
     clients[2].room = false;
-    size_t at = 0;
+    std::vector<int> crowd; // never read; hung up at the end
+    size_t at = 0, greeted = 0;
     while (at < size) {
         const uint8_t op = data[at++];
         Client& c = clients[op % kClients];
-        switch (op / kClients % 4) {
+        switch (op / kClients % kSteps) {
         case 0: { // the next bytes of the input, as one write
             const size_t want = at < size ? 1 + data[at++] : 0;
             const size_t n = std::min(want, size - at);
             if (c.fd < 0) c.fd = Dial(c.room ? roomPort : loginPort);
-            SendAll(c.fd, data + at, n);
+            if (c.fd >= 0) SendAll(c.fd, data + at, n);
             at += n;
             break;
         }
@@ -194,14 +273,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2:
             c.Close();
             break;
-        default:
+        case 3:
             // Lets the service run before the next bytes, so frames split
             // across its reads.
-            usleep(op / 12 % 4 * 100);
+            usleep(op / (kClients * kSteps) % 4 * 100);
+            break;
+        default: { // a crowd of the client's kind or of web clients: 1 to 16, silent, greeting, or half a greeting
+            const uint8_t how = at < size ? data[at++] : 0;
+            const bool web = how / 48 % 2 == 1;
+            for (int i = 0; i < 1 + how % 16; ++i) {
+                const int fd = Dial(web ? webPort : c.room ? roomPort : loginPort);
+                if (fd < 0) break;
+                crowd.push_back(fd);
+                const Member& m = kPeople[greeted++ % std::size(kPeople)];
+                const std::string greeting = web ? "GET /help.jsp HTTP/1.1\r\n\r\n" : c.room ? EnterFrame(m) : SignInPacket(m);
+                if (how / 16 % 3 == 1) SendAll(fd, greeting.data(), greeting.size());
+                if (how / 16 % 3 == 2) SendAll(fd, greeting.data(), greeting.size() / 2);
+            }
+        }
         }
     }
     for (Client& c : clients)
         c.Close();
+    for (int fd : crowd)
+        close(fd);
     // The service has seen them go before the newcomer comes (two turns of
     // its loop: the hang-ups were waiting before the first).
     service.Run([] {});
@@ -212,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // reports).
     Client probe;
     probe.fd = Dial(roomPort);
+    if (probe.fd < 0) Broken("no descriptor for the newcomer");
     const std::string enter = EnterFrame();
     SendAll(probe.fd, enter.data(), enter.size());
     while (probe.got.size() < kFrameHeader && !probe.ended)

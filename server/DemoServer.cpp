@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -52,9 +53,11 @@ constexpr size_t kPinnedPieces = 32;    // a client that is behind by more piece
 constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
 constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
 constexpr int64_t kStateEveryMs = 250;  // changed accounts are written at most this often
-// Descriptors kept for sign-ins: a newcomer that would take one of them
-// closes the oldest connection that has not signed in, or if there is none
-// the oldest signed-in login connection, so a sign-in always finds one.
+// Descriptors kept for sign-ins: only login connections hold them. A login
+// newcomer that would take one of them closes the oldest connection that has
+// not signed in, or if there is none the oldest signed-in login connection,
+// so a sign-in always finds one. Room and web connections stay below them
+// whatever they hold: members in rooms are never closed for a newcomer.
 constexpr int kSpareFds = 16;
 
 int Listen(uint16_t port, uint16_t* bound, std::string* error)
@@ -109,6 +112,7 @@ struct DemoServer::Impl {
         int fd;
         Kind kind;
         uint16_t port;
+        bool paused = false; // out of descriptors with none to free for it
     };
     // Output is a run of pieces of shared blocks: a line broadcast to a room
     // is written once into the turn's block and each receiver only notes the
@@ -164,7 +168,9 @@ struct DemoServer::Impl {
     std::unordered_map<int32_t, std::map<uint64_t, int32_t>> loginsOf;
     uint64_t nextSignIn = 1;
     rlim_t fdLimit = RLIM_INFINITY;
-    bool evictReported = false, capReported = false;
+    // "Few descriptors left" is said once while they are short: again only
+    // after a sweep interval passed without a newcomer finding them short.
+    bool evictReported = false, shortSinceSweep = false, capReported = false;
     std::vector<int32_t> dirty, closing, scratch; // output to write; closed after the current event
     size_t totalOut = 0;                          // unread output of all connections
     std::shared_ptr<std::string> turn;            // what this turn broadcast
@@ -477,23 +483,24 @@ struct DemoServer::Impl {
             ResumeAccept();
     }
 
-    void SetListeners(uint32_t events)
+    void SetListener(size_t i, uint32_t events)
     {
-        for (size_t i = 0; i < listeners.size(); ++i) {
-            epoll_event ev{};
-            ev.events = events;
-            ev.data.u64 = kListenerTag | i;
-            epoll_ctl(ep, EPOLL_CTL_MOD, listeners[i].fd, &ev);
-        }
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.u64 = kListenerTag | i;
+        epoll_ctl(ep, EPOLL_CTL_MOD, listeners[i].fd, &ev);
     }
 
-    // Out of descriptors the listeners would stay readable and the loop spin:
-    // they rest until a connection closes or a short while has passed.
-    void PauseAccept()
+    // Out of descriptors a listener would stay readable and the loop spin:
+    // it rests until a connection closes or a short while has passed. Only
+    // the listener that found none to free rests (sign-ins go on while the
+    // web port waits).
+    void PauseAccept(Listener& l)
     {
         acceptPaused = true;
         acceptRetryAt = win::MonotonicMs() + kAcceptRetryMs;
-        SetListeners(0);
+        l.paused = true;
+        SetListener(static_cast<size_t>(&l - listeners.data()), 0);
         if (!pauseReported)
             Log("out of file descriptors with " + std::to_string(openConns + web.OpenConnections()) +
                 " connections open; new connections wait until some close");
@@ -502,7 +509,46 @@ struct DemoServer::Impl {
     void ResumeAccept()
     {
         acceptPaused = false;
-        SetListeners(EPOLLIN);
+        for (size_t i = 0; i < listeners.size(); ++i)
+            if (listeners[i].paused) {
+                listeners[i].paused = false;
+                SetListener(i, EPOLLIN);
+            }
+    }
+
+    bool InReserve(int fd) const
+    {
+        return fdLimit != RLIM_INFINITY && static_cast<rlim_t>(fd) + kSpareFds >= fdLimit;
+    }
+
+    // A descriptor taken from the reserve: a login newcomer keeps it and an
+    // older connection goes; a room newcomer moves below the reserve into
+    // the place of the oldest connection that has not entered (or signed
+    // in) there; a web newcomer, or a room one with no such place, is
+    // refused. The descriptor the newcomer ends with, -1 when refused.
+    int KeepOutOfReserve(const Listener& l, int fd)
+    {
+        if (!InReserve(fd))
+            return fd;
+        if (l.kind == Kind::Login) {
+            if (!EvictOldestPending())
+                EvictOldestSignIn();
+            return fd;
+        }
+        if (l.kind == Kind::Room && EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds)) {
+            // The lowest free descriptor is the one just closed, or lower.
+            const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            close(fd);
+            if (moved >= 0 && !InReserve(moved))
+                return moved;
+            if (moved >= 0)
+                close(moved);
+            return -1;
+        }
+        NoteShort(l.kind == Kind::Http ? "web connections beyond them are refused"
+                                       : "room connections beyond them are refused");
+        close(fd);
+        return -1;
     }
 
     static bool Waiting(int listener)
@@ -511,12 +557,12 @@ struct DemoServer::Impl {
         return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
     }
 
-    void Accept(const Listener& l)
+    void Accept(Listener& l)
     {
         for (;;) {
             sockaddr_in peer{};
             socklen_t peerLen = sizeof peer;
-            const int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            int fd = accept4(l.fd, reinterpret_cast<sockaddr*>(&peer), &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
@@ -526,19 +572,21 @@ struct DemoServer::Impl {
                     // with none, the listener is not ready and cannot spin).
                     if (!Waiting(l.fd))
                         return;
-                    if (l.kind != Kind::Http && (EvictOldestPending() || EvictOldestSignIn()))
+                    // Only a sign-in may take the last descriptors; a room
+                    // newcomer takes the place of one that has not entered.
+                    if (l.kind == Kind::Login && (EvictOldestPending() || EvictOldestSignIn()))
                         continue;
-                    PauseAccept();
+                    if (l.kind == Kind::Room && fdLimit != RLIM_INFINITY &&
+                        EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds))
+                        continue;
+                    PauseAccept(l);
                 }
                 return;
             }
-            if (l.kind != Kind::Http && fdLimit != RLIM_INFINITY &&
-                static_cast<rlim_t>(fd) + kSpareFds >= fdLimit) {
-                if (!EvictOldestPending())
-                    EvictOldestSignIn();
-            } else {
-                evictReported = false;
-            }
+            const int kept = KeepOutOfReserve(l, fd);
+            if (kept < 0)
+                continue;
+            fd = kept;
             if (pauseReported) {
                 Log("accepting connections again");
                 pauseReported = false;
@@ -652,25 +700,38 @@ struct DemoServer::Impl {
     // descriptors are short).
     void Evict(int32_t id, const char* what)
     {
+        NoteShort(what);
+        CloseConn(id);
+    }
+    void NoteShort(const char* what)
+    {
+        shortSinceSweep = true;
         if (!evictReported) {
             std::string line = "few file descriptors left: ";
             line += what;
             Log(line);
         }
         evictReported = true;
-        CloseConn(id);
     }
 
     // Closes the oldest connection that has not signed in (nor entered a
-    // room); false when there is none.
-    bool EvictOldestPending()
+    // room) and holds a descriptor below `below`; false when there is none.
+    bool EvictOldestPending(int below = INT_MAX)
     {
-        while (!arrivals.empty()) {
-            const auto [id, serial] = arrivals.front();
-            arrivals.pop_front();
+        for (auto it = arrivals.begin(); it != arrivals.end();) {
+            const auto [id, serial] = *it;
             const Conn* c = Get(id);
-            if (!c || c->serial != serial || c->closing || SignedIn(id, *c))
+            const bool stale = !c || c->serial != serial || c->closing || SignedIn(id, *c);
+            if (stale && it == arrivals.begin()) {
+                arrivals.pop_front();
+                it = arrivals.begin();
                 continue;
+            }
+            if (stale || c->fd >= below) {
+                ++it;
+                continue;
+            }
+            arrivals.erase(it);
             Evict(id, "connections that have not signed in are closed, oldest first");
             return true;
         }
@@ -731,6 +792,9 @@ struct DemoServer::Impl {
     // Idle connections close; a room connection in a room is never idle.
     void Sweep(int64_t now)
     {
+        if (!shortSinceSweep)
+            evictReported = false;
+        shortSinceSweep = false;
         while (!arrivals.empty()) {
             const Conn* c = Get(arrivals.front().first);
             if (c && c->serial == arrivals.front().second && !SignedIn(arrivals.front().first, *c))
@@ -816,8 +880,9 @@ struct DemoServer::Impl {
                 } else if (tag == kWebTag) {
                     web.Run();
                 } else if (tag & kListenerTag) {
-                    if (!acceptPaused)
-                        Accept(listeners[tag & 0xFFFF]);
+                    Listener& l = listeners[tag & 0xFFFF];
+                    if (!l.paused)
+                        Accept(l);
                 } else {
                     const int32_t id = static_cast<int32_t>(tag);
                     Conn* c = Get(id);

@@ -7,11 +7,11 @@
 // Hostile or idle clients cannot tie it up: connections that do nothing time
 // out, a client whose unread output passes a small bound is dropped (and all
 // clients together have a cap), an account holds a few login connections at
-// most, the last descriptors are kept for sign-ins (whoever else holds the
-// rest: connections that have not signed in go first, then the oldest
-// signed-in login connections, which only wait for keep-alives), and while
-// the process is out of file descriptors the listeners rest instead of
-// spinning.
+// most, the last descriptors are kept for sign-ins (room members and web
+// connections never hold them; among login connections, those that have not
+// signed in go first, then the oldest signed-in ones, which only wait for
+// keep-alives), and while the process is out of file descriptors a listener
+// with none to free rests instead of spinning.
 //
 // The web side runs on libmicrohttpd inside the same loop (WebServer): the
 // loop accepts and hands each socket over, so the limits above hold for web

@@ -26,6 +26,37 @@ struct WebServerCalls {
         self->open_[c] = {info ? info->connect_fd : -1, win::MonotonicMs() + self->options_.TimeoutMs, false};
     }
 
+    // The target as sent, before the library splits and decodes it: its
+    // size counts for the head.
+    static void* UriSeen(void* cls, const char* uri, MHD_Connection* c)
+    {
+        auto* self = static_cast<WebServer*>(cls);
+        if (auto it = self->open_.find(c); it != self->open_.end() && uri)
+            it->second.uriSize = std::strlen(uri);
+        return nullptr;
+    }
+
+    static enum MHD_Result AddHeaderSize(void* cls, enum MHD_ValueKind, const char* key, size_t keySize,
+                                         const char*, size_t valueSize)
+    {
+        if (key)
+            *static_cast<size_t*>(cls) += keySize + 2 + valueSize + 2; // "name: value\r\n"
+        return MHD_YES;
+    }
+
+    // The head's size as the client wrote it in the usual form; 0 when the
+    // request line alone passes the bound.
+    static size_t HeadSize(const WebServer& self, MHD_Connection* c, const char* method, const char* version)
+    {
+        const auto it = self.open_.find(c);
+        const size_t uri = it == self.open_.end() ? 0 : it->second.uriSize;
+        size_t size = std::strlen(method) + 1 + uri + 1 + (version ? std::strlen(version) : 0) + 2;
+        if (size > kMaxHttpHead)
+            return 0;
+        MHD_get_connection_values_n(c, MHD_HEADER_KIND, &AddHeaderSize, &size);
+        return size + 2;
+    }
+
     static enum MHD_Result Collect(void* cls, enum MHD_ValueKind, const char* key, size_t keySize, const char* value,
                                    size_t valueSize)
     {
@@ -56,8 +87,8 @@ struct WebServerCalls {
                MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
     }
 
-    static enum MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                                  const char*, size_t* uploadSize, void** requestContext)
+    static enum MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* method,
+                                  const char* version, const char*, size_t* uploadSize, void** requestContext)
     {
         auto* self = static_cast<WebServer*>(cls);
         // Answered at the first call, with the head; a body that follows is
@@ -68,7 +99,12 @@ struct WebServerCalls {
         }
         *requestContext = self;
         HttpResponse r{400, "text/plain", "bad request"};
-        if (url && url[0] == '/' && !BodyAnnounced(c)) {
+        const size_t head = HeadSize(*self, c, method, version);
+        if (head == 0)
+            r = {414, "text/plain", "request target too long"};
+        else if (head > kMaxHttpHead)
+            r = {431, "text/plain", "request head too large"};
+        else if (url && url[0] == '/' && !BodyAnnounced(c)) {
             std::vector<std::pair<std::string, std::string>> query;
             MHD_get_connection_values_n(c, MHD_GET_ARGUMENT_KIND, &Collect, &query);
             HttpRequest req = MakeRequest(method, url, query);
@@ -108,10 +144,15 @@ bool WebServer::Start(Handler handler, const WebServerOptions& options, std::str
     // The library's own idle time-out is whole seconds; Sweep holds the
     // exact one, this only backs it up.
     const unsigned seconds = static_cast<unsigned>(std::max(1, (options.TimeoutMs + 999) / 1000));
+    // A connection's pool holds the head as read and the answer's head
+    // beside it: twice the bound lets a head at the bound be answered (the
+    // bound itself is held in Answer).
     daemon_ = MHD_start_daemon(MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL, 0, nullptr, nullptr, &WebServerCalls::Answer,
-                               this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(kMaxHttpHead),
-                               MHD_OPTION_CONNECTION_LIMIT, options.MaxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
-                               seconds, MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::Notify, this, MHD_OPTION_END);
+                               this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(2 * kMaxHttpHead),
+                               MHD_OPTION_CONNECTION_LIMIT, options.MaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                               options.MaxPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, seconds,
+                               MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::Notify, this,
+                               MHD_OPTION_URI_LOG_CALLBACK, &WebServerCalls::UriSeen, this, MHD_OPTION_END);
     if (!daemon_) {
         if (error)
             *error = "the web server could not start";
@@ -139,9 +180,11 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
     if (MHD_add_connection(daemon_, fd, addr, len) == MHD_YES)
         return;
     const int err = errno;
-    if (options_.Log)
-        options_.Log("refused a web connection with " + std::to_string(open_.size()) +
-                     " open: " + std::strerror(err));
+    refusedSinceSweep_ = true;
+    if (options_.Log && !refusedReported_)
+        options_.Log("refused a web connection with " + std::to_string(open_.size()) + " open (at most " +
+                     std::to_string(options_.MaxPerAddress) + " from one address): " + std::strerror(err));
+    refusedReported_ = true;
 }
 
 void WebServer::Run()
@@ -160,6 +203,9 @@ int64_t WebServer::DueInMs() const
 
 void WebServer::Sweep(int64_t now)
 {
+    if (!refusedSinceSweep_)
+        refusedReported_ = false;
+    refusedSinceSweep_ = false;
     // Shutting the socket down wakes the library, which then closes it.
     for (auto& [conn, o] : open_) {
         if (o.cut || now < o.deadline || o.fd < 0)

@@ -5,10 +5,11 @@
 // the library reads the request, the handler answers it on the loop thread,
 // and the library writes the answer and closes. Nothing here starts a thread.
 //
-// Limits: a request's head lives in a fixed pool of kMaxHttpHead bytes (a
-// longer one is refused), no body is read, every answer closes its
-// connection, and a request that is not answered within the time-out is cut
-// off however slowly its client trickles bytes in.
+// Limits: a request's head has at most kMaxHttpHead bytes (a longer one is
+// refused: 414 when its request line alone is longer, 431 otherwise), no
+// body is read, every answer closes its connection, one address holds a few
+// connections at once, and a request that is not answered within the
+// time-out is cut off however slowly its client trickles bytes in.
 
 #include <sys/socket.h>
 
@@ -30,6 +31,10 @@ namespace server {
 struct WebServerOptions {
     int TimeoutMs = 10000;        // from accept to the last byte of the answer
     unsigned MaxConnections = 16384; // past it a new connection is refused (and logged)
+    // Connections one address may hold at once (a page and what it loads
+    // take a few); past it a new one is refused, so that one client
+    // trickling requests cannot hold every place.
+    unsigned MaxPerAddress = 32;
     std::function<void(const std::string&)> Log;
 };
 
@@ -61,6 +66,7 @@ private:
         int fd;
         int64_t deadline;
         bool cut;
+        size_t uriSize = 0; // of the request line's target, as sent
     };
     friend struct WebServerCalls; // the library's callbacks
 
@@ -68,6 +74,9 @@ private:
     Handler handler_;
     WebServerOptions options_;
     std::map<MHD_Connection*, Open> open_;
+    // Refusals are said once while they go on: again only after a sweep
+    // interval without any.
+    bool refusedReported_ = false, refusedSinceSweep_ = false;
 };
 
 // The request as the pages see it, from what the library parsed: names of

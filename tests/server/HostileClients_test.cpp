@@ -3,6 +3,7 @@
 // descriptors run out.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -265,10 +266,15 @@ TEST(HostileClients, KeepAlivesDoNotHoldALoginConnectionThatNeverSignedIn)
 namespace {
 
 // The service in a child process whose descriptor limit is 64, so that a
-// test can fill it; ends the child when destroyed.
+// test can fill it; ends the child when destroyed. What it logs goes to the
+// file "log" in its data folder.
 class ChildService {
 public:
-    explicit ChildService(const servertest::FixtureData& data, size_t maxSignInsPerAccount = 4)
+    struct Ports {
+        uint16_t login = 0, room = 0, web = 0;
+    };
+    explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4, int httpTimeoutMs = 10000)
+        : logFile_(dataFolder + "log")
     {
         if (pipe(toParent_) != 0 || pipe(toChild_) != 0)
             return;
@@ -277,35 +283,42 @@ public:
             return;
         close(toParent_[0]);
         close(toChild_[1]);
+        FILE* log = std::fopen(logFile_.c_str(), "w");
         rlimit low{};
         getrlimit(RLIMIT_NOFILE, &low);
         low.rlim_cur = 64;
-        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+        if (!log || setrlimit(RLIMIT_NOFILE, &low) != 0)
             _exit(2);
         server::DemoServer srv;
         server::DemoServerOptions o;
-        o.DataFolder = data.Folder();
+        o.DataFolder = dataFolder;
         o.MaxSignInsPerAccount = maxSignInsPerAccount;
-        o.Log = [](const std::string&) {};
+        o.HttpTimeoutMs = httpTimeoutMs;
+        o.Log = [log](const std::string& line) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fflush(log);
+        };
         if (!srv.Start(o))
             _exit(3);
-        const uint16_t port = srv.LoginPort();
-        if (write(toParent_[1], &port, sizeof port) != sizeof port)
+        const Ports ports{srv.LoginPort(), srv.RoomPorts().at(0), srv.HttpPort()};
+        if (write(toParent_[1], &ports, sizeof ports) != sizeof ports)
             _exit(4);
         char c;
         (void)!read(toChild_[0], &c, 1); // until the parent is done
         srv.Stop();
         _exit(0);
     }
-    // The login port; 0 when the child did not start.
-    uint16_t Port()
+    // The ports; all 0 when the child did not start.
+    Ports Start()
     {
+        Ports ports;
         if (pid_ <= 0)
-            return 0;
+            return ports;
         close(toParent_[1]);
         close(toChild_[0]);
-        uint16_t port = 0;
-        return read(toParent_[0], &port, sizeof port) == sizeof port ? port : 0;
+        if (read(toParent_[0], &ports, sizeof ports) != sizeof ports)
+            ports = {};
+        return ports;
     }
     // The child's exit status once told to stop.
     int Stop()
@@ -319,9 +332,19 @@ public:
         pid_ = -1;
         return status;
     }
+    // Lines of the log that contain part.
+    int LogLinesWith(const std::string& part) const
+    {
+        std::ifstream f(logFile_);
+        int n = 0;
+        for (std::string line; std::getline(f, line);)
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
     ~ChildService() { Stop(); }
 
 private:
+    std::string logFile_;
     int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
     pid_t pid_ = -1;
 };
@@ -353,8 +376,8 @@ TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
     GTEST_SKIP() << "not under the sanitizers";
 #endif
     servertest::FixtureData data;
-    ChildService child(data);
-    const uint16_t port = child.Port();
+    ChildService child(data.Folder());
+    const uint16_t port = child.Start().login;
     ASSERT_NE(port, 0);
     // Twice the child's limit of connections that only ever ask the version.
     std::vector<std::unique_ptr<RawClient>> holders;
@@ -367,6 +390,8 @@ TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
     for (int i = 0; i < 3; ++i)
         EXPECT_GE(servertest::TimeSignIn(port, 10001, "pw1"), 0) << "sign-in " << i;
     EXPECT_TRUE(ExitedCleanly(child.Stop()));
+    // Said once for the whole flood, not for each connection closed.
+    EXPECT_EQ(child.LogLinesWith("few file descriptors left"), 1);
 }
 
 // Connections that did sign in hold no more descriptors than a few: one
@@ -387,8 +412,8 @@ TEST(HostileClients, SignedInKeepAlivesLockNoOneOut)
     for (const Case& c : {Case{"four an account", 4, 4}, Case{"no bound an account", 100000, 64}}) {
         SCOPED_TRACE(c.name);
         servertest::FixtureData data;
-        ChildService child(data, c.maxSignIns);
-        const uint16_t port = child.Port();
+        ChildService child(data.Folder(), c.maxSignIns);
+        const uint16_t port = child.Start().login;
         ASSERT_NE(port, 0);
         std::vector<std::unique_ptr<RawClient>> holders;
         std::string reply;
@@ -413,6 +438,182 @@ TEST(HostileClients, SignedInKeepAlivesLockNoOneOut)
         EXPECT_GE(held, 1u) << "the newest sign-in is kept";
         EXPECT_TRUE(ExitedCleanly(child.Stop()));
     }
+}
+
+// One account keeps exactly four sign-ins: each sign-in is answered, and a
+// fifth closes the account's oldest connection while the other three and the
+// newest go on answering keep-alives.
+TEST(HostileClients, AnAccountKeepsFourSignInsAndTheFifthClosesItsOldest)
+{
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    ASSERT_TRUE(srv.Start(o));
+    std::vector<std::unique_ptr<RawClient>> conns;
+    std::vector<bool> closed;
+    std::string reply;
+    for (size_t k = 0; k < 6; ++k) {
+        conns.push_back(std::make_unique<RawClient>());
+        closed.push_back(false);
+        ASSERT_TRUE(conns[k]->Connect(srv.LoginPort()));
+        ASSERT_TRUE(conns[k]->Send(servertest::LoginRequestPacket(10001, "pw1")));
+        ASSERT_TRUE(conns[k]->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply)) << "sign-in " << k + 1;
+        for (size_t j = 0; j <= k; ++j) {
+            const bool kept = j + 4 > k; // the four newest
+            if (kept) {
+                EXPECT_TRUE(conns[j]->Send(VersionRequest()) &&
+                            conns[j]->ReadExact(sizeof(sdk::TVersionReplyPacket), &reply))
+                    << "after sign-in " << k + 1 << ", sign-in " << j + 1 << " is kept";
+            } else if (!closed[j]) {
+                closed[j] = conns[j]->WaitClosed(3000);
+                EXPECT_TRUE(closed[j]) << "after sign-in " << k + 1 << ", sign-in " << j + 1 << " is closed";
+            }
+        }
+    }
+}
+
+namespace {
+
+// A connection to the service from source address `from` (any of 127/8).
+int DialFrom(const char* from, uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &src.sin_addr);
+    sockaddr_in dst{};
+    dst.sin_family = AF_INET;
+    dst.sin_port = htons(port);
+    dst.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the service closed fd within waitMs (whatever it sent is read).
+bool ClosedWithin(int fd, int waitMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    char buf[4096];
+    while (poll(&p, 1, waitMs) == 1) {
+        const ssize_t r = recv(fd, buf, sizeof buf, 0);
+        if (r <= 0)
+            return true;
+    }
+    return false;
+}
+
+struct Fds {
+    std::vector<int> fds;
+    ~Fds()
+    {
+        for (int fd : fds)
+            close(fd);
+    }
+};
+
+} // namespace
+
+// Members sitting in rooms hold none of the descriptors kept for sign-ins:
+// with more members coming than the child's limit has room for, those beyond
+// it are refused, those in keep their places, and sign-ins are answered.
+TEST(HostileClients, MembersInRoomsLeaveTheSignInReserveAlone)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    crowd::CrowdData data(100);
+    ChildService child(data.folder);
+    const ChildService::Ports ports = child.Start();
+    ASSERT_NE(ports.login, 0);
+    Fds members;
+    for (int i = 1; i <= 100; ++i) {
+        const int fd = EnterOnOwnSocket(ports.room, i);
+        ASSERT_GE(fd, 0);
+        members.fds.push_back(fd);
+    }
+    usleep(300000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(servertest::TimeSignIn(ports.login, 1, "pw"), 0) << "sign-in " << i;
+    size_t held = 0;
+    for (int fd : members.fds)
+        held += !ClosedWithin(fd, 0);
+    EXPECT_GE(held, 20u) << "members below the reserve stay";
+    EXPECT_TRUE(ExitedCleanly(child.Stop()));
+}
+
+// Web clients that trickle their requests hold none of the descriptors kept
+// for sign-ins, however many addresses they come from.
+TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
+    servertest::FixtureData data;
+    ChildService child(data.Folder(), 4, 60000); // the trickle outlasts the test
+    const ChildService::Ports ports = child.Start();
+    ASSERT_NE(ports.login, 0);
+    Fds web;
+    for (int i = 0; i < 120; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % 8);
+        const int fd = DialFrom(from.c_str(), ports.web);
+        ASSERT_GE(fd, 0);
+        crowd::SendAll(fd, head);
+        web.fds.push_back(fd);
+    }
+    usleep(300000);
+    for (int i = 0; i < 3; ++i) {
+        for (int fd : web.fds)
+            send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        EXPECT_GE(servertest::TimeSignIn(ports.login, 10001, "pw1"), 0) << "sign-in " << i;
+    }
+    EXPECT_TRUE(ExitedCleanly(child.Stop()));
+}
+
+// One address holds a few web connections at most: those beyond are refused
+// at once, long before the time-out, while a page asked for from another
+// address is still served.
+TEST(HostileClients, OneAddressHoldsAFewWebConnections)
+{
+    const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.HttpTimeoutMs = 60000;
+    o.Log = [](const std::string&) {};
+    ASSERT_TRUE(srv.Start(o));
+    Fds web;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = DialFrom("127.0.0.1", srv.HttpPort());
+        ASSERT_GE(fd, 0);
+        crowd::SendAll(fd, head);
+        web.fds.push_back(fd);
+    }
+    size_t refused = 0;
+    for (int i = 0; i < 100 && refused < 60; ++i) {
+        usleep(50000);
+        refused = 0;
+        for (int fd : web.fds)
+            refused += ClosedWithin(fd, 0);
+    }
+    EXPECT_GE(refused, 50u);
+    EXPECT_LE(refused, 90u) << "an address still holds a few";
+    const int other = DialFrom("127.0.0.2", srv.HttpPort());
+    ASSERT_GE(other, 0);
+    web.fds.push_back(other);
+    crowd::SendAll(other, "GET /help.jsp HTTP/1.1\r\n\r\n");
+    char status[16] = {};
+    pollfd p{other, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1);
+    EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(other, status, 15, MSG_WAITALL)))),
+              "HTTP/1.1 200 OK");
 }
 
 // One member flooding renames and gifts holds up neither another member's

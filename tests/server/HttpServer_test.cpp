@@ -106,6 +106,27 @@ TEST_F(HttpServer, MalformedRequestsAreRefused)
     }
 }
 
+// A head up to the bound is answered, whether a header or the target makes
+// it long; one byte more is refused.
+TEST_F(HttpServer, HeadsUpToTheBoundAreAnswered)
+{
+    for (const size_t size : {size_t{8000}, server::kMaxHttpHead, server::kMaxHttpHead + 1}) {
+        const std::string byHeader = "GET /help.jsp HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: ";
+        const std::string byTarget = "GET /help.jsp?x=";
+        const std::string targetEnd = " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (const std::string& request :
+             {byHeader + std::string(size - byHeader.size() - 4, 'a') + "\r\n\r\n",
+              byTarget + std::string(size - byTarget.size() - targetEnd.size(), 'a') + targetEnd}) {
+            ASSERT_EQ(request.size(), size);
+            RawClient c;
+            ASSERT_TRUE(c.Connect(srv.HttpPort()));
+            c.Send(request);
+            EXPECT_EQ(c.ReadAll().substr(0, 12), size <= server::kMaxHttpHead ? "HTTP/1.1 200" : "HTTP/1.1 431")
+                << size << " bytes: " << request.substr(0, 20);
+        }
+    }
+}
+
 TEST_F(HttpServer, QueryValuesReachThePagesAsDecodedBytes)
 {
     // Names fold to lower case and the first of a name wins; "+" is a blank,
