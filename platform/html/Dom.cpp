@@ -709,6 +709,21 @@ bool OversizedBox(std::string_view tag, const std::pair<std::string, std::string
 // Elements whose text grows with the parent's: nested, they would multiply.
 bool EnlargesText(std::string_view tag) { return tag == "big" || tag == "h1" || tag == "h2" || tag == "h3"; }
 
+// The parts of a table. The layout sizes a table's cells more than once
+// (their narrowest and widest widths, then their own), each time laying out
+// all they hold, so a table in a cell costs its layout over again: each level
+// of nesting multiplies the whole by about 2.6. Others' markup keeps
+// kMaxOutsideTables levels; the parts of deeper tables give up their tags,
+// their content stays in place.
+bool IsTablePart(std::string_view tag)
+{
+    static const char* const kParts[] = {"table", "caption", "colgroup", "col", "thead", "tbody",
+                                         "tfoot", "tr",      "td",       "th"};
+    for (auto t : kParts)
+        if (tag == t) return true;
+    return false;
+}
+
 // Replaces kids[i] by its children; returns how many took its place.
 size_t Unwrap(Node* n, size_t i)
 {
@@ -722,8 +737,15 @@ size_t Unwrap(Node* n, size_t i)
     return count;
 }
 
+// What holds an element of others' markup: whether its text is already
+// enlarged, and how many tables it lies in.
+struct InertScope {
+    bool enlarged = false;
+    int tables = 0;
+};
+
 // What a parsed fragment of others' markup keeps (see Markup).
-void MakeInert(Node* n, bool enlarged = false)
+void MakeInert(Node* n, InertScope scope = {})
 {
     // Depth is capped at parse time, so recursion here is bounded.
     auto& kids = n->children;
@@ -744,8 +766,10 @@ void MakeInert(Node* n, bool enlarged = false)
         for (auto& a : c->attrs)
             if (a.first == "style") a.second = InertStyle(a.second);
         const bool enlarges = EnlargesText(c->tag);
-        MakeInert(c, enlarged || enlarges);
-        if (c->tag == "form" || (enlarges && enlarged)) {
+        InertScope inner{scope.enlarged || enlarges, scope.tables + (c->tag == "table" ? 1 : 0)};
+        MakeInert(c, inner);
+        if (c->tag == "form" || (enlarges && scope.enlarged) ||
+            (IsTablePart(c->tag) && inner.tables > kMaxOutsideTables)) {
             // The element goes, its (inert) content stays in its place.
             i += Unwrap(n, i);
             continue;
@@ -895,9 +919,31 @@ void Document::InsertBeforeEnd(Node* n, std::string_view cp936, Markup from)
 {
     for (int k = 0; k < 8 && !dropped_.empty(); ++k) dropped_.pop_back();
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
-    size_t first = n->children.size();
-    auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from);
+    Append(n, ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from));
+}
+
+void Document::AppendLine(std::string_view cp936)
+{
+    for (int k = 0; k < 8 && !dropped_.empty(); ++k) dropped_.pop_back();
+    auto line = MakeElement("div");
+    line->attrs.emplace_back("class", kLineClass);
+    auto kids = ParseFragment(win::AnsiToUtf8(cp936), line.get(), DepthOf(body_) + 2, Markup::Outside);
     if (kids.empty()) return;
+    // The block ends the line: a closing break would only add an empty row.
+    while (!kids.empty() && kids.back()->IsElement() && kids.back()->tag == "br" && kids.size() > 1) kids.pop_back();
+    for (auto& c : kids) {
+        c->parent = line.get();
+        line->children.push_back(std::move(c));
+    }
+    std::vector<std::unique_ptr<Node>> one;
+    one.push_back(std::move(line));
+    Append(body_, std::move(one));
+}
+
+void Document::Append(Node* n, std::vector<std::unique_ptr<Node>> kids)
+{
+    if (kids.empty()) return;
+    const size_t first = n->children.size();
     for (auto& c : kids) {
         c->parent = n;
         Number(c.get());

@@ -33,6 +33,11 @@
 namespace html {
 
 constexpr int kMaxDepth = 120;
+// Tables of others' markup nest at most this deep: each level multiplies
+// the cost of laying out what the innermost holds by about 2.6 (see Markup).
+constexpr int kMaxOutsideTables = 3;
+// The class of the block that holds one line of AppendLine.
+constexpr const char* kLineClass = "qn-line";
 
 struct Node {
     enum class Kind { Element, Text, Comment };
@@ -59,7 +64,9 @@ struct DomChanges {
 // Whose markup a fragment is. Others' markup (chat lines, notes, tips) is
 // made inert as it is parsed: form controls, scripts and embedded objects
 // go (a form keeps its text), and so do event attributes ("on...") and any
-// attribute holding a script address ("javascript:", "vbscript:").
+// attribute holding a script address ("javascript:", "vbscript:"). Its
+// layout stays in proportion to its size: tables deeper than
+// kMaxOutsideTables lose their tags (their content stays).
 enum class Markup { Own, Outside };
 
 class Document {
@@ -100,6 +107,13 @@ public:
 
     // insertAdjacentHTML("beforeEnd") on n.
     void InsertBeforeEnd(Node* n, std::string_view cp936, Markup from = Markup::Own);
+    // A line of a view that logs others' lines (chat): their markup, cleaned
+    // as such, appended at the body's end inside one block of our own
+    // (class kLineClass), which the master style sheet hangs: the line's
+    // first row starts at the body's edge, every further row (a wrap, a
+    // break, a block of the line) is indented, so no line shows a row that
+    // reads as the start of another. Nothing parsed appends nothing.
+    void AppendLine(std::string_view cp936);
     // Takes n (and its subtree) out of the tree; html, head and body stay.
     // n is gone after the call.
     void Remove(Node* n);
@@ -121,6 +135,7 @@ public:
 
 private:
     void Adopt(std::unique_ptr<Node> root);
+    void Append(Node* n, std::vector<std::unique_ptr<Node>> kids);
     void ReplaceChildren(Node* n, std::vector<std::unique_ptr<Node>> kids);
     std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, const Node* context, int depth,
                                                      Markup from);
