@@ -38,25 +38,42 @@ std::string TagOf(const GumboElement& e)
     return clean.empty() ? std::string("span") : clean;
 }
 
+// The parts of a table. The layout sizes a table's cells more than once
+// (their narrowest and widest widths, then their own), each time laying out
+// all they hold, so a table in a cell costs its layout over again: each level
+// of nesting multiplies the whole by about 2.6. Markup keeps kMaxTables
+// levels, others' markup kMaxOutsideTables; the parts of deeper tables give
+// up their tags, their content stays in place.
+bool IsTablePart(std::string_view tag)
+{
+    static const char* const kParts[] = {"table", "caption", "colgroup", "col", "thead", "tbody",
+                                         "tfoot", "tr",      "td",       "th"};
+    for (auto t : kParts)
+        if (tag == t) return true;
+    return false;
+}
+
 // Converts gumbo's children of `from` into children of `to`, iteratively so
 // that a hostile depth never reaches the stack. Elements deeper than
-// kMaxDepth are dropped in favour of their content.
-void Convert(const GumboNode* from, Node* to, int depth)
+// kMaxDepth, and the parts of tables nested deeper than kMaxTables (tables
+// counts those around `to`), are dropped in favour of their content.
+void Convert(const GumboNode* from, Node* to, int depth, int tables)
 {
     struct Item {
         const GumboNode* g;
         Node* parent;
         int depth;
+        int tables;
     };
     std::vector<Item> stack;
-    auto pushChildren = [&](const GumboVector& kids, Node* parent, int d) {
+    auto pushChildren = [&](const GumboVector& kids, Node* parent, int d, int t) {
         for (unsigned i = kids.length; i-- > 0;)
-            stack.push_back({static_cast<const GumboNode*>(kids.data[i]), parent, d});
+            stack.push_back({static_cast<const GumboNode*>(kids.data[i]), parent, d, t});
     };
     if (from->type == GUMBO_NODE_ELEMENT || from->type == GUMBO_NODE_TEMPLATE)
-        pushChildren(from->v.element.children, to, depth);
+        pushChildren(from->v.element.children, to, depth, tables);
     else if (from->type == GUMBO_NODE_DOCUMENT)
-        pushChildren(from->v.document.children, to, depth);
+        pushChildren(from->v.document.children, to, depth, tables);
     while (!stack.empty()) {
         Item it = stack.back();
         stack.pop_back();
@@ -89,11 +106,13 @@ void Convert(const GumboNode* from, Node* to, int depth)
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
             const GumboElement& e = g->v.element;
-            if (it.depth >= kMaxDepth) {
-                pushChildren(e.children, it.parent, it.depth);
+            std::string tag = TagOf(e);
+            const int tables = it.tables + (tag == "table" ? 1 : 0);
+            if (it.depth >= kMaxDepth || (tables > kMaxTables && IsTablePart(tag))) {
+                pushChildren(e.children, it.parent, it.depth, tables);
                 break;
             }
-            auto n = MakeElement(TagOf(e));
+            auto n = MakeElement(std::move(tag));
             for (unsigned i = 0; i < e.attributes.length; ++i) {
                 auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
                 std::string name = Lower(a->name);
@@ -107,7 +126,7 @@ void Convert(const GumboNode* from, Node* to, int depth)
             n->parent = it.parent;
             Node* raw = n.get();
             it.parent->children.push_back(std::move(n));
-            pushChildren(e.children, raw, it.depth + 1);
+            pushChildren(e.children, raw, it.depth + 1, tables);
             break;
         }
         case GUMBO_NODE_DOCUMENT:
@@ -484,7 +503,7 @@ void Document::LoadUtf8(std::string_view utf8)
             auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
             root->attrs.emplace_back(Lower(a->name), a->value);
         }
-        Convert(out->root, root.get(), 1);
+        Convert(out->root, root.get(), 1, 0);
     }
     if (out) gumbo_destroy_output(&opts, out);
     Adopt(std::move(root));
@@ -709,21 +728,6 @@ bool OversizedBox(std::string_view tag, const std::pair<std::string, std::string
 // Elements whose text grows with the parent's: nested, they would multiply.
 bool EnlargesText(std::string_view tag) { return tag == "big" || tag == "h1" || tag == "h2" || tag == "h3"; }
 
-// The parts of a table. The layout sizes a table's cells more than once
-// (their narrowest and widest widths, then their own), each time laying out
-// all they hold, so a table in a cell costs its layout over again: each level
-// of nesting multiplies the whole by about 2.6. Others' markup keeps
-// kMaxOutsideTables levels; the parts of deeper tables give up their tags,
-// their content stays in place.
-bool IsTablePart(std::string_view tag)
-{
-    static const char* const kParts[] = {"table", "caption", "colgroup", "col", "thead", "tbody",
-                                         "tfoot", "tr",      "td",       "th"};
-    for (auto t : kParts)
-        if (tag == t) return true;
-    return false;
-}
-
 // Replaces kids[i] by its children; returns how many took its place.
 size_t Unwrap(Node* n, size_t i)
 {
@@ -795,7 +799,9 @@ std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8
     std::string safe = LimitNesting(utf8, depth);
     GumboOutput* out = gumbo_parse_with_options(&opts, safe.data(), safe.size());
     Node holder;
-    if (out && out->root) Convert(out->root, &holder, depth);
+    int tables = 0;
+    for (const Node* p = context; p; p = p->parent) tables += p->IsElement() && p->tag == "table";
+    if (out && out->root) Convert(out->root, &holder, depth, tables);
     if (out) gumbo_destroy_output(&opts, out);
     if (from == Markup::Outside) MakeInert(&holder);
     for (auto& c : holder.children) c->parent = nullptr;

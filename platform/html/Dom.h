@@ -13,7 +13,8 @@
 //
 // Hostile input: nesting deeper than kMaxDepth is flattened (the deeper
 // elements give up their tags, their content is kept), so neither our
-// recursion nor litehtml's ever runs deep.
+// recursion nor litehtml's ever runs deep; so are tables nested deeper than
+// kMaxTables, so no page's layout costs out of proportion to its size.
 //
 // Change tracking: the view lays out again only what changed. Appending to
 // the end of the body (InsertBeforeEnd on the body) and taking children from
@@ -33,8 +34,11 @@
 namespace html {
 
 constexpr int kMaxDepth = 120;
-// Tables of others' markup nest at most this deep: each level multiplies
-// the cost of laying out what the innermost holds by about 2.6 (see Markup).
+// Tables nest at most kMaxTables deep, those of others' markup at most
+// kMaxOutsideTables: each level multiplies the cost of laying out what the
+// innermost holds by about 2.6. The parts of deeper tables lose their tags
+// (their content stays).
+constexpr int kMaxTables = 8;
 constexpr int kMaxOutsideTables = 3;
 // The class of the block that holds one line of AppendLine.
 constexpr const char* kLineClass = "qn-line";

@@ -196,8 +196,9 @@ TEST(Dom, OthersMarkupKeepsItsStyleToItself)
     EXPECT_EQ(own.InnerHtml(own.Body()), "<style>b{color:red}</style><b style=\"position:relative\">x</b>");
 }
 
-// Others' tables keep kMaxOutsideTables levels: the parts of deeper ones
-// give up their tags, their content (a picture, a link, text) stays in place.
+// Others' tables keep kMaxOutsideTables levels, a page's kMaxTables: the
+// parts of deeper ones give up their tags, their content (a picture, a link,
+// text) stays in place.
 TEST(Dom, OthersTablesNestOnlyAFewLevels)
 {
     auto tableDepth = [](const html::Node* n, auto&& self) -> int {
@@ -222,13 +223,13 @@ TEST(Dom, OthersTablesNestOnlyAFewLevels)
             for (size_t at = kept.find(part); at != std::string::npos; at = kept.find(part, at + 1)) ++count;
             EXPECT_LE(count, 2u * html::kMaxOutsideTables) << part;
         }
-        // The view's own markup keeps them all.
+        // The view's own markup keeps more.
         Document own;
         own.Load("<html><body></body></html>");
         own.InsertBeforeEnd(own.Body(), line);
-        if (levels <= 18) {
-            EXPECT_EQ(tableDepth(own.Body(), tableDepth), levels);
-        }
+        EXPECT_EQ(tableDepth(own.Body(), tableDepth), std::min(levels, html::kMaxTables)) << levels;
+        own.Load(line);
+        EXPECT_EQ(tableDepth(own.Body(), tableDepth), std::min(levels, html::kMaxTables)) << levels;
     }
 }
 

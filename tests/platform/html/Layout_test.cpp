@@ -252,7 +252,8 @@ std::string NestedTables(int n)
 // Each level of nested tables lays the cells inside out about 2.6 times
 // over (3, 11, 32, 87, ... 196416 layouts of cells for 1 to 12 levels): a
 // member's line of tables nested a few dozen deep would freeze every view
-// showing it. Others' tables keep a few levels, so the count stops there.
+// showing it. Others' tables keep a few levels, a page's a few more, so the
+// count stops there.
 TEST(OthersTables, CellLayoutsStayFewHoweverDeepTheyNest)
 {
     html::ImageStore images;
@@ -270,6 +271,8 @@ TEST(OthersTables, CellLayoutsStayFewHoweverDeepTheyNest)
     const long capped = cellLayouts(html::kMaxOutsideTables, html::Markup::Outside);
     EXPECT_EQ(capped, cellLayouts(html::kMaxOutsideTables, html::Markup::Own)) << "the levels kept lay out as before";
     for (int levels : {html::kMaxOutsideTables + 1, 8, 12}) EXPECT_EQ(cellLayouts(levels, html::Markup::Outside), capped) << levels;
-    // The view's own pages keep their tables as written.
-    EXPECT_GT(cellLayouts(8, html::Markup::Own), capped * 50);
+    // A page's own tables keep more levels, and stop there too.
+    const long page = cellLayouts(html::kMaxTables, html::Markup::Own);
+    EXPECT_GT(page, capped * 50);
+    EXPECT_EQ(cellLayouts(html::kMaxTables + 12, html::Markup::Own), page);
 }
