@@ -5,12 +5,17 @@
 // cap; and others' markup, wherever it lands, keeps nothing that acts or
 // reaches beyond its own text: no script, style sheet or form control, no
 // event attribute, no script address, no style but colours and bounded
-// fonts, no box over 200 px high, no text that grows by nesting.
+// fonts, no box over 200 px high, no text that grows by nesting. Others'
+// markup also lays out in time in proportion to its size, as a chat line
+// (the chat view's path: a block of its own) and as a whole note: a layout
+// of it that runs past a fixed time is a finding (tables nested a few dozen
+// deep once took minutes), whatever the page around it costs.
 
 #include "platform/html/HtmlLayout.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cctype>
 #include <cstdlib>
 #include <cstddef>
@@ -161,6 +166,27 @@ void CheckInert(const html::Node* n, size_t first = 0, bool nesting = true, bool
     }
 }
 
+// The processor time a layout of others' markup may take, in seconds: ample
+// for a slow, sanitised build, far below what a cost out of proportion
+// reaches. The thread's own time, so a busy machine does not count.
+constexpr double kOthersLayoutSeconds = 2.0;
+
+double Seconds()
+{
+    // <chrono> does not build with the GBK execution character set.
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+template <class F>
+void WithinBudget(F&& layout)
+{
+    const double start = Seconds();
+    layout();
+    if (Seconds() - start > kOthersLayoutSeconds) __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -204,7 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // the page's own.
         const bool others = flags & 8;
         const size_t before = doc.Body()->children.size();
-        doc.InsertBeforeEnd(doc.Body(), std::string(tail), others ? html::Markup::Outside : html::Markup::Own);
+        if (others) doc.AppendLine(std::string(tail));
+        else doc.InsertBeforeEnd(doc.Body(), std::string(tail), html::Markup::Own);
         if (others) CheckInert(doc.Body(), before);
         layout.Sync(doc, width);
         int top = std::max(0, layout.Height() - 240);
@@ -231,6 +258,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     html::Document note;
     note.SetInnerHtml(note.Body(), page, html::Markup::Outside);
     CheckInert(note.Body());
+    {
+        html::Layout noteLayout(container);
+        WithinBudget([&] { noteLayout.Sync(note, width); });
+    }
+    // The page and the tail as two members' lines of a chat view.
+    {
+        html::Document chat;
+        html::Layout chatLayout(container);
+        chat.AppendLine(std::string(page));
+        chat.AppendLine(std::string(tail));
+        CheckInert(chat.Body());
+        WithinBudget([&] { chatLayout.Sync(chat, width); });
+    }
     // Parsing again may nest what the cleaned tree had side by side.
     note.SetInnerHtml(note.Body(), note.InnerHtml(note.Body()));
     CheckInert(note.Body(), 0, false);

@@ -38,25 +38,42 @@ std::string TagOf(const GumboElement& e)
     return clean.empty() ? std::string("span") : clean;
 }
 
+// The parts of a table. The layout sizes a table's cells more than once
+// (their narrowest and widest widths, then their own), each time laying out
+// all they hold, so a table in a cell costs its layout over again: each level
+// of nesting multiplies the whole by about 2.6. Markup keeps kMaxTables
+// levels, others' markup kMaxOutsideTables; the parts of deeper tables give
+// up their tags, their content stays in place.
+bool IsTablePart(std::string_view tag)
+{
+    static const char* const kParts[] = {"table", "caption", "colgroup", "col", "thead", "tbody",
+                                         "tfoot", "tr",      "td",       "th"};
+    for (auto t : kParts)
+        if (tag == t) return true;
+    return false;
+}
+
 // Converts gumbo's children of `from` into children of `to`, iteratively so
 // that a hostile depth never reaches the stack. Elements deeper than
-// kMaxDepth are dropped in favour of their content.
-void Convert(const GumboNode* from, Node* to, int depth)
+// kMaxDepth, and the parts of tables nested deeper than kMaxTables (tables
+// counts those around `to`), are dropped in favour of their content.
+void Convert(const GumboNode* from, Node* to, int depth, int tables)
 {
     struct Item {
         const GumboNode* g;
         Node* parent;
         int depth;
+        int tables;
     };
     std::vector<Item> stack;
-    auto pushChildren = [&](const GumboVector& kids, Node* parent, int d) {
+    auto pushChildren = [&](const GumboVector& kids, Node* parent, int d, int t) {
         for (unsigned i = kids.length; i-- > 0;)
-            stack.push_back({static_cast<const GumboNode*>(kids.data[i]), parent, d});
+            stack.push_back({static_cast<const GumboNode*>(kids.data[i]), parent, d, t});
     };
     if (from->type == GUMBO_NODE_ELEMENT || from->type == GUMBO_NODE_TEMPLATE)
-        pushChildren(from->v.element.children, to, depth);
+        pushChildren(from->v.element.children, to, depth, tables);
     else if (from->type == GUMBO_NODE_DOCUMENT)
-        pushChildren(from->v.document.children, to, depth);
+        pushChildren(from->v.document.children, to, depth, tables);
     while (!stack.empty()) {
         Item it = stack.back();
         stack.pop_back();
@@ -89,11 +106,13 @@ void Convert(const GumboNode* from, Node* to, int depth)
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
             const GumboElement& e = g->v.element;
-            if (it.depth >= kMaxDepth) {
-                pushChildren(e.children, it.parent, it.depth);
+            std::string tag = TagOf(e);
+            const int tables = it.tables + (tag == "table" ? 1 : 0);
+            if (it.depth >= kMaxDepth || (tables > kMaxTables && IsTablePart(tag))) {
+                pushChildren(e.children, it.parent, it.depth, tables);
                 break;
             }
-            auto n = MakeElement(TagOf(e));
+            auto n = MakeElement(std::move(tag));
             for (unsigned i = 0; i < e.attributes.length; ++i) {
                 auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
                 std::string name = Lower(a->name);
@@ -107,7 +126,7 @@ void Convert(const GumboNode* from, Node* to, int depth)
             n->parent = it.parent;
             Node* raw = n.get();
             it.parent->children.push_back(std::move(n));
-            pushChildren(e.children, raw, it.depth + 1);
+            pushChildren(e.children, raw, it.depth + 1, tables);
             break;
         }
         case GUMBO_NODE_DOCUMENT:
@@ -484,7 +503,7 @@ void Document::LoadUtf8(std::string_view utf8)
             auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
             root->attrs.emplace_back(Lower(a->name), a->value);
         }
-        Convert(out->root, root.get(), 1);
+        Convert(out->root, root.get(), 1, 0);
     }
     if (out) gumbo_destroy_output(&opts, out);
     Adopt(std::move(root));
@@ -722,8 +741,15 @@ size_t Unwrap(Node* n, size_t i)
     return count;
 }
 
+// What holds an element of others' markup: whether its text is already
+// enlarged, and how many tables it lies in.
+struct InertScope {
+    bool enlarged = false;
+    int tables = 0;
+};
+
 // What a parsed fragment of others' markup keeps (see Markup).
-void MakeInert(Node* n, bool enlarged = false)
+void MakeInert(Node* n, InertScope scope = {})
 {
     // Depth is capped at parse time, so recursion here is bounded.
     auto& kids = n->children;
@@ -744,8 +770,10 @@ void MakeInert(Node* n, bool enlarged = false)
         for (auto& a : c->attrs)
             if (a.first == "style") a.second = InertStyle(a.second);
         const bool enlarges = EnlargesText(c->tag);
-        MakeInert(c, enlarged || enlarges);
-        if (c->tag == "form" || (enlarges && enlarged)) {
+        InertScope inner{scope.enlarged || enlarges, scope.tables + (c->tag == "table" ? 1 : 0)};
+        MakeInert(c, inner);
+        if (c->tag == "form" || (enlarges && scope.enlarged) ||
+            (IsTablePart(c->tag) && inner.tables > kMaxOutsideTables)) {
             // The element goes, its (inert) content stays in its place.
             i += Unwrap(n, i);
             continue;
@@ -771,7 +799,9 @@ std::vector<std::unique_ptr<Node>> Document::ParseFragment(std::string_view utf8
     std::string safe = LimitNesting(utf8, depth);
     GumboOutput* out = gumbo_parse_with_options(&opts, safe.data(), safe.size());
     Node holder;
-    if (out && out->root) Convert(out->root, &holder, depth);
+    int tables = 0;
+    for (const Node* p = context; p; p = p->parent) tables += p->IsElement() && p->tag == "table";
+    if (out && out->root) Convert(out->root, &holder, depth, tables);
     if (out) gumbo_destroy_output(&opts, out);
     if (from == Markup::Outside) MakeInert(&holder);
     for (auto& c : holder.children) c->parent = nullptr;
@@ -895,9 +925,31 @@ void Document::InsertBeforeEnd(Node* n, std::string_view cp936, Markup from)
 {
     for (int k = 0; k < 8 && !dropped_.empty(); ++k) dropped_.pop_back();
     if (!n || !n->IsElement() || IsVoidElement(n->tag)) return;
-    size_t first = n->children.size();
-    auto kids = ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from);
+    Append(n, ParseFragment(win::AnsiToUtf8(cp936), n, DepthOf(n) + 1, from));
+}
+
+void Document::AppendLine(std::string_view cp936)
+{
+    for (int k = 0; k < 8 && !dropped_.empty(); ++k) dropped_.pop_back();
+    auto line = MakeElement("div");
+    line->attrs.emplace_back("class", kLineClass);
+    auto kids = ParseFragment(win::AnsiToUtf8(cp936), line.get(), DepthOf(body_) + 2, Markup::Outside);
     if (kids.empty()) return;
+    // The block ends the line: a closing break would only add an empty row.
+    while (!kids.empty() && kids.back()->IsElement() && kids.back()->tag == "br" && kids.size() > 1) kids.pop_back();
+    for (auto& c : kids) {
+        c->parent = line.get();
+        line->children.push_back(std::move(c));
+    }
+    std::vector<std::unique_ptr<Node>> one;
+    one.push_back(std::move(line));
+    Append(body_, std::move(one));
+}
+
+void Document::Append(Node* n, std::vector<std::unique_ptr<Node>> kids)
+{
+    if (kids.empty()) return;
+    const size_t first = n->children.size();
     for (auto& c : kids) {
         c->parent = n;
         Number(c.get());

@@ -13,7 +13,8 @@
 //
 // Hostile input: nesting deeper than kMaxDepth is flattened (the deeper
 // elements give up their tags, their content is kept), so neither our
-// recursion nor litehtml's ever runs deep.
+// recursion nor litehtml's ever runs deep; so are tables nested deeper than
+// kMaxTables, so no page's layout costs out of proportion to its size.
 //
 // Change tracking: the view lays out again only what changed. Appending to
 // the end of the body (InsertBeforeEnd on the body) and taking children from
@@ -33,6 +34,14 @@
 namespace html {
 
 constexpr int kMaxDepth = 120;
+// Tables nest at most kMaxTables deep, those of others' markup at most
+// kMaxOutsideTables: each level multiplies the cost of laying out what the
+// innermost holds by about 2.6. The parts of deeper tables lose their tags
+// (their content stays).
+constexpr int kMaxTables = 8;
+constexpr int kMaxOutsideTables = 3;
+// The class of the block that holds one line of AppendLine.
+constexpr const char* kLineClass = "qn-line";
 
 struct Node {
     enum class Kind { Element, Text, Comment };
@@ -59,7 +68,9 @@ struct DomChanges {
 // Whose markup a fragment is. Others' markup (chat lines, notes, tips) is
 // made inert as it is parsed: form controls, scripts and embedded objects
 // go (a form keeps its text), and so do event attributes ("on...") and any
-// attribute holding a script address ("javascript:", "vbscript:").
+// attribute holding a script address ("javascript:", "vbscript:"). Its
+// layout stays in proportion to its size: tables deeper than
+// kMaxOutsideTables lose their tags (their content stays).
 enum class Markup { Own, Outside };
 
 class Document {
@@ -100,6 +111,13 @@ public:
 
     // insertAdjacentHTML("beforeEnd") on n.
     void InsertBeforeEnd(Node* n, std::string_view cp936, Markup from = Markup::Own);
+    // A line of a view that logs others' lines (chat): their markup, cleaned
+    // as such, appended at the body's end inside one block of our own
+    // (class kLineClass), which the master style sheet hangs: the line's
+    // first row starts at the body's edge, every further row (a wrap, a
+    // break, a block of the line) is indented, so no line shows a row that
+    // reads as the start of another. Nothing parsed appends nothing.
+    void AppendLine(std::string_view cp936);
     // Takes n (and its subtree) out of the tree; html, head and body stay.
     // n is gone after the call.
     void Remove(Node* n);
@@ -121,6 +139,7 @@ public:
 
 private:
     void Adopt(std::unique_ptr<Node> root);
+    void Append(Node* n, std::vector<std::unique_ptr<Node>> kids);
     void ReplaceChildren(Node* n, std::vector<std::unique_ptr<Node>> kids);
     std::vector<std::unique_ptr<Node>> ParseFragment(std::string_view utf8, const Node* context, int depth,
                                                      Markup from);

@@ -69,6 +69,8 @@ caption { display: table-caption; text-align: center; }
 table[border] td, table[border] th { border: 1px inset #808080; }
 table[border] { border: 1px outset #808080; }
 marquee { display: block; white-space: nowrap; }
+div.qn-line { padding-left: 2em; text-indent: -2em; }
+div.qn-line * { text-indent: 0; }
 input, select, textarea, button { display: inline-block; }
 input { border: 1px inset #808080; width: 150px; height: 18px; padding: 0 2px; background-color: #ffffff; }
 input[type=hidden] { display: none; }

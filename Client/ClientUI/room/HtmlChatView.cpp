@@ -138,7 +138,7 @@ void THtmlChatView::InsertLine(const std::string& AHtml)
 {
     html::Document& doc = wb->Document();
     const size_t before = doc.Body()->children.size();
-    doc.InsertBeforeEnd(doc.Body(), AHtml, html::Markup::Outside);
+    doc.AppendLine(AHtml);
     lineNodes_.push_back(doc.Body()->children.size() - before);
     while (lineNodes_.size() > static_cast<size_t>(std::max(replay_.Count(), 0))) lineNodes_.pop_front();
 }

@@ -13,7 +13,13 @@
 //   - a line is HTML by design (the chat-line routines escape what must be
 //     text), but inert: it is parsed as others' markup (html::Markup), so
 //     it brings no form controls, scripts, event attributes or script
-//     addresses; the view's parser flattens hostile nesting.
+//     addresses; the view's parser flattens hostile nesting, and tables
+//     nest only a few levels deep, so a line's layout costs in proportion
+//     to its size;
+//   - a line cannot pass for another: it is one block whose further rows
+//     (a wrap, a break, a block element of the line) hang indented, so
+//     only a line's first row starts at the left edge, where the sender's
+//     name stands (html::Document::AppendLine).
 //
 // A word wider than the view wraps at its edge: nothing runs out sideways.
 //

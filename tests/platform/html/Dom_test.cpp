@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using html::Document;
 
 namespace {
@@ -166,7 +168,16 @@ TEST(Dom, OthersMarkupKeepsItsStyleToItself)
          "<span style=\"\">a</span><span style=\"color:red;\">b</span>"},
         {"<span style=\"background:url(http://x/)\">a</span>", "<span style=\"\">a</span>"},
         {"<h1>a<span><h1>b</h1></span></h1>", "<h1>a<span>b</span></h1>"},
+        {"<h2>a<span><h2>b</h2></span></h2>", "<h2>a<span>b</span></h2>"},
+        {"<h3>a<span><h3>b<span><h3>c</h3></span></h3></span></h3>", "<h3>a<span>b<span>c</span></span></h3>"},
+        {"<h1>a<span><h3>b<span><big>c<span><h2>d</h2></span></big></span></h3></span></h1>",
+         "<h1>a<span>b<span>c<span>d</span></span></span></h1>"},
+        {"<big>a<span><h2>b</h2></span></big>", "<big>a<span>b</span></big>"},
+        // Headings of the body's size or smaller do not grow: they stay.
+        {"<h4>a<span><h4>b</h4></span></h4><h5>c<span><h6>d</h6></span></h5>",
+         "<h4>a<span><h4>b</h4></span></h4><h5>c<span><h6>d</h6></span></h5>"},
         {"<big>a<big>b<big>c</big></big></big>", "<big>abc</big>"},
+        {"<form action=\"http://x/\">a<b>b</b></form>", "a<b>b</b>"},
         {"<img src=\"e.gif\" width=\"4000\"><img src=\"e.gif\" height=\"24\" width=\"24\">",
          "<img src=\"e.gif\"><img src=\"e.gif\" height=\"24\" width=\"24\">"},
         {"<table height=\"3000\" width=\"600\"><tbody><tr><td height=\"20\">a</td></tr></tbody></table>",
@@ -183,6 +194,43 @@ TEST(Dom, OthersMarkupKeepsItsStyleToItself)
     own.Load("<html><body></body></html>");
     own.InsertBeforeEnd(own.Body(), "<style>b{color:red}</style><b style=\"position:relative\">x</b>");
     EXPECT_EQ(own.InnerHtml(own.Body()), "<style>b{color:red}</style><b style=\"position:relative\">x</b>");
+}
+
+// Others' tables keep kMaxOutsideTables levels, a page's kMaxTables: the
+// parts of deeper ones give up their tags, their content (a picture, a link,
+// text) stays in place.
+TEST(Dom, OthersTablesNestOnlyAFewLevels)
+{
+    auto tableDepth = [](const html::Node* n, auto&& self) -> int {
+        int best = 0;
+        for (auto& c : n->children) best = std::max(best, self(c.get(), self));
+        return best + (n->IsElement() && n->tag == "table" ? 1 : 0);
+    };
+    for (int levels : {1, html::kMaxOutsideTables, html::kMaxOutsideTables + 1, 18, 25}) {
+        std::string line;
+        for (int i = 0; i < levels; ++i) line += "<table border=1><tr><td>c" + std::to_string(i) + "</td><td>";
+        line += "<a href=\"id:1:n\">x</a><img src=\"e.gif\">";
+        for (int i = 0; i < levels; ++i) line += "</td></tr></table>";
+        Document d;
+        d.Load("<html><body></body></html>");
+        d.InsertBeforeEnd(d.Body(), line, html::Markup::Outside);
+        EXPECT_EQ(tableDepth(d.Body(), tableDepth), std::min(levels, html::kMaxOutsideTables)) << levels;
+        const std::string kept = d.InnerHtml(d.Body());
+        EXPECT_NE(kept.find("<a href=\"id:1:n\">x</a><img src=\"e.gif\">"), std::string::npos) << levels;
+        EXPECT_NE(d.InnerText(d.Body()).find("c" + std::to_string(levels - 1)), std::string::npos) << levels;
+        for (const char* part : {"<td", "<tr", "<tbody"}) {
+            size_t count = 0;
+            for (size_t at = kept.find(part); at != std::string::npos; at = kept.find(part, at + 1)) ++count;
+            EXPECT_LE(count, 2u * html::kMaxOutsideTables) << part;
+        }
+        // The view's own markup keeps more.
+        Document own;
+        own.Load("<html><body></body></html>");
+        own.InsertBeforeEnd(own.Body(), line);
+        EXPECT_EQ(tableDepth(own.Body(), tableDepth), std::min(levels, html::kMaxTables)) << levels;
+        own.Load(line);
+        EXPECT_EQ(tableDepth(own.Body(), tableDepth), std::min(levels, html::kMaxTables)) << levels;
+    }
 }
 
 TEST(Dom, ElementsKeepDistinctSerials)

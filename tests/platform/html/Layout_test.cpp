@@ -6,6 +6,8 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Png.h"
 
+#include <litehtml/el_td.h>
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -212,3 +214,65 @@ TEST_F(LayoutFixture, LengthsInPointsAreHeldInRange)
 }
 
 } // namespace
+
+namespace {
+
+// A container that counts how often a table cell is laid out.
+struct CountingContainer : html::Container {
+    using html::Container::Container;
+    struct Cell : litehtml::el_td {
+        Cell(const std::shared_ptr<litehtml::document>& d, long& n) : litehtml::el_td(d), count(n) {}
+        int render(int x, int y, int maxWidth, bool secondPass) override
+        {
+            ++count;
+            return litehtml::el_td::render(x, y, maxWidth, secondPass);
+        }
+        long& count;
+    };
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attrs,
+                                                      const std::shared_ptr<litehtml::document>& d) override
+    {
+        if (tag && std::string_view(tag) == "td") return std::make_shared<Cell>(d, cellLayouts);
+        return html::Container::create_element(tag, attrs, d);
+    }
+    long cellLayouts = 0;
+};
+
+std::string NestedTables(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "<table><tr><td>";
+    s += "x";
+    for (int i = 0; i < n; ++i) s += "</td></tr></table>";
+    return s;
+}
+
+} // namespace
+
+// Each level of nested tables lays the cells inside out about 2.6 times
+// over (3, 11, 32, 87, ... 196416 layouts of cells for 1 to 12 levels): a
+// member's line of tables nested a few dozen deep would freeze every view
+// showing it. Others' tables keep a few levels, a page's a few more, so the
+// count stops there.
+TEST(OthersTables, CellLayoutsStayFewHoweverDeepTheyNest)
+{
+    html::ImageStore images;
+    auto cellLayouts = [&](int levels, html::Markup from) {
+        CountingContainer container(images);
+        html::Layout layout(container);
+        html::Document doc;
+        doc.Load("<html><body></body></html>");
+        layout.Sync(doc, 300);
+        doc.InsertBeforeEnd(doc.Body(), NestedTables(levels), from);
+        layout.Sync(doc, 300);
+        EXPECT_EQ(doc.InnerText(doc.Body()), "x");
+        return container.cellLayouts;
+    };
+    const long capped = cellLayouts(html::kMaxOutsideTables, html::Markup::Outside);
+    EXPECT_EQ(capped, cellLayouts(html::kMaxOutsideTables, html::Markup::Own)) << "the levels kept lay out as before";
+    for (int levels : {html::kMaxOutsideTables + 1, 8, 12}) EXPECT_EQ(cellLayouts(levels, html::Markup::Outside), capped) << levels;
+    // A page's own tables keep more levels, and stop there too.
+    const long page = cellLayouts(html::kMaxTables, html::Markup::Own);
+    EXPECT_GT(page, capped * 50);
+    EXPECT_EQ(cellLayouts(html::kMaxTables + 12, html::Markup::Own), page);
+}

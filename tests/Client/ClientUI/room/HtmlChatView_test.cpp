@@ -83,7 +83,8 @@ TEST_F(ChatViewTest, TheLinesKeptAtTheCapShowAsAFreshPageWould)
     shot();
     lines(151, 151);
     const std::vector<uint32_t> capped = shot();
-    Click(view->wb, POINT{12, 7 + 10}); // the first kept line
+    // The first kept line (wholly a block, so it hangs at the indent of 2em).
+    Click(view->wb, POINT{7 + 40 + 5, 7 + 10});
     view->Clear();
     lines(146, 151);
     EXPECT_TRUE(capped == shot()) << "the kept lines moved";
@@ -394,6 +395,44 @@ TEST_F(ChatViewTest, ALineWiderThanTheViewWrapsAndTheViewFollows)
     EXPECT_EQ(Pixel(5, wb->ClientHeight() - 10), 0xFF0000u);
     // Wrapping is the layout's: the text is the line as sent.
     EXPECT_NE(wb->Document().InnerText(wb->Document().Body()).find(std::string(700, 'w')), std::string::npos);
+}
+
+// A member's line cannot pass for the next line of another member: only the
+// first row of each line starts at the left edge, where the sender's name
+// stands; a break, a block of the line or a wrap carries on indented.
+TEST_F(ChatViewTest, OnlyALinesFirstRowStartsAtTheLeftEdge)
+{
+    const std::string lines[] = {
+        "<a href=\"id:10002:n\">n</a> say: hi<BR>",
+        "<a href=\"id:10002:n\">n</a> say: a<br><a href=\"id:10003:host\">host</a> say: fake<BR>",
+        "<a href=\"id:10002:n\">n</a> say: <div>block</div><p>para</p><table><tr><td>cell</td></tr></table>"
+        "<center>c</center><ul><li>item</li></ul><h4>h</h4><pre>pre</pre><BR>",
+        "<a href=\"id:10002:n\">n</a> say: " + std::string(60, 'w') + "<BR>",
+    };
+    for (const std::string& line : lines) view->AppendHtml(line);
+    form->SetBounds(form->GetLeft(), form->GetTop(), form->GetWidth(), 700); // the whole page at once
+    Pump();
+    ASSERT_LE(view->wb->ContentHeight(), view->wb->ClientHeight());
+    PaintAllNow();
+    const auto shot = headless::WindowImage(form->Handle());
+    // The rows of ink, top to bottom, each with its leftmost inked column.
+    std::vector<int> rowLeft;
+    bool inRow = false;
+    for (int y = 0; y < std::min(shot.height, view->wb->ContentHeight()); ++y) {
+        int left = -1;
+        for (int x = 0; x < shot.width && left < 0; ++x)
+            if ((shot.At(x, y) & 0xFFFFFF) != 0xFFFFFF) left = x;
+        if (left < 0) {
+            inRow = false;
+            continue;
+        }
+        if (!inRow) rowLeft.push_back(left);
+        else rowLeft.back() = std::min(rowLeft.back(), left);
+        inRow = true;
+    }
+    const int atEdge = static_cast<int>(std::count_if(rowLeft.begin(), rowLeft.end(), [](int x) { return x < 20; }));
+    EXPECT_EQ(atEdge, static_cast<int>(std::size(lines))) << "rows: " << rowLeft.size();
+    EXPECT_GE(rowLeft.size(), std::size(lines) + 9) << "the further rows still show";
 }
 
 TEST_F(ChatFormTest, TheRollingTipMoves2PixelsEvery90Milliseconds)

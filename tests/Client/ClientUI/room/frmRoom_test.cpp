@@ -71,6 +71,8 @@ namespace {
 
 std::string BodyText(THtmlView* v) { return v->Document().InnerText(v->Document().Body()); }
 std::string BodyHtml(THtmlView* v) { return v->Document().InnerHtml(v->Document().Body()); }
+// A chat view's line as its body holds it: one block, without the closing break.
+std::string ViewLine(const std::string& AHtml) { return "<div class=\"" + std::string(html::kLineClass) + "\">" + AHtml + "</div>"; }
 bool Has(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 // Whether `upper` lies above `lower` among the top-level windows.
 bool IsAbove(win::HWND upper, win::HWND lower)
@@ -229,7 +231,7 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
              EXPECT_TRUE(Has(r.HTMLRoomNote->Document().Serialize(), "#FEE9BC"));
          }},
         {"OnHornMessage", "1", [](TfrmRoom& r) { r.Sink().OnHornMessage("horn!"); },
-         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyHtml(r.ChatHorn->wb), "horn!<br>"); }},
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(BodyHtml(r.ChatHorn->wb), ViewLine("horn!")); }},
         {"OnUserEnter", "1", [](TfrmRoom& r) { AddBob(r); },
          [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(Members(r), std::vector<std::string>{"bob(20002)"}); }},
         {"OnUserEnter hidden, own role 1", "1", [](TfrmRoom& r) { AddBob(r, 1); },
@@ -520,7 +522,7 @@ TEST_F(RoomTest, ChatLinesGoToTheirViewUnlessTheirKindIsSwitchedOff)
         THtmlView* into = c.pub ? chat.hcvPublic->wb : chat.hcvPrivate->wb;
         THtmlView* other = c.pub ? chat.hcvPrivate->wb : chat.hcvPublic->wb;
         // Notices pass unfiltered; every other kind loses its filter words.
-        const std::string expected = c.type == 0 ? "a bad word<br>" : "a *** word<br>";
+        const std::string expected = ViewLine(c.type == 0 ? "a bad word" : "a *** word");
         EXPECT_EQ(BodyHtml(into), c.shown ? expected : "");
         EXPECT_EQ(BodyHtml(other), "");
     }
