@@ -94,7 +94,7 @@ struct MediaRelay::Impl {
         return 0;
     }
 
-    // The holder's stream, its port opened on first ask; null when no port
+    // The mic's stream, its port opened on first ask; null when no port
     // can be had. Called with the lock held.
     Stream* Open(const MicID& mic)
     {

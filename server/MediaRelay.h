@@ -13,9 +13,11 @@
 // holder publishes: his Publish and media show the publishing pass he got
 // with the mic, anything else is dropped. Each member and each address takes
 // one receiver place, so strangers neither hear the stream nor keep a member
-// out; and the receivers from one source address (one machine) take at most
-// MaxReceiversPerAddress of the places, so accounts one address registered
-// cannot keep the members of other machines out. On one machine (the demo,
+// out; and the receivers from one source address (one machine: the address
+// their Hellos come from, which the relay sees; it never learns the room
+// connections') take at most MaxReceiversPerAddress of the places, so
+// accounts one address registered cannot keep the members of other machines
+// out. On one machine (the demo,
 // the tests) every receiver comes from 127.0.0.1 unless it binds another
 // loopback address, so a stream there has that many receivers at most.
 // Sends never block: a receiver whose socket is full loses datagrams,
