@@ -324,8 +324,7 @@ TEST(MediaRelay, ARestartedSenderTakesItsStreamOverOnceTheOldFellSilent)
 // Only the holder publishes. While he is quiet, datagrams from a stranger
 // with no pass, a made-up one, a member's receiving pass or the holder's
 // previous one reach no viewer, however long the silence; the holder then
-// resumes at once. A holder given the mic again (a restarted process) takes
-// the stream with his new pass at once, from wherever he sends.
+// resumes at once.
 TEST(MediaRelay, OnlyTheHoldersPassPublishes)
 {
     server::MediaRelay relay;
