@@ -114,17 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     // Each member's pass to a holder's stream, and which were revoked.
     std::set<std::pair<int32_t, int32_t>> admitted;
-    hooks.MediaAdmit = [&admitted](int32_t holder, int32_t member) {
+    hooks.MediaAdmit = [&admitted](const server::MicID& mic, int32_t member) {
+        const int32_t holder = mic.Holder;
         if (holder == member)
             std::abort(); // the holder publishes; he never receives his own stream
         admitted.insert({holder, member});
         return server::MediaPass{40000, uint32_t(holder) * 7919u + uint32_t(member) + 1u};
     };
-    hooks.MediaRevoke = [&admitted](int32_t holder, int32_t member) { admitted.erase({holder, member}); };
+    hooks.MediaRevoke = [&admitted](const server::MicID& mic, int32_t member) { admitted.erase({mic.Holder, member}); };
     // A stream that closes takes every pass to it along.
-    hooks.MediaClosed = [&admitted](int32_t holder) {
+    hooks.MediaClosed = [&admitted](const server::MicID& mic) {
         for (auto it = admitted.begin(); it != admitted.end();)
-            it = it->first == holder ? admitted.erase(it) : std::next(it);
+            it = it->first == mic.Holder ? admitted.erase(it) : std::next(it);
     };
     // The rooms each account is in: its sessions', and a bot's own room.
     std::map<int32_t, int32_t> botRoom;

@@ -1009,12 +1009,12 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.Send = [&m](SessionID s, std::string_view frame) { m.Queue(s, frame); };
     // Without a relay the room still works; its mic holders are only not heard.
     m.relay.Start();
-    hooks.MediaAdmit = [&m](int32_t holder, int32_t member) {
-        return MediaPass{m.relay.OpenStream(holder), m.relay.Admit(holder, member)};
+    hooks.MediaAdmit = [&m](const MicID& mic, int32_t member) {
+        return MediaPass{m.relay.OpenStream(mic), m.relay.Admit(mic, member)};
     };
-    hooks.MediaPublish = [&m](int32_t holder) { return MediaPass{m.relay.OpenStream(holder), m.relay.Publish(holder)}; };
-    hooks.MediaRevoke = [&m](int32_t holder, int32_t member) { m.relay.Revoke(holder, member); };
-    hooks.MediaClosed = [&m](int32_t holder) { m.relay.CloseStream(holder); };
+    hooks.MediaPublish = [&m](const MicID& mic) { return MediaPass{m.relay.OpenStream(mic), m.relay.Publish(mic)}; };
+    hooks.MediaRevoke = [&m](const MicID& mic, int32_t member) { m.relay.Revoke(mic, member); };
+    hooks.MediaClosed = [&m](const MicID& mic) { m.relay.CloseStream(mic); };
     hooks.Broadcast = [&m](const std::vector<OnlineMember>& to, int32_t except, std::string_view frame) {
         m.Broadcast(to, except, frame);
     };

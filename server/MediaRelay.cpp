@@ -19,6 +19,7 @@
 #include <thread>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -57,6 +58,8 @@ struct Peer {
 struct Stream {
     int fd = -1;
     uint16_t port = 0;
+    int16_t kind = 0;         // of the mic it carries
+    bool hasKind = false;     // a mic was given or a member admitted since it opened
     uint64_t publishPass = 0; // 0: nobody may publish
     bool hasPublisher = false;
     Peer publisher;
@@ -64,12 +67,16 @@ struct Stream {
     std::map<uint64_t, int32_t> passes; // member by receiving pass
 };
 
+// A stream's key: its holder and the room he holds the mic in.
+using StreamKey = std::pair<int32_t, int32_t>;
+StreamKey KeyOf(const MicID& mic) { return {mic.Holder, mic.Room}; }
+
 } // namespace
 
 struct MediaRelay::Impl {
     MediaRelayOptions options;
     mutable std::mutex lock;
-    std::map<int32_t, Stream> streams; // by holder
+    std::map<StreamKey, Stream> streams;
     std::vector<int> closing;          // sockets the loop closes
     std::thread thread;
     std::atomic<bool> stop{false};
@@ -87,13 +94,13 @@ struct MediaRelay::Impl {
         return 0;
     }
 
-    // The holder's stream, its port opened on first ask; null when no port
+    // The mic's stream, its port opened on first ask; null when no port
     // can be had. Called with the lock held.
-    Stream* Open(int32_t holderID)
+    Stream* Open(const MicID& mic)
     {
         if (!thread.joinable())
             return nullptr;
-        if (auto it = streams.find(holderID); it != streams.end())
+        if (auto it = streams.find(KeyOf(mic)); it != streams.end())
             return &it->second;
         const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
@@ -113,7 +120,7 @@ struct MediaRelay::Impl {
         s.fd = fd;
         s.port = ntohs(a.sin_port);
         Wake();
-        return &streams.emplace(holderID, std::move(s)).first->second;
+        return &streams.emplace(KeyOf(mic), std::move(s)).first->second;
     }
 
     void Wake()
@@ -177,9 +184,13 @@ struct MediaRelay::Impl {
             }
             // The member's place is bound to the address that first showed
             // his pass: from any other it is refused while that place lives.
+            // One source address fills its share of the places at most.
             const bool placed = std::any_of(s.receivers.begin(), s.receivers.end(),
                                             [&](const Peer& p) { return p.member == pass->second; });
-            if (placed || s.receivers.size() >= options.MaxReceivers) {
+            const auto fromThere = size_t(std::count_if(s.receivers.begin(), s.receivers.end(), [&](const Peer& p) {
+                return p.addr.sin_addr.s_addr == from.sin_addr.s_addr;
+            }));
+            if (placed || s.receivers.size() >= options.MaxReceivers || fromThere >= options.MaxReceiversPerAddress) {
                 ++stats.Refused;
                 return;
             }
@@ -202,11 +213,11 @@ struct MediaRelay::Impl {
     void Loop()
     {
         std::vector<pollfd> fds;
-        std::vector<int32_t> owners;
+        std::vector<StreamKey> owners;
         uint8_t buf[sdk::kMaxMediaDatagram + 1];
         while (!stop.load()) {
             fds.assign(1, pollfd{wake, POLLIN, 0});
-            owners.assign(1, 0);
+            owners.assign(1, StreamKey{});
             {
                 std::lock_guard g(lock);
                 for (int fd : closing)
@@ -288,19 +299,19 @@ void MediaRelay::Stop()
     m.wake = -1;
 }
 
-uint16_t MediaRelay::OpenStream(int32_t holderID)
+uint16_t MediaRelay::OpenStream(const MicID& mic)
 {
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    const Stream* s = m.Open(holderID);
+    const Stream* s = m.Open(mic);
     return s ? s->port : 0;
 }
 
-void MediaRelay::CloseStream(int32_t holderID)
+void MediaRelay::CloseStream(const MicID& mic)
 {
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    auto it = m.streams.find(holderID);
+    auto it = m.streams.find(KeyOf(mic));
     if (it == m.streams.end())
         return;
     m.closing.push_back(it->second.fd);
@@ -308,15 +319,17 @@ void MediaRelay::CloseStream(int32_t holderID)
     m.Wake();
 }
 
-uint64_t MediaRelay::Admit(int32_t holderID, int32_t memberID)
+uint64_t MediaRelay::Admit(const MicID& mic, int32_t memberID)
 {
-    if (memberID == holderID)
+    if (memberID == mic.Holder)
         return 0;
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    Stream* s = m.Open(holderID);
-    if (!s)
+    Stream* s = m.Open(mic);
+    if (!s || (s->hasKind && s->kind != mic.Kind))
         return 0;
+    s->kind = mic.Kind;
+    s->hasKind = true;
     for (const auto& [pass, member] : s->passes)
         if (member == memberID)
             return pass;
@@ -326,23 +339,30 @@ uint64_t MediaRelay::Admit(int32_t holderID, int32_t memberID)
     return pass;
 }
 
-uint64_t MediaRelay::Publish(int32_t holderID)
+uint64_t MediaRelay::Publish(const MicID& mic)
 {
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    Stream* s = m.Open(holderID);
+    Stream* s = m.Open(mic);
     if (!s)
         return 0;
+    if (s->hasKind && s->kind != mic.Kind) {
+        // Another mic: whom the holder let in to the old one, he has not let in to this.
+        s->passes.clear();
+        s->receivers.clear();
+    }
+    s->kind = mic.Kind;
+    s->hasKind = true;
     s->publishPass = Impl::NewPass(*s);
     s->hasPublisher = false;
     return s->publishPass;
 }
 
-void MediaRelay::Revoke(int32_t holderID, int32_t memberID)
+void MediaRelay::Revoke(const MicID& mic, int32_t memberID)
 {
     Impl& m = *impl_;
     std::lock_guard g(m.lock);
-    auto it = m.streams.find(holderID);
+    auto it = m.streams.find(KeyOf(mic));
     if (it == m.streams.end())
         return;
     std::erase_if(it->second.passes, [&](const auto& t) { return t.second == memberID; });
@@ -355,10 +375,10 @@ MediaRelay::Stats MediaRelay::GetStats() const
     return impl_->stats;
 }
 
-size_t MediaRelay::Receivers(int32_t holderID) const
+size_t MediaRelay::Receivers(const MicID& mic) const
 {
     std::lock_guard g(impl_->lock);
-    auto it = impl_->streams.find(holderID);
+    auto it = impl_->streams.find(KeyOf(mic));
     return it == impl_->streams.end() ? 0 : it->second.receivers.size();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The media relay: one UDP port on 127.0.0.1 for each mic holder's stream.
-// The holder sends its datagrams there; members who opened the stream (a
-// Hello, repeated at least every few seconds) get a copy of each.
+// The media relay: one UDP port on 127.0.0.1 for each mic's stream. A stream
+// is one holder's mic in one room: the same account holding mics in two
+// rooms (two connections) has two streams, and a pass to one opens nothing
+// of the other. The holder sends his datagrams there; members who opened the
+// stream (a Hello, repeated at least every few seconds) get a copy of each.
 //
 // Passes: 64 random bits from the system's cryptographic source, handed out
 // by the room service. Only a member the room admitted may open a stream: his
@@ -11,7 +13,14 @@
 // holder publishes: his Publish and media show the publishing pass he got
 // with the mic, anything else is dropped. Each member and each address takes
 // one receiver place, so strangers neither hear the stream nor keep a member
-// out. Sends never block: a receiver whose socket is full loses datagrams,
+// out; and the receivers from one source address (one machine: the address
+// their Hellos come from, which the relay sees; it never learns the room
+// connections') take at most MaxReceiversPerAddress of the places, so
+// accounts one address registered cannot keep the members of other machines
+// out. On one machine (the demo,
+// the tests) every receiver comes from 127.0.0.1 unless it binds another
+// loopback address, so a stream there has that many receivers at most.
+// Sends never block: a receiver whose socket is full loses datagrams,
 // the sender and the other receivers do not wait for it. One thread serves
 // every port.
 
@@ -22,9 +31,20 @@
 namespace server {
 
 struct MediaRelayOptions {
-    int ReceiverTimeoutMs = 6000;  // a receiver silent this long is dropped
-    int PublisherTimeoutMs = 3000; // after this, another address may publish with the pass
-    size_t MaxReceivers = 64;      // per stream
+    int ReceiverTimeoutMs = 6000;       // a receiver silent this long is dropped
+    int PublisherTimeoutMs = 3000;      // after this, another address may publish with the pass
+    size_t MaxReceivers = 64;           // per stream
+    size_t MaxReceiversPerAddress = 16; // per stream and source address: a quarter of the places
+};
+
+// Which mic a stream carries: its holder's, in one room, of one kind (1 the
+// public mic, 2..4 the private ones). A holder alone stands for a stream of
+// no room and no kind (benchmarks, tests of the relay alone).
+struct MicID {
+    MicID(int32_t holder, int32_t room = 0, int16_t kind = 0) : Holder(holder), Room(room), Kind(kind) {}
+    int32_t Holder;
+    int32_t Room;
+    int16_t Kind;
 };
 
 class MediaRelay {
@@ -37,20 +57,24 @@ public:
     bool Start(const MediaRelayOptions& options = {}, std::string* error = nullptr);
     void Stop(); // idempotent
 
-    // The port of a holder's stream, opened on first ask; 0 when no port can
-    // be had. Any thread.
-    uint16_t OpenStream(int32_t holderID);
-    void CloseStream(int32_t holderID);
-    // The pass with which a member may receive a holder's stream (the same
-    // until revoked); 0 when the stream has no port, and for the holder
-    // himself: he publishes, he does not receive his own stream.
-    uint64_t Admit(int32_t holderID, int32_t memberID);
+    // The port of a holder's stream in a room, opened on first ask; 0 when
+    // no port can be had. Any thread. Opening and closing do not look at the
+    // kind.
+    uint16_t OpenStream(const MicID& mic);
+    void CloseStream(const MicID& mic);
+    // The pass with which a member may receive the stream (the same until
+    // revoked); 0 when the stream has no port, when it carries a mic of
+    // another kind, and for the holder himself: he publishes, he does not
+    // receive his own stream.
+    uint64_t Admit(const MicID& mic, int32_t memberID);
     // A new publishing pass for the holder (the mic was given to him): the
     // one before is void and the stream is free for the first address that
-    // publishes with the new one. 0 when the stream has no port.
-    uint64_t Publish(int32_t holderID);
-    // The member may no longer receive the holder's stream; his place goes.
-    void Revoke(int32_t holderID, int32_t memberID);
+    // publishes with the new one. A mic of another kind than the stream
+    // carried voids every receiving pass too: those who were let in to the
+    // old mic are not let in to the new. 0 when the stream has no port.
+    uint64_t Publish(const MicID& mic);
+    // The member may no longer receive the stream; his place goes.
+    void Revoke(const MicID& mic, int32_t memberID);
 
     struct Stats {
         uint64_t Forwarded = 0; // copies sent to receivers
@@ -58,7 +82,7 @@ public:
         uint64_t Refused = 0;   // datagrams not ours, media or Hellos without the right pass
     };
     Stats GetStats() const;
-    size_t Receivers(int32_t holderID) const;
+    size_t Receivers(const MicID& mic) const;
 
 private:
     struct Impl;

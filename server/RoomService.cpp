@@ -372,12 +372,12 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
     DoDropMic(r, m);
     for (int32_t holder : r.Frames)
         if (holder != 0)
-            RevokeMedia(holder, userID);
+            RevokeMedia(r, holder, userID);
     // Stop watching others' private mics; his requests to watch go too.
     for (auto& [id, other] : r.Members) {
         other.Requests.erase(userID);
         if (other.Viewers.erase(userID)) {
-            RevokeMedia(id, userID);
+            RevokeMedia(r, id, userID);
             Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
         }
     }
@@ -516,25 +516,26 @@ void RoomService::DoDropMic(Room& r, Member& m)
         Broadcast(r, OnUserMicState{m.UserID, 0});
     }
     if (m.MicState == 0 && hooks_.MediaClosed)
-        hooks_.MediaClosed(m.UserID);
+        hooks_.MediaClosed({m.UserID, r.Cfg.RoomID});
 }
 
 OnOpenVideo RoomService::OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind,
                                    int16_t frame)
 {
     const bool self = memberID == holder.UserID;
-    MediaPass pass = self ? (hooks_.MediaPublish ? hooks_.MediaPublish(holder.UserID) : MediaPass{})
-                          : (hooks_.MediaAdmit ? hooks_.MediaAdmit(holder.UserID, memberID) : MediaPass{});
+    const MicID mic{holder.UserID, r.Cfg.RoomID, kind};
+    MediaPass pass = self ? (hooks_.MediaPublish ? hooks_.MediaPublish(mic) : MediaPass{})
+                          : (hooks_.MediaAdmit ? hooks_.MediaAdmit(mic, memberID) : MediaPass{});
     if (pass.Port == 0)
         pass.Port = RoomPortOf(r.Cfg.RoomID);
     return OnOpenVideo{static_cast<uint8_t>(self), holder.UserID, holder.NickName, kind, frame,
                        kLoopbackIP, kLoopbackIP, pass.Port, pass.Token};
 }
 
-void RoomService::RevokeMedia(int32_t holderID, int32_t memberID)
+void RoomService::RevokeMedia(const Room& r, int32_t holderID, int32_t memberID)
 {
     if (hooks_.MediaRevoke)
-        hooks_.MediaRevoke(holderID, memberID);
+        hooks_.MediaRevoke({holderID, r.Cfg.RoomID}, memberID);
 }
 
 bool RoomService::OpenPrivateView(Room& r, Member& holder, Member& viewer)
@@ -550,7 +551,7 @@ void RoomService::ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bo
 {
     if (!holder.Viewers.erase(viewerID))
         return;
-    RevokeMedia(holder.UserID, viewerID);
+    RevokeMedia(r, holder.UserID, viewerID);
     auto it = r.Members.find(viewerID);
     if (it == r.Members.end())
         return;

@@ -24,6 +24,7 @@
 #include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountStore.h"
+#include "server/MediaRelay.h"
 #include "server/ServerData.h"
 
 namespace server {
@@ -47,15 +48,15 @@ struct RoomHooks {
     // One frame to every member listed but exceptUser; without it, Send is
     // called for each.
     std::function<void(const std::vector<OnlineMember>&, int32_t exceptUser, std::string_view frame)> Broadcast = {};
-    // The media relay's port for a mic holder's stream (opened on first ask;
-    // 0 when there is none) with the pass that lets one member receive it;
-    // the same with a new pass that lets the holder alone publish (given
-    // with each mic he gets); the member's leave to receive it ended; the
-    // stream's end once the holder left the mic.
-    std::function<MediaPass(int32_t holderID, int32_t memberID)> MediaAdmit = {};
-    std::function<MediaPass(int32_t holderID)> MediaPublish = {};
-    std::function<void(int32_t holderID, int32_t memberID)> MediaRevoke = {};
-    std::function<void(int32_t holderID)> MediaClosed = {};
+    // The media relay's port for a mic's stream (a holder's mic in one room,
+    // opened on first ask; 0 when there is none) with the pass that lets one
+    // member receive it; the same with a new pass that lets the holder alone
+    // publish (given with each mic he gets); the member's leave to receive
+    // it ended; the stream's end once the holder left the mic.
+    std::function<MediaPass(const MicID& mic, int32_t memberID)> MediaAdmit = {};
+    std::function<MediaPass(const MicID& mic)> MediaPublish = {};
+    std::function<void(const MicID& mic, int32_t memberID)> MediaRevoke = {};
+    std::function<void(const MicID& mic)> MediaClosed = {};
     // An account's money changed (to keep it beyond the process).
     std::function<void()> AccountsChanged = {};
     // A newcomer's member list is not built in one piece: BeginList tells the
@@ -223,7 +224,7 @@ private:
     // The event that opens a holder's stream for one member, with his pass:
     // the holder's own event carries his publishing pass.
     sdk::engine::OnOpenVideo OpenVideo(const Room& r, const Member& holder, int32_t memberID, int16_t kind, int16_t frame);
-    void RevokeMedia(int32_t holderID, int32_t memberID);
+    void RevokeMedia(const Room& r, int32_t holderID, int32_t memberID);
     void OpenPublicFrame(Room& r, Member& m, int16_t frame);
     // True when the viewer was not watching yet.
     bool OpenPrivateView(Room& r, Member& holder, Member& viewer);

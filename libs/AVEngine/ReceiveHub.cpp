@@ -28,6 +28,31 @@ ReceiveHub& ReceiveHub::Get()
     return *hub;
 }
 
+ReceiveHub::ReceiveHub(int longestWaitMs) : longestWaitMs_(longestWaitMs) {}
+
+ReceiveHub::~ReceiveHub()
+{
+    std::thread ending;
+    {
+        std::lock_guard g(lock_);
+        members_.clear();
+        ending = Retire();
+    }
+    if (ending.joinable())
+        ending.join();
+}
+
+std::thread ReceiveHub::Retire()
+{
+    if (epoll_ < 0)
+        return {};
+    // The thread sees its epoll retired and ends.
+    const uint64_t one = 1;
+    (void)!write(wake_, &one, sizeof one);
+    epoll_ = wake_ = -1;
+    return std::move(thread_);
+}
+
 bool ReceiveHub::Add(Member* m, int fd)
 {
     std::lock_guard g(lock_);
@@ -72,13 +97,9 @@ void ReceiveHub::Remove(Member* m)
                 members_.erase(it);
                 break;
             }
-        if (!members_.empty() || epoll_ < 0)
+        if (!members_.empty())
             return;
-        // The last one: the thread sees its epoll retired and ends.
-        const uint64_t one = 1;
-        (void)!write(wake_, &one, sizeof one);
-        epoll_ = wake_ = -1;
-        ending = std::move(thread_);
+        ending = Retire(); // the last one
     }
     if (ending.get_id() == std::this_thread::get_id())
         ending.detach(); // removed from its own callback: the thread ends on its own
@@ -135,13 +156,13 @@ void ReceiveHub::Run(int ep)
             it->second.due = 0;
         }
         const int64_t now = NowMs();
-        int64_t next = now + 1000;
+        int64_t next = now + longestWaitMs_;
         for (auto& [fd, e] : members_) {
             if (e.due <= now)
                 e.due = e.member->Due(now);
             next = std::min(next, e.due);
         }
-        timeout = int(std::clamp<int64_t>(next - now, 0, 1000));
+        timeout = int(std::clamp<int64_t>(next - now, 0, longestWaitMs_));
     }
 }
 

@@ -26,7 +26,14 @@ public:
         virtual int64_t Due(int64_t now) = 0;
     };
 
+    // The process's hub, which every watched stream shares.
     static ReceiveHub& Get();
+    // A hub of its own (tests): it sleeps at most longestWaitMs while no
+    // member's timed work falls due sooner. Destroyed with no member left.
+    explicit ReceiveHub(int longestWaitMs = 1000);
+    ~ReceiveHub();
+    ReceiveHub(const ReceiveHub&) = delete;
+    ReceiveHub& operator=(const ReceiveHub&) = delete;
 
     // From now on the hub reads fd (a datagram socket) for m.
     bool Add(Member* m, int fd);
@@ -36,8 +43,9 @@ public:
     size_t MemberCount() const;
 
 private:
-    ReceiveHub() = default;
     void Run(int epoll);
+    // Retires the running thread's epoll; the thread to join. Called with lock_ held.
+    std::thread Retire();
 
     struct Entry {
         Member* member;
@@ -46,6 +54,7 @@ private:
     mutable std::mutex lock_; // members_, held while any member is called
     std::map<int, Entry> members_;
     std::thread thread_;
+    const int longestWaitMs_;
     // The running thread's: wake_ (an eventfd) cuts its wait short; both -1
     // once the last member left, which is the thread's sign to end.
     int epoll_ = -1, wake_ = -1;

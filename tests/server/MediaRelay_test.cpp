@@ -324,8 +324,7 @@ TEST(MediaRelay, ARestartedSenderTakesItsStreamOverOnceTheOldFellSilent)
 // Only the holder publishes. While he is quiet, datagrams from a stranger
 // with no pass, a made-up one, a member's receiving pass or the holder's
 // previous one reach no viewer, however long the silence; the holder then
-// resumes at once. A holder given the mic again (a restarted process) takes
-// the stream with his new pass at once, from wherever he sends.
+// resumes at once.
 TEST(MediaRelay, OnlyTheHoldersPassPublishes)
 {
     server::MediaRelay relay;
@@ -357,12 +356,195 @@ TEST(MediaRelay, OnlyTheHoldersPassPublishes)
     holder.Send(sdk::TMediaKind::Video, 2, 10);
     holder.Send(sdk::TMediaKind::Audio, 3, 10);
     EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 2}, {uint8_t(sdk::TMediaKind::Audio), 3}}));
+}
 
-    // The mic given again: the new pass publishes at once, the old one no more.
+// The mic given again (a restarted program) publishes at once from its new
+// address, while the old sender has not yet fallen silent for the
+// publisher's time-out (the default: a short one would run out while the
+// test waits and hide a new publisher kept waiting); the old pass is void.
+TEST(MediaRelay, TheMicGivenAgainPublishesAtOnce)
+{
+    server::MediaRelay relay;
+    ASSERT_TRUE(relay.Start());
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7)), viewer(port, relay.Admit(7, 101));
+    holder.Send(sdk::TMediaKind::Publish);
+    viewer.Send(sdk::TMediaKind::Hello);
+    holder.Send(sdk::TMediaKind::Video, 1, 10);
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 1}}));
+    (void)holder.Receive(0);
+
     Peer again(port, relay.Publish(7));
+    holder.Send(sdk::TMediaKind::Video, 2, 10);
     again.Send(sdk::TMediaKind::Video, 50, 10);
-    holder.Send(sdk::TMediaKind::Video, 4, 10);
-    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 50}}));
+    holder.Send(sdk::TMediaKind::Video, 3, 10);
+    again.Send(sdk::TMediaKind::Video, 51, 10);
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 50}, {kVideo, 51}}));
+    viewer.Send(sdk::TMediaKind::KeyRequest);
+    EXPECT_EQ(again.Receive(), (Got{{kKey, 0}}));
+    EXPECT_TRUE(holder.Receive(50).empty());
+}
+
+// A key request reaches the holder only from a receiver in his place: not
+// from a stranger, a member admitted who never said Hello, one who said Bye
+// or one whose pass was taken back (each would make the holder send key
+// frames, the largest, as often as it likes).
+TEST(MediaRelay, KeyRequestsReachTheHolderFromReceiversOnly)
+{
+    server::MediaRelay relay;
+    ASSERT_TRUE(relay.Start());
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7)), receiver(port, relay.Admit(7, 101)), silent(port, relay.Admit(7, 102)),
+        left(port, relay.Admit(7, 103)), revoked(port, relay.Admit(7, 104)), stranger(port);
+    holder.Send(sdk::TMediaKind::Publish);
+    for (Peer* p : {&receiver, &left, &revoked})
+        p->Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 3; }));
+    left.Send(sdk::TMediaKind::Bye);
+    relay.Revoke(7, 104);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 1; }));
+    (void)holder.Receive(); // the newcomers' own key requests
+
+    const std::pair<const char*, Peer*> knockers[] = {
+        {"a stranger", &stranger}, {"admitted, no Hello", &silent}, {"said Bye", &left}, {"pass taken back", &revoked}};
+    for (const auto& [name, peer] : knockers) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 3; ++i)
+            peer->Send(sdk::TMediaKind::KeyRequest);
+        EXPECT_TRUE(holder.Receive(100).empty());
+    }
+    receiver.Send(sdk::TMediaKind::KeyRequest);
+    EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
+}
+
+// MaxReceivers places and not one more: the last place is taken, the one
+// after it is refused until a place frees.
+TEST(MediaRelay, AStreamTakesExactlyMaxReceivers)
+{
+    server::MediaRelay relay;
+    server::MediaRelayOptions o;
+    o.MaxReceivers = 8;
+    ASSERT_TRUE(relay.Start(o));
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7));
+    holder.Send(sdk::TMediaKind::Publish);
+    std::vector<std::unique_ptr<Peer>> members;
+    for (int32_t i = 0; i < int32_t(o.MaxReceivers); ++i) {
+        members.push_back(std::make_unique<Peer>(port, relay.Admit(7, 100 + i)));
+        members.back()->Send(sdk::TMediaKind::Hello);
+        ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == size_t(i) + 1; }));
+    }
+    const uint64_t refused = relay.GetStats().Refused;
+    members.push_back(std::make_unique<Peer>(port, relay.Admit(7, 999)));
+    members.back()->Send(sdk::TMediaKind::Hello);
+    EXPECT_TRUE(SettleUntil([&] { return relay.GetStats().Refused > refused; }));
+    EXPECT_EQ(relay.Receivers(7), o.MaxReceivers);
+    holder.Send(sdk::TMediaKind::Video, 1, 10);
+    for (size_t i = 0; i < o.MaxReceivers; ++i)
+        EXPECT_EQ(members[i]->Receive(), (Got{{kVideo, 1}})) << i;
+    Peer& over = *members.back();
+    EXPECT_TRUE(over.Receive(50).empty()) << "one more than the places";
+
+    members.front()->Send(sdk::TMediaKind::Bye);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == o.MaxReceivers - 1; }));
+    over.Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == o.MaxReceivers; }));
+    holder.Send(sdk::TMediaKind::Video, 2, 10);
+    EXPECT_EQ(over.Receive(), (Got{{kVideo, 2}}));
+}
+
+// Accounts one address registered by the dozen, each admitted, fill their
+// address's share of the places and no more: members from other addresses
+// (other machines) still come in and hear the stream.
+TEST(MediaRelay, OneAddressFillsItsShareOfThePlacesOnly)
+{
+    server::MediaRelay relay;
+    const server::MediaRelayOptions o; // 64 places, 16 for each address
+    ASSERT_TRUE(relay.Start(o));
+    ASSERT_LT(o.MaxReceiversPerAddress, o.MaxReceivers);
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7));
+    holder.Send(sdk::TMediaKind::Publish);
+    std::vector<std::unique_ptr<Peer>> puppets;
+    for (int32_t i = 0; i < int32_t(o.MaxReceivers); ++i) {
+        puppets.push_back(std::make_unique<Peer>(port, relay.Admit(7, 1000 + i)));
+        puppets.back()->Send(sdk::TMediaKind::Hello);
+    }
+    ASSERT_TRUE(SettleUntil([&] { return relay.GetStats().Refused >= o.MaxReceivers - o.MaxReceiversPerAddress; }));
+    EXPECT_EQ(relay.Receivers(7), o.MaxReceiversPerAddress);
+    Peer member(port, relay.Admit(7, 101), 0, "127.0.0.2"), other(port, relay.Admit(7, 102), 0, "127.0.0.3");
+    member.Send(sdk::TMediaKind::Hello);
+    other.Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == o.MaxReceiversPerAddress + 2; }));
+    (void)holder.Receive(50);
+    for (uint32_t seq = 1; seq <= 5; ++seq)
+        holder.Send(sdk::TMediaKind::Video, seq, 100);
+    const Got all{{kVideo, 1}, {kVideo, 2}, {kVideo, 3}, {kVideo, 4}, {kVideo, 5}};
+    EXPECT_EQ(member.Receive(), all);
+    EXPECT_EQ(other.Receive(), all);
+    size_t heard = 0;
+    for (auto& p : puppets)
+        heard += p->Receive(0).empty() ? 0 : 1;
+    EXPECT_EQ(heard, o.MaxReceiversPerAddress);
+}
+
+// A stream is one mic in one room. The account holding the public mic in
+// one room and a private mic in another (two connections) has two streams:
+// a member let in to the public one hears nothing of the private one. And
+// a stream whose mic changes kind lets in none of those the old mic let in.
+TEST(MediaRelay, AStreamCarriesOneMicInOneRoom)
+{
+    server::MediaRelay relay;
+    ASSERT_TRUE(relay.Start());
+    const server::MicID open{7, 1002, 1}, closed{7, 1001, 4};
+    const uint16_t openPort = relay.OpenStream(open), closedPort = relay.OpenStream(closed);
+    ASSERT_NE(openPort, 0);
+    ASSERT_NE(closedPort, 0);
+    EXPECT_NE(openPort, closedPort);
+    const uint64_t pass = relay.Admit(open, 101);
+    Peer onMic(openPort, relay.Publish(open)), privateMic(closedPort, relay.Publish(closed));
+    Peer viewer(openPort, pass), intruder(closedPort, pass);
+    onMic.Send(sdk::TMediaKind::Publish);
+    privateMic.Send(sdk::TMediaKind::Publish);
+    viewer.Send(sdk::TMediaKind::Hello);
+    intruder.Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(open) == 1; }));
+    Settle();
+    EXPECT_EQ(relay.Receivers(closed), 0u);
+    onMic.Send(sdk::TMediaKind::Video, 1, 100);
+    privateMic.Send(sdk::TMediaKind::Video, 900, 100);
+    EXPECT_EQ(viewer.Receive(), (Got{{kVideo, 1}}));
+    EXPECT_TRUE(intruder.Receive(50).empty());
+
+    // The same holder's mic in a room changes kind: the receivers of the
+    // public mic are out, their passes void, and no pass to it is handed out.
+    const server::MicID privateNow{7, 1002, 2};
+    Peer sender(openPort, relay.Publish(privateNow));
+    EXPECT_EQ(relay.Receivers(open), 0u);
+    EXPECT_EQ(relay.Admit(open, 102), 0u) << "a pass to a mic the stream no longer carries";
+    viewer.Send(sdk::TMediaKind::Hello);
+    Settle();
+    sender.Send(sdk::TMediaKind::Video, 2, 100);
+    EXPECT_TRUE(viewer.Receive(100).empty());
+    EXPECT_EQ(relay.Receivers(open), 0u);
+    // Let in anew to the new mic, he hears it.
+    Peer letIn(openPort, relay.Admit(privateNow, 101));
+    EXPECT_NE(letIn.pass, pass);
+    letIn.Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(open) == 1; }));
+    sender.Send(sdk::TMediaKind::Video, 3, 100);
+    EXPECT_EQ(letIn.Receive(), (Got{{kVideo, 3}}));
+
+    // Closing one room's stream leaves the other's.
+    relay.CloseStream(privateNow);
+    Settle();
+    sender.Send(sdk::TMediaKind::Video, 4, 100);
+    EXPECT_TRUE(letIn.Receive(100).empty());
+    Peer closedViewer(closedPort, relay.Admit(closed, 103));
+    closedViewer.Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(closed) == 1; }));
+    privateMic.Send(sdk::TMediaKind::Video, 902, 100);
+    EXPECT_EQ(closedViewer.Receive(), (Got{{kVideo, 902}}));
 }
 
 TEST(MediaRelay, AReceiverThatReadsNothingStallsNeitherSenderNorOthers)
@@ -405,12 +587,21 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     server::RoomHooks hooks;
     hooks.Send = [&](server::SessionID s, std::string_view f) { inbox[int32_t(s)] += std::string(f); };
     std::vector<std::pair<int32_t, int32_t>> admitted;
-    hooks.MediaAdmit = [&](int32_t holder, int32_t member) {
-        admitted.push_back({holder, member});
-        return server::MediaPass{uint16_t(40000 + holder), uint64_t(holder * 1000 + member)};
+    hooks.MediaAdmit = [&](const server::MicID& mic, int32_t member) {
+        EXPECT_EQ(mic.Room, 1001);
+        EXPECT_EQ(mic.Kind, 1);
+        admitted.push_back({mic.Holder, member});
+        return server::MediaPass{uint16_t(40000 + mic.Holder), uint64_t(mic.Holder * 1000 + member)};
     };
-    hooks.MediaPublish = [](int32_t holder) { return server::MediaPass{uint16_t(40000 + holder), 0xB0B0ull + holder}; };
-    hooks.MediaClosed = [&](int32_t holder) { closed.push_back(holder); };
+    hooks.MediaPublish = [](const server::MicID& mic) {
+        EXPECT_EQ(mic.Room, 1001);
+        EXPECT_EQ(mic.Kind, 1);
+        return server::MediaPass{uint16_t(40000 + mic.Holder), 0xB0B0ull + mic.Holder};
+    };
+    hooks.MediaClosed = [&](const server::MicID& mic) {
+        EXPECT_EQ(mic.Room, 1001);
+        closed.push_back(mic.Holder);
+    };
     std::vector<server::Account> accounts;
     for (int32_t id : {1, 2}) {
         server::Account a;

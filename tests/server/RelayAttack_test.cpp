@@ -1,14 +1,19 @@
 // The built service attacked from outside while a real member listens to a
 // consent-only private mic: a member of the room who re-sends the admitted
 // viewer's pass from his own address, and a stranger who publishes into the
-// stream while the holder is quiet. The counts go to the test's output.
+// stream while the holder is quiet; a member let in to an account's public
+// mic in one room who listens for the same account's private mic in
+// another; and one address's accounts by the dozen who take every receiving
+// place of a public mic. The counts go to the test's output.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/CrowdClients.h"
 #include "support/MediaPeer.h"
@@ -126,6 +131,136 @@ TEST(RelayAttack, AStolenPassAndAStrangersStreamReachNobodyFromTheBuiltService)
     RecordProperty("holder_packets_after_resuming", int(atViewer.holder));
     EXPECT_EQ(atViewer.stranger, 0u);
     EXPECT_GE(atViewer.holder, resumedSent * 9 / 10);
+    EXPECT_EQ(srv.Stop(SIGTERM), 0);
+}
+
+// The shipped data in a fresh folder, the service started on it.
+bool StartShipped(servertest::FixtureData& tmp, servertest::crowd::ServerProcess& srv)
+{
+    const std::string dataDir = tmp.Folder() + "data/";
+    std::filesystem::create_directory(dataDir);
+    for (const char* name : {"accounts.ini", "rooms.ini"})
+        std::filesystem::copy_file(servertest::SourceDir() + "data/server/" + name, dataDir + name);
+    return srv.Start(servertest::BinDir() + "quenlo-server", dataDir, tmp.Folder() + "ports");
+}
+
+// The host holds the public mic in room 1002, where demo is let in to it;
+// on a second connection he takes a private mic that needs his consent in
+// room 1001, where demo never was. Demo, with the pass of the public mic,
+// says Hello at the port he was given and at the private mic's: he hears
+// the public mic and nothing of the private one.
+TEST(RelayAttack, APassToOneRoomsMicOpensNothingOfTheSameHoldersMicInAnother)
+{
+    servertest::FixtureData tmp;
+    servertest::crowd::ServerProcess srv;
+    ASSERT_TRUE(StartShipped(tmp, srv));
+    const uint16_t room = srv.Port("room");
+
+    servertest::EngineClient hostPublic, hostPrivate, demo;
+    ASSERT_TRUE(hostPublic.Enter(room, 1002, 10003, "host123", "1234"));
+    ASSERT_TRUE(demo.Enter(room, 1002, 10001, "demo123", "1234"));
+    ASSERT_TRUE(hostPublic.Send(TakeMic{1}));
+    const auto publicOwn = hostPublic.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.IsSelf == 1; });
+    const auto publicSeen = demo.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10003; });
+    ASSERT_TRUE(publicOwn && publicSeen);
+    ASSERT_EQ(publicSeen->Port, publicOwn->Port);
+
+    ASSERT_TRUE(hostPrivate.Enter(room, 1001, 10003, "host123"));
+    // Mics are taken at the pace of an account's lines (300 ms).
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(hostPrivate.Send(TakeMic{4}));
+    const auto privateOwn = hostPrivate.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.IsSelf == 1; });
+    ASSERT_TRUE(privateOwn);
+    EXPECT_FALSE(demo.WaitFor<OnOpenVideo>({}, 300)) << "demo was never let in to the private mic";
+
+    MediaPeer publicSender(publicOwn->Port, publicOwn->Token), privateSender(privateOwn->Port, privateOwn->Token);
+    MediaPeer atGiven(publicSeen->Port, publicSeen->Token), atPrivate(privateOwn->Port, publicSeen->Token);
+    publicSender.Send(sdk::TMediaKind::Publish);
+    privateSender.Send(sdk::TMediaKind::Publish);
+    Counts heard; // the private mic's media are numbered from kStrangerSeq
+    size_t sent = 0;
+    uint32_t seq = 1, privateSeq = kStrangerSeq;
+    Every20Ms(3820, [&](int t) {
+        if (t % 1000 == 0) {
+            atGiven.Send(sdk::TMediaKind::Hello);
+            atPrivate.Send(sdk::TMediaKind::Hello);
+        }
+        publicSender.Send(sdk::TMediaKind::Video, seq++, 400);
+        privateSender.Send(sdk::TMediaKind::Video, privateSeq++, 400);
+        ++sent;
+        heard.Add(atGiven.Receive(0));
+        heard.Add(atPrivate.Receive(0));
+    });
+    heard.Add(atGiven.Receive(100));
+    heard.Add(atPrivate.Receive(0));
+    std::printf("two mics of one account: each sent %zu; demo got %zu of the public mic's, %zu of the private "
+                "mic's\n",
+                sent, heard.holder, heard.stranger);
+    RecordProperty("private_mic_packets_at_demo", int(heard.stranger));
+    RecordProperty("public_mic_packets_at_demo", int(heard.holder));
+    EXPECT_EQ(heard.stranger, 0u);
+    EXPECT_GE(heard.holder, sent * 9 / 10);
+    EXPECT_EQ(srv.Stop(SIGTERM), 0);
+}
+
+// Sixty-four accounts signed in from one address enter a room with a public
+// mic and say Hello with their passes, first and all along: as many as the
+// relay has places. A member from another address (another machine) comes
+// in after them and still hears the mic.
+TEST(RelayAttack, OneAddressesAccountsLeaveAPublicMicsPlacesToOthers)
+{
+    constexpr int kPuppets = 64;
+    const int32_t holderID = 1, memberID = kPuppets + 2;
+    servertest::crowd::CrowdData data(memberID);
+    servertest::crowd::ServerProcess srv;
+    ASSERT_TRUE(srv.Start(servertest::BinDir() + "quenlo-server", data.folder));
+    const uint16_t room = srv.Port("room");
+
+    servertest::EngineClient holder;
+    ASSERT_TRUE(holder.Enter(room, 1001, holderID, "pw"));
+    ASSERT_TRUE(holder.Send(TakeMic{1}));
+    const auto own = holder.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.IsSelf == 1; });
+    ASSERT_TRUE(own);
+    MediaPeer sender(own->Port, own->Token);
+    sender.Send(sdk::TMediaKind::Publish);
+
+    std::vector<std::unique_ptr<servertest::EngineClient>> accounts;
+    std::vector<std::unique_ptr<MediaPeer>> puppets;
+    for (int32_t id = 2; id < 2 + kPuppets; ++id) {
+        accounts.push_back(std::make_unique<servertest::EngineClient>());
+        ASSERT_TRUE(accounts.back()->Enter(room, 1001, id, "pw")) << id;
+        const auto v = accounts.back()->WaitFor<OnOpenVideo>([&](const OnOpenVideo& o) { return o.UserID == holderID; });
+        ASSERT_TRUE(v) << id;
+        puppets.push_back(std::make_unique<MediaPeer>(v->Port, v->Token));
+        puppets.back()->Send(sdk::TMediaKind::Hello);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    servertest::EngineClient member;
+    ASSERT_TRUE(member.Enter(room, 1001, memberID, "pw"));
+    const auto seen = member.WaitFor<OnOpenVideo>([&](const OnOpenVideo& o) { return o.UserID == holderID; });
+    ASSERT_TRUE(seen);
+    MediaPeer listener(seen->Port, seen->Token, 0, "127.0.0.2");
+
+    size_t sent = 0, heard = 0, puppetsHeard = 0;
+    uint32_t seq = 1;
+    Every20Ms(3820, [&](int t) {
+        if (t % 1000 == 0) {
+            for (auto& p : puppets)
+                p->Send(sdk::TMediaKind::Hello);
+            listener.Send(sdk::TMediaKind::Hello);
+        }
+        sender.Send(sdk::TMediaKind::Video, seq++, 400);
+        ++sent;
+        heard += listener.Receive(0).size();
+        for (auto& p : puppets)
+            puppetsHeard += p->Receive(0).size();
+    });
+    heard += listener.Receive(100).size();
+    std::printf("one address's %d accounts: the mic sent %zu, the member from another address got %zu, the "
+                "accounts %zu in all\n",
+                kPuppets, sent, heard, puppetsHeard);
+    RecordProperty("member_packets", int(heard));
+    EXPECT_GE(heard, sent * 9 / 10);
     EXPECT_EQ(srv.Stop(SIGTERM), 0);
 }
 

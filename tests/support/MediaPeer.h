@@ -24,11 +24,19 @@ struct MediaPeer {
     int fd = -1;
     uint64_t pass = 0; // shown in every datagram sent
 
-    explicit MediaPeer(uint16_t port, uint64_t pass_ = 0, int rcvbuf = 0) : pass(pass_)
+    // From `from`, a loopback address (127.0.0.1 unless told): another one
+    // stands for another machine.
+    explicit MediaPeer(uint16_t port, uint64_t pass_ = 0, int rcvbuf = 0, const char* from = nullptr) : pass(pass_)
     {
         fd = socket(AF_INET, SOCK_DGRAM, 0);
         if (rcvbuf)
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+        if (from) {
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &own.sin_addr);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own), 0) << from;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
