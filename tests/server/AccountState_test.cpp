@@ -354,6 +354,7 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     server::DemoServer srv;
     server::DemoServerOptions o;
     o.DataFolder = folder;
+    o.CatalogueFolder = folder; // a rose at 10 gold
     o.AccountStateFile = folder + "accounts.state";
     std::string err;
     ASSERT_TRUE(srv.Start(o, &err)) << err;
@@ -361,11 +362,12 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     EXPECT_EQ(ModeOf(folder + "accounts.ini"), 0600u);
     EXPECT_EQ(ModeOf(folder + "rooms.ini"), 0600u);
     EXPECT_FALSE(std::filesystem::exists(folder + "accounts.state.k1LL3d"));
-    servertest::EngineClient alice;
+    servertest::EngineClient alice, bob;
     ASSERT_TRUE(alice.Enter(srv.RoomPorts().at(0), 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Enter(srv.RoomPorts().at(0), 1001, 10002, "pw2"));
     // Two changes at once: the second waits for the writer's next turn.
     ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Renamed", "", 3}));
-    ASSERT_TRUE(alice.Send(ExchangePoints{5}));
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
     ASSERT_TRUE(alice.WaitFor<OnMoneyChanged>());
     srv.Stop(); // what changed is on disk when it returns
     EXPECT_EQ(ModeOf(folder + "accounts.state"), 0600u);
@@ -374,8 +376,8 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     again[0].Name = "alice";
     ASSERT_TRUE(server::ApplyAccountState(again, folder + "accounts.state"));
     EXPECT_EQ(again[0].NickName, "Renamed");
-    EXPECT_EQ(again[0].Gold, 105);
-    EXPECT_EQ(again[0].Points, 0);
+    EXPECT_EQ(again[0].Gold, 90);
+    EXPECT_EQ(again[0].Points, 5);
 }
 
 // Data that is there but cannot be read stops the start, naming the file.
