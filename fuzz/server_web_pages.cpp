@@ -91,9 +91,11 @@ void CheckEcho(const std::string& body, server::AccountStore& accounts, const se
             pwd = win::Utf8ToAnsi(pwd);
         if (ReadBack(*password) != win::AnsiToUtf8(pwd))
             std::abort();
-    }
-    if (a->PasswordMD5 != server::Md5Hex(win::Utf8ToAnsi(ReadBack(*password))))
+    } else if (a->PasswordMD5 != server::Md5Hex(ReadBack(*password))) {
+        // The visitor's password is the service's own (plain ASCII): the page
+        // gives the one it keeps.
         std::abort();
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 // user types between events; room_engine also takes the size of the pieces
 // the stream is cut into from it), then the room server's stream.
 // client_outside: the reader's name, a newline, what it reads.
+// Inputs that fuzzing adds to a room target's corpus stay only when every
+// frame of theirs decodes (fuzz_seeds_tests names those that do not): one
+// that breaks off early only fuzzes the room as it was before the break.
 
 #include <string>
 #include <vector>
