@@ -11,11 +11,15 @@
 
 namespace {
 
-// The id text read plainly: an optional '-', then one to ten digits, in range.
+// The id text read plainly: an optional '-', then digits (leading zeros
+// aside, at most ten), in range.
 int32_t ReadID(const std::string& s)
 {
     size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
-    if (i == s.size() || s.size() - i > 10) return 0;
+    if (i == s.size()) return 0;
+    size_t first = i;
+    while (first + 1 < s.size() && s[first] == '0') ++first;
+    if (s.size() - first > 10) return 0;
     int64_t v = 0;
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9') return 0;
