@@ -2,14 +2,19 @@
 // the program ("faceconfig.xml", "gift.xml", "word.xml", "seal.ini"), the
 // remembered password in "Config.dat", the room links of the hall's pages,
 // the login server list ("loginsl.dat"), the version the login server asks
-// for and its login reply as the hall applies it. The first byte picks the
-// reader; nothing may crash, hang or read past its input, and what each
-// reader keeps holds to its promises (fields within their sizes, seals of
-// valid kinds, servers as addresses, coloured words cut before a tag).
+// for, and the login server's replies as the login applies them. The input
+// names its reader on its first line ("gift.xml\n<the file>"; the names are
+// in kReaders, and in fuzz/dict/client_outside.dict), so adding a reader
+// moves no seed to another. Nothing may crash, hang or read past its input,
+// and what each reader keeps holds to its promises (fields within their
+// sizes, seals of valid kinds, servers as addresses, coloured words cut
+// before a tag, a version reply that asks for another version ends the
+// login and offers the update).
 // The catalogues are written to a folder of their own under TMPDIR, removed
 // when the run ends.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -66,32 +71,129 @@ void Write(const std::string& rel, std::string_view bytes)
     std::ofstream(Folder() + rel, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// The login and hall windows, keeping what the exchange told them.
 struct Windows : ILoginWindow, IHallWindow {
+    bool answerYes = false;
+    int finished = -1, updates = 0, hallClosed = 0, loggedIn = 0;
+    std::string navigated;
     std::string AccountText() override { return "10001"; }
     std::string PasswordText() override { return "demo123"; }
     void ShowLoginError(const std::string&) override {}
-    bool LoginFinished(int) override { return true; }
-    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+    bool LoginFinished(int result) override
+    {
+        finished = result;
+        return true;
+    }
+    bool AskYesNo(const std::string&, const std::string&) override { return answerYes; }
     void HideLoginWindow() override {}
-    void OpenUpdate() override {}
+    void OpenUpdate() override { ++updates; }
     void ShowError(const std::string&, const std::string&) override {}
-    void NavigateHall(const std::string&) override {}
+    void NavigateHall(const std::string& url) override { navigated = url; }
     void ShowLoggedIn(const THallLoginView& view) override
     {
+        ++loggedIn;
         if (view.FaceIndex < -1) std::abort();
     }
-    void CloseHall() override {}
+    void CloseHall() override { ++hallClosed; }
+};
+
+// As fuzz/seeds/ClientOutsideSeeds.cpp knows it.
+constexpr const char* kOwnVersion = "2.6.0.1";
+
+void Deliver(TLoginExchange& exchange, const void* bytes, size_t size, std::vector<char>& packet)
+{
+    packet.assign(sizeof(sdk::TLoginReplyPacket) + 64, '\0');
+    std::memcpy(packet.data(), bytes, std::min(size, packet.size()));
+    exchange.OnReceive(packet.data(), 0, nullptr);
+}
+
+// A reply of the login server to a login under way, as the socket library
+// hands it over: a whole packet, its length told by its MsgID (the rest of
+// the buffer is zero). A login reply comes after the version reply that let
+// the login request go, as the server sends them. The exchange reads its
+// server list from a folder of its own, so that the list the loginsl.dat
+// reader writes is not its list.
+void Reply(std::string_view in, bool afterVersion, bool answerYes)
+{
+    static const std::string folder = [] {
+        const std::string f = Folder() + "reply/";
+        ::mkdir(f.c_str(), 0700);
+        std::ofstream(f + "loginsl.dat") << "[server]\r\nServerCount=1\r\nServer1=127.0.0.1\r\nServerPort=7400\r\n"
+                                          << "[Other]\r\nWebURL=http://127.0.0.1:8080/\r\n";
+        return f;
+    }();
+    Windows w;
+    w.answerYes = answerYes;
+    TLoginExchange exchange(w, w, folder, "/nonexistent/libLinkHost.so");
+    exchange.SetVersionTextForTests(kOwnVersion);
+    // The login is under way (it found no socket library, which leaves it
+    // waiting as a connection would).
+    exchange.ConnectLoginServer(1);
+    if (exchange.LoginPending() != 1) std::abort();
+    std::vector<char> packet;
+    if (afterVersion) {
+        sdk::TVersionReplyPacket ours{};
+        ours.Header = {sdk::kLoginPacketTag, sdk::lmVersionReply};
+        ours.RequiredVersion = PackVersion(kOwnVersion);
+        Deliver(exchange, &ours, sizeof ours, packet);
+        if (w.hallClosed != 0 || exchange.PasswordMD5().size() != 32) std::abort();
+    }
+    Deliver(exchange, in.data(), in.size(), packet);
+
+    sdk::TLoginPacketHeader h;
+    std::memcpy(&h, packet.data(), sizeof h);
+    TLoginServerPacket p;
+    std::string why;
+    const bool readable = ParseLoginServerPacket(packet.data(), sdk::LoginPacketSize(h.MsgID), p, why);
+    if (readable && p.MsgID == sdk::lmVersionReply) {
+        // Our own version goes on to the login; another one ends this login,
+        // offers the update and closes the hall.
+        const bool other = p.RequiredVersion != PackVersion(kOwnVersion);
+        if (other != (w.hallClosed == 1) || (other && w.finished != 1) || w.updates != (other && answerYes ? 1 : 0))
+            std::abort();
+    } else if (readable && p.Reply.ErrorText.empty()) {
+        // Logged in: the hall's page is the list's web address with the
+        // account and the password's digest; the room servers are addresses.
+        const std::string want = "http://127.0.0.1:8080/right.jsp?UserID=" + std::to_string(p.Reply.UserID) +
+                                 "&UserPass=" + exchange.PasswordMD5();
+        if (!exchange.LoggedIn() || w.finished != 0 || w.navigated != want || exchange.UserID() != p.Reply.UserID ||
+            w.loggedIn != 1 || w.hallClosed != 0)
+            std::abort();
+        for (const sdk::TRoomServerRec& r : exchange.RoomServers())
+            if (r.IP == 0) std::abort();
+        if (exchange.RoomServers().size() > p.Reply.Servers.size()) std::abort();
+    } else if (exchange.LoggedIn() || w.updates != 0 || w.hallClosed != 0) {
+        // A refusal or a packet that does not read changes nothing.
+        std::abort();
+    }
+    while (win::CheckSynchronize()) {
+    }
+}
+
+// The readers, by the name an input starts with.
+enum class Reader { Faces, Gifts, Words, Seals, Password, RoomLink, ServerList, Version, LoginReply, VersionReply };
+constexpr std::pair<std::string_view, Reader> kReaders[] = {
+    {"faceconfig.xml", Reader::Faces},     {"gift.xml", Reader::Gifts},
+    {"word.xml", Reader::Words},           {"seal.ini", Reader::Seals},
+    {"Config.dat", Reader::Password},      {"room_link", Reader::RoomLink},
+    {"loginsl.dat", Reader::ServerList},   {"version", Reader::Version},
+    {"login_reply", Reader::LoginReply},   {"version_reply", Reader::VersionReply},
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) return 0;
-    const std::string_view in(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const size_t eol = all.find('\n');
+    if (eol == std::string_view::npos) return 0;
+    const auto reader = std::find_if(std::begin(kReaders), std::end(kReaders),
+                                     [&](const auto& r) { return r.first == all.substr(0, eol); });
+    if (reader == std::end(kReaders)) return 0;
+    const std::string_view in = all.substr(eol + 1);
     const std::string& dir = Folder();
-    switch (data[0] % 9) {
-    case 0: {
+    switch (reader->second) {
+    case Reader::Faces: {
         Write("faceconfig.xml", in);
         TEmotionManager m;
         m.LoadFromDir(dir);
@@ -102,12 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
-    case 1: {
+    case Reader::Gifts: {
         Write("gift.xml", in);
         (void)TGiftInfoManager::ReadCatalogue(dir);
         break;
     }
-    case 2: {
+    case Reader::Words: {
         Write("word.xml", in);
         TColorWordManager m;
         m.LoadFromDir(dir);
@@ -126,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
-    case 3: {
+    case Reader::Seals: {
         Write("Seal/seal.ini", in);
         TSealList seals;
         const int count = seals.LoadFromDir(dir, nullptr);
@@ -139,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
-    case 4: {
+    case Reader::Password: {
         // The remembered password: decoding refuses with an exception or
         // gives text; what the program writes always decodes back.
         try {
@@ -150,12 +252,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (back.compare(0, in.size(), in) != 0) std::abort();
         break;
     }
-    case 5: {
+    case Reader::RoomLink: {
         if (auto fields = RoomLinkFields(in))
             for (const std::string& f : *fields) (void)f.size();
         break;
     }
-    case 6: {
+    case Reader::ServerList: {
         // The login server list: servers as addresses, a usable port and a
         // web address the pages can be built on.
         Write("loginsl.dat", in);
@@ -171,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         break;
     }
-    case 7: {
+    case Reader::Version: {
         // The version the login server asks for, as the program packs its
         // own: a text that packs holds four parts, and the parts written
         // back pack the same.
@@ -183,16 +285,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
-    default: {
-        // A reply as the socket library hands it over: a whole packet, its
-        // length told by its MsgID (the rest of the buffer is zero).
-        static Windows w;
-        static TLoginExchange exchange(w, w, Folder(), "/nonexistent/libLinkHost.so");
-        std::vector<char> packet(sizeof(sdk::TLoginReplyPacket) + 64, '\0');
-        std::copy(in.begin(), in.begin() + std::min(in.size(), packet.size()), packet.begin());
-        exchange.OnReceive(packet.data(), 0, nullptr);
+    case Reader::LoginReply:
+    case Reader::VersionReply:
+        // Both take either packet; "version_reply" comes first and its
+        // update question is answered yes.
+        Reply(in, reader->second == Reader::LoginReply, reader->second == Reader::VersionReply);
         break;
-    }
     }
     return 0;
 }

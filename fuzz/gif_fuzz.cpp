@@ -1,4 +1,9 @@
-// GIF decoder: any bytes are decoded safely into full-size frames.
+// GIF decoder: any bytes are decoded safely into full-size frames of the
+// screen the file's header names. A GIF pixel is a colour or transparent:
+// every composed pixel is opaque or 0x00000000, and a frame says it has
+// alpha when, and only when, one of its pixels is transparent (the screen
+// starts transparent, so a first frame that leaves part of it does).
+// Disposals are 0 to 3, delays whole centiseconds.
 #include "platform/win/Gif.h"
 
 #include <algorithm>
@@ -24,9 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     if (r->frames.empty())
         __builtin_trap();
-    for (const win::GifFrame& f : r->frames)
+    if (r->width != (data[6] | data[7] << 8) || r->height != (data[8] | data[9] << 8))
+        __builtin_trap();
+    for (const win::GifFrame& f : r->frames) {
         if (f.image.width != r->width || f.image.height != r->height ||
             f.image.pixels.size() != static_cast<size_t>(r->width) * static_cast<size_t>(r->height))
             __builtin_trap();
+        if (f.disposal < 0 || f.disposal > 3 || f.delayMs < 0 || f.delayMs % 10 != 0)
+            __builtin_trap();
+        bool transparent = false;
+        for (uint32_t p : f.image.pixels) {
+            if (p != 0 && p >> 24 != 0xFF)
+                __builtin_trap();
+            transparent |= p == 0;
+        }
+        if (transparent != f.image.hasAlpha)
+            __builtin_trap();
+    }
     return 0;
 }

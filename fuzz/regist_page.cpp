@@ -1,8 +1,14 @@
 // The registration window given any page as the service's answer: the page
-// arrives as a file holding the input (its character set told from its
-// bytes, as the window loads it), is shown (laid out, painted, its form
-// fields made) and read as the window reads it on closing: each text is the
-// page's field found by id or name, else empty.
+// arrives as a file (its character set told from its bytes, as the window
+// loads it), is shown (laid out, painted, its form fields made) and read as
+// the window reads it on closing. An input whose first byte is 'B' builds
+// the page: an account and a password (runs of letters and digits taken from
+// the input) in the service's fields, among the input's other bytes as text
+// (no markup of their own); the window must read exactly that account and
+// password. Any other input is the page itself, which the window reads
+// without harm; an account or password field it names neither by id nor by
+// name ("Label1"/"Account", "Label2"/"LogonPassword", written plainly or as
+// entities) leaves that text empty.
 // One shown window serves every input: a window made, shown and freed per
 // input cost a hundred times its page (frame, back buffers, presentation).
 // What a window does on closing does not depend on its page (nothing in a
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +45,38 @@ bool ReadRight(TfrmWbRegist& w, const std::string& account, const std::string& p
 {
     html::Document& doc = w.wbRgst->Document();
     return account == FieldText(doc, "Label1", "Account") && password == FieldText(doc, "Label2", "LogonPassword");
+}
+
+// A page of the input's bytes: "B", then the account's letters and digits up
+// to a blank, the password's up to the next, then filler text.
+struct Built {
+    std::string page, account, password;
+};
+Built Build(std::string_view in)
+{
+    Built b;
+    auto word = [&](std::string& out) {
+        while (!in.empty() && in[0] != ' ') {
+            const char c = in[0];
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) out += c;
+            in.remove_prefix(1);
+        }
+        if (!in.empty()) in.remove_prefix(1);
+    };
+    word(b.account);
+    word(b.password);
+    std::string filler;
+    for (char c : in)
+        if (c != '<' && c != '>' && c != '&' && c != '\0') filler += c;
+    const size_t half = filler.size() / 2;
+    b.page = "<html><body><p>" + filler.substr(0, half) + "</p><span id=Label1>" + b.account +
+             "</span><div>" + filler.substr(half) + "</div><b id=\"Label2\">" + b.password + "</b></body></html>";
+    return b;
+}
+
+bool Names(std::string_view page, std::string_view id)
+{
+    return page.find(id) != std::string_view::npos;
 }
 
 // The page the windows ask for.
@@ -98,11 +137,24 @@ TfrmWbRegist& ShownWindow()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TfrmWbRegist& w = ShownWindow();
-    WritePage(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    const bool built = !in.empty() && in[0] == 'B';
+    const Built b = built ? Build(in.substr(1)) : Built{std::string(in), "", ""};
+    WritePage(b.page);
     w.wbRgst->Navigate(w.PageURL());
     Application->ProcessMessages();
     w.ReadAccountFields();
-    if (!ReadRight(w, w.AccountText, w.PasswordText))
+    if (built) {
+        if (w.AccountText != b.account || w.PasswordText != b.password)
+            std::abort();
+        return 0;
+    }
+    // Entities may spell a name, and a page in UTF-16 (its NULs tell it) holds
+    // other bytes; a page with neither names only what it holds.
+    const bool entities = b.page.find_first_of(std::string_view("&\0", 2)) != std::string::npos;
+    if (!entities && !Names(b.page, "Label1") && !Names(b.page, "Account") && !w.AccountText.empty())
+        std::abort();
+    if (!entities && !Names(b.page, "Label2") && !Names(b.page, "LogonPassword") && !w.PasswordText.empty())
         std::abort();
     return 0;
 }

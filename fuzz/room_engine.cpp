@@ -71,7 +71,14 @@ void CheckRecords(enginehost::TRoomEngine& engine)
     const sdk::TMyUserRec& me = *engine.GetMyInfo();
     if (me.UserID != kOwnID && me.UserID != 0) std::abort();
     CheckText(me.NickName);
-    CheckText(engine.GetRoomInfo()->RoomName);
+    // The room's records as the room window and its settings read them: every
+    // text within its field, the notices ended.
+    const sdk::TRoomInfoRec& room = *engine.GetRoomInfo();
+    CheckText(room.RoomName);
+    CheckText(room.Password);
+    CheckText(room.Note);
+    for (const auto& text : engine.GetRoomNotices()->Texts)
+        if (std::memchr(text, '\0', sizeof text) == nullptr) std::abort();
 }
 
 } // namespace

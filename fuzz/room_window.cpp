@@ -4,7 +4,10 @@
 // with the window's queue run between them (chat lines, the room note, the
 // member list, video frames, gifts, disconnections...). The engine behind the
 // window is the tests' stand-in that answers from its own record; the display
-// is the headless one. Nothing may crash, leak or run away.
+// is the headless one. Nothing may crash, leak or run away, and after every
+// event the window shows what its session holds: each fixed frame plays the
+// session's holder under the holder's current name or stands idle, and
+// there is one floating frame for each of the session's, none other.
 // One window serves input after input, as it serves a connection after a
 // connection: each input starts where a reconnection starts (the server
 // dropped the line, the room's state went, a fresh engine entered again).
@@ -13,6 +16,8 @@
 // again for the next.
 
 #include "Client/ClientUI/av/AVEngine.h"
+#include "Client/ClientUI/av/PriMicMngClass.h"
+#include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/frmRoom.h"
@@ -88,6 +93,27 @@ TfrmRoom* ReadyRoom()
     return room;
 }
 
+void CheckFrames(TfrmRoom* room)
+{
+    const TRoomSession& s = room->Session();
+    for (int i = 0; i < kRoomFixedFrames; ++i) {
+        const TRoomVideo& v = s.Frames()[i];
+        const TframeAVShow* f = room->frameAV[i];
+        if (v.Playing ? f->UserID() != v.UserID || f->NickName() != v.NickName : f->UserID() != 0)
+            std::abort();
+    }
+    size_t shown = 0;
+    for (int slot = 0; slot < kPriMicSlots; ++slot)
+        shown += room->PriMics().Slot(slot) != nullptr;
+    if (shown != s.FloatingFrames().size())
+        std::abort();
+    for (const auto& [id, v] : s.FloatingFrames()) {
+        const TframeAVShow* f = room->PriMics().Find(id);
+        if (!f || f->UserID() != id || f->NickName() != v.NickName)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -113,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         enginehost::CallSink(room->Sink(), e);
         Application->ProcessMessages();
+        if (IsOpen(room))
+            CheckFrames(room);
     }
     return 0;
 }

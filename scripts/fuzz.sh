@@ -13,7 +13,8 @@
 # and an input that runs longer than FUZZ_TIMEOUT seconds (default 10) is a
 # finding too.
 # A target whose input is text with keywords has a dictionary,
-# fuzz/dict/<target>.dict, which libFuzzer is given. Each run's log, with
+# fuzz/dict/<target>.dict, which libFuzzer is given; one whose inputs are
+# longer than libFuzzer's default limit has fuzz/options/<target> (-max_len). Each run's log, with
 # libFuzzer's final figures (executions, cov, ft), is build/<tree>/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,10 +46,13 @@ run_one() {
   work="build/$tree/corpus/$name"
   mkdir -p "$work"
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  # A target whose inputs run longer than libFuzzer's default length limit
+  # names its own: fuzz/options/<target>, flags one a line.
+  [ -f "fuzz/options/$name" ] && mapfile -t extra < <(grep -v '^#' "fuzz/options/$name")
   if [ "$tree" = asan ]; then
-    extra=("-last_input=build/$tree/fuzz-last-$name")
+    extra+=("-last_input=build/$tree/fuzz-last-$name")
   else
-    extra=("-print_final_stats=1" "-artifact_prefix=build/$tree/$name-")
+    extra+=("-print_final_stats=1" "-artifact_prefix=build/$tree/$name-")
     [ -f "fuzz/dict/$name.dict" ] && extra+=("-dict=fuzz/dict/$name.dict")
   fi
   echo "fuzz: $name for ${secs}s"

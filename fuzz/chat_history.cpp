@@ -1,0 +1,99 @@
+// The chat view's history bound, given others' lines: the first byte asks
+// for that many plain lines before the input's own (one a line, split at
+// '\n'), so the view passes its 150-line bound and drops its oldest lines in
+// place (Document::RemoveBodyFront, the layout's DropFront) or writes its
+// last ones again. Whichever way it went, the view then holds what a fresh
+// view given only the lines it kept holds: the same document and, laid out,
+// the same height. The kept lines: after every 150 appended, the last 5 and
+// those appended since.
+
+#include "Client/ClientUI/room/HtmlChatView.h"
+#include "fuzz/HeadlessRun.h"
+#include "platform/components/Form.h"
+#include "platform/html/Dom.h"
+#include "platform/html/HtmlView.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPage =
+    "<html><head><style>body{margin:0;font-size:14px}</style></head><body></body></html>";
+
+TForm* Form()
+{
+    static TForm* const form = [] {
+        BeginHeadlessRun();
+        auto* f = new TForm(nullptr);
+        f->SetBounds(0, 0, 320, 240);
+        f->Show();
+        return f;
+    }();
+    return form;
+}
+
+THtmlChatView* NewView()
+{
+    auto* v = new THtmlChatView(Form());
+    v->SetParent(Form());
+    v->SetBounds(0, 0, 300, 200);
+    v->InitBrowser("", true);
+    v->wb->LoadFromString(kPage);
+    return v;
+}
+
+void Check(THtmlChatView* view, const std::vector<std::string>& kept)
+{
+    THtmlChatView* fresh = NewView();
+    for (const std::string& line : kept)
+        fresh->AppendHtml(line);
+    Application->ProcessMessages();
+    if (view->wb->Document().Serialize() != fresh->wb->Document().Serialize() ||
+        view->wb->ContentHeight() != fresh->wb->ContentHeight())
+        std::abort();
+    delete fresh;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::vector<std::string> lines;
+    for (int i = 0; i < data[0]; ++i)
+        lines.push_back("<div>line " + std::to_string(i) + "</div>");
+    for (std::string_view in(reinterpret_cast<const char*>(data) + 1, size - 1);;) {
+        const size_t end = in.find('\n');
+        lines.emplace_back(in.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        in.remove_prefix(end + 1);
+    }
+
+    THtmlChatView* view = NewView();
+    std::vector<std::string> kept;
+    int count = 0;
+    for (const std::string& line : lines) {
+        const bool trims = count > THtmlChatView::kMaxLines - 1;
+        if (trims) {
+            kept.erase(kept.begin(), kept.end() - std::min<std::ptrdiff_t>(5, std::ssize(kept)));
+            count = 0;
+        }
+        ++count;
+        kept.push_back(line);
+        view->AppendHtml(line);
+        // Laid out after each line, as a view on screen is, so that the
+        // layout drops what the document dropped.
+        Application->ProcessMessages();
+        if (trims)
+            Check(view, kept);
+    }
+    Check(view, kept);
+    delete view;
+    return 0;
+}
