@@ -30,9 +30,6 @@ namespace {
 constexpr win::UINT WM_AV_CLOSE = win::WM_USER + 124;
 constexpr win::WPARAM SC_DRAGMOVE = 0xF009;
 
-// The pictures of the room's button image list the tool buttons show.
-enum : int { kImgSound = 3, kImgMute = 4, kImgCamera = 5, kImgClose = 6, kImgUp = 8, kImgDown = 9 };
-
 // A tool button in the room's "toolbutton" skin; its short captions ("拍",
 // "礼") in the windows' font, which has the characters.
 TbsSkinSpeedButton* ToolButton(TComponent* owner, TWinControl* parent, int x, int y, int w, int h,

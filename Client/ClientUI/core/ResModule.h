@@ -66,6 +66,8 @@ inline constexpr const char* kFilterFileName = "Filter.txt";
 
 // Picture counts of the module's layout, before anything is appended.
 inline constexpr int kLayoutControlImages = 10;
+// Pictures of imgLstControl that the tool buttons show.
+enum : int { kImgSound = 3, kImgMute = 4, kImgCamera = 5, kImgClose = 6, kImgUp = 8, kImgDown = 9 };
 inline constexpr int kLayoutUserLevelImages = 47;
 inline constexpr int kLayoutFaceImages = 39;
 inline constexpr int kLayoutMicroImages = 5;

@@ -273,10 +273,9 @@ void BuildSimpleGiftLayout(TfrmSimpleGift& F)
     // The element is a plain button face: the cross is the data module's
     // close picture (the video frames' close button shows the same one).
     if (gResModule && gResModule->imgLstControl) {
-        constexpr int kControlClose = 6; // imgLstControl: the close cross
         F.CloseImages = std::make_unique<TbsImageListRef>(gResModule->imgLstControl);
         F.bsSkinSpeedButton1->ImageList = F.CloseImages.get();
-        F.bsSkinSpeedButton1->SetImageIndex(kControlClose);
+        F.bsSkinSpeedButton1->SetImageIndex(kImgClose);
     } else {
         F.bsSkinSpeedButton1->SetCaption("x");
     }
