@@ -54,6 +54,12 @@ struct XWin {
     ::Window parent = 0;
     // Our last move or resize of it: notices older than that are stale.
     unsigned long configSerial = 0;
+    // The places we asked for that the server has not confirmed yet, oldest
+    // first. A window manager carries out each request on its own time and
+    // tells of it after our later ones went out: its word of one of these
+    // is our own move, not one of its own.
+    std::vector<RECT> asked;
+    RECT sent; // the place of our last request, or the one it was made at
     // Where the server has it (screen coordinates), as we asked or as it told.
     RECT placed;
     TopLevelInfo info;
@@ -264,15 +270,15 @@ public:
         // A rectangle the display reported itself is not asked for again: under
         // a window manager that request would move the frame, not the window.
         const bool shown = w.mapped || w.iconic;
-        if (!(w.placed == info.rect) || !shown) {
+        if (!shown) {
+            // Asked now, under a window manager each move of a window still
+            // withdrawn is carried out in the manager's own time and told of
+            // after the later ones went out: the window goes to its last
+            // place as it shows (Request before the map).
             w.placed = info.rect;
-            w.configSerial = NextRequest(dpy_);
-            XMoveResizeWindow(dpy_, w.xid, info.rect.left, info.rect.top,
-                              static_cast<unsigned>(std::max<LONG>(1, RectW(info.rect))),
-                              static_cast<unsigned>(std::max<LONG>(1, RectH(info.rect))));
-            // A window manager places a window where its hints say when it
-            // maps it: the place the window has now, not the one it was made at.
-            if (!shown) SetPositionHint(w);
+        } else if (!(w.placed == info.rect)) {
+            w.placed = info.rect;
+            Request(w);
         }
         if (info.title != w.title) SetTitle(w);
         if (info.owner != old.owner) SetOwner(w);
@@ -287,6 +293,7 @@ public:
             // manager nothing else would lift it over what was raised since
             // it was made. Mapping an icon asks the manager to restore it.
             SetInitialState(w, NormalState);
+            ShowAt(w);
             w.stateSerial = NextRequest(dpy_);
             XMapWindow(dpy_, w.xid);
             w.mapped = true;
@@ -297,6 +304,7 @@ public:
             // in its list and maps it again when the user picks it there. One
             // not managed yet takes the state from its hints when it is.
             SetInitialState(w, IconicState);
+            if (!w.mapped) ShowAt(w);
             w.stateSerial = NextRequest(dpy_);
             if (w.mapped) XIconifyWindow(dpy_, w.xid, screen_);
             else XMapWindow(dpy_, w.xid);
@@ -655,7 +663,9 @@ private:
         w.iconic = false;
         w.parent = root_;
         w.placed = info.rect;
+        w.sent = info.rect;
         w.configSerial = NextRequest(dpy_);
+        w.asked.clear();
         // No decorations: the skin draws every frame.
         long hints[5] = {2, 0, 0, 0, 0};
         XChangeProperty(dpy_, w.xid, motifHints_, motifHints_, 32, PropModeReplace,
@@ -920,10 +930,53 @@ private:
         auto it = wins_.find(h);
         if (it == wins_.end()) return;
         XWin& w = it->second;
+        // Withdrawn, it is where we put it: no one else moves it then.
+        if (!w.mapped && !w.iconic) return;
         if (BeforeOwnMove(w, c.serial)) return; // the notice of that move follows
-        POINT at{c.x, c.y};
-        if (!c.send_event && w.parent && w.parent != root_) at = OnRoot(w);
-        Placed(w, RECT{at.x, at.y, at.x + c.width, at.y + c.height});
+        // A real notice within a frame gives the place in the frame.
+        const bool framed = !c.send_event && w.parent && w.parent != root_;
+        POINT at = framed ? OnRoot(w) : POINT{c.x, c.y};
+        const RECT r{at.x, at.y, at.x + c.width, at.y + c.height};
+        if (OfAnEarlierRequest(w, r, !framed)) return;
+        Placed(w, r);
+    }
+
+    // The window to its place (w.placed).
+    void Request(XWin& w)
+    {
+        const RECT r = w.placed;
+        w.configSerial = NextRequest(dpy_);
+        XMoveResizeWindow(dpy_, w.xid, r.left, r.top, static_cast<unsigned>(std::max<LONG>(1, RectW(r))),
+                          static_cast<unsigned>(std::max<LONG>(1, RectH(r))));
+        // A request that changes nothing is told of by nobody.
+        if (r == (w.asked.empty() ? w.sent : w.asked.back())) return;
+        w.sent = r;
+        // Requests nobody answers (the window gone from the manager) do not pile up.
+        if (w.asked.size() >= 32) w.asked.erase(w.asked.begin());
+        w.asked.push_back(r);
+    }
+
+    // The window's last place before it shows: a window manager places it
+    // where its hints say when it maps it.
+    void ShowAt(XWin& w)
+    {
+        SetPositionHint(w);
+        Request(w);
+    }
+
+    // True when the notice of r tells of one of our requests while a later
+    // one is on its way: the later one's notice follows. The notice of the
+    // last one ends the wait, and one of none is the display's own move.
+    // Without its place (in a frame) the size tells.
+    static bool OfAnEarlierRequest(XWin& w, const RECT& r, bool placeKnown)
+    {
+        auto same = [&](const RECT& a) {
+            return RectW(a) == RectW(r) && RectH(a) == RectH(r) && (!placeKnown || (a.left == r.left && a.top == r.top));
+        };
+        auto it = std::find_if(w.asked.begin(), w.asked.end(), same);
+        if (it == w.asked.end()) return false;
+        w.asked.erase(w.asked.begin(), it + 1);
+        return !w.asked.empty();
     }
 
     // A window manager framed the window (or let it go): its place on the
@@ -934,7 +987,9 @@ private:
         if (it == wins_.end()) return;
         XWin& w = it->second;
         w.parent = r.parent;
-        if (BeforeOwnMove(w, r.serial)) return;
+        // While a request of ours is on its way the frame may not be at its
+        // place yet: the manager's word on the request tells it.
+        if (BeforeOwnMove(w, r.serial) || !w.asked.empty() || (!w.mapped && !w.iconic)) return;
         MovedTo(w, r.parent == root_ ? POINT{r.x, r.y} : OnRoot(w));
     }
 

@@ -1272,3 +1272,90 @@ TEST_F(X11, ADialogPlacedBeforeItShowsOpensThereUnderAWindowManager)
 }
 
 } // namespace
+
+namespace {
+
+// Where the display has the window: its place on the screen and its size.
+RECT OnScreen(Display* d, ::Window x)
+{
+    int sx = 0, sy = 0;
+    ::Window child = 0, root = 0;
+    XTranslateCoordinates(d, x, DefaultRootWindow(d), 0, 0, &sx, &sy, &child);
+    int gx = 0, gy = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(d, x, &root, &gx, &gy, &w, &h, &border, &depth);
+    return RECT{sx, sy, sx + static_cast<LONG>(w), sy + static_cast<LONG>(h)};
+}
+
+// Returns once the window manager has dealt with all it was asked before and
+// the program has read its answers: the manager answers in turn, and sets a
+// window's frame extents when asked for them.
+void ManagerCaughtUp(ManagedDisplay& m)
+{
+    Display* d = m.X();
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    ::Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    m.ToRoot(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+    m.Until([&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &n, &after, &data);
+        if (data) XFree(data);
+        return n == 4;
+    });
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    CurrentDriver().WaitEvents(20);
+    PumpMessages();
+}
+
+} // namespace
+
+// A dialog laid out before it shows (made at the corner, sized as its
+// controls come, centred, shown, sized again) is sized and moved many times
+// while the window manager still carries out the first requests. Its word of
+// each is no move of its own: the dialog stays where and as large as the
+// program last made it, never going back to a place or size it had on the way.
+TEST_F(X11, ADialogLaidOutBeforeItShowsStaysWhereItWasPutUnderAWindowManager)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    ASSERT_TRUE(m.UseIt());
+    WNDCLASS wc;
+    wc.lpfnWndProc = CountPressesProc;
+    wc.lpszClassName = "X11LaidOut";
+    RegisterClass(wc);
+    HWND room = CreateWindowEx(0, "X11LaidOut", "room", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, 0, 0, 0, nullptr);
+    PaintAllNow();
+    ASSERT_TRUE(m.Until([&] { return m.Client("room") != 0; }));
+    const RECT want{173, 109, 173 + 454, 109 + 382}; // centred on the 800x600 screen
+    // Each step's rectangle, as the layout and the centring give them.
+    const RECT steps[] = {{0, 0, 319, 240},     {0, 0, 320, 240},     {0, 0, 322, 247},    {0, 0, 454, 382},
+                          {173, 109, 627, 491}, {173, 109, 626, 491}, {173, 109, 627, 491}};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        HWND dialog =
+            CreateWindowEx(0, "X11LaidOut", "manage", WS_POPUP | WS_CAPTION, 0, 0, 320, 240, room, 0, 0, nullptr);
+        for (const RECT& r : steps)
+            SetWindowPos(dialog, 0, r.left, r.top, RectW(r), RectH(r), SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(dialog, SW_SHOW);
+        for (const RECT& r : steps)
+            if (r.left) SetWindowPos(dialog, 0, r.left, r.top, RectW(r), RectH(r), SWP_NOZORDER | SWP_NOACTIVATE);
+        PaintAllNow();
+        ::Window x = 0;
+        ASSERT_TRUE(m.Until([&] { return (x = m.Client("manage")) != 0 && Viewable(m.X(), x); }));
+        // Whatever the program asks again on the manager's word goes round
+        // once more: a few rounds let every echo come back.
+        for (int i = 0; i < 4; ++i) ManagerCaughtUp(m);
+        RECT seen = OnScreen(m.X(), x), held;
+        GetWindowRect(dialog, &held);
+        EXPECT_EQ(seen, want) << "on the screen at " << seen.left << "," << seen.top << " " << RectW(seen) << "x"
+                              << RectH(seen);
+        EXPECT_EQ(held, want) << "the program has it at " << held.left << "," << held.top << " " << RectW(held) << "x"
+                              << RectH(held);
+        DestroyWindow(dialog);
+        m.Until([&] { return m.Client("manage") == 0; });
+    }
+}
