@@ -777,6 +777,10 @@ TEST_F(X11, UnderAWindowManagerADialogsOwnerStaysDirectlyBelowIt)
         for (::Window w : stacking())
             if (Property(d, w, XA_WM_NAME) == "owner") xOwner = w;
     ASSERT_NE(xOwner, 0u) << "the manager never listed the owner";
+    // The manager puts a new window on top and focuses it in its own time;
+    // let that settle before another program rises over it.
+    for (int i = 0; i < 250 && stacking().back() != xOwner; ++i) {
+    }
 
     // The other program comes to the top, covering the program.
     XRaiseWindow(d, other);
