@@ -1,0 +1,220 @@
+// The download service's length rules on a body from the network, against a
+// web server on the loopback that answers what the input says. A download
+// completes only with the whole body: never more bytes kept than the server
+// announced (or the cap), never a short body taken for a whole one; a failed
+// one leaves no file, half or whole; the window hears exactly one ending.
+//
+// Input: byte 0 chooses the answer's form, then (for the built forms) two
+// bytes of announced length, then the body.
+//   bit 7 set: the rest is sent as it stands (any status line and headers)
+//   bit 0: a Content-Length (the two bytes; with bit 3, one past the cap)
+//   bit 1: chunked (in chunks of bits 4-6 + 1 bytes), without a length
+//   bit 2: the chunked body stops before its last chunk
+
+#include "libs/EngineHost/DownLoadService.h"
+#include "libs/EngineHost/Host.h"
+#include "libs/sdk/DownLoadService.h"
+#include "libs/sdk/HostApplication.h"
+#include "libs/sdk/ShortString.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Heard {
+    uint32_t msg;
+    intptr_t lParam;
+};
+std::mutex g_mu;
+std::condition_variable g_cv;
+std::vector<Heard> g_heard;
+
+// Posted calls run at once, on the worker: no UI thread here.
+void PostCallNow(void (*fn)(void*, int32_t), void* ctx) { fn(ctx, 1); }
+intptr_t Record(uint32_t, uint32_t msg, uintptr_t, intptr_t lParam)
+{
+    std::lock_guard<std::mutex> lk(g_mu);
+    g_heard.push_back({msg, lParam});
+    g_cv.notify_all();
+    return 0;
+}
+int32_t PostNothing(uint32_t, uint32_t, uintptr_t, intptr_t) { return 0; }
+const sdk::THostApplication kHost{sizeof(sdk::THostApplication), PostCallNow, Record, PostNothing, nullptr, 0};
+
+bool Ended()
+{
+    for (const Heard& h : g_heard)
+        if (h.msg == sdk::WM_DOWNLOAD_COMPLETE || h.msg == sdk::WM_DOWNLOAD_ERROR)
+            return true;
+    return false;
+}
+
+// One connection: reads the request's head, sends the answer, hangs up.
+void Serve(int listener, std::string answer)
+{
+    const int c = accept(listener, nullptr, nullptr);
+    if (c < 0)
+        return;
+    std::string head;
+    char buf[1024];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        head.append(buf, static_cast<size_t>(n));
+    }
+    size_t off = 0;
+    while (off < answer.size()) {
+        const ssize_t n = send(c, answer.data() + off, answer.size() - off, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        off += static_cast<size_t>(n);
+    }
+    shutdown(c, SHUT_WR);
+    close(c);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/quenlo-download-fuzz-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        if (!d)
+            std::abort();
+        enginehost::SetHost(&kHost);
+        return std::string(d) + "/";
+    }();
+    if (size < 3)
+        return 0;
+    const uint8_t form = data[0];
+    const bool raw = form & 0x80;
+
+    // The answer, and what a whole body is when the form says.
+    std::string answer;
+    std::optional<std::string> whole; // set: must complete with exactly this
+    bool mustFail = false;
+    if (raw) {
+        answer.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+        // A redirect would leave the loopback.
+        std::string lower = answer;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (lower.find("location") != std::string::npos)
+            return 0;
+    } else {
+        const std::string body(reinterpret_cast<const char*>(data) + 3, size - 3);
+        const int64_t said = (form & 8) ? sdk::kMaxDownloadBytes + 1 : (data[1] | (data[2] << 8));
+        answer = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        if (form & 2) {
+            answer += "Transfer-Encoding: chunked\r\n\r\n";
+            const size_t step = ((form >> 4) & 7) + 1;
+            for (size_t i = 0; i < body.size(); i += step) {
+                const size_t n = std::min(step, body.size() - i);
+                char len[16];
+                std::snprintf(len, sizeof len, "%zx\r\n", n);
+                answer += len + body.substr(i, n) + "\r\n";
+            }
+            if (form & 4) {
+                mustFail = true;
+            } else {
+                answer += "0\r\n\r\n";
+                whole = body;
+            }
+        } else if (form & 1) {
+            answer += "Content-Length: " + std::to_string(said) + "\r\n\r\n" + body;
+            if (said > sdk::kMaxDownloadBytes || static_cast<int64_t>(body.size()) < said)
+                mustFail = true;
+            else
+                whole = body.substr(0, static_cast<size_t>(said));
+        } else {
+            answer += "\r\n" + body;
+            whole = body;
+        }
+    }
+
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t alen = sizeof a;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
+        std::abort();
+    std::thread server(Serve, listener, answer);
+
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_heard.clear();
+    }
+    const std::string target = dir + "f.bin";
+    std::filesystem::remove(target);
+    auto* svc = new enginehost::TDownLoadService(); // holds one reference
+    sdk::TDownloadTaskRec rec{};
+    rec.Handle = 7;
+    sdk::WriteZText(rec.FileName, "f.bin");
+    sdk::WriteZText(rec.SaveDir, dir);
+    sdk::WriteZText(rec.URL, "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/f.bin");
+    const int32_t id = svc->AddTask(rec);
+    {
+        std::unique_lock<std::mutex> lk(g_mu);
+        if (!g_cv.wait_for(lk, std::chrono::seconds(60), Ended))
+            std::abort(); // a hung download: the run's time-out names it
+    }
+    svc->RemoveTask(id);
+    svc->Release();
+    shutdown(listener, SHUT_RDWR);
+    server.join();
+    close(listener);
+
+    int completes = 0, errors = 0;
+    int64_t lastProgress = -1;
+    for (const Heard& h : g_heard) {
+        completes += h.msg == sdk::WM_DOWNLOAD_COMPLETE;
+        errors += h.msg == sdk::WM_DOWNLOAD_ERROR;
+        if (h.msg == sdk::WM_DOWNLOAD_PROGRESS)
+            lastProgress = h.lParam;
+    }
+    if (completes + errors != 1)
+        __builtin_trap();
+    if (std::filesystem::exists(target + ".part"))
+        __builtin_trap();
+    const bool done = completes == 1;
+    if (done != std::filesystem::exists(target))
+        __builtin_trap();
+    if (!done) {
+        if (whole)
+            __builtin_trap(); // a whole, well-formed body refused
+        return 0;
+    }
+    if (mustFail)
+        __builtin_trap(); // a short or oversized body taken for a whole one
+    std::ifstream in(target, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (static_cast<int64_t>(kept.size()) != lastProgress || static_cast<int64_t>(kept.size()) > sdk::kMaxDownloadBytes)
+        __builtin_trap();
+    if (whole && kept != *whole)
+        __builtin_trap();
+    std::filesystem::remove(target);
+    return 0;
+}
