@@ -16,6 +16,7 @@
 #include "libs/sdk/DownLoadService.h"
 #include "libs/sdk/HostApplication.h"
 #include "libs/sdk/ShortString.h"
+#include "platform/win/Synchronize.h" // the clocks, without the whole <chrono>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -368,9 +368,12 @@ TEST_F(FrameTest, AClosedFloatingFrameLeavesTheChatBelowItAsItWas)
     int frameShows = 0;
     covered([&](uint32_t px, int, int) { frameShows += px != green; });
     ASSERT_GT(frameShows, 0) << "the frame does not show over the chat";
-    frame->OnCloseVideo = [&](int32_t) {
-        delete frame;
+    // The room frees the frame in this handler, and the handler with it:
+    // nothing of the closure is touched after the delete.
+    frame->OnCloseVideo = [this](int32_t) {
+        auto* gone = frame;
         frame = nullptr;
+        delete gone;
     };
     Click(frame->btnCloseVideo, {5, 5});
     Pump();
