@@ -572,8 +572,8 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
     Pace& lines = PacesOf(m.UserID).Lines;
-    if (lines.TooSoon(now, options_.MinChatIntervalMs))
-        return Notice(m, kTooFastText);
+    if (Waits(m, lines, kTooFastText))
+        return;
     const bool priv = c.ToUserID != 0 && c.Stealthily != 0;
     const int16_t right = priv ? r.Cfg.PrivateChatRight : r.Cfg.PublicChatRight;
     if (right >= 10 && m.Level <= 1009 && !IsManager(m))
@@ -648,8 +648,8 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     // A gift is a public line: it keeps the pace of the member's chat.
     const int64_t now = Now();
     Pace& lines = PacesOf(from.UserID).Lines;
-    if (lines.TooSoon(now, options_.MinChatIntervalMs))
-        return Notice(from, kTooFastText);
+    if (Waits(from, lines, kTooFastText))
+        return;
     const int64_t cost = static_cast<int64_t>(cheque ? kChequeUnit : g->second.Price) * count;
     if (cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
