@@ -31,7 +31,7 @@ for p in "${programs[@]}"; do
   display=${DISPLAY:-}
   if [[ "$x11_programs" == *" $p "* ]]; then
     number=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$number" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
     display=:$(head -n1 "$number")
