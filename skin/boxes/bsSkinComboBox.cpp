@@ -1,6 +1,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 
 #include "skin/boxes/bsBoxPaint.h"
+#include "skin/boxes/bsCustomEdit.h"
 
 #include "platform/components/Application.h"
 #include "platform/components/Canvas.h"
@@ -155,7 +156,13 @@ TbsSkinCustomComboBox::~TbsSkinCustomComboBox()
     delete list;
 }
 
-TCustomEdit* TbsSkinCustomComboBox::NewEditor() { return new TEdit(this); }
+// The skinned edit: it selects its whole text as it takes the focus, so a
+// remembered entry is replaced by what the user types, not prefixed with it.
+TCustomEdit* TbsSkinCustomComboBox::NewEditor()
+{
+    if (NumericEditor) return new TbsSkinNumEdit(this);
+    return new TbsCustomEdit(this);
+}
 
 void TbsSkinCustomComboBox::Notification(TComponent* component, TOperation operation)
 {

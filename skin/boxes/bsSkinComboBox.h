@@ -162,7 +162,7 @@ protected:
     // The kept picture holds while the shown item is the same; items edited
     // in place tell the control nothing, so each paint compares it.
     bool CachesPaint() const override { return !OnComboBoxDrawItem; }
-    // The editor of the edit style (the seam for a skinned editor class).
+    // The editor of the edit style (a skinned edit, numeric when NumericEditor).
     virtual TCustomEdit* NewEditor();
     void KeyDown(win::WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;

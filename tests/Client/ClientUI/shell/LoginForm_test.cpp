@@ -355,6 +355,31 @@ TEST_F(LoginFormTest, LoadsRememberedAccountsAndTheirSettings)
     EXPECT_EQ(gRoomFont, "黑体,12,255,1,0,0");
 }
 
+// Another member at the same machine types his own account over the one the
+// window remembers, whether the box had the focus at the start or got it back
+// by Shift+Tab: the remembered name goes, it is not kept after his text.
+TEST_F(LoginFormTest, WhatTheUserTypesReplacesTheRememberedAccount)
+{
+    Account("demo", "[user]\nisp=0\n");
+    pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=demo\n");
+    Shown();
+    ASSERT_EQ(login->AccountText(), "demo");
+    ASSERT_TRUE(login->cbbUserID->Editor->Focused());
+    win::headless::Type("10002");
+    Pump();
+    EXPECT_EQ(login->AccountText(), "10002");
+
+    Key(win::VK_TAB);
+    ASSERT_TRUE(login->edtPassword->Focused());
+    win::headless::Type("pw");
+    ShiftTab();
+    ASSERT_TRUE(login->cbbUserID->Editor->Focused());
+    win::headless::Type("friend");
+    Pump();
+    EXPECT_EQ(login->AccountText(), "friend");
+    delete login;
+}
+
 TEST_F(LoginFormTest, FirstAccountWhenTheLastUserIsNotListed)
 {
     Account("alice", "[user]\n");
