@@ -70,6 +70,10 @@ public:
     virtual void WindowDestroyed(HWND) {}
     // Every top-level window, topmost first.
     virtual void ZOrderChanged(const std::vector<HWND>&) {}
+    // The display may have put another window of the program over its top
+    // one (a window manager raises a window clicked, disabled or not): the
+    // top window rises again.
+    virtual void RaiseTopAgain() {}
     virtual void Present(HWND, const FrameImage&) {}
 
     // Whether a minimised window can be brought back by the user: without a

@@ -92,6 +92,22 @@ WPARAM MouseKeyFlags()
 }
 
 // The pointer left the tracked window (or its tracked part).
+// The window that takes the input a disabled window would: its own enabled
+// pop-up, else the program's last active window that takes input (a modal
+// box disables every window of the program, not only its owner).
+HWND InputTakerOf(HWND disabled)
+{
+    auto& ws = WS();
+    if (HWND popup = GetWindow(disabled, GW_ENABLEDPOPUP)) return popup;
+    for (auto it = ws.activated.rbegin(); it != ws.activated.rend(); ++it) {
+        Wnd* w = GetWnd(*it);
+        if (w && *it != disabled && IsTopLevel(w) && !w->destroying && ReallyVisible(w) &&
+            !(w->style & WS_DISABLED))
+            return *it;
+    }
+    return 0;
+}
+
 void UpdateTracking(HWND target, bool client)
 {
     auto& ws = WS();
@@ -172,8 +188,12 @@ bool CookMouse(MSG& m)
             // A disabled window takes no input; the cursor says so. A press
             // on it brings forward the dialog that disabled it.
             SendMessageLocal(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<int>(HTERROR), static_cast<int>(base)));
-            if (IsButtonDown(base) && GetWnd(root->hwnd) && GetWindow(root->hwnd, GW_ENABLEDPOPUP))
-                ActivateWindow(root->hwnd, WA_CLICKACTIVE);
+            if (IsButtonDown(base) && GetWnd(root->hwnd)) {
+                if (HWND taker = InputTakerOf(root->hwnd)) {
+                    ActivateWindow(taker, WA_CLICKACTIVE);
+                    CurrentDriver().RaiseTopAgain();
+                }
+            }
             return false;
         }
     }

@@ -343,6 +343,13 @@ public:
         XFlush(dpy_);
     }
 
+    void RaiseTopAgain() override
+    {
+        raisedTop_ = 0;
+        Restack();
+        XFlush(dpy_);
+    }
+
     void Present(HWND h, const FrameImage& f) override
     {
         auto it = wins_.find(h);
