@@ -5,6 +5,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Screen.h"
+#include "platform/win/Synchronize.h"
 #include "platform/win/WindowImpl.h"
 
 #include <atomic>
@@ -403,6 +404,20 @@ void InjectText(std::string_view cp936)
 void NotifyCloseRequest(HWND hwnd)
 {
     PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void NotifyFocusedByDisplay(HWND hwnd)
+{
+    PostCall([hwnd] {
+        Wnd* w = GetWnd(hwnd);
+        if (!w || !IsTopLevel(w) || !(w->style & WS_DISABLED)) return;
+        // A task bar or the manager's keys brought forward a window a modal
+        // box disabled: the box comes back over it, as a press does.
+        if (HWND taker = InputTakerOf(hwnd)) {
+            ActivateWindow(taker, WA_ACTIVE);
+            CurrentDriver().RaiseTopAgain();
+        }
+    });
 }
 
 short GetKeyState(int vk)

@@ -917,6 +917,7 @@ private:
             // Keys pressed or let go while another client had the keyboard
             // (a window manager's Alt+Tab keeps the Alt release) went there.
             InjectKeyboardState(KeysDown());
+            NotifyFocusedByDisplay(h);
             break;
         case FocusOut:
             if (!h || e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) break;

@@ -1077,43 +1077,52 @@ TEST_F(X11, UnderAWindowManagerAMinimisedWindowStaysListedAndComesBackThroughIt)
 }
 
 // A modal box disables every window of the program, not only the one it is
-// owned by. A click on another of them (the hall behind a room's box) lifts
-// it under a window manager; the box comes back over it and keeps the input,
-// and the disabled window takes no click.
-TEST_F(X11, UnderAWindowManagerAClickOnAWindowAModalBoxDisabledBringsTheBoxBack)
+// owned by. Brought forward under a window manager (a click on it, which the
+// manager takes to raise it, or a task bar's activation), another of them
+// (the hall behind a room's box) lets the box come back over it; the box keeps
+// the input and the disabled window takes no click.
+TEST_F(X11, UnderAWindowManagerAWindowAModalBoxDisabledLetsTheBoxBackOverIt)
 {
     ManagedDisplay m;
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     if (testx::FindTool("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-    ASSERT_TRUE(m.UseIt());
-    WNDCLASS wc;
-    wc.lpfnWndProc = CountPressesProc;
-    wc.lpszClassName = "X11Modal";
-    RegisterClass(wc);
-    HWND hall = CreateWindowEx(0, "X11Modal", "hall", WS_POPUP | WS_VISIBLE, 20, 20, 500, 400, 0, 0, 0, nullptr);
-    HWND room = CreateWindowEx(0, "X11Modal", "room", WS_POPUP | WS_VISIBLE, 300, 250, 400, 300, 0, 0, 0, nullptr);
-    PaintAllNow();
-    ::Window xHall = 0, xRoom = 0, xBox = 0;
-    ASSERT_TRUE(m.Until([&] { return (xHall = m.Client("hall")) && (xRoom = m.Client("room")); }));
-    EnableWindow(hall, FALSE);
-    EnableWindow(room, FALSE);
-    HWND box = CreateWindowEx(0, "X11Modal", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400, 330, 200, 120, room, 0, 0,
-                              nullptr);
-    SetActiveWindow(box);
-    PaintAllNow();
-    auto boxOnTop = [&] {
-        const auto stack = ManagerStacking(m.X());
-        return !stack.empty() && stack.back() == xBox;
-    };
-    ASSERT_TRUE(m.Until([&] { return (xBox = m.Client("box")) && boxOnTop(); })) << "the box never came up on top";
+    enum class Lift { Click, TaskBar };
+    const struct {
+        const char* name;
+        Lift lift;
+    } cases[] = {{"a click on the hall", Lift::Click}, {"the hall activated from a task bar", Lift::TaskBar}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m.UseIt());
+        WNDCLASS wc;
+        wc.lpfnWndProc = CountPressesProc;
+        wc.lpszClassName = "X11Modal";
+        RegisterClass(wc);
+        HWND hall = CreateWindowEx(0, "X11Modal", "hall", WS_POPUP | WS_VISIBLE, 20, 20, 500, 400, 0, 0, 0, nullptr);
+        HWND room = CreateWindowEx(0, "X11Modal", "room", WS_POPUP | WS_VISIBLE, 300, 250, 400, 300, 0, 0, 0, nullptr);
+        PaintAllNow();
+        ::Window xHall = 0, xRoom = 0, xBox = 0;
+        ASSERT_TRUE(m.Until([&] { return (xHall = m.Client("hall")) && (xRoom = m.Client("room")); }));
+        EnableWindow(hall, FALSE);
+        EnableWindow(room, FALSE);
+        HWND box = CreateWindowEx(0, "X11Modal", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400, 330, 200, 120, room,
+                                  0, 0, nullptr);
+        SetActiveWindow(box);
+        PaintAllNow();
+        auto boxOnTop = [&] {
+            const auto stack = ManagerStacking(m.X());
+            return !stack.empty() && stack.back() == xBox;
+        };
+        ASSERT_TRUE(m.Until([&] { return (xBox = m.Client("box")) && boxOnTop(); })) << "the box never came up on top";
 
-    // Where only the hall shows.
-    ASSERT_EQ(m.Tool("mousemove 60 60 click 1"), 0);
-    // The manager raises the hall at the press; give it the time to.
-    for (int i = 0; i < 10; ++i) m.Clients();
-    EXPECT_TRUE(m.Until(boxOnTop)) << "the hall covers the box that disabled it";
-    EXPECT_EQ(GetActiveWindow(), box);
-    EXPECT_EQ(GetWindowLongPtr(hall, GWLP_USERDATA), 0) << "the disabled hall took a click";
+        if (c.lift == Lift::Click) ASSERT_EQ(m.Tool("mousemove 60 60 click 1"), 0); // where only the hall shows
+        else m.ToRoot(xHall, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+        // The manager raises the hall; give it the time to.
+        for (int i = 0; i < 10; ++i) m.Clients();
+        EXPECT_TRUE(m.Until(boxOnTop)) << "the hall covers the box that disabled it";
+        EXPECT_EQ(GetActiveWindow(), box);
+        EXPECT_EQ(GetWindowLongPtr(hall, GWLP_USERDATA), 0) << "the disabled hall took a click";
+    }
 }
 
 // Without a window manager nothing would list or restore an icon: a
