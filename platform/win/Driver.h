@@ -145,7 +145,8 @@ void NotifyCloseRequest(HWND hwnd);
 // The display moved or resized a top-level window itself.
 void NotifyMovedByDisplay(HWND hwnd, RECT screenRect);
 // The display gave a top-level window the keyboard (a window manager's click,
-// task bar or keys): a window a modal box disabled hands it to the box.
+// task bar or keys): the window becomes the active one; a window a modal box
+// disabled hands the activation to the box.
 void NotifyFocusedByDisplay(HWND hwnd);
 // The display lost the pixels of a window: present it again.
 void NotifyExposed(HWND hwnd);

@@ -410,13 +410,19 @@ void NotifyFocusedByDisplay(HWND hwnd)
 {
     PostCall([hwnd] {
         Wnd* w = GetWnd(hwnd);
-        if (!w || !IsTopLevel(w) || !(w->style & WS_DISABLED)) return;
-        // A task bar or the manager's keys brought forward a window a modal
-        // box disabled: the box comes back over it, as a press does.
-        if (HWND taker = InputTakerOf(hwnd)) {
-            ActivateWindow(taker, WA_ACTIVE);
-            CurrentDriver().RaiseTopAgain();
+        if (!w || !IsTopLevel(w) || w->destroying || !ReallyVisible(w)) return;
+        if (w->style & WS_DISABLED) {
+            // A task bar or the manager's keys brought forward a window a
+            // modal box disabled: the box comes back over it, as a press does.
+            if (HWND taker = InputTakerOf(hwnd)) {
+                ActivateWindow(taker, WA_ACTIVE);
+                CurrentDriver().RaiseTopAgain();
+            }
+            return;
         }
+        // The manager's Alt+Tab or task bar chose this window: the keys the
+        // user types next are for it, not for the window active before.
+        if (WS().active != hwnd && !(w->exStyle & WS_EX_NOACTIVATE)) ActivateWindow(hwnd, WA_ACTIVE);
     });
 }
 

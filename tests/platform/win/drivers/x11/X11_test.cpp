@@ -1160,6 +1160,52 @@ LRESULT RecordKeysProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProc(h, m, w, l);
 }
 
+// The windows the program's characters went to, in turn.
+std::vector<HWND> g_typedInto;
+
+LRESULT RecordTypedIntoProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_CHAR) g_typedInto.push_back(h);
+    return DefWindowProc(h, m, w, l);
+}
+
+// Under a window manager the user goes from one window of the program to
+// another with its keys or a task bar, no click: the window it brings
+// forward is the active one, and what the user types goes there.
+TEST_F(X11, UnderAWindowManagerTheWindowItBringsForwardTakesTheKeys)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(m.UseIt());
+    WNDCLASS wc;
+    wc.lpfnWndProc = RecordTypedIntoProc;
+    wc.lpszClassName = "X11TypedInto";
+    RegisterClass(wc);
+    HWND hall = CreateWindowEx(0, "X11TypedInto", "hall", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, 0, 0, 0, nullptr);
+    HWND room = CreateWindowEx(0, "X11TypedInto", "room", WS_POPUP | WS_VISIBLE, 300, 200, 400, 300, 0, 0, 0, nullptr);
+    PaintAllNow();
+    ::Window xHall = 0, xRoom = 0;
+    ASSERT_TRUE(m.Until([&] { return (xHall = m.Client("hall")) && (xRoom = m.Client("room")); }));
+    auto focused = [&](::Window w) {
+        ::Window f = 0;
+        int revert = 0;
+        XGetInputFocus(m.X(), &f, &revert);
+        return f == w;
+    };
+    for (HWND to : {hall, room, hall}) {
+        SCOPED_TRACE(to == hall ? "to the hall" : "to the room");
+        const ::Window x = to == hall ? xHall : xRoom;
+        m.ToRoot(x, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+        ASSERT_TRUE(m.Until([&] { return focused(x); })) << "the manager did not give the window the keyboard";
+        EXPECT_TRUE(m.Until([&] { return GetActiveWindow() == to; })) << "the program did not follow the manager";
+        g_typedInto.clear();
+        m.Tool("key a");
+        m.Until([] { return !g_typedInto.empty(); });
+        EXPECT_EQ(g_typedInto, std::vector<HWND>{to});
+    }
+}
+
 // Alt+Tab to another program and back under openbox: the manager's grab takes
 // both Alt releases, and the keys typed afterwards are plain keys again.
 TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
