@@ -17,47 +17,22 @@ the 13 took:
   login   the same trickle on the login port, for comparison.
 """
 
-import os
 import selectors
 import socket
-import struct
 import sys
 import threading
 import time
 import urllib.parse
 
-from attack_outside import LOGIN_REPLY_SIZE, LOGIN_TAG, LOGIN_REQUEST, frame, md5, read_exact, short_string, text
-from attack_outside import Member, sign_in, start_service
+from attack_outside import Member, enter, http_get, login_reply, login_request, reply_user, sign_in, start_service
 
 SIGN_INS = 13
 DEMO, DEMO_PASSWORD = 10001, "demo123"
 
 
-def enter(room, user, password, room_password=""):
-    return frame(1, struct.pack("<ii", room, user) + text(room_password) + text(md5(password))
-                 + struct.pack("<HB", room + 30000, 0))
-
-
 def login_by_name(port, name, password):
     """The account's id, or None."""
-    p = struct.pack("<II", LOGIN_TAG, LOGIN_REQUEST) + bytes(16) + struct.pack("<Hi", 1, 0)
-    p += short_string(name, 31) + struct.pack("<I", 0) + short_string(md5(password), 33)
-    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-        s.sendall(p)
-        reply = read_exact(s, LOGIN_REPLY_SIZE, 5)
-    user = struct.unpack_from("<i", reply, 20)[0] if reply else 0
-    return user or None
-
-
-def http_get(port, target):
-    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-        s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
-        out = b""
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                return out
-            out += chunk
+    return reply_user(login_reply(port, login_request(0, password, name))) or None
 
 
 def time_sign_ins(login_port):

@@ -49,9 +49,10 @@ def version_request():
     return struct.pack("<IIBBBBHi", LOGIN_TAG, VERSION_REQUEST, 127, 0, 0, 1, 0, 0)
 
 
-def login_request(user, password):
-    p = struct.pack("<II", LOGIN_TAG, LOGIN_REQUEST) + bytes(16) + struct.pack("<Hi", 0, user)
-    p += short_string("", 31) + struct.pack("<I", 0) + short_string(md5(password), 33)
+def login_request(user, password, name=""):
+    """By the user id, or by the account name when one is given."""
+    p = struct.pack("<II", LOGIN_TAG, LOGIN_REQUEST) + bytes(16) + struct.pack("<Hi", 1 if name else 0, user)
+    p += short_string(name, 31) + struct.pack("<I", 0) + short_string(md5(password), 33)
     assert len(p) == 100
     return p
 
@@ -70,19 +71,49 @@ def read_exact(sock, n, timeout):
     return out
 
 
-def sign_in(port, user, password, timeout=5.0):
-    """Milliseconds until the sign-in is answered with the account; None if not."""
-    start = time.monotonic()
+def login_reply(port, request, timeout=5.0):
+    """The service's whole answer to a sign-in request; None without one."""
     try:
         s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
-        s.sendall(login_request(user, password))
+        s.sendall(request)
         reply = read_exact(s, LOGIN_REPLY_SIZE, timeout)
         s.close()
     except OSError:
         return None
-    if not reply or struct.unpack_from("<i", reply, 20)[0] != user:
+    return reply
+
+
+def reply_user(reply):
+    """The account a sign-in answer is for; 0 when it refused."""
+    return struct.unpack_from("<i", reply, 20)[0] if reply else 0
+
+
+def sign_in(port, user, password, timeout=5.0):
+    """Milliseconds until the sign-in is answered with the account; None if not."""
+    start = time.monotonic()
+    if reply_user(login_reply(port, login_request(user, password), timeout)) != user:
         return None
     return (time.monotonic() - start) * 1000
+
+
+def http_get(port, target, source="127.0.0.1"):
+    """The body of a GET from the given loopback address."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.settimeout(5)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+    out = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            out += chunk
+    except OSError:
+        pass
+    s.close()
+    return out.partition(b"\r\n\r\n")[2].decode("utf-8", "replace")
 
 
 # ---- engine frames: u32 length (id + body), u16 id, fields in order
@@ -97,8 +128,9 @@ def frame(msg_id, body=b""):
     return struct.pack("<IH", 2 + len(body), msg_id) + body
 
 
-def enter(room, user, password):
-    return frame(1, struct.pack("<ii", room, user) + text("") + text(md5(password)) + struct.pack("<HB", room + 30000, 0))
+def enter(room, user, password, room_password=""):
+    return frame(1, struct.pack("<ii", room, user) + text(room_password) + text(md5(password))
+                 + struct.pack("<HB", room + 30000, 0))
 
 
 LEAVE = frame(2)

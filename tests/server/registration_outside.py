@@ -20,7 +20,6 @@ It starts the service over a copy of the shipped data and prints:
 import os
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import sys
@@ -29,52 +28,26 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import (LOGIN_REPLY_SIZE, Member, enter, frame, login_request, read_exact,  # noqa: E402
+from attack_outside import (Member, enter, frame, http_get, login_reply, login_request, reply_user,  # noqa: E402
                             start_service)
 
 EXCHANGE_POINTS, ON_ENTER_ROOM, ON_MONEY_CHANGED = 11, 101, 102
 
 
-def get(port, target, source="127.0.0.1"):
-    """The body of a GET from the given loopback address."""
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.settimeout(5)
-    s.bind((source, 0))
-    s.connect(("127.0.0.1", port))
-    s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
-    out = b""
-    try:
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            out += chunk
-    except OSError:
-        pass
-    s.close()
-    return out.partition(b"\r\n\r\n")[2].decode("utf-8", "replace")
-
-
 def register(port, name, nick="", source="127.0.0.1", password="pw"):
     q = urllib.parse.urlencode({"RegisterType": 0, "NewAccount": name, "NewPassword": password})
-    page = get(port, f"/SoftReg.jsp?{q}&NickName={nick}", source)
+    page = http_get(port, f"/SoftReg.jsp?{q}&NickName={nick}", source)
     return '<span id="Account">' in page
 
 
 def visitor(port, source="127.0.0.1"):
-    return 'id="Label2"' in get(port, "/SoftReg.jsp?RegisterType=2", source)
+    return 'id="Label2"' in http_get(port, "/SoftReg.jsp?RegisterType=2", source)
 
 
 def login(port, user, password):
     """The account's gold when the sign-in is answered with it; None if not."""
-    try:
-        s = socket.create_connection(("127.0.0.1", port), timeout=5)
-        s.sendall(login_request(user, password))
-        reply = read_exact(s, LOGIN_REPLY_SIZE, 5)
-        s.close()
-    except OSError:
-        return None
-    if not reply or struct.unpack_from("<i", reply, 20)[0] != user:
+    reply = login_reply(port, login_request(user, password))
+    if reply_user(reply) != user:
         return None
     return struct.unpack_from("<I", reply, 216)[0]
 
