@@ -312,6 +312,9 @@ def loop(room_port, seconds, act):
 
 def attack_paces(ports):
     room = ports["room"]
+    # The floods' listener, the same account, left a moment ago: the
+    # service's wait between one account's entries runs out first.
+    time.sleep(1.0)
     listener = Member(room)
     listener.send(enter(1001, 10002, "friend123"))
     assert listener.wait_for({101}) == 101
