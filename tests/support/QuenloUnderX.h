@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,11 +238,13 @@ inline std::string MissingForX(const fs::path& bin, std::string* AXdotool)
 // pointing at it; its ports ("login", "http", "room"), empty when it did not
 // start.
 inline std::map<std::string, std::string> StartDemoService(const fs::path& bin, const fs::path& folder,
-                                                            Child& service)
+                                                            Child& service, fs::path data = {})
 {
+    if (data.empty())
+        data = bin / "server";
     const std::string portFile = (folder / "ports.txt").string();
-    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", (bin / "server").string() + "/", "--ephemeral",
-                         "--port-file", portFile, "--bot-interval", "0"},
+    service.pid = Spawn({(bin / "quenlo-server").string(), "--data", data.string() + "/", "--ephemeral", "--port-file",
+                         portFile, "--bot-interval", "0"},
                         {}, {}, true);
     auto ports = ReadPortFile(portFile, 10000);
     if (!ports.empty())
@@ -265,6 +269,48 @@ inline bool SignInByKeyboard(Display* d, const std::string& display, const std::
            RunTool({xdotool, "key", "Tab"}, display) == 0 &&
            RunTool({xdotool, "type", "--delay", "20", password}, display) == 0 &&
            RunTool({xdotool, "key", "Return"}, display) == 0;
+}
+
+// A window's place on the screen.
+inline void Origin(Display* d, ::Window w, int* x, int* y)
+{
+    ::Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
+}
+
+// The marker colour tests give their own lines.
+inline bool Magenta(uint32_t c) { return (c & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) > 0xD0; }
+
+// How many pixels of the part [x0, x1) x [y0, y1) of a screenshot (clipped
+// to it) pred takes, given as 0xRRGGBB.
+template <class Pred>
+int CountIn(const win::Image& shot, int x0, int y0, int x1, int y1, Pred pred)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < y1 && y < shot.height; ++y)
+        for (int x = std::max(0, x0); x < x1 && x < shot.width; ++x)
+            if (pred(shot.At(x, y) & 0xFFFFFFu))
+                ++n;
+    return n;
+}
+
+// Clicks the first room link of the hall's list: the page arrives over HTTP,
+// and its first link is the topmost run of link-blue pixels. False when none
+// showed within ten seconds or the click failed.
+inline bool ClickFirstHallLink(const XvfbServer& screen, const std::string& display, const std::string& xdotool)
+{
+    for (int tries = 0; tries < 40; ++tries) {
+        usleep(250000);
+        const win::Image page = screen.Screenshot();
+        for (int y = 120; y < 400; ++y)
+            for (int x = 200; x < 600; ++x) {
+                const uint32_t c = page.At(x, y) & 0xFFFFFFu;
+                if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40)
+                    return RunTool({xdotool, "mousemove", std::to_string(x + 8), std::to_string(y), "click", "1"},
+                                   display) == 0;
+            }
+    }
+    return false;
 }
 
 // The display's close request to a window, as a desktop's close button sends it.

@@ -44,17 +44,6 @@ std::string NestedTables(int n, const std::string& text)
     return s + text;
 }
 
-bool Magenta(uint32_t c) { return (c & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) > 0xD0; }
-
-int CountIn(const win::Image& shot, int x0, int y0, int x1, int y1, bool (*pred)(uint32_t))
-{
-    int n = 0;
-    for (int y = std::max(0, y0); y < y1 && y < shot.height; ++y)
-        for (int x = std::max(0, x0); x < x1 && x < shot.width; ++x)
-            if (pred(shot.At(x, y) & 0xFFFFFFu)) ++n;
-    return n;
-}
-
 } // namespace
 
 class HostileTablesUnderX : public ::testing::Test {
@@ -80,15 +69,8 @@ protected:
             out << line << "\n";
         }
         out.close();
-        const std::string portFile = (folder->Path() / "ports.txt").string();
-        service.pid = Spawn({(bin / "quenlo-server").string(), "--data", data.string() + "/", "--ephemeral",
-                             "--port-file", portFile, "--bot-interval", "0"},
-                            {}, {}, true);
-        ports = ReadPortFile(portFile, 10000);
+        ports = StartDemoService(bin, folder->Path(), service, data);
         ASSERT_TRUE(ports.count("room")) << "the demo service did not start";
-        std::ofstream((folder->Path() / "loginsl.dat").string())
-            << "[server]\r\nServerCount=1\r\nServerPort=" << ports.at("login") << "\r\nServer1=127.0.0.1\r\n"
-            << "[Other]\r\nPromotionID=0\r\nWebURL=http://127.0.0.1:" << ports.at("http") << "/\r\n";
         screen = std::make_unique<testx::XvfbServer>("1280x1024x24");
         if (!screen->Start()) GTEST_SKIP() << "Xvfb does not start";
         display = screen->Display();
@@ -107,24 +89,6 @@ protected:
         quenlo.Kill();
         if (d) XCloseDisplay(d);
     }
-    // Clicks room 1001's link in the hall's list (the topmost run of
-    // link-blue pixels on the page); false when there was none.
-    bool ClickRoom1001()
-    {
-        for (int tries = 0; tries < 40; ++tries) {
-            usleep(250000);
-            const win::Image page = screen->Screenshot();
-            for (int y = 120; y < 400; ++y)
-                for (int x = 200; x < 600; ++x) {
-                    const uint32_t c = page.At(x, y) & 0xFFFFFFu;
-                    if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40)
-                        return RunTool({xdotool, "mousemove", std::to_string(x + 8), std::to_string(y), "click", "1"},
-                                       display) == 0;
-                }
-        }
-        return false;
-    }
-
     fs::path bin;
     std::string xdotool;
     std::unique_ptr<TempProgramFolder> folder;
@@ -143,7 +107,7 @@ TEST_F(HostileTablesUnderX, TheRoomSettlesAndAMembersNextLineShows)
     ASSERT_TRUE(friendClient.Enter(roomPort, 1001, 10002, "friend123"));
 
     const long long clicked = NowMs();
-    ASSERT_TRUE(ClickRoom1001()) << "no room link in the hall";
+    ASSERT_TRUE(ClickFirstHallLink(*screen, display, xdotool)) << "no room link in the hall";
     const ::Window room = WaitWindow(d, Utf8(u8"1001房间("), 60000);
     ASSERT_NE(room, 0u) << "the room window did not appear";
     ASSERT_TRUE(friendClient.WaitFor<sdk::engine::OnUserEnter>(
@@ -151,8 +115,7 @@ TEST_F(HostileTablesUnderX, TheRoomSettlesAndAMembersNextLineShows)
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(d, room, &a));
     int rx = 0, ry = 0;
-    ::Window child;
-    XTranslateCoordinates(d, room, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    Origin(d, room, &rx, &ry);
 
     // The member's line of 24 nested tables, then a plain line on a magenta
     // ground: the room shows the second once it is done with the first.

@@ -26,17 +26,6 @@
 namespace fs = std::filesystem;
 using namespace testx;
 
-namespace {
-
-// The window's place on the screen.
-void Origin(Display* d, ::Window w, int* x, int* y)
-{
-    ::Window child;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
-}
-
-} // namespace
-
 // The program signed in as the demo user, its hall up, against a demo
 // service of its own on a display of its own.
 class RoomUnderX : public ::testing::Test {
@@ -72,26 +61,11 @@ protected:
         if (d)
             XCloseDisplay(d);
     }
-    // Clicks room 1001's link in the hall's list (it arrives over HTTP; the
-    // first link is the topmost run of link-blue pixels on the page) and
-    // waits for the room window; 0 when there was no link or no window.
+    // Clicks room 1001's link, the first in the hall's list, and waits for
+    // the room window; 0 when there was no link or no window.
     ::Window OpenRoom1001(std::string* title = nullptr)
     {
-        int linkX = -1, linkY = -1;
-        for (int tries = 0; tries < 40 && linkX < 0; ++tries) {
-            usleep(250000);
-            const win::Image page = screen->Screenshot();
-            for (int y = 120; y < 400 && linkX < 0; ++y)
-                for (int x = 200; x < 600 && linkX < 0; ++x) {
-                    const uint32_t c = page.At(x, y) & 0xFFFFFFu;
-                    if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40) {
-                        linkX = x + 8;
-                        linkY = y;
-                    }
-                }
-        }
-        if (linkX < 0 ||
-            RunTool({xdotool, "mousemove", std::to_string(linkX), std::to_string(linkY), "click", "1"}, display) != 0)
+        if (!ClickFirstHallLink(*screen, display, xdotool))
             return 0;
         return WaitWindow(d, Utf8(u8"1001房间("), 20000, title);
     }
@@ -119,20 +93,12 @@ TEST_F(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     ASSERT_TRUE(XGetWindowAttributes(d, room, &a));
     int rx = 0, ry = 0;
     Origin(d, room, &rx, &ry);
-    auto count = [&](const win::Image& shot, int x0, int y0, int x1, int y1, auto&& pred) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (pred(shot.At(x, y) & 0xFFFFFFu))
-                    ++n;
-        return n;
-    };
     const auto note = [](uint32_t c) { return c == 0xFEE9BC; };
     const auto dark = [](uint32_t c) { return (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60; };
     const auto painted = [&](const win::Image& s) {
-        return count(s, rx, ry, rx + a.width, ry + 90, note) > 5000 &&
-               count(s, rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark) > 150 &&
-               count(s, rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark) > 50;
+        return CountIn(s, rx, ry, rx + a.width, ry + 90, note) > 5000 &&
+               CountIn(s, rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark) > 150 &&
+               CountIn(s, rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark) > 50;
     };
     win::Image shot = screen->Screenshot();
     for (int waited = 0; waited < 20000 && !painted(shot); waited += 250) {
@@ -145,10 +111,10 @@ TEST_F(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     EXPECT_LE(a.width, 1008 + 40);
     EXPECT_NEAR(rx + a.width / 2, 640, 20);
     // The room note's background in the top strip.
-    EXPECT_GT(count(shot, rx, ry, rx + a.width, ry + 90, note), 5000) << "no room note";
+    EXPECT_GT(CountIn(shot, rx, ry, rx + a.width, ry + 90, note), 5000) << "no room note";
     // Members' names in the right column, text in the chat.
-    EXPECT_GT(count(shot, rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark), 150) << "no member listed";
-    EXPECT_GT(count(shot, rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark), 50) << "no chat line";
+    EXPECT_GT(CountIn(shot, rx + a.width - 250, ry + 80, rx + a.width, ry + 200, dark), 150) << "no member listed";
+    EXPECT_GT(CountIn(shot, rx + 200, ry + 80, rx + a.width - 260, ry + 300, dark), 50) << "no chat line";
     if (const char* keep = std::getenv("QUENLO_KEEP_ROOM_SHOT"); keep && *keep)
         win::SavePng(shot, keep);
 
@@ -165,22 +131,6 @@ TEST_F(RoomUnderX, ARoomOpensFromTheHallsListShowsItsMembersAndCloses)
     EXPECT_EQ(quenlo.WaitExit(10000), 0);
 }
 
-
-namespace {
-
-bool Magenta(uint32_t c) { return (c & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) > 0xD0; }
-
-int CountIn(const win::Image& shot, int x0, int y0, int x1, int y1, bool (*pred)(uint32_t))
-{
-    int n = 0;
-    for (int y = std::max(0, y0); y < y1 && y < shot.height; ++y)
-        for (int x = std::max(0, x0); x < x1 && x < shot.width; ++x)
-            if (pred(shot.At(x, y) & 0xFFFFFFu))
-                ++n;
-    return n;
-}
-
-} // namespace
 
 TEST_F(RoomUnderX, ALineTypedInTheRoomReachesAnotherMemberAndTheirLineShows)
 {

@@ -70,6 +70,15 @@ protected:
     }
 };
 
+// A window class of the test's own, by name.
+void RegisterTestClass(const char* AName, WNDPROC AProc)
+{
+    WNDCLASS wc;
+    wc.lpfnWndProc = AProc;
+    wc.lpszClassName = AName;
+    RegisterClass(wc);
+}
+
 // The x11 driver on the test server, a fresh window system and one visible
 // pop-up of a class of its own; 0 when the driver does not open.
 HWND OpenWindow(WNDPROC AProc, const char* AClass, const char* ATitle, int x, int y, int w, int h)
@@ -77,10 +86,7 @@ HWND OpenWindow(WNDPROC AProc, const char* AClass, const char* ATitle, int x, in
     setenv("DISPLAY", g_server->Display().c_str(), 1);
     if (!UseDriver("x11")) return 0;
     ResetWindowSystemForTests();
-    WNDCLASS wc;
-    wc.lpfnWndProc = AProc;
-    wc.lpszClassName = AClass;
-    RegisterClass(wc);
+    RegisterTestClass(AClass, AProc);
     return CreateWindowEx(0, AClass, ATitle, WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, 0, nullptr);
 }
 
@@ -763,10 +769,7 @@ TEST_F(X11, UnderAWindowManagerADialogsOwnerStaysDirectlyBelowIt)
         }
     ASSERT_GE(index(stacking(), other), 0) << "the manager never took the other program's window";
 
-    WNDCLASS wc;
-    wc.lpfnWndProc = CountPressesProc;
-    wc.lpszClassName = "X11Managed";
-    RegisterClass(wc);
+    RegisterTestClass("X11Managed", CountPressesProc);
     // A hidden topmost window (a picker made at start) stands first in the
     // program's own order; it must not keep a new top from rising.
     CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "X11Managed", "picker", WS_POPUP, 0, 0, 50, 50, 0, 0, 0, nullptr);
@@ -959,6 +962,15 @@ public:
         return done();
     }
 
+    // True while the display's keyboard focus is on w.
+    bool Focused(::Window w) const
+    {
+        ::Window f = 0;
+        int revert = 0;
+        XGetInputFocus(d_, &f, &revert);
+        return f == w;
+    }
+
     // A message to the root as pagers and task bars send them.
     void ToRoot(::Window w, const char* type, long l0, long l1 = 0, long l2 = 0)
     {
@@ -1044,10 +1056,7 @@ TEST_F(X11, UnderAWindowManagerAMinimisedWindowStaysListedAndComesBackThroughIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m.UseIt());
-        WNDCLASS wc;
-        wc.lpfnWndProc = CountPressesProc;
-        wc.lpszClassName = "X11Iconic";
-        RegisterClass(wc);
+        RegisterTestClass("X11Iconic", CountPressesProc);
         HWND hall = CreateWindowEx(0, "X11Iconic", "hall", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200, 0, 0, 0, nullptr);
         PaintAllNow();
         ::Window x = 0;
@@ -1094,10 +1103,7 @@ TEST_F(X11, UnderAWindowManagerAWindowAModalBoxDisabledLetsTheBoxBackOverIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m.UseIt());
-        WNDCLASS wc;
-        wc.lpfnWndProc = CountPressesProc;
-        wc.lpszClassName = "X11Modal";
-        RegisterClass(wc);
+        RegisterTestClass("X11Modal", CountPressesProc);
         HWND hall = CreateWindowEx(0, "X11Modal", "hall", WS_POPUP | WS_VISIBLE, 20, 20, 500, 400, 0, 0, 0, nullptr);
         HWND room = CreateWindowEx(0, "X11Modal", "room", WS_POPUP | WS_VISIBLE, 300, 250, 400, 300, 0, 0, 0, nullptr);
         PaintAllNow();
@@ -1178,26 +1184,17 @@ TEST_F(X11, UnderAWindowManagerTheWindowItBringsForwardTakesTheKeys)
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(m.UseIt());
-    WNDCLASS wc;
-    wc.lpfnWndProc = RecordTypedIntoProc;
-    wc.lpszClassName = "X11TypedInto";
-    RegisterClass(wc);
+    RegisterTestClass("X11TypedInto", RecordTypedIntoProc);
     HWND hall = CreateWindowEx(0, "X11TypedInto", "hall", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, 0, 0, 0, nullptr);
     HWND room = CreateWindowEx(0, "X11TypedInto", "room", WS_POPUP | WS_VISIBLE, 300, 200, 400, 300, 0, 0, 0, nullptr);
     PaintAllNow();
     ::Window xHall = 0, xRoom = 0;
     ASSERT_TRUE(m.Until([&] { return (xHall = m.Client("hall")) && (xRoom = m.Client("room")); }));
-    auto focused = [&](::Window w) {
-        ::Window f = 0;
-        int revert = 0;
-        XGetInputFocus(m.X(), &f, &revert);
-        return f == w;
-    };
     for (HWND to : {hall, room, hall}) {
         SCOPED_TRACE(to == hall ? "to the hall" : "to the room");
         const ::Window x = to == hall ? xHall : xRoom;
         m.ToRoot(x, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
-        ASSERT_TRUE(m.Until([&] { return focused(x); })) << "the manager did not give the window the keyboard";
+        ASSERT_TRUE(m.Until([&] { return m.Focused(x); })) << "the manager did not give the window the keyboard";
         EXPECT_TRUE(m.Until([&] { return GetActiveWindow() == to; })) << "the program did not follow the manager";
         g_typedInto.clear();
         m.Tool("key a");
@@ -1220,23 +1217,14 @@ TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
     XMapWindow(m.X(), other);
     ASSERT_TRUE(m.Until([&] { return m.Client("other program") != 0; }));
 
-    WNDCLASS wc;
-    wc.lpfnWndProc = RecordKeysProc;
-    wc.lpszClassName = "X11Keys";
-    RegisterClass(wc);
+    RegisterTestClass("X11Keys", RecordKeysProc);
     HWND h = CreateWindowEx(0, "X11Keys", "typing", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
     SetFocus(h);
     PaintAllNow();
     ::Window x = 0;
     ASSERT_TRUE(m.Until([&] { return (x = m.Client("typing")) != 0; }));
-    auto focused = [&](::Window w) {
-        ::Window f = 0;
-        int revert = 0;
-        XGetInputFocus(m.X(), &f, &revert);
-        return f == w;
-    };
     m.Tool("windowactivate --sync " + std::to_string(x));
-    ASSERT_TRUE(m.Until([&] { return focused(x); })) << "the program never had the keyboard";
+    ASSERT_TRUE(m.Until([&] { return m.Focused(x); })) << "the program never had the keyboard";
     g_keys.clear();
     m.Tool("key a");
     ASSERT_TRUE(m.Until([] { return g_keys.size() >= 2; }));
@@ -1248,7 +1236,7 @@ TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
         m.Until([] { return false; });
         m.Tool("key Tab");
         m.Tool("keyup alt");
-        EXPECT_TRUE(m.Until([&] { return focused(to); })) << "Alt+Tab did not move the focus";
+        EXPECT_TRUE(m.Until([&] { return m.Focused(to); })) << "Alt+Tab did not move the focus";
     }
     g_keys.clear();
     m.Tool("key a");
@@ -1267,10 +1255,7 @@ TEST_F(X11, ADialogIsAManagedWindowAndAMenuIsNot)
     ManagedDisplay m;
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     ASSERT_TRUE(m.UseIt());
-    WNDCLASS wc;
-    wc.lpfnWndProc = CountPressesProc;
-    wc.lpszClassName = "X11Kinds";
-    RegisterClass(wc);
+    RegisterTestClass("X11Kinds", CountPressesProc);
     HWND room = CreateWindowEx(0, "X11Kinds", "room", WS_POPUP | WS_VISIBLE, 20, 20, 600, 400, 0, 0, 0, nullptr);
     PaintAllNow();
     ASSERT_TRUE(m.Until([&] { return m.Client("room") != 0; }));
@@ -1303,23 +1288,17 @@ TEST_F(X11, ADialogIsAManagedWindowAndAMenuIsNot)
 
     // The camera settings the wizard opens, owned by it; closing them gives
     // the keyboard back to the wizard, not to the room below.
-    auto focused = [&](::Window w) {
-        ::Window f = 0;
-        int revert = 0;
-        XGetInputFocus(m.X(), &f, &revert);
-        return f == w;
-    };
     m.Tool("windowactivate --sync " + std::to_string(xWizard));
-    EXPECT_TRUE(m.Until([&] { return focused(xWizard); }));
+    EXPECT_TRUE(m.Until([&] { return m.Focused(xWizard); }));
     HWND camera = CreateWindowEx(0, "X11Kinds", "camera", WS_POPUP | WS_CAPTION | WS_VISIBLE, 150, 150, 300, 200, wizard,
                                  0, 0, nullptr);
     PaintAllNow();
     ::Window xCamera = 0;
     ASSERT_TRUE(m.Until([&] { return (xCamera = m.Client("camera")) != 0; }));
     m.Tool("windowactivate --sync " + std::to_string(xCamera));
-    EXPECT_TRUE(m.Until([&] { return focused(xCamera); }));
+    EXPECT_TRUE(m.Until([&] { return m.Focused(xCamera); }));
     DestroyWindow(camera);
-    EXPECT_TRUE(m.Until([&] { return focused(xWizard); })) << "the keyboard did not come back to the wizard";
+    EXPECT_TRUE(m.Until([&] { return m.Focused(xWizard); })) << "the keyboard did not come back to the wizard";
     EXPECT_EQ(GetActiveWindow(), wizard);
 }
 
@@ -1331,10 +1310,7 @@ TEST_F(X11, ADialogPlacedBeforeItShowsOpensThereUnderAWindowManager)
     ManagedDisplay m;
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     ASSERT_TRUE(m.UseIt());
-    WNDCLASS wc;
-    wc.lpfnWndProc = CountPressesProc;
-    wc.lpszClassName = "X11Placed";
-    RegisterClass(wc);
+    RegisterTestClass("X11Placed", CountPressesProc);
     HWND room = CreateWindowEx(0, "X11Placed", "room", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, 0, 0, 0, nullptr);
     PaintAllNow();
     ASSERT_TRUE(m.Until([&] { return m.Client("room") != 0; }));
@@ -1422,10 +1398,7 @@ TEST_F(X11, ADialogLaidOutBeforeItShowsStaysWhereItWasPutUnderAWindowManager)
     ManagedDisplay m;
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     ASSERT_TRUE(m.UseIt());
-    WNDCLASS wc;
-    wc.lpfnWndProc = CountPressesProc;
-    wc.lpszClassName = "X11LaidOut";
-    RegisterClass(wc);
+    RegisterTestClass("X11LaidOut", CountPressesProc);
     HWND room = CreateWindowEx(0, "X11LaidOut", "room", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, 0, 0, 0, nullptr);
     PaintAllNow();
     ASSERT_TRUE(m.Until([&] { return m.Client("room") != 0; }));
