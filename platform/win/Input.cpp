@@ -93,20 +93,24 @@ WPARAM MouseKeyFlags()
 }
 
 // The pointer left the tracked window (or its tracked part).
-// The window that takes the input a disabled window would: its own enabled
-// pop-up, else the program's last active window that takes input (a modal
-// box disables every window of the program, not only its owner).
-HWND InputTakerOf(HWND disabled)
+// A disabled window the user reached hands the activation to the window that
+// takes its input: its own enabled pop-up, else the program's last active
+// window that takes input (a modal box disables every window of the
+// program, not only its owner). The display may have lifted the disabled
+// window over it: the program's top window rises again.
+void BringBackInputTaker(HWND disabled, WORD how)
 {
     auto& ws = WS();
-    if (HWND popup = GetWindow(disabled, GW_ENABLEDPOPUP)) return popup;
-    for (auto it = ws.activated.rbegin(); it != ws.activated.rend(); ++it) {
+    HWND taker = GetWindow(disabled, GW_ENABLEDPOPUP);
+    for (auto it = ws.activated.rbegin(); !taker && it != ws.activated.rend(); ++it) {
         Wnd* w = GetWnd(*it);
         if (w && *it != disabled && IsTopLevel(w) && !w->destroying && ReallyVisible(w) &&
             !(w->style & WS_DISABLED))
-            return *it;
+            taker = *it;
     }
-    return 0;
+    if (!taker) return;
+    ActivateWindow(taker, how);
+    CurrentDriver().RaiseTopAgain();
 }
 
 void UpdateTracking(HWND target, bool client)
@@ -189,12 +193,7 @@ bool CookMouse(MSG& m)
             // A disabled window takes no input; the cursor says so. A press
             // on it brings forward the dialog that disabled it.
             SendMessageLocal(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<int>(HTERROR), static_cast<int>(base)));
-            if (IsButtonDown(base) && GetWnd(root->hwnd)) {
-                if (HWND taker = InputTakerOf(root->hwnd)) {
-                    ActivateWindow(taker, WA_CLICKACTIVE);
-                    CurrentDriver().RaiseTopAgain();
-                }
-            }
+            if (IsButtonDown(base) && GetWnd(root->hwnd)) BringBackInputTaker(root->hwnd, WA_CLICKACTIVE);
             return false;
         }
     }
@@ -414,10 +413,7 @@ void NotifyFocusedByDisplay(HWND hwnd)
         if (w->style & WS_DISABLED) {
             // A task bar or the manager's keys brought forward a window a
             // modal box disabled: the box comes back over it, as a press does.
-            if (HWND taker = InputTakerOf(hwnd)) {
-                ActivateWindow(taker, WA_ACTIVE);
-                CurrentDriver().RaiseTopAgain();
-            }
+            BringBackInputTaker(hwnd, WA_ACTIVE);
             return;
         }
         // The manager's Alt+Tab or task bar chose this window: the keys the
