@@ -39,8 +39,8 @@ std::vector<server::Account> Accounts()
 
 void Gift(server::AccountStore& store, int i)
 {
-    store.FindByID(90000 + i % kAccounts)->Gold -= 1;
-    store.FindByID(90000 + (i + 7) % kAccounts)->Points += 1;
+    store.Edit(90000 + i % kAccounts)->Gold -= 1;
+    store.Edit(90000 + (i + 7) % kAccounts)->Points += 1;
 }
 
 void BM_WholeStateOnTheLoop(benchmark::State& state)

@@ -1,11 +1,13 @@
 #include "server/AccountState.h"
 
+#include "platform/win/Clock.h"
 #include "platform/win/DiskIo.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/Ini.h"
 #include "platform/win/Synchronize.h" // the clocks, without <chrono>
 #include "server/AccountStore.h"
 
+#include <charconv>
 #include <climits>
 #include <filesystem>
 #include <iterator>
@@ -39,8 +41,6 @@ void AppendValue(std::string& out, std::string_view key, std::string_view value)
 
 void AppendSection(std::string& out, const Account& a)
 {
-    if (a.Visitor)
-        return;
     if (!out.empty())
         out += "\r\n";
     out += '[';
@@ -49,11 +49,20 @@ void AppendSection(std::string& out, const Account& a)
     AppendValue(out, "Name", a.Name);
     if (a.Registered)
         AppendValue(out, "Registered", "1");
+    // Older readers pass over a section that is neither in accounts.ini nor
+    // registered, so a visitor's costs them nothing.
+    if (a.Visitor)
+        AppendValue(out, "Visitor", "1");
     AppendValue(out, "Gold", std::to_string(a.Gold));
     AppendValue(out, "Points", std::to_string(a.Points));
     AppendValue(out, "NickName", a.NickName);
     AppendValue(out, "FaceIndex", std::to_string(a.FaceIndex));
     AppendValue(out, "PasswordMD5", a.PasswordMD5);
+    if (a.Registered || a.Visitor) {
+        AppendValue(out, "LastUsed", std::to_string(a.LastUsed));
+        if (a.EverUsed)
+            AppendValue(out, "Used", "1");
+    }
 }
 
 bool WriteState(const std::string& path, const std::string& text)
@@ -106,6 +115,9 @@ void ApplySection(Account& a, const Section& s)
     const std::string md5 = Text(s, "passwordmd5");
     if (IsMd5Hex(md5))
         a.PasswordMD5 = md5;
+    if (const auto used = ParseInt(Text(s, "lastused")); used && *used >= 0)
+        a.LastUsed = *used;
+    a.EverUsed = Text(s, "used") == "1";
 }
 
 } // namespace
@@ -176,7 +188,7 @@ bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, 
             continue;
         const Section& s = it->second;
         const std::string name = Text(s, "name");
-        if (Text(s, "registered") == "1" || (s.count("name") && !win::AnsiSameText(name, a.Name))) {
+        if (Text(s, "registered") == "1" || Text(s, "visitor") == "1" || (s.count("name") && !win::AnsiSameText(name, a.Name))) {
             note("section [" + std::to_string(a.UserID) + "] is not " + a.Name + "'s; ignored");
             sections.erase(it);
             continue;
@@ -184,9 +196,10 @@ bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, 
         ApplySection(a, s);
         sections.erase(it);
     }
-    // What is left is the registered accounts.
+    // What is left is the accounts the service made.
     for (const auto& [id, s] : sections) {
-        if (Text(s, "registered") != "1")
+        const bool visitor = Text(s, "visitor") == "1";
+        if (Text(s, "registered") != "1" && !visitor)
             continue; // an account no longer in accounts.ini
         Account a;
         a.UserID = id;
@@ -200,10 +213,232 @@ bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, 
         a.NickName = a.Name;
         a.Role = 1;
         a.Level = 100;
-        a.Registered = true;
+        a.Registered = !visitor;
+        a.Visitor = visitor;
         ApplySection(a, s);
         names.emplace(folded, id);
         accounts.push_back(std::move(a));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the service's own state
+
+namespace {
+
+std::string Escaped(std::string_view v)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : v) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F || c == '%') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view v)
+{
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '%') {
+            out += v[i];
+            continue;
+        }
+        if (i + 2 >= v.size())
+            return std::nullopt;
+        int n = 0;
+        for (size_t k = i + 1; k <= i + 2; ++k) {
+            const char h = v[k];
+            const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (d < 0)
+                return std::nullopt;
+            n = n * 16 + d;
+        }
+        out += static_cast<char>(n);
+        i += 2;
+    }
+    return out;
+}
+
+template <class Range, class Fn>
+std::string Joined(const Range& items, Fn fn)
+{
+    std::string out;
+    for (const auto& x : items) {
+        if (!out.empty())
+            out += ',';
+        out += fn(x);
+    }
+    return out;
+}
+
+void Line(std::string& out, std::string_view key, std::string_view value)
+{
+    out += key;
+    out += '=';
+    out += value;
+    out += "\r\n";
+}
+
+const char* const kNoticeKeys[4] = {"Welcome", "Notice1", "Notice2", "Notice3"};
+
+} // namespace
+
+std::string ServiceStatePath(const std::string& accountStatePath)
+{
+    return (std::filesystem::path(accountStatePath).parent_path() / "service.state").string();
+}
+
+std::string ServiceStateText(const ServiceState& state)
+{
+    std::string out = "[Service]\r\n";
+    Line(out, "NextID", std::to_string(state.NextID));
+    for (const auto& [id, k] : state.Rooms) {
+        out += "\r\n[Room" + std::to_string(id) + "]\r\n";
+        if (k.Saved) {
+            const RoomConfig& c = k.Cfg;
+            Line(out, "Saved", "1");
+            Line(out, "Name", Escaped(c.Name));
+            Line(out, "Password", Escaped(c.Password));
+            Line(out, "Note", Escaped(k.RoomNote));
+            for (int i = 0; i < 4; ++i)
+                Line(out, kNoticeKeys[i], Escaped(c.Notices[i]));
+            Line(out, "EntryRight", std::to_string(c.EntryRight));
+            Line(out, "PublicChatRight", std::to_string(c.PublicChatRight));
+            Line(out, "PrivateChatRight", std::to_string(c.PrivateChatRight));
+            Line(out, "MicRight", std::to_string(c.MicRight));
+            Line(out, "Dice", c.DiceAllowed ? "1" : "0");
+            Line(out, "GiftSpeed", std::to_string(k.GiftSpeed));
+            Line(out, "Owner1", std::to_string(c.Owner1ID));
+            Line(out, "Owner2", std::to_string(c.Owner2ID));
+            Line(out, "Managers", Joined(c.Managers, [](int32_t m) { return std::to_string(m); }));
+        }
+        Line(out, "Blacklist", Joined(k.Blacklist, [](int32_t m) { return std::to_string(m); }));
+        Line(out, "AddressBans", Joined(k.AddressBans, [](const std::string& a) { return Escaped(a); }));
+        Line(out, "ChatBans", Joined(k.ChatBans, [](const auto& b) {
+                 return std::to_string(b.first) + ":" + std::to_string(b.second);
+             }));
+    }
+    return out;
+}
+
+bool ReadServiceState(const std::string& path, ServiceState& state, std::string* error,
+                      std::vector<std::string>* damage)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+        return true;
+    const std::optional<std::string> text = win::disk::ReadAll(path);
+    if (!text) {
+        if (error)
+            *error = "cannot read " + path;
+        return false;
+    }
+    auto note = [&](std::string what) {
+        if (damage)
+            damage->push_back(path + ": " + std::move(what));
+    };
+    std::map<std::string, Section> sections;
+    Section* current = nullptr;
+    win::ForEachIniItem(
+        *text,
+        [&](std::string_view name) {
+            auto [it, fresh] = sections.try_emplace(win::AsciiLowerCase(name));
+            current = fresh ? &it->second : nullptr;
+            if (!fresh)
+                note("section [" + std::string(name) + "] comes again; only the first counts");
+        },
+        [&](std::string_view key, std::string_view value) {
+            if (current)
+                current->try_emplace(win::AsciiLowerCase(key), std::string(value));
+        });
+    auto ids = [&](const std::string& list, const std::string& where) {
+        std::vector<int32_t> out;
+        for (size_t b = 0; b < list.size();) {
+            const size_t e = std::min(list.find(',', b), list.size());
+            const std::optional<int32_t> id = SectionID(std::string_view(list).substr(b, e - b));
+            if (id)
+                out.push_back(*id);
+            else
+                note(where + ": " + list.substr(b, e - b) + " is no user id; left out");
+            b = e + 1;
+        }
+        return out;
+    };
+    for (auto& [name, s] : sections) {
+        if (name == "service") {
+            state.NextID = std::max(state.NextID, Number(s, "nextid", 0));
+            continue;
+        }
+        const std::optional<int64_t> roomID = name.rfind("room", 0) == 0 ? ParseInt(name.substr(4)) : std::nullopt;
+        if (!roomID || *roomID <= 0 || *roomID > INT32_MAX) {
+            note("section [" + name + "] is no room; ignored");
+            continue;
+        }
+        KeptRoom& k = state.Rooms[static_cast<int32_t>(*roomID)];
+        k.Cfg.RoomID = static_cast<int32_t>(*roomID);
+        for (int32_t id : ids(Text(s, "blacklist"), name))
+            k.Blacklist.insert(id);
+        const std::string addresses = Text(s, "addressbans");
+        for (size_t b = 0; b < addresses.size();) {
+            const size_t e = std::min(addresses.find(',', b), addresses.size());
+            if (auto a = Unescaped(std::string_view(addresses).substr(b, e - b)); a && !a->empty())
+                k.AddressBans.insert(*a);
+            b = e + 1;
+        }
+        const std::string bans = Text(s, "chatbans");
+        for (size_t b = 0; b < bans.size();) {
+            const size_t e = std::min(bans.find(',', b), bans.size());
+            const std::string_view item = std::string_view(bans).substr(b, e - b);
+            const size_t colon = item.find(':');
+            const std::optional<int32_t> id = colon == std::string_view::npos ? std::nullopt : SectionID(item.substr(0, colon));
+            // Wall milliseconds are longer than ParseInt takes.
+            int64_t until = 0;
+            const std::string_view digits = id ? item.substr(colon + 1) : std::string_view();
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), until);
+            if (id && ec == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+                k.ChatBans[*id] = until;
+            else
+                note(name + ": chat ban " + std::string(item) + " left out");
+            b = e + 1;
+        }
+        if (Text(s, "saved") != "1")
+            continue;
+        std::optional<std::string> texts[7] = {Unescaped(Text(s, "name")), Unescaped(Text(s, "password")),
+                                              Unescaped(Text(s, "note"))};
+        for (int i = 0; i < 4; ++i)
+            texts[3 + i] = Unescaped(Text(s, win::AsciiLowerCase(kNoticeKeys[i]).c_str()));
+        bool ok = true;
+        for (const auto& t : texts)
+            ok = ok && t.has_value();
+        if (!ok) {
+            note(name + ": a saved text does not read; the room's settings are left as rooms.ini has them");
+            continue;
+        }
+        k.Saved = true;
+        RoomConfig& c = k.Cfg;
+        c.Name = *texts[0];
+        c.Password = *texts[1];
+        k.RoomNote = *texts[2];
+        for (int i = 0; i < 4; ++i)
+            c.Notices[i] = *texts[3 + i];
+        auto right = [&](const char* key) { return static_cast<int16_t>(Number(s, key, 1) >= 10 ? 10 : 1); };
+        c.EntryRight = right("entryright");
+        c.PublicChatRight = right("publicchatright");
+        c.PrivateChatRight = right("privatechatright");
+        c.MicRight = right("micright");
+        c.DiceAllowed = Number(s, "dice", 1) != 0;
+        k.GiftSpeed = static_cast<uint32_t>(std::max(0, Number(s, "giftspeed", 1)));
+        c.Owner1ID = std::max(0, Number(s, "owner1", 0));
+        c.Owner2ID = std::max(0, Number(s, "owner2", 0));
+        c.Managers = ids(Text(s, "managers"), name);
     }
     return true;
 }
@@ -224,14 +459,17 @@ void RemoveStaleStateFiles(const std::string& path)
 }
 
 AccountStateWriter::AccountStateWriter(std::string path, const std::map<int32_t, Account>& accounts,
-                                       std::function<void(const std::string&)> log, int retryMs)
-    : path_(std::move(path)), log_(std::move(log)), retryMs_(retryMs), kept_(accounts), thread_([this] { Run(); })
+                                       std::function<void(const std::string&)> log, int retryMs,
+                                       ServiceState service, int logEveryMs)
+    : path_(std::move(path)), servicePath_(ServiceStatePath(path_)), log_(std::move(log)), retryMs_(retryMs),
+      logEveryMs_(logEveryMs), kept_(accounts), service_(std::move(service)), thread_([this] { Run(); })
 {
 }
 
 AccountStateWriter::~AccountStateWriter() { Stop(); }
 
-void AccountStateWriter::Submit(std::vector<Account> changed)
+void AccountStateWriter::Submit(std::vector<Account> changed, std::vector<int32_t> retired,
+                                std::optional<ServiceState> service)
 {
     {
         std::lock_guard lock(mutex_);
@@ -239,6 +477,9 @@ void AccountStateWriter::Submit(std::vector<Account> changed)
             pending_ = std::move(changed);
         else
             std::move(changed.begin(), changed.end(), std::back_inserter(pending_));
+        retired_.insert(retired_.end(), retired.begin(), retired.end());
+        if (service)
+            pendingService_ = std::move(service);
         due_ = true;
     }
     cv_.notify_one();
@@ -265,6 +506,8 @@ void AccountStateWriter::Run()
 {
     std::unique_lock lock(mutex_);
     std::vector<Account> changed;
+    std::vector<int32_t> retired;
+    int64_t loggedAt = 0;
     for (;;) {
         // After a failed write the file waits for the retry time, unless
         // the stop comes first.
@@ -280,21 +523,38 @@ void AccountStateWriter::Run()
         const bool last = stop_;
         changed.clear();
         changed.swap(pending_);
+        retired.clear();
+        retired.swap(retired_);
+        if (pendingService_) {
+            service_ = std::move(*pendingService_);
+            pendingService_.reset();
+        }
         due_ = false;
         lock.unlock();
         for (Account& a : changed)
             kept_.insert_or_assign(a.UserID, std::move(a));
-        const bool ok = WriteState(path_, AccountStateText(kept_));
+        for (int32_t id : retired)
+            kept_.erase(id);
+        // The service's file first: it holds the lowest id a new account may
+        // take, which must not fall behind the accounts written.
+        const bool ok = WriteState(servicePath_, ServiceStateText(service_)) &&
+                        WriteState(path_, AccountStateText(kept_));
         lock.lock();
+        const int64_t now = win::MonotonicMs();
         if (ok) {
             ++writes_;
             if (failing_ && log_)
                 log_("wrote " + path_ + " again");
             failing_ = false;
+            failingNow_ = false;
         } else {
-            if (!failing_ && log_)
-                log_("cannot write " + path_ + "; trying again");
+            if ((!failing_ || now - loggedAt >= logEveryMs_) && log_) {
+                log_("cannot write " + path_ +
+                     "; trying again (registrations and paid acts are refused until it is written)");
+                loggedAt = now;
+            }
             failing_ = true;
+            failingNow_ = true;
             due_ = true;
             if (last) {
                 if (log_)

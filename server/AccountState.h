@@ -9,6 +9,7 @@
 
 #include "server/ServerData.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -39,6 +40,17 @@ bool SaveAccountState(const AccountStore& accounts, const std::string& path);
 // be read.
 bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error = nullptr,
                        std::vector<std::string>* damage = nullptr);
+// The service's own state (ServiceState) lives in a file of its own beside
+// the accounts' state, "service.state", which older versions never read.
+// Texts are kept with their blanks, line breaks and "%" as %XX, so that any
+// text the service took is the text it reads back.
+std::string ServiceStatePath(const std::string& accountStatePath);
+std::string ServiceStateText(const ServiceState& state);
+// Reads the file into state (missing: nothing kept yet, true); what does not
+// read as a room of state is damage, named and left out.
+bool ReadServiceState(const std::string& path, ServiceState& state, std::string* error = nullptr,
+                      std::vector<std::string>* damage = nullptr);
+
 // Temporary files of a write that never finished ("<path>.XXXXXX", left by
 // a service that was killed) go.
 void RemoveStaleStateFiles(const std::string& path);
@@ -50,19 +62,28 @@ void RemoveStaleStateFiles(const std::string& path);
 // faster than the disk takes them are folded into one write. A file that
 // could not be written (a full disk, a folder gone) stays due: it is tried
 // again every retryMs until it is written, and once more at Stop, so that
-// what members were told is not lost while nothing changes.
+// what members were told is not lost while nothing changes. The file is
+// written once at start, so a place that cannot be written is known before
+// anything is taken; while it cannot, Failing says so (for the service to
+// refuse what it could not keep) and the log hears of it every logEveryMs.
 class AccountStateWriter {
 public:
     // accounts: everything kept at start. log hears of a file that could
     // not be written (once until it is written again) and of changes a stop
     // could not save.
     AccountStateWriter(std::string path, const std::map<int32_t, Account>& accounts,
-                       std::function<void(const std::string&)> log, int retryMs = 1000);
+                       std::function<void(const std::string&)> log, int retryMs = 1000, ServiceState service = {},
+                       int logEveryMs = 60000);
     ~AccountStateWriter();
     AccountStateWriter(const AccountStateWriter&) = delete;
     AccountStateWriter& operator=(const AccountStateWriter&) = delete;
 
-    void Submit(std::vector<Account> changed);
+    // The accounts changed, the ids retired, and the service's state when it
+    // changed.
+    void Submit(std::vector<Account> changed, std::vector<int32_t> retired = {},
+                std::optional<ServiceState> service = std::nullopt);
+    // The last write failed (and nothing was written since).
+    bool Failing() const { return failingNow_.load(); }
     // Writes what is still due (one more try for a file that failed) and
     // ends the thread.
     void Stop();
@@ -71,14 +92,18 @@ public:
 
 private:
     void Run();
-    std::string path_;
+    std::string path_, servicePath_;
     std::function<void(const std::string&)> log_;
-    int retryMs_;
+    int retryMs_, logEveryMs_;
     std::map<int32_t, Account> kept_; // the writer thread's own once it runs
+    ServiceState service_;            // likewise
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Account> pending_; // handed over, not yet in kept_
-    bool due_ = false;
+    std::vector<int32_t> retired_;
+    std::optional<ServiceState> pendingService_;
+    std::atomic<bool> failingNow_{false};
+    bool due_ = true; // written once at start
     bool stop_ = false;
     bool failing_ = false; // the last write failed; the file is due again
     uint64_t writes_ = 0;

@@ -1,12 +1,62 @@
 #include "server/AccountStore.h"
 
+#include <ctime>
 #include <random>
 
 #include "platform/win/Encoding.h"
 
 namespace server {
 
-AccountStore::AccountStore(std::vector<Account> accounts)
+namespace {
+
+bool AllDigits(std::string_view s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string FoldedNickName(std::string_view nick)
+{
+    std::string out;
+    out.reserve(nick.size());
+    for (size_t i = 0; i < nick.size(); ++i) {
+        const auto c = static_cast<unsigned char>(nick[i]);
+        if (c < 0x80 || i + 1 == nick.size()) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            continue;
+        }
+        const auto t = static_cast<unsigned char>(nick[++i]);
+        if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) { // full-width ASCII
+            const auto a = static_cast<unsigned char>(t - 0x80);
+            out += static_cast<char>(a >= 'A' && a <= 'Z' ? a + 32 : a);
+        } else if (c == 0xA1 && t == 0xA1) { // full-width blank
+            out += ' ';
+        } else {
+            out += static_cast<char>(c);
+            out += static_cast<char>(t);
+        }
+    }
+    const size_t b = out.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return out.substr(b, out.find_last_not_of(' ') - b + 1);
+}
+
+bool IsVisitorName(std::string_view name)
+{
+    const std::string folded = win::AnsiLowerCase(name);
+    return folded.rfind("guest", 0) == 0 && AllDigits(std::string_view(folded).substr(5));
+}
+
+bool IsVisitorNickName(std::string_view nick)
+{
+    static const std::string prefix = "游客";
+    const std::string folded = FoldedNickName(nick);
+    return folded.rfind(prefix, 0) == 0 && AllDigits(std::string_view(folded).substr(prefix.size()));
+}
+
+AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : nextID_(std::max(nextID, 90000))
 {
     for (Account& a : accounts)
         Insert(std::move(a));
@@ -20,8 +70,14 @@ Account* AccountStore::Insert(Account a)
         ++registered_;
     if (a.Visitor)
         ++visitors_;
+    if (a.Registered || a.Visitor)
+        made_.insert(id);
+    if (id >= nextID_)
+        nextID_ = id + 1;
     if (!a.Name.empty())
         byName_.emplace(win::AnsiLowerCase(a.Name), id); // the first of a name answers to it
+    if (const std::string nick = FoldedNickName(a.NickName); !nick.empty())
+        byNick_.emplace(nick, id);
     auto [it, ok] = accounts_.insert_or_assign(id, std::move(a));
     return Touch(it->second);
 }
@@ -32,18 +88,24 @@ Account* AccountStore::Touch(Account& a)
     return &a;
 }
 
-Account* AccountStore::FindByID(int32_t id)
+const Account* AccountStore::FindByID(int32_t id) const
 {
     auto it = accounts_.find(id);
-    return it == accounts_.end() ? nullptr : Touch(it->second);
+    return it == accounts_.end() ? nullptr : &it->second;
 }
 
-Account* AccountStore::FindByName(std::string_view name)
+const Account* AccountStore::FindByName(std::string_view name) const
 {
     if (name.empty())
         return nullptr;
     auto it = byName_.find(win::AnsiLowerCase(name));
     return it == byName_.end() ? nullptr : FindByID(it->second);
+}
+
+Account* AccountStore::Edit(int32_t id)
+{
+    auto it = accounts_.find(id);
+    return it == accounts_.end() ? nullptr : Touch(it->second);
 }
 
 bool AccountStore::PasswordMatches(const Account& a, std::string_view md5Hex)
@@ -59,21 +121,41 @@ bool ValidAccountName(std::string_view name)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
     // An all-digit name would read as a user id at login.
-    return name.find_first_not_of("0123456789") != std::string_view::npos;
+    return !AllDigits(name);
 }
 
-int32_t AccountStore::NextID()
+bool AccountStore::NickNameFree(std::string_view nick, int32_t exceptID) const
 {
-    int32_t id = 90000;
-    if (!accounts_.empty() && accounts_.rbegin()->first >= id)
-        id = accounts_.rbegin()->first + 1;
-    return id;
+    if (!ValidNickName(nick) || IsVisitorNickName(nick))
+        return false;
+    auto it = byNick_.find(FoldedNickName(nick));
+    return it == byNick_.end() || it->second == exceptID;
 }
 
-bool AccountStore::CanRegister(std::string_view name, std::string_view password, std::string_view nickName)
+void AccountStore::Rename(Account& a, std::string_view nick)
 {
-    return ValidAccountName(name) && !byName_.count(win::AnsiLowerCase(name)) && !password.empty() &&
-           password.size() <= 32 && (nickName.empty() || ValidNickName(nickName));
+    auto old = byNick_.find(FoldedNickName(a.NickName));
+    if (old != byNick_.end() && old->second == a.UserID)
+        byNick_.erase(old);
+    a.NickName = std::string(nick);
+    byNick_.emplace(FoldedNickName(a.NickName), a.UserID);
+    Touch(a);
+}
+
+bool AccountStore::CanRegister(std::string_view name, std::string_view password, std::string_view nickName) const
+{
+    return ValidAccountName(name) && !IsVisitorName(name) && !byName_.count(win::AnsiLowerCase(name)) &&
+           !password.empty() && password.size() <= 32 &&
+           NickNameFree(nickName.empty() ? name : nickName);
+}
+
+Account* AccountStore::Make(Account a)
+{
+    a.UserID = nextID_;
+    Account* made = Insert(std::move(a));
+    if (Added)
+        Added();
+    return made;
 }
 
 Account* AccountStore::Register(std::string_view name, std::string_view password, std::string_view nickName)
@@ -81,7 +163,6 @@ Account* AccountStore::Register(std::string_view name, std::string_view password
     if (!CanRegister(name, password, nickName))
         return nullptr;
     Account a;
-    a.UserID = NextID();
     a.Name = std::string(name);
     a.PasswordMD5 = Md5Hex(password);
     a.NickName = nickName.empty() ? a.Name : std::string(nickName);
@@ -91,10 +172,8 @@ Account* AccountStore::Register(std::string_view name, std::string_view password
     // can make at will starts with none to give away.
     a.Gold = 0;
     a.Registered = true;
-    Account* made = Insert(std::move(a));
-    if (Added)
-        Added();
-    return made;
+    a.LastUsed = static_cast<int64_t>(::time(nullptr));
+    return Make(std::move(a));
 }
 
 Account* AccountStore::AddVisitor(std::string* password)
@@ -104,17 +183,57 @@ Account* AccountStore::AddVisitor(std::string* password)
     std::string pwd;
     for (int i = 0; i < 8; ++i)
         pwd += digits[rd() % 32];
-    const int32_t id = NextID();
-    Account* a = Register("guest" + std::to_string(id), pwd, "游客" + std::to_string(id));
-    if (a) {
-        a->Visitor = true;
-        a->Registered = false;
-        --registered_;
-        ++visitors_;
-        if (password)
-            *password = pwd;
+    // Visitor names are no registrant's, so the next id's name is free
+    // unless accounts.ini lists it; such an id is passed over.
+    while (byName_.count("guest" + std::to_string(nextID_)))
+        ++nextID_;
+    Account a;
+    a.Name = "guest" + std::to_string(nextID_);
+    a.PasswordMD5 = Md5Hex(pwd);
+    a.NickName = "游客" + std::to_string(nextID_);
+    a.Role = 1;
+    a.Level = 100;
+    a.Visitor = true;
+    a.LastUsed = static_cast<int64_t>(::time(nullptr));
+    if (password)
+        *password = pwd;
+    return Make(std::move(a));
+}
+
+void AccountStore::Used(int32_t id, int64_t wallSeconds)
+{
+    if (!made_.count(id))
+        return;
+    Account* a = Edit(id);
+    a->LastUsed = wallSeconds;
+    a->EverUsed = true;
+}
+
+std::vector<int32_t> AccountStore::Retire(int64_t visitorIdleBefore, int64_t registeredIdleBefore,
+                                          const std::function<bool(int32_t)>& inUse)
+{
+    std::vector<int32_t> gone;
+    for (auto it = made_.begin(); it != made_.end();) {
+        const int32_t id = *it;
+        const Account& a = accounts_.at(id);
+        const bool idle = a.Visitor ? a.LastUsed < visitorIdleBefore : !a.EverUsed && a.LastUsed < registeredIdleBefore;
+        if (!idle || a.Gold != 0 || a.Points != 0 || (inUse && inUse(id))) {
+            ++it;
+            continue;
+        }
+        if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
+            byName_.erase(n);
+        if (auto n = byNick_.find(FoldedNickName(a.NickName)); n != byNick_.end() && n->second == id)
+            byNick_.erase(n);
+        --(a.Visitor ? visitors_ : registered_);
+        touched_.erase(id);
+        gone.push_back(id);
+        accounts_.erase(id);
+        it = made_.erase(it);
     }
-    return a;
+    if (!gone.empty() && Added)
+        Added();
+    return gone;
 }
 
 std::vector<Account> AccountStore::TakeChanges()
@@ -122,7 +241,7 @@ std::vector<Account> AccountStore::TakeChanges()
     std::vector<Account> out;
     out.reserve(touched_.size());
     for (int32_t id : touched_)
-        if (auto it = accounts_.find(id); it != accounts_.end() && !it->second.Visitor)
+        if (auto it = accounts_.find(id); it != accounts_.end())
             out.push_back(it->second);
     touched_.clear();
     return out;

@@ -1,13 +1,14 @@
 #pragma once
 // The accounts of the demo service, shared by the login, room and web
 // servers (all on the service's one loop thread, so no lock). Money and
-// profile changes live in memory; what may have changed since the last look
-// is told apart (TakeChanges), so that keeping them costs the loop only the
-// accounts that were used, never all of them.
+// profile changes live in memory; what changed since the last look is told
+// apart (TakeChanges), so that keeping them costs the loop only the accounts
+// that were changed, never all of them, nor those only read.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,47 +21,79 @@ namespace server {
 
 class AccountStore {
 public:
-    explicit AccountStore(std::vector<Account> accounts = {});
+    // nextID: the lowest id a new account may take (ids once handed out,
+    // kept by the service, are never handed out again).
+    explicit AccountStore(std::vector<Account> accounts = {}, int32_t nextID = 0);
 
-    // An account found here may be changed by its finder: it counts as
-    // changed until the next TakeChanges.
-    Account* FindByID(int32_t id);
+    // A look-up that changes nothing.
+    const Account* FindByID(int32_t id) const;
     // Login names compare without ASCII letter case.
-    Account* FindByName(std::string_view name);
+    const Account* FindByName(std::string_view name) const;
+    // The account to change: it counts as changed until the next
+    // TakeChanges.
+    Account* Edit(int32_t id);
     // True when md5Hex (any letter case) is the account's password digest.
     static bool PasswordMatches(const Account& a, std::string_view md5Hex);
 
-    // A new registered account with no gold; nullptr when the name is taken
-    // or not valid (1..31 bytes of letters, digits and "_"), the password
-    // empty or longer than 32 bytes, or the nickname not one (an empty one
-    // takes the name).
+    // A new registered account with no gold; nullptr when CanRegister says
+    // no.
     Account* Register(std::string_view name, std::string_view password, std::string_view nickName);
-    // Whether Register would make the account.
-    bool CanRegister(std::string_view name, std::string_view password, std::string_view nickName);
-    // A visitor account with a generated name and password.
+    // Whether Register would make the account: a valid login name
+    // (1..31 bytes of letters, digits and "_") that is free and no visitor's
+    // name, a password of 1..32 bytes, and a nickname that is empty (the name
+    // is taken) or one that NickNameFree allows.
+    bool CanRegister(std::string_view name, std::string_view password, std::string_view nickName) const;
+    // A valid nickname that no other account holds, compared folded (letter
+    // case and full-width forms), and no visitor's.
+    bool NickNameFree(std::string_view nick, int32_t exceptID = 0) const;
+    // A new nickname for an account (NickNameFree said yes).
+    void Rename(Account& a, std::string_view nick);
+    // A visitor account with a generated name and password; visitor names
+    // ("guest" and digits, nicknames "游客" and digits) are no registrant's.
     Account* AddVisitor(std::string* password);
     size_t RegisteredCount() const { return registered_; }
     size_t VisitorCount() const { return visitors_; }
-    // Heard when an account was added (the state to keep changed).
+    // Heard when an account was added or retired (the state to keep changed).
     std::function<void()> Added;
 
-    // Copies of the accounts (visitors left out) found or added since the
-    // last call.
+    // The accounts the service made that hold nothing (no gold, no points)
+    // and were last used before idleBefore (wall seconds) go, unless inUse
+    // says they are signed in or in a room; their ids are never given again.
+    // Registered accounts go only when never used since they were made.
+    // Returns the ids retired.
+    std::vector<int32_t> Retire(int64_t visitorIdleBefore, int64_t registeredIdleBefore,
+                                const std::function<bool(int32_t)>& inUse);
+    // The account was used now (signed in, entered a room).
+    void Used(int32_t id, int64_t wallSeconds);
+
+    // Copies of the accounts changed or added since the last call.
     std::vector<Account> TakeChanges();
+    // The lowest id a new account would take.
+    int32_t NextID() const { return nextID_; }
 
     size_t Count() const { return accounts_.size(); }
     const std::map<int32_t, Account>& All() const { return accounts_; }
 
 private:
-    int32_t NextID();
     Account* Insert(Account a);
     Account* Touch(Account& a);
+    Account* Make(Account a);
     std::map<int32_t, Account> accounts_;
     std::unordered_map<std::string, int32_t> byName_; // folded login name -> id
+    std::unordered_map<std::string, int32_t> byNick_; // folded nickname -> id
     std::unordered_set<int32_t> touched_;
+    std::set<int32_t> made_; // visitors and registered accounts, the ones that may retire
     size_t registered_ = 0, visitors_ = 0;
+    int32_t nextID_ = 90000;
 };
 
 bool ValidAccountName(std::string_view name);
+// A nickname as compared for sameness: ASCII letters in lower case,
+// full-width ASCII forms (and the full-width blank) as their ASCII ones,
+// blanks at either end gone.
+std::string FoldedNickName(std::string_view nick);
+// The names the service gives visitors, which no registrant may take.
+bool IsVisitorName(std::string_view name);
+bool IsVisitorNickName(std::string_view nick);
 
 } // namespace server

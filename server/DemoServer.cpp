@@ -147,6 +147,9 @@ struct DemoServer::Impl {
     // The state file is written behind the loop, at most every kStateEveryMs.
     std::unique_ptr<AccountStateWriter> stateWriter;
     bool stateDirty = false;
+    bool serviceDirty = false; // the rooms' kept state or the next id changed
+    std::vector<int32_t> retired;
+    int64_t retireAt = 0;
     int64_t stateWrittenAt = INT64_MIN / 2;
     LoginSettings loginSettings;
     std::unique_ptr<RoomService> rooms;
@@ -619,8 +622,11 @@ struct DemoServer::Impl {
             epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
             if (l.kind == Kind::Login)
                 c.login = std::make_unique<LoginSession>(*accounts, loginSettings);
-            if (l.kind == Kind::Room)
-                rooms->OnConnect(id);
+            if (l.kind == Kind::Room) {
+                char host[INET_ADDRSTRLEN] = "";
+                inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+                rooms->OnConnect(id, host);
+            }
         }
     }
 
@@ -748,6 +754,7 @@ struct DemoServer::Impl {
         logins.emplace(c.signedInAt, id);
         std::map<uint64_t, int32_t>& mine = loginsOf[account];
         mine.emplace(c.signedInAt, id);
+        accounts->Used(account, static_cast<int64_t>(::time(nullptr)));
         while (mine.size() > std::max<size_t>(options.MaxSignInsPerAccount, 1)) {
             const int32_t oldest = mine.begin()->second;
             Conn* o = Get(oldest);
@@ -829,8 +836,26 @@ struct DemoServer::Impl {
     {
         stateDirty = false;
         stateWrittenAt = now;
+        std::optional<ServiceState> service;
+        if (serviceDirty)
+            service = rooms->KeptState();
+        serviceDirty = false;
         if (stateWriter)
-            stateWriter->Submit(accounts->TakeChanges());
+            stateWriter->Submit(accounts->TakeChanges(), std::move(retired), std::move(service));
+        retired.clear();
+    }
+
+    // Accounts the service made that hold nothing and are not used go.
+    void RetireAccounts(int64_t now)
+    {
+        if (now < retireAt)
+            return;
+        retireAt = now + options.RetireEveryMs;
+        const int64_t wall = static_cast<int64_t>(::time(nullptr));
+        std::vector<int32_t> gone = accounts->Retire(
+            wall - options.VisitorIdleSeconds, wall - options.UnusedRegisteredSeconds,
+            [this](int32_t id) { return loginsOf.count(id) || rooms->Present(id); });
+        retired.insert(retired.end(), gone.begin(), gone.end());
     }
 
     void RunTasks()
@@ -906,6 +931,8 @@ struct DemoServer::Impl {
             if (now >= nextSweep) {
                 web.Sweep(now);
                 Sweep(now);
+                if (stateWriter)
+                    RetireAccounts(now);
                 nextSweep = now + sweepEvery;
             }
             if (stateDirty && now >= stateWrittenAt + kStateEveryMs)
@@ -988,6 +1015,11 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
                 *error = err;
             return false;
         }
+        if (!ReadServiceState(ServiceStatePath(options.AccountStateFile), m.data.Kept, &err, &damage)) {
+            if (error)
+                *error = err;
+            return false;
+        }
         for (const std::string& d : damage)
             m.Log(d);
     }
@@ -1002,7 +1034,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     }
     rlimit files{};
     m.fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
-    m.accounts = std::make_unique<AccountStore>(m.data.Accounts);
+    m.accounts = std::make_unique<AccountStore>(m.data.Accounts, m.data.Kept.NextID);
     m.loginSettings.RequiredVersion = m.data.RequiredVersion;
     m.loginSettings.RoomServers = {"127.0.0.1,1"};
     RoomHooks hooks;
@@ -1021,15 +1053,25 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.BeginList = [&m](SessionID s) { m.BeginList(s); };
     hooks.MembersChanging = [&m] { m.Materialize(); };
     hooks.FinishList = [&m](SessionID s) { m.FinishList(s); };
+    const auto cannotKeep = [&m] { return m.stateWriter && m.stateWriter->Failing(); };
     if (!options.AccountStateFile.empty()) {
-        m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
-                                                             [&m](const std::string& text) { m.Log(text); });
         m.stateDirty = false;
+        m.serviceDirty = false;
+        m.retired.clear();
+        m.retireAt = 0;
         hooks.AccountsChanged = [&m] { m.stateDirty = true; };
-        m.accounts->Added = [&m] { m.stateDirty = true; };
+        hooks.RoomsChanged = [&m] { m.stateDirty = m.serviceDirty = true; };
+        hooks.CannotKeep = cannotKeep;
+        m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = true; };
     }
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);
+    if (!options.AccountStateFile.empty()) {
+        m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
+                                                             [&m](const std::string& text) { m.Log(text); }, 1000,
+                                                             m.rooms->KeptState());
+        m.http->SetCannotKeep(cannotKeep);
+    }
     WebServerOptions webOptions;
     webOptions.TimeoutMs = options.HttpTimeoutMs;
     webOptions.Log = [&m](const std::string& text) { m.Log(text); };

@@ -61,6 +61,13 @@ struct DemoServerOptions {
     // Login connections one account may hold signed in; a sign-in beyond
     // them closes the account's oldest (the newest is the one in use).
     size_t MaxSignInsPerAccount = 4;
+    // Accounts the service made that hold nothing retire (their ids are
+    // never given again): a visitor not used for VisitorIdleSeconds, a
+    // registered account never used in UnusedRegisteredSeconds; looked for
+    // every RetireEveryMs.
+    int64_t VisitorIdleSeconds = 24 * 3600;
+    int64_t UnusedRegisteredSeconds = 3 * 24 * 3600;
+    int RetireEveryMs = 60000;
     // Where the service reports trouble (out of descriptors, dropped
     // clients); empty: standard error.
     std::function<void(const std::string&)> Log;

@@ -37,7 +37,9 @@ double RegistrationPace::Fill(Bucket& b, int burst, int64_t everyMs, int64_t now
 
 bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
 {
-    if (Fill(all_, limits_.AllBurst, limits_.AllEveryMs, nowMs) < 1)
+    const bool shared = Fill(all_, limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
+    const bool reserve = Fill(newcomers_, limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
+    if (!shared && !reserve)
         return false;
     auto it = peers_.find(peer);
     if (it == peers_.end()) {
@@ -46,12 +48,18 @@ bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
             p = Fill(p->second, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) >= limits_.PerAddressBurst
                     ? peers_.erase(p)
                     : std::next(p);
-        it = peers_.emplace(peer, Bucket{-1, 0}).first;
+        it = peers_.find(peer);
     }
+    // An address the table does not hold made nothing lately.
+    const bool newcomer = it == peers_.end();
+    if (!shared && !newcomer)
+        return false;
+    if (newcomer)
+        it = peers_.emplace(peer, Bucket{-1, 0}).first;
     if (Fill(it->second, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
         return false;
     it->second.tokens -= 1;
-    all_.tokens -= 1;
+    (shared ? all_ : newcomers_).tokens -= 1;
     return true;
 }
 
@@ -128,7 +136,7 @@ HttpResponse HttpService::LeftList()
 HttpResponse HttpService::Right(const HttpRequest& req)
 {
     const auto id = ParseInt(Param(req, "UserID"));
-    Account* a = id && *id > 0 && *id <= INT32_MAX ? accounts_.FindByID(static_cast<int32_t>(*id)) : nullptr;
+    const Account* a = id && *id > 0 && *id <= INT32_MAX ? accounts_.FindByID(static_cast<int32_t>(*id)) : nullptr;
     if (!a || !AccountStore::PasswordMatches(*a, Param(req, "UserPass")))
         return {200, "text/html; charset=UTF-8", Page("大厅", "<p id=\"login\">请先登录。</p>")};
     return {200, "text/html; charset=UTF-8",
@@ -138,13 +146,19 @@ HttpResponse HttpService::Right(const HttpRequest& req)
 HttpResponse HttpService::SoftReg(const HttpRequest& req)
 {
     const std::string type = Param(req, "RegisterType");
+    // What cannot be kept is not made.
+    const bool cannotKeep = cannotKeep_ && cannotKeep_();
     if (type == "2") {
         std::string pwd;
-        Account* a = accounts_.VisitorCount() < pace_.Limits().MaxVisitors && pace_.Take(req.Peer, win::MonotonicMs())
-                         ? accounts_.AddVisitor(&pwd)
-                         : nullptr;
+        // The allowance counts only an account made, so it is taken last.
+        const Account* a = !cannotKeep && accounts_.VisitorCount() < pace_.Limits().MaxVisitors &&
+                                   pace_.Take(req.Peer, win::MonotonicMs())
+                               ? accounts_.AddVisitor(&pwd)
+                               : nullptr;
         if (!a)
-            return {200, "text/html; charset=UTF-8", Page("用户注册", "<p>游客帐号创建失败，请稍后再试。</p>")};
+            return {200, "text/html; charset=UTF-8",
+                    Page("用户注册", cannotKeep ? "<p>服务器暂时无法保存数据，暂停创建游客帐号，请稍后再试。</p>"
+                                                : "<p>游客帐号创建失败，请稍后再试。</p>")};
         return {200, "text/html; charset=UTF-8",
                 Page("游客登录", "<span id=\"Label1\">" + win::EscapeHtml(a->Name) + "</span><span id=\"Label2\">" + win::EscapeHtml(pwd) +
                                      "</span>")};
@@ -168,15 +182,18 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     const std::string name = field("NewAccount");
     const std::string pwd = field("NewPassword");
     const std::string nick = field("NickName");
+    if (cannotKeep)
+        return {200, "text/html; charset=UTF-8",
+                Page("用户注册", "<p id=\"error\">服务器暂时无法保存数据，暂停注册，请稍后再试。</p>" + form)};
     // Only what would make an account counts against the pace.
     if (!accounts_.CanRegister(name, pwd, nick))
         return {200, "text/html; charset=UTF-8",
-                Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空，"
-                                 "昵称不能含控制字符。</p>" + form)};
+                Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位，guest加数字留给游客），"
+                                 "密码不能为空，昵称不能含控制字符、首尾空格，也不能与其他用户的昵称相同。</p>" + form)};
     if (accounts_.RegisteredCount() >= pace_.Limits().MaxRegistered || !pace_.Take(req.Peer, win::MonotonicMs()))
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">注册太频繁，请稍后再试。</p>" + form)};
-    Account* a = accounts_.Register(name, pwd, nick);
+    const Account* a = accounts_.Register(name, pwd, nick);
     if (!a)
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +

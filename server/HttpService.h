@@ -31,7 +31,10 @@ struct HttpRequest {
 // fill rooms and lock members out. Each address may make PerAddressBurst at
 // once and then one every PerAddressEveryMs; all addresses together AllBurst
 // and then one every AllEveryMs; and no more than MaxRegistered registered
-// and MaxVisitors visitor accounts stand at once.
+// and MaxVisitors visitor accounts stand at once. So that a few addresses
+// that take the shared allowance cannot keep everyone else out, an address
+// that has made nothing lately may draw on a second allowance of the same
+// size, which the addresses that already made theirs never reach.
 struct RegistrationLimits {
     int PerAddressBurst = 3;
     int64_t PerAddressEveryMs = 20 * 60 * 1000; // 3 an hour
@@ -59,6 +62,7 @@ private:
     static double Fill(Bucket& b, int burst, int64_t everyMs, int64_t now);
     RegistrationLimits limits_;
     Bucket all_{-1, 0};
+    Bucket newcomers_{-1, 0};
     std::map<std::string, Bucket> peers_;
 };
 
@@ -74,6 +78,8 @@ public:
                 RegistrationLimits limits = {})
         : accounts_(accounts), data_(data), rooms_(rooms), pace_(limits) {}
     HttpResponse Handle(const HttpRequest& req);
+    // True while what the service makes cannot be kept: no account is made.
+    void SetCannotKeep(std::function<bool()> cannotKeep) { cannotKeep_ = std::move(cannotKeep); }
 
 private:
     HttpResponse Route(const HttpRequest& req);
@@ -88,6 +94,7 @@ private:
     const ServerData& data_;
     const RoomService& rooms_;
     RegistrationPace pace_;
+    std::function<bool()> cannotKeep_;
 };
 
 // The body of "download/update.exe": fixed bytes of a known size.

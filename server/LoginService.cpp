@@ -13,7 +13,7 @@ TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& s
     std::memset(&reply, 0, sizeof reply);
     reply.Header = {kLoginPacketTag, lmLoginReply};
 
-    Account* a = nullptr;
+    const Account* a = nullptr;
     if (request.ByName == 0)
         a = accounts.FindByID(request.UserID);
     else if (request.ByName == 1)

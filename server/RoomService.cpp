@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "libs/sdk/ShopRules.h"
 #include "libs/sdk/ShortString.h"
@@ -52,11 +53,36 @@ RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHoo
         Room& r = rooms_[c.RoomID];
         r.Cfg = c;
         r.RoomNote = c.Note;
+        if (auto k = data.Kept.Rooms.find(c.RoomID); k != data.Kept.Rooms.end()) {
+            const KeptRoom& kept = k->second;
+            if (kept.Saved) {
+                const RoomConfig& s = kept.Cfg;
+                r.Saved = true;
+                if (!IsBlank(s.Name))
+                    r.Cfg.Name = s.Name;
+                r.Cfg.Password = s.Password;
+                for (int i = 0; i < 4; ++i)
+                    r.Cfg.Notices[i] = s.Notices[i];
+                r.Cfg.EntryRight = s.EntryRight;
+                r.Cfg.PublicChatRight = s.PublicChatRight;
+                r.Cfg.PrivateChatRight = s.PrivateChatRight;
+                r.Cfg.MicRight = s.MicRight;
+                r.Cfg.DiceAllowed = s.DiceAllowed;
+                r.Cfg.Owner1ID = s.Owner1ID;
+                r.Cfg.Owner2ID = s.Owner2ID;
+                r.Cfg.Managers = s.Managers;
+                r.RoomNote = kept.RoomNote;
+                r.GiftSpeed = kept.GiftSpeed;
+            }
+            r.Blacklist = kept.Blacklist;
+            r.AddressBans = kept.AddressBans;
+            r.ChatBans = kept.ChatBans;
+        }
         FillCrowd(r);
     }
     for (const BotConfig& b : data.Bots) {
         Room* r = FindRoom(b.RoomID);
-        Account* a = accounts_.FindByID(b.UserID);
+        const Account* a = accounts_.FindByID(b.UserID);
         if (!r || !a)
             continue;
         bots_.push_back({b, 0});
@@ -177,7 +203,7 @@ MyInfo RoomService::MyInfoOf(const Member& m) const
     rec.UserID = m.UserID;
     rec.NickName.Set(m.NickName);
     rec.FaceIndex = m.FaceIndex;
-    if (const Account* a = const_cast<AccountStore&>(accounts_).FindByID(m.UserID)) {
+    if (const Account* a = accounts_.FindByID(m.UserID)) {
         rec.Points = a->Points;
         rec.Gold = a->Gold;
     }
@@ -224,7 +250,11 @@ RoomInfo RoomService::RoomInfoOf(const Room& r) const
 
 // ---------------------------------------------------------------- sessions
 
-void RoomService::OnConnect(SessionID s) { sessions_[s] = {}; }
+void RoomService::OnConnect(SessionID s, std::string address)
+{
+    sessions_[s] = {};
+    addresses_[s] = std::move(address);
+}
 
 void RoomService::OnClose(SessionID s)
 {
@@ -233,6 +263,7 @@ void RoomService::OnClose(SessionID s)
         return;
     const Session session = it->second;
     sessions_.erase(it);
+    addresses_.erase(s);
     if (Room* r = FindRoom(session.RoomID)) {
         auto m = r->Members.find(session.UserID);
         if (m != r->Members.end() && m->second.Session == s)
@@ -278,13 +309,15 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     Room* r = FindRoom(e.RoomID);
     if (!r || e.RoomPort != RoomPortOf(e.RoomID))
         return fail("房间不存在！");
-    Account* a = accounts_.FindByID(e.UserID);
+    const Account* a = accounts_.FindByID(e.UserID);
     if (!a || a->Bot || !AccountStore::PasswordMatches(*a, e.PasswordMD5))
         return fail("用户验证失败，请重新登录！");
     if (r->Blacklist.count(a->UserID))
         return fail("您已被列入本房间黑名单，不能进入！");
     const int16_t role = RoomRole(*r, *a);
     const bool staff = role >= 49;
+    if (const std::string& from = addresses_[s]; !staff && !from.empty() && r->AddressBans.count(from))
+        return fail("您的IP已被本房间封禁，不能进入！");
     if (!r->Cfg.Password.empty() && !staff && e.RoomPassword != r->Cfg.Password)
         return fail("房间密码错误！");
     if (r->Cfg.EntryRight >= 10 && a->Level <= 1009 && !staff)
@@ -305,6 +338,9 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
 
     Member m = MemberOf(*r, *a);
     m.Session = s;
+    if (auto ban = r->ChatBans.find(a->UserID); ban != r->ChatBans.end())
+        m.ChatBannedUntil = now + std::max<int64_t>(0, ban->second - WallNow());
+    accounts_.Used(a->UserID, WallNow() / 1000);
     const bool mayHide = role == 70 || role >= 235 || (a->Role == 10 && a->Level >= 1050);
     m.Hidden = (e.Hidden && mayHide) ? 1 : 0;
     // The newcomer learns the room first, then everyone learns of him. The
@@ -630,8 +666,8 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
 {
     auto g = gifts_.find(giftID);
     auto to = r.Members.find(toID);
-    Account* fa = accounts_.FindByID(from.UserID);
-    Account* ta = accounts_.FindByID(toID);
+    const Account* fa = accounts_.FindByID(from.UserID);
+    const Account* ta = accounts_.FindByID(toID);
     if (g == gifts_.end() || (cheque && g->second.Type != 5) || (!cheque && g->second.Type == 5))
         return Notice(from, "礼物不存在！");
     if (to == r.Members.end() || !fa || !ta)
@@ -654,14 +690,17 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     if (cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
     const int64_t gain = cheque ? cost : cost / 2;
+    if (!MayPay(from))
+        return;
     lines.Mark(now);
-    fa->Gold -= static_cast<int32_t>(cost);
+    accounts_.Edit(from.UserID)->Gold -= static_cast<int32_t>(cost);
     // Types 3 and 5 pay the receiver gold, the others points (the client's
     // gift tally reads them so).
+    Account* receiver = accounts_.Edit(toID);
     if (g->second.Type == 3 || g->second.Type == 5)
-        ta->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Gold + gain));
+        receiver->Gold = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, receiver->Gold + gain));
     else
-        ta->Points = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, ta->Points + gain));
+        receiver->Points = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, receiver->Points + gain));
     const int32_t shownCount = cheque ? 1 : count;
     const OnGiftRecord rec{from.UserID, toID, from.NickName, to->second.NickName, giftID, g->second.Type,
                            shownCount, g->second.Name, static_cast<int32_t>(cost), static_cast<int32_t>(gain)};
@@ -693,7 +732,28 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
             return Notice(actor, "您没有权限进行此操作。");
         if (!IsManager(actor) || userID == r.Cfg.MasterID)
             return Notice(actor, "您没有权限进行此操作。");
+        // Only an account can be listed, at a manager's pace, and a list
+        // holds so many: no id the service never made fills its memory.
+        const Account* target = accounts_.FindByID(userID);
+        if (!target || target->Bot)
+            return Notice(actor, "该用户不存在。");
+        Pace& pace = PacesOf(actor.UserID).Manage;
+        if (Waits(actor, pace))
+            return;
+        // 封IP: the address he is connected from is banned with him.
+        const std::string* address = nullptr;
+        if (op == 3 && it != r.Members.end())
+            if (auto a = addresses_.find(it->second.Session); a != addresses_.end() && !a->second.empty())
+                address = &a->second;
+        const bool full = (!r.Blacklist.count(userID) && r.Blacklist.size() >= kMaxBlacklist) ||
+                          (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist);
+        if (full)
+            return Notice(actor, "本房间黑名单已满，请联系站长。");
+        Done(pace);
         r.Blacklist.insert(userID);
+        if (address)
+            r.AddressBans.insert(*address);
+        RoomsChanged();
         if (op == 4)
             return Notice(actor, "已将该用户加入黑名单。");
     }
@@ -738,16 +798,44 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
     std::memcpy(&notices, m.Notices.data(), sizeof notices);
     if (!ValidRoomTexts(rec, notices))
         return Notice(actor, "房间信息无效，修改失败。");
+    const bool onlyNotices = EditsOnlyNotices(actor.Level, actor.Role);
+    const bool ownersChange = !onlyNotices && (rec.Owner1ID != r.Cfg.Owner1ID || rec.Owner2ID != r.Cfg.Owner2ID);
+    if (ownersChange) {
+        // The vice-owners are the master's to name, and each is an account.
+        if (actor.Role < 50 && actor.UserID != r.Cfg.MasterID)
+            return Notice(actor, "只有室主才能设置副室主，修改失败。");
+        for (int32_t id : {rec.Owner1ID, rec.Owner2ID}) {
+            const Account* o = id == 0 ? nullptr : accounts_.FindByID(id);
+            if (id != 0 && (!o || o->Bot || o->Visitor))
+                return Notice(actor, "副室主号码" + std::to_string(id) + "不是注册用户，修改失败。");
+        }
+    }
     Pace& pace = PacesOf(actor.UserID).RoomNotes;
     if (Waits(actor, pace))
         return;
     Done(pace);
-    if (EditsOnlyNotices(actor.Level, actor.Role)) {
+    r.Saved = true;
+    RoomsChanged();
+    if (onlyNotices) {
         r.GiftSpeed = rec.GiftSpeed;
         for (int i = 0; i < 4; ++i)
             r.Cfg.Notices[i] = sdk::ReadZText(notices.Texts[i]);
         Broadcast(r, RoomInfoOf(r));
         return;
+    }
+    if (ownersChange) {
+        const int32_t before[2] = {r.Cfg.Owner1ID, r.Cfg.Owner2ID};
+        r.Cfg.Owner1ID = rec.Owner1ID;
+        r.Cfg.Owner2ID = rec.Owner2ID;
+        // Those named or no longer named who are here take their new role.
+        for (int32_t id : {before[0], before[1], rec.Owner1ID, rec.Owner2ID}) {
+            Member* t = Target(r, id);
+            const Account* a = accounts_.FindByID(id);
+            if (!t || !a || t->Role == RoomRole(r, *a))
+                continue;
+            t->Role = RoomRole(r, *a);
+            Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
+        }
     }
     const std::string name = rec.RoomName.Get();
     if (!IsBlank(name))
@@ -766,6 +854,58 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
     Broadcast(r, RoomInfoOf(r));
     Broadcast(r, OnRoomNameChanged{r.Cfg.RoomID, r.Cfg.Name});
     Broadcast(r, OnRoomNote{r.RoomNote});
+}
+
+bool RoomService::MayPay(const Member& m)
+{
+    if (!hooks_.CannotKeep || !hooks_.CannotKeep())
+        return true;
+    Notice(m, "服务器暂时无法保存数据，付费操作已暂停，请稍后再试。");
+    return false;
+}
+
+void RoomService::RoomsChanged()
+{
+    if (hooks_.RoomsChanged)
+        hooks_.RoomsChanged();
+}
+
+int64_t RoomService::WallNow() const
+{
+    if (options_.WallClock)
+        return options_.WallClock();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+ServiceState RoomService::KeptState()
+{
+    ServiceState out;
+    out.NextID = accounts_.NextID();
+    const int64_t now = WallNow();
+    for (auto& [id, r] : rooms_) {
+        std::erase_if(r.ChatBans, [now](const auto& b) { return b.second <= now; });
+        if (!r.Saved && r.Blacklist.empty() && r.AddressBans.empty() && r.ChatBans.empty())
+            continue;
+        KeptRoom& k = out.Rooms[id];
+        k.Saved = r.Saved;
+        k.Cfg = r.Cfg;
+        k.RoomNote = r.RoomNote;
+        k.GiftSpeed = r.GiftSpeed;
+        k.Blacklist = r.Blacklist;
+        k.AddressBans = r.AddressBans;
+        k.ChatBans = r.ChatBans;
+    }
+    return out;
+}
+
+bool RoomService::Present(int32_t userID) const
+{
+    for (const auto& [id, r] : rooms_)
+        if (auto m = r.Members.find(userID); m != r.Members.end() && m->second.Session >= 0)
+            return true;
+    return false;
 }
 
 RoomService::Member* RoomService::Target(Room& r, int32_t id)
@@ -896,21 +1036,33 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
     // Paced before the password is checked, so that it cannot be guessed fast either.
     if (!Paced(m, PacesOf(m.UserID).Profile))
         return;
-    Account* a = accounts_.FindByID(m.UserID);
-    if (!a || !AccountStore::PasswordMatches(*a, x.PasswordMD5))
+    const Account* found = accounts_.FindByID(m.UserID);
+    if (!found || !AccountStore::PasswordMatches(*found, x.PasswordMD5))
         return Notice(m, "原密码错误，修改失败。");
     if (!ValidNickName(x.NickName) || x.FaceIndex < 0 || x.FaceIndex > 38)
         return Notice(m, "昵称或头像无效，修改失败。");
-    if (!x.NewPasswordMD5.empty()) {
-        if (x.NewPasswordMD5.size() != 32 ||
-            x.NewPasswordMD5.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            return Notice(m, "新密码无效，修改失败。");
+    // A nickname shown as another account's would let its holder speak as him.
+    if (!accounts_.NickNameFree(x.NickName, m.UserID))
+        return Notice(m, "该昵称已被其他用户使用，修改失败。");
+    if (!x.NewPasswordMD5.empty() &&
+        (x.NewPasswordMD5.size() != 32 ||
+         x.NewPasswordMD5.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
+        return Notice(m, "新密码无效，修改失败。");
+    Account* a = accounts_.Edit(m.UserID);
+    if (!x.NewPasswordMD5.empty())
         a->PasswordMD5 = x.NewPasswordMD5;
+    accounts_.Rename(*a, x.NickName);
+    a->FaceIndex = static_cast<int16_t>(x.FaceIndex);
+    // The member as every room he is in shows him.
+    for (auto& [id, room] : rooms_) {
+        Member* self = Target(room, m.UserID);
+        if (!self)
+            continue;
+        self->NickName = a->NickName;
+        self->FaceIndex = a->FaceIndex;
+        Send(*self, MyInfoOf(*self));
+        Broadcast(room, OnUserRenamed{self->UserID, self->NickName, self->FaceIndex});
     }
-    a->NickName = m.NickName = x.NickName;
-    a->FaceIndex = m.FaceIndex = static_cast<int16_t>(x.FaceIndex);
-    Send(m, MyInfoOf(m));
-    Broadcast(r, OnUserRenamed{m.UserID, m.NickName, m.FaceIndex});
     if (hooks_.AccountsChanged)
         hooks_.AccountsChanged();
 }
@@ -921,11 +1073,13 @@ void RoomService::On(Act& act, const ExchangePoints& x)
     Pace& pace = PacesOf(m.UserID).Exchange;
     if (Waits(m, pace))
         return;
-    Account* a = accounts_.FindByID(m.UserID);
+    Account* a = accounts_.Edit(m.UserID);
     if (!a || x.Amount <= 0 || x.Amount > a->Points)
         return Notice(m, "积分不足，兑换失败。");
     if (x.Amount < sdk::kMinExchangePoints)
         return Notice(m, sdk::ExchangeMinimumText());
+    if (!MayPay(m))
+        return;
     // At the rate the exchange dialog names.
     a->Points -= x.Amount;
     a->Gold = static_cast<int32_t>(
@@ -996,9 +1150,11 @@ void RoomService::On(Act& act, const PutSeal& x)
     Pace& pace = PacesOf(m.UserID).Seal;
     if (Waits(m, pace))
         return;
-    Account* a = accounts_.FindByID(m.UserID);
+    Account* a = accounts_.Edit(m.UserID);
     if (!a || a->Gold < seal->second.Price)
         return Notice(m, "您的金币不足，盖章失败！");
+    if (!MayPay(m))
+        return;
     a->Gold -= seal->second.Price;
     Done(pace);
     MoneyChanged(m);
@@ -1019,9 +1175,11 @@ void RoomService::On(Act& act, const ClearSeal& x)
     Pace& pace = PacesOf(m.UserID).Seal;
     if (Waits(m, pace))
         return;
-    Account* a = accounts_.FindByID(m.UserID);
+    Account* a = accounts_.Edit(m.UserID);
     if (!a || a->Gold < kClearSealPrice)
         return Notice(m, "您的金币不足，清除印章失败！");
+    if (!MayPay(m))
+        return;
     a->Gold -= kClearSealPrice;
     Done(pace);
     MoneyChanged(m);
@@ -1069,6 +1227,8 @@ void RoomService::On(Act& act, const AddRoomManager& x)
         return;
     Done(pace);
     r.Cfg.Managers.push_back(t->UserID);
+    r.Saved = true;
+    RoomsChanged();
     t->Role = 30;
     Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
 }
@@ -1110,7 +1270,7 @@ void RoomService::On(Act& act, const SendSystemNotice& x)
 void RoomService::On(Act& act, const SendHorn& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    Account* a = accounts_.FindByID(m.UserID);
+    const Account* a = accounts_.FindByID(m.UserID);
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能使用小喇叭。");
     Pace& pace = PacesOf(m.UserID).Horn;
@@ -1118,7 +1278,9 @@ void RoomService::On(Act& act, const SendHorn& x)
         return;
     if (!a || a->Gold < hornPrice_)
         return Notice(m, "您的金币不足，小喇叭发送失败！");
-    a->Gold -= hornPrice_;
+    if (!MayPay(m))
+        return;
+    accounts_.Edit(m.UserID)->Gold -= hornPrice_;
     Done(pace);
     MoneyChanged(m);
     const std::string line = Link(m) + "：" + x.Html;
@@ -1202,6 +1364,13 @@ void RoomService::On(Act& act, const BanChat& x)
     Done(pace);
     const int32_t ms = x.Duration > 0 ? x.Duration : 86400000;
     t->ChatBannedUntil = x.Ban ? Now() + ms : 0;
+    // The ban is the room's, not the entry's: it outlives a re-entry and a
+    // restart.
+    if (x.Ban)
+        r.ChatBans[t->UserID] = WallNow() + ms;
+    else
+        r.ChatBans.erase(t->UserID);
+    RoomsChanged();
     Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x.Ban ? 1 : 0)});
 }
 
@@ -1244,7 +1413,7 @@ void RoomService::RunBotStep(Bot& b)
     if (verb == "enter") {
         if (it != r->Members.end())
             return;
-        Account* a = accounts_.FindByID(b.Cfg.UserID);
+        const Account* a = accounts_.FindByID(b.Cfg.UserID);
         if (!a)
             return;
         Join(*r, MemberOf(*r, *a), true);

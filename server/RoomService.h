@@ -59,6 +59,12 @@ struct RoomHooks {
     std::function<void(const MicID& mic)> MediaClosed = {};
     // An account's money changed (to keep it beyond the process).
     std::function<void()> AccountsChanged = {};
+    // What the rooms keep changed (settings, blacklists, bans): KeptState
+    // has it.
+    std::function<void()> RoomsChanged = {};
+    // True while what the service changes cannot be kept (its state cannot
+    // be written): paid acts are refused with a notice that says so.
+    std::function<bool()> CannotKeep = {};
     // A newcomer's member list is not built in one piece: BeginList tells the
     // connection to hold what is sent to the session from now on and to ask
     // ListMore for the list as its socket drains; FinishList asks it to take
@@ -81,14 +87,18 @@ struct RoomOptions {
     int MinChatIntervalMs = 300;
     // Monotonic milliseconds; the system's monotonic clock when empty.
     std::function<int64_t()> Clock = {};
+    // Wall-clock milliseconds, for what outlives the process (chat bans);
+    // the system's when empty.
+    std::function<int64_t()> WallClock = {};
 };
 
 class RoomService {
 public:
     RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options = {});
 
-    // A connection opened or closed (closing leaves the room).
-    void OnConnect(SessionID s);
+    // A connection opened (from address: its peer's host, for address bans)
+    // or closed (closing leaves the room).
+    void OnConnect(SessionID s, std::string address = {});
     void OnClose(SessionID s);
     // One decoded message of a session.
     void OnMessage(SessionID s, const sdk::engine::Message& m);
@@ -113,6 +123,12 @@ public:
     };
     std::vector<RoomSummary> Rooms() const;
     int32_t MemberCount(int32_t roomID) const;
+    // What the rooms keep beyond a restart, with the accounts' next id.
+    ServiceState KeptState();
+    // Whether the account is a member of a room on a connection.
+    bool Present(int32_t userID) const;
+    // A room's blacklist and its banned addresses hold at most this many.
+    static constexpr size_t kMaxBlacklist = 1000;
 
 private:
     // When a member last did something of one kind, so that he does it at
@@ -172,6 +188,9 @@ private:
         std::array<int32_t, 3> Frames{};   // user id per fixed frame, 0 = free
         std::deque<int32_t> MicQueue;
         std::set<int32_t> Blacklist;
+        std::set<std::string> AddressBans;
+        std::map<int32_t, int64_t> ChatBans; // user id -> end, wall ms
+        bool Saved = false;                  // the owner saved its settings
         uint32_t GiftSpeed = 1;
         std::string RoomNote;
     };
@@ -234,6 +253,10 @@ private:
               bool cheque);
     void MoneyChanged(const Member& m);
     void Kick(Room& r, Member& actor, uint8_t op, int32_t userID);
+    // False (and the member told why) while nothing paid can be kept.
+    bool MayPay(const Member& m);
+    void RoomsChanged();
+    int64_t WallNow() const;
     void SaveRoom(Room& r, Member& actor, const sdk::engine::SaveRoomInfo& m);
     void Dispatch(SessionID s, const sdk::engine::Message& msg);
     // The acting member of a message and his room.
@@ -295,6 +318,7 @@ private:
     RoomOptions options_;
     std::map<int32_t, Room> rooms_;
     std::map<SessionID, Session> sessions_;
+    std::map<SessionID, std::string> addresses_; // each connection's peer
     std::map<int32_t, Paces> paces_; // by user id, for as long as the service runs
     std::vector<Bot> bots_;
     uint32_t dice_ = 12345;

@@ -122,7 +122,7 @@ bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape)
 
 bool ValidNickName(std::string_view nick)
 {
-    return ValidClientText(nick, kMaxNickNameBytes) && nick.find_first_not_of(' ') != std::string_view::npos;
+    return ValidClientText(nick, kMaxNickNameBytes) && !nick.empty() && nick.front() != ' ' && nick.back() != ' ';
 }
 
 std::optional<int64_t> ParseInt(std::string_view s)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,8 @@ std::string Trim(std::string_view s);
 // lines (a note, a notice) may hold line breaks and tabs.
 enum class TextShape { Line, Lines };
 bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = TextShape::Line);
-// A nickname: one line of at most kMaxNickNameBytes, not blank.
+// A nickname: one line of at most kMaxNickNameBytes, not blank and with no
+// blank at either end (what is kept is read back trimmed).
 constexpr size_t kMaxNickNameBytes = 31;
 bool ValidNickName(std::string_view nick);
 
@@ -49,6 +51,10 @@ struct Account {
     bool Visitor = false;
     bool Registered = false; // made by the registration page, not listed in accounts.ini
     bool Bot = false; // played by a script; never logs in
+    // For the accounts the service made (visitors, registered): when it was
+    // last used (wall seconds) and whether it ever was since it was made.
+    int64_t LastUsed = 0;
+    bool EverUsed = false;
 };
 
 struct GiftInfo {
@@ -80,6 +86,26 @@ struct RoomConfig {
     bool DiceAllowed = true;
 };
 
+// What a room's owner and managers set, kept by the service beyond a
+// restart: the settings the owner saved (when Saved), its blacklist, the
+// addresses banned from it and its chat bans (user id -> end, wall ms).
+struct KeptRoom {
+    bool Saved = false;
+    RoomConfig Cfg;
+    std::string RoomNote;
+    uint32_t GiftSpeed = 1;
+    std::set<int32_t> Blacklist;
+    std::set<std::string> AddressBans;
+    std::map<int32_t, int64_t> ChatBans;
+};
+
+// The service's own state beside the accounts: the lowest id a new account
+// may take, and the rooms as kept.
+struct ServiceState {
+    int32_t NextID = 0;
+    std::map<int32_t, KeptRoom> Rooms;
+};
+
 struct AreaConfig {
     int32_t ItemID = 0;
     std::string Name;
@@ -102,6 +128,7 @@ struct ServerData {
     std::vector<BotConfig> Bots;
     uint32_t RequiredVersion = 0; // packed
     std::string SiteName;
+    ServiceState Kept; // read from the service's state file, if any
 };
 
 // Reads accounts.ini and rooms.ini of a folder (ending with "/"). Missing

@@ -50,19 +50,26 @@ protected:
 TEST_F(AccountStateTest, SavedMoneyComesBackOverTheListedAccounts)
 {
     server::AccountStore store(Base());
-    store.FindByID(1)->Gold = 70;
-    store.FindByID(2)->Points = 35;
+    store.Edit(1)->Gold = 70;
+    store.Edit(2)->Points = 35;
     std::string password;
-    store.AddVisitor(&password)->Gold = 999; // visitors are not kept
+    server::Account* visitor = store.AddVisitor(&password);
+    visitor->Gold = 999; // a visitor's money is kept with his account
+    const int32_t visitorID = visitor->UserID;
     ASSERT_TRUE(server::SaveAccountState(store, path));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     std::vector<server::Account> again = Base();
     server::ApplyAccountState(again, path);
+    ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0].Gold, 70);
     EXPECT_EQ(again[0].Points, 10);
     EXPECT_EQ(again[1].Gold, 200);
     EXPECT_EQ(again[1].Points, 35);
+    EXPECT_EQ(again[2].UserID, visitorID);
+    EXPECT_TRUE(again[2].Visitor);
+    EXPECT_EQ(again[2].Gold, 999);
+    EXPECT_EQ(again[2].PasswordMD5, server::Md5Hex(password));
 }
 
 // A changed profile (nickname, avatar, password) survives a restart; values
@@ -70,7 +77,7 @@ TEST_F(AccountStateTest, SavedMoneyComesBackOverTheListedAccounts)
 TEST_F(AccountStateTest, AChangedProfileComesBackAndBadValuesAreIgnored)
 {
     server::AccountStore store(Base());
-    server::Account& a = *store.FindByID(1);
+    server::Account& a = *store.Edit(1);
     a.NickName = "\xD0\xC2\xC3\xFB"; // two GBK characters
     a.FaceIndex = 12;
     a.PasswordMD5 = server::Md5Hex("new");
@@ -116,7 +123,7 @@ TEST_F(AccountStateTest, NoValueForgesAnotherAccountOrItsOwnGold)
     for (const std::string& nick : hostile) {
         SCOPED_TRACE(nick);
         server::AccountStore store(Base());
-        store.FindByID(2)->NickName = nick;
+        store.Edit(2)->NickName = nick;
         ASSERT_TRUE(server::SaveAccountState(store, path));
         std::vector<server::Account> again = Base();
         again[1].NickName = "own";

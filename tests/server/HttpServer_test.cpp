@@ -76,8 +76,8 @@ TEST_F(HttpServer, RegistrationMakesAnAccountThatLogsIn)
     EXPECT_NE(r.find("<span id=\"LogonPassword\">p&amp;w</span>"), std::string::npos) << r;
     // Fields of the service's own form come in UTF-8 and are stored in its
     // code page: the nickname reads back as typed.
-    const std::string u = Body(Get("/SoftReg.jsp?RegisterType=0&Charset=UTF-8&NewAccount=dave&NewPassword=pw&NickName=%E4%BD%A0"));
-    EXPECT_NE(u.find("<span id=\"NickName\">\xE4\xBD\xA0</span>"), std::string::npos) << u;
+    const std::string u = Body(Get("/SoftReg.jsp?RegisterType=0&Charset=UTF-8&NewAccount=dave&NewPassword=pw&NickName=%E5%A5%BD"));
+    EXPECT_NE(u.find("<span id=\"NickName\">\xE5\xA5\xBD</span>"), std::string::npos) << u;
     // The same name again is refused.
     EXPECT_NE(Body(Get("/SoftReg.jsp?RegisterType=0&NewAccount=CAROL&NewPassword=x")).find("id=\"error\""),
               std::string::npos);

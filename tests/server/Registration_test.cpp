@@ -10,9 +10,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
@@ -59,14 +64,14 @@ bool Registered(const std::string& page) { return page.find("<span id=\"Account\
 // Enters the room as the member; what the room told him of his money, or
 // nothing when he was refused.
 std::optional<OnEnterRoom> EnterAs(servertest::EngineClient& c, uint16_t port, int32_t room, int32_t user,
-                                   const std::string& password)
+                                   const std::string& password, const char* from = nullptr)
 {
     EnterRoom e;
     e.RoomID = room;
     e.UserID = user;
     e.PasswordMD5 = servertest::Md5(password);
     e.RoomPort = static_cast<uint16_t>(room + 30000);
-    if (!c.Connect(port) || !c.Send(e))
+    if (!c.Connect(port, from) || !c.Send(e))
         return std::nullopt;
     const Message* m = c.WaitFor([](const Message& x) {
         return std::holds_alternative<OnEnterRoom>(x) || std::holds_alternative<OnEnterRoomFailed>(x) ||
@@ -77,17 +82,24 @@ std::optional<OnEnterRoom> EnterAs(servertest::EngineClient& c, uint16_t port, i
     return std::get<OnEnterRoom>(*m);
 }
 
-std::optional<OnEnterRoom> EnterAs(uint16_t port, int32_t room, int32_t user, const std::string& password)
+std::optional<OnEnterRoom> EnterAs(uint16_t port, int32_t room, int32_t user, const std::string& password,
+                                   const char* from = nullptr)
 {
     servertest::EngineClient c;
-    return EnterAs(c, port, room, user, password);
+    return EnterAs(c, port, room, user, password, from);
 }
 
 // The in-process service over a fixture folder, keeping its state there;
 // it can be stopped and started again over the same files.
 class KeptService {
 public:
-    KeptService() { Start(); }
+    // tune changes the options; extraAccounts is added to accounts.ini.
+    explicit KeptService(std::function<void(server::DemoServerOptions&)> tune = {}, const std::string& extraAccounts = {})
+        : tune_(std::move(tune))
+    {
+        std::ofstream(data.Folder() + "accounts.ini", std::ios::app) << extraAccounts;
+        Start();
+    }
     void Start()
     {
         srv = std::make_unique<server::DemoServer>();
@@ -95,7 +107,12 @@ public:
         o.DataFolder = data.Folder();
         o.CatalogueFolder = data.Folder(); // a rose at 10 gold
         o.AccountStateFile = data.Folder() + "accounts.state";
-        o.Log = [this](const std::string& s) { log.push_back(s); };
+        o.Log = [this](const std::string& s) {
+            std::lock_guard lock(logMutex);
+            log.push_back(s);
+        };
+        if (tune_)
+            tune_(o);
         std::string err;
         ASSERT_TRUE(srv->Start(o, &err)) << err;
     }
@@ -107,9 +124,19 @@ public:
     uint16_t Room() const { return srv->RoomPorts().at(0); }
     uint16_t Http() const { return srv->HttpPort(); }
 
+    bool Logged(std::string_view part)
+    {
+        std::lock_guard lock(logMutex);
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
     servertest::FixtureData data;
     std::unique_ptr<server::DemoServer> srv;
+    std::mutex logMutex;
     std::vector<std::string> log;
+
+private:
+    std::function<void(server::DemoServerOptions&)> tune_;
 };
 
 } // namespace
@@ -228,9 +255,14 @@ TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
         for (int i = 0; i < limits.PerAddressBurst && made < limits.AllBurst; ++i, ++made)
             ASSERT_TRUE(reg("u" + std::to_string(made), from.c_str())) << made;
     }
+    EXPECT_FALSE(reg("again", "127.0.0.2")) << "an address that made one waits for the shared allowance";
+    // The addresses that took it keep no newcomer out: an address that made
+    // nothing lately draws on an allowance of its own, as large.
+    for (int host = 100; made < 2 * limits.AllBurst; ++host, ++made)
+        ASSERT_TRUE(reg("n" + std::to_string(made), ("127.0.0." + std::to_string(host)).c_str())) << made;
     EXPECT_FALSE(reg("late", "127.0.0.200"));
     EXPECT_FALSE(visitor("127.0.0.201"));
-    EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + limits.AllBurst, "pw")) << "nothing was made";
+    EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + 2 * limits.AllBurst, "pw")) << "nothing was made";
 }
 
 // Room names, passwords, notes and notices follow the rule of every kept
@@ -313,4 +345,244 @@ TEST(RegistrationExecutable, AHostileRegistrantTakesOverNoAccountAcrossARestart)
     ASSERT_TRUE(demo);
     EXPECT_EQ(demo->Gold, demoGold);
     EXPECT_EQ(srv.Stop(SIGTERM), 0);
+}
+
+// ---------------------------------------------------------------- what outlives a restart
+
+namespace {
+
+// A visitor account from the registration page: its id and password.
+struct Visitor {
+    int32_t id = 0;
+    std::string password;
+};
+
+std::optional<Visitor> MakeVisitor(uint16_t http, const char* from = "127.0.0.1")
+{
+    const std::string page = GetFrom(http, "/SoftReg.jsp?RegisterType=2", from);
+    auto span = [&](const std::string& id) {
+        const std::string open = "<span id=\"" + id + "\">";
+        const size_t b = page.find(open);
+        if (b == std::string::npos)
+            return std::string();
+        const size_t e = page.find("</span>", b);
+        return page.substr(b + open.size(), e - b - open.size());
+    };
+    const std::string name = span("Label1");
+    if (name.rfind("guest", 0) != 0)
+        return std::nullopt;
+    return Visitor{std::atoi(name.c_str() + 5), span("Label2")};
+}
+
+// The notice a member was given that holds part.
+bool Told(servertest::EngineClient& c, const std::string& part)
+{
+    return c
+        .WaitFor<OnChatMessage>([&](const OnChatMessage& m) { return m.Html.find(part) != std::string::npos; })
+        .has_value();
+}
+
+const char* const kStaff = "\n[10004]\nName=staff\nPassword=pw4\nNickName=Staff\nRole=235\nLevel=100\n"
+                           "\n[10005]\nName=carl\nPassword=pw5\nNickName=Carl\n";
+
+void NoPace(server::DemoServerOptions& o) { o.MinChatIntervalMs = 0; }
+
+} // namespace
+
+// A visitor paid keeps what he was paid across a restart; one holding
+// nothing and gone retires, and his id is never handed out again.
+TEST(KeptState, AVisitorsMoneyAndIdOutliveARestart)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        o.RetireEveryMs = 20;
+        o.VisitorIdleSeconds = -3600; // every visitor not here and holding nothing is idle enough
+    });
+    const auto paid = MakeVisitor(svc.Http(), "127.0.0.11");
+    ASSERT_TRUE(paid);
+    servertest::EngineClient guest, alice;
+    ASSERT_TRUE(EnterAs(guest, svc.Room(), 1001, paid->id, paid->password));
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(alice.Send(SendGift{paid->id, 101, 1, ""}));
+    ASSERT_TRUE(guest.WaitFor<OnMoneyChanged>([](const OnMoneyChanged& m) { return m.Points == 5; }));
+
+    const auto idle = MakeVisitor(svc.Http(), "127.0.0.12");
+    ASSERT_TRUE(idle);
+    bool retired = false;
+    for (int i = 0; i < 300 && !retired; ++i) {
+        retired = !EnterAs(svc.Room(), 1003, idle->id, idle->password);
+        if (!retired)
+            usleep(20000);
+    }
+    ASSERT_TRUE(retired) << "a visitor with nothing, not here, retires";
+
+    svc.Restart();
+    const auto back = EnterAs(svc.Room(), 1003, paid->id, paid->password);
+    ASSERT_TRUE(back) << "the paid visitor is kept";
+    EXPECT_EQ(back->Points, 5);
+    const auto next = MakeVisitor(svc.Http(), "127.0.0.13");
+    ASSERT_TRUE(next);
+    EXPECT_GT(next->id, idle->id) << "no id is handed out twice";
+}
+
+// A chat ban lasts its time: leaving and entering again, or a restart, does
+// not end it.
+TEST(KeptState, AChatBanOutlivesReentryAndRestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss, bob;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(boss.Send(BanChat{10002, 2, 86400000, 1}));
+    ASSERT_TRUE(bob.WaitFor<OnUserChatBanned>());
+    const std::string banned = "禁止发言";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "entered again" : "after a restart");
+        if (round == 1)
+            svc.Restart();
+        servertest::EngineClient again;
+        ASSERT_TRUE(EnterAs(again, svc.Room(), 1001, 10002, "pw2"));
+        ASSERT_TRUE(again.Send(SendChat{0, "", 0, 0, "again"}));
+        EXPECT_TRUE(Told(again, banned));
+    }
+}
+
+// 踢出房间并封IP bans the account and the address it came from; a blacklist
+// takes only accounts there are; both outlive a restart.
+TEST(KeptState, BlacklistsAndAddressBansOutliveARestart)
+{
+    KeptService svc(NoPace, kStaff);
+    servertest::EngineClient staff, bob;
+    ASSERT_TRUE(EnterAs(staff, svc.Room(), 1001, 10004, "pw4"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2", "127.0.0.21"));
+    ASSERT_TRUE(staff.Send(KickUser{3, 10002}));
+    ASSERT_TRUE(bob.WaitFor<OnDisconnect>());
+    ASSERT_TRUE(staff.Send(KickUser{4, 123456789}));
+    EXPECT_TRUE(Told(staff, "不存在"));
+    ASSERT_TRUE(staff.Send(KickUser{4, 10005}));
+    EXPECT_TRUE(Told(staff, "黑名单"));
+    EXPECT_FALSE(EnterAs(svc.Room(), 1001, 10001, "pw1", "127.0.0.21")) << "his address is banned";
+    EXPECT_TRUE(EnterAs(svc.Room(), 1003, 10001, "pw1", "127.0.0.21")) << "from that room only";
+    svc.Restart();
+    for (const auto& [user, password, from] : {std::tuple{10002, "pw2", "127.0.0.22"}, {10005, "pw5", "127.0.0.23"},
+                                               {10001, "pw1", "127.0.0.21"}})
+        EXPECT_FALSE(EnterAs(svc.Room(), 1001, user, password, from)) << user << " from " << from;
+    EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10001, "pw1", "127.0.0.24"));
+}
+
+// The vice-owners the master names are accounts, take their rights at once,
+// and are kept with the rest of the settings across a restart.
+TEST(KeptState, RoomSettingsWithViceOwnersOutliveARestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss, bob;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    auto save = [&](int32_t owner1, const char* name) {
+        sdk::TRoomInfoRec rec;
+        std::memset(&rec, 0, sizeof rec);
+        rec.RoomName.Set(name);
+        rec.MasterID = 10003;
+        rec.Owner1ID = owner1;
+        rec.Note.Set(" note with blanks ");
+        SaveRoomInfo s;
+        std::memcpy(s.Room.data(), &rec, sizeof rec);
+        return boss.Send(s);
+    };
+    ASSERT_TRUE(save(424242, "Nobody"));
+    EXPECT_TRUE(Told(boss, "424242"));
+    ASSERT_TRUE(save(10002, "Kept"));
+    const auto role = bob.WaitFor<OnUserRoleChanged>();
+    ASSERT_TRUE(role);
+    EXPECT_EQ(role->Role, 49);
+    svc.Restart();
+    servertest::EngineClient again;
+    const auto entered = EnterAs(again, svc.Room(), 1001, 10002, "pw2");
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->MyRole, 49);
+    EXPECT_EQ(entered->RoomName, "Kept");
+    const auto note = again.WaitFor<OnRoomNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Html, " note with blanks ");
+}
+
+// A rename made in one room reaches every room the member is in.
+TEST(KeptState, ARenameReachesEveryRoomOfTheMember)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient aliceHere, aliceThere, bobThere;
+    ASSERT_TRUE(EnterAs(aliceHere, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(aliceThere, svc.Room(), 1003, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bobThere, svc.Room(), 1003, 10002, "pw2"));
+    ASSERT_TRUE(aliceHere.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 3}));
+    const auto seen = bobThere.WaitFor<OnUserRenamed>();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->NickName, "Alicia");
+    EXPECT_EQ(seen->FaceIndex, 3);
+    EXPECT_TRUE(aliceThere.WaitFor<OnUserRenamed>());
+}
+
+// A nickname the service takes is one it keeps, and none is another
+// account's, compared without letter case or full-width forms.
+TEST(KeptState, NicknamesAreKeptAsTakenAndNoneIsAnothers)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    struct Case {
+        const char* nick;
+        bool taken;
+    } cases[] = {
+        {" 演示", false}, {"演示 ", false}, {"BOB", false}, {"ｂｏｂ", false}, {"Ｂｏｓｓ", false}, {"游客90000", false},
+        {"演 示", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nick);
+        ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), c.nick, "", 0}));
+        if (c.taken)
+            EXPECT_TRUE(alice.WaitFor<OnUserRenamed>());
+        else
+            EXPECT_TRUE(Told(alice, "修改失败"));
+    }
+    auto nick = [](const char* n) { return std::string("/SoftReg.jsp?RegisterType=0&NewPassword=pw&NickName=") + n; };
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), nick("x+") + "&NewAccount=blank")));
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), nick("%A3%C2%A3%CF%A3%D3%A3%D3") + "&NewAccount=fw"))) << "ＢＯＳＳ";
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), nick("x") + "&NewAccount=guest90007"))) << "a visitor's name";
+    svc.Restart();
+    servertest::EngineClient bob, again;
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(EnterAs(again, svc.Room(), 1001, 10001, "pw1"));
+    const auto shown = bob.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 10001; });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->NickName, "演 示");
+}
+
+// While the state cannot be written the service makes no account and takes
+// no payment, and says why; once it can, both go on.
+TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    // The state file's place is taken by a folder: nothing can be written
+    // there. A change finds it out.
+    std::filesystem::remove(svc.data.Folder() + "service.state");
+    std::filesystem::create_directories(svc.data.Folder() + "service.state/x");
+    ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 0}));
+    for (int i = 0; i < 300 && !svc.Logged("cannot write"); ++i)
+        usleep(10000);
+    ASSERT_TRUE(svc.Logged("cannot write"));
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
+    EXPECT_FALSE(MakeVisitor(svc.Http()));
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(Told(alice, "无法保存"));
+    EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300));
+
+    std::filesystem::remove_all(svc.data.Folder() + "service.state");
+    for (int i = 0; i < 500 && !svc.Logged("wrote"); ++i)
+        usleep(10000);
+    ASSERT_TRUE(svc.Logged("wrote"));
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(bob.WaitFor<OnGiftRecord>());
+    EXPECT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
 }

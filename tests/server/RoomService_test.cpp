@@ -117,10 +117,10 @@ protected:
     // service of that pace.
     void GiverAndReceiver(int32_t gold, int minChatIntervalMs)
     {
-        accounts.FindByID(2)->Gold = gold;
-        accounts.FindByID(2)->Points = 10;
-        accounts.FindByID(3)->Gold = 0;
-        accounts.FindByID(3)->Points = 0;
+        accounts.Edit(2)->Gold = gold;
+        accounts.Edit(2)->Points = 10;
+        accounts.Edit(3)->Gold = 0;
+        accounts.Edit(3)->Points = 0;
         Remake(minChatIntervalMs);
         Enter(2);
         Enter(3);
@@ -531,8 +531,8 @@ namespace {
 // member is told why.
 TEST_F(Room, ClearingASealCostsItsPrice)
 {
-    accounts.FindByID(3)->Gold = 10000;
-    accounts.FindByID(4)->Gold = 9999;
+    accounts.Edit(3)->Gold = 10000;
+    accounts.Edit(4)->Gold = 9999;
     Enter(1);
     Enter(2);
     Enter(3);
@@ -558,7 +558,7 @@ TEST_F(Room, ClearingASealCostsItsPrice)
 // costs nothing and tells no one anything.
 TEST_F(Room, ClearingNoSealCostsNothingAndSendsNothing)
 {
-    accounts.FindByID(3)->Gold = 20000;
+    accounts.Edit(3)->Gold = 20000;
     Enter(1);
     Enter(2);
     Enter(3);
@@ -669,7 +669,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
          }},
         {"cheque",
          [this] {
-             accounts.FindByID(2)->Gold = 1000000;
+             accounts.Edit(2)->Gold = 1000000;
              Do(2, GiveCheque{3, 102, 50, "plain"});
          },
          [this] { Do(2, GiveCheque{3, 102, 50, "plain"}); }, tooFast,
@@ -679,7 +679,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
          [this] { EXPECT_TRUE(All<OnGiftRecord>(3).empty()); }},
         {"exchange",
          [this] {
-             accounts.FindByID(2)->Points = 2500;
+             accounts.Edit(2)->Points = 2500;
              Do(2, ExchangePoints{1000});
          },
          [this] { Do(2, ExchangePoints{1000}); }, tooOften,
@@ -693,7 +693,7 @@ TEST_F(Room, GiftsRenamesExchangesAndMicTakingKeepThePaceOfChat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accounts.FindByID(2)->NickName = "vip";
+        accounts.Edit(2)->NickName = "vip";
         GiverAndReceiver(1000, 60000);
         c.first();
         ASSERT_NE(Last<OnChatMessage>(2).value_or(OnChatMessage{}).Html, c.refusal) << "the first is done";
@@ -764,10 +764,10 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accounts.FindByID(2)->Gold = 1000000; // a cheque is at least 500,000
-        accounts.FindByID(2)->Points = 2500;
-        accounts.FindByID(2)->NickName = "vip";
-        accounts.FindByID(3)->Gold = 0;
+        accounts.Edit(2)->Gold = 1000000; // a cheque is at least 500,000
+        accounts.Edit(2)->Points = 2500;
+        accounts.Edit(2)->NickName = "vip";
+        accounts.Edit(3)->Gold = 0;
         Remake(60000);
         for (int32_t user : {2, 3})
             for (int32_t room : {1001, 1003}) {
@@ -785,7 +785,7 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
 
     // Entering, giving a gift and leaving, five times over, on a fresh
     // connection each time: one gift, one entry, one leave.
-    accounts.FindByID(2)->Gold = 1000;
+    accounts.Edit(2)->Gold = 1000;
     Remake(60000);
     Enter(3);
     for (int32_t i = 0; i < 5; ++i) {
@@ -822,7 +822,7 @@ TEST_F(Room, AGiftsMessageIsNoLongerThanAChatLine)
     for (const size_t n : {size_t(sdk::kMaxChatLineBytes), size_t(sdk::kMaxChatLineBytes) + 1, size_t(7000)}) {
         SCOPED_TRACE(n);
         const bool fits = n <= size_t(sdk::kMaxChatLineBytes);
-        accounts.FindByID(2)->Gold = 1000;
+        accounts.Edit(2)->Gold = 1000;
         Drain();
         Do(2, SendGift{3, 101, 1, std::string(n, 'm')});
         const auto lines = All<OnChatMessage>(3);
@@ -901,8 +901,8 @@ TEST_F(Room, PointsBuyGoldAtTheDialogsRateRoundedDown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " points, " + std::to_string(c.amount) + " asked");
-        accounts.FindByID(2)->Gold = 1000;
-        accounts.FindByID(2)->Points = c.points;
+        accounts.Edit(2)->Gold = 1000;
+        accounts.Edit(2)->Points = c.points;
         Remake(0);
         Enter(2);
         Do(2, ExchangePoints{c.amount});
@@ -918,8 +918,8 @@ TEST_F(Room, PointsBuyGoldAtTheDialogsRateRoundedDown)
         }
     }
     // The gold stops at the most an account holds; the points still go.
-    accounts.FindByID(2)->Gold = INT32_MAX - 899;
-    accounts.FindByID(2)->Points = 2000;
+    accounts.Edit(2)->Gold = INT32_MAX - 899;
+    accounts.Edit(2)->Points = 2000;
     Remake(0);
     Enter(2);
     Do(2, ExchangePoints{1000});
@@ -993,7 +993,7 @@ TEST_F(Room, EveryActOthersSeeKeepsAPace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accounts.FindByID(2)->Gold = 1000000;
+        accounts.Edit(2)->Gold = 1000000;
         clockMs = 1000000;
         Remake(60000);
         for (int32_t id : {1, 2, 3, 4, 5, 9})
@@ -1064,14 +1064,14 @@ TEST_F(Room, ARefusedActHoldsBackNothing)
         {"a horn refused for gold, then a horn",
          [this] { Do(2, SendHorn{"poor"}); },
          [this] {
-             accounts.FindByID(2)->Gold = 100;
+             accounts.Edit(2)->Gold = 100;
              Do(2, SendHorn{"paid"});
          },
          [this] { return All<OnHornMessage>(5).size() == 1; }},
         {"a seal refused for gold, then a seal",
          [this] { Do(2, PutSeal{3, 1101, ""}); },
          [this] {
-             accounts.FindByID(2)->Gold = 500;
+             accounts.Edit(2)->Gold = 500;
              Do(2, PutSeal{3, 1101, ""});
          },
          [this] { return All<OnUserSealChanged>(5).size() == 1; }},
@@ -1079,7 +1079,7 @@ TEST_F(Room, ARefusedActHoldsBackNothing)
          [this] { Do(2, PutSeal{3, 5, ""}); }, [this] { return All<OnUserSealChanged>(5).size() == 1; }},
         {"an exchange below the least, then one",
          [this] {
-             accounts.FindByID(2)->Points = 1000;
+             accounts.Edit(2)->Points = 1000;
              Do(2, ExchangePoints{999});
          },
          [this] { Do(2, ExchangePoints{1000}); }, [this] { return accounts.FindByID(2)->Points == 0; }},
@@ -1105,7 +1105,7 @@ TEST_F(Room, ARefusedActHoldsBackNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        accounts.FindByID(2)->Gold = 0;
+        accounts.Edit(2)->Gold = 0;
         Remake(60000);
         for (int32_t id : {1, 2, 3, 4, 5})
             Enter(id);
@@ -1159,7 +1159,7 @@ TEST_F(Room, VipRulesStartAtLevel1010AndDiceComeOneToFive)
     for (const int16_t level : {int16_t(1009), int16_t(1010)}) {
         SCOPED_TRACE(level);
         const bool vip = level >= 1010;
-        accounts.FindByID(2)->Level = level;
+        accounts.Edit(2)->Level = level;
         data.Rooms[0].EntryRight = 1;
         Remake(0);
         Enter(2);
@@ -1178,7 +1178,7 @@ TEST_F(Room, VipRulesStartAtLevel1010AndDiceComeOneToFive)
         Do(2, EnterRoom{1001, 2, "", server::Md5Hex("pw"), 31001, 0});
         EXPECT_EQ(Last<OnEnterRoom>(2).has_value(), vip) << "members-only room";
     }
-    accounts.FindByID(2)->Level = 1010;
+    accounts.Edit(2)->Level = 1010;
     data.Rooms[0].EntryRight = 1;
     Remake(0);
     Enter(2);

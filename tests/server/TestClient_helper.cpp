@@ -125,13 +125,20 @@ RawClient::~RawClient()
         close(fd_);
 }
 
-bool RawClient::Connect(uint16_t port)
+bool RawClient::Connect(uint16_t port, const char* from)
 {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (from) {
+        sockaddr_in src{};
+        src.sin_family = AF_INET;
+        if (fd_ < 0 || inet_pton(AF_INET, from, &src.sin_addr) != 1 ||
+            bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0)
+            return false;
+    }
     return fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
 }
 

@@ -34,7 +34,8 @@ public:
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
-    bool Connect(uint16_t port);
+    // From a loopback address of the caller's choosing (127.x.y.z) when given.
+    bool Connect(uint16_t port, const char* from = nullptr);
     bool Send(std::string_view bytes);
     // Reads exactly n bytes; false on close or time-out.
     bool ReadExact(size_t n, std::string* out, int timeoutMs = 3000);
@@ -50,7 +51,7 @@ private:
 
 class EngineClient {
 public:
-    bool Connect(uint16_t port) { return raw_.Connect(port); }
+    bool Connect(uint16_t port, const char* from = nullptr) { return raw_.Connect(port, from); }
     template <class M>
     bool Send(const M& m) { return raw_.Send(sdk::engine::EncodeFrame(m)); }
     bool SendRaw(std::string_view bytes) { return raw_.Send(bytes); }
