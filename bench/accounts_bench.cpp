@@ -5,6 +5,9 @@
 // - BM_ChangedAccountsOnTheLoop: the loop's part now: the two accounts a
 //   gift changed are handed to the writer thread, which formats and writes
 //   the file on its own time.
+// - BM_ReadsAndOneChangeHandedOver: a period in which every account's
+//   balance was read (30,000 look-ups) and one account changed: what the
+//   loop hands to the writer is that one account.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -77,5 +80,26 @@ void BM_ChangedAccountsOnTheLoop(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ChangedAccountsOnTheLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadsAndOneChangeHandedOver(benchmark::State& state)
+{
+    server::AccountStore store(Accounts());
+    size_t handed = 0;
+    int64_t gold = 0;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int id = 90000; id < 90000 + kAccounts; ++id)
+            gold += store.FindByID(id)->Gold;
+        store.Edit(90000 + ++i % kAccounts)->Gold -= 1;
+        state.ResumeTiming();
+        const std::vector<server::Account> changed = store.TakeChanges();
+        handed = changed.size();
+        benchmark::DoNotOptimize(changed.data());
+    }
+    benchmark::DoNotOptimize(gold);
+    state.counters["accounts_handed_over"] = static_cast<double>(handed);
+}
+BENCHMARK(BM_ReadsAndOneChangeHandedOver)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -98,6 +98,23 @@ TEST_F(AccountStateTest, AChangedProfileComesBackAndBadValuesAreIgnored)
     EXPECT_TRUE(kept[0].PasswordMD5.empty());
 }
 
+// Only a change is handed to the writer: a period of 30,000 balance look-ups
+// and one change gives one account to copy.
+TEST(AccountStore, OnlyAChangeCountsAsOne)
+{
+    std::vector<server::Account> many(30000);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i].UserID = static_cast<int32_t>(1 + i);
+    server::AccountStore store(many);
+    int64_t gold = 0;
+    for (int32_t id = 1; id <= 30000; ++id)
+        gold += store.FindByID(id)->Gold + (store.FindByName("x") ? 1 : 0);
+    store.Edit(77)->Gold = 5;
+    const std::vector<server::Account> changed = store.TakeChanges();
+    ASSERT_EQ(changed.size(), 1u) << gold;
+    EXPECT_EQ(changed[0].UserID, 77);
+}
+
 TEST_F(AccountStateTest, MissingOrDamagedFilesChangeNothing)
 {
     for (const std::string& text : {std::string(), std::string("\x01\x02[1\nGold=-5\n[2]\nGold=abc\n")}) {
@@ -298,6 +315,30 @@ TEST_F(AccountStateTest, TheWriterWritesTheLatestValuesInFewerWrites)
     ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures[0].find("cannot write"), std::string::npos);
     EXPECT_NE(failures.back().find("not saved"), std::string::npos);
+}
+
+// A state that cannot be written is known from the start and told to the
+// log again while it lasts, not once.
+TEST_F(AccountStateTest, AStateThatCannotBeWrittenIsLoggedAgainWhileItLasts)
+{
+    std::mutex logMutex;
+    int lines = 0;
+    auto told = [&] {
+        std::lock_guard lock(logMutex);
+        return lines;
+    };
+    server::AccountStateWriter writer(
+        (folder / "missing" / "accounts.state").string(), {},
+        [&](const std::string& s) {
+            std::lock_guard lock(logMutex);
+            lines += s.find("cannot write") != std::string::npos;
+        },
+        10, {}, 50);
+    for (int i = 0; i < 1000 && told() < 3; ++i)
+        usleep(10000);
+    EXPECT_TRUE(writer.Failing()) << "nothing was handed over: the first write at start failed";
+    EXPECT_GE(told(), 3);
+    writer.Stop();
 }
 
 // A write that fails (the disk full, the folder gone) is not dropped: the
