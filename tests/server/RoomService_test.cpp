@@ -1195,3 +1195,33 @@ TEST_F(Room, VipRulesStartAtLevel1010AndDiceComeOneToFive)
 }
 
 } // namespace
+
+// A blacklist takes only accounts there are, at a manager's pace, and holds
+// so many: a manager cannot grow the service's memory with made-up ids.
+TEST_F(Room, ABlacklistTakesExistingAccountsAtAPaceAndHoldsSoMany)
+{
+    Remake(60000);
+    Enter(9);
+    Do(9, KickUser{4, 3});
+    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。");
+    Do(9, KickUser{4, 4});
+    EXPECT_EQ(LastNotice(9), "您的操作太频繁，请稍后再试！");
+    clockMs += 60000;
+    Do(9, KickUser{4, 123456});
+    EXPECT_EQ(LastNotice(9), "该用户不存在。");
+    Do(9, KickUser{4, 4});
+    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。") << "a refused id spent no pace";
+
+    Remake(0);
+    Enter(9);
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i <= RoomService::kMaxBlacklist; ++i)
+        ids.push_back(accounts.Register("listed" + std::to_string(i), "pw", "")->UserID);
+    for (size_t i = 0; i < RoomService::kMaxBlacklist; ++i)
+        Do(9, KickUser{4, ids[i]});
+    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。");
+    Do(9, KickUser{4, ids.back()});
+    EXPECT_EQ(LastNotice(9), "本房间黑名单已满，请联系站长。");
+    Do(9, KickUser{4, ids.front()});
+    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。") << "one listed already takes no place";
+}
