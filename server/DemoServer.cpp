@@ -855,6 +855,9 @@ struct DemoServer::Impl {
         std::vector<int32_t> gone = accounts->Retire(
             wall - options.VisitorIdleSeconds, wall - options.UnusedRegisteredSeconds,
             [this](int32_t id) { return loginsOf.count(id) || rooms->Present(id); });
+        if (!gone.empty())
+            Log("retired " + std::to_string(gone.size()) + " unused accounts that held nothing, up to id " +
+                std::to_string(gone.back()));
         retired.insert(retired.end(), gone.begin(), gone.end());
     }
 

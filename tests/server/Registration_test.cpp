@@ -394,6 +394,7 @@ void NoPace(server::DemoServerOptions& o) { o.MinChatIntervalMs = 0; }
 TEST(KeptState, AVisitorsMoneyAndIdOutliveARestart)
 {
     KeptService svc([](server::DemoServerOptions& o) {
+        NoPace(o);
         o.RetireEveryMs = 20;
         o.VisitorIdleSeconds = -3600; // every visitor not here and holding nothing is idle enough
     });
@@ -407,13 +408,11 @@ TEST(KeptState, AVisitorsMoneyAndIdOutliveARestart)
 
     const auto idle = MakeVisitor(svc.Http(), "127.0.0.12");
     ASSERT_TRUE(idle);
-    bool retired = false;
-    for (int i = 0; i < 300 && !retired; ++i) {
-        retired = !EnterAs(svc.Room(), 1003, idle->id, idle->password);
-        if (!retired)
-            usleep(20000);
-    }
-    ASSERT_TRUE(retired) << "a visitor with nothing, not here, retires";
+    for (int i = 0; i < 500 && !svc.Logged("retired"); ++i)
+        usleep(10000);
+    ASSERT_TRUE(svc.Logged("retired")) << "a visitor with nothing, not here, retires";
+    servertest::EngineClient gone;
+    EXPECT_FALSE(EnterAs(gone, svc.Room(), 1003, idle->id, idle->password));
 
     svc.Restart();
     const auto back = EnterAs(svc.Room(), 1003, paid->id, paid->password);
@@ -422,6 +421,7 @@ TEST(KeptState, AVisitorsMoneyAndIdOutliveARestart)
     const auto next = MakeVisitor(svc.Http(), "127.0.0.13");
     ASSERT_TRUE(next);
     EXPECT_GT(next->id, idle->id) << "no id is handed out twice";
+
 }
 
 // A chat ban lasts its time: leaving and entering again, or a restart, does
