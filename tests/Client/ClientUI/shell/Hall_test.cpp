@@ -21,6 +21,7 @@
 #include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
 #include "platform/html/HtmlWindow.h"
+#include "platform/html/UrlFetch.h"
 #include <unistd.h>
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
@@ -118,6 +119,10 @@ protected:
     {
         SetRoomWindowFactory(nullptr);
         FormTest::TearDown();
+        // As the program before it ends: a page load's worker may still be
+        // starting the HTTP library, whose exit handler the end of the test
+        // program would otherwise run under it.
+        html::Fetch::StopAll();
     }
 
     void WriteFile(const std::string& name, const std::string& text)

@@ -4,6 +4,7 @@
 
 #include "Client/ClientUI/shell/WbRegistForm.h"
 #include "platform/html/HtmlView.h"
+#include "platform/html/UrlFetch.h"
 #include "platform/win/Encoding.h"
 #include "server/DemoServer.h"
 
@@ -28,6 +29,7 @@ protected:
     void TearDown() override
     {
         FormTest::TearDown();
+        html::Fetch::StopAll(); // as the program does before it ends
         srv.Stop();
     }
 
