@@ -1246,6 +1246,39 @@ TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
     XDestroyWindow(m.X(), other);
 }
 
+// Ctrl pressed while another program has the keyboard and still held when
+// the window gets it back counts as held there (Ctrl+Enter, Ctrl+click),
+// and as up once let go.
+TEST_F(X11, AKeyHeldWhileAwayCountsAsHeldOnReturn)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(m.UseIt());
+    ::Window other = XCreateSimpleWindow(m.X(), DefaultRootWindow(m.X()), 500, 300, 200, 150, 0, 0, 0);
+    XStoreName(m.X(), other, "other program");
+    XMapWindow(m.X(), other);
+    ASSERT_TRUE(m.Until([&] { return m.Client("other program") != 0; }));
+    RegisterTestClass("X11Held", RecordKeysProc);
+    HWND h = CreateWindowEx(0, "X11Held", "holding", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
+    SetFocus(h);
+    PaintAllNow();
+    ::Window x = 0;
+    ASSERT_TRUE(m.Until([&] { return (x = m.Client("holding")) != 0; }));
+    m.Tool("windowactivate --sync " + std::to_string(x));
+    ASSERT_TRUE(m.Until([&] { return m.Focused(x); })) << "the program never had the keyboard";
+    m.Tool("windowactivate --sync " + std::to_string(m.Client("other program")));
+    ASSERT_TRUE(m.Until([&] { return !m.Focused(x); })) << "the other program never had the keyboard";
+
+    m.Tool("keydown ctrl");
+    m.Tool("windowactivate --sync " + std::to_string(x));
+    ASSERT_TRUE(m.Until([&] { return m.Focused(x) && GetFocus() == h; })) << "the keyboard did not come back";
+    EXPECT_TRUE(m.Until([] { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; })) << "Ctrl held counts as up";
+    m.Tool("keyup ctrl");
+    EXPECT_TRUE(m.Until([] { return (GetKeyState(VK_CONTROL) & 0x8000) == 0; })) << "Ctrl let go counts as held";
+    XDestroyWindow(m.X(), other);
+}
+
 // A dialog with a title bar is the window manager's even as a tool window
 // (the set-up wizard) or a topmost one: listed, kept with its owner, and the
 // keyboard comes back to it when a dialog it opened closes. Menus, lists and
