@@ -1386,6 +1386,55 @@ void ManagerCaughtUp(ManagedDisplay& m)
     PumpMessages();
 }
 
+LRESULT LeastSizeProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_GETMINMAXINFO) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+        mmi->ptMinTrackSize = POINT{400, 240};
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+// The window manager hears a window's least size: sized from outside (a drag
+// on the frame, a tool) the window never gets smaller than it lays out for.
+TEST_F(X11, UnderAWindowManagerAWindowIsNeverSizedBelowItsLeastSize)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    ASSERT_TRUE(m.UseIt());
+    RegisterTestClass("X11Least", LeastSizeProc);
+    HWND h = CreateWindowEx(0, "X11Least", "least", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 500, 300, 0, 0, 0,
+                            nullptr);
+    PaintAllNow();
+    ::Window x = 0;
+    ASSERT_TRUE(m.Until([&] { return (x = m.Client("least")) != 0; }));
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(m.X(), x, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, 400);
+    EXPECT_EQ(hints.min_height, 240);
+
+    ASSERT_EQ(m.Tool("windowsize " + std::to_string(x) + " 200 150"), 0);
+    ASSERT_EQ(m.Tool("windowsize " + std::to_string(x) + " 450 250"), 0);
+    RECT r{};
+    EXPECT_TRUE(m.Until([&] {
+        GetWindowRect(h, &r);
+        return RectW(r) == 450 && RectH(r) == 250;
+    })) << "the later size arrives";
+    ASSERT_EQ(m.Tool("windowsize " + std::to_string(x) + " 200 150"), 0);
+    // The manager's answer, as the program takes it in.
+    EXPECT_TRUE(m.Until([&] {
+        XWindowAttributes a{};
+        GetWindowRect(h, &r);
+        return XGetWindowAttributes(m.X(), x, &a) && !(a.width == 450 && a.height == 250) && RectW(r) == a.width &&
+               RectH(r) == a.height;
+    }));
+    EXPECT_GE(RectW(r), 400);
+    EXPECT_GE(RectH(r), 240);
+}
+
 } // namespace
 
 // A dialog laid out before it shows (made at the corner, sized as its
