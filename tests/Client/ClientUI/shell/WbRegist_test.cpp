@@ -8,6 +8,7 @@
 #include "server/DemoServer.h"
 
 #include "support/FormTestKit.h"
+#include "support/HtmlViewKit.h"
 
 #include <cstdlib>
 #include <optional>
@@ -43,16 +44,6 @@ protected:
         return true;
     }
 
-    // A client point of the browser over the element (the view finds it by point).
-    std::optional<win::POINT> PointOver(THtmlView* wb, const html::Node* n)
-    {
-        html::HtmlWindow* v = html::HtmlWindow::FromHandle(wb->Handle());
-        for (int y = 1; y < wb->GetHeight(); y += 3)
-            for (int x = 1; x < wb->GetWidth(); x += 3)
-                if (v->ElementAtPoint(win::POINT{x, y}) == n) return win::POINT{x + 2, y + 2};
-        return std::nullopt;
-    }
-
     server::DemoServer srv;
 };
 
@@ -71,7 +62,7 @@ TEST_F(WbRegistTest, ANewAccountIsRegisteredThroughThePageAndHandedBack)
     html::Document& doc = regist->wbRgst->Document();
     ASSERT_TRUE(PumpUntil([&] { return doc.GetElementByName("NewAccount") != nullptr; }));
 
-    auto field = PointOver(regist->wbRgst, doc.GetElementByName("NewAccount"));
+    auto field = testhtml::PointOver(regist->wbRgst, doc.GetElementByName("NewAccount"));
     ASSERT_TRUE(field);
     Click(regist->wbRgst, *field);
     win::headless::Type("fresh_1");
@@ -89,7 +80,7 @@ TEST_F(WbRegistTest, ANewAccountIsRegisteredThroughThePageAndHandedBack)
             if (c->tag == "input" && doc.GetAttribute(c.get(), "type") == "submit") submit = c.get();
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(doc.GetAttribute(submit, "value"), "注册");
-    auto button = PointOver(regist->wbRgst, submit);
+    auto button = testhtml::PointOver(regist->wbRgst, submit);
     ASSERT_TRUE(button);
     Click(regist->wbRgst, *button);
     ASSERT_TRUE(PumpUntil([&] { return doc.GetElementById("LogonPassword") != nullptr; }));
