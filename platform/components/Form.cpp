@@ -509,6 +509,16 @@ void TCustomForm::Dispatch(TMessage& m)
         if (mdiParent_) mdiParent_->ActivateMDIChild(this);
         break;
     case WM_CLOSE: Close(); return;
+    case WM_GETMINMAXINFO: {
+        // Sizing from outside (a window manager) keeps within the limits too.
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(m.LParam);
+        const TSizeConstraints& c = Constraints();
+        if (c.MinWidth > 0) mmi->ptMinTrackSize.x = std::max<LONG>(mmi->ptMinTrackSize.x, c.MinWidth);
+        if (c.MinHeight > 0) mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, c.MinHeight);
+        if (c.MaxWidth > 0) mmi->ptMaxTrackSize.x = std::min<LONG>(mmi->ptMaxTrackSize.x, c.MaxWidth);
+        if (c.MaxHeight > 0) mmi->ptMaxTrackSize.y = std::min<LONG>(mmi->ptMaxTrackSize.y, c.MaxHeight);
+        break;
+    }
     case CM_DIALOGKEY: CMDialogKey(m); return;
     case CM_RELEASE:
         if (releasing_) Free(); // nothing may touch the form after this

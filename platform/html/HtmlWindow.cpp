@@ -49,6 +49,22 @@ bool LooksUtf8(const std::string& contentType, const std::string& body)
     return head.find("charset=utf-8") != std::string::npos || head.find("charset=\"utf-8\"") != std::string::npos;
 }
 
+// An address as it may be drawn: the hall's pages carry the account's
+// password hash in their query, and a user name and password may sit before
+// the host, so both are left out; scheme, host and path say enough of where.
+std::string AddressShown(const std::string& url)
+{
+    std::string shown = url.substr(0, url.find_first_of("?#"));
+    const size_t authority = shown.find("://");
+    if (authority != std::string::npos) {
+        const size_t start = authority + 3;
+        const size_t end = std::min(shown.find('/', start), shown.size());
+        const size_t at = shown.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= start) shown.erase(start, at + 1 - start);
+    }
+    return shown;
+}
+
 } // namespace
 
 bool HtmlWindow::Register()
@@ -210,8 +226,13 @@ void HtmlWindow::ShowDocument(std::string_view text, bool utf8, const std::strin
 
 void HtmlWindow::ShowError(const std::string& url, const std::string& reason)
 {
-    std::string page = "<html><body style=\"font-size:12px\"><p><b>无法显示该网页</b></p><p>" + EscapeHtml(url) +
-                       "</p><p>" + EscapeHtml(reason) + "</p></body></html>";
+    // A reason quoting the whole address would draw what the address hides.
+    const std::string shown = AddressShown(url);
+    std::string said = reason;
+    for (size_t at = said.find(url); !url.empty() && at != std::string::npos; at = said.find(url, at + shown.size()))
+        said.replace(at, url.size(), shown);
+    std::string page = "<html><body style=\"font-size:12px\"><p><b>无法显示该网页</b></p><p>" + EscapeHtml(shown) +
+                       "</p><p>" + EscapeHtml(said) + "</p></body></html>";
     ShowDocument(page, false, "");
 }
 

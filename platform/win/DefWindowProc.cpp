@@ -89,11 +89,7 @@ void SizeMoveLoop(HWND h, WPARAM cmd)
     RECT orig = w->rect; // parent coordinates
     POINT parentOrigin{};
     if (!IsTopLevel(w)) parentOrigin = ClientOrigin(GetWnd(w->parent));
-    MINMAXINFO mmi;
-    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi.ptMaxTrackSize = POINT{ScreenSize().cx + 12, ScreenSize().cy + 12};
-    mmi.ptMaxSize = POINT{RectW(WorkArea()), RectH(WorkArea())};
-    SendMessageLocal(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    const MINMAXINFO mmi = MinMaxInfoOf(h);
     SetCapture(h);
     SendMessageLocal(h, WM_ENTERSIZEMOVE, 0, 0);
     for (;;) {

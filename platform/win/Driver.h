@@ -154,6 +154,9 @@ void NotifyExposed(HWND hwnd);
 // window manager's list, pager or keys): the window follows as through its
 // own minimise and restore commands.
 void NotifyMinimizedByDisplay(HWND hwnd, bool minimized);
+// The least size a top-level window takes, as it answers WM_GETMINMAXINFO:
+// a display that lets the user size windows keeps them at least that large.
+SIZE LeastSizeOf(HWND hwnd);
 // The keys held down as the display reports them when the program gets the
 // keyboard back or loses it: what was pressed or let go meanwhile went to
 // another program (a window manager's Alt+Tab takes the Alt release). The key

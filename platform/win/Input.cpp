@@ -152,7 +152,19 @@ bool CookMouse(MSG& m)
     if (UINT vk = ButtonVk(base)) SetKey(ws.keys, vk, IsButtonDown(base));
 
     if (base == WM_MOUSEWHEEL) {
-        HWND to = ws.focus ? ws.focus : ws.active;
+        // As on X desktops, the wheel turns what is under the pointer, not
+        // what has the keyboard; a drag keeps it, and a window a dialog has
+        // disabled takes none. Off our windows it falls back to the focus.
+        HWND to = 0;
+        if (ws.capture && GetWnd(ws.capture)) {
+            to = ws.capture;
+        } else if (HWND top = TopLevelFromPoint(pt, m.hwnd)) {
+            to = WindowFromPoint(pt, top);
+            Wnd* root = RootOf(GetWnd(to));
+            if (!root || (root->style & WS_DISABLED)) return false;
+        } else {
+            to = ws.focus ? ws.focus : ws.active;
+        }
         if (!GetWnd(to)) return false;
         m.hwnd = to;
         m.wParam = (m.wParam & 0xFFFF0000u) | (MouseKeyFlags() & 0xFFFF);

@@ -147,6 +147,24 @@ void NotifyDriverWindow(Wnd* w)
     CurrentDriver().WindowChanged(info);
 }
 
+MINMAXINFO MinMaxInfoOf(HWND hwnd)
+{
+    MINMAXINFO mmi;
+    mmi.ptMaxSize = POINT{RectW(WorkArea()), RectH(WorkArea())};
+    mmi.ptMaxPosition = POINT{WorkArea().left, WorkArea().top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{ScreenSize().cx + 12, ScreenSize().cy + 12};
+    SendMessageLocal(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
+
+SIZE LeastSizeOf(HWND hwnd)
+{
+    if (!GetWnd(hwnd)) return SIZE{};
+    const MINMAXINFO mmi = MinMaxInfoOf(hwnd);
+    return SIZE{std::max<LONG>(1, mmi.ptMinTrackSize.x), std::max<LONG>(1, mmi.ptMinTrackSize.y)};
+}
+
 void NotifyDriverZOrder()
 {
     Wnd* d = GetWnd(WS().desktop);

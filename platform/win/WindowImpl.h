@@ -159,6 +159,8 @@ RECT ScreenRect(const Wnd* w);
 // True when w and all its ancestors are visible.
 bool ReallyVisible(const Wnd* w);
 void NotifyDriverWindow(Wnd* w);
+// The window's answer to WM_GETMINMAXINFO, asked with the desktop's defaults.
+MINMAXINFO MinMaxInfoOf(HWND hwnd);
 void NotifyDriverZOrder();
 
 // The queue (any thread).

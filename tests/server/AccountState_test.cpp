@@ -221,6 +221,42 @@ TEST_F(AccountStateTest, RegisteredAccountsComeBackWhole)
     EXPECT_EQ(damage.size(), 3u);
 }
 
+// Each rule of the reader on its own: a section that names another
+// account, a registered section over a listed account, a registered account
+// without a valid password; and what passes beside them.
+TEST_F(AccountStateTest, EachRuleOfTheReaderHoldsOnItsOwn)
+{
+    const std::string md5 = server::Md5Hex("pw");
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t aliceGold;
+        size_t accounts, damage;
+    };
+    const Case cases[] = {
+        {"another account's name", "[1]\r\nName=bob\r\nGold=999\r\n", 100, 2, 1},
+        {"registered over a listed account", "[1]\r\nName=alice\r\nRegistered=1\r\nGold=999\r\n", 100, 2, 1},
+        {"her name in other letters", "[1]\r\nName=ALICE\r\nGold=999\r\n", 999, 2, 0},
+        {"no name", "[1]\r\nGold=999\r\n", 999, 2, 0},
+        {"registered without a valid password",
+         "[90001]\r\nName=carol\r\nRegistered=1\r\nPasswordMD5=" + md5.substr(1) + "\r\n", 100, 2, 1},
+        {"registered", "[90001]\r\nName=carol\r\nRegistered=1\r\nPasswordMD5=" + md5 + "\r\n", 100, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        std::vector<server::Account> accounts = Base();
+        accounts[0].Name = "alice";
+        accounts[1].Name = "bob";
+        std::vector<std::string> damage;
+        ASSERT_TRUE(server::ApplyAccountState(accounts, path, nullptr, &damage));
+        EXPECT_EQ(accounts[0].Gold, c.aliceGold);
+        EXPECT_EQ(accounts[1].Gold, 200);
+        EXPECT_EQ(accounts.size(), c.accounts);
+        EXPECT_EQ(damage.size(), c.damage) << (damage.empty() ? "" : damage[0]);
+    }
+}
+
 mode_t ModeOf(const std::string& path)
 {
     struct stat st{};
@@ -348,7 +384,9 @@ TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
 {
     const std::filesystem::path away = folder / "away";
     const std::string inside = (away / "accounts.state").string();
-    const std::string expected = server::AccountStateText(std::map<int32_t, server::Account>{{1, WithGold(1, 70)}});
+    // Two accounts change while the write waits: both are written.
+    const std::string expected =
+        server::AccountStateText(std::map<int32_t, server::Account>{{1, WithGold(1, 70)}, {2, WithGold(2, 80)}});
     ASSERT_NE(expected.find("Gold=70"), std::string::npos);
     struct Case {
         const char* name;
@@ -360,19 +398,21 @@ TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
         std::vector<std::string> log;
         std::mutex logMutex;
         server::AccountStateWriter writer(
-            inside, {{1, WithGold(1, 100)}},
+            inside, {{1, WithGold(1, 100)}, {2, WithGold(2, 200)}},
             [&](const std::string& s) {
                 std::lock_guard lock(logMutex);
                 log.push_back(s);
             },
             c.stopAtOnce ? 60000 : 50);
-        writer.Submit({WithGold(1, 70)});
+        writer.Submit({WithGold(1, 60)});
         for (int i = 0; i < 500; ++i) {
             std::lock_guard lock(logMutex);
             if (!log.empty())
                 break;
             usleep(10000);
         }
+        writer.Submit({WithGold(1, 70)});
+        writer.Submit({WithGold(2, 80)});
         std::filesystem::create_directories(away); // space again
         if (!c.stopAtOnce) {
             for (int i = 0; i < 1000 && ReadText(inside).empty(); ++i)

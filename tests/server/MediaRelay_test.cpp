@@ -723,4 +723,50 @@ TEST(MediaRelay, TheDemoServiceRelaysAMicHoldersStreamAtThePortItHandsOut)
     EXPECT_TRUE(viewer2.Receive(100).empty());
 }
 
+// A viewer of a private mic the holder cuts off hears no more of it, while
+// another viewer still does.
+TEST(MediaRelay, AViewerCutOffAPrivateMicHearsNoMore)
+{
+    using namespace sdk::engine;
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    const uint16_t roomPort = srv.RoomPorts().at(0);
+    servertest::EngineClient alice, bob, boss;
+    ASSERT_TRUE(alice.Enter(roomPort, 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Enter(roomPort, 1001, 10002, "pw2"));
+    ASSERT_TRUE(boss.Enter(roomPort, 1001, 10003, "pw3"));
+    ASSERT_TRUE(bob.Send(TakeMic{2})); // private, no consent asked
+    auto mine = bob.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
+    ASSERT_TRUE(mine);
+    auto watch = [&](servertest::EngineClient& c) {
+        EXPECT_TRUE(c.Send(RequestPrivateVideo{10002}));
+        return c.WaitFor<OnOpenVideo>([](const OnOpenVideo& v) { return v.UserID == 10002; });
+    };
+    auto cut = watch(alice), kept = watch(boss);
+    ASSERT_TRUE(cut && kept);
+    Peer holder(mine->Port, mine->Token), cutViewer(cut->Port, cut->Token), keptViewer(kept->Port, kept->Token);
+    holder.Send(sdk::TMediaKind::Publish);
+    cutViewer.Send(sdk::TMediaKind::Hello);
+    keptViewer.Send(sdk::TMediaKind::Hello);
+    Settle();
+    holder.Send(sdk::TMediaKind::Video, 1, 500);
+    EXPECT_EQ(cutViewer.Receive(), (Got{{kVideo, 1}}));
+    EXPECT_EQ(keptViewer.Receive(), (Got{{kVideo, 1}}));
+
+    ASSERT_TRUE(bob.Send(CutPersonMic{10001}));
+    ASSERT_TRUE(alice.WaitFor<OnPrivateMicCut>()) << "told after the relay forgot her";
+    holder.Send(sdk::TMediaKind::Video, 2, 500);
+    EXPECT_EQ(keptViewer.Receive(), (Got{{kVideo, 2}}));
+    EXPECT_TRUE(cutViewer.Receive(50).empty());
+    cutViewer.Send(sdk::TMediaKind::Hello); // her pass no longer opens a place
+    Settle();
+    holder.Send(sdk::TMediaKind::Video, 3, 500);
+    EXPECT_EQ(keptViewer.Receive(), (Got{{kVideo, 3}}));
+    EXPECT_TRUE(cutViewer.Receive(50).empty());
+}
+
 } // namespace

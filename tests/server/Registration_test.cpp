@@ -23,6 +23,8 @@
 #include "support/TestClient.h"
 #include "server/DemoServer.h"
 #include "server/HttpService.h"
+#include "server/RoomService.h"
+#include "server/WebServer.h"
 
 using namespace sdk::engine;
 
@@ -263,6 +265,33 @@ TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
     EXPECT_FALSE(reg("late", "127.0.0.200"));
     EXPECT_FALSE(visitor("127.0.0.201"));
     EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + 2 * limits.AllBurst, "pw")) << "nothing was made";
+}
+
+// The caps on standing accounts hold at their number: with room for two,
+// the third registered account and the third visitor are refused, whatever
+// the addresses.
+TEST(Registration, NoMoreAccountsStandThanTheirCaps)
+{
+    server::RegistrationLimits limits;
+    limits.PerAddressBurst = limits.AllBurst = 100;
+    limits.MaxRegistered = limits.MaxVisitors = 2;
+    server::AccountStore accounts(std::vector<server::Account>{});
+    server::ServerData data;
+    server::RoomService rooms(accounts, data, server::RoomHooks{}, server::RoomOptions{});
+    server::HttpService pages(accounts, data, rooms, limits);
+    auto get = [&](std::vector<std::pair<std::string, std::string>> query, int from) {
+        server::HttpRequest req = server::MakeRequest("GET", "/SoftReg.jsp", query);
+        req.Peer = "10.0.0." + std::to_string(from);
+        return pages.Handle(req).Body;
+    };
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Registered(get({{"RegisterType", "0"}, {"NewAccount", "user" + std::to_string(i)}, {"NewPassword", "pw"}}, i)),
+                  i <= 2);
+        EXPECT_EQ(get({{"RegisterType", "2"}}, 100 + i).find("id=\"Label2\"") != std::string::npos, i <= 2);
+    }
+    EXPECT_EQ(accounts.RegisteredCount(), 2u);
+    EXPECT_EQ(accounts.VisitorCount(), 2u);
 }
 
 // Room names, passwords, notes and notices follow the rule of every kept

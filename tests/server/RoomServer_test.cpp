@@ -180,6 +180,24 @@ TEST_F(RoomServer, ClosedConnectionLeavesAndBadFramesClose)
     }
 }
 
+// A text of exactly the frame's limit is a good frame: the line is refused
+// as too long for chat, the connection stays.
+TEST_F(RoomServer, ATextAtTheFramesLimitKeepsTheConnection)
+{
+    EngineClient alice, bob;
+    ASSERT_TRUE(alice.Enter(port, 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Enter(port, 1001, 10002, "pw2"));
+    SendChat full;
+    full.Html = std::string(kMaxText, 'a');
+    ASSERT_EQ(EncodeFrame(full).size(), EncodeFrame(SendChat{}).size() + kMaxText) << "sent whole";
+    ASSERT_TRUE(alice.Send(full));
+    SendChat after;
+    after.Html = "after the long one";
+    ASSERT_TRUE(alice.Send(after));
+    EXPECT_TRUE(HasLine(bob, "after the long one", sdk::cmtPublic));
+    EXPECT_TRUE(HasLine(alice, "after the long one", sdk::cmtPublic));
+}
+
 TEST_F(RoomServer, SecondEntryOfTheSameUserReplacesTheFirst)
 {
     EngineClient first, second;

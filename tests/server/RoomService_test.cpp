@@ -397,6 +397,113 @@ TEST_F(Room, AProfileChangeIsKeptAndAControlCharacterRefused)
     EXPECT_EQ(saved, 1);
 }
 
+// A nickname is one line of at most 31 bytes with something to see in it.
+TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
+{
+    struct Case {
+        std::string nick;
+        bool kept;
+    };
+    const Case cases[] = {
+        {std::string(30, 'a'), true},
+        {std::string(31, 'b'), true},
+        {std::string(32, 'c'), false},
+        {std::string(30, '\xB0') + "a", true}, // double-byte text up to the last byte
+        {"   ", false},
+        {" ", false},
+        {"", false},
+        {" x ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.nick + "\"");
+        Remake(0);
+        accounts.FindByID(2)->NickName = "vip";
+        Enter(2);
+        Enter(3);
+        Do(2, ModifyMyInfo{server::Md5Hex("pw"), c.nick, "", 3});
+        EXPECT_EQ(accounts.FindByID(2)->NickName, c.kept ? c.nick : "vip");
+        const auto renamed = Last<OnUserRenamed>(3);
+        EXPECT_EQ(renamed.has_value(), c.kept);
+        if (renamed) {
+            EXPECT_EQ(renamed->NickName, c.nick);
+        }
+        if (!c.kept) {
+            EXPECT_NE(LastNotice(2).find("昵称"), std::string::npos) << LastNotice(2);
+        }
+    }
+}
+
+// Only site staff, roles 70 and 235 up, and members of role 10 from level
+// 1050 enter unseen: the others see whoever else enters as he is.
+TEST_F(Room, OnlyStaffAndSeniorMembersEnterHidden)
+{
+    struct Case {
+        uint16_t role, level;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {10, 1050, true}, {10, 1049, false}, {1, 1050, false}, {1, 1060, false}, {11, 1060, false},
+        {70, 100, true},  {69, 100, false},  {235, 100, true}, {234, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.role) + "/" + std::to_string(c.level));
+        accounts.FindByID(4)->Role = c.role;
+        accounts.FindByID(4)->Level = c.level;
+        Remake(0);
+        Enter(3);
+        rooms->OnConnect(4);
+        Do(4, EnterRoom{1001, 4, "", server::Md5Hex("pw"), 31001, 1});
+        ASSERT_TRUE(Last<OnEnterRoom>(4));
+        const auto seen = Last<OnUserEnter>(3);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->UserID, 4);
+        EXPECT_EQ(seen->Hidden, c.hidden ? 1 : 0);
+        bool announced = false;
+        for (const auto& line : All<OnChatMessage>(3))
+            announced |= line.Html.find("进入房间") != std::string::npos;
+        EXPECT_EQ(announced, !c.hidden);
+    }
+}
+
+// Staff blacklist a member who is away, and his entry is refused; the
+// room's master is never blacklisted from his own room.
+TEST_F(Room, TheMasterIsNeverBlacklistedFromHisOwnRoom)
+{
+    struct Case {
+        int32_t away;
+        bool enters;
+    };
+    for (const Case& c : {Case{3, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.away);
+        Remake(0);
+        Enter(9);
+        Do(9, KickUser{4, c.away});
+        rooms->OnConnect(c.away);
+        Do(c.away, EnterRoom{1001, c.away, "", server::Md5Hex("pw"), 31001, 0});
+        EXPECT_EQ(Last<OnEnterRoom>(c.away).has_value(), c.enters);
+        EXPECT_EQ(Last<OnEnterRoomFailed>(c.away).has_value(), !c.enters);
+    }
+}
+
+// A holder who leaves his private mic and takes it again is watched anew:
+// his former viewers are no longer counted as watching.
+TEST_F(Room, APrivateMicTakenAgainIsWatchedAnew)
+{
+    Enter(2);
+    Enter(3);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Do(3, TakeMic{2});
+        Drain();
+        Do(2, RequestPrivateVideo{3});
+        const auto view = Last<OnOpenVideo>(2);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->UserID, 3);
+        Do(3, DropMic{});
+        EXPECT_TRUE(Last<OnCloseVideo>(2));
+    }
+}
+
 // A room configured with a crowd is busy from the start: whoever enters is
 // told of every scripted member, managers and levels mixed.
 TEST(RoomCrowd, ACrowdedRoomListsItsScriptedMembersToWhoeverEnters)
@@ -611,6 +718,8 @@ TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
         {"10000 roses", 200000, [this] { Do(2, SendGift{3, 101, 10000, ""}); }, 200000, 0, 0, "无效"},
         {"no rose", 1000, [this] { Do(2, SendGift{3, 101, 0, ""}); }, 1000, 0, 0, "无效"},
         {"roses", 1000, [this] { Do(2, SendGift{3, 101, 3, ""}); }, 970, 0, 15, nullptr},
+        {"a rose to oneself", 1000, [this] { Do(2, SendGift{2, 101, 1, ""}); }, 1000, 0, 0, "自己"},
+        {"a cheque to oneself", 500000, [this] { Do(2, GiveCheque{2, 503, 50, "vip"}); }, 500000, 0, 0, "自己"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -623,6 +732,8 @@ TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
         if (c.refusal) {
             ASSERT_TRUE(notice);
             EXPECT_NE(notice->Html.find(c.refusal), std::string::npos) << notice->Html;
+            EXPECT_EQ(accounts.FindByID(2)->Points, 10);
+            EXPECT_TRUE(All<OnChatMessage>(3).empty()) << "no public line";
         } else {
             EXPECT_EQ(Last<OnMoneyChanged>(2).value_or(OnMoneyChanged{}).Gold, c.goldAfter) << "the payer is told";
         }

@@ -150,10 +150,10 @@ inline std::string ChatFrame(const std::string& html)
 // n members of room 1001 (users 1..n), one socket each. A few threads read
 // the sockets (each its share of them) and only look for a marker text in the
 // bytes; they count the members that have seen it. Entries are let in a batch
-// at a time, each once the readers have caught up with what the batches
-// before sent to everyone: a busy machine slows the readers, and the service
-// rightly drops a member whose unread output piles up, so without the pause
-// the test would measure the machine rather than the service.
+// at a time, each once every member has read what the batches before sent to
+// everyone: a busy machine slows the readers, and the service rightly drops a
+// member whose unread output piles up, so without the pause the test would
+// measure the machine rather than the service.
 class Members {
 public:
     Members() = default;
@@ -187,8 +187,8 @@ public:
                 return false;
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
             epoll_ctl(ReaderOf(static_cast<size_t>(i - 1)).ep, EPOLL_CTL_ADD, fd, &ev);
-            if (i % kBatch == 0)
-                CatchUp();
+            if (i % kBatch == 0 && !CatchUp(static_cast<size_t>(i)))
+                return false;
         }
         return true;
     }
@@ -205,13 +205,7 @@ public:
     // Sends raw bytes on member i's connection (0-based).
     bool Send(size_t i, std::string_view bytes) { return SendAll(fds_.at(i), bytes); }
     // Waits until every member has seen the marker; the number that have.
-    size_t WaitAll(int timeoutMs)
-    {
-        const int64_t end = NowMs() + timeoutMs;
-        while (sawAll_.load() < fds_.size() && NowMs() < end)
-            usleep(2000);
-        return sawAll_.load();
-    }
+    size_t WaitAll(int timeoutMs) { return WaitFor(fds_.size(), timeoutMs); }
     size_t Size() const { return fds_.size(); }
     // Connections the service has closed.
     size_t Closed() const { return closed_.load(); }
@@ -236,22 +230,34 @@ private:
         int ep = -1;
         std::thread thread;
         std::mutex m; // marker_, and seen_ and tails_ of its members
-        std::atomic<uint64_t> quiet{0}; // waits that found nothing to read
     };
     Reader& ReaderOf(size_t member) { return *readers_[member % readers_.size()]; }
 
-    // Until every reader has found nothing left to read once since now (or a
-    // minute has passed: the entries then go on, and the test says what came of it).
-    void CatchUp()
+    size_t WaitFor(size_t count, int timeoutMs)
     {
-        std::vector<uint64_t> before;
-        for (auto& r : readers_)
-            before.push_back(r->quiet.load());
+        const int64_t end = NowMs() + timeoutMs;
+        while (sawAll_.load() < count && NowMs() < end)
+            usleep(2000);
+        return sawAll_.load();
+    }
+
+    // Until each of the first entered members has read a line the last of
+    // them sent after his entry (or a minute has passed: the entries then go
+    // on, and the test says what came of it). A connection keeps its order,
+    // so a member who read the line has read all he was sent before it;
+    // entries on other connections may be served after the line, so it is
+    // sent again until all have it. False when the line cannot be sent.
+    bool CatchUp(size_t entered)
+    {
+        const std::string marker = "crowd-caught-up-" + std::to_string(entered);
+        Expect(marker);
         const int64_t end = NowMs() + 60000;
-        for (size_t k = 0; k < readers_.size() && NowMs() < end; ++k)
-            // Two: a wait already under way as the batch went out does not count.
-            while (readers_[k]->quiet.load() <= before[k] + 1 && NowMs() < end)
-                usleep(1000);
+        while (WaitFor(entered, 0) < entered && NowMs() < end) {
+            if (!Send(entered - 1, ChatFrame(marker)))
+                return false;
+            WaitFor(entered, 500);
+        }
+        return true;
     }
 
     void Drain(Reader& r)
@@ -260,8 +266,6 @@ private:
         std::vector<char> buf(1 << 16);
         while (!stop_.load()) {
             const int n = epoll_wait(r.ep, evs.data(), static_cast<int>(evs.size()), 20);
-            if (n == 0)
-                ++r.quiet;
             std::lock_guard l(r.m);
             for (int k = 0; k < n; ++k) {
                 const uint32_t i = evs[k].data.u32;

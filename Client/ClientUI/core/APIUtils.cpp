@@ -337,6 +337,12 @@ bool OpenURL(std::string_view AURL)
     return win::ShellOpen(AURL);
 }
 
+void OpenWebPage(const std::string& AURL)
+{
+    if (!OpenURL(AURL))
+        MessageBox("无法打开浏览器，请手动访问：\n" + AURL, "提示", MB_ICONINFORMATION);
+}
+
 int GetCursorHeight()
 {
     // The arrow cursor of our layer: its lowest visible row lies 20 pixels

@@ -96,6 +96,9 @@ std::string CutDBCSText(std::string_view AText, int AMaxLen);
 // Opens an address or file with the desktop's handler; false when none could
 // be started.
 bool OpenURL(std::string_view AURL);
+// A page the user asked for in the desktop's browser; when none can be
+// started a box tells him the address to visit himself.
+void OpenWebPage(const std::string& AURL);
 // A query value for a service address: its bytes as they are, each one but
 // letters, digits and "-_.~" written as %XX.
 std::string PercentEncode(std::string_view AText);

@@ -22,3 +22,11 @@ struct TCryptoApi {
 
 // Null when the library or one of its calls is missing.
 const TCryptoApi* CryptoApi();
+
+// The library, and what the user is told when it is missing: without its MD5
+// no password can be sent to the service.
+inline constexpr const char* kCryptoLibrary = "libcrypto.so.3";
+inline constexpr const char* kCryptoMissingText = "无法加载加密库 libcrypto.so.3，不能登录。";
+
+// Tests: CryptoApi answers null while set, as without the library.
+void SetCryptoMissingForTests(bool AMissing);

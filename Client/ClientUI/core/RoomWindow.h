@@ -26,14 +26,30 @@ using TMyGiftEvent = std::function<void(TGiftStatistic* AStatistic)>;
 // The user's gold and points as a room learnt them (on entry, after a gift,
 // an exchange): the hall shows the same figures.
 using TMoneyEvent = std::function<void(int32_t AGold, int32_t APoints)>;
+// The user's own account as the service now has it, learnt in one room (the
+// profile dialog's change taken): the nickname, the face and the hash of the
+// password that now signs in.
+struct TOwnAccount {
+    std::string NickName;
+    int16_t FaceIndex = 0;
+    std::string PasswordMD5;
+};
+using TAccountEvent = std::function<void(const TOwnAccount& AAccount)>;
 
 class IRoomWindow {
 public:
     virtual TCustomForm* RoomForm() = 0;
     // The room number of its login information (0 before EnterRoom).
     virtual int32_t RoomID() const = 0;
+    // The account it entered with (0 before EnterRoom).
+    virtual int32_t UserID() const = 0;
     virtual void SetOnMyGift(TMyGiftEvent AEvent) = 0;
     virtual void SetOnMoneyChanged(TMoneyEvent AEvent) = 0;
+    virtual void SetOnAccountChanged(TAccountEvent AEvent) = 0;
+    // What another room learnt, handed on by the hall: shown here (and the
+    // password used for this room's next entries), not handed back.
+    virtual void TakeMoney(int32_t AGold, int32_t APoints) = 0;
+    virtual void TakeAccount(const TOwnAccount& AAccount) = 0;
     // One room server (IPv4 address in network byte order), in list order.
     virtual void AddRoomServer(uint32_t AIP) = 0;
     // The interval of the room's reconnect timer.

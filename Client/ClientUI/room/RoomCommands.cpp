@@ -54,7 +54,7 @@ void TfrmRoom::SetupCommands()
     c.OnAutoReplyButton = [this] { return AutoReplyAllowed(); };
     c.popNotify->OnPopup = [this](TObject*) { frameChatView->miSendSystem->Visible = session_->Rights().Staff; };
     c.MenuItem1->OnClick = [this](TObject*) { ShowIcoInfo(); };
-    btnAddCards->OnClick = [](TObject*) { OpenURL(ServiceWebURL() + "buyvip/index.html"); };
+    btnAddCards->OnClick = [](TObject*) { OpenWebPage(VipPageURL()); };
     frameUserCtr->btnRoomManager->OnClick = [this](TObject*) { ShowRoomInfo(); };
     FillColorWordMenu();
     // The window's system menu, with a separator and the about box appended
@@ -97,11 +97,12 @@ void TfrmRoom::RefreshSystemMenu()
     }
 }
 
+std::string TfrmRoom::VipPageURL() { return ServiceWebURL() + "buyvip/index.html"; }
+
 void TfrmRoom::VipNotice()
 {
-    chat_->AddNotice("<a href=\"" + ServiceWebURL() +
-                                    "buyvip/index.html\" target=\"_blank\">"
-                                    "注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
+    chat_->AddNotice("<a href=\"" + VipPageURL() + "\" target=\"_blank\">"
+                     "注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
 }
 
 void TfrmRoom::EmotionSelected(const std::string& AFileName, const std::string& AGroup)

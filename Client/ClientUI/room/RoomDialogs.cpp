@@ -71,7 +71,7 @@ void TfrmRoom::ShowMyInfoSet()
     auto* dlg = new TfrmMyInfoSet(this);
     dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
                                int32_t face) { session_->ModifyMyInfo(pwd, nick, newPwd, face); };
-    dlg->Execute(me->UserID, me->FaceIndex, me->NickName.Get(), session_->LoginInfo().PasswordMD5);
+    dlg->Execute(me->UserID, session_->OwnFace(), session_->OwnNick(), session_->LoginInfo().PasswordMD5);
 }
 
 void TfrmRoom::ShowRoomInfo()

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -189,8 +190,18 @@ int16_t TRoomSession::OwnLevel() const
 
 std::string TRoomSession::OwnNick() const
 {
+    if (takenName_)
+        return takenName_->first;
     const sdk::TMyUserRec* me = Me();
     return me ? me->NickName.Get() : std::string();
+}
+
+int16_t TRoomSession::OwnFace() const
+{
+    if (takenName_)
+        return takenName_->second;
+    const sdk::TMyUserRec* me = Me();
+    return me ? me->FaceIndex : int16_t(0);
 }
 
 TRoomRights TRoomSession::Rights() const
@@ -394,6 +405,13 @@ void TRoomSession::ModifyMyInfo(const std::string& APwdHash, const std::string& 
     engine_->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
 }
 
+void TRoomSession::TakeAccount(const std::string& ANickName, int16_t AFaceIndex, const std::string& APasswordMD5)
+{
+    takenName_.emplace(ANickName, AFaceIndex);
+    if (!APasswordMD5.empty())
+        login_.PasswordMD5 = APasswordMD5;
+}
+
 void TRoomSession::SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices)
 {
     // The engine gets copies of its own.
@@ -471,6 +489,7 @@ void TRoomSession::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, 
         return;
     const bool first = state_ != TRoomState::Reconnecting;
     state_ = TRoomState::Entered;
+    takenName_.reset();
     entryTick_ = win::GetTickCount();
     SetMoney(AGold, APoints);
     const sdk::TRoomInfoRec* room = RoomInfo();
@@ -560,9 +579,9 @@ void TRoomSession::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t
     members_.RenameUser(AUserID, nick, AFaceIndex);
     if (AUserID == OwnID()) {
         // The service took the profile's change: reconnect with it.
-        if (!pendingPasswordMD5_.empty())
-            login_.PasswordMD5 = pendingPasswordMD5_;
-        pendingPasswordMD5_.clear();
+        confirmedPasswordMD5_ = std::exchange(pendingPasswordMD5_, std::string());
+        if (!confirmedPasswordMD5_.empty())
+            login_.PasswordMD5 = confirmedPasswordMD5_;
     }
     if (auto it = floating_.find(AUserID); it != floating_.end())
         it->second.NickName = nick;

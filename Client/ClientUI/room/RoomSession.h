@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,14 @@ public:
     void Close();
     TRoomState State() const { return state_; }
     const TRoomLoginInfo& LoginInfo() const { return login_; }
+    // The new password the service took with the own user's last rename;
+    // empty when that rename changed no password.
+    const std::string& ConfirmedPasswordMD5() const { return confirmedPasswordMD5_; }
+    // The account as another room learnt it: this room shows its nickname
+    // and face and signs in with its password from now on.
+    void TakeAccount(const std::string& ANickName, int16_t AFaceIndex, const std::string& APasswordMD5);
+    // The account's money as another room learnt it.
+    void TakeMoney(int32_t AGold, int32_t APoints) { SetMoney(AGold, APoints); }
     const TRoomServerList& RoomServers() const { return servers_; }
     uint32_t EntryTick() const { return entryTick_; }
 
@@ -216,7 +225,10 @@ public:
     int32_t OwnID() const;
     int16_t OwnRole() const;
     int16_t OwnLevel() const;
+    // As the service has them now: a change another room learnt counts
+    // until this room enters again (the service then names them itself).
     std::string OwnNick() const;
+    int16_t OwnFace() const;
     TRoomRights Rights() const;
     TUserMenuOwner MenuOwner() const;
 
@@ -336,6 +348,8 @@ private:
     TRoomServerList servers_;
     bool leaveSent_ = false; // LeaveRoom sent for the current connection
     std::string pendingPasswordMD5_; // a new password the service has not confirmed yet
+    std::string confirmedPasswordMD5_;
+    std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;
     std::array<TRoomVideo, kRoomFixedFrames> frames_{};

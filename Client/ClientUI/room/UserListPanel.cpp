@@ -149,6 +149,19 @@ TUserListPanel::TUserListPanel(TComponent* AOwner, TWinControl* AParent)
         const win::POINT p = lvList->ClientToScreen({x, y});
         ContextPopup(p.x, p.y);
     };
+    // The keyboard's ways to the menu: Shift+F10 and the Menu key, shown
+    // under the selected row.
+    lvList->OnKeyDown = [this](TObject*, win::WORD& key, TShiftState shift) {
+        if (key != win::VK_APPS && !(key == win::VK_F10 && shift == ssShift))
+            return;
+        TListItem* it = lvList->Selected();
+        if (!it)
+            return;
+        const win::RECT row = it->DisplayRect(win::LVIR_BOUNDS);
+        const win::POINT p = lvList->ClientToScreen({row.left + 16, row.bottom});
+        if (ContextPopup(p.x, p.y))
+            key = 0;
+    };
     lvList->OnDblClick = [this](TObject*) {
         win::POINT p{};
         win::GetCursorPos(&p);

@@ -43,6 +43,7 @@
 #include "skin/controls/bsSkinButton.h"
 #include "skin/windows/bsSkinForm.h"
 
+#include <utility>
 #include <cstring>
 #include <cstdlib>
 #include <random>
@@ -355,11 +356,10 @@ void TfrmRoom::ComeForward()
 void TfrmRoom::Entered(const std::string& ARoomName, int32_t ARoomNo, bool AFirst)
 {
     SetHint("连接成功,正在加载数据...");
-    const std::string nick = session_->OwnNick();
-    SetCaption(std::to_string(ARoomNo) + "房间(" + nick + ")");
+    roomNo_ = ARoomNo;
+    ShowOwnName(session_->OwnNick());
     lblRoomName->SetCaption("(" + std::to_string(ARoomNo) + ")" + ARoomName);
     lbID->SetCaption(std::to_string(OwnID()));
-    lbName->SetCaption(nick);
     // A reconnection enters again: only the first entry takes the user there.
     Show();
     if (AFirst)
@@ -378,6 +378,27 @@ void TfrmRoom::MoneyChanged(int32_t AGold, int32_t APoints)
     ShowMoney();
     if (onMoneyChanged_)
         onMoneyChanged_(AGold, APoints);
+}
+
+void TfrmRoom::TakeMoney(int32_t AGold, int32_t APoints)
+{
+    // Shown here, not handed back to the hall that brought it.
+    const TMoneyEvent handOn = std::exchange(onMoneyChanged_, nullptr);
+    session_->TakeMoney(AGold, APoints);
+    onMoneyChanged_ = handOn;
+}
+
+void TfrmRoom::TakeAccount(const TOwnAccount& AAccount)
+{
+    session_->TakeAccount(AAccount.NickName, AAccount.FaceIndex, AAccount.PasswordMD5);
+    ShowOwnName(AAccount.NickName);
+}
+
+void TfrmRoom::ShowOwnName(const std::string& ANickName)
+{
+    SetCaption(std::to_string(roomNo_) + "房间(" + ANickName + ")");
+    lbName->SetCaption(ANickName);
+    lblName->SetCaption(ANickName);
 }
 
 void TfrmRoom::ShowMoney()
@@ -424,8 +445,16 @@ void TfrmRoom::MemberLeft(int32_t AUserID)
 
 void TfrmRoom::MemberRenamed(int32_t AUserID, const std::string& ANickName)
 {
-    if (AUserID == OwnID())
-        lbName->SetCaption(ANickName);
+    if (AUserID == OwnID()) {
+        // The service took a profile change: the hall and the other rooms
+        // show it too, and sign in with the password it changed (only this
+        // room's own change carries one).
+        ShowOwnName(ANickName);
+        const TRoomMember* me = users_->FindUser(AUserID);
+        if (onAccountChanged_)
+            onAccountChanged_(TOwnAccount{ANickName, me ? me->FaceIndex : int16_t(0),
+                                          session_->ConfirmedPasswordMD5()});
+    }
     chat_->RenameChatTarget(AUserID, ANickName);
     if (GiftPanel)
         GiftPanel->RenameRecipient(AUserID, ANickName);
@@ -694,16 +723,17 @@ void TfrmRoom::LocateMember(int32_t AUserID)
 
 // "id:<user>:<nick>" selects the member in the list; "rm:agree_<user>" and
 // "rm:refuse_<user>" answer a private-mic request and turn that request's
-// links into text.
+// links into text; the VIP notice's page opens in the browser. Any other
+// address opens nothing.
 void TfrmRoom::ChatLinkSelected(const std::string& AURL)
 {
     const std::string scheme = AURL.substr(0, AURL.find(':'));
     const std::string rest = AURL.size() > 3 ? AURL.substr(3) : std::string();
     const int32_t own = OwnID();
-    if (SameText(scheme, "http") || SameText(scheme, "https")) {
-        // The VIP notice's link and links of the service's lines; nothing
-        // else leaves the program.
-        OpenURL(AURL);
+    if (AURL == VipPageURL()) {
+        // The VIP notice's link. A web link in what others wrote opens
+        // nothing: one click must not take a member to a stranger's page.
+        OpenWebPage(AURL);
     } else if (SameText(scheme, "id")) {
         const int32_t id = StrToIntDef(rest.substr(0, rest.find(':')), 0);
         if (id > 0 && id != own && UserList)

@@ -71,8 +71,12 @@ public:
     // ---- what the hall gives ----
     TCustomForm* RoomForm() override { return this; }
     int32_t RoomID() const override { return session_->LoginInfo().RoomID; }
+    int32_t UserID() const override { return session_->LoginInfo().UserID; }
     void SetOnMyGift(TMyGiftEvent AEvent) override { onMyGift_ = std::move(AEvent); }
     void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoneyChanged_ = std::move(AEvent); }
+    void SetOnAccountChanged(TAccountEvent AEvent) override { onAccountChanged_ = std::move(AEvent); }
+    void TakeMoney(int32_t AGold, int32_t APoints) override;
+    void TakeAccount(const TOwnAccount& AAccount) override;
     void AddRoomServer(uint32_t AIP) override;
     void SetReconnectInterval(uint32_t AMs) override;
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword,
@@ -214,10 +218,14 @@ private:
     void WireVideoFrame(TframeAVShow* AFrame, bool AFloating);
     void ShakeStep();
     void ShowMoney();
+    // The own nickname in the caption and the header.
+    void ShowOwnName(const std::string& ANickName);
     void SetupDialogs();
     // The chat frame's and control frame's buttons (RoomCommands.cpp).
     void SetupCommands();
     void VipNotice();
+    // The service's VIP purchase page: the one web page the room opens.
+    static std::string VipPageURL();
     void FillColorWordMenu();
     // The automatic-answer button is for VIP members; their answers are reloaded.
     bool AutoReplyAllowed();
@@ -250,6 +258,8 @@ private:
     std::unique_ptr<TRoomSession> session_;
     TMyGiftEvent onMyGift_;
     TMoneyEvent onMoneyChanged_;
+    TAccountEvent onAccountChanged_;
+    int32_t roomNo_ = 0; // as the service named it on entry
     int giftShelfHeight_ = 0; // the gift column's height while the shelf is rolled up
     std::unique_ptr<TPriMicMng> priMic_;
     TfrmMyGift* myGift_ = nullptr;

@@ -248,9 +248,17 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
     gNetLine = exchange_->NetLine();
     gConfigFile = exchange_->ConfigFile();
     SetCaption(AView.Caption);
-    // The avatar of the shared face list; no face leaves the picture empty.
-    if (AView.FaceIndex >= 0 && gResModule && gResModule->FaceList &&
-        AView.FaceIndex < gResModule->FaceList->Count()) {
+    ShowFace(AView.FaceIndex);
+    lbName->SetCaption(AView.NameText);
+    lbLevel->SetCaption(AView.LevelText);
+    lbGoldScore->SetCaption(AView.GoldText);
+    lbGiftScore->SetCaption(AView.PointsText);
+}
+
+// The avatar of the shared face list; no face leaves the picture empty.
+void TfrmHall::ShowFace(int AFaceIndex)
+{
+    if (AFaceIndex >= 0 && gResModule && gResModule->FaceList && AFaceIndex < gResModule->FaceList->Count()) {
         auto head = std::make_unique<TBitmap>();
         head->SetSize(imgHead->GetWidth(), imgHead->GetHeight());
         head->Canvas()->Brush()->SetColor(clWhite);
@@ -258,15 +266,11 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
         // The face sits in the middle of the white square, as the picture box shows it.
         TImageList& faces = *gResModule->FaceList;
         faces.Draw(head->Canvas(), (imgHead->GetWidth() - faces.GetWidth()) / 2,
-                   (imgHead->GetHeight() - faces.GetHeight()) / 2, AView.FaceIndex);
+                   (imgHead->GetHeight() - faces.GetHeight()) / 2, AFaceIndex);
         imgHead->Picture()->SetGraphic(std::move(head));
     } else {
         imgHead->Picture()->Clear();
     }
-    lbName->SetCaption(AView.NameText);
-    lbLevel->SetCaption(AView.LevelText);
-    lbGoldScore->SetCaption(AView.GoldText);
-    lbGiftScore->SetCaption(AView.PointsText);
 }
 
 bool IsRoomTablePage(std::string_view AURL)
@@ -276,19 +280,51 @@ bool IsRoomTablePage(std::string_view AURL)
     return name == "right.jsp" || name == "roomListNew.jsp";
 }
 
+// A room table loaded again signs in with the password there is now: it may
+// have been changed in a room since the page was loaded.
+std::string WithUserPass(const std::string& AURL, const std::string& APasswordMD5)
+{
+    const size_t key = AURL.find("UserPass=");
+    if (key == std::string::npos || (key > 0 && AURL[key - 1] != '?' && AURL[key - 1] != '&'))
+        return AURL;
+    const size_t from = key + 9;
+    const size_t end = AURL.find_first_of("&#", from);
+    return AURL.substr(0, from) + APasswordMD5 + (end == std::string::npos ? std::string() : AURL.substr(end));
+}
+
 void TfrmHall::RefreshRoomTable()
 {
     // The service's room tables show the counts the navigation list has just
     // changed: such a page is loaded again, anything else stays as it is.
     const std::string url = wbHall->LocationURL();
     if (IsRoomTablePage(url))
-        wbHall->Navigate(url);
+        wbHall->Navigate(WithUserPass(url, exchange_->PasswordMD5()));
 }
 
 void TfrmHall::ShowMoney(int32_t AGold, int32_t APoints)
 {
     lbGoldScore->SetCaption(std::to_string(AGold));
     lbGiftScore->SetCaption(std::to_string(APoints));
+}
+
+void TfrmHall::MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints)
+{
+    ShowMoney(AGold, APoints);
+    for (IRoomWindow* room : OpenRooms())
+        if (room != AFrom && room->UserID() == UserID)
+            room->TakeMoney(AGold, APoints);
+}
+
+void TfrmHall::AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount)
+{
+    exchange_->TakeAccount(AAccount.NickName, AAccount.PasswordMD5);
+    SetCaption(HallCaption(AAccount.NickName));
+    Application->Title = GetCaption();
+    lbName->SetCaption(HallNameText(AAccount.NickName, UserID));
+    ShowFace(AAccount.FaceIndex);
+    for (IRoomWindow* room : OpenRooms())
+        if (room != AFrom && room->UserID() == UserID)
+            room->TakeAccount(AAccount);
 }
 
 void TfrmHall::CloseHall() { Close(); }
@@ -370,14 +406,6 @@ void TfrmHall::NExitClick(TObject*) { Close(); }
 
 // ---- tool buttons, navigation list and search ----
 
-// A page of the service in the desktop's browser; when none can be started
-// the user is told where the page is.
-void TfrmHall::OpenWebPage(const std::string& AURL)
-{
-    if (!OpenURL(AURL))
-        MessageBox("无法打开浏览器，请手动访问：\n" + AURL, "提示", MB_ICONINFORMATION);
-}
-
 void TfrmHall::btnHomePageClick(TObject*) { OpenWebPage(exchange_->WebURL()); }
 void TfrmHall::btnHTClick(TObject*) { OpenWebPage(exchange_->WebURL() + "console/system/jsp/login.jsp"); }
 void TfrmHall::btnExchangeClick(TObject*) { OpenWebPage(exchange_->WebURL() + "console/system/jsp/Babylogin.jsp"); }
@@ -385,10 +413,7 @@ void TfrmHall::btnHelpClick(TObject*) { OpenWebPage(exchange_->WebURL() + "help.
 
 void TfrmHall::lstNavigateClick(TObject*)
 {
-    win::POINT p{};
-    win::GetCursorPos(&p);
-    p = lstNavigate->ScreenToClient(p);
-    const std::string url = navigate_->ItemClickURL(p.x, p.y, UserID, exchange_->PasswordMD5());
+    const std::string url = navigate_->ItemURL(lstNavigate->GetItemIndex(), UserID, exchange_->PasswordMD5());
     if (!url.empty())
         wbHall->Navigate(url);
 }
@@ -511,7 +536,8 @@ void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Can
 void TfrmHall::HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector<uint32_t>& AServers)
 {
     ARoom.SetOnMyGift([this](TGiftStatistic* AStatistic) { ShowMyGift(AStatistic); });
-    ARoom.SetOnMoneyChanged([this](int32_t AGold, int32_t APoints) { ShowMoney(AGold, APoints); });
+    ARoom.SetOnMoneyChanged([this, room = &ARoom](int32_t AGold, int32_t APoints) { MoneyOfRoom(room, AGold, APoints); });
+    ARoom.SetOnAccountChanged([this, room = &ARoom](const TOwnAccount& AAccount) { AccountOfRoom(room, AAccount); });
     for (const uint32_t ip : AServers)
         ARoom.AddRoomServer(ip);
     ARoom.SetReconnectInterval(static_cast<uint32_t>(AServers.size()) * kReconnectPerServerMs);

@@ -67,6 +67,8 @@ protected:
 std::optional<std::vector<std::string>> RoomLinkFields(std::string_view AURL);
 // True for an address of one of the service's room tables.
 bool IsRoomTablePage(std::string_view AURL);
+// AURL with its "UserPass" value replaced by APasswordMD5 (unchanged without one).
+std::string WithUserPass(const std::string& AURL, const std::string& APasswordMD5);
 // How many rooms a user may have open at once; -1 for no limit.
 int RoomLimit(int ARole, int ALevel);
 // Users who are never asked for a room password and may enter hidden.
@@ -107,6 +109,10 @@ public:
     void ShowMyGift(TGiftStatistic* AStatistic);
     // The user's gold and points in the top strip, as a room reports them.
     void ShowMoney(int32_t AGold, int32_t APoints);
+    // What one room learnt of the account: shown here and handed to every
+    // other open room.
+    void MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints);
+    void AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount);
     // Loads the browser's page again when it is one of the service's room
     // tables ("right.jsp", "roomListNew.jsp"), whose online counts change.
     void RefreshRoomTable();
@@ -124,7 +130,6 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void SKFMinimize(TObject* Sender);
     void btnHomePageClick(TObject* Sender);
-    void OpenWebPage(const std::string& AURL);
     void btnHTClick(TObject* Sender);
     void btnExchangeClick(TObject* Sender);
     void btnHelpClick(TObject* Sender);
@@ -210,6 +215,7 @@ private:
     void HandToRoom(IRoomWindow& ARoom, int32_t ARoomID, const std::vector<uint32_t>& AServers);
     bool AskHiddenEntry();
     void RestoreMainWindow();
+    void ShowFace(int AFaceIndex);
 
     std::string appFolder_;
     TLoginWindowLink loginLink_;

@@ -181,7 +181,8 @@ void BuildHallLayout(TfrmHall& F)
         F.lstNavigate->Images = gResModule->imgLstNavigation;
     // Rows as tall as the category pictures (42 x 41) with a little air.
     F.lstNavigate->SetItemHeight(46);
-    F.lstNavigate->OnClick = [&F](TObject* s) { F.lstNavigateClick(s); };
+    // A click and the arrow keys alike select an item: the page follows.
+    F.lstNavigate->OnItemClick = [&F](TObject* s) { F.lstNavigateClick(s); };
     F.Label2 = PlaceLabel(F, leftPanel, "Label2", 8, leftHeight - 18, "当前在线：");
     F.Label2->SetAnchors(akLeft | akBottom);
     F.lbCount = PlaceLabel(F, leftPanel, "lbCount", 72, leftHeight - 18, "0");

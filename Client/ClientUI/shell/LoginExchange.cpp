@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/core/LibCrypto.h"
 #include "Client/ClientUI/core/MD5.h"
 #include "platform/components/SysUtils.h"
 #include "platform/win/Clock.h"
@@ -391,6 +392,12 @@ void TLoginExchange::SendLoginRequest()
         p.AccountName.Set(account);
     p.TickCount = win::GetTickCount();
     passwordMD5_ = MD5Hex(login_.PasswordText());
+    if (passwordMD5_.empty()) {
+        // No hash, no login: the user is told which library is missing
+        // rather than that the password is wrong.
+        EndLogin(kCryptoMissingText);
+        return;
+    }
     p.PasswordMD5.Set(passwordMD5_);
     if (sdk::IClientSocket* s = Socket())
         s->Send(&p, sizeof p);
@@ -443,13 +450,27 @@ void TLoginExchange::HandleLoginReply(const TLoginServerPacket& APacket)
     });
     configFile_ = UserConfigFile(std::to_string(r.UserID));
     THallLoginView view;
-    view.Caption = "大厅(" + r.NickName + ")";
+    view.Caption = HallCaption(r.NickName);
     view.FaceIndex = r.FaceIndex >= 0 && r.FaceIndex < kFaceCount ? r.FaceIndex : -1;
     view.GoldText = std::to_string(r.Gold);
     view.PointsText = std::to_string(r.Points);
-    view.NameText = r.NickName + "(" + std::to_string(r.UserID) + ")";
+    view.NameText = HallNameText(r.NickName, r.UserID);
     view.LevelText = GetUserTitle(r.Role, r.Level, r.Star);
     hall_.ShowLoggedIn(view);
+}
+
+std::string HallCaption(const std::string& ANickName) { return "大厅(" + ANickName + ")"; }
+
+std::string HallNameText(const std::string& ANickName, int32_t AUserID)
+{
+    return ANickName + "(" + std::to_string(AUserID) + ")";
+}
+
+void TLoginExchange::TakeAccount(const std::string& ANickName, const std::string& APasswordMD5)
+{
+    nickName_ = ANickName;
+    if (!APasswordMD5.empty())
+        passwordMD5_ = APasswordMD5;
 }
 
 bool TLoginExchange::CheckSingleLogin(std::string_view AAccount)

@@ -67,6 +67,10 @@ struct THallLoginView {
     std::string LevelText;  // the user's title
 };
 
+// The hall's caption and name line for the account's nickname.
+std::string HallCaption(const std::string& ANickName);
+std::string HallNameText(const std::string& ANickName, int32_t AUserID);
+
 // What the exchange needs of the hall window.
 class IHallWindow {
 public:
@@ -172,6 +176,9 @@ public:
     const std::string& NickName() const { return nickName_; }
     int16_t NetLine() const { return netLine_; }
     const std::string& PasswordMD5() const { return passwordMD5_; }
+    // The account as a room learnt it changed: its pages and new rooms use
+    // this nickname and password (an empty hash keeps the one there is).
+    void TakeAccount(const std::string& ANickName, const std::string& APasswordMD5);
     const std::string& ConfigFile() const { return configFile_; }
     const std::vector<sdk::TRoomServerRec>& RoomServers() const { return roomServers_; }
 

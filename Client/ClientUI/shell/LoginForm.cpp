@@ -386,12 +386,22 @@ void TfrmLogin::OpenRegistration(uint8_t ARegisterType)
     regist->WebURL = hall_.WebURL();
     regist->RegisterType = ARegisterType;
     regist->PromotionID = ReadPromotionID();
-    regist->OnAccount = [this](const std::string& a, const std::string& p) { LoginWith(a, p); };
     if (ARegisterType == kRegisterVisitor) {
+        // The visitor's password is remembered once there is one; a refusal
+        // says why and leaves the window as it was.
+        regist->OnAccount = [this](const std::string& a, const std::string& p) {
+            if (!a.empty() && !p.empty())
+                ckNotepwd->SetChecked(true);
+            LoginWith(a, p);
+        };
+        regist->OnRefused = [this](const std::string& AReason) {
+            LoginMode = kLoginModeRefused;
+            ErrorBox(AReason, "登录失败");
+        };
         SetInputsEnabled(false);
         regist->VisitorLogin();
-        ckNotepwd->SetChecked(true);
     } else {
+        regist->OnAccount = [this](const std::string& a, const std::string& p) { LoginWith(a, p); };
         regist->ShowModal();
     }
 }

@@ -358,8 +358,13 @@ void TNavigateManager::UpdateItem(const TNavigateItemRec& ANew, TNavigateItemRec
 std::string TNavigateManager::ItemClickURL(int AX, int AY, int32_t AUserID, const std::string& APassMD5) const
 {
     if (!list_) return {};
-    const int index = list_->ItemAtPos(AX, AY);
-    if (index < 0) return {};
+    return ItemURL(list_->ItemAtPos(AX, AY), AUserID, APassMD5);
+}
+
+std::string TNavigateManager::ItemURL(int AIndex, int32_t AUserID, const std::string& APassMD5) const
+{
+    if (!list_ || AIndex < 0 || AIndex >= list_->Items()->Count()) return {};
+    const int index = AIndex;
     const TbsSkinOfficeItem* item = list_->Items()->GetItem(index);
     const auto rec = std::find_if(currentItems_.begin(), currentItems_.end(),
                                   [&](const auto& r) { return r->ListItem == item; });

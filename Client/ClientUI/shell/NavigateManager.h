@@ -85,6 +85,8 @@ public:
     // coordinates, with the user's credentials appended; empty when no item
     // is there.
     std::string ItemClickURL(int AX, int AY, int32_t AUserID, const std::string& APassMD5) const;
+    // The same for the list's item at AIndex (the one the keys selected).
+    std::string ItemURL(int AIndex, int32_t AUserID, const std::string& APassMD5) const;
 
     // A fetch's outcome, on the UI thread: a successful body is parsed and
     // merged; anything else leaves the list as it is.

@@ -24,6 +24,7 @@ void TfrmWbRegist::FormShow(TObject*) { wbRgst->Navigate(PageURL()); }
 
 void TfrmWbRegist::VisitorLogin()
 {
+    visitor_ = true;
     wbRgst->OnNavigateComplete2 = [this](TObject* s, const std::string& u) { RegistPageLoaded(s, u); };
     wbRgst->Navigate(PageURL());
 }
@@ -41,6 +42,11 @@ void TfrmWbRegist::FormClose(TObject*, TCloseAction& Action)
     closing_ = true;
     ReadAccountFields();
     if (OnAccount) OnAccount(AccountText, PasswordText);
+    if (visitor_ && (AccountText.empty() || PasswordText.empty()) && OnRefused) {
+        html::Document& doc = wbRgst->Document();
+        const std::string said = doc.Body() ? Trim(doc.InnerText(doc.Body())) : std::string();
+        OnRefused(said.empty() ? std::string(kVisitorRefused) : said);
+    }
     Action = TCloseAction::caFree;
 }
 

@@ -24,6 +24,10 @@ class TbsSkinForm;
 html::Node* FindPageElement(html::Document& ADocument, std::string_view AName);
 
 using TRegistAccountEvent = std::function<void(const std::string& AAccount, const std::string& APassword)>;
+// What a visitor is told when the page said nothing at all.
+inline constexpr const char* kVisitorRefused = "游客帐号创建失败，请稍后再试。";
+
+using TRegistRefusedEvent = std::function<void(const std::string& AReason)>;
 
 class TfrmWbRegist : public TForm {
 public:
@@ -38,6 +42,9 @@ public:
     uint8_t RegisterType = 0; // 0 registration, 2 visitor
     int32_t PromotionID = 0;
     TRegistAccountEvent OnAccount;
+    // A visitor page without an account, after OnAccount: what the page
+    // said instead (the service's refusal, or why the page could not load).
+    TRegistRefusedEvent OnRefused;
     // What the page showed (ReadAccountFields).
     std::string AccountText;
     std::string PasswordText;
@@ -56,4 +63,5 @@ private:
     // Builds the components (Client/ClientUI/shell/WbRegistLayout.cpp).
     void BuildLayout();
     bool closing_ = false;
+    bool visitor_ = false;
 };

@@ -177,6 +177,36 @@ TEST_F(AVLoopback, StopDropsWhatTheStreamHadPostedAndBadAddressesFail)
     EXPECT_TRUE(PumpUntil([&] { return !sender; }));
 }
 
+// A viewer who closes his frame gives his relay place up at once: the same
+// member's frame opened again (a new socket, the same pass) receives the
+// stream, with no wait for the relay to find the old place silent.
+TEST_F(AVLoopback, AClosedViewerGivesHisPlaceUpForHisNextFrame)
+{
+    server::MediaRelay patient; // never drops a silent receiver while the test runs
+    server::MediaRelayOptions o;
+    o.ReceiverTimeoutMs = 600000;
+    ASSERT_TRUE(patient.Start(o));
+    const uint16_t at = patient.OpenStream(12345);
+    ASSERT_NE(at, 0);
+    const uint64_t pass = patient.Admit(12345, 7);
+    sender = Make(sendSite);
+    receiver = Make(recvSite);
+    ASSERT_EQ(sender->Start(u"127.0.0.1", at, patient.Publish(12345), 1), sdk::S_OK);
+    ASSERT_EQ(receiver->Start(u"127.0.0.1", at, pass, 0), sdk::S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return recvSite.presents > 0; }));
+    EXPECT_EQ(patient.Receivers(12345), 1u);
+    ASSERT_EQ(receiver->Stop(), sdk::S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return patient.Receivers(12345) == 0; })) << "the place is still held";
+
+    Site againSite;
+    auto again = Make(againSite);
+    ASSERT_EQ(again->Start(u"127.0.0.1", at, pass, 0), sdk::S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return againSite.presents > 0; })) << "the frame opened again is refused";
+    again.Reset();
+    sender.Reset();
+    UiQueue::Get().Pump(0);
+}
+
 TEST(AVEngineLibrary, TheProgramFolderLibraryMakesControlsOfItsClassOnly)
 {
     const auto lib = win::LoadLibrary(std::string(QUENLO_TEST_BIN_DIR) + "/libAVEngine.so");

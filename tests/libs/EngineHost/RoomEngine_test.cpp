@@ -343,6 +343,27 @@ TEST_F(RoomEngine, BrokenServersAreReportedNotTrusted)
     }
 }
 
+// What the connection of an earlier entry delivered and the view has not
+// seen yet is dropped once the engine enters again.
+TEST_F(RoomEngine, AnEarlierEntrysNewsIsDroppedByANewEntry)
+{
+    using namespace sdk::engine;
+    FakeServer old([](int fd) {
+        SendBytes(fd, EncodeFrame(OnEnterRoom{"OldRoom", 4242, 1, 2, 3}) +
+                          EncodeFrame(OnChatMessage{"old line", 1, sdk::cmtPublic}));
+        Drain(fd);
+    });
+    lib.SetRoomPort(old.port);
+    RecordingSink sink;
+    sdk::IClientEngine* e = Enter(sink, 10001, "pw1");
+    ASSERT_TRUE(testutil::WaitForPendingCalls(2, std::chrono::seconds(10))) << "the old room's news never came";
+    lib.SetRoomPort(svc->roomPort);
+    e->EnterRoom(1001, 10001, "", Md5Hex("pw1").c_str(), 31001, 0);
+    ASSERT_TRUE(sink.WaitFor("Enter 1001 "));
+    EXPECT_FALSE(sink.Has("OldRoom"));
+    EXPECT_FALSE(sink.Has("old line"));
+}
+
 TEST_F(RoomEngine, OverlongTextIsNotSentAndCostsNothing)
 {
     RecordingSink alice, bob;

@@ -135,16 +135,23 @@ TEST(EngineProtocol, TextLongerThanItsFrameOrLimitIsRejected)
     // OnRollingTip whose text claims 100 bytes but carries 2.
     std::string s("\x06\x00\x00\x00\x68\x00\x64\x00zz", 10);
     EXPECT_EQ(DecodeFrame(U(s), s.size()).status, DecodeStatus::Bad);
-    // A text over kMaxText even though the frame holds it.
-    std::string body = std::string("\x68\x00", 2);
-    const uint16_t n = kMaxText + 1;
-    body += static_cast<char>(n & 0xFF);
-    body += static_cast<char>(n >> 8);
-    body += std::string(n, 'a');
-    std::string big(4, '\0');
-    SetLength(big, static_cast<uint32_t>(body.size()));
-    big += body;
-    EXPECT_EQ(DecodeFrame(U(big), big.size()).status, DecodeStatus::Bad);
+    // A text up to kMaxText is read, one over it is not even though the
+    // frame holds it.
+    for (const uint16_t n : {uint16_t(kMaxText - 1), uint16_t(kMaxText), uint16_t(kMaxText + 1)}) {
+        SCOPED_TRACE(n);
+        std::string body = std::string("\x68\x00", 2);
+        body += static_cast<char>(n & 0xFF);
+        body += static_cast<char>(n >> 8);
+        body += std::string(n, 'a');
+        std::string big(4, '\0');
+        SetLength(big, static_cast<uint32_t>(body.size()));
+        big += body;
+        const Decoded d = DecodeFrame(U(big), big.size());
+        EXPECT_EQ(d.status, n <= kMaxText ? DecodeStatus::Ok : DecodeStatus::Bad);
+        if (d.status == DecodeStatus::Ok) {
+            EXPECT_EQ(std::get<OnRollingTip>(d.message).Html.size(), n);
+        }
+    }
 }
 
 TEST(EngineProtocol, TwoFramesInOneBufferDecodeInTurn)

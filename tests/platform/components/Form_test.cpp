@@ -4,6 +4,7 @@
 #include "platform/components/Button.h"
 #include "platform/components/Form.h"
 #include "platform/components/Panel.h"
+#include "platform/win/Driver.h"
 
 #include "support/FormTestKit.h"
 
@@ -235,6 +236,9 @@ TEST_F(TFormTest, StylesReachTheWindow)
     EXPECT_EQ(f->GetWindowState(), TWindowState::wsMaximized);
     f->SetWindowState(TWindowState::wsNormal);
     EXPECT_EQ(f->GetWindowState(), TWindowState::wsNormal);
+    // The least size a display sizing the window keeps to.
+    f->SetConstraints(TSizeConstraints{0, 300, 0, 200});
+    EXPECT_EQ(LeastSizeOf(f->Handle()), (SIZE{300, 200}));
 }
 
 TEST_F(TFormTest, BorderIconsPickTheCaptionButtonsTheBorderAllows)

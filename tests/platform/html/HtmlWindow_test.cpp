@@ -567,9 +567,26 @@ TEST_F(ViewTest, HttpErrorsAndStopsGiveAPlainOutcome)
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     close(fd);
-    view->Navigate("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
-    ASSERT_TRUE(PumpUntil([&] { return !view->Busy(); }));
-    EXPECT_NE(view->GetDocument().InnerText(view->GetDocument().Body()).find("无法显示该网页"), std::string::npos);
+    const std::string closed = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    // The failed page names where, never the credentials an address carries
+    // (the hall's pages hold the password hash the service signs in with).
+    const struct {
+        std::string url, shown;
+    } failures[] = {
+        {"http://" + closed + "/right.jsp?UserID=30004&UserPass=94406f55", "http://" + closed + "/right.jsp"},
+        {"http://demo:94406f55@" + closed + "/a.jsp#UserPass=94406f55", "http://" + closed + "/a.jsp"},
+        {"ftp://demo:94406f55@" + closed + "/x?UserPass=94406f55", "ftp://" + closed + "/x"},
+        {"/no/such/folder/page.htm?UserPass=94406f55", "/no/such/folder/page.htm"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.url);
+        view->Navigate(f.url);
+        ASSERT_TRUE(PumpUntil([&] { return !view->Busy(); }));
+        const std::string shown = view->GetDocument().InnerText(view->GetDocument().Body());
+        EXPECT_NE(shown.find("无法显示该网页"), std::string::npos);
+        EXPECT_NE(shown.find(f.shown), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("94406f55"), std::string::npos) << shown;
+    }
 
     // Stop: the page in place stays and no completion fires.
     Page("kept");

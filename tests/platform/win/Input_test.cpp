@@ -314,10 +314,14 @@ TEST_F(Input, DoubleClicksNeedTheClassStyleTimeAndDistance)
     (void)plain;
 }
 
-TEST_F(Input, WheelGoesToTheFocusWithASignedDeltaAndUpToTheParent)
+// The wheel turns what is under the pointer, whichever window has the keys;
+// a window a dialog disabled takes none; off our windows it goes to the focus.
+TEST_F(Input, WheelGoesToTheWindowUnderThePointerWithASignedDeltaAndUpToTheParent)
 {
     HWND p = Top("p", Rect(0, 0, 200, 200));
     HWND c = Child("c", p, Rect(0, 0, 50, 50));
+    HWND d = Child("d", p, Rect(100, 100, 200, 200));
+    (void)d;
     SetFocus(c);
     WPARAM got = 0;
     On(p, [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
@@ -327,8 +331,19 @@ TEST_F(Input, WheelGoesToTheFocusWithASignedDeltaAndUpToTheParent)
     InjectMouseWheel(-240, POINT{150, 150});
     Log().clear();
     Pump();
-    EXPECT_EQ(Only({"MOUSEWHEEL"}), (Seq{"c:MOUSEWHEEL", "p:MOUSEWHEEL"}));
+    EXPECT_EQ(Only({"MOUSEWHEEL"}), (Seq{"d:MOUSEWHEEL", "p:MOUSEWHEEL"}));
     EXPECT_EQ(static_cast<int32_t>(got) >> 16, -240);
+
+    InjectMouseWheel(120, POINT{400, 400});
+    Log().clear();
+    Pump();
+    EXPECT_EQ(Only({"MOUSEWHEEL"}), (Seq{"c:MOUSEWHEEL", "p:MOUSEWHEEL"})) << "off our windows: the focus";
+
+    EnableWindow(p, FALSE);
+    InjectMouseWheel(120, POINT{150, 150});
+    Log().clear();
+    Pump();
+    EXPECT_EQ(Only({"MOUSEWHEEL"}), Seq{}) << "a disabled window";
 }
 
 TEST_F(Input, LeaveTrackingPostsOnceWhenThePointerLeaves)

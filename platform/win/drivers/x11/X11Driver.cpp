@@ -50,6 +50,7 @@ struct XWin {
     // word of a state from before it is stale.
     unsigned long stateSerial = 0;
     bool overrideRedirect = false;
+    SIZE least; // the least size the window manager was told
     // Where the window lives: the root, or a window manager's frame.
     ::Window parent = 0;
     // Our last move or resize of it: notices older than that are stale.
@@ -246,13 +247,17 @@ public:
 
     void WindowCreated(const TopLevelInfo& info) override
     {
+        const SIZE least = LeastSizeOf(info.hwnd);
         XWin& w = wins_[info.hwnd];
         w.info = info;
+        w.least = least;
         Create(w);
     }
 
     void WindowChanged(const TopLevelInfo& info) override
     {
+        // Asked first: the window's answer may change what this call sees.
+        const SIZE least = LeastSizeOf(info.hwnd);
         auto it = wins_.find(info.hwnd);
         if (it == wins_.end()) return;
         XWin& w = it->second;
@@ -281,6 +286,10 @@ public:
             Request(w);
         }
         if (info.title != w.title) SetTitle(w);
+        if (!(least == w.least)) {
+            w.least = least;
+            if (!w.overrideRedirect) SetPositionHint(w);
+        }
         if (info.owner != old.owner) SetOwner(w);
         const bool iconify = info.minimized && !w.overrideRedirect && WindowManagerRuns();
         if (info.minimized && !iconify) {
@@ -716,6 +725,13 @@ private:
         sh.flags = PPosition | USPosition;
         sh.x = w.info.rect.left;
         sh.y = w.info.rect.top;
+        // The least size the window lays itself out for: a manager sizing
+        // it keeps at least that.
+        if (w.least.cx > 0 && w.least.cy > 0) {
+            sh.flags |= PMinSize;
+            sh.min_width = w.least.cx;
+            sh.min_height = w.least.cy;
+        }
         XSetWMNormalHints(dpy_, w.xid, &sh);
     }
 

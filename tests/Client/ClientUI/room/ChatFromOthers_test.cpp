@@ -10,6 +10,7 @@
 #include "Client/ClientUI/room/RollingTipPanel.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "support/FormTestKit.h"
+#include "support/HtmlViewKit.h"
 #include "support/InertMarkup.h"
 #include "support/ProgramFolder.h"
 #include "support/TestClient.h"
@@ -18,6 +19,7 @@
 #include "platform/html/HtmlWindow.h"
 #include "platform/win/Bmp.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Shell.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/HostApplication.h"
@@ -157,6 +159,54 @@ TEST_F(ChatFromOthersTest, AnEmoticonFromAnotherMemberShowsAsItsPicture)
     EXPECT_EQ(html::ResolveUrl(pic->substr(8), ""), html::ResolveUrl(dir.Path(), "") + "Emotions/1.gif");
     // And the picture is what the reader sees: the view painted as it stands.
     EXPECT_GE(PixelsOf(Public(), 0xFF0000u), 20 * 20 / 2);
+}
+
+// A web link in what another member wrote, clicked where it shows, opens
+// nothing and asks nothing: not in public, in private or in the horn.
+TEST_F(ChatFromOthersTest, WebLinksInOthersLinesOpenNothing)
+{
+    std::vector<std::string> opened;
+    win::SetShellOpenRecorder([&](std::string_view u) {
+        opened.emplace_back(u);
+        return true;
+    });
+    int asked = 0;
+    SetDialogHook([&](TDialogRequest&) {
+        ++asked;
+        return mrOk;
+    });
+    servertest::EngineClient host; // may blow the horn
+    ASSERT_TRUE(host.Enter(service.RoomPorts().at(0), 1001, 10003, "host123"));
+    struct Road {
+        const char* name;
+        THtmlChatView* view;
+        std::function<bool(const std::string&)> say;
+    };
+    const Road roads[] = {
+        {"public", room->frameChatView->hcvPublic,
+         [&](const std::string& h) { return other.Send(sdk::engine::SendChat{0, "", 0, 0, h}); }},
+        {"private", room->frameChatView->hcvPrivate,
+         [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 1, 0, h}); }},
+        {"horn", room->ChatHorn, [&](const std::string& h) { return host.Send(sdk::engine::SendHorn{h}); }},
+    };
+    for (const Road& road : roads)
+        for (const std::string href : {"http://203.0.113.9/collect?room=1001", "https://203.0.113.9/gold"}) {
+            SCOPED_TRACE(std::string(road.name) + " " + href);
+            road.view->Clear();
+            ASSERT_TRUE(road.say("<FONT STYLE=\"font:10pt\"><a href=\"" + href + "\">LINK点这里领金币</a></FONT>"));
+            THtmlView* wb = road.view->wb;
+            ASSERT_TRUE(Until([&] { return wb->Document().InnerText(wb->Document().Body()).find("LINK") != std::string::npos; }));
+            Pump();
+            const html::Node* link = testhtml::LinkTo(wb->Document().Body(), href);
+            ASSERT_NE(link, nullptr) << "shows as a link";
+            const std::optional<win::POINT> at = testhtml::PointOver(wb, link);
+            ASSERT_TRUE(at);
+            testhtml::ClickAt(wb, *at);
+            Pump();
+            EXPECT_EQ(opened, std::vector<std::string>{});
+            EXPECT_EQ(asked, 0);
+        }
+    win::SetShellOpenRecorder(nullptr);
 }
 
 // The same road with a room whose rolling tip is hostile and a second

@@ -91,6 +91,25 @@ TEST_F(ChatViewTest, TheLinesKeptAtTheCapShowAsAFreshPageWould)
     EXPECT_EQ(selected, std::vector<std::string>{"id:146:n"});
 }
 
+// A line that ends in breaks of its own (a member's "<br>" before the room's
+// "<BR>") is kept as the line with the room's break alone: no break is left
+// at its end to make an empty row wherever the view's lines are shown again.
+TEST_F(ChatViewTest, ALinesOwnClosingBreaksAreNotKept)
+{
+    auto body = [&](const std::string& first) {
+        view->Clear();
+        view->AppendHtml(first);
+        view->AppendHtml("B<BR>");
+        html::Document& d = view->wb->Document();
+        return d.InnerHtml(d.Body());
+    };
+    const std::string plain = body("A<BR>");
+    for (const char* ending : {"<br><BR>", "<br><br><BR>", "<BR><br>"}) {
+        SCOPED_TRACE(ending);
+        EXPECT_EQ(body(std::string("A") + ending), plain);
+    }
+}
+
 // Lines as the room writes them (a name link, text and a <BR>; an emoticon
 // between words) are several nodes each: at the cap the view holds the last
 // five whole, as a fresh page given only them would.

@@ -53,6 +53,7 @@
 #include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinLinkLabel.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,114 @@ TEST_F(RoomEntryTest, AKickFromTheUserMenuRemovesTheMemberForEveryone)
         {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
          [this] { Click(frmExitMsg->btnOK); }},
     });
+}
+
+// What one room learns of the account, the hall and every other open room
+// show: the gold a horn cost, a new nickname. The new password signs in the
+// other room when it reconnects, the room opened next and the hall's page.
+TEST_F(RoomEntryTest, TheAccountAsOneRoomChangedItShowsInTheHallAndEveryOtherRoom)
+{
+    // The service keeps the change across its restart, in a data folder of
+    // this test's own.
+    service.Stop();
+    const std::string data = dir.Path() + "service/";
+    std::filesystem::create_directories(data);
+    for (const char* f : {"accounts.ini", "rooms.ini"})
+        std::filesystem::copy_file(options.DataFolder + f, data + f);
+    options.DataFolder = data;
+    options.AccountStateFile = dir.Path() + "accounts.state";
+    std::string err;
+    ASSERT_TRUE(service.Start(options, &err)) << err;
+
+    TfrmRoom* first = nullptr;
+    TfrmRoom* second = nullptr;
+    int32_t goldBefore = 0;
+    auto profile = [] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* d = dynamic_cast<TfrmMyInfoSet*>(Screen->Forms(i)); d && d->Showing()) return d;
+        return static_cast<TfrmMyInfoSet*>(nullptr);
+    };
+    auto welcome = [] {
+        html::Document& doc = frmHall->wbHall->Document();
+        const html::Node* n = doc.GetElementById("welcome");
+        return n ? doc.InnerText(n) : std::string();
+    };
+    Play(SignInToRoom1001(
+        {
+            {"room 1001 entered", [&] { return Entered(first = OpenRoom(1001)); }, [] { FollowRoomLink(1003); }},
+            {"room 1003 entered beside it", [&] { return Entered(second = OpenRoom(1003)); },
+             [&] {
+                 goldBefore = first->Session().Gold();
+                 first->ShowLaba();
+             }},
+            {"the horn dialog in room 1001",
+             [&] { return first->LabaDialog() && first->LabaDialog()->Showing() && first->LabaDialog()->frmFont->Font(); },
+             [&] {
+                 first->LabaDialog()->htmlchtdt->SetText("a horn");
+                 first->LabaDialog()->btnOKClick(nullptr);
+             }},
+            {"the horn paid in room 1001", [&] { return first->Session().Gold() != goldBefore; },
+             [&] {
+                 EXPECT_EQ(second->lblMoney->GetCaption(), first->lblMoney->GetCaption());
+                 EXPECT_EQ(second->Session().Gold(), first->Session().Gold());
+                 EXPECT_EQ(frmHall->lbGoldScore->GetCaption(), std::to_string(first->Session().Gold()));
+                 first->ShowMyInfoSet();
+             }},
+            {"the profile dialog", [&] { return profile() != nullptr; },
+             [&] {
+                 TfrmMyInfoSet* d = profile();
+                 d->edtNickName->SetText("阿杰改名");
+                 d->ChkModifyPwd->SetChecked(true);
+                 d->edtOldPwd->SetText("host123");
+                 d->edtNewPwd->SetText("host456");
+                 d->edtAffirmPwd->SetText("host456");
+                 d->btnOKClick(nullptr);
+             }},
+            {"the change taken in room 1001", [&] { return first->lbName->GetCaption() == "阿杰改名"; },
+             [&] {
+                 EXPECT_EQ(first->GetText(), "1001房间(阿杰改名)");
+                 EXPECT_EQ(second->GetText(), "1003房间(阿杰改名)");
+                 EXPECT_EQ(second->lbName->GetCaption(), "阿杰改名");
+                 EXPECT_EQ(frmHall->lbName->GetCaption(), "阿杰改名(10003)");
+                 EXPECT_EQ(frmHall->GetText(), "大厅(阿杰改名)");
+                 frmHall->RefreshRoomTable();
+             }},
+            {"the hall's page loaded again",
+             [&] {
+                 return welcome().find("阿杰改名") != std::string::npos ||
+                        frmHall->wbHall->Document().GetElementById("login");
+             },
+             [&] {
+                 EXPECT_NE(welcome().find("阿杰改名"), std::string::npos) << "signed in with the new password";
+                 second->ShowMyInfoSet();
+             }},
+            {"the profile dialog of room 1003", [&] { return profile() != nullptr; },
+             [&] {
+                 EXPECT_EQ(profile()->edtNickName->GetText(), "阿杰改名");
+                 profile()->btnCancelClick(nullptr);
+             }},
+            {"the dialog closed", [&] { return profile() == nullptr; },
+             [&] {
+                 // The service goes away and comes back with the change kept.
+                 service.Stop();
+             }},
+            {"both rooms lost their connection",
+             [&] { return first->tmrReConnect->GetEnabled() && second->tmrReConnect->GetEnabled(); },
+             [&] {
+                 first->SetReconnectInterval(300);
+                 second->SetReconnectInterval(300);
+                 std::string again;
+                 ASSERT_TRUE(service.Start(options, &again)) << again;
+             }},
+            {"both rooms back in", [&] { return Entered(first) && Entered(second); }, [&] { second->Close(); }},
+            {"room 1003 closed", [] { return OpenRoom(1003) == nullptr; }, [] { FollowRoomLink(1003); }},
+            {"room 1003 opened again from the hall", [&] { return Entered(OpenRoom(1003)); },
+             [] { frmHall->Close(); }},
+            {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
+             [this] { Click(frmExitMsg->btnOK); }},
+        },
+        "host", "host123"));
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 // Two members in one room, each with its own window and engine: a gift moves

@@ -6,6 +6,7 @@
 #include "Client/ClientUI/room/frmRoom.h"
 
 #include "Client/ClientUI/core/ColorWordManager.h"
+#include "Client/ClientUI/core/LoginHall.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/ControlFrame.h"
@@ -38,6 +39,7 @@
 #include "platform/components/MenuItem.h"
 #include "support/ProgramFolder.h"
 #include "support/FormTestKit.h"
+#include "support/HtmlViewKit.h"
 #include "support/InertMarkup.h"
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"
@@ -1497,6 +1499,54 @@ TEST_F(RoomTest, EnteringMembersShowAsRankedRowsWithCountsAndHints)
 }
 
 
+// The keyboard alone reaches the user menu: Shift+F10 and the Menu key open
+// it on the selected member; F10 alone does not.
+TEST_F(RoomTest, ShiftF10AndTheMenuKeyOpenTheUserMenuInTheMemberList)
+{
+    TfrmRoom* room = NewShownRoom();
+    AddBob(*room);
+    Pump();
+    TListView* lv = room->UserList->lvList;
+    ASSERT_EQ(lv->ItemCount(), 1);
+    const win::RECT r = lv->Item(0)->DisplayRect(win::LVIR_BOUNDS);
+    Click(lv, {r.left + 70, (r.top + r.bottom) / 2});
+    Pump();
+    ASSERT_TRUE(lv->Focused());
+    int opened = 0;
+    const TNotifyEvent fill = room->popUserList->OnPopup;
+    room->popUserList->OnPopup = [&](TObject* s) {
+        fill(s);
+        ++opened;
+    };
+    struct Case {
+        const char* keys;
+        std::function<void()> press;
+        int opens;
+    };
+    const Case cases[] = {
+        {"Shift+F10",
+         [] {
+             win::headless::KeyDown(win::VK_SHIFT);
+             win::headless::Key(win::VK_F10);
+             win::headless::KeyUp(win::VK_SHIFT);
+         },
+         1},
+        {"the Menu key", [] { win::headless::Key(win::VK_APPS); }, 1},
+        {"F10 alone", [] { win::headless::Key(win::VK_F10); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        opened = 0;
+        c.press();
+        Pump();
+        EXPECT_EQ(opened, c.opens);
+        Key(win::VK_ESCAPE);
+        Pump();
+        EXPECT_TRUE(lv->Focused());
+    }
+    delete room;
+}
+
 // A plain left click on a row makes the member the chat target, a double
 // click the gift recipient; the own row, or a click with Shift, does nothing.
 TEST_F(RoomTest, ClicksOnRowsPickChatTargetAndGiftRecipientButNeverTheOwnUser)
@@ -2053,8 +2103,8 @@ TEST_F(RoomTest, AutoReplyIsTickedAndTurnedOffByTheButton)
 }
 
 // The user menu's dialog items open the seal and gift-message dialogs for
-// the selected member; a web link of a chat line opens in the browser.
-TEST_F(RoomTest, UserMenuOpensTheMemberDialogsAndWebLinksOpenOutside)
+// the selected member.
+TEST_F(RoomTest, UserMenuOpensTheMemberDialogs)
 {
     TfrmRoom* room = NewRoom("1");
     Enter(*room);
@@ -2069,20 +2119,41 @@ TEST_F(RoomTest, UserMenuOpensTheMemberDialogsAndWebLinksOpenOutside)
     room->miUser[static_cast<size_t>(TUserMenuItem::GiftAttachMessage)]->Click();
     ASSERT_NE(room->GiftMessageDialog(), nullptr);
     EXPECT_TRUE(room->GiftMessageDialog()->Showing());
+    delete room;
+}
 
-    std::vector<std::string> opened;
-    win::SetShellOpenRecorder([&](std::string_view u) {
-        opened.emplace_back(u);
-        return true;
-    });
-    room->ChatLinkSelected("http://127.0.0.1:7480/buyvip/index.html");
-    room->ChatLinkSelected("file:///etc/passwd");
-    room->ChatLinkSelected("javascript:alert(1)");
-    room->btnAddCards->ButtonClick(); // the VIP purchase page of the service
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], "http://127.0.0.1:7480/buyvip/index.html");
-    EXPECT_EQ(opened[1].substr(0, 7), "http://");
-    EXPECT_EQ(opened[1].substr(opened[1].size() - 17), "buyvip/index.html");
+// The VIP notice's link, clicked where it shows, and 充值 open the service's
+// VIP page; when no browser can be started a box names the address instead.
+TEST_F(RoomTest, TheVipPageOpensFromTheNoticeAndChargeOrTheUserIsToldWhere)
+{
+    setenv("QUENLO_ROOM_ENGINE_LEVEL", "1009", 1);
+    TfrmRoom* room = NewShownRoom();
+    room->frameChatView->btnBet->ButtonClick(); // the VIP notice
+    Pump();
+    const std::string page = ServiceWebURL() + "buyvip/index.html";
+    THtmlView* wb = ChatOf(*room).hcvPrivate->wb;
+    const html::Node* link = testhtml::LinkTo(wb->Document().Body(), page);
+    ASSERT_NE(link, nullptr) << BodyHtml(wb);
+    const std::optional<win::POINT> at = testhtml::PointOver(wb, link);
+    ASSERT_TRUE(at);
+    for (const bool browser : {true, false}) {
+        SCOPED_TRACE(browser ? "a browser" : "no browser");
+        std::vector<std::string> opened;
+        win::SetShellOpenRecorder([&](std::string_view u) {
+            opened.emplace_back(u);
+            return browser;
+        });
+        boxes.clear();
+        testhtml::ClickAt(wb, *at);
+        Pump();
+        room->btnAddCards->ButtonClick();
+        Pump();
+        EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
+        const std::string told = "无法打开浏览器，请手动访问：\n" + page + "|提示";
+        EXPECT_EQ(boxes, browser ? std::vector<std::string>{} : (std::vector<std::string>{told, told}));
+    }
+    win::SetShellOpenRecorder(nullptr);
+    unsetenv("QUENLO_ROOM_ENGINE_LEVEL");
     delete room;
 }
 

@@ -21,6 +21,7 @@
 #include "support/PendingCalls.h"
 #include "platform/html/HtmlView.h"
 #include "platform/html/HtmlWindow.h"
+#include "platform/html/UrlFetch.h"
 #include <unistd.h>
 #include "skin/menus/bsSkinMenus.h"
 #include "skin/controls/bsSkinButton.h"
@@ -50,8 +51,12 @@ public:
     }
     TCustomForm* RoomForm() override { return this; }
     int32_t RoomID() const override { return roomID; }
+    int32_t UserID() const override { return userID; }
     void SetOnMyGift(TMyGiftEvent AEvent) override { hasGiftEvent = static_cast<bool>(AEvent); }
     void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoney = std::move(AEvent); }
+    void SetOnAccountChanged(TAccountEvent AEvent) override { onAccount = std::move(AEvent); }
+    void TakeMoney(int32_t AGold, int32_t APoints) override { taken = std::to_string(AGold) + "/" + std::to_string(APoints); }
+    void TakeAccount(const TOwnAccount& AAccount) override { takenAccount = AAccount.NickName + "/" + AAccount.PasswordMD5; }
     void AddRoomServer(uint32_t AIP) override { servers.push_back(AIP); }
     void SetReconnectInterval(uint32_t AMs) override { reconnectMs = AMs; }
     void EnterRoom(int32_t ARoomID, int32_t AUserID, const std::string& ARoomPassword, const std::string&,
@@ -71,6 +76,8 @@ public:
     bool hidden = false;
     bool hasGiftEvent = false;
     TMoneyEvent onMoney;
+    TAccountEvent onAccount;
+    std::string taken, takenAccount; // what the hall handed on from other rooms
     std::vector<uint32_t> servers;
     uint32_t reconnectMs = 0;
 };
@@ -118,6 +125,10 @@ protected:
     {
         SetRoomWindowFactory(nullptr);
         FormTest::TearDown();
+        // As the program before it ends: a page load's worker may still be
+        // starting the HTTP library, whose exit handler the end of the test
+        // program would otherwise run under it.
+        html::Fetch::StopAll();
     }
 
     void WriteFile(const std::string& name, const std::string& text)
@@ -760,6 +771,43 @@ TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
     Rooms(hall)[0]->onMoney(4900, 230);
     EXPECT_EQ(hall->lbGoldScore->GetCaption(), "4900");
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "230");
+}
+
+// An area of the navigation list loads its rooms whether it was clicked or
+// reached with the arrow keys.
+TEST_F(HallTest, TheArrowKeysInTheAreaListLoadTheArea)
+{
+    TfrmHall* hall = MakeHall();
+    std::vector<std::string> loaded;
+    hall->wbHall->OnBeforeNavigate2 = [&](TObject*, const std::string& url, bool& cancel) {
+        loaded.push_back(url);
+        cancel = true;
+    };
+    hall->Show();
+    hall->Navigator()->ResultReceived(
+        "response({\"total\":\"3\",\"area\":["
+        "{\"itemid\":1,\"name\":\"a\",\"kindid\":0,\"imgid\":1,\"count\":1,\"url\":\"one.jsp\"},"
+        "{\"itemid\":2,\"name\":\"b\",\"kindid\":0,\"imgid\":1,\"count\":2,\"url\":\"two.jsp\"}]})",
+        true);
+    Pump();
+    TbsSkinOfficeListBox* list = hall->lstNavigate;
+    ASSERT_EQ(list->Items()->Count(), 2);
+    list->CalcItemRects();
+    const win::RECT first = list->Items()->GetItem(0)->ItemRect;
+    Click(list, {first.left + 10, (first.top + first.bottom) / 2});
+    Pump();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_NE(loaded[0].find("one.jsp"), std::string::npos) << loaded[0];
+    Key(win::VK_DOWN);
+    Pump();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_NE(loaded[1].find("two.jsp"), std::string::npos) << loaded[1];
+    EXPECT_NE(loaded[1].find("UserID=10001"), std::string::npos) << loaded[1];
+    Key(win::VK_UP);
+    Pump();
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_NE(loaded[2].find("one.jsp"), std::string::npos) << loaded[2];
+    delete hall;
 }
 
 // The service's room table shows the online counts of the navigation list:

@@ -710,8 +710,8 @@ TEST_F(LoginFormTest, VisitorLoginThroughTheServicePage)
     EXPECT_EQ(login->LoginMode, 2);
     EXPECT_FALSE(login->btnRegist->GetEnabled());
     EXPECT_FALSE(login->cbbUserID->GetEnabled());
-    EXPECT_TRUE(login->ckNotepwd->GetChecked());
     ASSERT_TRUE(PumpUntil([&] { return !hall.connects.empty(); }));
+    EXPECT_TRUE(login->ckNotepwd->GetChecked());
     const std::string account = login->AccountText();
     const std::string password = login->PasswordText();
     EXPECT_FALSE(account.empty());
@@ -722,6 +722,33 @@ TEST_F(LoginFormTest, VisitorLoginThroughTheServicePage)
     EXPECT_EQ(Ini("Users/" + account + "/Config.dat", "user", "type"), "guest");
     EXPECT_EQ(Ini("Users/" + account + "/Config.dat", "user", "path"), Encrypted(password));
     EXPECT_EQ(Ini("Users/" + account + "/Config.dat", "user", "isp"), "1");
+    delete login;
+    srv.Stop();
+}
+
+// The service makes only a few visitor accounts from one address. Once it
+// refuses, the user reads the page's reason, the window is usable again and
+// no password is marked to be remembered.
+TEST_F(LoginFormTest, ARefusedVisitorAccountSaysThePagesReason)
+{
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    hall.web = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
+    for (int tries = 0; tries < 10 && boxes.empty(); ++tries) {
+        delete login;
+        Shown();
+        hall.connects.clear();
+        login->btnVisitorLoginClick(login->btnVisitorLogin);
+        ASSERT_TRUE(PumpUntil([&] { return !hall.connects.empty() || !boxes.empty(); })) << "nothing happened";
+    }
+    EXPECT_EQ(boxes, (std::vector<Box>{{"登录失败", "游客帐号创建失败，请稍后再试。"}}));
+    EXPECT_EQ(hall.connects, std::vector<uint16_t>{});
+    EXPECT_FALSE(login->ckNotepwd->GetChecked());
+    EXPECT_TRUE(InputsEnabled());
+    EXPECT_NE(login->LoginMode, kRegisterVisitor);
     delete login;
     srv.Stop();
 }

@@ -8,6 +8,7 @@
 #include "Client/ClientUI/shell/LoginExchange.h"
 #include "Client/ClientUI/shell/LoginForm.h"
 #include "Client/ClientUI/shell/MainBlock.h"
+#include "Client/ClientUI/core/LibCrypto.h"
 #include "Client/ClientUI/core/ResModule.h"
 
 #include "Client/ClientUI/shell/ExitMsgForm.h"
@@ -136,6 +137,26 @@ TEST_F(SignInTest, AWrongPasswordIsRefusedThenTheIdSignsInAndTheHallIsFilled)
     EXPECT_EQ(gLoginAccount, "") << "cleared at the stop";
     EXPECT_TRUE(std::filesystem::exists(dir.UserPath() + "Users/10001/Config.dat"));
     EXPECT_EQ(ReadWholeFile(dir.UserPath() + "lastlogin.dat").find("10001") != std::string::npos, true);
+}
+
+// Without the crypto library no password can be sent: the sign-in box names
+// the library instead of calling the password wrong, and once it is there
+// the same account signs in.
+TEST_F(SignInTest, WithoutTheCryptoLibraryTheBoxNamesIt)
+{
+    SetCryptoMissingForTests(true);
+    Play({
+        TypeAndLogin("the login window", "10001", "demo123"),
+        {"the refusal", [this] { return !boxes.empty(); }, [] { SetCryptoMissingForTests(false); }},
+        TypeAndLogin("the login window again", "10001", "demo123"),
+        HallFilled(),
+        {"closing the hall", [] { return true; }, [] { frmHall->Close(); }},
+        CloseAndConfirm(),
+    });
+    SetCryptoMissingForTests(false);
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].substr(0, boxes[0].find('|')), kCryptoMissingText);
+    EXPECT_EQ(boxes[0].substr(boxes[0].find('|') + 1), "登录失败");
 }
 
 TEST_F(SignInTest, ASecondCopyOfTheSameAccountIsRefusedByNameUntilTheFirstLetsGo)

@@ -4,10 +4,12 @@
 
 #include "Client/ClientUI/shell/WbRegistForm.h"
 #include "platform/html/HtmlView.h"
+#include "platform/html/UrlFetch.h"
 #include "platform/win/Encoding.h"
 #include "server/DemoServer.h"
 
 #include "support/FormTestKit.h"
+#include "support/HtmlViewKit.h"
 
 #include <cstdlib>
 #include <optional>
@@ -28,6 +30,7 @@ protected:
     void TearDown() override
     {
         FormTest::TearDown();
+        html::Fetch::StopAll(); // as the program does before it ends
         srv.Stop();
     }
 
@@ -41,16 +44,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
-    }
-
-    // A client point of the browser over the element (the view finds it by point).
-    std::optional<win::POINT> PointOver(THtmlView* wb, const html::Node* n)
-    {
-        html::HtmlWindow* v = html::HtmlWindow::FromHandle(wb->Handle());
-        for (int y = 1; y < wb->GetHeight(); y += 3)
-            for (int x = 1; x < wb->GetWidth(); x += 3)
-                if (v->ElementAtPoint(win::POINT{x, y}) == n) return win::POINT{x + 2, y + 2};
-        return std::nullopt;
     }
 
     server::DemoServer srv;
@@ -71,7 +64,7 @@ TEST_F(WbRegistTest, ANewAccountIsRegisteredThroughThePageAndHandedBack)
     html::Document& doc = regist->wbRgst->Document();
     ASSERT_TRUE(PumpUntil([&] { return doc.GetElementByName("NewAccount") != nullptr; }));
 
-    auto field = PointOver(regist->wbRgst, doc.GetElementByName("NewAccount"));
+    auto field = testhtml::PointOver(regist->wbRgst, doc.GetElementByName("NewAccount"));
     ASSERT_TRUE(field);
     Click(regist->wbRgst, *field);
     win::headless::Type("fresh_1");
@@ -89,7 +82,7 @@ TEST_F(WbRegistTest, ANewAccountIsRegisteredThroughThePageAndHandedBack)
             if (c->tag == "input" && doc.GetAttribute(c.get(), "type") == "submit") submit = c.get();
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(doc.GetAttribute(submit, "value"), "注册");
-    auto button = PointOver(regist->wbRgst, submit);
+    auto button = testhtml::PointOver(regist->wbRgst, submit);
     ASSERT_TRUE(button);
     Click(regist->wbRgst, *button);
     ASSERT_TRUE(PumpUntil([&] { return doc.GetElementById("LogonPassword") != nullptr; }));

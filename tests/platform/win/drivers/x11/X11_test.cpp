@@ -1246,6 +1246,39 @@ TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
     XDestroyWindow(m.X(), other);
 }
 
+// Ctrl pressed while another program has the keyboard and still held when
+// the window gets it back counts as held there (Ctrl+Enter, Ctrl+click),
+// and as up once let go.
+TEST_F(X11, AKeyHeldWhileAwayCountsAsHeldOnReturn)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(m.UseIt());
+    ::Window other = XCreateSimpleWindow(m.X(), DefaultRootWindow(m.X()), 500, 300, 200, 150, 0, 0, 0);
+    XStoreName(m.X(), other, "other program");
+    XMapWindow(m.X(), other);
+    ASSERT_TRUE(m.Until([&] { return m.Client("other program") != 0; }));
+    RegisterTestClass("X11Held", RecordKeysProc);
+    HWND h = CreateWindowEx(0, "X11Held", "holding", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
+    SetFocus(h);
+    PaintAllNow();
+    ::Window x = 0;
+    ASSERT_TRUE(m.Until([&] { return (x = m.Client("holding")) != 0; }));
+    m.Tool("windowactivate --sync " + std::to_string(x));
+    ASSERT_TRUE(m.Until([&] { return m.Focused(x); })) << "the program never had the keyboard";
+    m.Tool("windowactivate --sync " + std::to_string(m.Client("other program")));
+    ASSERT_TRUE(m.Until([&] { return !m.Focused(x); })) << "the other program never had the keyboard";
+
+    m.Tool("keydown ctrl");
+    m.Tool("windowactivate --sync " + std::to_string(x));
+    ASSERT_TRUE(m.Until([&] { return m.Focused(x) && GetFocus() == h; })) << "the keyboard did not come back";
+    EXPECT_TRUE(m.Until([] { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; })) << "Ctrl held counts as up";
+    m.Tool("keyup ctrl");
+    EXPECT_TRUE(m.Until([] { return (GetKeyState(VK_CONTROL) & 0x8000) == 0; })) << "Ctrl let go counts as held";
+    XDestroyWindow(m.X(), other);
+}
+
 // A dialog with a title bar is the window manager's even as a tool window
 // (the set-up wizard) or a topmost one: listed, kept with its owner, and the
 // keyboard comes back to it when a dialog it opened closes. Menus, lists and
@@ -1384,6 +1417,55 @@ void ManagerCaughtUp(ManagedDisplay& m)
     XSync(d, False);
     CurrentDriver().WaitEvents(20);
     PumpMessages();
+}
+
+LRESULT LeastSizeProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_GETMINMAXINFO) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+        mmi->ptMinTrackSize = POINT{400, 240};
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+// The window manager hears a window's least size: sized from outside (a drag
+// on the frame, a tool) the window never gets smaller than it lays out for.
+TEST_F(X11, UnderAWindowManagerAWindowIsNeverSizedBelowItsLeastSize)
+{
+    ManagedDisplay m;
+    if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
+    ASSERT_TRUE(m.UseIt());
+    RegisterTestClass("X11Least", LeastSizeProc);
+    HWND h = CreateWindowEx(0, "X11Least", "least", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 500, 300, 0, 0, 0,
+                            nullptr);
+    PaintAllNow();
+    ::Window x = 0;
+    ASSERT_TRUE(m.Until([&] { return (x = m.Client("least")) != 0; }));
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(m.X(), x, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_width, 400);
+    EXPECT_EQ(hints.min_height, 240);
+
+    ASSERT_EQ(m.Tool("windowsize " + std::to_string(x) + " 200 150"), 0);
+    ASSERT_EQ(m.Tool("windowsize " + std::to_string(x) + " 450 250"), 0);
+    RECT r{};
+    EXPECT_TRUE(m.Until([&] {
+        GetWindowRect(h, &r);
+        return RectW(r) == 450 && RectH(r) == 250;
+    })) << "the later size arrives";
+    ASSERT_EQ(m.Tool("windowsize " + std::to_string(x) + " 200 150"), 0);
+    // The manager's answer, as the program takes it in.
+    EXPECT_TRUE(m.Until([&] {
+        XWindowAttributes a{};
+        GetWindowRect(h, &r);
+        return XGetWindowAttributes(m.X(), x, &a) && !(a.width == 450 && a.height == 250) && RectW(r) == a.width &&
+               RectH(r) == a.height;
+    }));
+    EXPECT_GE(RectW(r), 400);
+    EXPECT_GE(RectH(r), 240);
 }
 
 } // namespace
