@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "server/AccountStore.h"
+#include "server/PasswordPace.h"
 #include "server/RoomService.h"
 
 namespace server {
@@ -66,13 +68,18 @@ struct HttpResponse {
     int Status = 200;
     std::string ContentType = "text/html; charset=UTF-8";
     std::string Body;
+    // Not 0: not answered, a password try that is not due yet; the request
+    // is to be handled again from this monotonic ms.
+    int64_t RetryAt = 0;
 };
 
 class HttpService {
 public:
+    // Passwords keep the pace given (one of its own when none is).
     HttpService(AccountStore& accounts, const ServerData& data, const RoomService& rooms,
-                RegistrationLimits limits = {})
-        : accounts_(accounts), data_(data), rooms_(rooms), pace_(limits) {}
+                RegistrationLimits limits = {}, std::shared_ptr<PasswordPace> passwords = {})
+        : accounts_(accounts), data_(data), rooms_(rooms), pace_(limits),
+          passwords_(passwords ? std::move(passwords) : std::make_shared<PasswordPace>()) {}
     HttpResponse Handle(const HttpRequest& req);
 
 private:
@@ -88,6 +95,7 @@ private:
     const ServerData& data_;
     const RoomService& rooms_;
     RegistrationPace pace_;
+    std::shared_ptr<PasswordPace> passwords_;
 };
 
 // The body of "download/update.exe": fixed bytes of a known size.
