@@ -197,8 +197,9 @@ class Member:
             left = end - time.monotonic()
             if left <= 0:
                 return True
-            r, _, _ = select.select([self.sock], [], [], left)
-            if not r:
+            p = select.poll()  # an attacker's own sockets may pass select's 1,024
+            p.register(self.sock, select.POLLIN)
+            if not p.poll(left * 1000):
                 return True
             chunk = self.sock.recv(65536)
             if not chunk:
@@ -436,8 +437,8 @@ def attack_floods(ports):
     listener.close()
 
 
-def answered_frames(sock, msg_id, seconds):
-    """How many frames of msg_id arrive on sock within the time."""
+def answered_frames(sock, msg_id, seconds, words=None):
+    """How many frames of msg_id (with words in them, when given) arrive on sock within the time."""
     sock.setblocking(False)
     buf, count, end = b"", 0, time.monotonic() + seconds
     while time.monotonic() < end:
@@ -457,7 +458,7 @@ def answered_frames(sock, msg_id, seconds):
             n, got = struct.unpack_from("<IH", buf)
             if len(buf) < 4 + n:
                 break
-            count += got == msg_id
+            count += got == msg_id and (words is None or words.encode("gbk") in buf[6:4 + n])
             buf = buf[4 + n:]
     return count
 
@@ -544,10 +545,10 @@ def attack_passwords(exe, folder):
     doors = (
         ("room entry, one batch", lambda p: batch_on_one(
             p["room"], attacker, [enter(1001, 10001, f"guess{i:04d}") for i in range(10000)],
-            lambda s, t: answered_frames(s, 103, t))),
+            lambda s, t: answered_frames(s, 103, t, "用户验证失败"))),
         ("room 1002's password, one batch", lambda p: batch_on_one(
-            p["room"], "127.0.0.10", [enter(1002, 10002, "friend123", f"{i:04d}") for i in range(10000)],
-            lambda s, t: answered_frames(s, 103, t))),
+            p["room"], "127.0.0.10", [enter(1002, 10001, "demo123", f"x{i:04d}") for i in range(10000)],
+            lambda s, t: answered_frames(s, 103, t, "房间密码错误"))),
         ("login request, one batch", lambda p: batch_on_one(
             p["login"], "127.0.0.11", [login_request(10001, f"guess{i:04d}") for i in range(10000)],
             lambda s, t: _count_login_replies(s, t))),
@@ -558,8 +559,8 @@ def attack_passwords(exe, folder):
                                              "127.0.0.13"))),
         ("profile change, one batch", lambda p: _profile_batch(p)),
     )
-    for name, run in doors:
-        proc, ports = start_service(exe, folder + "/" + name.split(",")[0].replace(" ", "_").replace("'", ""))
+    for k, (name, run) in enumerate(doors):
+        proc, ports = start_service(exe, f"{folder}/passwords{k}")
         try:
             # The owner signed in from his own address before the attack.
             timed_sign_in(ports["login"], "127.0.0.1", 10001, "demo123")
