@@ -31,6 +31,7 @@
 #include "server/HttpService.h"
 #include "server/LoginService.h"
 #include "server/MediaRelay.h"
+#include "server/PasswordPace.h"
 #include "server/RoomService.h"
 #include "server/WebServer.h"
 
@@ -137,6 +138,10 @@ struct DemoServer::Impl {
         uint64_t serial = 0;      // order of accept
         int32_t account = 0;      // a login connection's account once signed in
         uint64_t signedInAt = 0;  // order of that sign-in
+        std::string peer;         // the client's address
+        // A password try that is not due yet: nothing more is read or taken
+        // from this connection until then (0: none waits).
+        int64_t heldUntil = 0;
         size_t Unread() const { return pending + held.size(); }
         bool HasOutput() const { return first < out.size(); }
     };
@@ -152,6 +157,10 @@ struct DemoServer::Impl {
     int64_t retireAt = 0;
     int64_t stateWrittenAt = INT64_MIN / 2;
     LoginSettings loginSettings;
+    // Wrong passwords have one pace at every door (login, rooms, web).
+    std::shared_ptr<PasswordPace> passwords;
+    // Connections holding a password try, by when it is due.
+    std::multimap<int64_t, std::pair<int32_t, uint64_t>> held;
     std::unique_ptr<RoomService> rooms;
     std::unique_ptr<HttpService> http;
     WebServer web;
@@ -223,7 +232,7 @@ struct DemoServer::Impl {
 
     void Arm(int32_t id, Conn& c)
     {
-        const uint32_t want = EPOLLIN | (c.HasOutput() ? EPOLLOUT : 0u);
+        const uint32_t want = (c.heldUntil ? 0u : EPOLLIN) | (c.HasOutput() ? EPOLLOUT : 0u);
         if (want == c.armed)
             return;
         epoll_event ev{};
@@ -527,18 +536,19 @@ struct DemoServer::Impl {
     // A descriptor taken from the reserve: a login newcomer keeps it and an
     // older connection goes; a room newcomer moves below the reserve into
     // the place of the oldest connection that has not entered (or signed
-    // in) there; a web newcomer, or a room one with no such place, is
-    // refused. The descriptor the newcomer ends with, -1 when refused.
+    // in) there, or of a web connection; a web newcomer, or a room one with
+    // no such place, is refused. The descriptor the newcomer ends with, -1
+    // when refused.
     int KeepOutOfReserve(const Listener& l, int fd)
     {
         if (!InReserve(fd))
             return fd;
         if (l.kind == Kind::Login) {
-            if (!EvictOldestPending())
+            if (!EvictOldestPending() && !web.CloseOne())
                 EvictOldestSignIn();
             return fd;
         }
-        if (l.kind == Kind::Room && EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds)) {
+        if (l.kind == Kind::Room && (EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds) || web.CloseOne())) {
             // The lowest free descriptor is the one just closed, or lower.
             const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 0);
             close(fd);
@@ -577,10 +587,10 @@ struct DemoServer::Impl {
                         return;
                     // Only a sign-in may take the last descriptors; a room
                     // newcomer takes the place of one that has not entered.
-                    if (l.kind == Kind::Login && (EvictOldestPending() || EvictOldestSignIn()))
+                    if (l.kind == Kind::Login && (EvictOldestPending() || web.CloseOne() || EvictOldestSignIn()))
                         continue;
                     if (l.kind == Kind::Room && fdLimit != RLIM_INFINITY &&
-                        EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds))
+                        (EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds) || web.CloseOne()))
                         continue;
                     PauseAccept(l);
                 }
@@ -615,18 +625,16 @@ struct DemoServer::Impl {
             c.kind = l.kind;
             c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
             c.serial = nextSerial++;
+            c.peer = AddressText(reinterpret_cast<const sockaddr*>(&peer));
             arrivals.emplace_back(id, c.serial);
             epoll_event ev{};
             ev.events = EPOLLIN;
             ev.data.u64 = static_cast<uint64_t>(id);
             epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
             if (l.kind == Kind::Login)
-                c.login = std::make_unique<LoginSession>(*accounts, loginSettings);
-            if (l.kind == Kind::Room) {
-                char host[INET_ADDRSTRLEN] = "";
-                inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
-                rooms->OnConnect(id, host);
-            }
+                c.login = std::make_unique<LoginSession>(*accounts, loginSettings, passwords.get(), c.peer);
+            if (l.kind == Kind::Room)
+                rooms->OnConnect(id, c.peer);
         }
     }
 
@@ -640,6 +648,8 @@ struct DemoServer::Impl {
                 Queue(id, out);
             if (!ok)
                 MarkClosing(id, c);
+            else if (c.login->RetryAt() > 0)
+                Hold(id, c, c.login->RetryAt());
             // Until it signed in, a connection lives a bounded time from its
             // accept whatever it sends; after that, while it is not idle.
             if (c.login->SignedIn()) {
@@ -660,8 +670,11 @@ struct DemoServer::Impl {
                     MarkClosing(id, c);
                     break;
                 }
+                if (const int64_t due = rooms->OnMessage(id, d.message); due > 0) {
+                    Hold(id, c, due);
+                    break;
+                }
                 pos += d.consumed;
-                rooms->OnMessage(id, d.message);
             }
             c.in.erase(0, pos);
             break;
@@ -673,10 +686,34 @@ struct DemoServer::Impl {
             Release(c.in, &freed);
     }
 
+    // A password try waits: the connection is neither read nor taken from
+    // until it is due (what it sends meanwhile waits in the socket).
+    void Hold(int32_t id, Conn& c, int64_t until)
+    {
+        c.heldUntil = until;
+        held.emplace(until, std::make_pair(id, c.serial));
+        Arm(id, c);
+    }
+
+    void ResumeHeld(int64_t now)
+    {
+        while (!held.empty() && held.begin()->first <= now) {
+            const auto [id, serial] = held.begin()->second;
+            held.erase(held.begin());
+            Conn* c = Get(id);
+            if (!c || c->serial != serial || c->heldUntil == 0 || c->closing)
+                continue;
+            c->heldUntil = 0;
+            Process(id, *c); // may hold it again
+            if (!c->closing && c->heldUntil == 0)
+                Arm(id, *c);
+        }
+    }
+
     void Read(int32_t id)
     {
         Conn* c = Get(id);
-        if (!c || c->closing)
+        if (!c || c->closing || c->heldUntil)
             return;
         char buf[65536];
         for (size_t total = 0; total < kReadPerTurn;) {
@@ -783,13 +820,15 @@ struct DemoServer::Impl {
 
     // Closes the signed-in login connection that signed in first (it only
     // waits for keep-alives: its answer is long given); false when there is
-    // none.
+    // none. Each is logged: it is a member's.
     bool EvictOldestSignIn()
     {
         for (const auto& [order, id] : logins) {
             const Conn* c = Get(id);
             if (!c || c->closing)
                 continue;
+            Log("few file descriptors left: closed the signed-in login connection of account " +
+                std::to_string(c->account) + " from " + c->peer + " (the oldest sign-in) for a newcomer");
             Evict(id, "the oldest signed-in login connections are closed");
             return true;
         }
@@ -891,6 +930,8 @@ struct DemoServer::Impl {
                 until = std::min(until, acceptRetryAt);
             if (stateDirty)
                 until = std::min(until, stateWrittenAt + kStateEveryMs);
+            if (!held.empty())
+                until = std::min(until, held.begin()->first);
             // The web server may have work that no descriptor shows (its
             // time-outs, connections it still holds as ready).
             const int64_t webDue = web.DueInMs();
@@ -916,7 +957,9 @@ struct DemoServer::Impl {
                     Conn* c = Get(id);
                     if (!c)
                         continue;
-                    if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                    if (c->heldUntil && (re & (EPOLLHUP | EPOLLERR)))
+                        MarkClosing(id, *c); // gone while its try waited
+                    else if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
                         Read(id);
                     if (re & EPOLLOUT)
                         Flush(id);
@@ -929,6 +972,7 @@ struct DemoServer::Impl {
             }
             if (acceptPaused && now >= acceptRetryAt)
                 ResumeAccept();
+            ResumeHeld(now);
             if (now >= webAt)
                 web.Run();
             if (now >= nextSweep) {
@@ -954,6 +998,7 @@ struct DemoServer::Impl {
         dirty.clear();
         closing.clear();
         arrivals.clear();
+        held.clear();
         logins.clear();
         loginsOf.clear();
         openConns = 0;
@@ -1038,6 +1083,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     rlimit files{};
     m.fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts, m.data.Kept.NextID);
+    m.passwords = std::make_shared<PasswordPace>(options.Passwords);
     m.loginSettings.RequiredVersion = m.data.RequiredVersion;
     m.loginSettings.RoomServers = {"127.0.0.1,1"};
     RoomHooks hooks;
@@ -1067,8 +1113,11 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         hooks.CannotKeep = cannotKeep;
         m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = true; };
     }
-    m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, RoomOptions{options.MinChatIntervalMs});
-    m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms);
+    RoomOptions roomOptions;
+    roomOptions.MinChatIntervalMs = options.MinChatIntervalMs;
+    roomOptions.Passwords = m.passwords;
+    m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, roomOptions);
+    m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms, RegistrationLimits{}, m.passwords);
     if (!options.AccountStateFile.empty()) {
         m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
                                                              [&m](const std::string& text) { m.Log(text); }, 1000,
@@ -1077,6 +1126,10 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     }
     WebServerOptions webOptions;
     webOptions.TimeoutMs = options.HttpTimeoutMs;
+    // Web connections stay well below the descriptor limit, so that they
+    // never keep members out of rooms.
+    if (m.fdLimit != RLIM_INFINITY && m.fdLimit < 4u * webOptions.MaxConnections)
+        webOptions.MaxConnections = static_cast<unsigned>(std::max<rlim_t>(8, m.fdLimit / 4));
     webOptions.Log = [&m](const std::string& text) { m.Log(text); };
     if (!m.web.Start([&m](const HttpRequest& req) { return m.http->Handle(req); }, webOptions, &err)) {
         if (error)

@@ -10,8 +10,12 @@
 // most, the last descriptors are kept for sign-ins (room members and web
 // connections never hold them; among login connections, those that have not
 // signed in go first, then the oldest signed-in ones, which only wait for
-// keep-alives), and while the process is out of file descriptors a listener
-// with none to free rests instead of spinning.
+// keep-alives; a web connection goes before a signed-in one, and each
+// signed-in one closed is logged), web connections in all stay at a quarter
+// of the descriptors, and while the process is out of file descriptors a
+// listener with none to free rests instead of spinning. A password try that
+// must wait for the pace of wrong passwords holds its connection (nothing
+// more is read from it) and is taken when due, the loop going on meanwhile.
 //
 // The web side runs on libmicrohttpd inside the same loop (WebServer): the
 // loop accepts and hands each socket over, so the limits above hold for web
@@ -26,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/PasswordPace.h"
 #include "server/ServerData.h"
 
 namespace server {
@@ -68,6 +73,8 @@ struct DemoServerOptions {
     int64_t VisitorIdleSeconds = 24 * 3600;
     int64_t UnusedRegisteredSeconds = 3 * 24 * 3600;
     int RetireEveryMs = 60000;
+    // How fast wrong passwords are answered, at every door.
+    PasswordPaceLimits Passwords;
     // Where the service reports trouble (out of descriptors, dropped
     // clients); empty: standard error.
     std::function<void(const std::string&)> Log;

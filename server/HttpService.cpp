@@ -137,8 +137,23 @@ HttpResponse HttpService::Right(const HttpRequest& req)
 {
     const auto id = ParseInt(Param(req, "UserID"));
     const Account* a = id && *id > 0 && *id <= INT32_MAX ? accounts_.FindByID(static_cast<int32_t>(*id)) : nullptr;
-    if (!a || !AccountStore::PasswordMatches(*a, Param(req, "UserPass")))
+    // Asked without a password, the page only says to sign in: no try.
+    const bool tried = req.Query.count("userpass") != 0;
+    const std::string target = a ? PasswordPace::Account(a->UserID) : std::string();
+    const int64_t now = win::MonotonicMs();
+    if (tried) {
+        if (const int64_t due = passwords_->DueAt(req.Peer, target, now); due > now) {
+            HttpResponse wait;
+            wait.RetryAt = due;
+            return wait;
+        }
+    }
+    if (!a || !AccountStore::PasswordMatches(*a, Param(req, "UserPass"))) {
+        if (tried)
+            passwords_->Failed(req.Peer, target, now);
         return {200, "text/html; charset=UTF-8", Page("大厅", "<p id=\"login\">请先登录。</p>")};
+    }
+    passwords_->Passed(req.Peer, target, now);
     return {200, "text/html; charset=UTF-8",
             Page("大厅", "<h3 id=\"welcome\">欢迎您，" + win::EscapeHtml(a->NickName) + "</h3>" + RoomTable({}, 0))};
 }
@@ -206,6 +221,8 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
 HttpResponse HttpService::Handle(const HttpRequest& req)
 {
     HttpResponse r = Route(req);
+    if (r.RetryAt)
+        return r;
     // Pages are built in CP936 like every text of the service and leave as
     // UTF-8, which any HTML parser reads without a charset decision.
     if (r.ContentType.rfind("text/html", 0) == 0)

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "server/AccountStore.h"
+#include "server/PasswordPace.h"
 #include "server/RoomService.h"
 
 namespace server {
@@ -70,13 +72,18 @@ struct HttpResponse {
     int Status = 200;
     std::string ContentType = "text/html; charset=UTF-8";
     std::string Body;
+    // Not 0: not answered, a password try that is not due yet; the request
+    // is to be handled again from this monotonic ms.
+    int64_t RetryAt = 0;
 };
 
 class HttpService {
 public:
+    // Passwords keep the pace given (one of its own when none is).
     HttpService(AccountStore& accounts, const ServerData& data, const RoomService& rooms,
-                RegistrationLimits limits = {})
-        : accounts_(accounts), data_(data), rooms_(rooms), pace_(limits) {}
+                RegistrationLimits limits = {}, std::shared_ptr<PasswordPace> passwords = {})
+        : accounts_(accounts), data_(data), rooms_(rooms), pace_(limits),
+          passwords_(passwords ? std::move(passwords) : std::make_shared<PasswordPace>()) {}
     HttpResponse Handle(const HttpRequest& req);
     // True while what the service makes cannot be kept: no account is made.
     void SetCannotKeep(std::function<bool()> cannotKeep) { cannotKeep_ = std::move(cannotKeep); }
@@ -95,6 +102,7 @@ private:
     const RoomService& rooms_;
     RegistrationPace pace_;
     std::function<bool()> cannotKeep_;
+    std::shared_ptr<PasswordPace> passwords_;
 };
 
 // The body of "download/update.exe": fixed bytes of a known size.

@@ -2,9 +2,20 @@
 
 #include <cstring>
 
+#include "platform/win/Clock.h"
+
 namespace server {
 
 using namespace sdk;
+
+const Account* RequestedAccount(AccountStore& accounts, const TLoginRequestPacket& request)
+{
+    if (request.ByName == 0)
+        return accounts.FindByID(request.UserID);
+    if (request.ByName == 1)
+        return accounts.FindByName(request.AccountName.Get());
+    return nullptr;
+}
 
 TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& settings,
                                   const TLoginRequestPacket& request)
@@ -13,11 +24,7 @@ TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& s
     std::memset(&reply, 0, sizeof reply);
     reply.Header = {kLoginPacketTag, lmLoginReply};
 
-    const Account* a = nullptr;
-    if (request.ByName == 0)
-        a = accounts.FindByID(request.UserID);
-    else if (request.ByName == 1)
-        a = accounts.FindByName(request.AccountName.Get());
+    const Account* a = RequestedAccount(accounts, request);
     const std::string md5 = request.PasswordMD5.Get();
     if (request.ByName > 1) {
         reply.ErrorText.Set(kLoginErrorBadRequest);
@@ -62,6 +69,14 @@ std::string LoginSession::Handle(const uint8_t* packet, size_t size)
             signedIn_ = true;
             userID_ = reply.UserID;
         }
+        if (pace_ && request.ByName <= 1) {
+            const Account* a = RequestedAccount(accounts_, request);
+            const std::string target = a ? PasswordPace::Account(a->UserID) : std::string();
+            if (reply.UserID != 0)
+                pace_->Passed(peer_, target, win::MonotonicMs());
+            else
+                pace_->Failed(peer_, target, win::MonotonicMs());
+        }
         return std::string(reinterpret_cast<const char*>(&reply), sizeof reply);
     }
     return {};
@@ -80,6 +95,19 @@ bool LoginSession::Feed(std::string& in, std::string& out)
         if (f.result == FrameResult::Bad || (f.msgId != lmVersionRequest && f.msgId != lmLoginRequest)) {
             ok = false;
             break;
+        }
+        retryAt_ = 0;
+        if (pace_ && f.msgId == lmLoginRequest && f.size == sizeof(TLoginRequestPacket)) {
+            TLoginRequestPacket request;
+            std::memcpy(&request, data, sizeof request);
+            const Account* a = RequestedAccount(accounts_, request);
+            const int64_t now = win::MonotonicMs();
+            const int64_t due =
+                pace_->DueAt(peer_, a ? PasswordPace::Account(a->UserID) : std::string(), now);
+            if (due > now) {
+                retryAt_ = due;
+                break;
+            }
         }
         out += Handle(data, f.size);
         pos += f.size;

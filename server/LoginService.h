@@ -11,6 +11,7 @@
 
 #include "libs/sdk/LoginPackets.h"
 #include "server/AccountStore.h"
+#include "server/PasswordPace.h"
 
 namespace server {
 
@@ -26,11 +27,18 @@ struct LoginSettings {
 
 class LoginSession {
 public:
-    LoginSession(AccountStore& accounts, const LoginSettings& settings) : accounts_(accounts), settings_(settings) {}
+    // Login requests keep the pace of wrong passwords of peer (the client's
+    // address) when a pace is given.
+    LoginSession(AccountStore& accounts, const LoginSettings& settings, PasswordPace* pace = nullptr,
+                 std::string peer = {})
+        : accounts_(accounts), settings_(settings), pace_(pace), peer_(std::move(peer)) {}
 
     // Consumes every whole packet at the front of in and appends the replies
     // to out. False when the stream is bad and the connection must close.
+    // A login request whose try is not due yet stops it: that request and
+    // what follows stay in `in` until RetryAt (0 when nothing waits).
     bool Feed(std::string& in, std::string& out);
+    int64_t RetryAt() const { return retryAt_; }
 
     // One framed client packet (its size already checked) to its reply.
     std::string Handle(const uint8_t* packet, size_t size);
@@ -43,10 +51,15 @@ public:
 private:
     AccountStore& accounts_;
     const LoginSettings& settings_;
+    PasswordPace* pace_;
+    std::string peer_;
+    int64_t retryAt_ = 0;
     bool signedIn_ = false;
     int32_t userID_ = 0;
 };
 
+// The account a login request names; null when there is none.
+const Account* RequestedAccount(AccountStore& accounts, const sdk::TLoginRequestPacket& request);
 sdk::TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& settings,
                                        const sdk::TLoginRequestPacket& request);
 

@@ -43,7 +43,8 @@ bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 2
 } // namespace
 
 RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options)
-    : accounts_(accounts), hornPrice_(data.HornPrice), hooks_(std::move(hooks)), options_(options)
+    : accounts_(accounts), hornPrice_(data.HornPrice), hooks_(std::move(hooks)), options_(options),
+      passwords_(options_.Passwords ? options_.Passwords : std::make_shared<PasswordPace>())
 {
     for (const GiftInfo& g : data.Gifts)
         gifts_[g.GiftID] = g;
@@ -271,10 +272,35 @@ void RoomService::OnClose(SessionID s)
     }
 }
 
-void RoomService::OnMessage(SessionID s, const Message& msg)
+int64_t RoomService::OnMessage(SessionID s, const Message& msg)
 {
-    if (sessions_.count(s))
-        Dispatch(s, msg);
+    if (!sessions_.count(s))
+        return 0;
+    if (const int64_t due = PasswordDue(s, msg); due > Now())
+        return due;
+    Dispatch(s, msg);
+    return 0;
+}
+
+int64_t RoomService::PasswordDue(SessionID s, const Message& msg)
+{
+    const std::string& peer = addresses_[s];
+    const int64_t now = Now();
+    if (const auto* e = std::get_if<EnterRoom>(&msg)) {
+        const Account* a = accounts_.FindByID(e->UserID);
+        int64_t due = passwords_->DueAt(peer, a ? PasswordPace::Account(a->UserID) : std::string(), now);
+        // The room's password is judged for those who are not its staff.
+        const Room* r = FindRoom(e->RoomID);
+        if (r && a && !r->Cfg.Password.empty() && RoomRole(*r, *a) < 49)
+            due = std::max(due, passwords_->DueAt(peer, PasswordPace::Room(r->Cfg.RoomID), now));
+        return due;
+    }
+    if (std::holds_alternative<ModifyMyInfo>(msg)) {
+        Room* r = nullptr;
+        if (const Member* m = Actor(s, &r))
+            return passwords_->DueAt(peer, PasswordPace::Account(m->UserID), now);
+    }
+    return 0;
 }
 
 void RoomService::Enter(SessionID s, const EnterRoom& e)
@@ -310,16 +336,25 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     if (!r || e.RoomPort != RoomPortOf(e.RoomID))
         return fail("房间不存在！");
     const Account* a = accounts_.FindByID(e.UserID);
-    if (!a || a->Bot || !AccountStore::PasswordMatches(*a, e.PasswordMD5))
+    const std::string& peer = addresses_[s];
+    if (!a || a->Bot || !AccountStore::PasswordMatches(*a, e.PasswordMD5)) {
+        passwords_->Failed(peer, a ? PasswordPace::Account(a->UserID) : std::string(), now);
         return fail("用户验证失败，请重新登录！");
+    }
+    passwords_->Passed(peer, PasswordPace::Account(a->UserID), now);
     if (r->Blacklist.count(a->UserID))
         return fail("您已被列入本房间黑名单，不能进入！");
     const int16_t role = RoomRole(*r, *a);
     const bool staff = role >= 49;
-    if (const std::string& from = addresses_[s]; !staff && !from.empty() && r->AddressBans.count(from))
+    if (!staff && !peer.empty() && r->AddressBans.count(peer))
         return fail("您的IP已被本房间封禁，不能进入！");
-    if (!r->Cfg.Password.empty() && !staff && e.RoomPassword != r->Cfg.Password)
-        return fail("房间密码错误！");
+    if (!r->Cfg.Password.empty() && !staff) {
+        if (e.RoomPassword != r->Cfg.Password) {
+            passwords_->Failed(peer, PasswordPace::Room(r->Cfg.RoomID), now);
+            return fail("房间密码错误！");
+        }
+        passwords_->Passed(peer, PasswordPace::Room(r->Cfg.RoomID), now);
+    }
     if (r->Cfg.EntryRight >= 10 && a->Level <= 1009 && !staff)
         return fail("本房间只允许会员进入！");
     if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff)
@@ -1033,12 +1068,17 @@ void RoomService::On(Act& act, const GiveCheque& x)
 void RoomService::On(Act& act, const ModifyMyInfo& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
-    // Paced before the password is checked, so that it cannot be guessed fast either.
+    // Wrong passwords keep the pace of every other door (the message waited
+    // for it before it came here); profile changes have a pace of their own.
     if (!Paced(m, PacesOf(m.UserID).Profile))
         return;
     const Account* found = accounts_.FindByID(m.UserID);
-    if (!found || !AccountStore::PasswordMatches(*found, x.PasswordMD5))
+    const std::string target = PasswordPace::Account(m.UserID);
+    if (!found || !AccountStore::PasswordMatches(*found, x.PasswordMD5)) {
+        passwords_->Failed(addresses_[s], target, Now());
         return Notice(m, "原密码错误，修改失败。");
+    }
+    passwords_->Passed(addresses_[s], target, Now());
     if (!ValidNickName(x.NickName) || x.FaceIndex < 0 || x.FaceIndex > 38)
         return Notice(m, "昵称或头像无效，修改失败。");
     // A nickname shown as another account's would let its holder speak as him.

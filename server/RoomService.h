@@ -25,6 +25,7 @@
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountStore.h"
 #include "server/MediaRelay.h"
+#include "server/PasswordPace.h"
 #include "server/ServerData.h"
 
 namespace server {
@@ -90,18 +91,23 @@ struct RoomOptions {
     // Wall-clock milliseconds, for what outlives the process (chat bans);
     // the system's when empty.
     std::function<int64_t()> WallClock = {};
+    // The pace of wrong passwords, shared with the service's other doors;
+    // the room service keeps one of its own when none is given.
+    std::shared_ptr<PasswordPace> Passwords = {};
 };
 
 class RoomService {
 public:
     RoomService(AccountStore& accounts, const ServerData& data, RoomHooks hooks, RoomOptions options = {});
 
-    // A connection opened (from address: its peer's host, for address bans)
-    // or closed (closing leaves the room).
+    // A connection opened (from the client's address: its password tries are
+    // paced by it, address bans match it) or closed (closing leaves the room).
     void OnConnect(SessionID s, std::string address = {});
     void OnClose(SessionID s);
-    // One decoded message of a session.
-    void OnMessage(SessionID s, const sdk::engine::Message& m);
+    // One decoded message of a session: 0 when it was taken; else a password
+    // try that is not due yet, not taken: the caller offers it again (with
+    // what the session sent after it) from the monotonic ms returned.
+    int64_t OnMessage(SessionID s, const sdk::engine::Message& m);
 
     // Appends the next records of the session's member list to out, until out
     // holds budget bytes; true once the list is complete (or gone with the
@@ -231,6 +237,8 @@ private:
     sdk::engine::MyInfo MyInfoOf(const Member& m) const;
     sdk::engine::RoomInfo RoomInfoOf(const Room& r) const;
 
+    // When a message that carries a password may be judged (0: it carries none).
+    int64_t PasswordDue(SessionID s, const sdk::engine::Message& msg);
     void Enter(SessionID s, const sdk::engine::EnterRoom& m);
     bool Join(Room& r, Member m, bool announce);
     // Cfg.Crowd scripted members of mixed roles and levels (ids from 900000).
@@ -319,6 +327,7 @@ private:
     std::map<int32_t, Room> rooms_;
     std::map<SessionID, Session> sessions_;
     std::map<SessionID, std::string> addresses_; // each connection's peer
+    std::shared_ptr<PasswordPace> passwords_;
     std::map<int32_t, Paces> paces_; // by user id, for as long as the service runs
     std::vector<Bot> bots_;
     uint32_t dice_ = 12345;

@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +20,22 @@ struct WebServerCalls {
     {
         auto* self = static_cast<WebServer*>(cls);
         if (code != MHD_CONNECTION_NOTIFY_STARTED) {
-            self->open_.erase(c);
+            if (auto it = self->open_.find(c); it != self->open_.end()) {
+                if (it->second.cut)
+                    --self->cutCount_;
+                else if (auto n = self->perPeer_.find(it->second.peer); n != self->perPeer_.end() && --n->second == 0)
+                    self->perPeer_.erase(n);
+                self->open_.erase(it);
+            }
             return;
         }
         const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
-        self->open_[c] = {info ? info->connect_fd : -1, win::MonotonicMs() + self->options_.TimeoutMs, false};
+        WebServer::Open& o = self->open_[c];
+        o.fd = info ? info->connect_fd : -1;
+        o.deadline = win::MonotonicMs() + self->options_.TimeoutMs;
+        o.peer = PeerOf(c);
+        o.serial = self->nextSerial_++;
+        ++self->perPeer_[o.peer];
     }
 
     // The target as sent, before the library splits and decodes it: its
@@ -69,14 +81,7 @@ struct WebServerCalls {
     static std::string PeerOf(MHD_Connection* c)
     {
         const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        char text[INET6_ADDRSTRLEN] = {};
-        if (!info || !info->client_addr)
-            return {};
-        if (info->client_addr->sa_family == AF_INET)
-            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr, text, sizeof text);
-        else if (info->client_addr->sa_family == AF_INET6)
-            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(info->client_addr)->sin6_addr, text, sizeof text);
-        return text;
+        return info ? AddressText(info->client_addr) : std::string();
     }
 
     // No page takes a body: a request announcing one is refused.
@@ -97,7 +102,6 @@ struct WebServerCalls {
             *uploadSize = 0;
             return MHD_YES;
         }
-        *requestContext = self;
         HttpResponse r{400, "text/plain", "bad request"};
         const size_t head = HeadSize(*self, c, method, version);
         if (head == 0)
@@ -111,6 +115,19 @@ struct WebServerCalls {
             req.Peer = PeerOf(c);
             r = self->handler_(req);
         }
+        if (r.RetryAt) {
+            // Asked again when due (the handler then runs afresh); never past
+            // the time-out.
+            auto it = self->open_.find(c);
+            if (it != self->open_.end() && r.RetryAt < it->second.deadline) {
+                it->second.resumeAt = r.RetryAt;
+                ++self->suspended_;
+                MHD_suspend_connection(c);
+                return MHD_YES;
+            }
+            r = {503, "text/plain", "try again later"};
+        }
+        *requestContext = self;
         MHD_Response* resp = MHD_create_response_from_buffer(r.Body.size(), r.Body.data(), MHD_RESPMEM_MUST_COPY);
         if (!resp)
             return MHD_NO;
@@ -135,6 +152,18 @@ HttpRequest MakeRequest(std::string_view method, std::string_view path,
     return r;
 }
 
+std::string AddressText(const sockaddr* addr)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!addr)
+        return {};
+    if (addr->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, text, sizeof text);
+    else if (addr->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, text, sizeof text);
+    return text;
+}
+
 WebServer::~WebServer() { Stop(); }
 
 bool WebServer::Start(Handler handler, const WebServerOptions& options, std::string* error)
@@ -147,9 +176,11 @@ bool WebServer::Start(Handler handler, const WebServerOptions& options, std::str
     // A connection's pool holds the head as read and the answer's head
     // beside it: twice the bound lets a head at the bound be answered (the
     // bound itself is held in Answer).
-    daemon_ = MHD_start_daemon(MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL, 0, nullptr, nullptr, &WebServerCalls::Answer,
+    // The library's own cap is above ours: a connection cut for a newcomer
+    // counts there until the library closes it.
+    daemon_ = MHD_start_daemon(MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &WebServerCalls::Answer,
                                this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(2 * kMaxHttpHead),
-                               MHD_OPTION_CONNECTION_LIMIT, options.MaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                               MHD_OPTION_CONNECTION_LIMIT, 2 * options.MaxConnections + 64, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
                                options.MaxPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, seconds,
                                MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::Notify, this,
                                MHD_OPTION_URI_LOG_CALLBACK, &WebServerCalls::UriSeen, this, MHD_OPTION_END);
@@ -163,10 +194,18 @@ bool WebServer::Start(Handler handler, const WebServerOptions& options, std::str
 
 void WebServer::Stop()
 {
-    if (daemon_)
+    if (daemon_) {
+        for (auto& [c, o] : open_)
+            if (o.resumeAt) {
+                o.resumeAt = 0;
+                MHD_resume_connection(c); // the library closes what is suspended only once resumed
+            }
         MHD_stop_daemon(daemon_);
+    }
     daemon_ = nullptr;
     open_.clear();
+    perPeer_.clear();
+    cutCount_ = suspended_ = 0;
 }
 
 int WebServer::EventFd() const
@@ -175,9 +214,69 @@ int WebServer::EventFd() const
     return info ? info->epoll_fd : -1;
 }
 
+void WebServer::Cut(Open& o)
+{
+    shutdown(o.fd, SHUT_RDWR); // wakes the library, which then closes it
+    o.cut = true;
+    ++cutCount_;
+    if (auto n = perPeer_.find(o.peer); n != perPeer_.end() && --n->second == 0)
+        perPeer_.erase(n);
+}
+
+std::pair<MHD_Connection*, size_t> WebServer::Busiest() const
+{
+    MHD_Connection* best = nullptr;
+    size_t most = 0;
+    uint64_t oldest = 0;
+    for (const auto& [c, o] : open_) {
+        if (o.cut || o.resumeAt || o.fd < 0)
+            continue;
+        const auto n = perPeer_.find(o.peer);
+        const size_t count = n == perPeer_.end() ? 0 : n->second;
+        if (count > most || (count == most && o.serial < oldest)) {
+            best = c;
+            most = count;
+            oldest = o.serial;
+        }
+    }
+    return {best, most};
+}
+
+bool WebServer::CloseOne()
+{
+    const auto [victim, count] = Busiest();
+    if (!victim)
+        return false;
+    const size_t before = open_.size();
+    Cut(open_[victim]);
+    Run(); // the library closes it now, so its descriptor is free for the newcomer
+    if (options_.Log)
+        options_.Log("closed a web connection of " + std::to_string(count) +
+                     " from one address for a newcomer: few file descriptors left");
+    return open_.size() < before;
+}
+
 void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
 {
-    if (MHD_add_connection(daemon_, fd, addr, len) == MHD_YES)
+    const std::string peer = AddressText(addr);
+    if (Live() >= options_.MaxConnections) {
+        // The address holding the most gives way, unless it is the newcomer's.
+        const auto [victim, count] = Busiest();
+        if (victim && open_[victim].peer != peer) {
+            Cut(open_[victim]);
+            if (options_.Log && !evictReported_)
+                options_.Log("web connections at their cap of " + std::to_string(options_.MaxConnections) +
+                             ": the oldest of the address holding the most (" + std::to_string(count) +
+                             ") make room for newcomers");
+            evictReported_ = true;
+            refusedSinceSweep_ = true;
+        } else {
+            close(fd);
+            errno = EMFILE;
+            fd = -1;
+        }
+    }
+    if (fd >= 0 && MHD_add_connection(daemon_, fd, addr, len) == MHD_YES)
         return;
     const int err = errno;
     refusedSinceSweep_ = true;
@@ -189,29 +288,54 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
 
 void WebServer::Run()
 {
-    if (daemon_)
-        MHD_run(daemon_);
+    if (!daemon_)
+        return;
+    if (suspended_ > 0) {
+        const int64_t now = win::MonotonicMs();
+        for (auto& [c, o] : open_)
+            if (o.resumeAt && o.resumeAt <= now) {
+                o.resumeAt = 0;
+                --suspended_;
+                MHD_resume_connection(c);
+            }
+    }
+    MHD_run(daemon_);
 }
 
 int64_t WebServer::DueInMs() const
 {
+    int64_t due = -1;
     MHD_UNSIGNED_LONG_LONG ms = 0;
-    if (!daemon_ || MHD_get_timeout(daemon_, &ms) != MHD_YES)
-        return -1;
-    return static_cast<int64_t>(std::min<MHD_UNSIGNED_LONG_LONG>(ms, INT32_MAX));
+    if (daemon_ && MHD_get_timeout(daemon_, &ms) == MHD_YES)
+        due = static_cast<int64_t>(std::min<MHD_UNSIGNED_LONG_LONG>(ms, INT32_MAX));
+    if (suspended_ > 0) {
+        const int64_t now = win::MonotonicMs();
+        for (const auto& [c, o] : open_)
+            if (o.resumeAt) {
+                const int64_t in = std::max<int64_t>(0, o.resumeAt - now);
+                due = due < 0 ? in : std::min(due, in);
+            }
+    }
+    return due;
 }
 
 void WebServer::Sweep(int64_t now)
 {
     if (!refusedSinceSweep_)
-        refusedReported_ = false;
+        refusedReported_ = evictReported_ = false;
     refusedSinceSweep_ = false;
-    // Shutting the socket down wakes the library, which then closes it.
+    // Shutting the socket down wakes the library, which then closes it; a
+    // suspended one is resumed, to be answered at once.
     for (auto& [conn, o] : open_) {
         if (o.cut || now < o.deadline || o.fd < 0)
             continue;
-        shutdown(o.fd, SHUT_RDWR);
-        o.cut = true;
+        if (o.resumeAt) {
+            o.resumeAt = 0;
+            --suspended_;
+            MHD_resume_connection(conn);
+            continue;
+        }
+        Cut(o);
     }
 }
 

@@ -9,7 +9,13 @@
 // refused: 414 when its request line alone is longer, 431 otherwise), no
 // body is read, every answer closes its connection, one address holds a few
 // connections at once, and a request that is not answered within the
-// time-out is cut off however slowly its client trickles bytes in.
+// time-out is cut off however slowly its client trickles bytes in. At the
+// cap of all connections a newcomer takes the place of the oldest
+// connection of the address that holds the most (unless that is its own).
+//
+// A handler's answer that must wait (a password try not due yet) suspends
+// the connection until then; it is asked again, and one that would still
+// wait past the time-out is answered 503 without being judged.
 
 #include <sys/socket.h>
 
@@ -18,6 +24,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +37,7 @@ namespace server {
 
 struct WebServerOptions {
     int TimeoutMs = 10000;        // from accept to the last byte of the answer
-    unsigned MaxConnections = 16384; // past it a new connection is refused (and logged)
+    unsigned MaxConnections = 16384; // past it a newcomer takes another's place, or is refused
     // Connections one address may hold at once (a page and what it loads
     // take a few); past it a new one is refused, so that one client
     // trickling requests cannot hold every place.
@@ -60,20 +67,36 @@ public:
     // Cuts off requests past their time-out.
     void Sweep(int64_t now);
     size_t OpenConnections() const { return open_.size(); }
+    // Closes the oldest connection of the address that holds the most, for
+    // a newcomer of another port; false when there is none to close.
+    bool CloseOne();
 
 private:
     struct Open {
-        int fd;
-        int64_t deadline;
-        bool cut;
+        int fd = -1;
+        int64_t deadline = 0;
+        bool cut = false;
         size_t uriSize = 0; // of the request line's target, as sent
+        std::string peer;
+        uint64_t serial = 0;     // order of arrival
+        int64_t resumeAt = 0;    // suspended until then; 0: not suspended
     };
+    // The oldest connection of the address holding the most that is not
+    // cut or suspended, and how many that address holds.
+    std::pair<MHD_Connection*, size_t> Busiest() const;
+    void Cut(Open& o);
+    size_t Live() const { return open_.size() - cutCount_; }
     friend struct WebServerCalls; // the library's callbacks
 
     MHD_Daemon* daemon_ = nullptr;
     Handler handler_;
     WebServerOptions options_;
     std::map<MHD_Connection*, Open> open_;
+    size_t cutCount_ = 0;
+    uint64_t nextSerial_ = 1;
+    std::unordered_map<std::string, size_t> perPeer_; // connections not cut, by address
+    size_t suspended_ = 0;
+    bool evictReported_ = false;
     // Refusals are said once while they go on: again only after a sweep
     // interval without any.
     bool refusedReported_ = false, refusedSinceSweep_ = false;
@@ -84,5 +107,8 @@ private:
 // the client percent-encoded (NULs included).
 HttpRequest MakeRequest(std::string_view method, std::string_view path,
                         const std::vector<std::pair<std::string, std::string>>& query);
+
+// A client's host as text (the numbers of its address); empty when unknown.
+std::string AddressText(const sockaddr* addr);
 
 } // namespace server

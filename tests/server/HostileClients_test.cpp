@@ -475,26 +475,6 @@ TEST(HostileClients, AnAccountKeepsFourSignInsAndTheFifthClosesItsOldest)
 
 namespace {
 
-// A connection to the service from source address `from` (any of 127/8).
-int DialFrom(const char* from, uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in src{};
-    src.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &src.sin_addr);
-    sockaddr_in dst{};
-    dst.sin_family = AF_INET;
-    dst.sin_port = htons(port);
-    dst.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Whether the service closed fd within waitMs (whatever it sent is read).
 bool ClosedWithin(int fd, int waitMs)
 {
@@ -562,7 +542,7 @@ TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
     Fds web;
     for (int i = 0; i < 120; ++i) {
         const std::string from = "127.0.0." + std::to_string(2 + i % 8);
-        const int fd = DialFrom(from.c_str(), ports.web);
+        const int fd = crowd::DialFrom(from.c_str(), ports.web);
         ASSERT_GE(fd, 0);
         crowd::SendAll(fd, head);
         web.fds.push_back(fd);
@@ -591,7 +571,7 @@ TEST(HostileClients, OneAddressHoldsAFewWebConnections)
     ASSERT_TRUE(srv.Start(o));
     Fds web;
     for (int i = 0; i < 100; ++i) {
-        const int fd = DialFrom("127.0.0.1", srv.HttpPort());
+        const int fd = crowd::DialFrom("127.0.0.1", srv.HttpPort());
         ASSERT_GE(fd, 0);
         crowd::SendAll(fd, head);
         web.fds.push_back(fd);
@@ -605,7 +585,7 @@ TEST(HostileClients, OneAddressHoldsAFewWebConnections)
     }
     EXPECT_GE(refused, 50u);
     EXPECT_LE(refused, 90u) << "an address still holds a few";
-    const int other = DialFrom("127.0.0.2", srv.HttpPort());
+    const int other = crowd::DialFrom("127.0.0.2", srv.HttpPort());
     ASSERT_GE(other, 0);
     web.fds.push_back(other);
     crowd::SendAll(other, "GET /help.jsp HTTP/1.1\r\n\r\n");
@@ -760,4 +740,76 @@ TEST(HostileClients, AnEntrySentInTimeIsReadBeforeTheDeadlineCloses)
     longTurn.join();
     EXPECT_FALSE(newcomer.ReadAll(1000).empty()) << "hung up on without an answer";
     EXPECT_EQ(srv.MemberCount(1001), before + 1);
+}
+
+// Web clients trickling from many addresses keep no member out of a room
+// and no sign-in from the others: web connections in all stay at a quarter
+// of the descriptors, a room newcomer who finds none left takes a web
+// connection's place, and every signed-in login connection closed for a
+// newcomer is logged with its account.
+TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogged)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    crowd::CrowdData data(90);
+    ChildService child(data.folder, 4, 60000); // the trickle outlasts the test
+    const ChildService::Ports ports = child.Start();
+    ASSERT_NE(ports.login, 0);
+    // Members signed in earlier, their login connections kept.
+    std::vector<std::unique_ptr<RawClient>> keepers;
+    for (int user = 81; user <= 86; ++user) {
+        auto k = std::make_unique<RawClient>();
+        std::string reply;
+        ASSERT_TRUE(k->Connect(ports.login) && k->Send(servertest::LoginRequestPacket(user, "pw")) &&
+                    k->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply));
+        keepers.push_back(std::move(k));
+    }
+    const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
+    Fds web;
+    for (int i = 0; i < 80; ++i) {
+        const std::string from = "127.0.1." + std::to_string(1 + i % 40);
+        const int fd = crowd::DialFrom(from.c_str(), ports.web);
+        ASSERT_GE(fd, 0);
+        crowd::SendAll(fd, head);
+        web.fds.push_back(fd);
+    }
+    const auto webOpen = [&](size_t atMost) {
+        size_t open = web.fds.size();
+        for (int i = 0; i < 100 && open > atMost; ++i) {
+            open = 0;
+            for (int fd : web.fds)
+                open += !ClosedWithin(fd, 0);
+            if (open > atMost)
+                usleep(50000);
+        }
+        return open;
+    };
+    EXPECT_LE(webOpen(16), 16u) << "web connections in all, at a limit of 64 descriptors";
+
+    std::vector<std::unique_ptr<servertest::EngineClient>> members;
+    for (int user = 1; user <= 80; ++user) {
+        auto m = std::make_unique<servertest::EngineClient>();
+        if (!m->Enter(ports.room, 1001, user, "pw"))
+            break;
+        members.push_back(std::move(m));
+    }
+    EXPECT_GE(members.size(), 20u);
+    EXPECT_EQ(webOpen(0), 0u) << "members took the web connections' places before one was refused";
+
+    std::vector<std::unique_ptr<RawClient>> fresh;
+    for (int user = 87; user <= 89; ++user) {
+        auto f = std::make_unique<RawClient>();
+        std::string reply;
+        EXPECT_TRUE(f->Connect(ports.login) && f->Send(servertest::LoginRequestPacket(user, "pw")) &&
+                    f->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply))
+            << "sign-in of " << user;
+        fresh.push_back(std::move(f));
+    }
+    int closed = 0;
+    for (const auto& k : keepers)
+        closed += k->WaitClosed(100);
+    EXPECT_GE(closed, 1) << "the sign-ins needed descriptors of the reserve";
+    EXPECT_TRUE(ExitedCleanly(child.Stop()));
+    EXPECT_EQ(child.LogLinesWith("closed the signed-in login connection of account"), closed);
 }

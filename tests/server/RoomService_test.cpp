@@ -397,7 +397,8 @@ TEST_F(Room, AProfileChangeIsKeptAndAControlCharacterRefused)
     EXPECT_EQ(saved, 1);
 }
 
-// A nickname is one line of at most 31 bytes with something to see in it.
+// A nickname is one line of at most 31 bytes with something to see in it
+// and no blank at either end.
 TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
 {
     struct Case {
@@ -412,12 +413,13 @@ TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
         {"   ", false},
         {" ", false},
         {"", false},
-        {" x ", true},
+        {" x ", false}, // a blank at either end could not be kept
+        {"x y", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.nick + "\"");
         Remake(0);
-        accounts.FindByID(2)->NickName = "vip";
+        accounts.Edit(2)->NickName = "vip";
         Enter(2);
         Enter(3);
         Do(2, ModifyMyInfo{server::Md5Hex("pw"), c.nick, "", 3});
@@ -447,8 +449,8 @@ TEST_F(Room, OnlyStaffAndSeniorMembersEnterHidden)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.role) + "/" + std::to_string(c.level));
-        accounts.FindByID(4)->Role = c.role;
-        accounts.FindByID(4)->Level = c.level;
+        accounts.Edit(4)->Role = c.role;
+        accounts.Edit(4)->Level = c.level;
         Remake(0);
         Enter(3);
         rooms->OnConnect(4);

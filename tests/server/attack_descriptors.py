@@ -15,6 +15,11 @@ the 13 took:
   web     1,100 web connections trickle a request head, a byte every 0.2 s,
           from one address, then spread over 16 addresses.
   login   the same trickle on the login port, for comparison.
+  entries 40 addresses each trickling 32 web connections (1,280) while 6
+          members keep their signed-in login connections: 10 sign-ins and 10
+          room entries of the demo account timed, how many web connections
+          the service holds, and how many of the 6 were closed against the
+          log lines that name them.
 """
 
 import selectors
@@ -24,7 +29,8 @@ import threading
 import time
 import urllib.parse
 
-from attack_outside import Member, enter, http_get, login_reply, login_request, reply_user, sign_in, start_service
+from attack_outside import (Member, enter, http_get, login_reply, login_request, read_exact, reply_user, sign_in,
+                            start_service, LOGIN_REPLY_SIZE)
 
 SIGN_INS = 13
 DEMO, DEMO_PASSWORD = 10001, "demo123"
@@ -188,6 +194,52 @@ def attack_trickle(exe, folder, name, port_name, addresses):
         proc.wait()
 
 
+def attack_entries(exe, folder):
+    proc, ports = start_service(exe, folder)
+    try:
+        keepers = []
+        for user, password in ((10002, "friend123"), (10003, "host123"), (10004, "admin123")) * 2:
+            k = socket.create_connection(("127.0.0.1", ports["login"]))
+            k.sendall(login_request(user, password))
+            if reply_user(read_exact(k, LOGIN_REPLY_SIZE, 5)) == user:
+                keepers.append(k)
+        end = trickle(ports["http"], 40 * 32, [f"127.0.2.{1 + i}" for i in range(40)])
+        time.sleep(1.5)
+        signed, entered, entry_ms = 0, 0, []
+        members = []
+        for _ in range(10):
+            signed += sign_in(ports["login"], DEMO, DEMO_PASSWORD, timeout=5.0) is not None
+            start = time.monotonic()
+            m = Member(ports["room"])
+            m.send(enter(1001, DEMO, DEMO_PASSWORD))
+            if m.wait_for({101, 103}, 5.0) == 101:
+                entered += 1
+                entry_ms.append((time.monotonic() - start) * 1000)
+            members.append(m)
+            time.sleep(0.4)  # past the wait between one account's entries
+        opened, held = end()
+        closed = 0
+        for k in keepers:
+            k.setblocking(False)
+            try:
+                closed += k.recv(1) == b""
+            except BlockingIOError:
+                pass
+            except OSError:
+                closed += 1
+        proc.terminate()
+        proc.wait()
+        logged = sum("closed the signed-in login connection" in line for line in open(folder + "/log"))
+        print(f"entries: sign-ins {signed} of 10, room entries {entered} of 10"
+              + (f" (slowest {max(entry_ms):.0f} ms)" if entry_ms else "")
+              + f"; {opened} web connections opened, {held} still held at the end; "
+              f"{closed} of {len(keepers)} signed-in login connections closed, {logged} log lines name one",
+              flush=True)
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def main():
     import resource
     import shutil
@@ -199,7 +251,8 @@ def main():
     runs = (("rooms", lambda f: attack_rooms(exe, f)),
             ("web from one address", lambda f: attack_trickle(exe, f, "web, one address", "http", ["127.0.0.1"])),
             ("web from 16 addresses", lambda f: attack_trickle(exe, f, "web, 16 addresses", "http", many)),
-            ("login", lambda f: attack_trickle(exe, f, "login, one address", "login", ["127.0.0.1"])))
+            ("login", lambda f: attack_trickle(exe, f, "login, one address", "login", ["127.0.0.1"])),
+            ("entries", lambda f: attack_entries(exe, f)))
     only = sys.argv[2:]
     for name, run in runs:
         if only and not any(o in name for o in only):

@@ -17,6 +17,13 @@ ports, a descriptor limit of 1024) and prints what it measured:
              watch a private mic, sent as fast as the socket takes them by a
              VIP member while the listener holds a private mic that asks
              first; what the listener got, and whether he is still served.
+  passwords  wrong passwords from one address for 5 s at each door: entries
+             (the account's and room 1002's) and login requests in one batch
+             on one connection, login requests and right.jsp on 30 parallel
+             connections, profile changes of the attacker's own account;
+             how many were answered, while the owner (who signed in from his
+             own address before) signs in and enters, timed, and a stranger
+             with the right password from a fresh address is timed too.
 """
 
 import hashlib
@@ -29,6 +36,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 LOGIN_TAG = 0x1112
@@ -189,8 +197,9 @@ class Member:
             left = end - time.monotonic()
             if left <= 0:
                 return True
-            r, _, _ = select.select([self.sock], [], [], left)
-            if not r:
+            p = select.poll()  # an attacker's own sockets may pass select's 1,024
+            p.register(self.sock, select.POLLIN)
+            if not p.poll(left * 1000):
                 return True
             chunk = self.sock.recv(65536)
             if not chunk:
@@ -428,11 +437,206 @@ def attack_floods(ports):
     listener.close()
 
 
+def answered_frames(sock, msg_id, seconds, words=None):
+    """How many frames of msg_id (with words in them, when given) arrive on sock within the time."""
+    sock.setblocking(False)
+    buf, count, end = b"", 0, time.monotonic() + seconds
+    while time.monotonic() < end:
+        r, _, _ = select.select([sock], [], [], max(0, end - time.monotonic()))
+        if not r:
+            break
+        try:
+            chunk = sock.recv(1 << 20)
+        except BlockingIOError:
+            continue
+        except OSError:
+            break
+        if not chunk:
+            break
+        buf += chunk
+        while len(buf) >= 6:
+            n, got = struct.unpack_from("<IH", buf)
+            if len(buf) < 4 + n:
+                break
+            count += got == msg_id and (words is None or words.encode("gbk") in buf[6:4 + n])
+            buf = buf[4 + n:]
+    return count
+
+
+def batch_on_one(port, source, tries, answer, seconds=5.0):
+    """tries (bytes) sent in one batch from source while answers are counted by answer(sock, seconds)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    data = b"".join(tries)
+    sender = threading.Thread(target=lambda: _send_quietly(s, data), daemon=True)
+    sender.start()
+    n = answer(s, seconds)
+    s.close()
+    return n
+
+
+def _send_quietly(s, data):
+    try:
+        s.sendall(data)
+    except OSError:
+        pass
+
+
+def parallel_tries(seconds, make_try, workers=30):
+    """make_try() from workers threads for the time; how many were answered."""
+    count, end, lock = [0], time.monotonic() + seconds, threading.Lock()
+
+    def run():
+        while time.monotonic() < end:
+            if make_try():
+                with lock:
+                    count[0] += 1
+
+    threads = [threading.Thread(target=run, daemon=True) for _ in range(workers)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(seconds + 15)
+    return count[0]
+
+
+def login_try(port, source, user, password, timeout):
+    try:
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.bind((source, 0))
+        s.settimeout(timeout)
+        s.connect(("127.0.0.1", port))
+        s.sendall(login_request(user, password))
+        reply = read_exact(s, LOGIN_REPLY_SIZE, timeout)
+        s.close()
+        return reply
+    except OSError:
+        return None
+
+
+def timed_entry(room_port, source, user, password, room=1001, room_password="", seconds=20.0):
+    """Milliseconds until an entry from source is let in; None if refused or not within the time."""
+    start = time.monotonic()
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", room_port))
+    m = Member.__new__(Member)
+    m.sock, m.buf, m.heard = s, b"", []
+    m.send(enter(room, user, password, room_password))
+    got = m.wait_for({101, 103}, seconds)
+    took = (time.monotonic() - start) * 1000
+    m.close()
+    return took if got == 101 else None
+
+
+def timed_sign_in(login_port, source, user, password, seconds=20.0):
+    start = time.monotonic()
+    ok = reply_user(login_try(login_port, source, user, password, seconds)) == user
+    return (time.monotonic() - start) * 1000 if ok else None
+
+
+def fmt(ms):
+    return "not let in" if ms is None else f"{ms:.0f} ms"
+
+
+def attack_passwords(exe, folder):
+    attacker = "127.0.0.9"
+    doors = (
+        ("room entry, one batch", lambda p: batch_on_one(
+            p["room"], attacker, [enter(1001, 10001, f"guess{i:04d}") for i in range(10000)],
+            lambda s, t: answered_frames(s, 103, t, "用户验证失败"))),
+        ("room 1002's password, one batch", lambda p: batch_on_one(
+            p["room"], "127.0.0.10", [enter(1002, 10001, "demo123", f"x{i:04d}") for i in range(10000)],
+            lambda s, t: answered_frames(s, 103, t, "房间密码错误"))),
+        ("login request, one batch", lambda p: batch_on_one(
+            p["login"], "127.0.0.11", [login_request(10001, f"guess{i:04d}") for i in range(10000)],
+            lambda s, t: _count_login_replies(s, t))),
+        ("login request, 30 connections", lambda p: parallel_tries(
+            5.0, lambda: login_try(p["login"], "127.0.0.12", 10001, "guess", 10) is not None)),
+        ("right.jsp, 30 connections", lambda p: parallel_tries(
+            5.0, lambda: "login" in http_get(p["http"], "/right.jsp?UserID=10001&UserPass=" + md5("guess"),
+                                             "127.0.0.13"))),
+        ("profile change, one batch", lambda p: _profile_batch(p)),
+    )
+    for k, (name, run) in enumerate(doors):
+        proc, ports = start_service(exe, f"{folder}/passwords{k}")
+        try:
+            # The owner signed in from his own address before the attack.
+            timed_sign_in(ports["login"], "127.0.0.1", 10001, "demo123")
+            timed_entry(ports["room"], "127.0.0.1", 10002, "friend123", 1002, "1234")
+            result = {}
+            t = threading.Thread(target=lambda: result.setdefault("n", run(ports)), daemon=True)
+            t.start()
+            time.sleep(1.0)
+            owner_sign_in = timed_sign_in(ports["login"], "127.0.0.1", 10001, "demo123")
+            owner_entry = timed_entry(ports["room"], "127.0.0.1", 10001, "demo123")
+            owner_room = timed_entry(ports["room"], "127.0.0.1", 10002, "friend123", 1002, "1234")
+            t.join(30)
+            stranger = timed_sign_in(ports["login"], "127.0.0.20", 10001, "demo123", 30)
+            print(f"passwords, {name}: {result.get('n')} wrong tries answered in 5 s; during it the owner's "
+                  f"sign-in {fmt(owner_sign_in)}, entry {fmt(owner_entry)}, entry to 1002 {fmt(owner_room)}; "
+                  f"after it a stranger's right sign-in from a fresh address {fmt(stranger)}", flush=True)
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
+def _count_login_replies(sock, seconds):
+    got = b""
+    sock.setblocking(False)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        r, _, _ = select.select([sock], [], [], max(0, end - time.monotonic()))
+        if not r:
+            break
+        try:
+            chunk = sock.recv(1 << 20)
+        except BlockingIOError:
+            continue
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    return len(got) // LOGIN_REPLY_SIZE
+
+
+def _profile_batch(ports):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind(("127.0.0.14", 0))
+    s.connect(("127.0.0.1", ports["room"]))
+    m = Member.__new__(Member)
+    m.sock, m.buf, m.heard = s, b"", []
+    m.send(enter(1001, 10004, "admin123"))
+    if m.wait_for({101, 103}, 5) != 101:
+        return None
+    m.pump(0.3)
+    data = b"".join(rename(f"guess{i:04d}", "x", 1) for i in range(3000))
+    threading.Thread(target=lambda: _send_quietly(s, data), daemon=True).start()
+    end, count = time.monotonic() + 5.0, 0
+    seen = len(m.heard)
+    while time.monotonic() < end and m.pump(0.05):
+        for h in m.heard[seen:]:
+            if h[1] == 100 and "原密码错误".encode("gbk") in h[2]:
+                count += 1
+        seen = len(m.heard)
+    m.close()
+    return count
+
+
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin/quenlo-server"
     _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # the attacker's own 1009 connections
     folder = tempfile.mkdtemp(prefix="quenlo-attack-")
+    only = sys.argv[2:]
+    if only == ["passwords"]:
+        try:
+            attack_passwords(exe, folder)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
     proc, ports = start_service(exe, folder)
     try:
         attack_floods(ports)
@@ -441,6 +645,9 @@ def main():
     finally:
         proc.terminate()
         proc.wait()
+    try:
+        attack_passwords(exe, folder)
+    finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -1,0 +1,73 @@
+#pragma once
+// How fast wrong passwords are answered, wherever the service checks one
+// (sign-in, the hall page, entering a room and its password, a profile
+// change): every door asks DueAt before it judges a try and tells Failed or
+// Passed after, so one address or one account gets the same pace at all of
+// them.
+//
+// Wrong passwords are counted per source address and per target (an account
+// or a room's password). After a few, the next try from that address, or on
+// that target, waits a delay that doubles with each further one up to a
+// bound; it is never refused, only answered later. A quiet while forgets
+// them. The target's count is kept only for addresses it was never opened
+// from: an address that once gave the right password is the owner's, and
+// strangers guessing elsewhere do not slow him there.
+//
+// A try that must wait is held by its door, not slept on: the door answers
+// it when it is due, and nothing else waits for it.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct PasswordPaceLimits {
+    int FreeTries = 3;              // wrong ones answered at once
+    int64_t FirstDelayMs = 1000;    // after them; doubled each time
+    int64_t MaxDelayMs = 8000;      // below the web page's time-out
+    int64_t ForgetMs = 10 * 60 * 1000; // quiet this long, the count is gone
+    size_t MaxAddresses = 65536;    // addresses counted one by one; beyond, new ones share a count
+    size_t KnownPerTarget = 8;      // addresses remembered as a target's owner's
+};
+
+class PasswordPace {
+public:
+    explicit PasswordPace(PasswordPaceLimits limits = {}) : limits_(limits) {}
+
+    // Targets: an account's password, a room's password.
+    static std::string Account(int32_t id) { return "a" + std::to_string(id); }
+    static std::string Room(int32_t id) { return "r" + std::to_string(id); }
+
+    // Monotonic ms from which a try from peer on target may be judged (not
+    // after now: at once). An empty target (no such account) counts the
+    // address alone.
+    int64_t DueAt(const std::string& peer, const std::string& target, int64_t now);
+    void Failed(const std::string& peer, const std::string& target, int64_t now);
+    void Passed(const std::string& peer, const std::string& target, int64_t now);
+
+private:
+    struct Count {
+        int Failures = 0;
+        int64_t Last = 0;
+    };
+    struct Target {
+        Count Strangers; // wrong tries from addresses it was never opened from
+        std::vector<std::string> Known; // most recent last
+    };
+    void Forget(Count& c, int64_t now) const;
+    int64_t Due(const Count& c) const;
+    bool Known(const std::string& peer, const std::string& target) const;
+    // The address's count; one shared count for addresses beyond the
+    // table, which is pruned first. Null when it has none and makeIt is false.
+    Count* AddressCount(const std::string& peer, int64_t now, bool makeIt);
+
+    PasswordPaceLimits limits_;
+    std::map<std::string, Count> addresses_;
+    Count crowd_; // addresses beyond MaxAddresses
+    int64_t prunedAt_ = INT64_MIN / 2;
+    std::map<std::string, Target> targets_;
+};
+
+} // namespace server

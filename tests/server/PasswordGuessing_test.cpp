@@ -1,0 +1,293 @@
+// Guessing passwords against the service in this process, from several
+// source addresses of the loopback: every door that checks a password
+// answers wrong ones at one growing pace, per address and per account or
+// room, while the owner gets in at once from his own address.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "support/CrowdClients.h"
+#include "support/TestClient.h"
+#include "libs/sdk/LoginPackets.h"
+#include "server/DemoServer.h"
+
+namespace crowd = servertest::crowd;
+using servertest::Md5;
+
+namespace {
+
+// Whatever arrives on fd within waitMs, up to the peer's close or `until`
+// saying it has enough.
+std::string ReadFor(int fd, int waitMs, const std::function<bool(const std::string&)>& until)
+{
+    std::string got;
+    const int64_t end = crowd::NowMs() + waitMs;
+    char buf[8192];
+    while (!until(got)) {
+        const int64_t left = end - crowd::NowMs();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) != 1)
+            break;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// The engine messages in bytes from the room port.
+std::vector<sdk::engine::Message> Messages(const std::string& bytes)
+{
+    std::vector<sdk::engine::Message> out;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(bytes.data()) + pos,
+                                                bytes.size() - pos, sdk::engine::Dir::ToClient);
+        if (d.status != sdk::engine::DecodeStatus::Ok)
+            break;
+        out.push_back(d.message);
+        pos += d.consumed;
+    }
+    return out;
+}
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+constexpr int32_t kOwner = 10001;
+const std::string kRight = "pw1";
+
+// How a door's answer reads: true let in, false refused, nullopt none yet.
+using Verdict = std::optional<bool>;
+
+struct Ports {
+    uint16_t login, room, web;
+};
+
+// A door that checks a password: a try of `password` from address `from` on
+// a fresh connection, and the verdict within waitMs.
+struct Door {
+    const char* name;
+    std::function<Verdict(const Ports&, const char* from, const std::string& password, int waitMs)> tryIt;
+    bool strangersWait; // the target's pace holds addresses it was never opened from
+};
+
+Verdict LoginTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+{
+    Fd c(crowd::DialFrom(from, p.login));
+    if (c.fd < 0 || !crowd::SendAll(c.fd, servertest::LoginRequestPacket(kOwner, password)))
+        return std::nullopt;
+    const std::string reply =
+        ReadFor(c.fd, waitMs, [](const std::string& s) { return s.size() >= sizeof(sdk::TLoginReplyPacket); });
+    if (reply.size() < sizeof(sdk::TLoginReplyPacket))
+        return std::nullopt;
+    sdk::TLoginReplyPacket r;
+    std::memcpy(&r, reply.data(), sizeof r);
+    return r.UserID == kOwner;
+}
+
+Verdict WebTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+{
+    Fd c(crowd::DialFrom(from, p.web));
+    if (c.fd < 0 || !crowd::SendAll(c.fd, "GET /right.jsp?UserID=" + std::to_string(kOwner) + "&UserPass=" +
+                                              Md5(password) + " HTTP/1.1\r\n\r\n"))
+        return std::nullopt;
+    const std::string page = ReadFor(c.fd, waitMs, [](const std::string&) { return false; });
+    if (page.find("id=\"welcome\"") != std::string::npos)
+        return true;
+    if (page.find("id=\"login\"") != std::string::npos)
+        return false;
+    return std::nullopt;
+}
+
+// Enters `room` as the owner; the verdict of the entry.
+Verdict Enter(int fd, int32_t room, const std::string& password, const std::string& roomPassword, int waitMs,
+              int32_t user = kOwner)
+{
+    sdk::engine::EnterRoom e;
+    e.RoomID = room;
+    e.UserID = user;
+    e.PasswordMD5 = Md5(password);
+    e.RoomPassword = roomPassword;
+    e.RoomPort = static_cast<uint16_t>(room + 30000);
+    if (!crowd::SendAll(fd, sdk::engine::EncodeFrame(e)))
+        return std::nullopt;
+    Verdict v;
+    ReadFor(fd, waitMs, [&](const std::string& s) {
+        for (const auto& m : Messages(s)) {
+            if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
+                v = true;
+            if (std::holds_alternative<sdk::engine::OnEnterRoomFailed>(m))
+                v = false;
+        }
+        return v.has_value();
+    });
+    return v;
+}
+
+Verdict EnterTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+{
+    Fd c(crowd::DialFrom(from, p.room));
+    return c.fd < 0 ? std::nullopt : Enter(c.fd, 1001, password, {}, waitMs);
+}
+
+Verdict RoomPasswordTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+{
+    Fd c(crowd::DialFrom(from, p.room));
+    return c.fd < 0 ? std::nullopt : Enter(c.fd, 1002, kRight, password == kRight ? "secret" : password, waitMs);
+}
+
+// In room 1001, entered once from each address with the right password (the
+// connection stays), the profile change's own password. The guesser from
+// 127.0.0.9 is a member of his own (Bob), whose wrong tries slow his address.
+struct ProfileDoor {
+    std::map<std::string, std::unique_ptr<Fd>> members; // by address
+    Verdict operator()(const Ports& p, const char* from, const std::string& password, int waitMs)
+    {
+        std::unique_ptr<Fd>& c = members[from];
+        if (!c) {
+            const bool bob = std::string(from) == "127.0.0.9";
+            c = std::make_unique<Fd>(crowd::DialFrom(from, p.room));
+            if (c->fd < 0 || Enter(c->fd, 1001, bob ? "pw2" : kRight, {}, 3000, bob ? 10002 : kOwner) != true)
+                return std::nullopt;
+        }
+        sdk::engine::ModifyMyInfo m;
+        m.PasswordMD5 = Md5(password);
+        m.NickName = "Alice";
+        m.FaceIndex = 1;
+        if (!crowd::SendAll(c->fd, sdk::engine::EncodeFrame(m)))
+            return std::nullopt;
+        Verdict v;
+        ReadFor(c->fd, waitMs, [&](const std::string& s) {
+            for (const auto& msg : Messages(s)) {
+                if (std::holds_alternative<sdk::engine::OnUserRenamed>(msg))
+                    v = true;
+                if (const auto* n = std::get_if<sdk::engine::OnChatMessage>(&msg);
+                    n && n->Html.find("原密码错误") != std::string::npos)
+                    v = false;
+            }
+            return v.has_value();
+        });
+        return v;
+    }
+};
+
+// The doors, afresh for each service.
+std::vector<Door> Doors()
+{
+    return {
+        {"login request", LoginTry, true},
+        {"right.jsp", WebTry, true},
+        {"room entry", EnterTry, true},
+        {"room password", RoomPasswordTry, true},
+        {"profile change",
+         [profile = std::make_shared<ProfileDoor>()](const Ports& p, const char* from, const std::string& pw,
+                                                     int waitMs) { return (*profile)(p, from, pw, waitMs); },
+         false},
+    };
+}
+
+struct Service {
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    Ports ports{};
+    explicit Service(int64_t delayMs)
+    {
+        server::DemoServerOptions o;
+        o.DataFolder = data.Folder();
+        o.MinChatIntervalMs = 0; // only the pace of passwords holds the tries
+        o.Passwords.FirstDelayMs = o.Passwords.MaxDelayMs = delayMs;
+        o.Log = [](const std::string&) {};
+        if (srv.Start(o))
+            ports = {srv.LoginPort(), srv.RoomPorts().at(0), srv.HttpPort()};
+    }
+};
+
+} // namespace
+
+// At each door three wrong passwords from one address are answered at once;
+// the next try from that address waits, at that door and at the others, and
+// so does one from a stranger's address on the same account or room. The
+// owner, from the address he got in from before, is answered at once.
+TEST(PasswordGuessing, AfterAFewWrongTriesAnAddressWaitsAtEveryDoorWhileTheOwnerGetsIn)
+{
+    const int kNone = 300; // a try that waits a minute gives no answer in this
+    for (const Door& door : Doors()) {
+        SCOPED_TRACE(door.name);
+        Service s(60000);
+        ASSERT_NE(s.ports.login, 0);
+        ASSERT_EQ(door.tryIt(s.ports, "127.0.0.1", kRight, 3000), true) << "the owner gets in";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(door.tryIt(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false) << "try " << i + 1;
+        EXPECT_EQ(door.tryIt(s.ports, "127.0.0.9", kRight, kNone), std::nullopt) << "the next try waits";
+        EXPECT_EQ(LoginTry(s.ports, "127.0.0.9", kRight, kNone), std::nullopt) << "at the login port too";
+        EXPECT_EQ(door.tryIt(s.ports, "127.0.0.1", kRight, 3000), true) << "the owner gets in at once";
+        if (door.strangersWait) {
+            EXPECT_EQ(door.tryIt(s.ports, "127.0.0.10", kRight, kNone), std::nullopt) << "a stranger waits";
+        }
+    }
+}
+
+// Tries sent in one batch on one connection are answered one by one at the
+// pace: the later ones only after the delay, all of them in the end, and
+// the right password among them signs in.
+TEST(PasswordGuessing, TriesPipelinedOnOneConnectionKeepThePace)
+{
+    const int64_t kDelay = 150;
+    Service s(kDelay);
+    ASSERT_NE(s.ports.login, 0);
+    std::string batch;
+    for (int i = 0; i < 6; ++i)
+        batch += servertest::LoginRequestPacket(kOwner, "wrong" + std::to_string(i));
+    batch += servertest::LoginRequestPacket(kOwner, kRight);
+    Fd c(crowd::DialFrom("127.0.0.9", s.ports.login));
+    ASSERT_GE(c.fd, 0);
+    const int64_t start = crowd::NowMs();
+    ASSERT_TRUE(crowd::SendAll(c.fd, batch));
+    const size_t want = 7 * sizeof(sdk::TLoginReplyPacket);
+    const std::string replies = ReadFor(c.fd, 20000, [&](const std::string& r) { return r.size() >= want; });
+    const int64_t took = crowd::NowMs() - start;
+    ASSERT_EQ(replies.size(), want);
+    sdk::TLoginReplyPacket last;
+    std::memcpy(&last, replies.data() + want - sizeof last, sizeof last);
+    EXPECT_EQ(last.UserID, kOwner);
+    EXPECT_GE(took, 4 * kDelay) << "the last four tries each waited the delay";
+
+    // The same at the room port: entries in one batch.
+    std::string entries;
+    for (int i = 0; i < 6; ++i) {
+        sdk::engine::EnterRoom e;
+        e.RoomID = 1001;
+        e.UserID = kOwner;
+        e.PasswordMD5 = Md5("wrong" + std::to_string(i));
+        e.RoomPort = 31001;
+        entries += sdk::engine::EncodeFrame(e);
+    }
+    Fd r(crowd::DialFrom("127.0.0.11", s.ports.room));
+    ASSERT_GE(r.fd, 0);
+    const int64_t roomStart = crowd::NowMs();
+    ASSERT_TRUE(crowd::SendAll(r.fd, entries));
+    size_t refused = 0;
+    ReadFor(r.fd, 20000, [&](const std::string& bytes) {
+        refused = 0;
+        for (const auto& m : Messages(bytes))
+            refused += std::holds_alternative<sdk::engine::OnEnterRoomFailed>(m);
+        return refused == 6;
+    });
+    EXPECT_EQ(refused, 6u);
+    EXPECT_GE(crowd::NowMs() - roomStart, 3 * kDelay) << "the last three waited the delay";
+}
