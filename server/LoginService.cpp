@@ -86,6 +86,7 @@ bool LoginSession::Feed(std::string& in, std::string& out)
 {
     size_t pos = 0;
     bool ok = true;
+    retryAt_ = 0;
     while (pos < in.size()) {
         const auto* data = reinterpret_cast<const uint8_t*>(in.data()) + pos;
         const Frame f = FrameLoginPacket(data, in.size() - pos);
@@ -96,7 +97,6 @@ bool LoginSession::Feed(std::string& in, std::string& out)
             ok = false;
             break;
         }
-        retryAt_ = 0;
         if (pace_ && f.msgId == lmLoginRequest && f.size == sizeof(TLoginRequestPacket)) {
             TLoginRequestPacket request;
             std::memcpy(&request, data, sizeof request);

@@ -26,7 +26,7 @@ namespace server {
 struct PasswordPaceLimits {
     int FreeTries = 3;              // wrong ones answered at once
     int64_t FirstDelayMs = 1000;    // after them; doubled each time
-    int64_t MaxDelayMs = 8000;      // below the web page's time-out
+    int64_t MaxDelayMs = 8000;      // below the web page's time-out and the client's wait for a sign-in
     int64_t ForgetMs = 10 * 60 * 1000; // quiet this long, the count is gone
     size_t MaxAddresses = 65536;    // addresses counted one by one; beyond, new ones share a count
     size_t KnownPerTarget = 8;      // addresses remembered as a target's owner's

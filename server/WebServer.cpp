@@ -250,9 +250,11 @@ bool WebServer::CloseOne()
     const size_t before = open_.size();
     Cut(open_[victim]);
     Run(); // the library closes it now, so its descriptor is free for the newcomer
-    if (options_.Log)
-        options_.Log("closed a web connection of " + std::to_string(count) +
-                     " from one address for a newcomer: few file descriptors left");
+    if (options_.Log && !evictReported_)
+        options_.Log("few file descriptors left: web connections give way to newcomers, the oldest of the "
+                     "address holding the most (" + std::to_string(count) + ") first");
+    evictReported_ = true;
+    refusedSinceSweep_ = true;
     return open_.size() < before;
 }
 

@@ -118,12 +118,7 @@ Verdict WebTry(const Ports& p, const char* from, const std::string& password, in
 Verdict Enter(int fd, int32_t room, const std::string& password, const std::string& roomPassword, int waitMs,
               int32_t user = kOwner)
 {
-    sdk::engine::EnterRoom e;
-    e.RoomID = room;
-    e.UserID = user;
-    e.PasswordMD5 = Md5(password);
-    e.RoomPassword = roomPassword;
-    e.RoomPort = static_cast<uint16_t>(room + 30000);
+    const auto e = servertest::EnterRoomMessage(room, user, password, roomPassword);
     if (!crowd::SendAll(fd, sdk::engine::EncodeFrame(e)))
         return std::nullopt;
     Verdict v;
@@ -269,14 +264,8 @@ TEST(PasswordGuessing, TriesPipelinedOnOneConnectionKeepThePace)
 
     // The same at the room port: entries in one batch.
     std::string entries;
-    for (int i = 0; i < 6; ++i) {
-        sdk::engine::EnterRoom e;
-        e.RoomID = 1001;
-        e.UserID = kOwner;
-        e.PasswordMD5 = Md5("wrong" + std::to_string(i));
-        e.RoomPort = 31001;
-        entries += sdk::engine::EncodeFrame(e);
-    }
+    for (int i = 0; i < 6; ++i)
+        entries += sdk::engine::EncodeFrame(servertest::EnterRoomMessage(1001, kOwner, "wrong" + std::to_string(i)));
     Fd r(crowd::DialFrom("127.0.0.11", s.ports.room));
     ASSERT_GE(r.fd, 0);
     const int64_t roomStart = crowd::NowMs();

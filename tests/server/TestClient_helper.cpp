@@ -250,15 +250,20 @@ const sdk::engine::Message* EngineClient::WaitFor(const std::function<bool(const
 bool EngineClient::Enter(uint16_t port, int32_t room, int32_t user, const std::string& password,
                          const std::string& roomPassword)
 {
-    if (!Connect(port))
-        return false;
+    return Connect(port) && Send(EnterRoomMessage(room, user, password, roomPassword)) &&
+           WaitFor<sdk::engine::OnEnterRoom>().has_value();
+}
+
+sdk::engine::EnterRoom EnterRoomMessage(int32_t room, int32_t user, const std::string& password,
+                                        const std::string& roomPassword)
+{
     sdk::engine::EnterRoom e;
     e.RoomID = room;
     e.UserID = user;
     e.PasswordMD5 = Md5(password);
     e.RoomPassword = roomPassword;
     e.RoomPort = static_cast<uint16_t>(room + 30000);
-    return Send(e) && WaitFor<sdk::engine::OnEnterRoom>().has_value();
+    return e;
 }
 
 std::string Md5(std::string_view s) { return server::Md5Hex(s); }

@@ -437,22 +437,29 @@ def attack_floods(ports):
     listener.close()
 
 
-def answered_frames(sock, msg_id, seconds, words=None):
-    """How many frames of msg_id (with words in them, when given) arrive on sock within the time."""
+def chunks_for(sock, seconds):
+    """What arrives on sock within the time, as it comes, until the peer closes."""
     sock.setblocking(False)
-    buf, count, end = b"", 0, time.monotonic() + seconds
+    end = time.monotonic() + seconds
     while time.monotonic() < end:
         r, _, _ = select.select([sock], [], [], max(0, end - time.monotonic()))
         if not r:
-            break
+            return
         try:
             chunk = sock.recv(1 << 20)
         except BlockingIOError:
             continue
         except OSError:
-            break
+            return
         if not chunk:
-            break
+            return
+        yield chunk
+
+
+def answered_frames(sock, msg_id, seconds, words=None):
+    """How many frames of msg_id (with words in them, when given) arrive on sock within the time."""
+    buf, count = b"", 0
+    for chunk in chunks_for(sock, seconds):
         buf += chunk
         while len(buf) >= 6:
             n, got = struct.unpack_from("<IH", buf)
@@ -583,23 +590,7 @@ def attack_passwords(exe, folder):
 
 
 def _count_login_replies(sock, seconds):
-    got = b""
-    sock.setblocking(False)
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        r, _, _ = select.select([sock], [], [], max(0, end - time.monotonic()))
-        if not r:
-            break
-        try:
-            chunk = sock.recv(1 << 20)
-        except BlockingIOError:
-            continue
-        except OSError:
-            break
-        if not chunk:
-            break
-        got += chunk
-    return len(got) // LOGIN_REPLY_SIZE
+    return sum(len(chunk) for chunk in chunks_for(sock, seconds)) // LOGIN_REPLY_SIZE
 
 
 def _profile_batch(ports):

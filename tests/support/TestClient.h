@@ -93,6 +93,10 @@ private:
 
 std::string Md5(std::string_view s);
 
+// An entry to a room as the client sends it (its port the room's).
+sdk::engine::EnterRoom EnterRoomMessage(int32_t room, int32_t user, const std::string& password,
+                                        const std::string& roomPassword = {});
+
 // A member who floods his room from a thread of his own: the frames, round
 // and round, reading whatever comes back, until destroyed or cut off.
 class Flooder {
