@@ -1,5 +1,6 @@
 #include "Client/ClientUI/shell/WbRegistForm.h"
 
+#include "Client/ClientUI/core/APIUtils.h"
 #include "platform/components/SysUtils.h"
 #include "platform/html/HtmlView.h"
 
@@ -45,7 +46,8 @@ void TfrmWbRegist::FormClose(TObject*, TCloseAction& Action)
     if (visitor_ && (AccountText.empty() || PasswordText.empty()) && OnRefused) {
         html::Document& doc = wbRgst->Document();
         const std::string said = doc.Body() ? Trim(doc.InnerText(doc.Body())) : std::string();
-        OnRefused(said.empty() ? std::string(kVisitorRefused) : said);
+        // A reason, not a page: a long one is cut to what a box can show.
+        OnRefused(said.empty() ? std::string(kVisitorRefused) : CutDBCSText(said, kMaxRefusalBytes));
     }
     Action = TCloseAction::caFree;
 }

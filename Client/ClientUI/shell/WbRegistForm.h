@@ -26,6 +26,7 @@ html::Node* FindPageElement(html::Document& ADocument, std::string_view AName);
 using TRegistAccountEvent = std::function<void(const std::string& AAccount, const std::string& APassword)>;
 // What a visitor is told when the page said nothing at all.
 inline constexpr const char* kVisitorRefused = "游客帐号创建失败，请稍后再试。";
+inline constexpr int kMaxRefusalBytes = 300;
 
 using TRegistRefusedEvent = std::function<void(const std::string& AReason)>;
 
