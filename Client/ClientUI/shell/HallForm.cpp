@@ -248,6 +248,8 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
     gNetLine = exchange_->NetLine();
     gConfigFile = exchange_->ConfigFile();
     SetCaption(AView.Caption);
+    // Resting on the tray icon says whose hall it brings back.
+    CoolTrayIconHall->SetHint(AView.Caption);
     // The avatar of the shared face list; no face leaves the picture empty.
     if (AView.FaceIndex >= 0 && gResModule && gResModule->FaceList &&
         AView.FaceIndex < gResModule->FaceList->Count()) {
