@@ -11,7 +11,37 @@ using namespace win;
 
 TApplication* Application = new TApplication();
 
-TApplication::TApplication() : TComponent(nullptr)
+namespace {
+
+// A speech bubble, white on a round blue plate: the program has no picture
+// file of its own to load, and a tray icon must show something.
+win::Image ProgramIcon()
+{
+    constexpr int kSide = 48;
+    win::Image img(kSide, kSide, 0);
+    img.hasAlpha = true;
+    auto inEllipse = [](double x, double y, double cx, double cy, double rx, double ry) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            if (!inEllipse(px, py, 24, 24, 23, 23)) continue;
+            uint32_t c = 0xFF1E78D2u;
+            const bool bubble = inEllipse(px, py, 24, 21, 15, 11);
+            // The tail, a triangle below the bubble's lower left.
+            const bool tail = py >= 28 && py <= 38 && px >= 14 && px <= 24 && (px - 14) >= (py - 28) * 0.6 &&
+                              (24 - px) >= (py - 28);
+            if (bubble || tail) c = 0xFFFFFFFFu;
+            img.At(x, y) = c;
+        }
+    return img;
+}
+
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr), Icon(ProgramIcon())
 {
     SetDispatchExceptionSink([this](TObject* sender) { HandleException(sender); });
 }

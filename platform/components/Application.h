@@ -23,6 +23,7 @@
 #include "platform/components/ApplicationHints.h"
 #include "platform/components/Component.h"
 #include "platform/components/Form.h"
+#include "platform/win/Image.h"
 #include "platform/win/Window.h"
 
 #include <functional>
@@ -90,6 +91,8 @@ public:
     TCustomForm* MainForm = nullptr;
     bool ShowMainForm = true;
     std::string Title;
+    // The program's own picture (48 x 48), which the tray shows for it.
+    win::Image Icon;
     TMessageEvent OnMessage;
     TExceptionEvent OnException;
     TNotifyEvent OnModalBegin;

@@ -442,8 +442,16 @@ void TWinControl::Realign() { AlignControl(nullptr); }
 
 void TWinControl::AlignControl(TControl* control)
 {
-    RECT r = GetClientRect();
-    AlignControls(control, r);
+    // A control that changes its size while it is being placed (a bar that
+    // takes a second row at a narrow width) asks for alignment in the middle
+    // of this one: that request is carried out once this pass is over, a few
+    // times at most, so that controls fighting over their sizes cannot hang.
+    for (int pass = 0; pass < 3; ++pass) {
+        RECT r = GetClientRect();
+        AlignControls(control, r);
+        if (aligning_ || alignDisabled_ > 0 || !(ControlState & csAlignmentNeeded)) break;
+        control = nullptr;
+    }
 }
 
 void TWinControl::AdjustClientRect(RECT&) {}

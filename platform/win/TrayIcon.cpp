@@ -5,6 +5,8 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Synchronize.h"
 #include "platform/win/Window.h"
@@ -72,11 +74,52 @@ TrayBackend& Backend()
     return *t.backend;
 }
 
+// The tip as hints show it: black text in the GUI font on pale yellow in a
+// thin black frame.
+Image TipPicture(const std::string& tip)
+{
+    if (tip.empty()) return {};
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT text{0, 0, 0, 0};
+    DrawText(dc, tip, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const int w = RectW(text) + 8, h = RectH(text) + 6;
+    uint32_t* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection32(w, h, &bits);
+    Image out;
+    if (bmp && bits) {
+        HGDIOBJ oldBmp = SelectObject(dc, bmp);
+        HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
+        HBRUSH ground = CreateSolidBrush(RGB(0xFF, 0xFF, 0xE1));
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, frame);
+        RECT inside{1, 1, w - 1, h - 1};
+        FillRect(dc, &inside, ground);
+        DeleteObject(frame);
+        DeleteObject(ground);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        RECT at{4, 3, w - 4, h - 3};
+        DrawText(dc, tip, -1, &at, DT_SINGLELINE | DT_NOPREFIX);
+        out = Image(w, h);
+        for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = 0xFF000000u | (bits[i] & 0xFFFFFFu);
+        SelectObject(dc, oldBmp);
+    }
+    if (bmp) DeleteObject(bmp);
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    return out;
+}
+
 void Apply(Entry& e, const NOTIFYICONDATA& d)
 {
     if (d.uFlags & NIF_MESSAGE) e.callback = d.uCallbackMessage;
     if (d.uFlags & NIF_ICON) e.state.icon = d.hIcon;
-    if (d.uFlags & NIF_TIP) e.state.tip = CutTrayTip(d.szTip);
+    if (d.uFlags & NIF_TIP) {
+        const std::string tip = CutTrayTip(d.szTip);
+        if (tip != e.state.tip || e.state.tipPicture.pixels.empty() != tip.empty()) e.state.tipPicture = TipPicture(tip);
+        e.state.tip = tip;
+    }
 }
 
 UINT ButtonDownMessage(MouseButton b)

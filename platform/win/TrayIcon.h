@@ -65,6 +65,9 @@ struct TrayIconState {
     UINT id = 0;
     Image icon;
     std::string tip; // CP936, already cut
+    // The tip drawn with the program's own fonts, for trays that show it in
+    // a window of their own (the display's fonts may lack its characters).
+    Image tipPicture;
 };
 
 class TrayBackend {

@@ -57,6 +57,8 @@ bool Gone(const std::weak_ptr<TbsTrayIcon*>& alive)
 
 TbsTrayIcon::TbsTrayIcon(TComponent* AOwner) : TComponent(AOwner), alive_(std::make_shared<TbsTrayIcon*>(this))
 {
+    // An icon without a picture of its own shows the program's.
+    if (Application && icon_.pixels.empty()) icon_ = Application->Icon;
     win::WNDCLASS wc;
     wc.lpfnWndProc = HiddenWndProc;
     wc.lpszClassName = kHiddenClass;

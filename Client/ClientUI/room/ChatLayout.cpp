@@ -183,11 +183,29 @@ void BuildChatViewLayout(TframeChatView& F)
     // gives up what is missing, so that nothing is cut off. (Anchors would
     // be taken while the room is still being built, before the bar has its
     // width.)
+    // Where the bar is too narrow for the tool buttons and the target line
+    // side by side (the room at its least width), the target line takes a
+    // row of its own below them and the bottom panel grows by that row. The
+    // target list never grows past a long name's width, and the reply button
+    // and the scroll box follow it.
     bar->OnResize = [&F](TObject*) {
-        const int w = F.bsknpnlToolBar->ClientWidth();
-        F.ckScroll->SetLeft(w - 52);
-        F.btnAutoReply->SetLeft(w - 114);
-        F.cbbNickNameTo->SetWidth(std::max(w - 118 - F.cbbNickNameTo->GetLeft(), 40));
+        constexpr int kRow = 25, kToolsEnd = 344, kListMin = 60, kListMax = 160, kTail = 118;
+        TWinControl* bar = F.bsknpnlToolBar;
+        const int w = bar->ClientWidth();
+        const bool twoRows = w < kToolsEnd + 18 + kListMin + kTail;
+        const int top = twoRows ? kRow : 0;
+        const int left = twoRows ? 2 : kToolsEnd + 4;
+        F.bsSkinStdLabel1->SetBounds(left, top + 6, 14, 14);
+        const int listLeft = left + 16;
+        const int listWidth = std::clamp(w - kTail - listLeft, 40, kListMax);
+        F.cbbNickNameTo->SetBounds(listLeft, top + 2, listWidth, F.cbbNickNameTo->GetHeight());
+        F.btnAutoReply->SetBounds(listLeft + listWidth + 4, top + 2, 60, 22);
+        F.ckScroll->SetBounds(F.btnAutoReply->GetLeft() + 62, top + 4, 50, 20);
+        const int barHeight = 27 + top;
+        if (bar->GetHeight() != barHeight) {
+            F.pnlBottom->SetHeight(90 + top);
+            bar->SetHeight(barHeight);
+        }
     };
     bar->OnResize(bar);
     F.ckScroll->SetChecked(true);

@@ -30,6 +30,8 @@
 #include "Client/ClientUI/core/Debug.h"
 #include "Client/ClientUI/room/HtmlChatEdit.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTopHeight = 49;
@@ -204,6 +206,14 @@ void BuildRoomLayout(TfrmRoom& F)
     F.frameUserCtr->SetAlign(TAlign::alBottom);
     F.frameUserCtr->SetHeight(kControlHeight);
     F.frameUserCtr->BringToFront(); // whole, should the column come out shorter than its parts
+    // A column shorter than its parts (the room near its least height) gives
+    // the videos less height each, so that the control frame below them, the
+    // mic button and the volumes, stays whole and in sight.
+    F.pnlLeft->OnResize = [&F](TObject*) {
+        const int room = F.pnlLeft->ClientHeight() - kControlHeight;
+        const int h = std::clamp(room / 3, 1, kVideoHeight);
+        for (int i = 0; i < 3; ++i) F.frameAV[i]->SetBounds(1, i * h, kVideoWidth, h);
+    };
 
     // Right: own info (hidden), member list, gift panel, horn.
     F.pnlRight = PlacePanel(F, F.pnlRoom, "pnlRight", TAlign::alRight, kRightWidth, 0);

@@ -248,6 +248,8 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
     gNetLine = exchange_->NetLine();
     gConfigFile = exchange_->ConfigFile();
     SetCaption(AView.Caption);
+    // Resting on the tray icon says whose hall it brings back.
+    CoolTrayIconHall->SetHint(AView.Caption);
     ShowFace(AView.FaceIndex);
     lbName->SetCaption(AView.NameText);
     lbLevel->SetCaption(AView.LevelText);
@@ -320,6 +322,7 @@ void TfrmHall::AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount)
     exchange_->TakeAccount(AAccount.NickName, AAccount.PasswordMD5);
     SetCaption(HallCaption(AAccount.NickName));
     Application->Title = GetCaption();
+    CoolTrayIconHall->SetHint(GetCaption());
     lbName->SetCaption(HallNameText(AAccount.NickName, UserID));
     ShowFace(AAccount.FaceIndex);
     for (IRoomWindow* room : OpenRooms())

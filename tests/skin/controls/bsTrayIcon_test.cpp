@@ -101,6 +101,9 @@ TEST_F(TrayIconTest, VisibilityHintAndDestructionReachTheTray)
     ASSERT_EQ(adds.size(), 1u);
     EXPECT_EQ(adds[0].icon.tip, "hello");
     EXPECT_EQ(adds[0].icon.hwnd, tray->Handle());
+    // Made without a picture, it shows the program's.
+    ASSERT_FALSE(Application->Icon.pixels.empty());
+    EXPECT_EQ(adds[0].icon.icon.pixels, Application->Icon.pixels);
 
     tray->SetHint(std::string(200, 'x'));
     EXPECT_EQ(win::headless::TrayIcons().at(0).tip, std::string(127, 'x'));

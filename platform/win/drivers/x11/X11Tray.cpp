@@ -394,7 +394,8 @@ private:
         auto it = icons_.find(tipFor_);
         if (it == icons_.end() || it->second.state.tip.empty()) return;
         tipText_ = AnsiToUtf8(it->second.state.tip);
-        if (!fontSet_) {
+        tipPicture_ = it->second.state.tipPicture;
+        if (!fontSet_ && tipPicture_.pixels.empty()) {
             char** missing = nullptr;
             int count = 0;
             char* def = nullptr;
@@ -402,7 +403,11 @@ private:
             if (missing) XFreeStringList(missing);
         }
         int w = 8, h = 18, ascent = 13;
-        if (fontSet_) {
+        if (!tipPicture_.pixels.empty()) {
+            // Drawn by the program with its own fonts, frame included.
+            w = tipPicture_.width - 2;
+            h = tipPicture_.height - 2;
+        } else if (fontSet_) {
             XRectangle ink, logical;
             Xutf8TextExtents(fontSet_, tipText_.data(), static_cast<int>(tipText_.size()), &ink, &logical);
             w = logical.width + 8;
@@ -440,6 +445,22 @@ private:
     {
         if (!tipWin_) return;
         XClearWindow(dpy_, tipWin_);
+        if (!tipPicture_.pixels.empty()) {
+            // Inside the window's own one-pixel border.
+            XWindowAttributes wa;
+            if (!XGetWindowAttributes(dpy_, tipWin_, &wa)) return;
+            std::vector<uint32_t> px(tipPicture_.pixels);
+            XImage* xi = XCreateImage(dpy_, wa.visual, static_cast<unsigned>(wa.depth), ZPixmap, 0,
+                                      reinterpret_cast<char*>(px.data()), static_cast<unsigned>(tipPicture_.width),
+                                      static_cast<unsigned>(tipPicture_.height), 32, tipPicture_.width * 4);
+            if (!xi) return;
+            if (xi->bits_per_pixel == 32)
+                XPutImage(dpy_, tipWin_, tipGc_, xi, 1, 1, 0, 0, static_cast<unsigned>(tipPicture_.width - 2),
+                          static_cast<unsigned>(tipPicture_.height - 2));
+            xi->data = nullptr; // the pixels are ours
+            XDestroyImage(xi);
+            return;
+        }
         if (fontSet_)
             Xutf8DrawString(dpy_, tipWin_, fontSet_, tipGc_, 4, tipAscent_, tipText_.data(),
                             static_cast<int>(tipText_.size()));
@@ -547,6 +568,7 @@ private:
     GC tipGc_ = nullptr;
     XFontSet fontSet_ = nullptr;
     std::string tipText_; // UTF-8
+    Image tipPicture_;    // the program's own drawing of the tip, when it made one
     int tipAscent_ = 0;
     bool tipPending_ = false;
     Key tipFor_{0, 0};

@@ -1320,6 +1320,54 @@ TEST_F(RoomTest, TheChatBarShowsEveryControlWholeAndSmallControlsTheirCaptions)
     FinalizeResModule();
 }
 
+// The room at 800 x 600 (its least width) and maximised: the chat bar's
+// controls neither overlap one another nor leave the bar, the left column's
+// control frame stays whole inside the column below the videos, and the
+// chat target list keeps a name's width when the room is wide.
+TEST_F(RoomTest, AtItsLeastWidthAndMaximisedTheRoomKeepsEveryControlInSight)
+{
+    if (!CopyShippedSkins()) GTEST_SKIP() << "the shipped skins are not built";
+    auto* module = new TgResModule(nullptr);
+    TfrmRoom* room = NewShownRoom();
+    TframeChatView& chat = ChatOf(*room);
+    const auto screenRect = [](TControl* c) {
+        const win::POINT p = c->ClientToScreen({0, 0});
+        return win::RECT{p.x, p.y, p.x + c->GetWidth(), p.y + c->GetHeight()};
+    };
+    for (const win::SIZE size : {win::SIZE{800, 600}, win::SIZE{800, 480}, win::SIZE{1600, 1000}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        room->SetBounds(0, 0, size.cx, size.cy);
+        Pump();
+        TWinControl* bar = chat.bsknpnlToolBar;
+        const win::RECT barRect = screenRect(bar);
+        std::vector<TControl*> parts;
+        for (int i = 0; i < bar->ControlCount(); ++i)
+            if (bar->Controls(i)->GetVisible() && bar->Controls(i)->GetWidth() > 0) parts.push_back(bar->Controls(i));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const win::RECT a = screenRect(parts[i]);
+            EXPECT_TRUE(a.left >= barRect.left && a.right <= barRect.right && a.bottom <= barRect.bottom)
+                << parts[i]->GetName() << " leaves the bar";
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const win::RECT b = screenRect(parts[j]);
+                win::RECT both;
+                EXPECT_FALSE(win::IntersectRect(&both, &a, &b)) << parts[i]->GetName() << " over " << parts[j]->GetName();
+            }
+        }
+        EXPECT_GE(chat.cbbNickNameTo->GetWidth(), 70) << "room for a nickname";
+        EXPECT_LE(chat.cbbNickNameTo->GetWidth(), 160);
+        const win::RECT input = screenRect(chat.hceChat);
+        EXPECT_GE(input.bottom - input.top, 40) << "the input keeps its lines";
+        EXPECT_LE(input.bottom, screenRect(room->pnlRoom).bottom);
+        const win::RECT control = screenRect(room->frameUserCtr);
+        EXPECT_EQ(control.bottom - control.top, 85);
+        EXPECT_LE(control.bottom, screenRect(room->pnlLeft).bottom) << "the mic button and volumes below the room";
+        EXPECT_GE(control.top, screenRect(room->frameAV[2]).bottom) << "the control frame over the last video";
+    }
+    delete room;
+    delete module;
+    FinalizeResModule();
+}
+
 // A skin file cut short: the room keeps its chat (both views, the input and
 // the send button, shown in the default look) and the user is told once,
 // with the file's name.

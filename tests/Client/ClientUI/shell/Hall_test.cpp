@@ -747,6 +747,7 @@ TEST_F(HallTest, ShowLoggedInFillsTheTopStrip)
     hall->ShowLoggedIn(view);
     EXPECT_TRUE(hall->LoggedIn);
     EXPECT_EQ(hall->GetCaption(), "大厅(小明)");
+    EXPECT_EQ(hall->CoolTrayIconHall->Hint(), "大厅(小明)") << "the tray icon's tip";
     EXPECT_EQ(hall->lbName->GetCaption(), "小明(10001)");
     EXPECT_EQ(hall->lbLevel->GetCaption(), "会员");
     EXPECT_EQ(hall->lbGoldScore->GetCaption(), "120");

@@ -4,7 +4,9 @@
 // the tip; a press on it comes back as the owner's callback message; a
 // manager that takes over gets the icon anew; deleting it destroys its window.
 
+#include "platform/win/Gdi.h"
 #include "platform/win/Screen.h"
+#include "platform/win/Text.h"
 #include "platform/win/Synchronize.h"
 #include "platform/win/TrayIcon.h"
 #include "platform/win/Window.h"
@@ -72,12 +74,12 @@ bool NextEvent(Display* d, XEvent* e, const std::function<bool(const XEvent&)>& 
     });
 }
 
-// A viewable override-redirect top-level window named text (a tip).
-bool TipShown(Display* d, const std::string& text)
+// The viewable override-redirect top-level window named text (a tip), or 0.
+::Window TipShown(Display* d, const std::string& text)
 {
     ::Window r, p, *kids = nullptr;
     unsigned int n = 0;
-    bool shown = false;
+    ::Window shown = 0;
     XQueryTree(d, DefaultRootWindow(d), &r, &p, &kids, &n);
     const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
     for (unsigned int i = 0; i < n && !shown; ++i) {
@@ -85,7 +87,7 @@ bool TipShown(Display* d, const std::string& text)
         XTextProperty tp;
         if (!XGetWindowAttributes(d, kids[i], &wa) || wa.map_state != IsViewable || !wa.override_redirect) continue;
         if (XGetTextProperty(d, kids[i], &tp, name) && tp.value) {
-            shown = std::string(reinterpret_cast<char*>(tp.value), tp.nitems) == text;
+            if (std::string(reinterpret_cast<char*>(tp.value), tp.nitems) == text) shown = kids[i];
             XFree(tp.value);
         }
     }
@@ -160,7 +162,7 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
     d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     d.uCallbackMessage = kCallback;
     d.hIcon = Image(16, 16, 0xFFFF0000u);
-    d.szTip = "tip";
+    d.szTip = "\xB4\xF3\xCC\xFC(tip)"; // "大厅(tip)" in the program's code page
     EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, d)) << "no tray manager runs yet";
 
     Display* m = XOpenDisplay(server.Display().c_str());
@@ -201,11 +203,39 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
         return red;
     })) << "the picture is painted into the docked window";
 
-    // Resting on the icon shows the tip in a window of its own; leaving hides it.
+    // Resting on the icon shows the tip in a window of its own, drawn with
+    // the program's own fonts (the display's may have no Chinese at all):
+    // as wide as the program measures the text, dark strokes on pale
+    // yellow. Leaving hides it.
+    const std::string tipUtf8 = "\xE5\xA4\xA7\xE5\x8E\x85(tip)";
     Pointer(m, icon, EnterNotify, EnterWindowMask);
-    EXPECT_TRUE(Eventually([&] { return TipShown(m, "tip"); })) << "the tip shows";
+    ::Window tipWin = 0;
+    EXPECT_TRUE(Eventually([&] { return (tipWin = TipShown(m, tipUtf8)) != 0; })) << "the tip shows";
+    if (tipWin) {
+        HDC dc = CreateCompatibleDC(0);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        RECT text{0, 0, 0, 0};
+        DrawText(dc, d.szTip, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        DeleteDC(dc);
+        XWindowAttributes wa;
+        ASSERT_TRUE(XGetWindowAttributes(m, tipWin, &wa));
+        EXPECT_EQ(wa.width, RectW(text) + 6);
+        int dark = 0, pale = 0;
+        if (XImage* xi = XGetImage(m, tipWin, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                                   AllPlanes, ZPixmap)) {
+            for (int y = 0; y < wa.height; ++y)
+                for (int x = 0; x < wa.width; ++x) {
+                    const unsigned long c = XGetPixel(xi, x, y) & 0xFFFFFF;
+                    dark += (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60;
+                    pale += c == 0xFFFFE1;
+                }
+            XDestroyImage(xi);
+        }
+        EXPECT_GT(dark, 20) << "no text in the tip";
+        EXPECT_GT(pale, dark);
+    }
     Pointer(m, icon, LeaveNotify, LeaveWindowMask);
-    EXPECT_TRUE(Eventually([&] { return !TipShown(m, "tip"); })) << "the tip goes";
+    EXPECT_TRUE(Eventually([&] { return !TipShown(m, tipUtf8); })) << "the tip goes";
 
     Pointer(m, icon, ButtonPress, ButtonPressMask);
     g_got.clear();
