@@ -537,8 +537,9 @@ void AccountStateWriter::Run()
             kept_.erase(id);
         // The service's file first: it holds the lowest id a new account may
         // take, which must not fall behind the accounts written.
-        const bool ok = WriteState(servicePath_, ServiceStateText(service_)) &&
-                        WriteState(path_, AccountStateText(kept_));
+        const bool serviceOk = WriteState(servicePath_, ServiceStateText(service_));
+        const bool ok = serviceOk && WriteState(path_, AccountStateText(kept_));
+        const std::string& failed = serviceOk ? path_ : servicePath_;
         lock.lock();
         const int64_t now = win::MonotonicMs();
         if (ok) {
@@ -549,7 +550,7 @@ void AccountStateWriter::Run()
             failingNow_ = false;
         } else {
             if ((!failing_ || now - loggedAt >= logEveryMs_) && log_) {
-                log_("cannot write " + path_ +
+                log_("cannot write " + failed +
                      "; trying again (registrations and paid acts are refused until it is written)");
                 loggedAt = now;
             }
@@ -558,7 +559,7 @@ void AccountStateWriter::Run()
             due_ = true;
             if (last) {
                 if (log_)
-                    log_("cannot write " + path_ + ": the last changes are not saved");
+                    log_("cannot write " + failed + ": the last changes are not saved");
                 return;
             }
         }
