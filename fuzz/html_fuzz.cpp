@@ -166,9 +166,9 @@ void CheckInert(const html::Node* n, size_t first = 0, bool nesting = true, bool
     }
 }
 
-// The processor time a layout of others' markup may take, in seconds: ample
-// for a slow, sanitised build, far below what a cost out of proportion
-// reaches. The thread's own time, so a busy machine does not count.
+// The processor time any one layout may take, in seconds: ample for a slow,
+// sanitised build, far below what a cost out of proportion reaches. The
+// thread's own time, so a busy machine does not count.
 constexpr double kOthersLayoutSeconds = 2.0;
 
 double Seconds()
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (MaxDepth(doc.Root()) > html::kMaxDepth + 1) __builtin_trap();
 
     const int width = 40 + (flags >> 4) * 40;
-    layout.Sync(doc, width);
+    WithinBudget([&] { layout.Sync(doc, width); });
     layout.Paint(dc, 0, 0, RECT{0, 0, 320, 240});
     // A step of the page's marquees (and the last page's gone ones dropped:
     // the container outlives every page).
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (others) doc.AppendLine(std::string(tail));
         else doc.InsertBeforeEnd(doc.Body(), std::string(tail), html::Markup::Own);
         if (others) CheckInert(doc.Body(), before);
-        layout.Sync(doc, width);
+        WithinBudget([&] { layout.Sync(doc, width); });
         int top = std::max(0, layout.Height() - 240);
         layout.Paint(dc, 0, top, RECT{0, 0, 320, 240});
     }
@@ -248,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string inner = doc.InnerHtml(doc.Body());
         doc.SetInnerHtml(doc.Body(), inner);
         doc.SetInnerText(doc.Body(), doc.InnerText(doc.Body()));
-        layout.Sync(doc, width);
+        WithinBudget([&] { layout.Sync(doc, width); });
         layout.Paint(dc, 0, 0, RECT{0, 0, 320, 240});
     }
 

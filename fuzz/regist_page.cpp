@@ -1,11 +1,12 @@
 // The registration window given any page as the service's answer: the page
 // arrives as a file (its character set told from its bytes, as the window
 // loads it), is shown (laid out, painted, its form fields made) and read as
-// the window reads it on closing. An input whose first byte is 'B' builds
-// the page: an account and a password (runs of letters and digits taken from
-// the input) in the service's fields, among the input's other bytes as text
-// (no markup of their own); the window must read exactly that account and
-// password. Any other input is the page itself, which the window reads
+// the window reads it on closing. An input whose first byte is 'B' or 'R'
+// builds the page: an account and a password (runs of letters and digits
+// taken from the input) in the fields of the visitor page ('B': Label1,
+// Label2) or of the service's registration result ('R': Account,
+// LogonPassword), among the input's other bytes as text (no markup of their
+// own); the window must read exactly that account and password. Any other input is the page itself, which the window reads
 // without harm; an account or password field it names neither by id nor by
 // name ("Label1"/"Account", "Label2"/"LogonPassword", written plainly or as
 // entities) leaves that text empty.
@@ -52,7 +53,7 @@ bool ReadRight(TfrmWbRegist& w, const std::string& account, const std::string& p
 struct Built {
     std::string page, account, password;
 };
-Built Build(std::string_view in)
+Built Build(std::string_view in, bool result)
 {
     Built b;
     auto word = [&](std::string& out) {
@@ -69,8 +70,13 @@ Built Build(std::string_view in)
     for (char c : in)
         if (c != '<' && c != '>' && c != '&' && c != '\0') filler += c;
     const size_t half = filler.size() / 2;
-    b.page = "<html><body><p>" + filler.substr(0, half) + "</p><span id=Label1>" + b.account +
-             "</span><div>" + filler.substr(half) + "</div><b id=\"Label2\">" + b.password + "</b></body></html>";
+    if (result) // as the service writes it
+        b.page = "<html><body><p>" + filler.substr(0, half) + "</p><span id=\"Account\">" + b.account +
+                 "</span><span id=\"LogonPassword\">" + b.password + "</span><div>" + filler.substr(half) +
+                 "</div></body></html>";
+    else
+        b.page = "<html><body><p>" + filler.substr(0, half) + "</p><span id=Label1>" + b.account +
+                 "</span><div>" + filler.substr(half) + "</div><b id=\"Label2\">" + b.password + "</b></body></html>";
     return b;
 }
 
@@ -138,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TfrmWbRegist& w = ShownWindow();
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const bool built = !in.empty() && in[0] == 'B';
-    const Built b = built ? Build(in.substr(1)) : Built{std::string(in), "", ""};
+    const bool built = !in.empty() && (in[0] == 'B' || in[0] == 'R');
+    const Built b = built ? Build(in.substr(1), in[0] == 'R') : Built{std::string(in), "", ""};
     WritePage(b.page);
     w.wbRgst->Navigate(w.PageURL());
     Application->ProcessMessages();

@@ -7,8 +7,9 @@
 // really sold. Every answer the service sends must be one whole frame that
 // the engine decodes as a message to the client, sent to an open session;
 // member lists that were begun are given out whole; no account's money goes
-// below 0; and a member holds a pass to a holder's stream only while both
-// are in one room (one who leaves, is kicked or replaced has lost his).
+// below 0; and a member holds a pass to a holder's stream in a room only
+// while both are in that room (one who leaves, is kicked or replaced has lost
+// his).
 
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountStore.h"
@@ -26,6 +27,7 @@
 #include <utility>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 using namespace sdk::engine;
 
@@ -112,38 +114,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         CheckFrame(frame);
     };
-    // Each member's pass to a holder's stream, and which were revoked.
-    std::set<std::pair<int32_t, int32_t>> admitted;
+    // Each member's pass to a holder's stream in a room, and which were
+    // revoked: the relay keeps one stream per holder and room, so a revoke
+    // or a close for the holder's mic in another room leaves the pass.
+    struct Pass {
+        int32_t holder, room, member;
+        bool operator<(const Pass& o) const
+        {
+            return std::tie(holder, room, member) < std::tie(o.holder, o.room, o.member);
+        }
+    };
+    std::set<Pass> admitted;
     hooks.MediaAdmit = [&admitted](const server::MicID& mic, int32_t member) {
         const int32_t holder = mic.Holder;
         if (holder == member)
             std::abort(); // the holder publishes; he never receives his own stream
-        admitted.insert({holder, member});
+        admitted.insert({holder, mic.Room, member});
         return server::MediaPass{40000, uint32_t(holder) * 7919u + uint32_t(member) + 1u};
     };
-    hooks.MediaRevoke = [&admitted](const server::MicID& mic, int32_t member) { admitted.erase({mic.Holder, member}); };
+    hooks.MediaRevoke = [&admitted](const server::MicID& mic, int32_t member) {
+        admitted.erase({mic.Holder, mic.Room, member});
+    };
     // A stream that closes takes every pass to it along.
     hooks.MediaClosed = [&admitted](const server::MicID& mic) {
         for (auto it = admitted.begin(); it != admitted.end();)
-            it = it->first == mic.Holder ? admitted.erase(it) : std::next(it);
+            it = it->holder == mic.Holder && it->room == mic.Room ? admitted.erase(it) : std::next(it);
     };
     // The rooms each account is in: its sessions', and a bot's own room.
     std::map<int32_t, int32_t> botRoom;
     for (const server::BotConfig& b : served.Bots)
         botRoom[b.UserID] = b.RoomID;
     auto checkPasses = [&] {
-        for (const auto& [holder, member] : admitted) {
-            bool together = false;
-            for (int s = 0; s < kSessions && !together; ++s) {
-                if (roomOf[s] == 0 || userOf[s] != member)
+        for (const Pass& p : admitted) {
+            bool member = false, holder = false;
+            if (auto bot = botRoom.find(p.holder); bot != botRoom.end())
+                holder = bot->second == p.room;
+            for (int s = 0; s < kSessions; ++s) {
+                if (roomOf[s] != p.room)
                     continue;
-                auto bot = botRoom.find(holder);
-                together = bot != botRoom.end() && bot->second == roomOf[s];
-                for (int h = 0; h < kSessions && !together; ++h)
-                    together = roomOf[h] == roomOf[s] && userOf[h] == holder;
+                member = member || userOf[s] == p.member;
+                holder = holder || userOf[s] == p.holder;
             }
-            if (!together)
-                std::abort(); // a pass outlived its member's or its holder's stay
+            if (!member || !holder)
+                std::abort(); // a pass outlived its member's or its holder's stay in the stream's room
         }
     };
     hooks.BeginList = [&listing](server::SessionID s) { listing[s] = true; };

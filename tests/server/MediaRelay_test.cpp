@@ -41,6 +41,20 @@ bool SettleUntil(Pred done)
 
 constexpr uint8_t kVideo = uint8_t(sdk::TMediaKind::Video), kKey = uint8_t(sdk::TMediaKind::KeyRequest);
 
+// The demo service over the fixture data; Start gives its error ("" when it runs).
+struct DemoService {
+    servertest::FixtureData data;
+    server::DemoServer srv;
+    std::string Start()
+    {
+        server::DemoServerOptions o;
+        o.DataFolder = data.Folder();
+        std::string err;
+        return srv.Start(o, &err) ? std::string() : err + " ";
+    }
+    uint16_t RoomPort() const { return srv.RoomPorts().at(0); }
+};
+
 TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
 {
     server::MediaRelay relay;
@@ -652,13 +666,9 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
 TEST(MediaRelay, TheDemoServiceRelaysAMicHoldersStreamAtThePortItHandsOut)
 {
     using namespace sdk::engine;
-    servertest::FixtureData data;
-    server::DemoServer srv;
-    server::DemoServerOptions o;
-    o.DataFolder = data.Folder();
-    std::string err;
-    ASSERT_TRUE(srv.Start(o, &err)) << err;
-    const uint16_t roomPort = srv.RoomPorts().at(0);
+    DemoService svc;
+    ASSERT_EQ(svc.Start(), "");
+    const uint16_t roomPort = svc.RoomPort();
     servertest::EngineClient alice, bob;
     ASSERT_TRUE(alice.Enter(roomPort, 1001, 10001, "pw1"));
     ASSERT_TRUE(bob.Enter(roomPort, 1001, 10002, "pw2"));
@@ -728,13 +738,9 @@ TEST(MediaRelay, TheDemoServiceRelaysAMicHoldersStreamAtThePortItHandsOut)
 TEST(MediaRelay, AViewerCutOffAPrivateMicHearsNoMore)
 {
     using namespace sdk::engine;
-    servertest::FixtureData data;
-    server::DemoServer srv;
-    server::DemoServerOptions o;
-    o.DataFolder = data.Folder();
-    std::string err;
-    ASSERT_TRUE(srv.Start(o, &err)) << err;
-    const uint16_t roomPort = srv.RoomPorts().at(0);
+    DemoService svc;
+    ASSERT_EQ(svc.Start(), "");
+    const uint16_t roomPort = svc.RoomPort();
     servertest::EngineClient alice, bob, boss;
     ASSERT_TRUE(alice.Enter(roomPort, 1001, 10001, "pw1"));
     ASSERT_TRUE(bob.Enter(roomPort, 1001, 10002, "pw2"));

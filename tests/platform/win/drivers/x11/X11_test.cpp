@@ -1203,6 +1203,34 @@ TEST_F(X11, UnderAWindowManagerTheWindowItBringsForwardTakesTheKeys)
     }
 }
 
+// Another program's window ("other program") and one of ours ("typing", of
+// the class given, its keys recorded) that has the keyboard; a window is 0
+// when it never showed or ours never had the keyboard.
+struct Typing {
+    ::Window other = 0, x = 0;
+    HWND h = 0;
+};
+template <class Display>
+Typing TypingBesideAnother(Display& m, const char* cls)
+{
+    Typing t;
+    const ::Window other = XCreateSimpleWindow(m.X(), DefaultRootWindow(m.X()), 500, 300, 200, 150, 0, 0, 0);
+    XStoreName(m.X(), other, "other program");
+    XMapWindow(m.X(), other);
+    if (!m.Until([&] { return m.Client("other program") != 0; })) return t;
+    RegisterTestClass(cls, RecordKeysProc);
+    t.h = CreateWindowEx(0, cls, "typing", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
+    SetFocus(t.h);
+    PaintAllNow();
+    ::Window x = 0;
+    if (!m.Until([&] { return (x = m.Client("typing")) != 0; })) return t;
+    m.Tool("windowactivate --sync " + std::to_string(x));
+    if (!m.Until([&] { return m.Focused(x); })) return t;
+    t.other = other;
+    t.x = x;
+    return t;
+}
+
 // Alt+Tab to another program and back under openbox: the manager's grab takes
 // both Alt releases, and the keys typed afterwards are plain keys again.
 TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
@@ -1211,20 +1239,9 @@ TEST_F(X11, AfterAltTabUnderAWindowManagerTypingIsPlainAgain)
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(m.UseIt());
-    // Another program's window to switch to.
-    ::Window other = XCreateSimpleWindow(m.X(), DefaultRootWindow(m.X()), 500, 300, 200, 150, 0, 0, 0);
-    XStoreName(m.X(), other, "other program");
-    XMapWindow(m.X(), other);
-    ASSERT_TRUE(m.Until([&] { return m.Client("other program") != 0; }));
-
-    RegisterTestClass("X11Keys", RecordKeysProc);
-    HWND h = CreateWindowEx(0, "X11Keys", "typing", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
-    SetFocus(h);
-    PaintAllNow();
-    ::Window x = 0;
-    ASSERT_TRUE(m.Until([&] { return (x = m.Client("typing")) != 0; }));
-    m.Tool("windowactivate --sync " + std::to_string(x));
-    ASSERT_TRUE(m.Until([&] { return m.Focused(x); })) << "the program never had the keyboard";
+    const Typing t = TypingBesideAnother(m, "X11Keys");
+    ASSERT_TRUE(t.other && t.x) << "a window never showed or the program never had the keyboard";
+    const ::Window other = t.other, x = t.x;
     g_keys.clear();
     m.Tool("key a");
     ASSERT_TRUE(m.Until([] { return g_keys.size() >= 2; }));
@@ -1255,18 +1272,10 @@ TEST_F(X11, AKeyHeldWhileAwayCountsAsHeldOnReturn)
     if (!m.Skipped().empty()) GTEST_SKIP() << m.Skipped();
     if (m.Tool("version") != 0) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(m.UseIt());
-    ::Window other = XCreateSimpleWindow(m.X(), DefaultRootWindow(m.X()), 500, 300, 200, 150, 0, 0, 0);
-    XStoreName(m.X(), other, "other program");
-    XMapWindow(m.X(), other);
-    ASSERT_TRUE(m.Until([&] { return m.Client("other program") != 0; }));
-    RegisterTestClass("X11Held", RecordKeysProc);
-    HWND h = CreateWindowEx(0, "X11Held", "holding", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
-    SetFocus(h);
-    PaintAllNow();
-    ::Window x = 0;
-    ASSERT_TRUE(m.Until([&] { return (x = m.Client("holding")) != 0; }));
-    m.Tool("windowactivate --sync " + std::to_string(x));
-    ASSERT_TRUE(m.Until([&] { return m.Focused(x); })) << "the program never had the keyboard";
+    const Typing t = TypingBesideAnother(m, "X11Held");
+    ASSERT_TRUE(t.other && t.x) << "a window never showed or the program never had the keyboard";
+    const ::Window other = t.other, x = t.x;
+    const HWND h = t.h;
     m.Tool("windowactivate --sync " + std::to_string(m.Client("other program")));
     ASSERT_TRUE(m.Until([&] { return !m.Focused(x); })) << "the other program never had the keyboard";
 
