@@ -347,6 +347,17 @@ public:
     {
         raisedTop_ = 0;
         Restack();
+        // The manager gave the keyboard to the window that was brought
+        // forward; it goes to the window raised over it, so that bringing the
+        // same window forward again is a change the manager reports (a task
+        // bar's second activation of a window that still had the keyboard
+        // would raise it, unnoticed, over the box it must stay under).
+        if (Managed())
+            for (HWND h : order_)
+                if (auto it = wins_.find(h); it != wins_.end() && it->second.mapped && !it->second.overrideRedirect) {
+                    if (xFocus_ != h) XSetInputFocus(dpy_, it->second.xid, RevertToParent, CurrentTime);
+                    break;
+                }
         XFlush(dpy_);
     }
 
