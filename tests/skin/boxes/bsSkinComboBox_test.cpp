@@ -378,8 +378,8 @@ TEST_F(ComboTest, EditStyleCompletesTypedTextOnKeyUp)
             Run(300);
             c->Editor->SetText("");
             win::headless::Type(typed);
-            win::headless::KeyUp(win::VK_SPACE);
-            win::headless::KeyUp('P');
+            // The release an input method commits with, or a letter's.
+            win::headless::KeyUp(cs.charset == 134 ? win::VK_SPACE : 'P');
             Pump();
             EXPECT_EQ(c->Editor->GetText(), typed) << int(cs.charset);
             EXPECT_EQ(c->Editor->GetSelLength(), 0);
