@@ -355,7 +355,17 @@ public:
         if (Managed())
             for (HWND h : order_)
                 if (auto it = wins_.find(h); it != wins_.end() && it->second.mapped && !it->second.overrideRedirect) {
-                    if (xFocus_ != h) XSetInputFocus(dpy_, it->second.xid, RevertToParent, CurrentTime);
+                    // Only a viewable window may take the focus; one the
+                    // manager unmaps meanwhile is refused with an error that
+                    // must not end the program.
+                    XWindowAttributes a;
+                    if (xFocus_ != h && XGetWindowAttributes(dpy_, it->second.xid, &a) && a.map_state == IsViewable) {
+                        XSync(dpy_, False);
+                        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+                        XSetInputFocus(dpy_, it->second.xid, RevertToParent, CurrentTime);
+                        XSync(dpy_, False);
+                        XSetErrorHandler(previous);
+                    }
                     break;
                 }
         XFlush(dpy_);
