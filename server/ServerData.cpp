@@ -106,25 +106,6 @@ std::string Trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
-bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape)
-{
-    if (text.size() > maxBytes)
-        return false;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (shape == TextShape::Lines && (c == '\r' || c == '\n' || c == '\t'))
-            continue;
-        if (c < 0x20 || c == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-bool ValidNickName(std::string_view nick)
-{
-    return ValidClientText(nick, kMaxNickNameBytes) && !nick.empty() && nick.front() != ' ' && nick.back() != ' ';
-}
-
 std::optional<int64_t> ParseInt(std::string_view s)
 {
     const std::string t = Trim(s);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/sdk/TextRules.h"
 #include "platform/win/Ini.h"
 
 namespace server {
@@ -25,16 +26,12 @@ std::optional<int64_t> ParseInt(std::string_view s);
 std::string Trim(std::string_view s);
 
 // The one rule for every text a member or a registrant gives the service to
-// keep (nicknames, room names and passwords, notes, notices): at most
-// maxBytes bytes and no control character, for a line break would split the
-// lines the accounts are kept in and forge other accounts. A text of several
-// lines (a note, a notice) may hold line breaks and tabs.
-enum class TextShape { Line, Lines };
-bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = TextShape::Line);
-// A nickname: one line of at most kMaxNickNameBytes, not blank and with no
-// blank at either end (what is kept is read back trimmed).
-constexpr size_t kMaxNickNameBytes = 31;
-bool ValidNickName(std::string_view nick);
+// keep (nicknames, room names and passwords, notes, notices), shared with the
+// client.
+using sdk::TextShape;
+using sdk::ValidClientText;
+using sdk::kMaxNickNameBytes;
+using sdk::ValidNickName;
 
 struct Account {
     int32_t UserID = 0;

@@ -62,6 +62,8 @@ void TApplication::ResetForTests()
     OnShowHint = nullptr;
     HintWindowClass = nullptr;
     modalLevel_ = 0;
+    loopLevel_ = 0;
+    freeAfterLoops_.clear();
     MainForm = nullptr;
 }
 
@@ -230,10 +232,30 @@ void TApplication::ShowException(const Exception& e)
 
 void TApplication::ModalStarted()
 {
+    LoopStarted();
     if (modalLevel_++ == 0 && OnModalBegin) OnModalBegin(this);
 }
 
 void TApplication::ModalFinished()
 {
     if (modalLevel_ > 0 && --modalLevel_ == 0 && OnModalEnd) OnModalEnd(this);
+    LoopFinished();
+}
+
+void TApplication::LoopStarted() { ++loopLevel_; }
+
+void TApplication::LoopFinished()
+{
+    if (loopLevel_ > 0) --loopLevel_;
+    if (loopLevel_ > 0) return;
+    std::vector<HWND> pending;
+    pending.swap(freeAfterLoops_);
+    for (HWND h : pending)
+        if (IsWindow(h)) PostMessage(h, CM_RELEASE, 0, 0);
+}
+
+void TApplication::FreeAfterLoops(HWND form)
+{
+    if (std::find(freeAfterLoops_.begin(), freeAfterLoops_.end(), form) == freeAfterLoops_.end())
+        freeAfterLoops_.push_back(form);
 }

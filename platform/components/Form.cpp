@@ -389,10 +389,29 @@ void TCustomForm::Close()
     }
 }
 
+// Whether `form` belongs to `owner`: made by it, or its window owned by it
+// (a box opened over it borrows it as its owner while it runs).
+static bool BelongsTo(TCustomForm* form, TCustomForm* owner)
+{
+    for (TComponent* c = form->Owner(); c; c = c->Owner())
+        if (c == owner) return true;
+    if (!owner->HandleAllocated() || !form->HandleAllocated()) return false;
+    for (HWND h = static_cast<HWND>(GetWindowLongPtr(form->Handle(), GWLP_HWNDPARENT)); h;
+         h = static_cast<HWND>(GetWindowLongPtr(h, GWLP_HWNDPARENT)))
+        if (h == owner->Handle()) return true;
+    return false;
+}
+
 void TCustomForm::Release()
 {
     if (releasing_) return;
     releasing_ = true;
+    // What the form owns goes with it: its dialogs still running end now,
+    // their loops return as soon as they turn.
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (f != this && f->Modal() && f->ModalResult == mrNone && BelongsTo(f, this)) f->ModalResult = mrCancel;
+    }
     PostMessage(Handle(), CM_RELEASE, 0, 0);
 }
 
@@ -521,7 +540,13 @@ void TCustomForm::Dispatch(TMessage& m)
     }
     case CM_DIALOGKEY: CMDialogKey(m); return;
     case CM_RELEASE:
-        if (releasing_) Free(); // nothing may touch the form after this
+        if (!releasing_) return;
+        // A loop running now may have this form's code beneath it.
+        if (Application->LoopLevel() > 0) {
+            Application->FreeAfterLoops(Handle());
+            return;
+        }
+        Free(); // nothing may touch the form after this
         return;
     case WM_SETFOCUS:
         TScrollingWinControl::Dispatch(m);

@@ -38,9 +38,11 @@ void TPopupMenu::PopupItems(TMenuItem* parent, int x, int y)
     Application->HookMessages();
     hook_ = Application->AddMessageHook([this](MSG& m) { return Filter(m); });
     const int hook = hook_;
+    Application->LoopStarted();
     try {
         RunModalLoop([&] { return !alive || !open_; });
     } catch (...) {
+        Application->LoopFinished();
         Application->RemoveMessageHook(hook);
         if (alive) {
             hook_ = 0;
@@ -50,6 +52,7 @@ void TPopupMenu::PopupItems(TMenuItem* parent, int x, int y)
         }
         throw;
     }
+    Application->LoopFinished();
     Application->RemoveMessageHook(hook);
     if (!alive) return; // freed inside its own loop
     hook_ = 0;

@@ -631,11 +631,13 @@ void TbsSkinCustomComboBox::EditWndProc(TMessage& m)
                                key == VK_MENU || key == VK_TAB || key == VK_ESCAPE || key == VK_INSERT ||
                                (key >= VK_PRIOR && key <= VK_DOWN) ||
                                (KeyboardShiftState() & (ssCtrl | ssAlt)) != 0;
-            if (!keeps) {
+            // Without completion there is no completed tail, and a selection
+            // is the user's own.
+            if (!keeps && AutoComplete) {
                 TMessage clear{WM_CLEAR, 0, 0, 0};
                 OldEditWndProc(clear);
                 pass();
-                if (AutoComplete) EditAutoComplete();
+                EditAutoComplete();
                 return;
             }
             pass();

@@ -494,7 +494,8 @@ void TbsSkinPasswordEdit::CreateControlDefaultImage(TbsBitmap& b)
     c->FillRect(RECT{0, 0, w, h});
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(RECT{1, 1, w - 1, h - 1});
-    c->Brush()->SetColor(defaultColor_);
+    // Off, the box looks off, as a plain edit does.
+    c->Brush()->SetColor(GetEnabled() ? defaultColor_ : clBtnFace);
     c->FillRect(RECT{2, 2, w - 2, h - 2});
     DrawContent(b);
 }

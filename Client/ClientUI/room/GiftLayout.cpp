@@ -168,11 +168,10 @@ const char* const kCountItems[] = {"1",    "11",   "38",   "99",   "438",  "520"
 TbsSkinComboBox* CountBox(TForm& F, TWinControl* AParent, const char* AName, int ALeft, int ATop, int AWidth)
 {
     auto* c = Place<TbsSkinComboBox>(&F, AParent, AName, ALeft, ATop, AWidth, 20);
-    c->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    MakeGiftCountBox(c);
     for (const char* n : kCountItems) c->Items()->Add(n);
     c->SetItemIndex(0);
     c->SetText("1");
-    c->OnKeyPress = GiftCountKeyPress;
     c->SetSkinData(ModuleSkin1());
     return c;
 }

@@ -51,6 +51,15 @@ void GiftCountKeyPress(TObject*, char& AKey)
         AKey = 0;
 }
 
+void MakeGiftCountBox(TbsSkinComboBox* ABox)
+{
+    ABox->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    // A count the box completed ("5" to "5151") would be given and paid
+    // without the user having typed it.
+    ABox->AutoComplete = false;
+    ABox->OnKeyPress = GiftCountKeyPress;
+}
+
 std::string GiftHintText(const TGiftInfo& AGift)
 {
     const std::string name = AGift.GiftName.Get();
@@ -85,15 +94,11 @@ TGiftPanel::TGiftPanel(TComponent* AOwner) : TbsSkinExPanel(AOwner), RecipientID
     AddLabel(this, pnlGiftValue, 143, 5, "数量", true);
     cbCount = new TbsSkinComboBox(this);
     cbCount->SetParent(pnlGiftValue);
-    cbCount->SetStyle(TbsSkinCustomComboBoxStyle::bscbEditStyle);
+    MakeGiftCountBox(cbCount);
     cbCount->SetBounds(170, 3, 65, 20);
     cbCount->SetDropDownCount(12);
-    // A click on a gift gives at once: a count the box completed ("5" to
-    // "5151") would be given and paid without the user having typed it.
-    cbCount->AutoComplete = false;
     for (const char* c : kCounts) cbCount->Items()->Add(c);
     cbCount->SetText("1");
-    cbCount->OnKeyPress = GiftCountKeyPress;
     AddLabel(this, pnlGiftValue, 6, 28, "积分：", false);
     lbPoints = AddLabel(this, pnlGiftValue, 39, 28, "0", false);
     AddLabel(this, pnlGiftValue, 6, 44, "金币：", true);

@@ -50,6 +50,9 @@ std::string GiftCaption(const TGiftInfo& AGift);
 int32_t GiftCountOf(const std::string& AText);
 // The key filter of the count boxes: backspace, space and digits pass.
 void GiftCountKeyPress(TObject* ASender, char& AKey);
+// Makes ABox a count box: typed or picked, never completed (what it shows is
+// what is given and paid), digits only.
+void MakeGiftCountBox(TbsSkinComboBox* ABox);
 
 class TGiftPanel : public TbsSkinExPanel {
 public:

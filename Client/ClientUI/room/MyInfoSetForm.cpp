@@ -6,6 +6,7 @@
 #include "Client/ClientUI/core/MD5.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/SelectFace.h"
+#include "libs/sdk/TextRules.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Image.h"
@@ -17,7 +18,63 @@
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 
+TFacePlace::TFacePlace(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
+
+void TFacePlace::Dispatch(TMessage& m)
+{
+    switch (m.Msg) {
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS:
+        TCustomControl::Dispatch(m);
+        Invalidate();
+        return;
+    case win::WM_LBUTTONDOWN:
+        if (CanFocus()) SetFocus();
+        break;
+    case win::WM_KEYDOWN:
+        if ((m.WParam == win::VK_SPACE || m.WParam == win::VK_RETURN) && OnChoose) {
+            OnChoose(this);
+            return;
+        }
+        break;
+    default: break;
+    }
+    TCustomControl::Dispatch(m);
+}
+
+void TFacePlace::Paint()
+{
+    if (!HandleAllocated() || !Focused()) return;
+    const win::RECT r{0, 0, GetWidth(), GetHeight()};
+    Canvas()->DrawFocusRect(r);
+}
+
 TfrmMyInfoSet::TfrmMyInfoSet(TComponent* AOwner) : TForm(AOwner) { BuildMyInfoSetLayout(this); }
+
+TfrmMyInfoSet::~TfrmMyInfoSet()
+{
+    // The picker outlives the dialog: it must not report to a freed one.
+    if (frmSelectFace) {
+        frmSelectFace->OnSelectFace = nullptr;
+        frmSelectFace->Hide();
+    }
+}
+
+void TfrmMyInfoSet::Dispatch(TMessage& m)
+{
+    // A press on a password box that is off (the form takes it, as a disabled
+    // window takes no press) takes the keyboard from the box that had it:
+    // what is typed next lands nowhere, never in the nickname.
+    if (m.Msg == win::WM_LBUTTONDOWN) {
+        const win::POINT p{static_cast<int16_t>(win::LOWORD(m.LParam)), static_cast<int16_t>(win::HIWORD(m.LParam))};
+        for (TbsSkinPasswordEdit* e : {edtOldPwd, edtNewPwd, edtAffirmPwd})
+            if (const win::RECT r = e->BoundsRect(); !e->GetEnabled() && win::PtInRect(&r, p)) {
+                SetFocusedControl(nullptr);
+                if (HandleAllocated()) win::SetFocus(Handle());
+            }
+    }
+    TForm::Dispatch(m);
+}
 
 int TfrmMyInfoSet::Execute(int32_t AUserID, int32_t AFaceIndex, const std::string& ANickName,
                            const std::string& APwdHash)
@@ -68,10 +125,14 @@ void TfrmMyInfoSet::ClearPasswords()
 
 void TfrmMyInfoSet::ChkModifyPwdClick(TObject*) { EnablePasswords(ChkModifyPwd->GetChecked()); }
 
-void TfrmMyInfoSet::Image1Click(TObject*)
+void TfrmMyInfoSet::Image1Click(TObject* Sender)
 {
     win::POINT p{};
-    win::GetCursorPos(&p);
+    // From the keyboard the picker opens under the picture, not at the pointer.
+    if (Sender == pnlFace)
+        p = pnlFace->ClientToScreen(win::POINT{0, pnlFace->GetHeight()});
+    else
+        win::GetCursorPos(&p);
     TfrmSelectFace* picker = EnsureSelectFace();
     picker->OnSelectFace = [this] { FaceChosen(); };
     picker->ShowAt(p.x, p.y);
@@ -90,6 +151,18 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
         MessageBox("昵称不能为空", "错误", MB_OK | MB_ICONERROR);
         return;
     }
+    // The service keeps no blank at either end of a nickname.
+    const std::string nick = Trim(StripHtmlTags(edtNickName->GetText()));
+    if (!sdk::ValidNickName(nick)) {
+        // What the service would refuse is kept in the box for the user to mend.
+        if (nick.size() > sdk::kMaxNickNameBytes)
+            MessageBox("昵称最长" + std::to_string(sdk::kMaxNickNameBytes) + "个字节（" +
+                           std::to_string(sdk::kMaxNickNameBytes / 2) + "个汉字），请改短后再确定。",
+                       "错误", MB_OK | MB_ICONERROR);
+        else
+            MessageBox("昵称中有不能保存的字符，请修改后再确定。", "错误", MB_OK | MB_ICONERROR);
+        return;
+    }
     std::string newHash;
     if (ChkModifyPwd->GetChecked()) {
         if (MD5Hex(edtOldPwd->GetText()) != pwdHash_) {
@@ -105,7 +178,7 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
         }
         newHash = MD5Hex(pwd);
     }
-    if (OnModifyInfo) OnModifyInfo(pwdHash_, StripHtmlTags(edtNickName->GetText()), newHash, FaceIndex);
+    if (OnModifyInfo) OnModifyInfo(pwdHash_, nick, newHash, FaceIndex);
     ModalResult = mrOk;
     if (!Modal()) Close();
 }

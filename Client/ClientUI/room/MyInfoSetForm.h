@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/components/CustomControl.h"
 #include "platform/components/Form.h"
 
 class TImage;
@@ -20,6 +21,19 @@ class TbsSkinPasswordEdit;
 // APwdHash, ANickName, ANewPwdHash ("" when the password stays), AFaceIndex.
 using TModifyInfoEvent = std::function<void(const std::string& APwdHash, const std::string& ANickName,
                                             const std::string& ANewPwdHash, int32_t AFaceIndex)>;
+
+// The avatar's place: the picture inside a frame the keyboard reaches (Tab),
+// where Space or Enter opens the picker as a click on the picture does.
+class TFacePlace : public TCustomControl {
+public:
+    explicit TFacePlace(TComponent* AOwner);
+    const char* ClassName() const override { return "TFacePlace"; }
+    TNotifyEvent OnChoose;
+    void Dispatch(TMessage& m) override;
+
+protected:
+    void Paint() override;
+};
 
 class TfrmMyInfoSet : public TForm {
 public:
@@ -40,6 +54,7 @@ public:
     TbsSkinPasswordEdit* edtOldPwd = nullptr;
     TbsSkinPasswordEdit* edtNewPwd = nullptr;
     TbsSkinPasswordEdit* edtAffirmPwd = nullptr;
+    TFacePlace* pnlFace = nullptr;
     TImage* Image1 = nullptr;
     TbsSkinCheckRadioBox* ChkModifyPwd = nullptr;
     TbsSkinButton* btnOK = nullptr;
@@ -51,6 +66,8 @@ public:
     void btnOKClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    void Dispatch(TMessage& m) override;
+    ~TfrmMyInfoSet() override;
 
 private:
     void ShowFace();

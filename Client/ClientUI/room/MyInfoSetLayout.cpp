@@ -13,6 +13,7 @@
 #include "skin/data/bsSkinData.h"
 #include "skin/windows/bsSkinForm.h"
 #include "Client/ClientUI/core/DialogFrame.h"
+#include "libs/sdk/TextRules.h"
 
 namespace {
 
@@ -60,18 +61,26 @@ void BuildMyInfoSetLayout(TfrmMyInfoSet* F)
     F->edtUserID = Put<TbsSkinEdit>(F, "edtUserID", 90, 12, 170, 20);
     F->edtUserID->SetReadOnly(true);
     F->edtNickName = Put<TbsSkinEdit>(F, "edtNickName", 90, 40, 170, 20);
+    // No more than the service keeps.
+    F->edtNickName->SetMaxLength(static_cast<int>(sdk::kMaxNickNameBytes));
     F->ChkModifyPwd = Put<TbsSkinCheckRadioBox>(F, "ChkModifyPwd", 90, 70, 170, 20);
     F->ChkModifyPwd->SetSkinDataName("checkbox_tool");
     F->ChkModifyPwd->SetCaption("是否修改密码");
+    F->ChkModifyPwd->SetCanFocused(true);
     F->ChkModifyPwd->OnClick = [F](TObject* s) { F->ChkModifyPwdClick(s); };
     F->edtOldPwd = Password(F, "edtOldPwd", 96);
     F->edtNewPwd = Password(F, "edtNewPwd", 124);
     F->edtAffirmPwd = Password(F, "edtAffirmPwd", 152);
 
+    F->pnlFace = new TFacePlace(F);
+    F->pnlFace->SetName("pnlFace");
+    F->pnlFace->SetParent(F);
+    F->pnlFace->SetBounds(88, 182, 44, 44);
+    F->pnlFace->OnChoose = [F](TObject* s) { F->Image1Click(s); };
     F->Image1 = new TImage(F);
     F->Image1->SetName("Image1");
-    F->Image1->SetParent(F);
-    F->Image1->SetBounds(90, 184, 40, 40);
+    F->Image1->SetParent(F->pnlFace);
+    F->Image1->SetBounds(2, 2, 40, 40);
     F->Image1->Cursor = crHandPoint;
     F->Image1->Hint = "点击选择";
     F->Image1->ShowHint = true;

@@ -372,6 +372,23 @@ TEST_F(ComboTest, EditStyleCompletesTypedTextOnKeyUp)
             EXPECT_EQ(c->Editor->GetText(), "张三丰") << "an input method commits with space";
         else
             EXPECT_EQ(c->Editor->GetText(), "张") << "space completes nothing outside double-byte charsets";
+        // Completion off: what is typed stays as typed, in either branch.
+        c->AutoComplete = false;
+        for (const char* typed : {"ap", "张"}) {
+            Run(300);
+            c->Editor->SetText("");
+            win::headless::Type(typed);
+            // The release an input method commits with, or a letter's.
+            win::headless::KeyUp(cs.charset == 134 ? win::VK_SPACE : 'P');
+            Pump();
+            EXPECT_EQ(c->Editor->GetText(), typed) << int(cs.charset);
+            EXPECT_EQ(c->Editor->GetSelLength(), 0);
+            // A selection the user made survives the release of a key that types nothing.
+            c->Editor->SelectAll();
+            win::headless::KeyUp(win::VK_RETURN);
+            Pump();
+            EXPECT_EQ(c->Editor->GetText(), typed) << int(cs.charset);
+        }
         delete c;
         log.clear();
     }

@@ -356,6 +356,27 @@ public:
     {
         raisedTop_ = 0;
         Restack();
+        // The manager gave the keyboard to the window that was brought
+        // forward; it goes to the window raised over it, so that bringing the
+        // same window forward again is a change the manager reports (a task
+        // bar's second activation of a window that still had the keyboard
+        // would raise it, unnoticed, over the box it must stay under).
+        if (Managed())
+            for (HWND h : order_)
+                if (auto it = wins_.find(h); it != wins_.end() && it->second.mapped && !it->second.overrideRedirect) {
+                    // Only a viewable window may take the focus; one the
+                    // manager unmaps meanwhile is refused with an error that
+                    // must not end the program.
+                    XWindowAttributes a;
+                    if (xFocus_ != h && XGetWindowAttributes(dpy_, it->second.xid, &a) && a.map_state == IsViewable) {
+                        XSync(dpy_, False);
+                        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+                        XSetInputFocus(dpy_, it->second.xid, RevertToParent, CurrentTime);
+                        XSync(dpy_, False);
+                        XSetErrorHandler(previous);
+                    }
+                    break;
+                }
         XFlush(dpy_);
     }
 

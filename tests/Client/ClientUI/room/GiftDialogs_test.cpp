@@ -181,6 +181,56 @@ TEST_F(GiftDialogsTest, QuickGiftSetsTheDefaultAndSurvivesMissingSlots)
     EXPECT_EQ(frmSimpleGift, nullptr);
 }
 
+// A count typed key by key into the count box of 赠言 and of 批量, each key
+// apart (past the box's 200 ms between completions), though each begins a
+// listed count ("5" of 5151, "3" of 3344): what is given or made the default
+// is the count typed, and the box shows it.
+TEST_F(GiftDialogsTest, TheDialogsCountBoxesGiveTheCountTyped)
+{
+    Catalogue({{7, 5, 4, true, "心语心愿"}});
+    struct Case {
+        const char* typed;
+        int32_t count;
+    } cases[] = {{"5", 5}, {"3", 3}, {"13", 13}};
+    auto type = [&](TbsSkinComboBox* box, const std::string& digits) {
+        Click(box->Editor, {box->Editor->GetWidth() - 4, box->Editor->GetHeight() / 2});
+        Key(win::VK_END);
+        Key(win::VK_BACK);
+        for (char d : digits) {
+            clock->Advance(300);
+            Key(win::UINT(d));
+        }
+        clock->Advance(300);
+        Pump();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* attach = new TfrmGiftAttachMessage(owner);
+        int32_t given = -1;
+        attach->OnSendGift = [&](int32_t, int32_t, int32_t n, const std::string&) { given = n; };
+        attach->SetUser(42, "bob");
+        attach->Show();
+        Pump();
+        type(attach->cmbNum, c.typed);
+        EXPECT_EQ(attach->cmbNum->GetText(), c.typed) << "赠言";
+        attach->btnOKClick(nullptr);
+        Pump();
+        EXPECT_EQ(given, c.count) << "赠言";
+        delete attach;
+
+        auto* quick = new TfrmSimpleGift(nullptr);
+        quick->Show();
+        Pump();
+        quick->ImageClick(0);
+        type(quick->CbGiftNum, c.typed);
+        EXPECT_EQ(quick->CbGiftNum->GetText(), c.typed) << "批量";
+        quick->btnOKClick(nullptr);
+        Pump();
+        EXPECT_EQ(gGiftInfoManager->GetDefaultGiftCount(), c.count) << "批量";
+        delete quick;
+    }
+}
+
 // A colour of the window's pixels (COLORREF) at a client point.
 win::COLORREF PixelOf(TWinControl* c, int x, int y)
 {

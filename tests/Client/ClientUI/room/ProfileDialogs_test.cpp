@@ -21,9 +21,11 @@
 #include "Client/ClientUI/core/MD5.h"
 #include "platform/components/Bitmap.h"
 #include "platform/components/ImageList.h"
+#include "platform/components/Graphics.h"
 #include "platform/components/Label.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
+#include "skin/controls/bsSkinButton.h"
 #include "skin/controls/bsSkinCheckRadioBox.h"
 #include "skin/controls/bsSkinSpeedButton.h"
 #include "support/ChatTestKit.h"
@@ -62,6 +64,9 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
         {"profile only", "新昵称", false, "", "", "", "", ""},
         {"tags removed", "<b>bold</b>", false, "", "", "", "", ""},
         {"blank nickname", "   ", false, "", "", "", "错误:昵称不能为空", ""},
+        {"nickname at the service's 31 bytes", "一二三四五六七八九十一二三四五x", false, "", "", "", "", ""},
+        {"nickname one byte over", "一二三四五六七八九十一二三四五六", false, "", "", "",
+         "错误:昵称最长31个字节（15个汉字），请改短后再确定。", ""},
         {"wrong old password", "n", true, "wrong", "a", "a", "密码修改错误:您输入的旧密码不正确，请重新输入", ""},
         {"mismatch", "n", true, "secret", "abc", "abd", "密码修改错误:您两次输入的密码不一致，请重新输入。", ""},
         {"new password trimmed", "n", true, "secret", " abc ", "abc", "", MD5Hex("abc")},
@@ -85,6 +90,7 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
             if (c.modify) {
                 EXPECT_EQ(d->edtNewPwd->GetText(), "") << "the password boxes are emptied";
             }
+            EXPECT_EQ(d->edtNickName->GetText(), c.nick) << "the entry is kept";
             delete d;
             continue;
         }
@@ -115,6 +121,69 @@ TEST_F(MyInfoSetTest, TurningThePasswordChangeOffEmptiesAndLocksTheBoxes)
     d->btnOKClick(nullptr);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].newHash, "");
+}
+
+// The password boxes while 是否修改密码 is off: drawn off, and a press on
+// one leaves the keyboard with nothing, so what is typed next lands nowhere
+// (never in the nickname). Then the keyboard alone: Tab reaches the check
+// box, Space turns it on, the three boxes take the passwords, Tab reaches
+// the picture (Space opens the picker), and 确定 reports the new password.
+TEST_F(MyInfoSetTest, PasswordBoxesOffTakeNoKeysAndTheKeyboardAloneChangesThePassword)
+{
+    TfrmMyInfoSet* d = Open();
+    d->Show();
+    Pump();
+    win::PaintAllNow();
+    auto fill = [](TWinControl* c) {
+        const win::HDC dc = win::GetDC(c->Handle());
+        const win::COLORREF p = win::GetPixel(dc, 4, c->GetHeight() / 2);
+        win::ReleaseDC(c->Handle(), dc);
+        return p;
+    };
+    for (TbsSkinPasswordEdit* e : {d->edtOldPwd, d->edtNewPwd, d->edtAffirmPwd})
+        EXPECT_EQ(fill(e), ColorToRGB(clBtnFace)) << e->GetName() << " looks off";
+    Click(d->edtNickName);
+    Click(d->edtOldPwd);
+    win::headless::Type("demo123");
+    Pump();
+    EXPECT_EQ(d->edtNickName->GetText(), "old nick");
+    EXPECT_EQ(d->edtOldPwd->GetText(), "");
+
+    // The nickname box takes no more than the service keeps: 20 characters typed, 15 kept.
+    Click(d->edtNickName);
+    d->edtNickName->SetText("");
+    win::headless::Type("一二三四五六七八九十一二三四五六七八九十");
+    Pump();
+    EXPECT_EQ(d->edtNickName->GetText(), "一二三四五六七八九十一二三四五");
+    d->edtNickName->SetText("old nick");
+    Key(win::VK_TAB);
+    EXPECT_TRUE(d->ChkModifyPwd->Focused());
+    Key(win::VK_SPACE);
+    EXPECT_TRUE(d->ChkModifyPwd->GetChecked());
+    win::PaintAllNow();
+    EXPECT_NE(fill(d->edtOldPwd), ColorToRGB(clBtnFace)) << "on, it looks on";
+    for (const char* typed : {"secret", "new1", "new1"}) {
+        Key(win::VK_TAB);
+        win::headless::Type(typed);
+        Pump();
+    }
+    EXPECT_EQ(d->edtAffirmPwd->GetText(), "new1");
+    Key(win::VK_TAB);
+    EXPECT_TRUE(d->pnlFace->Focused());
+    Key(win::VK_SPACE);
+    ASSERT_NE(frmSelectFace, nullptr);
+    EXPECT_TRUE(frmSelectFace->GetVisible());
+    frmSelectFace->Hide();
+    d->SetFocus();
+    d->pnlFace->SetFocus();
+    Pump();
+    Key(win::VK_TAB);
+    EXPECT_TRUE(d->btnOK->Focused());
+    Key(win::VK_SPACE);
+    Pump();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].nick, "old nick");
+    EXPECT_EQ(reports[0].newHash, MD5Hex("new1"));
 }
 
 class SelectFaceTest : public ChatFormTest {

@@ -43,6 +43,7 @@
 #include "support/InertMarkup.h"
 #include "platform/win/Png.h"
 #include "platform/win/Shell.h"
+#include "platform/win/Synchronize.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "skin/windows/bsSkinForm.h"
 #include "skin/menus/bsSkinMenus.h"
@@ -640,6 +641,64 @@ TEST_F(RoomTest, ARefusedEntryShowsTheReasonAndClosesTheRoom)
     EXPECT_EQ(boxes, std::vector<std::string>{"房间已满|登录失败"});
     Pump();
     EXPECT_FALSE(IsOpen(room));
+}
+
+// The room closed from outside (a kick, or its owner closing it) while one
+// of its modal dialogs runs: the dialog ends, the room goes once the loops
+// beneath are left, and the hall the dialog disabled works again.
+TEST_F(RoomTest, ARoomClosedFromOutsideEndsItsDialogsAndLeavesTheHallWorking)
+{
+    struct Case {
+        const char* dialog;
+        std::function<void(TfrmRoom&)> open;
+    };
+    const std::vector<Case> dialogs = {
+        {"个人设置", [](TfrmRoom& r) { r.ShowMyInfoSet(); }},
+        {"积分兑换", [](TfrmRoom& r) { r.GiftPanel->OnExchange(); }},
+        {"the room's own box", [](TfrmRoom& r) { r.ShowRoomInfo(); }},
+    };
+    struct Closer {
+        const char* how;
+        std::function<void(TfrmRoom&)> close;
+    };
+    const std::vector<Closer> closers = {
+        {"kick", [](TfrmRoom& r) { r.Sink().OnDisconnect("您被 房主阿杰 踢出了房间。", 0); }},
+        {"owner", [](TfrmRoom& r) { r.Close(); }},
+    };
+    setenv("QUENLO_ROOM_ENGINE_LEVEL", "1010", 1);
+    for (const Closer& closer : closers)
+        for (const Case& c : dialogs) {
+            SCOPED_TRACE(std::string(c.dialog) + " / " + closer.how);
+            auto* hall = new TForm(Application);
+            hall->SetBounds(0, 0, 300, 200);
+            hall->Show();
+            TfrmRoom* room = NewShownRoom();
+            // The first box is the room's own and waits for the user; the kick's is answered.
+            bool firstBox = true;
+            SetDialogHook([&](TDialogRequest& r) {
+                boxes.push_back(r.Text + "|" + r.Caption);
+                const bool wait = firstBox && std::string(c.dialog) == "the room's own box";
+                firstBox = false;
+                return wait ? mrNone : mrOk;
+            });
+            boxes.clear();
+            Application->OnModalBegin = [&](TObject*) {
+                win::PostCall([&] { closer.close(*room); });
+            };
+            c.open(*room);
+            Application->OnModalBegin = nullptr;
+            Pump();
+            EXPECT_FALSE(IsOpen(room));
+            EXPECT_EQ(Application->ModalLevel(), 0);
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                EXPECT_FALSE(Screen->Forms(i)->Modal()) << Screen->Forms(i)->ClassName();
+            EXPECT_TRUE(win::IsWindowEnabled(hall->Handle())) << "the hall takes clicks and keys again";
+            if (std::string(closer.how) == "kick") {
+                EXPECT_NE(std::find(boxes.begin(), boxes.end(), "您被 房主阿杰 踢出了房间。|提示"), boxes.end());
+            }
+            delete hall;
+            Calls();
+        }
 }
 
 TEST_F(RoomTest, ClosingRunsOnceLeavesTheRoomAndHandsBackTheTally)

@@ -1098,8 +1098,11 @@ TEST_F(X11, UnderAWindowManagerAWindowAModalBoxDisabledLetsTheBoxBackOverIt)
     enum class Lift { Click, TaskBar };
     const struct {
         const char* name;
-        Lift lift;
-    } cases[] = {{"a click on the hall", Lift::Click}, {"the hall activated from a task bar", Lift::TaskBar}};
+        std::vector<Lift> lifts;
+    } cases[] = {{"a click on the hall", {Lift::Click}},
+                 {"the hall activated from a task bar", {Lift::TaskBar}},
+                 {"a click on the hall, then the task bar twice", {Lift::Click, Lift::TaskBar, Lift::TaskBar}},
+                 {"the task bar twice", {Lift::TaskBar, Lift::TaskBar}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m.UseIt());
@@ -1121,12 +1124,15 @@ TEST_F(X11, UnderAWindowManagerAWindowAModalBoxDisabledLetsTheBoxBackOverIt)
         };
         ASSERT_TRUE(m.Until([&] { return (xBox = m.Client("box")) && boxOnTop(); })) << "the box never came up on top";
 
-        if (c.lift == Lift::Click) ASSERT_EQ(m.Tool("mousemove 60 60 click 1"), 0); // where only the hall shows
-        else m.ToRoot(xHall, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
-        // The manager raises the hall; give it the time to.
-        for (int i = 0; i < 10; ++i) m.Clients();
-        EXPECT_TRUE(m.Until(boxOnTop)) << "the hall covers the box that disabled it";
-        EXPECT_EQ(GetActiveWindow(), box);
+        for (size_t i = 0; i < c.lifts.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.lifts[i] == Lift::Click) ASSERT_EQ(m.Tool("mousemove 60 60 click 1"), 0); // only the hall shows there
+            else m.ToRoot(xHall, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+            // The manager raises the hall; give it the time to.
+            for (int k = 0; k < 10; ++k) m.Clients();
+            EXPECT_TRUE(m.Until(boxOnTop)) << "the hall covers the box that disabled it";
+            EXPECT_EQ(GetActiveWindow(), box);
+        }
         EXPECT_EQ(GetWindowLongPtr(hall, GWLP_USERDATA), 0) << "the disabled hall took a click";
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The rules for texts a member gives the service to keep, shared by the
+// service (which refuses what breaks them) and the client (which holds the
+// user to them before sending). Texts are CP936 bytes.
+
+#include <cstddef>
+#include <string_view>
+
+namespace sdk {
+
+// At most maxBytes bytes and no control character, for a line break would
+// split the lines the accounts are kept in and forge other accounts. A text
+// of several lines (a note, a notice) may hold line breaks and tabs.
+enum class TextShape { Line, Lines };
+bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = TextShape::Line);
+// A nickname: one line of at most kMaxNickNameBytes, not blank and with no
+// blank at either end (what is kept is read back trimmed).
+constexpr size_t kMaxNickNameBytes = 31;
+bool ValidNickName(std::string_view nick);
+
+} // namespace sdk
