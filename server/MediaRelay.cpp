@@ -65,6 +65,8 @@ struct Stream {
     Peer publisher;
     std::vector<Peer> receivers;
     std::map<uint64_t, int32_t> passes; // member by receiving pass
+    bool askedForKey = false;
+    int64_t lastKeyAsk = 0; // monotonic ms
 };
 
 // A stream's key: its holder and the room he holds the mic in.
@@ -138,6 +140,18 @@ struct MediaRelay::Impl {
             ++stats.Dropped;
     }
 
+    // The holder is asked for a key frame at most once a gap: the frame he
+    // sends serves every receiver that asked in it. Called with the lock held.
+    void AskForKey(Stream& s, int64_t now)
+    {
+        if (!s.hasPublisher || (s.askedForKey && now - s.lastKeyAsk < options.KeyRequestGapMs))
+            return;
+        s.askedForKey = true;
+        s.lastKeyAsk = now;
+        const sdk::TMediaHeader key = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
+        Forward(s, reinterpret_cast<const uint8_t*>(&key), sizeof key, s.publisher.addr);
+    }
+
     // One datagram that arrived on a stream's port. Called with the lock held.
     void Handle(Stream& s, uint8_t* data, size_t n, const sockaddr_in& from, int64_t now)
     {
@@ -184,24 +198,17 @@ struct MediaRelay::Impl {
             }
             // The member's place is bound to the address that first showed
             // his pass: from any other it is refused while that place lives.
-            // One source address fills its share of the places at most.
-            const bool placed = std::any_of(s.receivers.begin(), s.receivers.end(),
-                                            [&](const Peer& p) { return p.member == pass->second; });
-            const auto fromThere = size_t(std::count_if(s.receivers.begin(), s.receivers.end(), [&](const Peer& p) {
-                return p.addr.sin_addr.s_addr == from.sin_addr.s_addr;
-            }));
-            if (placed || s.receivers.size() >= options.MaxReceivers || fromThere >= options.MaxReceiversPerAddress) {
+            if (std::any_of(s.receivers.begin(), s.receivers.end(),
+                            [&](const Peer& p) { return p.member == pass->second; })) {
                 ++stats.Refused;
                 return;
             }
             s.receivers.push_back({from, now, pass->second});
+            return AskForKey(s, now); // a newcomer needs a key frame to start from
         }
-            [[fallthrough]]; // a newcomer needs a key frame to start from
         case sdk::TMediaKind::KeyRequest:
-            if (s.hasPublisher && (receiver != s.receivers.end() || kind == sdk::TMediaKind::Hello)) {
-                const sdk::TMediaHeader key = sdk::MakeMediaHeader(sdk::TMediaKind::KeyRequest);
-                Forward(s, reinterpret_cast<const uint8_t*>(&key), sizeof key, s.publisher.addr);
-            }
+            if (receiver != s.receivers.end())
+                AskForKey(s, now);
             return;
         case sdk::TMediaKind::Bye:
             if (receiver != s.receivers.end())

@@ -12,14 +12,12 @@
 // falls silent (or says Bye), so a copied pass takes nobody's place. Only the
 // holder publishes: his Publish and media show the publishing pass he got
 // with the mic, anything else is dropped. Each member and each address takes
-// one receiver place, so strangers neither hear the stream nor keep a member
-// out; and the receivers from one source address (one machine: the address
-// their Hellos come from, which the relay sees; it never learns the room
-// connections') take at most MaxReceiversPerAddress of the places, so
-// accounts one address registered cannot keep the members of other machines
-// out. On one machine (the demo,
-// the tests) every receiver comes from 127.0.0.1 unless it binds another
-// loopback address, so a stream there has that many receivers at most.
+// one receiver place. The places follow the room's members: every member the
+// room admitted (and has not revoked) finds his, so neither strangers nor
+// the accounts one address registered keep a member out, from his own
+// address or another; the room's size bounds the places.
+// Key requests reach the holder at most once a KeyRequestGapMs per stream:
+// one key frame serves every receiver that asked.
 // Sends never block: a receiver whose socket is full loses datagrams,
 // the sender and the other receivers do not wait for it. One thread serves
 // every port.
@@ -28,13 +26,14 @@
 #include <memory>
 #include <string>
 
+#include "libs/sdk/MediaWire.h"
+
 namespace server {
 
 struct MediaRelayOptions {
     int ReceiverTimeoutMs = 6000;       // a receiver silent this long is dropped
     int PublisherTimeoutMs = 3000;      // after this, another address may publish with the pass
-    size_t MaxReceivers = 64;           // per stream
-    size_t MaxReceiversPerAddress = 16; // per stream and source address: a quarter of the places
+    int KeyRequestGapMs = sdk::kKeyRequestGapMs; // the holder is asked for a key frame once in this
 };
 
 // Which mic a stream carries: its holder's, in one room, of one kind (1 the

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "libs/sdk/ChatWire.h"
 #include "libs/sdk/ShopRules.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/win/Clock.h"
@@ -35,6 +36,12 @@ constexpr int32_t kMinCheque = 50, kMaxCheque = 5000, kChequeUnit = 10000;
 constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
 constexpr const char* kTooLongText = "您输入的字数超过最大字符限制！";
+
+// A member's client is asked for an automatic reply to one sender at most
+// once in this long, however often that sender whispers.
+constexpr int64_t kAutoReplyAskMs = 60000;
+// Tidying the asks of an account starts beyond this many senders.
+constexpr size_t kTidyReplyAsks = 64;
 
 // The client's user menu offers the management commands by the same rules.
 bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
@@ -311,9 +318,10 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     const int64_t now = Now();
     if (const Account* who = accounts_.FindByID(e.UserID);
         who && !who->Bot && AccountStore::PasswordMatches(*who, e.PasswordMD5)) {
-        const std::map<int32_t, Pace>& presence = PacesOf(who->UserID).Presence;
+        const auto& presence = PacesOf(who->UserID).Presence;
         const auto last = presence.find(e.RoomID);
-        if (last != presence.end() && last->second.TooSoon(now, options_.MinChatIntervalMs))
+        if (last != presence.end() && (last->second.Left.TooSoon(now, options_.MinChatIntervalMs) ||
+                                       last->second.Entered.TooSoon(now, 2 * options_.MinChatIntervalMs)))
             return hooks_.Send(s, EncodeFrame(OnEnterRoomFailed{kTooOftenText}));
     }
     // A second entry on the same connection leaves the first room, after
@@ -410,7 +418,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     if (!IsBlank(welcome))
         Notice(self, welcome);
     Join(*r, std::move(m), true);
-    PacesOf(a->UserID).Presence[r->Cfg.RoomID].Mark(now);
+    PacesOf(a->UserID).Presence[r->Cfg.RoomID].Entered.Mark(now);
 }
 
 bool RoomService::Join(Room& r, Member m, bool announce)
@@ -447,6 +455,7 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
     // Stop watching others' private mics; his requests to watch go too.
     for (auto& [id, other] : r.Members) {
         other.Requests.erase(userID);
+        other.Invitations.erase(userID);
         if (other.Viewers.erase(userID)) {
             RevokeMedia(r, id, userID);
             Send(other, OnPersonMicChanged{userID, Cut(m.NickName, 31), 0, 0, 0});
@@ -454,7 +463,7 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
     }
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
-    PacesOf(userID).Presence[r.Cfg.RoomID].Mark(Now());
+    PacesOf(userID).Presence[r.Cfg.RoomID].Left.Mark(Now());
     Remove(r, it);
     Broadcast(r, OnUserLeave{userID});
     if (announce && !hidden)
@@ -529,6 +538,8 @@ bool RoomService::DoTakeMic(Room& r, Member& m, int16_t kind)
         Notice(m, "本房间只允许会员上麦。");
         return false;
     }
+    // Invitations ask a member off the mic.
+    m.Invitations.clear();
     if (kind == 1) {
         for (int16_t f = 0; f < 3; ++f)
             if (r.Frames[f] == 0) {
@@ -639,11 +650,17 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
 {
     if (IsBlank(c.Html))
         return;
+    if (sdk::ChatTextBytes(c.Html) > size_t(sdk::kMaxChatLineBytes))
+        return Notice(m, kTooLongText);
     const auto now = Now();
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
-    Pace& lines = PacesOf(m.UserID).Lines;
-    if (Waits(m, lines, kTooFastText))
+    // An automatic reply the service asked for keeps a pace of its own: the
+    // member's lines do not wait for it. Past its pace it goes nowhere (his
+    // client sent it, not he).
+    const bool asked = c.AutoReply && TakeAutoReplyAsk(m.UserID, c.ToUserID);
+    Pace& lines = asked ? PacesOf(m.UserID).AutoReplies : PacesOf(m.UserID).Lines;
+    if (asked ? lines.TooSoon(now, options_.MinChatIntervalMs) : Waits(m, lines, kTooFastText))
         return;
     const bool priv = c.ToUserID != 0 && c.Stealthily != 0;
     const int16_t right = priv ? r.Cfg.PrivateChatRight : r.Cfg.PublicChatRight;
@@ -683,7 +700,34 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
         Send(m, OnChatMessage{line, 0, sdk::cmtPrivate});
     // An automatic reply never asks for another one.
     if (!c.AutoReply && to != &m)
-        Send(*to, OnAutoReply{m.UserID, m.NickName});
+        AskAutoReply(*to, m, now);
+}
+
+void RoomService::AskAutoReply(Member& to, const Member& sender, int64_t now)
+{
+    auto& asks = PacesOf(to.UserID).ReplyAsks;
+    if (asks.size() > kTidyReplyAsks)
+        std::erase_if(asks, [&](const auto& a) { return !a.second.Asked.TooSoon(now, kAutoReplyAskMs); });
+    // Asked no faster than his replies may go: a sender who finds him just
+    // asked is asked with a later whisper.
+    Pace& anyAsk = PacesOf(to.UserID).ReplyAsked;
+    Paces::ReplyAsk& ask = asks[sender.UserID];
+    if (ask.Asked.TooSoon(now, kAutoReplyAskMs) || anyAsk.TooSoon(now, options_.MinChatIntervalMs))
+        return;
+    anyAsk.Mark(now);
+    ask.Asked.Mark(now);
+    ask.Owed = true;
+    Send(to, OnAutoReply{sender.UserID, sender.NickName});
+}
+
+bool RoomService::TakeAutoReplyAsk(int32_t userID, int32_t toID)
+{
+    auto& asks = PacesOf(userID).ReplyAsks;
+    const auto it = asks.find(toID);
+    if (it == asks.end() || !it->second.Owed)
+        return false;
+    it->second.Owed = false;
+    return true;
 }
 
 void RoomService::MoneyChanged(const Member& m)
@@ -1018,12 +1062,36 @@ void RoomService::On(Act& act, const InviteToMic& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
     Member* t = Target(r, x.UserID);
-    const bool vipMic = x.MicKind == 3;
-    if (!t || m.Role < 30 || (vipMic && !MayBlacklist(m.Level, m.Role)))
+    const int16_t kind = x.MicKind == 3 ? 3 : 1;
+    if (!t || !MayInvite(m, kind))
         return NoRight(m);
     Pace& pace = PacesOf(m.UserID).Manage;
-    if (!Waits(m, pace) && DoTakeMic(r, *t, vipMic ? 3 : 1))
-        Done(pace);
+    // The mic opens on his yes alone; he is asked once until he answers.
+    const std::string waitText = "已向对方发出上麦邀请，请等待对方确认。";
+    if (t == &m) {
+        if (!Waits(m, pace) && DoTakeMic(r, m, kind))
+            Done(pace);
+        return;
+    }
+    if (t->Invitations.count(m.UserID))
+        return Notice(m, waitText);
+    if (t->MicState != 0)
+        return Notice(m, "对方已经在麦上了。");
+    if (Waits(m, pace))
+        return;
+    Done(pace);
+    t->Invitations[m.UserID] = kind;
+    Notice(m, waitText);
+    const std::string id = std::to_string(m.UserID);
+    Send(*t, OnChatMessage{"<span id=\"action_" + id + "\">" + Link(m) + " 邀请您上" +
+                               (kind == 3 ? "VIP私麦" : "麦主持节目") + " <a href=\"rm:agree_" + id +
+                               "\">同意</a> <a href=\"rm:refuse_" + id + "\">拒绝</a></span>",
+                           0, sdk::cmtPrivate});
+}
+
+bool RoomService::MayInvite(const Member& inviter, int16_t kind)
+{
+    return inviter.Role >= 30 && (kind != 3 || MayBlacklist(inviter.Level, inviter.Role));
 }
 
 void RoomService::On(Act& act, const DropMic&)
@@ -1313,6 +1381,8 @@ void RoomService::On(Act& act, const SendHorn& x)
     const Account* a = accounts_.FindByID(m.UserID);
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能使用小喇叭。");
+    if (sdk::ChatTextBytes(x.Html) > size_t(sdk::kMaxHornBytes))
+        return Notice(m, kTooLongText);
     Pace& pace = PacesOf(m.UserID).Horn;
     if (Waits(m, pace))
         return;
@@ -1370,13 +1440,28 @@ void RoomService::On(Act& act, const ReplyMicRequest& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
     Member* t = Target(r, x.UserID);
-    // Only a request this member really has pending counts.
-    if (!m.Requests.erase(x.UserID) || !t)
+    // Only a request or an invitation this member really has pending counts.
+    if (m.Requests.erase(x.UserID)) {
+        if (!t)
+            return;
+        if (x.Agree && m.MicState >= 2)
+            OpenPrivateView(r, m, *t);
+        else
+            Notice(*t, Link(m) + " 拒绝了您的私麦连接请求。");
         return;
-    if (x.Agree && m.MicState >= 2)
-        OpenPrivateView(r, m, *t);
-    else
-        Notice(*t, Link(m) + " 拒绝了您的私麦连接请求。");
+    }
+    const auto invitation = m.Invitations.find(x.UserID);
+    if (invitation == m.Invitations.end())
+        return;
+    const int16_t kind = invitation->second;
+    m.Invitations.erase(invitation);
+    if (!t)
+        return;
+    if (!x.Agree)
+        return Notice(*t, Link(m) + " 拒绝了您的上麦邀请。");
+    // The inviter may have lost the right since.
+    if (MayInvite(*t, kind))
+        DoTakeMic(r, m, kind);
 }
 
 void RoomService::On(Act& act, const ClosePrivateVideo& x)

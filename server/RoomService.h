@@ -83,8 +83,10 @@ struct RoomOptions {
     // profile changes, point exchanges, mic changes, horns, seals, requests
     // to watch a private mic, a manager's acts on members, room notices and
     // settings, and entries (an entry waits this long after the account's
-    // last entry to or leave from that room), each kind on its own and
-    // counted for the account across rooms and connections.
+    // last leave from that room, and twice as long after its last entry
+    // there, so that comings and goings are no more than its lines), each
+    // kind on its own and counted for the account across rooms and
+    // connections. A member's automatic replies keep a pace of their own.
     int MinChatIntervalMs = 300;
     // Monotonic milliseconds; the system's monotonic clock when empty.
     std::function<int64_t()> Clock = {};
@@ -166,9 +168,22 @@ private:
         Pace Request;   // asking to watch a member's private mic
         Pace Manage;    // a manager's acts on a member: mic invitations, roles, chat bans
         Pace RoomNotes; // room notices and settings, system notices
-        // Entering or leaving, by room: an entry waits for the last of either
-        // in that room (other rooms may be entered at once).
-        std::map<int32_t, Pace> Presence;
+        Pace AutoReplies; // automatic replies the service asked for
+        Pace ReplyAsked;  // asking this account's client for one (at the replies' pace)
+        // Entering and leaving, by room: an entry waits for both in that room
+        // (other rooms may be entered at once).
+        struct Comings {
+            Pace Entered, Left;
+        };
+        std::map<int32_t, Comings> Presence;
+        // Whispers from each sender that asked this account's client for an
+        // automatic reply: one ask a sender in kAutoReplyAskMs; Owed until
+        // the reply came.
+        struct ReplyAsk {
+            Pace Asked;
+            bool Owed = false;
+        };
+        std::map<int32_t, ReplyAsk> ReplyAsks;
     };
     struct Member {
         int32_t UserID = 0;
@@ -184,6 +199,7 @@ private:
         int32_t OnlineSlot = -1;  // index in Room::Online while it has a session
         std::set<int32_t> Viewers;  // who watch this member's private mic
         std::set<int32_t> Requests; // pending consent requests
+        std::map<int32_t, int16_t> Invitations; // pending mic invitations: the mic's kind by inviter
     };
     struct Room {
         RoomConfig Cfg;
@@ -247,6 +263,8 @@ private:
     void Remove(Room& r, std::map<int32_t, Member>::iterator it);
     // True when the member took the mic or joined its queue.
     bool DoTakeMic(Room& r, Member& m, int16_t kind);
+    // Whether the inviter may invite to a mic of this kind.
+    static bool MayInvite(const Member& inviter, int16_t kind);
     void DoDropMic(Room& r, Member& m);
     // The event that opens a holder's stream for one member, with his pass:
     // the holder's own event carries his publishing pass.
@@ -257,6 +275,12 @@ private:
     bool OpenPrivateView(Room& r, Member& holder, Member& viewer);
     void ClosePrivateView(Room& r, Member& holder, int32_t viewerID, bool cutByHolder);
     void Chat(Room& r, Member& m, const sdk::engine::SendChat& c);
+    // A whisper from sender asks to's client for an automatic reply, once a
+    // while for each sender.
+    void AskAutoReply(Member& to, const Member& sender, int64_t now);
+    // True when the account's client owed the service a reply to that
+    // member (it is owed no more).
+    bool TakeAutoReplyAsk(int32_t userID, int32_t toID);
     void Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int32_t count, std::string_view message,
               bool cheque);
     void MoneyChanged(const Member& m);

@@ -26,7 +26,7 @@ namespace {
 constexpr int kFps = 15;
 constexpr int kVideoKbps = 300;
 constexpr int kHelloEveryMs = 1000;
-constexpr int kKeyRequestGapMs = 300;
+using sdk::kKeyRequestGapMs;
 
 uint32_t Stamp() { return static_cast<uint32_t>(NowMs()); }
 

@@ -101,9 +101,7 @@ void ReceiveHub::Remove(Member* m)
             return;
         ending = Retire(); // the last one
     }
-    if (ending.get_id() == std::this_thread::get_id())
-        ending.detach(); // removed from its own callback: the thread ends on its own
-    else if (ending.joinable())
+    if (ending.joinable())
         ending.join();
 }
 

@@ -38,6 +38,8 @@ public:
     // From now on the hub reads fd (a datagram socket) for m.
     bool Add(Member* m, int fd);
     // When this returns m is called no more, and its socket is no longer read.
+    // Not from a member's own Datagram or Due: the hub calls them with its
+    // lock held, which Remove takes.
     void Remove(Member* m);
 
     size_t MemberCount() const;

@@ -28,6 +28,10 @@ enum class TMediaKind : uint8_t {
 
 constexpr uint8_t kMediaKeyFrame = 0x01; // flags of a video fragment
 
+// A receiver asks for a key frame at most once in this gap; the relay passes
+// at most one request a stream in it on to the holder.
+constexpr int kKeyRequestGapMs = 300;
+
 #pragma pack(push, 1)
 struct TMediaHeader {
     uint8_t Magic[2];    // 'Q', 'M'

@@ -147,11 +147,11 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
     // About 6 MB of lines for each member: past what the system's socket
     // buffers take and far past the bound of those who do not read.
     {
-        const std::string text(1000, 'x');
+        const std::string text(690, 'x'); // with its number, as long as a line may be
         std::string batch;
-        for (int i = 0; i < 6000; ++i)
+        for (int i = 0; i < 9000; ++i)
             batch += crowd::ChatFrame(text + " #" + std::to_string(i));
-        readers.Expect(" #5999");
+        readers.Expect(" #8999");
         ASSERT_TRUE(readers.Send(0, batch));
     }
     EXPECT_EQ(readers.WaitAll(20000), 2u) << "members who read get every line";
@@ -681,8 +681,8 @@ TEST(HostileClients, AtTheTotalOutputCapOnlyTheClientsFurthestBehindAreDropped)
     }
     while (srv.MemberCount(1001) < kStalled + 2)
         usleep(10000);
-    const std::string text(1000, 'x');
-    for (int i = 0; i < 8000 && srv.MemberCount(1001) > 2; ++i)
+    const std::string text(690, 'x'); // with its number, as long as a line may be
+    for (int i = 0; i < 12000 && srv.MemberCount(1001) > 2; ++i)
         if (!crowd::SendAll(talker, crowd::ChatFrame(text + " #" + std::to_string(i))))
             break;
     const int64_t end = crowd::NowMs() + 20000;

@@ -55,10 +55,18 @@ struct DemoService {
     uint16_t RoomPort() const { return srv.RoomPorts().at(0); }
 };
 
+// Every key request of a receiver passes, for the tests of who may ask.
+server::MediaRelayOptions EveryKeyRequest()
+{
+    server::MediaRelayOptions o;
+    o.KeyRequestGapMs = 0;
+    return o;
+}
+
 TEST(MediaRelay, ForwardsTheHoldersMediaToReceiversOnlyAndRefusesStrangers)
 {
     server::MediaRelay relay;
-    ASSERT_TRUE(relay.Start());
+    ASSERT_TRUE(relay.Start(EveryKeyRequest()));
     const uint16_t port = relay.OpenStream(7);
     ASSERT_NE(port, 0);
     EXPECT_EQ(relay.OpenStream(7), port); // one port per holder
@@ -275,9 +283,7 @@ TEST(MediaRelay, PassesCannotBeForetoldFromEarlierOnes)
 TEST(MediaRelay, AMemberJoinsWhileStrangersKnock)
 {
     server::MediaRelay relay;
-    server::MediaRelayOptions o;
-    o.MaxReceivers = 8;
-    ASSERT_TRUE(relay.Start(o));
+    ASSERT_TRUE(relay.Start());
     const uint16_t port = relay.OpenStream(7);
     Peer holder(port, relay.Publish(7));
     holder.Send(sdk::TMediaKind::Publish);
@@ -379,7 +385,7 @@ TEST(MediaRelay, OnlyTheHoldersPassPublishes)
 TEST(MediaRelay, TheMicGivenAgainPublishesAtOnce)
 {
     server::MediaRelay relay;
-    ASSERT_TRUE(relay.Start());
+    ASSERT_TRUE(relay.Start(EveryKeyRequest()));
     const uint16_t port = relay.OpenStream(7);
     Peer holder(port, relay.Publish(7)), viewer(port, relay.Admit(7, 101));
     holder.Send(sdk::TMediaKind::Publish);
@@ -406,7 +412,7 @@ TEST(MediaRelay, TheMicGivenAgainPublishesAtOnce)
 TEST(MediaRelay, KeyRequestsReachTheHolderFromReceiversOnly)
 {
     server::MediaRelay relay;
-    ASSERT_TRUE(relay.Start());
+    ASSERT_TRUE(relay.Start(EveryKeyRequest()));
     const uint16_t port = relay.OpenStream(7);
     Peer holder(port, relay.Publish(7)), receiver(port, relay.Admit(7, 101)), silent(port, relay.Admit(7, 102)),
         left(port, relay.Admit(7, 103)), revoked(port, relay.Admit(7, 104)), stranger(port);
@@ -431,75 +437,57 @@ TEST(MediaRelay, KeyRequestsReachTheHolderFromReceiversOnly)
     EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
 }
 
-// MaxReceivers places and not one more: the last place is taken, the one
-// after it is refused until a place frees.
-TEST(MediaRelay, AStreamTakesExactlyMaxReceivers)
+// The places follow the room's members: admitted puppets from a few
+// addresses, and as many from the member's own address (one NAT), take
+// no member's place. Every member admitted hears the stream.
+TEST(MediaRelay, PuppetsFromAFewAddressesOrTheMembersOwnLeaveHimAPlace)
 {
     server::MediaRelay relay;
-    server::MediaRelayOptions o;
-    o.MaxReceivers = 8;
-    ASSERT_TRUE(relay.Start(o));
-    const uint16_t port = relay.OpenStream(7);
-    Peer holder(port, relay.Publish(7));
-    holder.Send(sdk::TMediaKind::Publish);
-    std::vector<std::unique_ptr<Peer>> members;
-    for (int32_t i = 0; i < int32_t(o.MaxReceivers); ++i) {
-        members.push_back(std::make_unique<Peer>(port, relay.Admit(7, 100 + i)));
-        members.back()->Send(sdk::TMediaKind::Hello);
-        ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == size_t(i) + 1; }));
-    }
-    const uint64_t refused = relay.GetStats().Refused;
-    members.push_back(std::make_unique<Peer>(port, relay.Admit(7, 999)));
-    members.back()->Send(sdk::TMediaKind::Hello);
-    EXPECT_TRUE(SettleUntil([&] { return relay.GetStats().Refused > refused; }));
-    EXPECT_EQ(relay.Receivers(7), o.MaxReceivers);
-    holder.Send(sdk::TMediaKind::Video, 1, 10);
-    for (size_t i = 0; i < o.MaxReceivers; ++i)
-        EXPECT_EQ(members[i]->Receive(), (Got{{kVideo, 1}})) << i;
-    Peer& over = *members.back();
-    EXPECT_TRUE(over.Receive(50).empty()) << "one more than the places";
-
-    members.front()->Send(sdk::TMediaKind::Bye);
-    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == o.MaxReceivers - 1; }));
-    over.Send(sdk::TMediaKind::Hello);
-    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == o.MaxReceivers; }));
-    holder.Send(sdk::TMediaKind::Video, 2, 10);
-    EXPECT_EQ(over.Receive(), (Got{{kVideo, 2}}));
-}
-
-// Accounts one address registered by the dozen, each admitted, fill their
-// address's share of the places and no more: members from other addresses
-// (other machines) still come in and hear the stream.
-TEST(MediaRelay, OneAddressFillsItsShareOfThePlacesOnly)
-{
-    server::MediaRelay relay;
-    const server::MediaRelayOptions o; // 64 places, 16 for each address
-    ASSERT_TRUE(relay.Start(o));
-    ASSERT_LT(o.MaxReceiversPerAddress, o.MaxReceivers);
+    ASSERT_TRUE(relay.Start());
     const uint16_t port = relay.OpenStream(7);
     Peer holder(port, relay.Publish(7));
     holder.Send(sdk::TMediaKind::Publish);
     std::vector<std::unique_ptr<Peer>> puppets;
-    for (int32_t i = 0; i < int32_t(o.MaxReceivers); ++i) {
-        puppets.push_back(std::make_unique<Peer>(port, relay.Admit(7, 1000 + i)));
+    const char* const from[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int32_t i = 0; i < 80; ++i) {
+        puppets.push_back(std::make_unique<Peer>(port, relay.Admit(7, 1000 + i), 0, from[i % 5]));
         puppets.back()->Send(sdk::TMediaKind::Hello);
     }
-    ASSERT_TRUE(SettleUntil([&] { return relay.GetStats().Refused >= o.MaxReceivers - o.MaxReceiversPerAddress; }));
-    EXPECT_EQ(relay.Receivers(7), o.MaxReceiversPerAddress);
-    Peer member(port, relay.Admit(7, 101), 0, "127.0.0.2"), other(port, relay.Admit(7, 102), 0, "127.0.0.3");
-    member.Send(sdk::TMediaKind::Hello);
-    other.Send(sdk::TMediaKind::Hello);
-    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == o.MaxReceiversPerAddress + 2; }));
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == puppets.size(); }));
+    Peer behindTheSameAddress(port, relay.Admit(7, 101), 0, "127.0.0.1"),
+        elsewhere(port, relay.Admit(7, 102), 0, "127.0.0.6");
+    behindTheSameAddress.Send(sdk::TMediaKind::Hello);
+    elsewhere.Send(sdk::TMediaKind::Hello);
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == puppets.size() + 2; }));
     (void)holder.Receive(50);
-    for (uint32_t seq = 1; seq <= 5; ++seq)
+    for (uint32_t seq = 1; seq <= 3; ++seq)
         holder.Send(sdk::TMediaKind::Video, seq, 100);
-    const Got all{{kVideo, 1}, {kVideo, 2}, {kVideo, 3}, {kVideo, 4}, {kVideo, 5}};
-    EXPECT_EQ(member.Receive(), all);
-    EXPECT_EQ(other.Receive(), all);
-    size_t heard = 0;
-    for (auto& p : puppets)
-        heard += p->Receive(0).empty() ? 0 : 1;
-    EXPECT_EQ(heard, o.MaxReceiversPerAddress);
+    const Got all{{kVideo, 1}, {kVideo, 2}, {kVideo, 3}};
+    EXPECT_EQ(behindTheSameAddress.Receive(), all);
+    EXPECT_EQ(elsewhere.Receive(), all);
+}
+
+// However many receivers ask for a key frame, and however often, the holder
+// is asked once in the gap: the key frame he sends serves them all.
+TEST(MediaRelay, TheHolderIsAskedForAKeyFrameOnceInTheGap)
+{
+    server::MediaRelay relay;
+    server::MediaRelayOptions o;
+    o.KeyRequestGapMs = 3600 * 1000; // longer than the test
+    ASSERT_TRUE(relay.Start(o));
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7)), a(port, relay.Admit(7, 101)), b(port, relay.Admit(7, 102)), stranger(port);
+    holder.Send(sdk::TMediaKind::Publish);
+    a.Send(sdk::TMediaKind::Hello);
+    b.Send(sdk::TMediaKind::Hello);
+    for (int i = 0; i < 300; ++i)
+        (i % 2 ? a : b).Send(sdk::TMediaKind::KeyRequest);
+    // Datagrams to one port are served in order: once the stranger's is
+    // refused, every request before it was weighed.
+    const uint64_t refused = relay.GetStats().Refused;
+    stranger.SendRaw("end");
+    ASSERT_TRUE(SettleUntil([&] { return relay.GetStats().Refused > refused; }));
+    EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
 }
 
 // A stream is one mic in one room. The account holding the public mic in

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/CrowdClients.h"
@@ -203,15 +204,16 @@ TEST(RelayAttack, APassToOneRoomsMicOpensNothingOfTheSameHoldersMicInAnother)
     EXPECT_EQ(srv.Stop(SIGTERM), 0);
 }
 
-// Sixty-four accounts signed in from one address enter a room with a public
-// mic and say Hello with their passes, first and all along: as many as the
-// relay has places. A member from another address (another machine) comes
-// in after them and still hears the mic.
-TEST(RelayAttack, OneAddressesAccountsLeaveAPublicMicsPlacesToOthers)
+// Eighty accounts signed in from five addresses (sixteen each, as behind
+// carrier addresses) enter a room with a public mic and say Hello with their
+// passes, first and all along. Two members come in after them, one from a
+// puppets' address (the same NAT) and one from a sixth: both hear the mic.
+TEST(RelayAttack, PuppetsOfAFewAddressesLeaveAPublicMicsPlacesToMembers)
 {
-    constexpr int kPuppets = 64;
-    const int32_t holderID = 1, memberID = kPuppets + 2;
-    servertest::crowd::CrowdData data(memberID);
+    constexpr int kPuppets = 80;
+    const char* const from[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    const int32_t holderID = 1, sameNatID = kPuppets + 2, elsewhereID = kPuppets + 3;
+    servertest::crowd::CrowdData data(elsewhereID);
     servertest::crowd::ServerProcess srv;
     ASSERT_TRUE(srv.Start(servertest::BinDir() + "quenlo-server", data.folder));
     const uint16_t room = srv.Port("room");
@@ -231,36 +233,46 @@ TEST(RelayAttack, OneAddressesAccountsLeaveAPublicMicsPlacesToOthers)
         ASSERT_TRUE(accounts.back()->Enter(room, 1001, id, "pw")) << id;
         const auto v = accounts.back()->WaitFor<OnOpenVideo>([&](const OnOpenVideo& o) { return o.UserID == holderID; });
         ASSERT_TRUE(v) << id;
-        puppets.push_back(std::make_unique<MediaPeer>(v->Port, v->Token));
+        puppets.push_back(std::make_unique<MediaPeer>(v->Port, v->Token, 0, from[id % 5]));
         puppets.back()->Send(sdk::TMediaKind::Hello);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    servertest::EngineClient member;
-    ASSERT_TRUE(member.Enter(room, 1001, memberID, "pw"));
-    const auto seen = member.WaitFor<OnOpenVideo>([&](const OnOpenVideo& o) { return o.UserID == holderID; });
-    ASSERT_TRUE(seen);
-    MediaPeer listener(seen->Port, seen->Token, 0, "127.0.0.2");
+    servertest::EngineClient sameNat, elsewhere;
+    std::vector<std::unique_ptr<MediaPeer>> listeners;
+    for (auto [client, id, addr] : {std::tuple{&sameNat, sameNatID, "127.0.0.1"},
+                                    std::tuple{&elsewhere, elsewhereID, "127.0.0.6"}}) {
+        ASSERT_TRUE(client->Enter(room, 1001, id, "pw"));
+        const auto seen = client->WaitFor<OnOpenVideo>([&](const OnOpenVideo& o) { return o.UserID == holderID; });
+        ASSERT_TRUE(seen);
+        listeners.push_back(std::make_unique<MediaPeer>(seen->Port, seen->Token, 0, addr));
+    }
 
-    size_t sent = 0, heard = 0, puppetsHeard = 0;
+    size_t sent = 0, puppetsHeard = 0;
+    size_t heard[2] = {0, 0};
     uint32_t seq = 1;
     Every20Ms(3820, [&](int t) {
         if (t % 1000 == 0) {
             for (auto& p : puppets)
                 p->Send(sdk::TMediaKind::Hello);
-            listener.Send(sdk::TMediaKind::Hello);
+            for (auto& l : listeners)
+                l->Send(sdk::TMediaKind::Hello);
         }
         sender.Send(sdk::TMediaKind::Video, seq++, 400);
         ++sent;
-        heard += listener.Receive(0).size();
+        for (int i = 0; i < 2; ++i)
+            heard[i] += listeners[size_t(i)]->Receive(0).size();
         for (auto& p : puppets)
             puppetsHeard += p->Receive(0).size();
     });
-    heard += listener.Receive(100).size();
-    std::printf("one address's %d accounts: the mic sent %zu, the member from another address got %zu, the "
-                "accounts %zu in all\n",
-                kPuppets, sent, heard, puppetsHeard);
-    RecordProperty("member_packets", int(heard));
-    EXPECT_GE(heard, sent * 9 / 10);
+    for (int i = 0; i < 2; ++i)
+        heard[i] += listeners[size_t(i)]->Receive(100).size();
+    std::printf("%d accounts from 5 addresses: the mic sent %zu; the member behind a puppets' address got %zu, the "
+                "member from a sixth %zu; the accounts %zu in all\n",
+                kPuppets, sent, heard[0], heard[1], puppetsHeard);
+    RecordProperty("same_address_member_packets", int(heard[0]));
+    RecordProperty("other_address_member_packets", int(heard[1]));
+    EXPECT_GE(heard[0], sent * 9 / 10);
+    EXPECT_GE(heard[1], sent * 9 / 10);
     EXPECT_EQ(srv.Stop(SIGTERM), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -371,7 +372,9 @@ TEST_F(Room, CommandsFollowTheUserMenusRights)
         const bool refusedNotice = !notices.empty() && notices.back().Html.find(refused) != std::string::npos;
         EXPECT_EQ(refusedNotice, !c.done);
         if (c.done) {
-            const bool effect = Last<OnDisconnect>(3) || Last<OnOpenVideo>(3) || Last<OnUserDetail>(c.actor) ||
+            const auto asked = All<OnChatMessage>(3);
+            const bool invited = !asked.empty() && asked.back().Html.find("rm:agree_1") != std::string::npos;
+            const bool effect = Last<OnDisconnect>(3) || invited || Last<OnUserDetail>(c.actor) ||
                                 (!notices.empty() && notices.back().Html.find("IP") != std::string::npos);
             EXPECT_TRUE(effect);
         }
@@ -1090,7 +1093,12 @@ TEST_F(Room, EveryActOthersSeeKeepsAPace)
              return n;
          }},
         {"inviting to the mic", 1, [] {}, [&](int i) { Do(1, InviteToMic{1, others[i]}); }, tooOften,
-         [this] { return All<OnUserMicState>(2).size(); }},
+         [&] {
+             size_t n = 0;
+             for (int32_t member : others)
+                 n += lines(member, "rm:agree_1", sdk::cmtPrivate);
+             return n;
+         }},
         {"temporary managers", 1, [] {}, [&](int i) { Do(1, AddTempManager{others[i]}); }, tooOften,
          [this] { return All<OnUserRoleChanged>(2).size(); }},
         {"room managers", 1, [] {}, [&](int i) { Do(1, AddRoomManager{others[i]}); }, tooOften,
@@ -1210,7 +1218,10 @@ TEST_F(Room, ARefusedActHoldsBackNothing)
              Do(3, TakeMic{1});
              Do(1, InviteToMic{1, 3});
          },
-         [this] { Do(1, InviteToMic{1, 4}); },
+         [this] {
+             Do(1, InviteToMic{1, 4});
+             Do(4, ReplyMicRequest{1, 1});
+         },
          [this] {
              auto states = All<OnUserMicState>(5);
              return states.size() == 2 && states.back().UserID == 4;
@@ -1305,6 +1316,182 @@ TEST_F(Room, VipRulesStartAtLevel1010AndDiceComeOneToFive)
         const std::string points = line.substr(from + std::string("掷骰子：").size());
         EXPECT_EQ(std::count(points.begin(), points.end(), ' '), rolled) << points; // "n n n 点"
     }
+}
+
+// Whispers ask a member's client for an automatic reply once a while for
+// each sender, and his replies keep a pace of their own: while two members
+// whisper to him as fast as they may, every line he types reaches the room,
+// and each is answered once.
+// A line marked as a reply that nobody asked for keeps the line pace.
+TEST_F(Room, WhispersNeitherSilenceAMemberWithAutoReplyNorMakeHimFlood)
+{
+    clockMs = 1000000;
+    Remake(300);
+    for (int32_t id : {2, 3, 4, 5})
+        Enter(id);
+    size_t asked = 0, typed = 0;
+    auto whisperAndAnswer = [&] {
+        Do(3, SendChat{2, "", 1, 0, "psst"});
+        Do(4, SendChat{2, "", 1, 0, "psst"});
+        // Member 2's client answers each ask as the client does: a public line to the sender.
+        for (const Message& m : Take(2))
+            if (const auto* a = std::get_if<OnAutoReply>(&m)) {
+                ++asked;
+                Do(2, SendChat{a->FromUserID, a->FromNickName, 0, 1, "<FONT STYLE=\"x\">away</FONT>"});
+            }
+    };
+    for (int step = 0; step < 64; ++step) { // 20 s
+        clockMs += 310;
+        whisperAndAnswer();
+        if (step % 7 == 0) {
+            Do(2, SendChat{0, "", 0, 0, "typed-" + std::to_string(step)});
+            ++typed;
+        }
+    }
+    auto heard = [this](const char* part) {
+        size_t n = 0;
+        for (const OnChatMessage& m : All<OnChatMessage>(5))
+            n += m.Html.find(part) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(heard("typed-"), typed);
+    EXPECT_EQ(asked, 2u) << "one ask for each sender";
+    EXPECT_EQ(heard("away"), 2u);
+    clockMs += 60000;
+    whisperAndAnswer();
+    EXPECT_EQ(asked, 3u) << "asked again a while later";
+
+    clockMs += 1000;
+    Do(3, SendChat{0, "", 0, 1, "forged-1"});
+    Do(3, SendChat{0, "", 0, 1, "forged-2"});
+    EXPECT_EQ(heard("forged-"), 1u);
+    EXPECT_EQ(LastNotice(3), "对不起，您说话太快了，请坐下来休息会！");
+}
+
+// An invitation to the mic asks the member: nothing opens until he says yes,
+// however long he waits; a no tells the inviter; inviting again while one
+// waits only reminds the inviter. A yes to no invitation opens nothing.
+TEST_F(Room, AnInvitationToTheMicOpensItOnTheMembersYesAlone)
+{
+    clockMs = 1000000;
+    Remake(300);
+    for (int32_t id : {1, 3, 4, 5})
+        Enter(id);
+    auto asks = [this] {
+        size_t n = 0;
+        for (const OnChatMessage& m : All<OnChatMessage>(3))
+            n += m.MsgType == sdk::cmtPrivate && m.Html.find("rm:agree_1") != std::string::npos &&
+                 m.Html.find("rm:refuse_1") != std::string::npos;
+        return n;
+    };
+    auto nothingOpened = [this] {
+        return All<OnUserMicState>(5).empty() && All<OnOpenVideo>(5).empty() && All<OnOpenVideo>(3).empty();
+    };
+    Do(1, InviteToMic{1, 3});
+    EXPECT_EQ(asks(), 1u);
+    clockMs += 1000;
+    Do(1, InviteToMic{1, 3});
+    EXPECT_EQ(asks(), 1u) << "asked once while it waits";
+    clockMs += 3600 * 1000;
+    EXPECT_TRUE(nothingOpened());
+    Do(4, ReplyMicRequest{1, 1});
+    EXPECT_TRUE(nothingOpened()) << "a yes to no invitation";
+    Do(3, ReplyMicRequest{1, 0});
+    EXPECT_NE(LastNotice(1).find("拒绝了您的上麦邀请"), std::string::npos);
+    Do(3, ReplyMicRequest{1, 1});
+    EXPECT_TRUE(nothingOpened()) << "the invitation was answered";
+
+    clockMs += 1000;
+    Do(1, InviteToMic{1, 3});
+    EXPECT_EQ(asks(), 2u);
+    Do(3, ReplyMicRequest{1, 1});
+    const auto states = All<OnUserMicState>(5);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].UserID, 3);
+    EXPECT_EQ(states[0].MicState, 1);
+    EXPECT_EQ(All<OnOpenVideo>(5).size(), 1u);
+}
+
+// The service holds lines and horns to the lengths of their inputs, counted
+// as the client counts them (the bytes of the text within the sender's font)
+// and refuses longer ones with the client's words.
+TEST_F(Room, LinesAndHornsLongerThanTheirInputsAreRefused)
+{
+    data.HornPrice = 0;
+    const std::string font = "<FONT STYLE=\"font:10pt 宋体; color:#000000\">", end = "</FONT>";
+    auto text = [](size_t n, const std::string& unit = "a") {
+        std::string t;
+        while (t.size() < n)
+            t += unit;
+        return t;
+    };
+    auto wrap = [&](const std::string& t) { return font + t + end; };
+    struct Case {
+        const char* name;
+        Message sent; // by member 2
+        bool relayed;
+    };
+    const Case cases[] = {
+        {"a line of 700", SendChat{0, "", 0, 0, wrap(text(700))}, true},
+        {"a line of 350 two-byte characters", SendChat{0, "", 0, 0, wrap(text(700, "字"))}, true},
+        {"a line of 701", SendChat{0, "", 0, 0, wrap(text(701))}, false},
+        {"a line of 351 two-byte characters", SendChat{0, "", 0, 0, wrap(text(702, "字"))}, false},
+        {"a bare line of 701", SendChat{0, "", 0, 0, text(701)}, false},
+        {"a whisper of 8000", SendChat{5, "", 1, 0, wrap(text(8000))}, false},
+        {"a line to one of 8000", SendChat{5, "", 0, 0, wrap(text(8000))}, false},
+        {"a short line in a style of 8000", SendChat{0, "", 0, 0, "<FONT STYLE=\"" + text(8000) + "\">a" + end}, false},
+        {"a horn of 200", SendHorn{wrap(text(200))}, true},
+        {"a horn of 201", SendHorn{wrap(text(201))}, false},
+        {"a horn of 8000", SendHorn{wrap(text(8000))}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Remake(0);
+        Enter(2);
+        Enter(5);
+        rooms->OnMessage(2, c.sent);
+        const bool relayed = !All<OnChatMessage>(5).empty() || !All<OnHornMessage>(5).empty();
+        EXPECT_EQ(relayed, c.relayed);
+        if (!c.relayed) {
+            EXPECT_EQ(LastNotice(2), "您输入的字数超过最大字符限制！");
+        }
+    }
+}
+
+// Comings and goings reach the room no faster than lines: a member who
+// enters and leaves as fast as the service lets him shows the others no more
+// entry and leave lines, nor list changes, than another member's lines in
+// the same time.
+TEST_F(Room, ComingsAndGoingsAreNoFasterThanLines)
+{
+    clockMs = 1000000;
+    Remake(300);
+    Enter(5);
+    Enter(2);
+    rooms->OnConnect(3);
+    bool in = false;
+    for (int t = 0; t < 5000; t += 10) {
+        clockMs += 10;
+        Do(2, SendChat{0, "", 0, 0, "a line"});
+        if (in) {
+            Do(3, LeaveRoom{});
+            in = false;
+        } else {
+            Do(3, EnterRoom{1001, 3, "", server::Md5Hex("pw"), 31001, 0});
+            for (const Message& m : Take(3))
+                in = in || std::holds_alternative<OnEnterRoom>(m);
+        }
+    }
+    size_t lines = 0, comings = 0;
+    for (const OnChatMessage& m : All<OnChatMessage>(5)) {
+        lines += m.Html.find("a line") != std::string::npos;
+        comings += m.MsgType == sdk::cmtInOut && m.Html.find("id:3:") != std::string::npos;
+    }
+    const size_t listed = All<OnUserEnter>(5).size() + All<OnUserLeave>(5).size();
+    std::printf("in 5 s: %zu lines, %zu entry and leave lines, %zu list changes\n", lines, comings, listed);
+    ASSERT_GE(comings, 10u) << "he came and went";
+    EXPECT_LE(comings, lines + 1);
+    EXPECT_LE(listed, lines + 1);
 }
 
 } // namespace

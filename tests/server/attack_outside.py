@@ -235,12 +235,15 @@ def chat_html(body):
     return html, msg_type
 
 
-def start_service(exe, folder):
+def start_service(exe, folder, extra_accounts=""):
+    """extra_accounts: accounts.ini sections added to the shipped ones."""
     data = os.path.join(folder, "data")
     os.makedirs(data)
     src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
     for name in ("accounts.ini", "rooms.ini"):
         shutil.copy(os.path.join(src, name), data)
+    with open(os.path.join(data, "accounts.ini"), "a") as accounts:
+        accounts.write(extra_accounts)
     ports_file = os.path.join(folder, "ports")
 
     def low_limit():

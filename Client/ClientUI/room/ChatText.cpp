@@ -4,6 +4,7 @@
 #include "Client/ClientUI/core/Debug.h"
 #include "Client/ClientUI/core/FilterWords.h"
 #include "Client/ClientUI/core/ResModule.h"
+#include "libs/sdk/ChatWire.h"
 #include "platform/components/SysUtils.h"
 #include "platform/html/Dom.h"
 #include "platform/win/Encoding.h"
@@ -181,8 +182,7 @@ std::string ChatFontStyle(TFontStyles AStyle, std::string_view AName, int ASize,
 
 std::string MakeChatWireText(std::string_view AFontStyle, std::string_view ABody)
 {
-    if (ABody.empty()) return {};
-    return "<FONT STYLE=\"" + std::string(AFontStyle) + "\">" + std::string(ABody) + "</FONT>";
+    return sdk::WrapChatText(AFontStyle, ABody);
 }
 
 std::string ReplaceBreakMarks(std::string_view AText)

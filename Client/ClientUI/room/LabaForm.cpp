@@ -2,11 +2,12 @@
 
 #include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/core/ResModule.h"
+#include "libs/sdk/ChatWire.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Label.h"
 
 TfrmLaba::TfrmLaba(TComponent* AOwner)
-    : TChatSendDialog(AOwner, TKind{"frmLaba", "小喇叭", "", "发送喇叭", 200,
+    : TChatSendDialog(AOwner, TKind{"frmLaba", "小喇叭", "", "发送喇叭", sdk::kMaxHornBytes,
                                     &gLabaFont, "labafont", 10, "提示", MB_ICONWARNING})
 {
     // The price the service charges, from the catalogue it sells by.
