@@ -225,7 +225,7 @@ MyInfo RoomService::MyInfoOf(const Member& m) const
     return out;
 }
 
-RoomInfo RoomService::RoomInfoOf(const Room& r) const
+RoomInfo RoomService::RoomInfoOf(const Room& r, bool withPassword) const
 {
     sdk::TRoomInfoRec rec;
     std::memset(&rec, 0, sizeof rec);
@@ -235,7 +235,8 @@ RoomInfo RoomService::RoomInfoOf(const Room& r) const
     rec.Owner1ID = r.Cfg.Owner1ID;
     rec.Owner2ID = r.Cfg.Owner2ID;
     rec.HasPassword = r.Cfg.Password.empty() ? 0 : 1;
-    rec.Password.Set(r.Cfg.Password);
+    if (withPassword)
+        rec.Password.Set(r.Cfg.Password);
     rec.Note.Set(r.RoomNote);
     rec.UserCount = static_cast<int16_t>(r.Members.size() > 32767 ? 32767 : r.Members.size());
     rec.EntryRight = r.Cfg.EntryRight;
@@ -391,7 +392,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     // costs no copy of it per newcomer.
     const Member& self = m;
     Send(self, MyInfoOf(self));
-    Send(self, RoomInfoOf(*r));
+    Send(self, RoomInfoOf(*r, SeesRoomPassword(*r, self.UserID)));
     Session& session = sessions_[s];
     session = {r->Cfg.RoomID, a->UserID, true, INT64_MIN, joinSeq_};
     if (hooks_.BeginList) {
@@ -856,6 +857,34 @@ static bool EditsOnlyNotices(int16_t level, int16_t role)
     return level == 1060 || role == 100 || role == 200;
 }
 
+// The password is the key to the room: members who entered with it, before
+// it was set or past it as staff must not be handed it, only those who may
+// change it (who see it in the owner's settings).
+bool RoomService::SeesRoomPassword(const Room& r, int32_t userID) const
+{
+    const auto m = r.Members.find(userID);
+    return m != r.Members.end() && m->second.Role >= 49 && !EditsOnlyNotices(m->second.Level, m->second.Role);
+}
+
+void RoomService::BroadcastRoomInfo(Room& r)
+{
+    if (r.Cfg.Password.empty())
+        return Broadcast(r, RoomInfoOf(r, false));
+    std::vector<OnlineMember> others;
+    others.reserve(r.Online.size());
+    for (const OnlineMember& o : r.Online) {
+        if (SeesRoomPassword(r, o.UserID))
+            hooks_.Send(o.Session, EncodeFrame(RoomInfoOf(r, true)));
+        else
+            others.push_back(o);
+    }
+    const std::string frame = EncodeFrame(RoomInfoOf(r, false));
+    if (hooks_.Broadcast)
+        return hooks_.Broadcast(others, 0, frame);
+    for (const OnlineMember& o : others)
+        hooks_.Send(o.Session, frame);
+}
+
 // The room's texts follow the rule of every text the service keeps.
 static bool ValidRoomTexts(const sdk::TRoomInfoRec& rec, const sdk::TRoomNoticesRec& notices)
 {
@@ -899,7 +928,7 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
         r.GiftSpeed = rec.GiftSpeed;
         for (int i = 0; i < 4; ++i)
             r.Cfg.Notices[i] = sdk::ReadZText(notices.Texts[i]);
-        Broadcast(r, RoomInfoOf(r));
+        BroadcastRoomInfo(r);
         return;
     }
     if (ownersChange) {
@@ -930,7 +959,7 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
     r.GiftSpeed = rec.GiftSpeed;
     for (int i = 0; i < 4; ++i)
         r.Cfg.Notices[i] = sdk::ReadZText(notices.Texts[i]);
-    Broadcast(r, RoomInfoOf(r));
+    BroadcastRoomInfo(r);
     Broadcast(r, OnRoomNameChanged{r.Cfg.RoomID, r.Cfg.Name});
     Broadcast(r, OnRoomNote{r.RoomNote});
 }

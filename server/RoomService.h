@@ -251,7 +251,11 @@ private:
 
     sdk::engine::OnUserEnter EnterEvent(const Member& m, int64_t now) const;
     sdk::engine::MyInfo MyInfoOf(const Member& m) const;
-    sdk::engine::RoomInfo RoomInfoOf(const Room& r) const;
+    // The room's record; its password only for those who may change it.
+    sdk::engine::RoomInfo RoomInfoOf(const Room& r, bool withPassword) const;
+    bool SeesRoomPassword(const Room& r, int32_t userID) const;
+    // The room's record to everyone in it, each as he may see it.
+    void BroadcastRoomInfo(Room& r);
 
     // When a message that carries a password may be judged (0: it carries none).
     int64_t PasswordDue(SessionID s, const sdk::engine::Message& msg);

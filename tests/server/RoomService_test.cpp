@@ -239,6 +239,7 @@ TEST_F(Room, ManagementNeedsAHigherRole)
 
 TEST_F(Room, SavedSettingsReachEveryMember)
 {
+    Remake(0);
     Enter(1);
     Enter(3);
     sdk::TRoomInfoRec rec;
@@ -263,10 +264,21 @@ TEST_F(Room, SavedSettingsReachEveryMember)
     sdk::TRoomInfoRec now;
     std::memcpy(&now, again->Room.data(), sizeof now);
     EXPECT_EQ(now.RoomName.Get(), "Renamed");
-    EXPECT_EQ(now.Password.Get(), "pwd");
     EXPECT_EQ(+now.EntryRight, 10);
     EXPECT_EQ(+now.RoomID, 1001);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(again->Notices.data())), "welcome");
+    // The password is the master's to see, not the key handed to everyone
+    // present, nor to whoever enters later.
+    EXPECT_EQ(now.HasPassword, 1);
+    EXPECT_EQ(now.Password.Get(), "");
+    std::memcpy(&now, Last<RoomInfo>(1)->Room.data(), sizeof now);
+    EXPECT_EQ(now.Password.Get(), "pwd");
+    rooms->OnConnect(2);
+    Do(2, EnterRoom{1001, 2, "pwd", server::Md5Hex("pw"), 31001, 0});
+    ASSERT_TRUE(Last<OnEnterRoom>(2));
+    std::memcpy(&now, Last<RoomInfo>(2)->Room.data(), sizeof now);
+    EXPECT_EQ(now.HasPassword, 1);
+    EXPECT_EQ(now.Password.Get(), "");
 }
 
 TEST_F(Room, StaffOfLevel1060ChangeOnlyTheSpeedAndNotices)
