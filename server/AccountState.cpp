@@ -17,6 +17,28 @@ namespace server {
 
 namespace {
 
+// A kept file's text: none when nothing was kept yet; false when it is there
+// but cannot be read.
+bool ReadKept(const std::string& path, std::optional<std::string>& text, std::string* error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+        return true;
+    text = win::disk::ReadAll(path);
+    if (!text && error)
+        *error = "cannot read " + path;
+    return text.has_value();
+}
+
+// Notes what a kept file holds that the service did not write.
+auto DamageNote(const std::string& path, std::vector<std::string>* damage)
+{
+    return [&path, damage](std::string what) {
+        if (damage)
+            damage->push_back(path + ": " + std::move(what));
+    };
+}
+
 // A value that reads back as it was written: the reader splits lines at CR
 // and LF and trims blanks and controls around a value.
 bool Writable(std::string_view v)
@@ -140,19 +162,12 @@ bool SaveAccountState(const AccountStore& accounts, const std::string& path)
 bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error,
                        std::vector<std::string>* damage)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        return true; // nothing kept yet
-    const std::optional<std::string> text = win::disk::ReadAll(path);
-    if (!text) {
-        if (error)
-            *error = "cannot read " + path;
+    std::optional<std::string> text;
+    if (!ReadKept(path, text, error))
         return false;
-    }
-    auto note = [&](std::string what) {
-        if (damage)
-            damage->push_back(path + ": " + std::move(what));
-    };
+    if (!text)
+        return true; // nothing kept yet
+    const auto note = DamageNote(path, damage);
     // The first section of an id is the account's own and the first of a
     // key its value: whatever comes again was not written by the service.
     std::map<int32_t, Section> sections;
@@ -332,19 +347,12 @@ std::string ServiceStateText(const ServiceState& state)
 bool ReadServiceState(const std::string& path, ServiceState& state, std::string* error,
                       std::vector<std::string>* damage)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        return true;
-    const std::optional<std::string> text = win::disk::ReadAll(path);
-    if (!text) {
-        if (error)
-            *error = "cannot read " + path;
+    std::optional<std::string> text;
+    if (!ReadKept(path, text, error))
         return false;
-    }
-    auto note = [&](std::string what) {
-        if (damage)
-            damage->push_back(path + ": " + std::move(what));
-    };
+    if (!text)
+        return true; // nothing kept yet
+    const auto note = DamageNote(path, damage);
     std::map<std::string, Section> sections;
     Section* current = nullptr;
     win::ForEachIniItem(

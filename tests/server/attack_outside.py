@@ -244,16 +244,23 @@ def start_service(exe, folder, extra_accounts=""):
         shutil.copy(os.path.join(src, name), data)
     with open(os.path.join(data, "accounts.ini"), "a") as accounts:
         accounts.write(extra_accounts)
+    return launch(exe, folder, data, "w")
+
+
+def launch(exe, folder, data, log_mode):
+    """Runs the built service over data at 1,024 descriptors; its ports once all are named."""
     ports_file = os.path.join(folder, "ports")
+    if os.path.exists(ports_file):
+        os.remove(ports_file)
 
     def low_limit():
         resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))
 
     proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", "--port-file", ports_file, "--bot-interval", "0"],
-                            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "log"), "w"),
+                            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "log"), log_mode),
                             preexec_fn=low_limit)
     for _ in range(300):
-        if os.path.exists(ports_file):
+        if os.path.exists(ports_file) and len(open(ports_file).read().splitlines()) >= 3:
             break
         time.sleep(0.05)
     ports = {}

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import Member, chat_html, enter, frame, http_get, md5, start_service, text  # noqa: E402
+from attack_outside import Member, chat_html, enter, frame, http_get, launch, md5, start_service, text  # noqa: E402
 
 ENTERED, FAILED, MONEY, CHAT = 101, 103, 102, 100
 
@@ -124,20 +124,8 @@ def main():
 
 def start_service_over(exe, folder, data):
     """Starts the program again over the kept data folder."""
-    import subprocess
     shutil.move(data + ".kept", data)
-    ports_file = os.path.join(folder, "ports")
-    proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", "--port-file", ports_file, "--bot-interval", "0"],
-                            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "log"), "a"))
-    for _ in range(300):
-        if os.path.exists(ports_file) and len(open(ports_file).read().splitlines()) >= 3:
-            break
-        time.sleep(0.05)
-    ports = {}
-    for line in open(ports_file):
-        k, v = line.strip().split("=")
-        ports.setdefault(k, int(v))
-    return proc, ports
+    return launch(exe, folder, data, "a")
 
 
 if __name__ == "__main__":
