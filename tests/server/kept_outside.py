@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import Member, chat_html, enter, frame, http_get, launch, md5, start_service, text  # noqa: E402
+from attack_outside import Member, chat, chat_html, enter, frame, http_get, launch, md5, start_service, text  # noqa: E402
 
 ENTERED, FAILED, MONEY, CHAT = 101, 103, 102, 100
 
@@ -68,6 +68,12 @@ def main():
     host.pump(0.3)
     print("before: host told", notices(host)[-1:], "visitor's gold", [struct.unpack_from("<i", b)[0] for _, i, b in guest.heard if i == MONEY])
     host.send(frame(30, struct.pack("<iiiB", 10002, 2, 86400000, 1)))  # a day's chat ban
+    demo = entered(room, 10001, "demo123", "127.0.0.38")
+    time.sleep(0.4)  # the managers' pace
+    host.send(frame(30, struct.pack("<iiiB", 10001, 2, 86400000, 1)))  # and one on demo, who leaves
+    demo.pump(0.3)
+    print("before: demo told", notices(demo)[-1:])
+    demo.close()
     time.sleep(0.4)
     admin = entered(room, 10004, "admin123")
     admin.send(frame(21, struct.pack("<Bi", 3, 10002)))  # 踢出房间并封IP
@@ -89,8 +95,15 @@ def main():
         again = entered(room, 10002, "friend123", "127.0.0.36")
         print(f"after {how}: blacklisted friend enters: {again is not None}")
         same = entered(room, 10001, "demo123", "127.0.0.35")
+        other = entered(room, 10001, 'demo123', '127.0.0.37')
         print(f"after {how}: demo from the banned address enters: {same is not None}; "
-              f"from another: {entered(room, 10001, 'demo123', '127.0.0.37') is not None}")
+              f"from another: {other is not None}")
+        if other:
+            time.sleep(10.5)  # past the newcomers' wait
+            other.send(chat("again"))
+            other.pump(0.5)
+            print(f"after {how}: demo's line under his day's chat ban answers:", notices(other)[-1:])
+            other.close()
         nxt = visitor(web, "127.0.0.4%d" % (1 if how == "kill -9" else 2))
         print(f"after {how}: new visitor id {nxt[0] if nxt else None} (last before: {idle_id}, paid: {vid})")
         idle_id = nxt[0] if nxt else idle_id
