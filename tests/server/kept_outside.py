@@ -24,6 +24,9 @@ def visitor(port, source):
     return (int(m.group(1)), m.group(2)) if m else None
 
 
+ROOM_INFO, OWNER1 = 127, 61  # the room's record and its first vice-owner's place in it
+
+
 def entered(room_port, user, password, source=None):
     m = Member(room_port) if source is None else MemberFrom(room_port, source)
     m.send(enter(1001, user, password))
@@ -63,6 +66,9 @@ def main():
     guest = entered(room, vid, vpw)
     host = entered(room, 10003, "host123")
     friend = entered(room, 10002, "friend123", "127.0.0.35")
+    host.pump(0.3)
+    info = [b for _, i, b in host.heard if i == ROOM_INFO][-1]
+    host.send(frame(25, info[:OWNER1] + struct.pack("<i", 10004) + info[OWNER1 + 4:]))  # admin, vice-owner
     host.send(frame(9, struct.pack("<iii", vid, 503, 50) + text("")))  # a cheque of 500,000
     guest.wait_for({MONEY})
     host.pump(0.3)
@@ -104,6 +110,11 @@ def main():
             other.pump(0.5)
             print(f"after {how}: demo's line under his day's chat ban answers:", notices(other)[-1:])
             other.close()
+        master = entered(room, 10003, "host123")
+        master.pump(0.3)
+        rec = [b for _, i, b in master.heard if i == ROOM_INFO][-1]
+        print(f"after {how}: the room's vice-owner: {struct.unpack_from('<i', rec, OWNER1)[0]}")
+        master.close()
         nxt = visitor(web, "127.0.0.4%d" % (1 if how == "kill -9" else 2))
         print(f"after {how}: new visitor id {nxt[0] if nxt else None} (last before: {idle_id}, paid: {vid})")
         idle_id = nxt[0] if nxt else idle_id
