@@ -216,11 +216,26 @@ TUserListPanel::~TUserListPanel()
 {
     tmrUpdate->SetEnabled(false);
     Rows.View = nullptr;
+    // The controls outlive the panel (the form frees them after it): none of
+    // their events may reach it then, not even the pointer leaving the list
+    // or the focus leaving the search box as they go.
     lvList->OnData = nullptr;
     lvList->OnSelectItem = nullptr;
     lvList->OnAdvancedCustomDrawItem = nullptr;
+    lvList->OnMouseDown = nullptr;
+    lvList->OnMouseUp = nullptr;
+    lvList->OnKeyDown = nullptr;
+    lvList->OnDblClick = nullptr;
+    lvList->OnMouseMove = nullptr;
+    lvList->OnMouseLeave = nullptr;
+    pcUserList->OnChange = nullptr;
     lvList->SetItemCount(0);
     FSearch.reset(); // before the edit adapter it listens to
+    edtSearch->OnChange = nullptr;
+    edtSearch->OnEnter = nullptr;
+    edtSearch->OnExit = nullptr;
+    edtSearch->OnKeyDown = nullptr;
+    edtSearch->OnKeyUp = nullptr;
 }
 
 void TUserListPanel::SetImages(TImageList* AImages, TbsPngImageList* ASeals, TbsPngImageStorage* ABadges)

@@ -220,18 +220,22 @@ TEST(X11Tray, DocksWithAManagerAndPassesPressesOn)
         XWindowAttributes wa;
         ASSERT_TRUE(XGetWindowAttributes(m, tipWin, &wa));
         EXPECT_EQ(wa.width, RectW(text) + 6);
+        // The window maps before its picture is drawn into it.
         int dark = 0, pale = 0;
-        if (XImage* xi = XGetImage(m, tipWin, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
-                                   AllPlanes, ZPixmap)) {
-            for (int y = 0; y < wa.height; ++y)
-                for (int x = 0; x < wa.width; ++x) {
-                    const unsigned long c = XGetPixel(xi, x, y) & 0xFFFFFF;
-                    dark += (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60;
-                    pale += c == 0xFFFFE1;
-                }
-            XDestroyImage(xi);
-        }
-        EXPECT_GT(dark, 20) << "no text in the tip";
+        EXPECT_TRUE(Eventually([&] {
+            dark = pale = 0;
+            if (XImage* xi = XGetImage(m, tipWin, 0, 0, static_cast<unsigned>(wa.width),
+                                       static_cast<unsigned>(wa.height), AllPlanes, ZPixmap)) {
+                for (int y = 0; y < wa.height; ++y)
+                    for (int x = 0; x < wa.width; ++x) {
+                        const unsigned long c = XGetPixel(xi, x, y) & 0xFFFFFF;
+                        dark += (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60;
+                        pale += c == 0xFFFFE1;
+                    }
+                XDestroyImage(xi);
+            }
+            return dark > 20;
+        })) << "no text in the tip";
         EXPECT_GT(pale, dark);
     }
     Pointer(m, icon, LeaveNotify, LeaveWindowMask);
