@@ -33,6 +33,9 @@ struct TOwnAccount {
     std::string NickName;
     int16_t FaceIndex = 0;
     std::string PasswordMD5;
+    // The new password as typed, handed on once with the rename that confirmed
+    // it so a remembered password can follow; empty otherwise.
+    std::string Password;
 };
 using TAccountEvent = std::function<void(const TOwnAccount& AAccount)>;
 

@@ -170,7 +170,7 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
             MessageBox("您输入的旧密码不正确，请重新输入", "密码修改错误", MB_OK | MB_ICONERROR);
             return;
         }
-        const std::string pwd = Trim(edtNewPwd->GetText());
+        const std::string pwd = NewPassword();
         if (Trim(edtAffirmPwd->GetText()) != pwd) {
             ClearPasswords();
             MessageBox("您两次输入的密码不一致，请重新输入。", "密码修改错误", MB_OK | MB_ICONERROR);
@@ -181,6 +181,11 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
     if (OnModifyInfo) OnModifyInfo(pwdHash_, nick, newHash, FaceIndex);
     ModalResult = mrOk;
     if (!Modal()) Close();
+}
+
+std::string TfrmMyInfoSet::NewPassword() const
+{
+    return ChkModifyPwd->GetChecked() ? Trim(edtNewPwd->GetText()) : std::string();
 }
 
 void TfrmMyInfoSet::btnCancelClick(TObject*)

@@ -45,6 +45,8 @@ public:
     // The filling part of Execute, without showing.
     void Fill(int32_t AUserID, int32_t AFaceIndex, const std::string& ANickName, const std::string& APwdHash);
     void FaceChosen();
+    // The new password as typed ("" when the password stays).
+    std::string NewPassword() const;
 
     int32_t FaceIndex = 0;
     TModifyInfoEvent OnModifyInfo;

@@ -69,8 +69,8 @@ void TfrmRoom::ShowMyInfoSet()
     const sdk::TMyUserRec* me = session_->Me();
     if (!me) return;
     auto* dlg = new TfrmMyInfoSet(this);
-    dlg->OnModifyInfo = [this](const std::string& pwd, const std::string& nick, const std::string& newPwd,
-                               int32_t face) { session_->ModifyMyInfo(pwd, nick, newPwd, face); };
+    dlg->OnModifyInfo = [this, dlg](const std::string& pwd, const std::string& nick, const std::string& newPwd,
+                                    int32_t face) { session_->ModifyMyInfo(pwd, nick, newPwd, face, dlg->NewPassword()); };
     dlg->Execute(me->UserID, session_->OwnFace(), session_->OwnNick(), session_->LoginInfo().PasswordMD5);
 }
 

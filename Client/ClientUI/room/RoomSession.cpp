@@ -396,12 +396,13 @@ void TRoomSession::RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelecte
 }
 
 void TRoomSession::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
-                                const std::string& ANewPwdHash, int32_t AFaceIndex)
+                                const std::string& ANewPwdHash, int32_t AFaceIndex, const std::string& ANewPassword)
 {
     if (!engine_)
         return;
     // A refused change keeps the password that still works.
     pendingPasswordMD5_ = ANewPwdHash;
+    pendingPassword_ = ANewPwdHash.empty() ? std::string() : ANewPassword;
     engine_->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
 }
 
@@ -580,6 +581,7 @@ void TRoomSession::OnUserRenamed(int32_t AUserID, const char* ANickName, int16_t
     if (AUserID == OwnID()) {
         // The service took the profile's change: reconnect with it.
         confirmedPasswordMD5_ = std::exchange(pendingPasswordMD5_, std::string());
+        confirmedPassword_ = std::exchange(pendingPassword_, std::string());
         if (!confirmedPasswordMD5_.empty())
             login_.PasswordMD5 = confirmedPasswordMD5_;
     }

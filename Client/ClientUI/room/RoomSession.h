@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
 
 class IRoomUserList;
 class TClientEngineHelper;
@@ -209,6 +210,9 @@ public:
     // The new password the service took with the own user's last rename;
     // empty when that rename changed no password.
     const std::string& ConfirmedPasswordMD5() const { return confirmedPasswordMD5_; }
+    // The typed form of that password, given out once: it is kept no longer
+    // than it takes to hand it to whoever remembers it.
+    std::string TakeConfirmedPassword() { return std::exchange(confirmedPassword_, std::string()); }
     // The account as another room learnt it: this room shows its nickname
     // and face and signs in with its password from now on.
     void TakeAccount(const std::string& ANickName, int16_t AFaceIndex, const std::string& APasswordMD5);
@@ -278,7 +282,7 @@ public:
     // The profile dialog's result. A new password is used for reconnecting
     // once the service takes the change (it renames the own user then).
     void ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
-                      int32_t AFaceIndex);
+                      int32_t AFaceIndex, const std::string& ANewPassword = {});
     void SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices);
     void SendHorn(const std::string& AHtml);
     void SendRoomNotice(const std::string& AHtml);
@@ -349,6 +353,8 @@ private:
     bool leaveSent_ = false; // LeaveRoom sent for the current connection
     std::string pendingPasswordMD5_; // a new password the service has not confirmed yet
     std::string confirmedPasswordMD5_;
+    std::string pendingPassword_;
+    std::string confirmedPassword_;
     std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;

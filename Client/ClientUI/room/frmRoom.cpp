@@ -453,7 +453,7 @@ void TfrmRoom::MemberRenamed(int32_t AUserID, const std::string& ANickName)
         const TRoomMember* me = users_->FindUser(AUserID);
         if (onAccountChanged_)
             onAccountChanged_(TOwnAccount{ANickName, me ? me->FaceIndex : int16_t(0),
-                                          session_->ConfirmedPasswordMD5()});
+                                          session_->ConfirmedPasswordMD5(), session_->TakeConfirmedPassword()});
     }
     chat_->RenameChatTarget(AUserID, ANickName);
     if (GiftPanel)

@@ -5,6 +5,7 @@
 #include "Client/ClientUI/shell/ExitMsgForm.h"
 #include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/shell/HideLogonForm.h"
+#include "Client/ClientUI/shell/LoginForm.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
 #include "Client/ClientUI/shell/NavigateManager.h"
 #include "Client/ClientUI/core/ResModule.h"
@@ -320,6 +321,7 @@ void TfrmHall::MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints)
 void TfrmHall::AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount)
 {
     exchange_->TakeAccount(AAccount.NickName, AAccount.PasswordMD5);
+    RememberChangedPassword(gConfigFile, AAccount.Password);
     SetCaption(HallCaption(AAccount.NickName));
     Application->Title = GetCaption();
     CoolTrayIconHall->SetHint(GetCaption());

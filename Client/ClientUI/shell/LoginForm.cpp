@@ -239,6 +239,20 @@ void TfrmLogin::SaveSettings()
     }
 }
 
+void RememberChangedPassword(const std::string& AConfigFile, const std::string& APassword)
+{
+    if (AConfigFile.empty() || APassword.empty() || !win::FileExists(AConfigFile)) return;
+    try {
+        TMemIniFile ini(AConfigFile);
+        if (ini.ReadString("user", "isp", "0") != "1") return;
+        ini.SetPrivate(true);
+        ini.WriteString("user", "path", EncryptString(APassword, kPasswordKey, kb128));
+        ini.UpdateFile();
+    } catch (const Exception& e) {
+        WriteLog(AConfigFile + ": " + e.Message);
+    }
+}
+
 int32_t TfrmLogin::ReadPromotionID()
 {
     return TMemIniFile(gAppPath + "loginsl.dat").ReadInteger("Other", "PromotionID", 0);

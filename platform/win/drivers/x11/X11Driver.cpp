@@ -1112,7 +1112,20 @@ private:
         // Text the key itself does not make (an input method's) arrives as CP936 characters.
         if (!text.empty() && (!vk || !VkMakesCharacters(vk))) {
             bool printable = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
-            if (printable) InjectText(Utf8ToAnsi(text));
+            // A character the code page cannot hold is refused with a beep: a
+            // "?" in its place would be kept and shown as if typed.
+            std::string ansi;
+            bool dropped = false;
+            if (printable)
+                for (char16_t ch : Utf8ToWide(text)) {
+                    const std::string one = ch >= 0xD800 && ch <= 0xDFFF ? "?" : WideToAnsi(std::u16string(1, ch));
+                    if (one == "?" && ch != u'?')
+                        dropped = true;
+                    else
+                        ansi += one;
+                }
+            if (dropped) MessageBeep(0);
+            if (!ansi.empty()) InjectText(ansi);
         }
     }
 

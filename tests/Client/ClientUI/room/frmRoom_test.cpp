@@ -18,6 +18,9 @@
 #include "Client/ClientUI/room/FontFrame.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
+#include "Client/ClientUI/room/MyInfoSetForm.h"
+#include "Client/ClientUI/core/MD5.h"
+#include "skin/boxes/bsSkinPasswordEdit.h"
 #include "Client/ClientUI/room/GiveChequeForm.h"
 #include "Client/ClientUI/room/MyGiftForm.h"
 #include "Client/ClientUI/room/EmotionForm.h"
@@ -2284,5 +2287,50 @@ TEST_F(RoomTest, ANewPasswordIsUsedOnceTheServiceTookTheChange)
     room->Session().ModifyMyInfo("newhash", "alice3", "", 3); // the password stays
     room->Sink().OnUserRenamed(10001, "alice3", 3);
     EXPECT_EQ(room->Session().LoginInfo().PasswordMD5, "newhash");
+    delete room;
+}
+
+// A password changed in the profile dialog goes to the hall as typed (the
+// remembered password is kept that way) once the service took it, and only
+// with that one rename: the room keeps no typed password after.
+TEST_F(RoomTest, APasswordChangedInTheProfileIsHandedOnAsTypedOnceTheServiceTookIt)
+{
+    setenv("QUENLO_ROOM_ENGINE_ROLE", "1", 1);
+    auto* room = new TfrmRoom(Application);
+    room->AddRoomServer(0x0100007F);
+    room->EnterRoom(1001, 10001, "", MD5Hex("demo123"), 31001, false);
+    Enter(*room);
+    room->Show();
+    Pump();
+    std::vector<TOwnAccount> told;
+    room->SetOnAccountChanged([&](const TOwnAccount& a) { told.push_back(a); });
+    auto change = [&](bool password) {
+        Application->OnModalBegin = [&, password](TObject*) {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* d = dynamic_cast<TfrmMyInfoSet*>(Screen->Forms(i))) {
+                    d->ChkModifyPwd->SetChecked(password);
+                    if (password) {
+                        d->edtOldPwd->SetText("demo123");
+                        d->edtNewPwd->SetText("demo456");
+                        d->edtAffirmPwd->SetText("demo456");
+                    }
+                    win::PostCall([d] { d->btnOK->Click(); });
+                }
+        };
+        room->ShowMyInfoSet();
+        Application->OnModalBegin = nullptr;
+    };
+    change(true);
+    EXPECT_TRUE(told.empty()) << "nothing before the service answers";
+    room->Sink().OnUserRenamed(10001, "alice", 1);
+    room->Sink().OnUserRenamed(10001, "alice", 1);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].PasswordMD5, MD5Hex("demo456"));
+    EXPECT_EQ(told[0].Password, "demo456");
+    EXPECT_EQ(told[1].Password, "") << "handed on once";
+    change(false); // a rename alone carries no password
+    room->Sink().OnUserRenamed(10001, "alice", 1);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].Password, "");
     delete room;
 }

@@ -12,6 +12,8 @@
 #include "platform/components/Button.h"
 #include "platform/components/Edit.h"
 #include "skin/controls/bsSkinButton.h"
+#include "skin/controls/bsSkinCheckRadioBox.h"
+#include "skin/boxes/bsSkinComboBox.h"
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinOfficeListBox.h"
 #include "platform/win/Shell.h"
@@ -772,6 +774,41 @@ TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
     Rooms(hall)[0]->onMoney(4900, 230);
     EXPECT_EQ(hall->lbGoldScore->GetCaption(), "4900");
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "230");
+}
+
+// A password changed in a room is the one the next start signs in with when
+// the user remembers his password; when he does not, nothing is written.
+TEST_F(HallTest, APasswordChangedInARoomIsTheRememberedOneAtTheNextStart)
+{
+    for (const bool remember : {true, false}) {
+        SCOPED_TRACE(remember ? "remembered" : "not remembered");
+        TfrmHall* hall = MakeHall();
+        auto* login = new TfrmLogin(Application, *hall);
+        login->cbbUserID->SetText("10001");
+        login->edtPassword->SetText("demo123");
+        login->ckNotepwd->SetChecked(remember);
+        login->SaveSettings();
+        delete login;
+        const std::string config = UserConfigFile("10001");
+        const std::string before = ReadWholeFile(config);
+        hall->ShowLoggedIn(THallLoginView{});
+        gConfigFile = config; // as the login's answer names it
+        hall->Show();
+        FollowLink(hall, "room:1002,0,0,0");
+        ASSERT_EQ(Rooms(hall).size(), 1u);
+        Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
+
+        login = new TfrmLogin(Application, *hall);
+        login->LoadAccountSettings("10001");
+        EXPECT_EQ(login->PasswordText(), remember ? "demo456" : "");
+        EXPECT_EQ(login->ckNotepwd->GetChecked(), remember);
+        if (!remember) {
+            EXPECT_EQ(ReadWholeFile(config), before);
+        }
+        delete login;
+        delete hall;
+        gConfigFile.clear();
+    }
 }
 
 // An area of the navigation list loads its rooms whether it was clicked or

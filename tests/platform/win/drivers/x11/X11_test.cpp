@@ -331,6 +331,8 @@ LRESULT TypedTextProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 // The input method is opened only once an edit has the focus; the windows made
 // before then get their input context, and a key beyond ASCII reaches the edit.
+// A character the code page cannot hold is refused with a beep, never turned
+// into a "?" the user did not type.
 TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
 {
     HWND h = OpenWindow(TypedTextProc, "X11Typed", "typed", 10, 10, 100, 40);
@@ -342,11 +344,11 @@ TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
 
     Display* d = XOpenDisplay(g_server->Display().c_str());
     ASSERT_NE(d, nullptr);
-    // A spare key code made to type e-acute.
+    // Two spare key codes made to type sharp s (not in the code page) and e-acute.
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(d, &minCode, &maxCode);
-    KeySym eacute = XK_eacute;
-    XChangeKeyboardMapping(d, maxCode, 1, &eacute, 1);
+    KeySym spare[] = {XK_ssharp, XK_eacute};
+    XChangeKeyboardMapping(d, maxCode - 1, 1, spare, 2);
     XSync(d, False);
     ::Window found = 0;
     for (int i = 0; i < 50 && !found; ++i) {
@@ -366,20 +368,24 @@ TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
         CurrentDriver().WaitEvents(20);
         PumpMessages();
     }
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = d;
-    e.xkey.window = found;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.keycode = static_cast<unsigned>(maxCode);
-    e.xkey.same_screen = True;
-    XSendEvent(d, found, False, KeyPressMask, &e);
+    ResetMessageBeepsForTests();
+    for (int code : {maxCode - 1, maxCode}) {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = d;
+        e.xkey.window = found;
+        e.xkey.root = DefaultRootWindow(d);
+        e.xkey.keycode = static_cast<unsigned>(code);
+        e.xkey.same_screen = True;
+        XSendEvent(d, found, False, KeyPressMask, &e);
+    }
     XSync(d, False);
     for (int i = 0; i < 50 && typed.empty(); ++i) {
         CurrentDriver().WaitEvents(20);
         PumpMessages();
     }
     EXPECT_EQ(typed, Utf8ToAnsi(Utf8Bytes(u8"\u00e9")));
+    EXPECT_EQ(MessageBeepCountForTests(), 1);
     XCloseDisplay(d);
     ResetWindowSystemForTests();
     UseDriver("null");
