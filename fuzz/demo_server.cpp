@@ -235,6 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         o.MaxOutputBytes = 2u << 10; // a client that does not read is dropped soon
         o.IdleTimeoutMs = 200;       // and so is one that does not enter
         o.HttpTimeoutMs = 200;
+        // Wrong passwords are still held, but never past those time-outs:
+        // the newcomer's right one from the same address may wait its turn.
+        o.Passwords.FirstDelayMs = 10;
+        o.Passwords.MaxDelayMs = 80;
         // DEMO_SERVER_LOG=1 shows what the service says (which of its
         // defences a corpus reaches); quiet otherwise.
         static const bool say = std::getenv("DEMO_SERVER_LOG") != nullptr;
