@@ -60,6 +60,15 @@ std::string Encrypted(const std::string& APassword) { return EncryptString(APass
 
 class LoginFormTest : public FormTest {
 protected:
+    // The demo service over the shipped data, as the hall's web server.
+    void ServeTheHall(server::DemoServer& srv)
+    {
+        server::DemoServerOptions o;
+        o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+        std::string err;
+        ASSERT_TRUE(srv.Start(o, &err)) << err;
+        hall.web = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
+    }
     void SetUp() override
     {
         FormTest::SetUp();
@@ -699,11 +708,7 @@ TEST_F(LoginFormTest, RegistrationWindowHandsTheNewAccountOverAndFreesItself)
 TEST_F(LoginFormTest, VisitorLoginThroughTheServicePage)
 {
     server::DemoServer srv;
-    server::DemoServerOptions o;
-    o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
-    std::string err;
-    ASSERT_TRUE(srv.Start(o, &err)) << err;
-    hall.web = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
+    ASSERT_NO_FATAL_FAILURE(ServeTheHall(srv));
 
     Shown();
     login->btnVisitorLoginClick(login->btnVisitorLogin);
@@ -732,11 +737,7 @@ TEST_F(LoginFormTest, VisitorLoginThroughTheServicePage)
 TEST_F(LoginFormTest, ARefusedVisitorAccountSaysThePagesReason)
 {
     server::DemoServer srv;
-    server::DemoServerOptions o;
-    o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
-    std::string err;
-    ASSERT_TRUE(srv.Start(o, &err)) << err;
-    hall.web = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
+    ASSERT_NO_FATAL_FAILURE(ServeTheHall(srv));
     for (int tries = 0; tries < 10 && boxes.empty(); ++tries) {
         delete login;
         Shown();
