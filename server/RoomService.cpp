@@ -870,11 +870,12 @@ void RoomService::BroadcastRoomInfo(Room& r)
 {
     if (r.Cfg.Password.empty())
         return Broadcast(r, RoomInfoOf(r, false));
+    const std::string keepers = EncodeFrame(RoomInfoOf(r, true));
     std::vector<OnlineMember> others;
     others.reserve(r.Online.size());
     for (const OnlineMember& o : r.Online) {
         if (SeesRoomPassword(r, o.UserID))
-            hooks_.Send(o.Session, EncodeFrame(RoomInfoOf(r, true)));
+            hooks_.Send(o.Session, keepers);
         else
             others.push_back(o);
     }
