@@ -61,6 +61,26 @@ void AppendValue(std::string& out, std::string_view key, std::string_view value)
     out += "\r\n";
 }
 
+std::string JoinedList(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& x : items)
+        out += (out.empty() ? "" : ",") + x;
+    return out;
+}
+
+std::vector<std::string> SplitList(std::string_view list)
+{
+    std::vector<std::string> out;
+    for (size_t b = 0; b < list.size();) {
+        const size_t e = std::min(list.find(',', b), list.size());
+        if (e > b)
+            out.emplace_back(list.substr(b, e - b));
+        b = e + 1;
+    }
+    return out;
+}
+
 void AppendSection(std::string& out, const Account& a)
 {
     if (!out.empty())
@@ -85,6 +105,10 @@ void AppendSection(std::string& out, const Account& a)
         if (a.EverUsed)
             AppendValue(out, "Used", "1");
     }
+    if (a.Registered && !a.Network.empty())
+        AppendValue(out, "Network", a.Network);
+    if (!a.KnownAddresses.empty())
+        AppendValue(out, "Known", JoinedList(a.KnownAddresses));
 }
 
 bool WriteState(const std::string& path, const std::string& text)
@@ -140,6 +164,9 @@ void ApplySection(Account& a, const Section& s)
     if (const auto used = ParseInt(Text(s, "lastused")); used && *used >= 0)
         a.LastUsed = *used;
     a.EverUsed = Text(s, "used") == "1";
+    a.KnownAddresses = SplitList(Text(s, "known"));
+    if (a.Registered)
+        a.Network = Text(s, "network");
 }
 
 } // namespace
@@ -340,6 +367,8 @@ std::string ServiceStateText(const ServiceState& state)
         Line(out, "ChatBans", Joined(k.ChatBans, [](const auto& b) {
                  return std::to_string(b.first) + ":" + std::to_string(b.second);
              }));
+        if (!k.Known.empty())
+            Line(out, "Known", Joined(k.Known, [](const std::string& a) { return Escaped(a); }));
     }
     return out;
 }
@@ -401,6 +430,9 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
                 k.AddressBans.insert(*a);
             b = e + 1;
         }
+        for (const std::string& a : SplitList(Text(s, "known")))
+            if (auto u = Unescaped(a); u && !u->empty())
+                k.Known.push_back(*u);
         const std::string bans = Text(s, "chatbans");
         for (size_t b = 0; b < bans.size();) {
             const size_t e = std::min(bans.find(',', b), bans.size());

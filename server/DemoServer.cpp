@@ -1084,6 +1084,9 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     m.fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts, m.data.Kept.NextID);
     m.passwords = std::make_shared<PasswordPace>(options.Passwords);
+    for (const auto& [id, a] : m.accounts->All())
+        if (!a.KnownAddresses.empty())
+            m.passwords->Restore(PasswordPace::Account(id), a.KnownAddresses);
     m.loginSettings.RequiredVersion = m.data.RequiredVersion;
     m.loginSettings.RoomServers = {"127.0.0.1,1"};
     RoomHooks hooks;
@@ -1112,12 +1115,23 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         hooks.RoomsChanged = [&m] { m.stateDirty = m.serviceDirty = true; };
         hooks.CannotKeep = cannotKeep;
         m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = true; };
+        // An owner's addresses are kept with his account or room.
+        m.passwords->KnownChanged = [&m](const std::string& target) {
+            if (const int32_t id = PasswordPace::AccountOf(target)) {
+                if (Account* a = m.accounts->Edit(id)) {
+                    a->KnownAddresses = m.passwords->KnownOf(target);
+                    m.stateDirty = true;
+                }
+            } else if (PasswordPace::RoomOf(target)) {
+                m.stateDirty = m.serviceDirty = true;
+            }
+        };
     }
     RoomOptions roomOptions;
     roomOptions.MinChatIntervalMs = options.MinChatIntervalMs;
     roomOptions.Passwords = m.passwords;
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, roomOptions);
-    m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms, RegistrationLimits{}, m.passwords);
+    m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms, options.Registration, m.passwords);
     if (!options.AccountStateFile.empty()) {
         m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
                                                              [&m](const std::string& text) { m.Log(text); }, 1000,

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/HttpService.h"
 #include "server/PasswordPace.h"
 #include "server/ServerData.h"
 
@@ -75,6 +76,8 @@ struct DemoServerOptions {
     int RetireEveryMs = 60000;
     // How fast wrong passwords are answered, at every door.
     PasswordPaceLimits Passwords;
+    // How fast, and how many, accounts the registration page makes.
+    RegistrationLimits Registration;
     // Where the service reports trouble (out of descriptors, dropped
     // clients); empty: standard error.
     std::function<void(const std::string&)> Log;

@@ -1,6 +1,10 @@
 #include "server/PasswordPace.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <string_view>
+#include <tuple>
 
 namespace server {
 
@@ -43,6 +47,70 @@ PasswordPace::Count* PasswordPace::AddressCount(const std::string& peer, int64_t
     return makeIt ? &addresses_[peer] : nullptr;
 }
 
+int32_t PasswordPace::IdOf(const std::string& target, char kind)
+{
+    if (target.size() < 2 || target[0] != kind || target.size() > 11 ||
+        target.find_first_not_of("0123456789", 1) != std::string::npos)
+        return 0;
+    const long long id = std::stoll(target.substr(1));
+    return id > 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : 0;
+}
+
+int PasswordPace::Failures(const std::string& peer, int64_t now) const
+{
+    const Count* c = nullptr;
+    if (const auto it = addresses_.find(peer); it != addresses_.end())
+        c = &it->second;
+    else if (addresses_.size() >= limits_.MaxAddresses)
+        c = &crowd_;
+    return c && now - c->Last < limits_.ForgetMs ? c->Failures : 0;
+}
+
+int64_t PasswordPace::Turn(Target& t, const std::string& peer, int64_t due, int64_t now)
+{
+    // Places in the turns: fewer recent wrong tries first, then the one
+    // waiting longest. An address's further tries thus come after other
+    // addresses' first, and the owner's fresh address (none) comes first.
+    const auto mine = t.Waiting.find(peer);
+    // An address that let its turn pass has no tries held any more.
+    const auto stale = [&](const Wait& w) { return w.Until + limits_.TurnSlackMs < now; };
+    const bool listed = mine != t.Waiting.end() && !stale(mine->second);
+    const int64_t since = listed ? mine->second.Since : now;
+    const auto me = std::make_tuple(Failures(peer, now), since, std::string_view(peer));
+    const std::string* worst = nullptr;
+    std::tuple<int, int64_t, std::string_view> worstPlace;
+    for (auto w = t.Waiting.begin(); w != t.Waiting.end();) {
+        if (stale(w->second)) {
+            w = t.Waiting.erase(w);
+            continue;
+        }
+        if (w->first != peer) {
+            const auto place = std::make_tuple(Failures(w->first, now), w->second.Since, std::string_view(w->first));
+            // One whose turn came before this try's goes first.
+            if (w->second.Until <= now && place < me)
+                due = std::max(due, w->second.Until + limits_.TurnSlackMs);
+            if (!worst || place > worstPlace) {
+                worst = &w->first;
+                worstPlace = place;
+            }
+        }
+        ++w;
+    }
+    if (due <= now) {
+        t.Waiting.erase(peer);
+        return due;
+    }
+    // Full: the worst placed waits without a place (asks like the others,
+    // but holds no one back).
+    if (!listed && t.Waiting.size() >= std::max<size_t>(limits_.WaitingPerTarget, 1)) {
+        if (!worst || !(worstPlace > me))
+            return due;
+        t.Waiting.erase(std::string(*worst));
+    }
+    t.Waiting.insert_or_assign(peer, Wait{since, due});
+    return due;
+}
+
 int64_t PasswordPace::DueAt(const std::string& peer, const std::string& target, int64_t now)
 {
     int64_t due = 0;
@@ -55,7 +123,7 @@ int64_t PasswordPace::DueAt(const std::string& peer, const std::string& target, 
     if (!target.empty() && !known) {
         if (auto it = targets_.find(target); it != targets_.end()) {
             Forget(it->second.Strangers, now);
-            due = std::max(due, Due(it->second.Strangers));
+            due = Turn(it->second, peer, std::max(due, Due(it->second.Strangers)), now);
         }
     }
     return due;
@@ -83,10 +151,38 @@ void PasswordPace::Passed(const std::string& peer, const std::string& target, in
     if (target.empty())
         return;
     std::vector<std::string>& known = targets_[target].Known;
+    if (!known.empty() && known.back() == peer)
+        return;
     known.erase(std::remove(known.begin(), known.end(), peer), known.end());
     if (known.size() >= std::max<size_t>(limits_.KnownPerTarget, 1))
         known.erase(known.begin());
     known.push_back(peer);
+    if (KnownChanged)
+        KnownChanged(target);
+}
+
+std::vector<std::string> PasswordPace::KnownOf(const std::string& target) const
+{
+    const auto it = targets_.find(target);
+    return it == targets_.end() ? std::vector<std::string>() : it->second.Known;
+}
+
+void PasswordPace::Restore(const std::string& target, const std::vector<std::string>& known)
+{
+    if (target.empty())
+        return;
+    std::vector<std::string>& mine = targets_[target].Known;
+    mine.clear();
+    for (const std::string& a : known) {
+        // Only what reads as an address, as the doors write it.
+        unsigned char bytes[16];
+        const bool address = inet_pton(AF_INET, a.c_str(), bytes) == 1 || inet_pton(AF_INET6, a.c_str(), bytes) == 1;
+        if (address && std::find(mine.begin(), mine.end(), a) == mine.end())
+            mine.push_back(a);
+    }
+    const size_t most = std::max<size_t>(limits_.KnownPerTarget, 1);
+    if (mine.size() > most)
+        mine.erase(mine.begin(), mine.end() - static_cast<std::ptrdiff_t>(most));
 }
 
 } // namespace server

@@ -11,12 +11,19 @@
 // bound; it is never refused, only answered later. A quiet while forgets
 // them. The target's count is kept only for addresses it was never opened
 // from: an address that once gave the right password is the owner's, and
-// strangers guessing elsewhere do not slow him there.
+// strangers guessing elsewhere do not slow him there. Those addresses are
+// kept with the account or room beyond a restart (KnownOf, Restore).
+//
+// Tries held on one target take turns by address: when the target's next
+// try is due, the waiting address with the fewest recent wrong tries goes
+// first (then the one waiting longest), so an owner on a fresh address is
+// judged at the next step however many tries one stranger's address holds.
 //
 // A try that must wait is held by its door, not slept on: the door answers
 // it when it is due, and nothing else waits for it.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +37,8 @@ struct PasswordPaceLimits {
     int64_t ForgetMs = 10 * 60 * 1000; // quiet this long, the count is gone
     size_t MaxAddresses = 65536;    // addresses counted one by one; beyond, new ones share a count
     size_t KnownPerTarget = 8;      // addresses remembered as a target's owner's
+    size_t WaitingPerTarget = 256;  // addresses taking turns on one target; beyond, the worst placed wait unlisted
+    int64_t TurnSlackMs = 500;      // an address whose turn came has this long to take it
 };
 
 class PasswordPace {
@@ -39,6 +48,9 @@ public:
     // Targets: an account's password, a room's password.
     static std::string Account(int32_t id) { return "a" + std::to_string(id); }
     static std::string Room(int32_t id) { return "r" + std::to_string(id); }
+    // The id of an account's or a room's target; 0 when it is not one.
+    static int32_t AccountOf(const std::string& target) { return IdOf(target, 'a'); }
+    static int32_t RoomOf(const std::string& target) { return IdOf(target, 'r'); }
 
     // Monotonic ms from which a try from peer on target may be judged (not
     // after now: at once). An empty target (no such account) counts the
@@ -47,15 +59,35 @@ public:
     void Failed(const std::string& peer, const std::string& target, int64_t now);
     void Passed(const std::string& peer, const std::string& target, int64_t now);
 
+    // The addresses a target was opened from, most recent last; what a
+    // restart kept is given back with Restore (valid addresses only).
+    std::vector<std::string> KnownOf(const std::string& target) const;
+    void Restore(const std::string& target, const std::vector<std::string>& known);
+    // Heard when a target's known addresses changed (to keep them).
+    std::function<void(const std::string& target)> KnownChanged;
+
 private:
     struct Count {
         int Failures = 0;
         int64_t Last = 0;
     };
+    // An address with tries held on a target: since when it waits, and
+    // when it was told to ask again.
+    struct Wait {
+        int64_t Since = 0;
+        int64_t Until = 0;
+    };
     struct Target {
         Count Strangers; // wrong tries from addresses it was never opened from
         std::vector<std::string> Known; // most recent last
+        std::map<std::string, Wait> Waiting;
     };
+    static int32_t IdOf(const std::string& target, char kind);
+    // The address's wrong tries that still count (its place in the turns).
+    int Failures(const std::string& peer, int64_t now) const;
+    // When peer's try may go as far as the other addresses waiting on t
+    // are concerned (its turn), listing it among them if it must wait.
+    int64_t Turn(Target& t, const std::string& peer, int64_t due, int64_t now);
     void Forget(Count& c, int64_t now) const;
     int64_t Due(const Count& c) const;
     bool Known(const std::string& peer, const std::string& target) const;

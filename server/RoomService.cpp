@@ -85,6 +85,7 @@ RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHoo
             r.Blacklist = kept.Blacklist;
             r.AddressBans = kept.AddressBans;
             r.ChatBans = kept.ChatBans;
+            passwords_->Restore(PasswordPace::Room(c.RoomID), kept.Known);
         }
         FillCrowd(r);
     }
@@ -995,7 +996,8 @@ ServiceState RoomService::KeptState()
     const int64_t now = WallNow();
     for (auto& [id, r] : rooms_) {
         std::erase_if(r.ChatBans, [now](const auto& b) { return b.second <= now; });
-        if (!r.Saved && r.Blacklist.empty() && r.AddressBans.empty() && r.ChatBans.empty())
+        std::vector<std::string> known = passwords_->KnownOf(PasswordPace::Room(id));
+        if (!r.Saved && r.Blacklist.empty() && r.AddressBans.empty() && r.ChatBans.empty() && known.empty())
             continue;
         KeptRoom& k = out.Rooms[id];
         k.Saved = r.Saved;
@@ -1005,6 +1007,7 @@ ServiceState RoomService::KeptState()
         k.Blacklist = r.Blacklist;
         k.AddressBans = r.AddressBans;
         k.ChatBans = r.ChatBans;
+        k.Known = std::move(known);
     }
     return out;
 }

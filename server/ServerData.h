@@ -52,6 +52,12 @@ struct Account {
     // last used (wall seconds) and whether it ever was since it was made.
     int64_t LastUsed = 0;
     bool EverUsed = false;
+    // The addresses its password was given right from, most recent last:
+    // its owner's, whom strangers' wrong tries do not slow.
+    std::vector<std::string> KnownAddresses;
+    // A registered account's: the network it was registered from (its
+    // address's /24, or /64 for IPv6); empty counts for none.
+    std::string Network;
 };
 
 struct GiftInfo {
@@ -94,6 +100,7 @@ struct KeptRoom {
     std::set<int32_t> Blacklist;
     std::set<std::string> AddressBans;
     std::map<int32_t, int64_t> ChatBans;
+    std::vector<std::string> Known; // addresses its password was given right from
 };
 
 // The service's own state beside the accounts: the lowest id a new account

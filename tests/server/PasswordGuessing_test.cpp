@@ -86,13 +86,18 @@ struct Door {
     bool strangersWait; // the target's pace holds addresses it was never opened from
 };
 
-Verdict LoginTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+// A try of `password` from address `from`, sent on a fresh connection; its
+// verdict is read apart, so that tries can be held open together.
+struct Sent {
+    std::unique_ptr<Fd> conn;
+    std::function<Verdict(int fd, int waitMs)> read;
+    Verdict Read(int waitMs) const { return conn->fd < 0 ? std::nullopt : read(conn->fd, waitMs); }
+};
+
+Verdict LoginVerdict(int fd, int waitMs)
 {
-    Fd c(crowd::DialFrom(from, p.login));
-    if (c.fd < 0 || !crowd::SendAll(c.fd, servertest::LoginRequestPacket(kOwner, password)))
-        return std::nullopt;
     const std::string reply =
-        ReadFor(c.fd, waitMs, [](const std::string& s) { return s.size() >= sizeof(sdk::TLoginReplyPacket); });
+        ReadFor(fd, waitMs, [](const std::string& s) { return s.size() >= sizeof(sdk::TLoginReplyPacket); });
     if (reply.size() < sizeof(sdk::TLoginReplyPacket))
         return std::nullopt;
     sdk::TLoginReplyPacket r;
@@ -100,13 +105,9 @@ Verdict LoginTry(const Ports& p, const char* from, const std::string& password, 
     return r.UserID == kOwner;
 }
 
-Verdict WebTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+Verdict WebVerdict(int fd, int waitMs)
 {
-    Fd c(crowd::DialFrom(from, p.web));
-    if (c.fd < 0 || !crowd::SendAll(c.fd, "GET /right.jsp?UserID=" + std::to_string(kOwner) + "&UserPass=" +
-                                              Md5(password) + " HTTP/1.1\r\n\r\n"))
-        return std::nullopt;
-    const std::string page = ReadFor(c.fd, waitMs, [](const std::string&) { return false; });
+    const std::string page = ReadFor(fd, waitMs, [](const std::string&) { return false; });
     if (page.find("id=\"welcome\"") != std::string::npos)
         return true;
     if (page.find("id=\"login\"") != std::string::npos)
@@ -114,13 +115,9 @@ Verdict WebTry(const Ports& p, const char* from, const std::string& password, in
     return std::nullopt;
 }
 
-// Enters `room` as the owner; the verdict of the entry.
-Verdict Enter(int fd, int32_t room, const std::string& password, const std::string& roomPassword, int waitMs,
-              int32_t user = kOwner)
+// The verdict of a room entry sent on fd.
+Verdict EntryVerdict(int fd, int waitMs)
 {
-    const auto e = servertest::EnterRoomMessage(room, user, password, roomPassword);
-    if (!crowd::SendAll(fd, sdk::engine::EncodeFrame(e)))
-        return std::nullopt;
     Verdict v;
     ReadFor(fd, waitMs, [&](const std::string& s) {
         for (const auto& m : Messages(s)) {
@@ -134,16 +131,59 @@ Verdict Enter(int fd, int32_t room, const std::string& password, const std::stri
     return v;
 }
 
-Verdict EnterTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+Sent Send(const char* from, uint16_t port, const std::string& bytes, std::function<Verdict(int, int)> read)
 {
-    Fd c(crowd::DialFrom(from, p.room));
-    return c.fd < 0 ? std::nullopt : Enter(c.fd, 1001, password, {}, waitMs);
+    auto c = std::make_unique<Fd>(crowd::DialFrom(from, port));
+    if (c->fd >= 0 && !crowd::SendAll(c->fd, bytes)) {
+        close(c->fd);
+        c->fd = -1;
+    }
+    return {std::move(c), std::move(read)};
 }
 
-Verdict RoomPasswordTry(const Ports& p, const char* from, const std::string& password, int waitMs)
+std::string EntryBytes(int32_t room, const std::string& password, const std::string& roomPassword,
+                       int32_t user = kOwner)
 {
-    Fd c(crowd::DialFrom(from, p.room));
-    return c.fd < 0 ? std::nullopt : Enter(c.fd, 1002, kRight, password == kRight ? "secret" : password, waitMs);
+    return sdk::engine::EncodeFrame(servertest::EnterRoomMessage(room, user, password, roomPassword));
+}
+
+Sent SendLogin(const Ports& p, const char* from, const std::string& password)
+{
+    return Send(from, p.login, servertest::LoginRequestPacket(kOwner, password), LoginVerdict);
+}
+
+Sent SendWeb(const Ports& p, const char* from, const std::string& password)
+{
+    return Send(from, p.web,
+                "GET /right.jsp?UserID=" + std::to_string(kOwner) + "&UserPass=" + Md5(password) + " HTTP/1.1\r\n\r\n",
+                WebVerdict);
+}
+
+Sent SendEntry(const Ports& p, const char* from, const std::string& password)
+{
+    return Send(from, p.room, EntryBytes(1001, password, {}), EntryVerdict);
+}
+
+Sent SendRoomPassword(const Ports& p, const char* from, const std::string& password)
+{
+    return Send(from, p.room, EntryBytes(1002, kRight, password == kRight ? "secret" : password), EntryVerdict);
+}
+
+// A door's try as one call: sent, and its verdict within waitMs.
+template <Sent (*send)(const Ports&, const char*, const std::string&)>
+Verdict TryAt(const Ports& p, const char* from, const std::string& password, int waitMs)
+{
+    return send(p, from, password).Read(waitMs);
+}
+constexpr auto LoginTry = TryAt<SendLogin>;
+
+// Enters `room` on fd; the verdict of the entry.
+Verdict Enter(int fd, int32_t room, const std::string& password, const std::string& roomPassword, int waitMs,
+              int32_t user = kOwner)
+{
+    if (!crowd::SendAll(fd, EntryBytes(room, password, roomPassword, user)))
+        return std::nullopt;
+    return EntryVerdict(fd, waitMs);
 }
 
 // In room 1001, entered once from each address with the right password (the
@@ -185,10 +225,10 @@ struct ProfileDoor {
 std::vector<Door> Doors()
 {
     return {
-        {"login request", LoginTry, true},
-        {"right.jsp", WebTry, true},
-        {"room entry", EnterTry, true},
-        {"room password", RoomPasswordTry, true},
+        {"login request", TryAt<SendLogin>, true},
+        {"right.jsp", TryAt<SendWeb>, true},
+        {"room entry", TryAt<SendEntry>, true},
+        {"room password", TryAt<SendRoomPassword>, true},
         {"profile change",
          [profile = std::make_shared<ProfileDoor>()](const Ports& p, const char* from, const std::string& pw,
                                                      int waitMs) { return (*profile)(p, from, pw, waitMs); },
@@ -198,19 +238,51 @@ std::vector<Door> Doors()
 
 struct Service {
     servertest::FixtureData data;
-    server::DemoServer srv;
+    std::unique_ptr<server::DemoServer> srv;
+    server::DemoServerOptions o;
     Ports ports{};
-    explicit Service(int64_t delayMs)
+    // keep: the service keeps its state in the fixture folder (Restart).
+    explicit Service(int64_t delayMs, bool keep = false)
     {
-        server::DemoServerOptions o;
         o.DataFolder = data.Folder();
+        if (keep)
+            o.AccountStateFile = data.Folder() + "accounts.state";
         o.MinChatIntervalMs = 0; // only the pace of passwords holds the tries
         o.Passwords.FirstDelayMs = o.Passwords.MaxDelayMs = delayMs;
         o.Log = [](const std::string&) {};
-        if (srv.Start(o))
-            ports = {srv.LoginPort(), srv.RoomPorts().at(0), srv.HttpPort()};
+        Start();
+    }
+    void Start()
+    {
+        srv = std::make_unique<server::DemoServer>();
+        ports = srv->Start(o) ? Ports{srv->LoginPort(), srv->RoomPorts().at(0), srv->HttpPort()} : Ports{};
+    }
+    void Restart()
+    {
+        srv->Stop();
+        Start();
     }
 };
+
+// How many of the tries have been answered (or closed) by now, waiting up
+// to waitMs for at least `atLeast` of them.
+size_t Answered(const std::vector<Sent>& tries, size_t atLeast = 0, int waitMs = 0)
+{
+    const int64_t end = crowd::NowMs() + waitMs;
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (const Sent& t : tries)
+            fds.push_back({t.conn->fd, POLLIN, 0});
+        const int64_t left = std::max<int64_t>(0, end - crowd::NowMs());
+        poll(fds.data(), fds.size(), 0);
+        size_t n = 0;
+        for (const pollfd& p : fds)
+            n += (p.revents & (POLLIN | POLLHUP)) != 0;
+        if (n >= atLeast || left == 0)
+            return n;
+        poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, 20)));
+    }
+}
 
 } // namespace
 
@@ -279,4 +351,54 @@ TEST(PasswordGuessing, TriesPipelinedOnOneConnectionKeepThePace)
     });
     EXPECT_EQ(refused, 6u);
     EXPECT_GE(crowd::NowMs() - roomStart, 3 * kDelay) << "the last three waited the delay";
+}
+
+// A stranger holds thirty wrong tries from one address at each door that
+// guards another's password; the owner, from an address he never used,
+// is judged at the next step, not behind them all.
+TEST(PasswordGuessing, AnOwnerOnAFreshAddressIsJudgedBeforeAStrangersHeldTries)
+{
+    const size_t kHeld = 30;
+    const struct {
+        const char* name;
+        Sent (*send)(const Ports&, const char*, const std::string&);
+    } doors[] = {{"login request", SendLogin}, {"right.jsp", SendWeb}, {"room entry", SendEntry},
+                 {"room password", SendRoomPassword}};
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.name);
+        Service s(200);
+        ASSERT_NE(s.ports.login, 0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(door.send(s.ports, "127.0.0.9", "wrong").Read(3000), false);
+        std::vector<Sent> held;
+        for (size_t i = 0; i < kHeld; ++i)
+            held.push_back(door.send(s.ports, "127.0.0.9", "wrong" + std::to_string(i)));
+        // His tries are answered one a step.
+        ASSERT_GE(Answered(held, 1, 20000), 1u);
+        const size_t before = Answered(held);
+        ASSERT_LT(before + 5, kHeld);
+        EXPECT_EQ(door.send(s.ports, "127.0.0.12", kRight).Read(20000), true) << "the owner gets in";
+        EXPECT_LE(Answered(held), before + 3) << "the owner waited behind the stranger's tries";
+    }
+}
+
+// The addresses an account or a room was opened from are still its owner's
+// after a restart: a stranger's wrong tries do not slow him there.
+TEST(PasswordGuessing, TheOwnersAddressesOutliveARestart)
+{
+    const int kNone = 300;
+    for (const Door& door : Doors()) {
+        if (!door.strangersWait)
+            continue;
+        SCOPED_TRACE(door.name);
+        Service s(60000, true);
+        ASSERT_NE(s.ports.login, 0);
+        ASSERT_EQ(door.tryIt(s.ports, "127.0.0.1", kRight, 3000), true);
+        s.Restart();
+        ASSERT_NE(s.ports.login, 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(door.tryIt(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false);
+        EXPECT_EQ(door.tryIt(s.ports, "127.0.0.10", kRight, kNone), std::nullopt) << "a stranger waits";
+        EXPECT_EQ(door.tryIt(s.ports, "127.0.0.1", kRight, 3000), true) << "the owner gets in at once";
+    }
 }
