@@ -66,8 +66,11 @@ AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : next
 Account* AccountStore::Insert(Account a)
 {
     const int32_t id = a.UserID;
-    if (a.Registered && !a.Visitor)
+    if (a.Registered && !a.Visitor) {
         ++registered_;
+        if (!a.Network.empty())
+            ++perNetwork_[a.Network];
+    }
     if (a.Visitor)
         ++visitors_;
     if (a.Registered || a.Visitor)
@@ -158,7 +161,14 @@ Account* AccountStore::Make(Account a)
     return made;
 }
 
-Account* AccountStore::Register(std::string_view name, std::string_view password, std::string_view nickName)
+size_t AccountStore::RegisteredFrom(const std::string& network) const
+{
+    const auto it = perNetwork_.find(network);
+    return network.empty() || it == perNetwork_.end() ? 0 : it->second;
+}
+
+Account* AccountStore::Register(std::string_view name, std::string_view password, std::string_view nickName,
+                                std::string_view network)
 {
     if (!CanRegister(name, password, nickName))
         return nullptr;
@@ -172,6 +182,7 @@ Account* AccountStore::Register(std::string_view name, std::string_view password
     // can make at will starts with none to give away.
     a.Gold = 0;
     a.Registered = true;
+    a.Network = std::string(network);
     a.LastUsed = static_cast<int64_t>(::time(nullptr));
     return Make(std::move(a));
 }
@@ -226,6 +237,8 @@ std::vector<int32_t> AccountStore::Retire(int64_t visitorIdleBefore, int64_t reg
         if (auto n = byNick_.find(FoldedNickName(a.NickName)); n != byNick_.end() && n->second == id)
             byNick_.erase(n);
         --(a.Visitor ? visitors_ : registered_);
+        if (auto n = perNetwork_.find(a.Network); !a.Visitor && n != perNetwork_.end() && --n->second == 0)
+            perNetwork_.erase(n);
         touched_.erase(id);
         gone.push_back(id);
         accounts_.erase(id);

@@ -35,9 +35,10 @@ public:
     // True when md5Hex (any letter case) is the account's password digest.
     static bool PasswordMatches(const Account& a, std::string_view md5Hex);
 
-    // A new registered account with no gold; nullptr when CanRegister says
-    // no.
-    Account* Register(std::string_view name, std::string_view password, std::string_view nickName);
+    // A new registered account with no gold, made from network (see
+    // Account::Network); nullptr when CanRegister says no.
+    Account* Register(std::string_view name, std::string_view password, std::string_view nickName,
+                      std::string_view network = {});
     // Whether Register would make the account: a valid login name
     // (1..31 bytes of letters, digits and "_") that is free and no visitor's
     // name, a password of 1..32 bytes, and a nickname that is empty (the name
@@ -52,6 +53,8 @@ public:
     // ("guest" and digits, nicknames "游客" and digits) are no registrant's.
     Account* AddVisitor(std::string* password);
     size_t RegisteredCount() const { return registered_; }
+    // Registered accounts standing that were made from network.
+    size_t RegisteredFrom(const std::string& network) const;
     size_t VisitorCount() const { return visitors_; }
     // Heard when an account was added or retired (the state to keep changed).
     std::function<void()> Added;
@@ -84,6 +87,7 @@ private:
     std::unordered_set<int32_t> touched_;
     std::set<int32_t> made_; // visitors and registered accounts, the ones that may retire
     size_t registered_ = 0, visitors_ = 0;
+    std::unordered_map<std::string, size_t> perNetwork_; // registered accounts standing, by network
     int32_t nextID_ = 90000;
 };
 

@@ -36,7 +36,10 @@ struct HttpRequest {
 // and MaxVisitors visitor accounts stand at once. So that a few addresses
 // that take the shared allowance cannot keep everyone else out, an address
 // that has made nothing lately may draw on a second allowance of the same
-// size, which the addresses that already made theirs never reach.
+// size, which the addresses that already made theirs never reach. One
+// network (an address's /24, or /64 for IPv6) has at most
+// MaxRegisteredPerNetwork registered accounts standing, so that a handful of
+// addresses, however patient, cannot fill MaxRegistered for everyone.
 struct RegistrationLimits {
     int PerAddressBurst = 3;
     int64_t PerAddressEveryMs = 20 * 60 * 1000; // 3 an hour
@@ -44,7 +47,12 @@ struct RegistrationLimits {
     int64_t AllEveryMs = 60 * 1000; // 60 an hour
     size_t MaxRegistered = 10000;
     size_t MaxVisitors = 1000;
+    size_t MaxRegisteredPerNetwork = 100; // a hundredth of MaxRegistered; at least 1
 };
+
+// The network a registration counts for: "a.b.c.0/24" for an IPv4 address,
+// its first 64 bits and "::/64" for IPv6; empty for what is neither.
+std::string RegistrationNetwork(const std::string& address);
 
 // Counts the accounts made, per address and in all (a bucket each, filled
 // again over time). Addresses whose bucket is full again are forgotten, so

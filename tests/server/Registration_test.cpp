@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
+#include "platform/win/Encoding.h"
 #include "server/DemoServer.h"
 #include "server/HttpService.h"
 #include "server/RoomService.h"
@@ -292,6 +294,42 @@ TEST(Registration, NoMoreAccountsStandThanTheirCaps)
     }
     EXPECT_EQ(accounts.RegisteredCount(), 2u);
     EXPECT_EQ(accounts.VisitorCount(), 2u);
+}
+
+// One network (a /24) holds its share of the registered accounts, so that a
+// handful of addresses cannot fill the cap for everyone: beyond it its
+// addresses are refused, another network's are not, and the count holds
+// across a restart. An account kept by an older version (no network) still
+// loads and counts for none.
+TEST(Registration, OneNetworkHoldsOnlyItsShareOfTheRegisteredAccounts)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        o.Registration.PerAddressBurst = o.Registration.AllBurst = 100;
+        o.Registration.MaxRegistered = 10;
+        o.Registration.MaxRegisteredPerNetwork = 2;
+    });
+    auto reg = [&](const std::string& name, const char* from) {
+        return GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=" + name + "&NewPassword=pw", from);
+    };
+    EXPECT_TRUE(Registered(reg("a1", "127.0.3.1")));
+    EXPECT_TRUE(Registered(reg("a2", "127.0.3.2")));
+    const std::string refused = reg("a3", "127.0.3.3");
+    EXPECT_NE(refused.find(win::Utf8Bytes(u8"您所在的网络注册的帐号已达上限")), std::string::npos) << refused;
+    EXPECT_NE(refused.find("name=\"NewAccount\""), std::string::npos) << "the form comes again";
+    EXPECT_TRUE(Registered(reg("b1", "127.0.4.1"))) << "another network is not held up";
+    svc.Restart();
+    EXPECT_FALSE(Registered(reg("a4", "127.0.3.4"))) << "the count holds after a restart";
+    EXPECT_TRUE(Registered(reg("b2", "127.0.4.2")));
+    EXPECT_FALSE(Registered(reg("b3", "127.0.4.3")));
+
+    svc.srv->Stop();
+    std::ofstream(svc.data.Folder() + "accounts.state", std::ios::app)
+        << "\r\n[95000]\r\nName=old\r\nRegistered=1\r\nPasswordMD5=" << servertest::Md5("opw")
+        << "\r\nLastUsed=" << ::time(nullptr) << "\r\n";
+    svc.Start();
+    EXPECT_TRUE(EnterAs(svc.Room(), 1001, 95000, "opw")) << "an account kept without its network loads";
+    EXPECT_TRUE(Registered(reg("c1", "127.0.0.5")));
+    EXPECT_TRUE(Registered(reg("c2", "127.0.0.6")));
 }
 
 // Room names, passwords, notes and notices follow the rule of every kept
