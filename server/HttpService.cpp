@@ -1,6 +1,5 @@
 #include "server/HttpService.h"
 
-#include <arpa/inet.h>
 #include <json-c/json.h>
 
 #include "platform/win/Clock.h"
@@ -24,23 +23,6 @@ std::string Param(const HttpRequest& req, std::string_view name)
 }
 
 } // namespace
-
-std::string RegistrationNetwork(const std::string& address)
-{
-    unsigned char b[16];
-    char text[INET6_ADDRSTRLEN] = {};
-    if (inet_pton(AF_INET, address.c_str(), b) == 1) {
-        b[3] = 0;
-        inet_ntop(AF_INET, b, text, sizeof text);
-        return std::string(text) + "/24";
-    }
-    if (inet_pton(AF_INET6, address.c_str(), b) == 1) {
-        std::fill(b + 8, b + 16, 0);
-        inet_ntop(AF_INET6, b, text, sizeof text);
-        return std::string(text) + "/64";
-    }
-    return {};
-}
 
 double RegistrationPace::Fill(Bucket& b, int burst, int64_t everyMs, int64_t now)
 {
@@ -223,7 +205,7 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位，guest加数字留给游客），"
                                  "密码不能为空，昵称不能含控制字符、首尾空格，也不能与其他用户的昵称相同。</p>" + form)};
-    const std::string network = RegistrationNetwork(req.Peer);
+    const std::string network = NetworkOf(req.Peer);
     if (accounts_.RegisteredFrom(network) >= std::max<size_t>(pace_.Limits().MaxRegisteredPerNetwork, 1))
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">您所在的网络注册的帐号已达上限，请使用已有帐号登录。</p>" + form)};

@@ -37,7 +37,7 @@ struct HttpRequest {
 // that take the shared allowance cannot keep everyone else out, an address
 // that has made nothing lately may draw on a second allowance of the same
 // size, which the addresses that already made theirs never reach. One
-// network (an address's /24, or /64 for IPv6) has at most
+// network (NetworkOf: an address's /24, or /64 for IPv6) has at most
 // MaxRegisteredPerNetwork registered accounts standing, so that a handful of
 // addresses, however patient, cannot fill MaxRegistered for everyone.
 struct RegistrationLimits {
@@ -50,9 +50,6 @@ struct RegistrationLimits {
     size_t MaxRegisteredPerNetwork = 100; // a hundredth of MaxRegistered; at least 1
 };
 
-// The network a registration counts for: "a.b.c.0/24" for an IPv4 address,
-// its first 64 bits and "::/64" for IPv6; empty for what is neither.
-std::string RegistrationNetwork(const std::string& address);
 
 // Counts the accounts made, per address and in all (a bucket each, filled
 // again over time). Addresses whose bucket is full again are forgotten, so

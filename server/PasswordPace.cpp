@@ -29,22 +29,40 @@ bool PasswordPace::Known(const std::string& peer, const std::string& target) con
            std::find(it->second.Known.begin(), it->second.Known.end(), peer) != it->second.Known.end();
 }
 
-PasswordPace::Count* PasswordPace::AddressCount(const std::string& peer, int64_t now, bool makeIt)
+std::string NetworkOf(const std::string& address)
 {
-    if (auto it = addresses_.find(peer); it != addresses_.end())
+    unsigned char b[16];
+    char text[INET6_ADDRSTRLEN] = {};
+    if (inet_pton(AF_INET, address.c_str(), b) == 1) {
+        b[3] = 0;
+        inet_ntop(AF_INET, b, text, sizeof text);
+        return std::string(text) + "/24";
+    }
+    if (inet_pton(AF_INET6, address.c_str(), b) == 1) {
+        std::fill(b + 8, b + 16, 0);
+        inet_ntop(AF_INET6, b, text, sizeof text);
+        return std::string(text) + "/64";
+    }
+    return {};
+}
+
+PasswordPace::Count* PasswordPace::CountOf(Table& table, const std::string& key, int64_t now, bool makeIt)
+{
+    auto& counts = table.Counts;
+    if (auto it = counts.find(key); it != counts.end())
         return &it->second;
     // A full table is pruned at most once a second: newcomers beyond it do
     // not make each try cost a pass over it.
-    if (addresses_.size() >= limits_.MaxAddresses && now - prunedAt_ >= 1000) {
-        prunedAt_ = now;
-        for (auto it = addresses_.begin(); it != addresses_.end();) {
+    if (counts.size() >= limits_.MaxAddresses && now - table.PrunedAt >= 1000) {
+        table.PrunedAt = now;
+        for (auto it = counts.begin(); it != counts.end();) {
             Forget(it->second, now);
-            it = it->second.Failures == 0 ? addresses_.erase(it) : std::next(it);
+            it = it->second.Failures == 0 ? counts.erase(it) : std::next(it);
         }
     }
-    if (addresses_.size() >= limits_.MaxAddresses)
-        return &crowd_;
-    return makeIt ? &addresses_[peer] : nullptr;
+    if (counts.size() >= limits_.MaxAddresses)
+        return &table.Crowd;
+    return makeIt ? &counts[key] : nullptr;
 }
 
 int32_t PasswordPace::IdOf(const std::string& target, char kind)
@@ -56,36 +74,43 @@ int32_t PasswordPace::IdOf(const std::string& target, char kind)
     return id > 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : 0;
 }
 
-int PasswordPace::Failures(const std::string& peer, int64_t now) const
+int PasswordPace::Failures(const Table& table, const std::string& key, int64_t now) const
 {
     const Count* c = nullptr;
-    if (const auto it = addresses_.find(peer); it != addresses_.end())
+    if (const auto it = table.Counts.find(key); it != table.Counts.end())
         c = &it->second;
-    else if (addresses_.size() >= limits_.MaxAddresses)
-        c = &crowd_;
+    else if (table.Counts.size() >= limits_.MaxAddresses)
+        c = &table.Crowd;
     return c && now - c->Last < limits_.ForgetMs ? c->Failures : 0;
 }
 
 int64_t PasswordPace::Turn(Target& t, const std::string& peer, int64_t due, int64_t now)
 {
-    // Places in the turns: fewer recent wrong tries first, then the one
-    // waiting longest. An address's further tries thus come after other
-    // addresses' first, and the owner's fresh address (none) comes first.
+    // Places in the turns: fewer recent wrong tries of the network, then of
+    // the address, first, then the one waiting longest. An address's
+    // further tries thus come after other addresses' first, and the owner's
+    // fresh address (none) comes first.
     const auto mine = t.Waiting.find(peer);
     // An address that let its turn pass has no tries held any more.
     const auto stale = [&](const Wait& w) { return w.Until + limits_.TurnSlackMs < now; };
     const bool listed = mine != t.Waiting.end() && !stale(mine->second);
     const int64_t since = listed ? mine->second.Since : now;
-    const auto me = std::make_tuple(Failures(peer, now), since, std::string_view(peer));
+    const std::string network = listed ? mine->second.Network : NetworkOf(peer);
+    const auto placeOf = [&](const std::string& address, const Wait& w) {
+        return std::make_tuple(Failures(networks_, w.Network, now), Failures(addresses_, address, now), w.Since,
+                               std::string_view(address));
+    };
+    const Wait asked{since, 0, network};
+    const auto me = placeOf(peer, asked);
     const std::string* worst = nullptr;
-    std::tuple<int, int64_t, std::string_view> worstPlace;
+    decltype(placeOf(peer, asked)) worstPlace;
     for (auto w = t.Waiting.begin(); w != t.Waiting.end();) {
         if (stale(w->second)) {
             w = t.Waiting.erase(w);
             continue;
         }
         if (w->first != peer) {
-            const auto place = std::make_tuple(Failures(w->first, now), w->second.Since, std::string_view(w->first));
+            const auto place = placeOf(w->first, w->second);
             // One whose turn came before this try's goes first.
             if (w->second.Until <= now && place < me)
                 due = std::max(due, w->second.Until + limits_.TurnSlackMs);
@@ -107,7 +132,7 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, int64_t due, int6
             return due;
         t.Waiting.erase(std::string(*worst));
     }
-    t.Waiting.insert_or_assign(peer, Wait{since, due});
+    t.Waiting.insert_or_assign(peer, Wait{since, due, network});
     return due;
 }
 
@@ -116,7 +141,7 @@ int64_t PasswordPace::DueAt(const std::string& peer, const std::string& target, 
     int64_t due = 0;
     const bool known = !target.empty() && Known(peer, target);
     // The owner's address does not share the count of addresses beyond the table.
-    if (Count* c = AddressCount(peer, now, false); c && !(c == &crowd_ && known)) {
+    if (Count* c = CountOf(addresses_, peer, now, false); c && !(c == &addresses_.Crowd && known)) {
         Forget(*c, now);
         due = Due(*c);
     }
@@ -132,12 +157,16 @@ int64_t PasswordPace::DueAt(const std::string& peer, const std::string& target, 
 void PasswordPace::Failed(const std::string& peer, const std::string& target, int64_t now)
 {
     const bool known = !target.empty() && Known(peer, target);
-    Count* a = AddressCount(peer, now, true);
-    if (!(a == &crowd_ && known)) {
+    Count* a = CountOf(addresses_, peer, now, true);
+    if (!(a == &addresses_.Crowd && known)) {
         Forget(*a, now);
         ++a->Failures;
         a->Last = now;
     }
+    Count* n = CountOf(networks_, NetworkOf(peer), now, true);
+    Forget(*n, now);
+    ++n->Failures;
+    n->Last = now;
     if (!target.empty() && !known) {
         Count& t = targets_[target].Strangers;
         Forget(t, now);

@@ -353,9 +353,10 @@ TEST(PasswordGuessing, TriesPipelinedOnOneConnectionKeepThePace)
     EXPECT_GE(crowd::NowMs() - roomStart, 3 * kDelay) << "the last three waited the delay";
 }
 
-// A stranger holds thirty wrong tries from one address at each door that
-// guards another's password; the owner, from an address he never used,
-// is judged at the next step, not behind them all.
+// A stranger holds thirty wrong tries at each door that guards another's
+// password, from one address or from a new address of his network each
+// time; the owner, from an address he never used, is judged at the next
+// step, not behind them all.
 TEST(PasswordGuessing, AnOwnerOnAFreshAddressIsJudgedBeforeAStrangersHeldTries)
 {
     const size_t kHeld = 30;
@@ -364,22 +365,29 @@ TEST(PasswordGuessing, AnOwnerOnAFreshAddressIsJudgedBeforeAStrangersHeldTries)
         Sent (*send)(const Ports&, const char*, const std::string&);
     } doors[] = {{"login request", SendLogin}, {"right.jsp", SendWeb}, {"room entry", SendEntry},
                  {"room password", SendRoomPassword}};
-    for (const auto& door : doors) {
-        SCOPED_TRACE(door.name);
-        Service s(200);
-        ASSERT_NE(s.ports.login, 0);
-        for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(door.send(s.ports, "127.0.0.9", "wrong").Read(3000), false);
-        std::vector<Sent> held;
-        for (size_t i = 0; i < kHeld; ++i)
-            held.push_back(door.send(s.ports, "127.0.0.9", "wrong" + std::to_string(i)));
-        // His tries are answered one a step.
-        ASSERT_GE(Answered(held, 1, 20000), 1u);
-        const size_t before = Answered(held);
-        ASSERT_LT(before + 5, kHeld);
-        EXPECT_EQ(door.send(s.ports, "127.0.0.12", kRight).Read(20000), true) << "the owner gets in";
-        EXPECT_LE(Answered(held), before + 3) << "the owner waited behind the stranger's tries";
-    }
+    const struct {
+        const char* name;
+        std::string (*from)(size_t k);
+    } strangers[] = {{"one address", [](size_t) { return std::string("127.0.0.9"); }},
+                     {"an address each try", [](size_t k) { return "127.0.7." + std::to_string(k + 1); }}};
+    for (const auto& door : doors)
+        for (const auto& stranger : strangers) {
+            SCOPED_TRACE(std::string(door.name) + ", " + stranger.name);
+            Service s(200);
+            ASSERT_NE(s.ports.login, 0);
+            size_t k = 0;
+            for (int i = 0; i < 3; ++i, ++k)
+                ASSERT_EQ(door.send(s.ports, stranger.from(k).c_str(), "wrong").Read(3000), false);
+            std::vector<Sent> held;
+            for (size_t i = 0; i < kHeld; ++i, ++k)
+                held.push_back(door.send(s.ports, stranger.from(k).c_str(), "wrong" + std::to_string(i)));
+            // His tries are answered one a step.
+            ASSERT_GE(Answered(held, 1, 20000), 1u);
+            const size_t before = Answered(held);
+            ASSERT_LT(before + 5, kHeld);
+            EXPECT_EQ(door.send(s.ports, "127.0.0.12", kRight).Read(20000), true) << "the owner gets in";
+            EXPECT_LE(Answered(held), before + 3) << "the owner waited behind the stranger's tries";
+        }
 }
 
 // The addresses an account or a room was opened from are still its owner's

@@ -24,6 +24,11 @@ ports, a descriptor limit of 1024) and prints what it measured:
              how many were answered, while the owner (who signed in from his
              own address before) signs in and enters, timed, and a stranger
              with the right password from a fresh address is timed too.
+             Then 30 connections keep wrong sign-ins of the owner's account
+             held (from one address, from 4, from a new address of one /24
+             each try, from a new /24 each try) while the owner signs in
+             from addresses he never used, timed (the client waits 15 s for
+             a sign-in).
 """
 
 import hashlib
@@ -235,8 +240,8 @@ def chat_html(body):
     return html, msg_type
 
 
-def start_service(exe, folder, extra_accounts=""):
-    """extra_accounts: accounts.ini sections added to the shipped ones."""
+def start_service(exe, folder, extra_accounts="", state=None):
+    """extra_accounts: accounts.ini sections added to the shipped ones; state: an accounts.state to start from."""
     data = os.path.join(folder, "data")
     os.makedirs(data)
     src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
@@ -244,6 +249,9 @@ def start_service(exe, folder, extra_accounts=""):
         shutil.copy(os.path.join(src, name), data)
     with open(os.path.join(data, "accounts.ini"), "a") as accounts:
         accounts.write(extra_accounts)
+    if state is not None:
+        with open(os.path.join(data, "accounts.state"), "w") as kept:
+            kept.write(state)
     return launch(exe, folder, data, "w")
 
 
@@ -599,6 +607,40 @@ def attack_passwords(exe, folder):
             proc.wait()
 
 
+def attack_fresh_owner(exe, folder, warm_up=20.0, owner_tries=3):
+    """The owner from fresh addresses while 30 connections keep wrong sign-ins held."""
+    sources = (
+        ("one address", lambda k: "127.0.0.9"),
+        ("4 addresses", lambda k: f"127.0.1.{1 + k % 4}"),
+        ("a new address of one /24 each try", lambda k: f"127.0.{2 + k // 250}.{1 + k % 250}"),
+        ("a new /24 each try", lambda k: f"127.1.{k % 250}.{1 + k // 250}"),
+    )
+    for n, (name, source) in enumerate(sources):
+        proc, ports = start_service(exe, f"{folder}/fresh{n}")
+        try:
+            stop, lock, made = threading.Event(), threading.Lock(), [0]
+
+            def guess():
+                while not stop.is_set():
+                    with lock:
+                        k = made[0]
+                        made[0] += 1
+                    login_try(ports["login"], source(k), 10001, f"guess{k}", 35)
+
+            threads = [threading.Thread(target=guess, daemon=True) for _ in range(30)]
+            for t in threads:
+                t.start()
+            time.sleep(warm_up)  # the account's pace climbs to its longest step
+            waits = [timed_sign_in(ports["login"], f"127.0.0.{50 + i}", 10001, "demo123", 40)
+                     for i in range(owner_tries)]
+            stop.set()
+            print(f"passwords, owner on fresh addresses while 30 connections from {name} hold wrong tries "
+                  f"({made[0]} tries sent): sign-ins {', '.join(fmt(w) for w in waits)}", flush=True)
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
 def _count_login_replies(sock, seconds):
     return sum(len(chunk) for chunk in chunks_for(sock, seconds)) // LOGIN_REPLY_SIZE
 
@@ -632,9 +674,11 @@ def main():
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # the attacker's own 1009 connections
     folder = tempfile.mkdtemp(prefix="quenlo-attack-")
     only = sys.argv[2:]
-    if only == ["passwords"]:
+    if only in (["passwords"], ["fresh"]):
         try:
-            attack_passwords(exe, folder)
+            if only == ["passwords"]:
+                attack_passwords(exe, folder)
+            attack_fresh_owner(exe, folder)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
         return
@@ -648,6 +692,7 @@ def main():
         proc.wait()
     try:
         attack_passwords(exe, folder)
+        attack_fresh_owner(exe, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

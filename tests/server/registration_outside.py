@@ -15,6 +15,11 @@ It starts the service over a copy of the shipped data and prints:
   restart   whether a registered account signs in after a restart.
   pace      registrations and visitor accounts asked for as fast as one
             address can, then from many addresses: how many were made.
+  networks  with 99 registered accounts kept from 127.0.5.0/24 (and 3 kept
+            by an older version, without a network), registrations from 20
+            more addresses of that /24 and from another /24, before and
+            after a restart: how many were made, and whether the old
+            accounts still sign in.
 """
 
 import os
@@ -28,8 +33,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import (Member, enter, frame, http_get, login_reply, login_request, reply_user,  # noqa: E402
-                            start_service)
+from attack_outside import (Member, enter, frame, http_get, launch, login_reply, login_request,  # noqa: E402
+                            md5, reply_user, start_service)
 
 EXCHANGE_POINTS, ON_ENTER_ROOM, ON_MONEY_CHANGED = 11, 101, 102
 
@@ -52,8 +57,48 @@ def login(port, user, password):
     return struct.unpack_from("<I", reply, 216)[0]
 
 
+def seeded_account(uid, name, network):
+    lines = [f"[{uid}]", f"Name={name}", "Registered=1", "Gold=0", "Points=0", f"NickName={name}", "FaceIndex=0",
+             f"PasswordMD5={md5('pw')}", f"LastUsed={int(time.time())}", "Used=1"]
+    if network:
+        lines.append(f"Network={network}")
+    return "\r\n".join(lines) + "\r\n\r\n"
+
+
+def networks(exe):
+    folder = tempfile.mkdtemp(prefix="quenlo-net-")
+    state = "".join(seeded_account(90000 + i, f"kept{i}", "127.0.5.0/24") for i in range(99))
+    state += "".join(seeded_account(90100 + i, f"older{i}", "") for i in range(3))
+    proc, ports = start_service(exe, folder, state=state)
+    data = os.path.join(folder, "data")
+    try:
+        http = ports["http"]
+        same = sum(register(http, f"x{i}", source=f"127.0.5.{i}") for i in range(1, 21))
+        refusal = http_get(http, "/SoftReg.jsp?RegisterType=0&NewAccount=y&NewPassword=pw", "127.0.5.201")
+        said = "您所在的网络注册的帐号已达上限"
+        other = sum(register(http, f"z{i}", source=f"127.0.6.{i}") for i in range(1, 6))
+        print(f"networks: 20 addresses of 127.0.5.0/24 (99 accounts kept from it) registered {same}; 5 of "
+              f"127.0.6.0/24 registered {other}; refused with: "
+              f"{said if said in refusal else refusal[-200:]}", flush=True)
+        proc.send_signal(signal.SIGTERM)
+        proc.wait()
+        proc, ports = launch(exe, folder, data, "a")
+        http = ports["http"]
+        same = sum(register(http, f"w{i}", source=f"127.0.5.{20 + i}") for i in range(5))
+        other = register(http, "z9", source="127.0.6.9")
+        older = sum(login(ports["login"], 90100 + i, "pw") is not None for i in range(3))
+        print(f"networks: after a restart 5 more addresses of 127.0.5.0/24 registered {same}, one of 127.0.6.0/24 "
+              f"{int(other)}; accounts kept without a network that sign in: {older} of 3", flush=True)
+    finally:
+        proc.terminate()
+        proc.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin/quenlo-server"
+    if sys.argv[2:] == ["networks"]:
+        return networks(exe)
     folder = tempfile.mkdtemp(prefix="quenlo-reg-")
     proc, ports = start_service(exe, folder)
     try:
