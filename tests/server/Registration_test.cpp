@@ -332,6 +332,29 @@ TEST(Registration, OneNetworkHoldsOnlyItsShareOfTheRegisteredAccounts)
     EXPECT_TRUE(Registered(reg("c2", "127.0.0.6")));
 }
 
+// A network's place comes back when one of its accounts retires unused.
+TEST(Registration, ANetworkRegainsAPlaceWhenItsAccountRetires)
+{
+    bool retire = false;
+    KeptService svc([&retire](server::DemoServerOptions& o) {
+        o.Registration.MaxRegisteredPerNetwork = 1;
+        o.RetireEveryMs = 20;
+        if (retire)
+            o.UnusedRegisteredSeconds = -3600; // every account never used is due
+    });
+    auto reg = [&](const std::string& name, const char* from) {
+        return Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=" + name + "&NewPassword=pw", from));
+    };
+    EXPECT_TRUE(reg("first", "127.0.8.1"));
+    EXPECT_FALSE(reg("second", "127.0.8.2"));
+    retire = true;
+    svc.Restart();
+    for (int64_t end = servertest::crowd::NowMs() + 10000; !svc.Logged("retired") && servertest::crowd::NowMs() < end;)
+        poll(nullptr, 0, 10);
+    ASSERT_TRUE(svc.Logged("retired"));
+    EXPECT_TRUE(reg("third", "127.0.8.3"));
+}
+
 // Room names, passwords, notes and notices follow the rule of every kept
 // text: no control characters; a note or notice may hold line breaks.
 TEST(Registration, RoomTextsFollowTheRuleOfEveryKeptText)
