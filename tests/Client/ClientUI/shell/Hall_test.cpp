@@ -31,6 +31,7 @@
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 #include "platform/win/Png.h"
 #include "platform/win/Window.h"
 
@@ -777,37 +778,44 @@ TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
 }
 
 // A password changed in a room is the one the next start signs in with when
-// the user remembers his password; when he does not, nothing is written.
+// the user remembers his password, whether he signed in with his number or
+// his name; when he does not, nothing is written.
 TEST_F(HallTest, APasswordChangedInARoomIsTheRememberedOneAtTheNextStart)
 {
-    for (const bool remember : {true, false}) {
-        SCOPED_TRACE(remember ? "remembered" : "not remembered");
-        TfrmHall* hall = MakeHall();
-        auto* login = new TfrmLogin(Application, *hall);
-        login->cbbUserID->SetText("10001");
-        login->edtPassword->SetText("demo123");
-        login->ckNotepwd->SetChecked(remember);
-        login->SaveSettings();
-        delete login;
-        const std::string config = UserConfigFile("10001");
-        const std::string before = ReadWholeFile(config);
-        hall->ShowLoggedIn(THallLoginView{});
-        gConfigFile = config; // as the login's answer names it
-        hall->Show();
-        FollowLink(hall, "room:1002,0,0,0");
-        ASSERT_EQ(Rooms(hall).size(), 1u);
-        Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
+    for (const char* account : {"10001", "demo"}) {
+        for (const bool remember : {true, false}) {
+            SCOPED_TRACE(std::string(account) + (remember ? " remembered" : " not remembered"));
+            TfrmHall* hall = MakeHall();
+            auto* login = new TfrmLogin(Application, *hall);
+            login->cbbUserID->SetText(account);
+            login->edtPassword->SetText("demo123");
+            login->ckNotepwd->SetChecked(remember);
+            ASSERT_TRUE(login->LoginFinished(0));
+            hall->ReleaseLoginMutex();
+            delete login;
+            const std::string config = UserConfigFile(account);
+            const std::optional<std::string> before = win::ReadFileBytes(config);
+            ASSERT_TRUE(before.has_value());
+            hall->ShowLoggedIn(THallLoginView{});
+            gConfigFile = UserConfigFile("10001"); // as the login's answer names it
+            hall->Show();
+            FollowLink(hall, "room:1002,0,0,0");
+            ASSERT_EQ(Rooms(hall).size(), 1u);
+            Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
 
-        login = new TfrmLogin(Application, *hall);
-        login->LoadAccountSettings("10001");
-        EXPECT_EQ(login->PasswordText(), remember ? "demo456" : "");
-        EXPECT_EQ(login->ckNotepwd->GetChecked(), remember);
-        if (!remember) {
-            EXPECT_EQ(ReadWholeFile(config), before);
+            login = new TfrmLogin(Application, *hall);
+            login->cbbUserID->SetText(account);
+            login->cbbUserIDChange(login->cbbUserID);
+            EXPECT_EQ(login->PasswordText(), remember ? "demo456" : "");
+            EXPECT_EQ(login->ckNotepwd->GetChecked(), remember);
+            if (!remember) {
+                EXPECT_EQ(win::ReadFileBytes(config), before);
+            }
+            delete login;
+            delete hall;
+            gConfigFile.clear();
+            gLoginAccount.clear();
         }
-        delete login;
-        delete hall;
-        gConfigFile.clear();
     }
 }
 
