@@ -292,6 +292,26 @@ TEST_F(HallTest, TheHallsViewHandsRoomLinksToTheHall)
     EXPECT_EQ(Rooms(hall)[0]->roomID, 1002);
 }
 
+// The keyboard alone enters a room: Tab from the search box reaches the
+// first room link of the hall's page, and Enter opens that room.
+TEST_F(HallTest, TabFromTheSearchBoxReachesARoomLinkAndEnterOpensIt)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    Pump();
+    hall->wbHall->LoadFromString("<html><body><table id=\"rooms\"><tr><th>房间号</th><th>房间名称</th></tr>"
+                                 "<tr><td>1002</td><td><a href=\"room:1002,0,0,0\">一号房</a></td></tr>"
+                                 "<tr><td>1003</td><td><a href=\"room:1003,0,0,0\">二号房</a></td></tr></table>"
+                                 "</body></html>");
+    hall->edtSearch->SetFocus();
+    Pump();
+    for (int i = 0; i < 30 && win::GetFocus() != hall->wbHall->Handle(); ++i) Key(win::VK_TAB);
+    ASSERT_EQ(win::GetFocus(), hall->wbHall->Handle());
+    Key(win::VK_RETURN);
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->roomID, 1002);
+}
+
 TEST_F(HallTest, OtherSchemesNavigateAndClearThePassword)
 {
     TfrmHall* hall = MakeHall();
