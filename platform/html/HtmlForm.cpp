@@ -93,12 +93,14 @@ Node* FormOf(Node* n)
     return nullptr;
 }
 
+bool IsLink(const Node* n) { return n && n->IsElement() && n->tag == "a" && n->Attr("href"); }
+
 std::vector<Node*> FocusableControls(Document& doc)
 {
     std::vector<Node*> out;
     Walk(doc.Root(), [&](Node* x) {
         ControlKind k = KindOf(x);
-        if (IsEditable(k) || k == ControlKind::Submit) out.push_back(x);
+        if (IsEditable(k) || k == ControlKind::Submit || IsLink(x)) out.push_back(x);
     });
     return out;
 }

@@ -45,7 +45,9 @@ inline bool IsEditable(ControlKind k) { return k == ControlKind::Text || k == Co
 Node* ControlOf(Node* n);
 // The form around n, or nullptr.
 Node* FormOf(Node* n);
-// The controls Tab visits, in document order.
+// A link the keyboard can reach: <a> with an href.
+bool IsLink(const Node* n);
+// What Tab visits, in document order: the fields, submit buttons and links.
 std::vector<Node*> FocusableControls(Document& doc);
 // The form's first submit control, or nullptr.
 Node* DefaultSubmitter(Node* form);

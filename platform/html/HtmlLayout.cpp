@@ -319,6 +319,46 @@ InputElement* Layout::FindInput(uint32_t serial, int* contentLeft) const
     return nullptr;
 }
 
+bool Layout::ElementBox(uint32_t serial, RECT* box) const
+{
+    const std::string want = std::to_string(serial);
+    for (const Segment& s : segs_) {
+        if (!s.doc || !s.doc->root()) continue;
+        std::vector<litehtml::element::ptr> stack{s.doc->root()};
+        while (!stack.empty()) {
+            auto el = stack.back();
+            stack.pop_back();
+            if (!el || el->skip() || el->get_display() == litehtml::display_none) continue;
+            const char* qn = el->get_attr("data-qn");
+            if (!qn || want != qn) {
+                for (size_t i = 0; i < el->get_children_count(); ++i) stack.push_back(el->get_child(static_cast<int>(i)));
+                continue;
+            }
+            // An inline element has no box of its own: its words and
+            // pictures have, as the text runs do.
+            RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            std::vector<litehtml::element::ptr> inner{el};
+            while (!inner.empty()) {
+                auto e = inner.back();
+                inner.pop_back();
+                if (!e || e->skip() || e->get_display() == litehtml::display_none) continue;
+                litehtml::position p = e->get_placement();
+                if (p.width > 0 && p.height > 0 && (e != el || e->get_display() != litehtml::display_inline)) {
+                    r.left = std::min<LONG>(r.left, p.x);
+                    r.top = std::min<LONG>(r.top, p.y + s.top);
+                    r.right = std::max<LONG>(r.right, p.x + p.width);
+                    r.bottom = std::max<LONG>(r.bottom, p.y + s.top + p.height);
+                }
+                for (size_t i = 0; i < e->get_children_count(); ++i) inner.push_back(e->get_child(static_cast<int>(i)));
+            }
+            if (r.left >= r.right || r.top >= r.bottom) return false;
+            *box = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Layout::MouseDown(int x, int y)
 {
     int si = SegmentAt(y);

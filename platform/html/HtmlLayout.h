@@ -88,6 +88,9 @@ public:
     // The laid-out field of an element serial and its content box's left
     // (document coordinates); nullptr when there is none.
     InputElement* FindInput(uint32_t serial, int* contentLeft) const;
+    // The box around what an element shows (document coordinates); false
+    // when it shows nothing (hidden, or not laid out).
+    bool ElementBox(uint32_t serial, win::RECT* box) const;
     // Mouse for links (document coordinates); true when something must redraw.
     bool MouseDown(int x, int y);
     bool MouseUp(int x, int y);

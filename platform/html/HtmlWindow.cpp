@@ -390,6 +390,13 @@ void HtmlWindow::PaintTo(HDC dc, const RECT& client)
     EnsureLayout();
     container_.field.active = GetFocus() == hwnd_;
     layout_.Paint(dc, scrollX_, scrollY_, client);
+    // The focused link's mark, while the keyboard is here: what Enter follows.
+    RECT box;
+    if (Node* f = container_.field.active ? FocusedControl() : nullptr;
+        f && IsLink(f) && layout_.ElementBox(f->serial, &box)) {
+        OffsetRect(&box, -scrollX_, -scrollY_);
+        DrawFocusRect(dc, &box);
+    }
     if (selAll_) layout_.PaintSelection(dc, layout_.TextStart(), layout_.TextEnd(), scrollX_, scrollY_);
     else if (!(selA_ == selB_)) layout_.PaintSelection(dc, selA_, selB_, scrollX_, scrollY_);
 }
@@ -500,7 +507,7 @@ Node* HtmlWindow::FocusedControl()
     FieldFocus& f = container_.field;
     Node* n = f.serial ? doc_.FindBySerial(f.serial) : nullptr;
     ControlKind k = KindOf(n);
-    if (!IsEditable(k) && k != ControlKind::Submit) {
+    if (!IsEditable(k) && k != ControlKind::Submit && !IsLink(n)) {
         // Gone with a change of the page, or no longer a control.
         f.serial = 0;
         return nullptr;
@@ -513,7 +520,7 @@ void HtmlWindow::FocusControl(Node* control)
     ControlKind k = KindOf(control);
     FieldFocus& f = container_.field;
     pendingLead_ = -1;
-    if (IsEditable(k) || k == ControlKind::Submit) {
+    if (IsEditable(k) || k == ControlKind::Submit || IsLink(control)) {
         f.serial = control->serial;
         const std::string* v = control->Attr("value");
         f.caret = v ? v->size() : 0;
@@ -545,17 +552,48 @@ void HtmlWindow::EditField(Node* field, const std::string& value, size_t caret)
     Repaint();
 }
 
+std::vector<Node*> HtmlWindow::TabOrder()
+{
+    EnsureLayout();
+    std::vector<Node*> all = FocusableControls(doc_);
+    // A link the page does not show (display: none) is passed over.
+    RECT box;
+    std::erase_if(all, [&](Node* n) { return IsLink(n) && !layout_.ElementBox(n->serial, &box); });
+    return all;
+}
+
+Node* HtmlWindow::NextInTabOrder(bool back, bool wrap)
+{
+    std::vector<Node*> all = TabOrder();
+    if (all.empty()) return nullptr;
+    auto it = std::find(all.begin(), all.end(), FocusedControl());
+    if (it == all.end()) return back ? all.back() : all.front();
+    if (!back && it + 1 != all.end()) return *(it + 1);
+    if (back && it != all.begin()) return *(it - 1);
+    return wrap ? (back ? all.back() : all.front()) : nullptr;
+}
+
 void HtmlWindow::MoveFocus(bool back)
 {
-    std::vector<Node*> all = FocusableControls(doc_);
-    if (all.empty()) return;
-    Node* cur = FocusedControl();
-    auto it = std::find(all.begin(), all.end(), cur);
-    size_t n = all.size();
-    size_t next;
-    if (it == all.end()) next = back ? n - 1 : 0;
-    else next = (static_cast<size_t>(it - all.begin()) + (back ? n - 1 : 1)) % n;
-    FocusControl(all[next]);
+    // Past the end only when no dialog took the key first (see WM_GETDLGCODE).
+    if (Node* next = NextInTabOrder(back, true)) {
+        FocusControl(next);
+        ScrollIntoView(next);
+    }
+}
+
+void HtmlWindow::ScrollIntoView(Node* n)
+{
+    RECT box, rc;
+    if (!layout_.ElementBox(n->serial, &box)) return;
+    GetClientRect(hwnd_, &rc);
+    if (box.top < scrollY_) ScrollTo(box.top);
+    else if (box.bottom > scrollY_ + RectH(rc)) ScrollTo(std::min<int>(box.top, box.bottom - RectH(rc)));
+}
+
+void HtmlWindow::FollowLink(const std::string& hrefUtf8)
+{
+    Navigate(Utf8ToAnsi(hrefUtf8));
 }
 
 // True when the key was the control's.
@@ -567,10 +605,14 @@ bool HtmlWindow::FieldKey(Node* control, WPARAM vk)
         MoveFocus(GetKeyState(VK_SHIFT) < 0);
         return true;
     case VK_RETURN:
-        Submit(control);
+        // A link is followed as a click on it is.
+        if (IsLink(control)) FollowLink(*control->Attr("href"));
+        else Submit(control);
         return true;
     case VK_SPACE:
-        // A field takes its blank as a character; a button is pressed.
+        // A field takes its blank as a character; a button is pressed; on a
+        // link the page scrolls.
+        if (IsLink(control)) return false;
         if (k == ControlKind::Submit) Submit(control);
         return true;
     default: break;
@@ -727,11 +769,19 @@ LRESULT HtmlWindow::OnKeyboardMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_GETDLGCODE:
-        // Tab moves between the page's fields once one has the focus.
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (FocusedControl() ? DLGC_WANTTAB : 0);
+        // Tab moves round the page's fields and links; past the last (Shift:
+        // the first) it goes on to the dialog's next control.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (NextInTabOrder(GetKeyState(VK_SHIFT) < 0, false) ? DLGC_WANTTAB : 0);
     case WM_SETFOCUS:
+        // Reached by Tab: the page's first field or link (Shift: its last).
+        if (GetKeyState(VK_TAB) < 0) {
+            container_.field.serial = 0;
+            MoveFocus(GetKeyState(VK_SHIFT) < 0);
+        }
+        // The focused field's caret and link's mark show only while the view has the focus.
+        if (container_.field.serial) Repaint();
+        break;
     case WM_KILLFOCUS:
-        // The focused field's caret shows only while the view has the focus.
         if (container_.field.serial) Repaint();
         break;
     case WM_CHAR:
@@ -864,10 +914,10 @@ LRESULT HtmlWindow::OnMouseMessage(UINT msg, WPARAM wp, LPARAM lp)
         bool redraw = layout_.MouseUp(p.x, p.y);
         if (redraw) Repaint();
         if (!clickedHref_.empty()) {
-            std::string href = Utf8ToAnsi(clickedHref_);
+            std::string href = std::move(clickedHref_);
             clickedHref_.clear();
             // The layout call has returned: navigating may now replace the page.
-            Navigate(href);
+            FollowLink(href);
         }
         return 0;
     }

@@ -30,7 +30,12 @@
 //
 // Forms (HtmlForm.h): a click focuses a text or password field with the
 // caret at the character edge nearest the click (Tab: at the end), Tab and
-// Shift+Tab move round the page's fields and submit buttons, typed characters (double-byte ones as their two bytes)
+// Shift+Tab move round the page's fields, submit buttons and links (<a href>,
+// in document order; a link focused shows a dotted mark and Enter follows it
+// as a click does, and the page scrolls to show what is focused). Tab into
+// the view focuses the first of them (Shift+Tab: the last); in a dialog, Tab
+// past the last (Shift+Tab before the first) goes on to the next control.
+// Typed characters (double-byte ones as their two bytes)
 // and Backspace, Delete, Left, Right, Home and End edit the focused field.
 // A click on a submit button, Enter in a field or Enter or Space on a
 // focused button submits the form: its action (resolved against the page)
@@ -94,10 +99,10 @@ public:
     void SetWrapLongWords(bool on);
 
     // ---- form fields ----
-    // The focused field or submit button, or nullptr.
+    // The focused field, submit button or link, or nullptr.
     Node* FocusedControl();
-    // Focuses a field (caret at the end of its value) or submit button and
-    // the view; anything else (nullptr) leaves no field focused.
+    // Focuses a field (caret at the end of its value), submit button or link
+    // and the view; anything else (nullptr) leaves none focused.
     void FocusControl(Node* control);
     // Submits the form around control (a field: with the form's first
     // submit button). False when nothing was sent: no GET form, no address.
@@ -170,6 +175,14 @@ private:
     void FieldChar(Node* field, unsigned ch);
     void EditField(Node* field, const std::string& value, size_t caret);
     void MoveFocus(bool back);
+    // The fields, buttons and shown links Tab visits, in document order.
+    std::vector<Node*> TabOrder();
+    // What Tab (back: Shift+Tab) focuses next; past either end the other end
+    // when wrap, else nullptr.
+    Node* NextInTabOrder(bool back, bool wrap);
+    void ScrollIntoView(Node* n);
+    // A link's address as written (UTF-8), clicked or chosen by Enter.
+    void FollowLink(const std::string& hrefUtf8);
 
     win::HWND hwnd_ = 0;
     ImageStore images_;

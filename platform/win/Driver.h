@@ -97,9 +97,15 @@ public:
     // Asked only while AwaitsTextInput, so other drivers see no extra message.
     virtual bool AwaitsTextInput() const { return false; }
     virtual void TextInputWanted() {}
-    // CP936 text. The default keeps it in memory.
+    // CP936 text. The default keeps it in memory. Text another program put
+    // there comes as Utf8ToAnsiDropping gives it, *dropped telling whether
+    // characters the code page cannot hold were left out.
     virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
-    virtual std::optional<std::string> Clipboard() { return clipboard_; }
+    virtual std::optional<std::string> Clipboard(bool* dropped)
+    {
+        *dropped = false;
+        return clipboard_;
+    }
 
     // Waits for display events up to timeoutMs (negative: no limit),
     // delivering them through the Inject/Notify functions; Wake (any

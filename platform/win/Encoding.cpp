@@ -25,9 +25,10 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts in to out, replacing every unconvertible or malformed input
-    // character (its length told by unitLen) by the replacement bytes.
+    // character (its length told by unitLen) by the replacement bytes;
+    // *replaced (when given) tells whether any was.
     using UnitLen = size_t (*)(const char*, size_t);
-    std::string Run(std::string_view in, UnitLen unitLen, std::string_view replacement)
+    std::string Run(std::string_view in, UnitLen unitLen, std::string_view replacement, bool* replaced = nullptr)
     {
         std::string out;
         if (cd_ == reinterpret_cast<iconv_t>(-1) || in.empty())
@@ -48,6 +49,7 @@ public:
                 out.resize(out.size() * 2);
             } else {
                 // EILSEQ or EINVAL (truncated sequence): skip one unit.
+                if (replaced) *replaced = true;
                 size_t skip = std::min(unitLen(src, srcLeft), srcLeft);
                 src += skip;
                 srcLeft -= skip;
@@ -117,10 +119,22 @@ std::string AnsiToUtf8(std::string_view ansi)
     return c.Run(ansi, OneByte, "?");
 }
 
-std::string Utf8ToAnsi(std::string_view utf8)
+namespace {
+Converter& FromUtf8ToAnsi()
 {
     thread_local Converter c(kAnsi, "UTF-8");
-    return c.Run(utf8, Utf8Len, "?");
+    return c;
+}
+} // namespace
+
+std::string Utf8ToAnsi(std::string_view utf8) { return FromUtf8ToAnsi().Run(utf8, Utf8Len, "?"); }
+
+std::string Utf8ToAnsiDropping(std::string_view utf8, bool* dropped)
+{
+    bool any = false;
+    std::string out = FromUtf8ToAnsi().Run(utf8, Utf8Len, "", &any);
+    if (dropped) *dropped = any;
+    return out;
 }
 
 std::u16string AnsiToWide(std::string_view ansi)

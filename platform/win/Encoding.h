@@ -6,7 +6,8 @@
 // and nobody else calls iconv.
 //
 // Characters that the target cannot hold become '?' (or U+003F), as the
-// platform's own converters do; malformed input never throws.
+// platform's own converters do (but for Utf8ToAnsiDropping, below); malformed
+// input never throws.
 
 #include <string>
 #include "platform/win/Encoding.h"
@@ -49,6 +50,11 @@ std::string EscapeHtml(std::string_view text);
 
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
+// Text the user brings in from outside the program (typed through an input
+// method, pasted from another program) as CP936: a character the code page
+// cannot hold is left out, never kept as a '?' the user did not type.
+// *dropped (when given) tells whether any was, for the caller's beep.
+std::string Utf8ToAnsiDropping(std::string_view utf8, bool* dropped);
 std::u16string AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::u16string_view wide);
 std::u16string Utf8ToWide(std::string_view utf8);

@@ -167,7 +167,8 @@ BOOL EmptyClipboard()
 BOOL IsClipboardFormatAvailable(UINT format)
 {
     if (format != CF_TEXT && format != CF_UNICODETEXT) return FALSE;
-    auto t = CurrentDriver().Clipboard();
+    bool dropped = false;
+    auto t = CurrentDriver().Clipboard(&dropped);
     return t && !t->empty() ? TRUE : FALSE;
 }
 
@@ -179,7 +180,10 @@ BOOL SetClipboardText(std::string_view cp936)
 
 std::string GetClipboardText()
 {
-    auto t = CurrentDriver().Clipboard();
+    // Read to be pasted: characters left out are told as typing tells them.
+    bool dropped = false;
+    auto t = CurrentDriver().Clipboard(&dropped);
+    if (dropped) MessageBeep(0);
     return t ? *t : std::string();
 }
 

@@ -321,7 +321,7 @@ void TfrmHall::MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints)
 void TfrmHall::AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount)
 {
     exchange_->TakeAccount(AAccount.NickName, AAccount.PasswordMD5);
-    RememberChangedPassword(gConfigFile, AAccount.Password);
+    RememberChangedPassword(gLoginAccount, gConfigFile, AAccount.Password);
     SetCaption(HallCaption(AAccount.NickName));
     Application->Title = GetCaption();
     CoolTrayIconHall->SetHint(GetCaption());

@@ -239,17 +239,25 @@ void TfrmLogin::SaveSettings()
     }
 }
 
-void RememberChangedPassword(const std::string& AConfigFile, const std::string& APassword)
+void RememberChangedPassword(const std::string& ALoginAccount, const std::string& AConfigFile,
+                             const std::string& APassword)
 {
-    if (AConfigFile.empty() || APassword.empty() || !win::FileExists(AConfigFile)) return;
-    try {
-        TMemIniFile ini(AConfigFile);
-        if (ini.ReadString("user", "isp", "0") != "1") return;
-        ini.SetPrivate(true);
-        ini.WriteString("user", "path", EncryptString(APassword, kPasswordKey, kb128));
-        ini.UpdateFile();
-    } catch (const Exception& e) {
-        WriteLog(AConfigFile + ": " + e.Message);
+    if (APassword.empty()) return;
+    // The login window remembers under the account text as typed (a name or
+    // the number); the number's own entry, when it remembers one, follows too.
+    std::string files[] = {TfrmLogin::ConfigFileOf(Trim(ALoginAccount)), AConfigFile};
+    if (files[1] == files[0]) files[1].clear();
+    for (const std::string& config : files) {
+        if (config.empty() || !win::FileExists(config)) continue;
+        try {
+            TMemIniFile ini(config);
+            if (ini.ReadString("user", "isp", "0") != "1") continue;
+            ini.SetPrivate(true);
+            ini.WriteString("user", "path", EncryptString(APassword, kPasswordKey, kb128));
+            ini.UpdateFile();
+        } catch (const Exception& e) {
+            WriteLog(config + ": " + e.Message);
+        }
     }
 }
 

@@ -51,9 +51,12 @@ inline constexpr const char* kDefaultFontText = "宋体,9,0,0,0,0";
 // The key the remembered password is encrypted with (AES-128).
 inline constexpr const char* kPasswordKey = "wqk";
 
-// A password changed after the login replaces the remembered one in
-// AConfigFile; nothing is written when the password is not remembered.
-void RememberChangedPassword(const std::string& AConfigFile, const std::string& APassword);
+// A password changed after the login replaces the remembered one of the
+// account text the user signed in with (ALoginAccount, as typed) and in
+// AConfigFile (his number's); nothing is written to an entry that does not
+// remember a password.
+void RememberChangedPassword(const std::string& ALoginAccount, const std::string& AConfigFile,
+                             const std::string& APassword);
 
 class TfrmLogin : public TForm, public ILoginWindow {
 public:

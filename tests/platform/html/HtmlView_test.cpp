@@ -207,4 +207,70 @@ TEST_F(THtmlViewTest, TabAndEnterInAPageFieldStayWithThePage)
     EXPECT_EQ(clicks, 1);
 }
 
+
+// The keyboard alone reaches a page's links: Tab from the control before the
+// view lands on the first shown link (one hidden is passed over), the page
+// scrolls to the next, Enter follows it as a click would (not the dialog's
+// default button), and Tab past the last goes on to the next control;
+// Shift+Tab walks back the same way. The focused link wears a mark while the
+// view has the keyboard.
+TEST_F(THtmlViewTest, TabReachesThePagesLinksAndEnterFollowsThem)
+{
+    view->SetAlign(TAlign::alNone);
+    view->SetBounds(0, 0, 300, 160);
+    auto* before = new TButton(form);
+    before->SetParent(form);
+    before->SetBounds(10, 170, 40, 20);
+    before->SetTabOrder(0);
+    auto* after = new TButton(form);
+    after->SetParent(form);
+    after->SetBounds(250, 170, 40, 20);
+    after->SetDefault(true);
+    int clicks = 0;
+    after->OnClick = [&](TObject*) { ++clicks; };
+    cancelNavigation = true;
+    view->LoadFromString(PageText("<a id=\"r1\" href=\"room:1001,0,0,0\">R1</a><br>"
+                                  "<a href=\"x\" style=\"display:none\">H</a><div style=\"height:400px\"></div>"
+                                  "<a id=\"r2\" href=\"room:1002,0,0,0\">R2</a>"));
+    html::Node* const links[] = {view->Document().GetElementById("r1"), view->Document().GetElementById("r2")};
+    auto* viewWindow = html::HtmlWindow::FromHandle(view->Handle());
+    auto focused = [&] { return viewWindow->FocusedControl(); };
+    // The first link's top edge, where the mark is drawn.
+    auto topEdge = [&] {
+        PaintAllNow();
+        Image shot = headless::WindowImage(form->Handle());
+        std::vector<uint32_t> row;
+        for (int x = 0; x < 20; ++x) row.push_back(shot.At(x, 0) & 0xFFFFFF);
+        return row;
+    };
+
+    before->SetFocus();
+    Pump();
+    const auto plain = topEdge();
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), view->Handle());
+    EXPECT_EQ(focused(), links[0]);
+    EXPECT_NE(topEdge(), plain) << "the focused link shows a mark";
+    EXPECT_EQ(view->ScrollTop(), 0);
+
+    Key(VK_TAB);
+    EXPECT_EQ(focused(), links[1]);
+    EXPECT_GT(view->ScrollTop(), 0) << "scrolled to show the focused link";
+    Key(VK_RETURN);
+    EXPECT_EQ(events, std::vector<std::string>{"before:room:1002,0,0,0"});
+    EXPECT_EQ(clicks, 0);
+
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), after->Handle());
+    ShiftTab();
+    EXPECT_EQ(GetFocus(), view->Handle());
+    EXPECT_EQ(focused(), links[1]);
+    ShiftTab();
+    EXPECT_EQ(focused(), links[0]);
+    EXPECT_EQ(view->ScrollTop(), 0);
+    ShiftTab();
+    EXPECT_EQ(GetFocus(), before->Handle());
+    EXPECT_EQ(topEdge(), plain) << "no mark without the keyboard";
+}
+
 } // namespace

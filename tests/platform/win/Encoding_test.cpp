@@ -31,6 +31,27 @@ TEST(Encoding, UnconvertibleAndMalformedInputBecomesQuestionMarks)
     EXPECT_EQ(WideToAnsi(u"x\xD800y"), "x?y");
 }
 
+// What the user brings in leaves out what the code page cannot hold and says
+// so; a question mark the user did bring stays and is no loss.
+TEST(Encoding, TextFromOutsideLeavesOutWhatTheCodePageCannotHold)
+{
+    struct Case {
+        std::string utf8, ansi;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {std::string(Utf8Bytes(u8"Tom\U0001F600\u00df\u00e9")), "Tom\xA8\xA6", true},
+        {"a\xFF" "b?", "ab?", true},
+        {std::string(Utf8Bytes(u8"房间?")), "房间?", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        bool dropped = !c.dropped;
+        EXPECT_EQ(Utf8ToAnsiDropping(c.utf8, &dropped), c.ansi) << c.utf8;
+        EXPECT_EQ(dropped, c.dropped) << c.utf8;
+    }
+}
+
 TEST(Encoding, LeadByteRange)
 {
     EXPECT_FALSE(IsDBCSLeadByte(0x80));

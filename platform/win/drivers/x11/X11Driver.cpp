@@ -482,8 +482,9 @@ public:
         XFlush(dpy_);
     }
 
-    std::optional<std::string> Clipboard() override
+    std::optional<std::string> Clipboard(bool* dropped) override
     {
+        *dropped = false;
         if (XGetSelectionOwner(dpy_, clipboard_) == helper_) return clip_;
         XConvertSelection(dpy_, clipboard_, utf8_, clipProp_, helper_, CurrentTime);
         XFlush(dpy_);
@@ -502,7 +503,7 @@ public:
                     if (XGetWindowProperty(dpy_, helper_, clipProp_, 0, 1 << 22, True, AnyPropertyType, &type, &format,
                                            &n, &after, &data) == Success &&
                         data && format == 8)
-                        out = Utf8ToAnsi(std::string_view(reinterpret_cast<char*>(data), n));
+                        out = Utf8ToAnsiDropping(std::string_view(reinterpret_cast<char*>(data), n), dropped);
                     if (data) XFree(data);
                     return out;
                 }
@@ -1114,16 +1115,8 @@ private:
             bool printable = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
             // A character the code page cannot hold is refused with a beep: a
             // "?" in its place would be kept and shown as if typed.
-            std::string ansi;
             bool dropped = false;
-            if (printable)
-                for (char16_t ch : Utf8ToWide(text)) {
-                    const std::string one = ch >= 0xD800 && ch <= 0xDFFF ? "?" : WideToAnsi(std::u16string(1, ch));
-                    if (one == "?" && ch != u'?')
-                        dropped = true;
-                    else
-                        ansi += one;
-                }
+            const std::string ansi = printable ? Utf8ToAnsiDropping(text, &dropped) : std::string();
             if (dropped) MessageBeep(0);
             if (!ansi.empty()) InjectText(ansi);
         }

@@ -31,6 +31,7 @@
 #include "skin/windows/bsSkinForm.h"
 #include "platform/win/drivers/headless/Headless.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 #include "platform/win/Png.h"
 #include "platform/win/Window.h"
 
@@ -288,6 +289,26 @@ TEST_F(HallTest, TheHallsViewHandsRoomLinksToTheHall)
     TfrmHall* hall = MakeHall();
     hall->wbHall->Navigate("room:1002,0,0,0");
     Pump();
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    EXPECT_EQ(Rooms(hall)[0]->roomID, 1002);
+}
+
+// The keyboard alone enters a room: Tab from the search box reaches the
+// first room link of the hall's page, and Enter opens that room.
+TEST_F(HallTest, TabFromTheSearchBoxReachesARoomLinkAndEnterOpensIt)
+{
+    TfrmHall* hall = MakeHall();
+    hall->Show();
+    Pump();
+    hall->wbHall->LoadFromString("<html><body><table id=\"rooms\"><tr><th>房间号</th><th>房间名称</th></tr>"
+                                 "<tr><td>1002</td><td><a href=\"room:1002,0,0,0\">一号房</a></td></tr>"
+                                 "<tr><td>1003</td><td><a href=\"room:1003,0,0,0\">二号房</a></td></tr></table>"
+                                 "</body></html>");
+    hall->edtSearch->SetFocus();
+    Pump();
+    for (int i = 0; i < 30 && win::GetFocus() != hall->wbHall->Handle(); ++i) Key(win::VK_TAB);
+    ASSERT_EQ(win::GetFocus(), hall->wbHall->Handle());
+    Key(win::VK_RETURN);
     ASSERT_EQ(Rooms(hall).size(), 1u);
     EXPECT_EQ(Rooms(hall)[0]->roomID, 1002);
 }
@@ -777,37 +798,44 @@ TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
 }
 
 // A password changed in a room is the one the next start signs in with when
-// the user remembers his password; when he does not, nothing is written.
+// the user remembers his password, whether he signed in with his number or
+// his name; when he does not, nothing is written.
 TEST_F(HallTest, APasswordChangedInARoomIsTheRememberedOneAtTheNextStart)
 {
-    for (const bool remember : {true, false}) {
-        SCOPED_TRACE(remember ? "remembered" : "not remembered");
-        TfrmHall* hall = MakeHall();
-        auto* login = new TfrmLogin(Application, *hall);
-        login->cbbUserID->SetText("10001");
-        login->edtPassword->SetText("demo123");
-        login->ckNotepwd->SetChecked(remember);
-        login->SaveSettings();
-        delete login;
-        const std::string config = UserConfigFile("10001");
-        const std::string before = ReadWholeFile(config);
-        hall->ShowLoggedIn(THallLoginView{});
-        gConfigFile = config; // as the login's answer names it
-        hall->Show();
-        FollowLink(hall, "room:1002,0,0,0");
-        ASSERT_EQ(Rooms(hall).size(), 1u);
-        Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
+    for (const char* account : {"10001", "demo"}) {
+        for (const bool remember : {true, false}) {
+            SCOPED_TRACE(std::string(account) + (remember ? " remembered" : " not remembered"));
+            TfrmHall* hall = MakeHall();
+            auto* login = new TfrmLogin(Application, *hall);
+            login->cbbUserID->SetText(account);
+            login->edtPassword->SetText("demo123");
+            login->ckNotepwd->SetChecked(remember);
+            ASSERT_TRUE(login->LoginFinished(0));
+            hall->ReleaseLoginMutex();
+            delete login;
+            const std::string config = UserConfigFile(account);
+            const std::optional<std::string> before = win::ReadFileBytes(config);
+            ASSERT_TRUE(before.has_value());
+            hall->ShowLoggedIn(THallLoginView{});
+            gConfigFile = UserConfigFile("10001"); // as the login's answer names it
+            hall->Show();
+            FollowLink(hall, "room:1002,0,0,0");
+            ASSERT_EQ(Rooms(hall).size(), 1u);
+            Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
 
-        login = new TfrmLogin(Application, *hall);
-        login->LoadAccountSettings("10001");
-        EXPECT_EQ(login->PasswordText(), remember ? "demo456" : "");
-        EXPECT_EQ(login->ckNotepwd->GetChecked(), remember);
-        if (!remember) {
-            EXPECT_EQ(ReadWholeFile(config), before);
+            login = new TfrmLogin(Application, *hall);
+            login->cbbUserID->SetText(account);
+            login->cbbUserIDChange(login->cbbUserID);
+            EXPECT_EQ(login->PasswordText(), remember ? "demo456" : "");
+            EXPECT_EQ(login->ckNotepwd->GetChecked(), remember);
+            if (!remember) {
+                EXPECT_EQ(win::ReadFileBytes(config), before);
+            }
+            delete login;
+            delete hall;
+            gConfigFile.clear();
+            gLoginAccount.clear();
         }
-        delete login;
-        delete hall;
-        gConfigFile.clear();
     }
 }
 

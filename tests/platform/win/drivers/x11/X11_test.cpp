@@ -8,6 +8,7 @@
 #include "platform/win/Png.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Window.h"
+#include "platform/win/controls/NativeControls.h"
 
 // gtest first: Xlib's macros (None, Bool) would break its templates.
 #include "support/XvfbServer.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -270,25 +272,38 @@ TEST_F(X11, DemoScreenshotShowsTheShapedWindowAndItsChildren)
 
 namespace {
 
-// Text another program owns is read even while a wake-up of the message loop
-// is pending (it once ended the wait for the owner's answer at once).
-TEST_F(X11, PastesTextAnotherProgramOwns)
-{
-    setenv("DISPLAY", g_server->Display().c_str(), 1);
-    ASSERT_TRUE(UseDriver("x11"));
-    ResetWindowSystemForTests();
-    Display* d = XOpenDisplay(g_server->Display().c_str());
-    ASSERT_NE(d, nullptr);
-    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    ::Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(d, clipboard, owner, CurrentTime);
-    XSync(d, False);
-    const std::string text(Utf8Bytes(u8"粘贴x"));
-    std::thread server([&] {
-        for (int i = 0; i < 300; ++i) {
-            XEvent ev;
-            if (XCheckTypedWindowEvent(d, owner, SelectionRequest, &ev)) {
+// Another program owning the clipboard with UTF-8 text, on a connection of
+// its own: it answers the first request for the text, as UTF8_STRING only.
+class OtherProgramsClipboard {
+public:
+    explicit OtherProgramsClipboard(std::string_view utf8) : text_(utf8)
+    {
+        d_ = XOpenDisplay(g_server->Display().c_str());
+        if (!d_) return;
+        owner_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d_, XInternAtom(d_, "CLIPBOARD", False), owner_, CurrentTime);
+        XSync(d_, False);
+        server_ = std::thread([this] { AnswerOne(); });
+    }
+    ~OtherProgramsClipboard()
+    {
+        if (!d_) return;
+        server_.join();
+        XDestroyWindow(d_, owner_);
+        XCloseDisplay(d_);
+    }
+    bool Owns() const { return d_ != nullptr; }
+
+private:
+    void AnswerOne()
+    {
+        const Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
+        // The bound only ends a test whose paste never asks.
+        for (int i = 0; i < 600; ++i) {
+            while (XPending(d_)) {
+                XEvent ev;
+                XNextEvent(d_, &ev);
+                if (ev.type != SelectionRequest) continue;
                 const XSelectionRequestEvent& r = ev.xselectionrequest;
                 XEvent reply{};
                 reply.xselection.type = SelectionNotify;
@@ -298,21 +313,86 @@ TEST_F(X11, PastesTextAnotherProgramOwns)
                 reply.xselection.time = r.time;
                 reply.xselection.property = None;
                 if (r.target == utf8) {
-                    XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                    XChangeProperty(d_, r.requestor, r.property, utf8, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
                     reply.xselection.property = r.property;
                 }
-                XSendEvent(d, r.requestor, False, NoEventMask, &reply);
-                XSync(d, False);
+                XSendEvent(d_, r.requestor, False, NoEventMask, &reply);
+                XSync(d_, False);
                 return;
             }
-            usleep(5000);
+            pollfd fd{ConnectionNumber(d_), POLLIN, 0};
+            poll(&fd, 1, 50);
         }
-    });
-    CurrentDriver().Wake(); // a wake-up left pending
-    EXPECT_EQ(GetClipboardText(), "\xD5\xB3\xCC\xF9x");
-    server.join();
-    XDestroyWindow(d, owner);
+    }
+
+    std::string text_;
+    Display* d_ = nullptr;
+    ::Window owner_ = 0;
+    std::thread server_;
+};
+
+// Text another program owns is read even while a wake-up of the message loop
+// is pending (it once ended the wait for the owner's answer at once).
+TEST_F(X11, PastesTextAnotherProgramOwns)
+{
+    setenv("DISPLAY", g_server->Display().c_str(), 1);
+    ASSERT_TRUE(UseDriver("x11"));
+    ResetWindowSystemForTests();
+    {
+        OtherProgramsClipboard other(Utf8Bytes(u8"粘贴x"));
+        ASSERT_TRUE(other.Owns());
+        CurrentDriver().Wake(); // a wake-up left pending
+        EXPECT_EQ(GetClipboardText(), "\xD5\xB3\xCC\xF9x");
+    }
+    ResetWindowSystemForTests();
+    UseDriver("null");
+}
+
+// The top-level window of that title, 0 when there is none.
+::Window TopLevelNamed(Display* d, const std::string& title)
+{
+    ::Window found = 0, rootRet, parentRet, *kids = nullptr;
+    unsigned nkids = 0;
+    XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &nkids);
+    for (unsigned k = 0; k < nkids && !found; ++k)
+        if (Property(d, kids[k], XA_WM_NAME) == title) found = kids[k];
+    if (kids) XFree(kids);
+    return found;
+}
+
+// Text another program put on the clipboard comes in as typed text does:
+// Ctrl+V into an edit leaves out what the code page cannot hold, with a
+// beep, and never puts in a "?" the user did not type.
+TEST_F(X11, CtrlVIntoAnEditLeavesOutWhatTheCodePageCannotHoldWithABeep)
+{
+    const std::string xdotool = testx::FindTool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    HWND h = OpenWindow(PaintRedProc, "X11Paste", "paste", 10, 10, 200, 40);
+    ASSERT_NE(h, 0u);
+    RegisterNativeControls();
+    HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 40, h, 0, 0, nullptr);
+    SetFocus(edit);
+    PaintAllNow();
+    PumpMessages();
+    Display* d = XOpenDisplay(g_server->Display().c_str());
+    ASSERT_NE(d, nullptr);
+    const ::Window x = TopLevelNamed(d, "paste");
+    ASSERT_NE(x, 0u);
+    XSetInputFocus(d, x, RevertToParent, CurrentTime);
+    XSync(d, False);
+    {
+        OtherProgramsClipboard other(Utf8Bytes(u8"Tom\U0001F600\u00df\u00e9"));
+        ASSERT_TRUE(other.Owns());
+        ResetMessageBeepsForTests();
+        ASSERT_EQ(std::system(("DISPLAY=" + g_server->Display() + " " + xdotool + " key ctrl+v").c_str()), 0);
+        for (int i = 0; i < 500 && GetWindowText(edit).empty(); ++i) {
+            CurrentDriver().WaitEvents(20);
+            PumpMessages();
+        }
+    }
+    EXPECT_EQ(GetWindowText(edit), Utf8ToAnsi(Utf8Bytes(u8"Tom\u00e9")));
+    EXPECT_EQ(MessageBeepCountForTests(), 1);
     XCloseDisplay(d);
     ResetWindowSystemForTests();
     UseDriver("null");
@@ -350,15 +430,7 @@ TEST_F(X11, AKeyBeyondAsciiReachesAnEditOnceItHasTheFocus)
     KeySym spare[] = {XK_ssharp, XK_eacute};
     XChangeKeyboardMapping(d, maxCode - 1, 1, spare, 2);
     XSync(d, False);
-    ::Window found = 0;
-    for (int i = 0; i < 50 && !found; ++i) {
-        ::Window rootRet, parentRet, *kids = nullptr;
-        unsigned nkids = 0;
-        XQueryTree(d, DefaultRootWindow(d), &rootRet, &parentRet, &kids, &nkids);
-        for (unsigned k = 0; k < nkids; ++k)
-            if (Property(d, kids[k], XA_WM_NAME) == "typed") found = kids[k];
-        if (kids) XFree(kids);
-    }
+    const ::Window found = TopLevelNamed(d, "typed");
     ASSERT_NE(found, 0u);
 
     SetFocus(h);
