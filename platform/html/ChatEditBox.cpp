@@ -196,6 +196,10 @@ void TChatEditBox::ScrollToCaret()
     Layout();
     const RECT& c = boxes_[std::min(doc_.Caret(), boxes_.size() - 1)].r;
     const int h = ClientHeight();
+    // Text that now takes fewer lines (the box grew wider, lines went) is not
+    // left scrolled past its end, out of sight.
+    const int end = lineTops_.back() + lineHeights_.back() + kMargin;
+    scrollY_ = std::clamp(scrollY_, 0, std::max(0, end - h));
     if (c.top - scrollY_ < 0) scrollY_ = std::max(0, c.top - kMargin);
     else if (c.bottom - scrollY_ > h) scrollY_ = c.bottom - h + kMargin;
 }
@@ -204,6 +208,7 @@ void TChatEditBox::Resize()
 {
     TCustomControl::Resize();
     dirty_ = true;
+    ScrollToCaret();
     Invalidate();
 }
 

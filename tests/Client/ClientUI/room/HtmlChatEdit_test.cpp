@@ -213,4 +213,28 @@ TEST_F(ChatEditTest, TheFontReachesTheScreenAndTheStyleText)
                       "text-decoration:underline\">AB</FONT>");
 }
 
+// A long line wraps in the narrow input and is scrolled to its end; once the
+// input is wider (the room maximised) it takes fewer lines and is all in sight,
+// not scrolled past its end as if it were gone.
+TEST_F(ChatEditTest, TheTextStaysInSightWhenTheInputGrowsWider)
+{
+    auto darkPixels = [&] {
+        PaintAllNow();
+        const Image img = headless::WindowImage(form->Handle());
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) n += (img.At(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+        return n;
+    };
+    edit->SetFont(0, kTestFontFace, 15, 0); // 15 pt = 20 px
+    headless::Type(std::string(400, 'x'));
+    Pump();
+    const int narrow = darkPixels();
+    form->SetBounds(0, 0, 1000, 100);
+    Pump();
+    // All 400 boxes on four lines in the wider input: far more than the few
+    // lines the narrow one shows.
+    EXPECT_GT(darkPixels(), narrow + 150 * 100) << "narrow: " << narrow;
+}
+
 } // namespace
