@@ -395,6 +395,8 @@ void HtmlWindow::PaintTo(HDC dc, const RECT& client)
     if (Node* f = container_.field.active ? FocusedControl() : nullptr;
         f && IsLink(f) && layout_.ElementBox(f->serial, &box)) {
         OffsetRect(&box, -scrollX_, -scrollY_);
+        // A pixel clear of the words, so it never hides a link's underline.
+        InflateRect(&box, 1, 1);
         DrawFocusRect(dc, &box);
     }
     if (selAll_) layout_.PaintSelection(dc, layout_.TextStart(), layout_.TextEnd(), scrollX_, scrollY_);
