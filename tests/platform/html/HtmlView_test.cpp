@@ -272,6 +272,13 @@ TEST_F(THtmlViewTest, TabReachesThePagesLinksAndEnterFollowsThem)
     ShiftTab();
     EXPECT_EQ(GetFocus(), before->Handle());
     EXPECT_EQ(firstLink(), plain) << "no mark without the keyboard";
+
+    // A click on the page's text focuses nothing in it; Tab then starts at the first link.
+    Click(view, {200, 60});
+    EXPECT_EQ(GetFocus(), view->Handle());
+    EXPECT_EQ(focused(), nullptr);
+    Key(VK_TAB);
+    EXPECT_EQ(focused(), links[0]);
 }
 
 } // namespace
