@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 namespace html {
 
@@ -319,9 +320,41 @@ InputElement* Layout::FindInput(uint32_t serial, int* contentLeft) const
     return nullptr;
 }
 
-bool Layout::ElementBox(uint32_t serial, RECT* box) const
+namespace {
+
+// The box around what a laid-out element shows, offset by its segment's top;
+// false when it shows nothing. An inline element has no box of its own: its
+// words and pictures have, as the text runs do.
+bool ShownBox(const litehtml::element::ptr& el, int top, RECT* box)
 {
-    const std::string want = std::to_string(serial);
+    RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    std::vector<litehtml::element::ptr> inner{el};
+    while (!inner.empty()) {
+        auto e = inner.back();
+        inner.pop_back();
+        if (!e || e->skip() || e->get_display() == litehtml::display_none) continue;
+        litehtml::position p = e->get_placement();
+        if (p.width > 0 && p.height > 0 && (e != el || e->get_display() != litehtml::display_inline)) {
+            r.left = std::min<LONG>(r.left, p.x);
+            r.top = std::min<LONG>(r.top, p.y + top);
+            r.right = std::max<LONG>(r.right, p.x + p.width);
+            r.bottom = std::max<LONG>(r.bottom, p.y + top + p.height);
+        }
+        for (size_t i = 0; i < e->get_children_count(); ++i) inner.push_back(e->get_child(static_cast<int>(i)));
+    }
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    *box = r;
+    return true;
+}
+
+} // namespace
+
+std::unordered_map<uint32_t, RECT> Layout::ElementBoxes(const std::vector<uint32_t>& serials) const
+{
+    std::unordered_map<uint32_t, RECT> out;
+    if (serials.empty()) return out;
+    const std::unordered_set<uint32_t> wanted(serials.begin(), serials.end());
+    // One walk for all of them: a page of many links costs one pass, not one each.
     for (const Segment& s : segs_) {
         if (!s.doc || !s.doc->root()) continue;
         std::vector<litehtml::element::ptr> stack{s.doc->root()};
@@ -329,34 +362,24 @@ bool Layout::ElementBox(uint32_t serial, RECT* box) const
             auto el = stack.back();
             stack.pop_back();
             if (!el || el->skip() || el->get_display() == litehtml::display_none) continue;
-            const char* qn = el->get_attr("data-qn");
-            if (!qn || want != qn) {
-                for (size_t i = 0; i < el->get_children_count(); ++i) stack.push_back(el->get_child(static_cast<int>(i)));
-                continue;
+            if (const char* qn = el->get_attr("data-qn")) {
+                const auto serial = static_cast<uint32_t>(std::strtoul(qn, nullptr, 10));
+                RECT box;
+                if (wanted.count(serial) && ShownBox(el, s.top, &box)) out.emplace(serial, box);
             }
-            // An inline element has no box of its own: its words and
-            // pictures have, as the text runs do.
-            RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            std::vector<litehtml::element::ptr> inner{el};
-            while (!inner.empty()) {
-                auto e = inner.back();
-                inner.pop_back();
-                if (!e || e->skip() || e->get_display() == litehtml::display_none) continue;
-                litehtml::position p = e->get_placement();
-                if (p.width > 0 && p.height > 0 && (e != el || e->get_display() != litehtml::display_inline)) {
-                    r.left = std::min<LONG>(r.left, p.x);
-                    r.top = std::min<LONG>(r.top, p.y + s.top);
-                    r.right = std::max<LONG>(r.right, p.x + p.width);
-                    r.bottom = std::max<LONG>(r.bottom, p.y + s.top + p.height);
-                }
-                for (size_t i = 0; i < e->get_children_count(); ++i) inner.push_back(e->get_child(static_cast<int>(i)));
-            }
-            if (r.left >= r.right || r.top >= r.bottom) return false;
-            *box = r;
-            return true;
+            for (size_t i = 0; i < el->get_children_count(); ++i) stack.push_back(el->get_child(static_cast<int>(i)));
         }
     }
-    return false;
+    return out;
+}
+
+bool Layout::ElementBox(uint32_t serial, RECT* box) const
+{
+    auto boxes = ElementBoxes({serial});
+    auto it = boxes.find(serial);
+    if (it == boxes.end()) return false;
+    *box = it->second;
+    return true;
 }
 
 bool Layout::MouseDown(int x, int y)

@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace html {
@@ -91,6 +92,8 @@ public:
     // The box around what an element shows (document coordinates); false
     // when it shows nothing (hidden, or not laid out).
     bool ElementBox(uint32_t serial, win::RECT* box) const;
+    // The same for many elements in one pass: the boxes of those that show.
+    std::unordered_map<uint32_t, win::RECT> ElementBoxes(const std::vector<uint32_t>& serials) const;
     // Mouse for links (document coordinates); true when something must redraw.
     bool MouseDown(int x, int y);
     bool MouseUp(int x, int y);

@@ -395,6 +395,8 @@ void HtmlWindow::PaintTo(HDC dc, const RECT& client)
     if (Node* f = container_.field.active ? FocusedControl() : nullptr;
         f && IsLink(f) && layout_.ElementBox(f->serial, &box)) {
         OffsetRect(&box, -scrollX_, -scrollY_);
+        // A pixel clear of the words, so it never hides a link's underline.
+        InflateRect(&box, 1, 1);
         DrawFocusRect(dc, &box);
     }
     if (selAll_) layout_.PaintSelection(dc, layout_.TextStart(), layout_.TextEnd(), scrollX_, scrollY_);
@@ -557,8 +559,11 @@ std::vector<Node*> HtmlWindow::TabOrder()
     EnsureLayout();
     std::vector<Node*> all = FocusableControls(doc_);
     // A link the page does not show (display: none) is passed over.
-    RECT box;
-    std::erase_if(all, [&](Node* n) { return IsLink(n) && !layout_.ElementBox(n->serial, &box); });
+    std::vector<uint32_t> links;
+    for (Node* n : all)
+        if (IsLink(n)) links.push_back(n->serial);
+    const auto shown = layout_.ElementBoxes(links);
+    std::erase_if(all, [&](Node* n) { return IsLink(n) && !shown.count(n->serial); });
     return all;
 }
 
@@ -771,6 +776,8 @@ LRESULT HtmlWindow::OnKeyboardMessage(UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE:
         // Tab moves round the page's fields and links; past the last (Shift:
         // the first) it goes on to the dialog's next control.
+        // (Asked about another key, the page is not walked.)
+        if (wp != 0 && wp != VK_TAB) return DLGC_WANTARROWS | DLGC_WANTCHARS;
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (NextInTabOrder(GetKeyState(VK_SHIFT) < 0, false) ? DLGC_WANTTAB : 0);
     case WM_SETFOCUS:
         // Reached by Tab: the page's first field or link (Shift: its last).
@@ -797,6 +804,10 @@ LRESULT HtmlWindow::OnKeyboardMessage(UINT msg, WPARAM wp, LPARAM lp)
         bool ctrl = GetKeyState(VK_CONTROL) < 0;
         int page = std::max<LONG>(kLine, RectH(rc) - kLine);
         switch (wp) {
+        case VK_TAB:
+            // Nothing focused yet (a click on the page's text): the first or last.
+            MoveFocus(GetKeyState(VK_SHIFT) < 0);
+            return 0;
         case VK_UP: ScrollTo(scrollY_ - kLine); return 0;
         case VK_DOWN: ScrollTo(scrollY_ + kLine); return 0;
         case VK_PRIOR: ScrollTo(scrollY_ - page); return 0;

@@ -80,13 +80,11 @@ void TbsCustomEdit::WMChar(TMessage& m)
 void TbsCustomEdit::WMPaste(TMessage& m)
 {
     if (core_.Guards(m)) return;
+    // Read once: each read asks another program for the text again and
+    // beeps again for what the code page cannot hold.
     const std::string clip = GetClipboardText();
-    const size_t cut = clip.find_first_of("\r\n");
-    if (cut == std::string::npos) {
-        TCustomEdit::Dispatch(m);
-    } else if (cut > 0) {
-        SetSelText(clip.substr(0, cut));
-    }
+    const std::string line = clip.substr(0, clip.find_first_of("\r\n"));
+    if (!line.empty()) SetSelText(line);
     RepaintIfTransparent();
 }
 
@@ -153,7 +151,8 @@ TbsSkinPopupMenu* BuildEditMenu(TCustomEdit* e, const TbsEditMenuState& st, cons
     menu->HostForm = form && form->GetFormStyle() == TFormStyle::fsMDIChild && Application->MainForm
                          ? Application->MainForm
                          : form;
-    const bool clip = !GetClipboardText().empty();
+    // Whether there is text, not a paste: no beep for what would be left out.
+    const bool clip = IsClipboardFormatAvailable(CF_TEXT) != FALSE;
     AddItem(menu, e, strings, "EDIT_UNDO", "撤销", e->CanUndo(), [e] { e->Undo(); });
     AddItem(menu, e, strings, nullptr, nullptr, true, nullptr);
     AddItem(menu, e, strings, "EDIT_CUT", "剪切", st.selection && !st.readOnly, [e] { e->CutToClipboard(); });

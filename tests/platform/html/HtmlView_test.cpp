@@ -235,22 +235,23 @@ TEST_F(THtmlViewTest, TabReachesThePagesLinksAndEnterFollowsThem)
     html::Node* const links[] = {view->Document().GetElementById("r1"), view->Document().GetElementById("r2")};
     auto* viewWindow = html::HtmlWindow::FromHandle(view->Handle());
     auto focused = [&] { return viewWindow->FocusedControl(); };
-    // The first link's top edge, where the mark is drawn.
-    auto topEdge = [&] {
+    // The first link and a little around it, where the mark is drawn.
+    auto firstLink = [&] {
         PaintAllNow();
         Image shot = headless::WindowImage(form->Handle());
-        std::vector<uint32_t> row;
-        for (int x = 0; x < 20; ++x) row.push_back(shot.At(x, 0) & 0xFFFFFF);
-        return row;
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) pixels.push_back(shot.At(x, y) & 0xFFFFFF);
+        return pixels;
     };
 
     before->SetFocus();
     Pump();
-    const auto plain = topEdge();
+    const auto plain = firstLink();
     Key(VK_TAB);
     EXPECT_EQ(GetFocus(), view->Handle());
     EXPECT_EQ(focused(), links[0]);
-    EXPECT_NE(topEdge(), plain) << "the focused link shows a mark";
+    EXPECT_NE(firstLink(), plain) << "the focused link shows a mark";
     EXPECT_EQ(view->ScrollTop(), 0);
 
     Key(VK_TAB);
@@ -270,7 +271,14 @@ TEST_F(THtmlViewTest, TabReachesThePagesLinksAndEnterFollowsThem)
     EXPECT_EQ(view->ScrollTop(), 0);
     ShiftTab();
     EXPECT_EQ(GetFocus(), before->Handle());
-    EXPECT_EQ(topEdge(), plain) << "no mark without the keyboard";
+    EXPECT_EQ(firstLink(), plain) << "no mark without the keyboard";
+
+    // A click on the page's text focuses nothing in it; Tab then starts at the first link.
+    Click(view, {200, 60});
+    EXPECT_EQ(GetFocus(), view->Handle());
+    EXPECT_EQ(focused(), nullptr);
+    Key(VK_TAB);
+    EXPECT_EQ(focused(), links[0]);
 }
 
 } // namespace

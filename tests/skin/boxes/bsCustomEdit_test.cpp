@@ -7,7 +7,9 @@
 #include "platform/components/Button.h"
 #include "platform/components/MenuItem.h"
 #include "platform/components/PopupMenu.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Screen.h"
+#include "platform/win/drivers/headless/Headless.h"
 #include "skin/data/bsResourceStrData.h"
 
 using namespace skinctl;
@@ -148,6 +150,22 @@ TEST_F(CustomEditTest, PasteKeepsTheFirstLine)
     win::SetClipboardText("one\r\ntwo");
     Chord(win::VK_CONTROL, 'V');
     EXPECT_EQ(e->GetText(), "one");
+}
+
+// Another program's text leaves out what the code page cannot hold, with one
+// beep for the paste; the edit menu asks whether there is text without a beep.
+TEST_F(CustomEditTest, PastingAnotherProgramsTextLeavesOutWhatTheCodePageCannotHold)
+{
+    e->SetText("");
+    win::headless::SetOthersClipboard(win::Utf8Bytes(u8"Tom\U0001F600\u00df\u00e9\r\nnext"));
+    win::ResetMessageBeepsForTests();
+    EXPECT_EQ(Menu().substr(3, 1), "+");
+    EXPECT_EQ(win::MessageBeepCountForTests(), 0);
+    Chord(win::VK_CONTROL, 'V');
+    EXPECT_EQ(e->GetText(), win::Utf8ToAnsi(win::Utf8Bytes(u8"Tom\u00e9")));
+    EXPECT_EQ(win::MessageBeepCountForTests(), 1);
+    win::headless::SetOthersClipboard(win::Utf8Bytes(u8"\U0001F600"));
+    EXPECT_EQ(Menu().substr(3, 1), "-");
 }
 
 TEST_F(CustomEditTest, InputMethodTextArrivesWhole)

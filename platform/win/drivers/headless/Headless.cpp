@@ -3,6 +3,7 @@
 
 #include "platform/win/drivers/headless/Headless.h"
 
+#include "platform/win/Encoding.h"
 #include "platform/win/Png.h"
 #include "platform/win/Region.h"
 
@@ -143,6 +144,16 @@ public:
     }
     void SetCursorShape(HCURSOR c) override { cursor_ = c; }
     void Beep() override { ++beeps_; }
+    void SetClipboard(const std::string& text) override
+    {
+        othersClipboard_.reset();
+        Driver::SetClipboard(text);
+    }
+    std::optional<std::string> Clipboard(bool* dropped) override
+    {
+        if (!othersClipboard_) return Driver::Clipboard(dropped);
+        return Utf8ToAnsiDropping(*othersClipboard_, dropped);
+    }
     void WaitEvents(int timeoutMs) override
     {
         std::unique_lock<std::mutex> lock(wm_);
@@ -220,6 +231,7 @@ public:
 
     HCURSOR cursor_ = 0;
     int beeps_ = 0;
+    std::optional<std::string> othersClipboard_; // UTF-8, as another program put it there
 
 private:
     // Over an opaque desktop: constant alpha for every window, per-pixel
@@ -306,6 +318,11 @@ int Beeps()
 {
     auto* d = Current();
     return d ? d->beeps_ : 0;
+}
+
+void SetOthersClipboard(std::string_view utf8)
+{
+    if (auto* d = Current()) d->othersClipboard_ = std::string(utf8);
 }
 
 void MoveMouse(int x, int y) { InjectMouseMove(POINT{x, y}); }

@@ -37,6 +37,9 @@ constexpr uint32_t kDesktopColour = 0xFF3A6EA5u;
 HCURSOR CursorShape();
 // Times the display was asked to beep.
 int Beeps();
+// Text another program put on the clipboard (UTF-8), read as the X11 display
+// reads it, until the program puts text of its own there.
+void SetOthersClipboard(std::string_view utf8);
 
 // Input, queued as the display would deliver it.
 void MoveMouse(int x, int y);
