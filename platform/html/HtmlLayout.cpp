@@ -50,6 +50,31 @@ litehtml::element::ptr FindBody(const litehtml::element::ptr& root)
     return nullptr;
 }
 
+// What a walk does after visiting an element: go into what it holds, pass
+// over it, or end the walk.
+enum class Walk { Into, Past, Stop };
+
+// Visits root and what it holds, depth first in document order.
+template <class Visit>
+void WalkElements(const litehtml::element::ptr& root, Visit visit)
+{
+    std::vector<litehtml::element::ptr> stack{root};
+    while (!stack.empty()) {
+        auto el = stack.back();
+        stack.pop_back();
+        if (!el) continue;
+        const Walk w = visit(el);
+        if (w == Walk::Stop) return;
+        if (w == Walk::Past) continue;
+        for (size_t i = el->get_children_count(); i-- > 0;) stack.push_back(el->get_child(static_cast<int>(i)));
+    }
+}
+
+bool Hidden(const litehtml::element::ptr& el)
+{
+    return el->skip() || el->get_display() == litehtml::display_none;
+}
+
 } // namespace
 
 Layout::Layout(Container& container) : c_(container) {}
@@ -210,11 +235,8 @@ void Layout::CollectRuns(size_t index)
     s.firstRun = runs_.size();
     s.runCount = 0;
     if (!s.doc || !s.doc->root()) return;
-    std::vector<litehtml::element::ptr> stack{s.doc->root()};
-    while (!stack.empty()) {
-        auto el = stack.back();
-        stack.pop_back();
-        if (!el || el->skip() || el->get_display() == litehtml::display_none) continue;
+    WalkElements(s.doc->root(), [&](const litehtml::element::ptr& el) {
+        if (Hidden(el)) return Walk::Past;
         if (auto* t = dynamic_cast<litehtml::el_text*>(el.get())) {
             Run r;
             r.seg = static_cast<int>(index);
@@ -227,10 +249,10 @@ void Layout::CollectRuns(size_t index)
             r.font = static_cast<HFONT>(el->get_font());
             r.space = el->is_white_space();
             if (r.w > 0 || r.h > 0) runs_.push_back(std::move(r));
-            continue;
+            return Walk::Past;
         }
-        for (size_t i = el->get_children_count(); i-- > 0;) stack.push_back(el->get_child(static_cast<int>(i)));
-    }
+        return Walk::Into;
+    });
     s.runCount = runs_.size() - s.firstRun;
 }
 
@@ -304,20 +326,19 @@ Node* Layout::ElementAt(Document& doc, int x, int y)
 
 InputElement* Layout::FindInput(uint32_t serial, int* contentLeft) const
 {
+    InputElement* found = nullptr;
     for (const Segment& s : segs_) {
         if (!s.doc || !s.doc->root()) continue;
-        std::vector<litehtml::element::ptr> stack{s.doc->root()};
-        while (!stack.empty()) {
-            auto el = stack.back();
-            stack.pop_back();
-            if (auto* in = dynamic_cast<InputElement*>(el.get()); in && in->Serial() == serial) {
-                *contentLeft = el->get_placement().x;
-                return in;
-            }
-            for (size_t i = 0; i < el->get_children_count(); ++i) stack.push_back(el->get_child(static_cast<int>(i)));
-        }
+        WalkElements(s.doc->root(), [&](const litehtml::element::ptr& el) {
+            auto* in = dynamic_cast<InputElement*>(el.get());
+            if (!in || in->Serial() != serial) return Walk::Into;
+            *contentLeft = el->get_placement().x;
+            found = in;
+            return Walk::Stop;
+        });
+        if (found) break;
     }
-    return nullptr;
+    return found;
 }
 
 namespace {
@@ -328,11 +349,8 @@ namespace {
 bool ShownBox(const litehtml::element::ptr& el, int top, RECT* box)
 {
     RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    std::vector<litehtml::element::ptr> inner{el};
-    while (!inner.empty()) {
-        auto e = inner.back();
-        inner.pop_back();
-        if (!e || e->skip() || e->get_display() == litehtml::display_none) continue;
+    WalkElements(el, [&](const litehtml::element::ptr& e) {
+        if (Hidden(e)) return Walk::Past;
         litehtml::position p = e->get_placement();
         if (p.width > 0 && p.height > 0 && (e != el || e->get_display() != litehtml::display_inline)) {
             r.left = std::min<LONG>(r.left, p.x);
@@ -340,8 +358,8 @@ bool ShownBox(const litehtml::element::ptr& el, int top, RECT* box)
             r.right = std::max<LONG>(r.right, p.x + p.width);
             r.bottom = std::max<LONG>(r.bottom, p.y + top + p.height);
         }
-        for (size_t i = 0; i < e->get_children_count(); ++i) inner.push_back(e->get_child(static_cast<int>(i)));
-    }
+        return Walk::Into;
+    });
     if (r.left >= r.right || r.top >= r.bottom) return false;
     *box = r;
     return true;
@@ -357,18 +375,15 @@ std::unordered_map<uint32_t, RECT> Layout::ElementBoxes(const std::vector<uint32
     // One walk for all of them: a page of many links costs one pass, not one each.
     for (const Segment& s : segs_) {
         if (!s.doc || !s.doc->root()) continue;
-        std::vector<litehtml::element::ptr> stack{s.doc->root()};
-        while (!stack.empty()) {
-            auto el = stack.back();
-            stack.pop_back();
-            if (!el || el->skip() || el->get_display() == litehtml::display_none) continue;
+        WalkElements(s.doc->root(), [&](const litehtml::element::ptr& el) {
+            if (Hidden(el)) return Walk::Past;
             if (const char* qn = el->get_attr("data-qn")) {
                 const auto serial = static_cast<uint32_t>(std::strtoul(qn, nullptr, 10));
                 RECT box;
                 if (wanted.count(serial) && ShownBox(el, s.top, &box)) out.emplace(serial, box);
             }
-            for (size_t i = 0; i < el->get_children_count(); ++i) stack.push_back(el->get_child(static_cast<int>(i)));
-        }
+            return Walk::Into;
+        });
     }
     return out;
 }
