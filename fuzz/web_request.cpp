@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return server::HttpResponse{200, "text/plain", "seen"};
         };
         server::WebServerOptions soon;
-        soon.TimeoutMs = 100;
+        soon.TimeoutMs = 30;
         std::string error;
         if (!quick.Start(page, soon, &error) || !patient.Start(page, {}, &error))
             std::abort();
@@ -181,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (;;) {
         pollfd p[2] = {{web.EventFd(), POLLIN, 0}, {client, POLLIN, 0}};
         const int64_t due = web.DueInMs();
-        poll(p, 2, due < 0 ? 1000 : static_cast<int>(std::min<int64_t>(due, 1000)));
+        // Short turns, so that the sweep cuts a head never answered soon.
+        poll(p, 2, due < 0 ? 10 : static_cast<int>(std::min<int64_t>(due, 10)));
         web.Run();
         web.Sweep(win::MonotonicMs());
         if (p[1].revents == 0)
