@@ -10,8 +10,9 @@
 // the bound it is refused 431 (414 when the request line alone is longer)
 // and no page sees it. A query of a few hundred arguments outgrows the
 // memory the library keeps for a connection (twice the head's bound) and is
-// hung up on unanswered however short its head: such a request is held only
-// to an answer being right when one comes.
+// refused 431 or hung up on unanswered (even after the page saw it) however
+// short its head: such a request is held only to the page seeing it as it
+// was made, if at all, and to a 200 only from the page.
 
 #include "fuzz/Loopback.h"
 #include "platform/win/Clock.h"
@@ -202,8 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // an answer without a status line
         return 0;
     }
-    if (answer.empty() && made.arguments > kFewArguments)
+    if (made.arguments > kFewArguments) {
+        const bool seenAsMade = seen && seen->Method == "GET" && seen->Path == made.path && seen->Query == made.query;
+        if ((seen && !seenAsMade) || (status == 200 && !seen) ||
+            (!answer.empty() && status != 200 && status != 414 && status != 431))
+            std::abort(); // a page saw another request, or was answered for without being asked
         return 0;
+    }
     if (made.head.size() <= server::kMaxHttpHead) {
         if (status != 200 || !seen || seen->Method != "GET" || seen->Path != made.path || seen->Query != made.query)
             std::abort(); // a head within the bound, not read as it was made
