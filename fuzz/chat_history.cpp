@@ -1,11 +1,13 @@
 // The chat view's history bound, given others' lines: the first byte asks
 // for that many plain lines before the input's own (one a line, split at
-// '\n'), so the view passes its 150-line bound and drops its oldest lines in
-// place (Document::RemoveBodyFront, the layout's DropFront) or writes its
-// last ones again. Whichever way it went, the view then holds what a fresh
-// view given only the lines it kept holds: the same document and, laid out,
-// the same height. The kept lines: after every 150 appended, the last 5 and
-// those appended since.
+// '\n'; a line of a lone form feed is the menu's clear instead), so the view
+// passes its 150-line bound and drops its oldest lines in place
+// (Document::RemoveBodyFront, the layout's DropFront) or, when a clear took
+// some of them, writes its last ones again. Whichever way it went, the view
+// then holds what a fresh view given only the lines it kept holds: the same
+// document and, laid out, the same height. The kept lines: after every 150
+// appended, the last 5 appended (a clear counts none and forgets none of
+// them) and those appended since; after a clear, those appended since.
 
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "fuzz/HeadlessRun.h"
@@ -76,16 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     THtmlChatView* view = NewView();
-    std::vector<std::string> kept;
+    std::vector<std::string> kept, last;
     int count = 0;
     for (const std::string& line : lines) {
+        if (line == "\f") {
+            view->Clear();
+            Application->ProcessMessages();
+            kept.clear();
+            continue;
+        }
         const bool trims = count > THtmlChatView::kMaxLines - 1;
         if (trims) {
-            kept.erase(kept.begin(), kept.end() - std::min<std::ptrdiff_t>(5, std::ssize(kept)));
+            kept = last;
             count = 0;
         }
         ++count;
         kept.push_back(line);
+        last.push_back(line);
+        if (last.size() > 5)
+            last.erase(last.begin());
         view->AppendHtml(line);
         // Laid out after each line, as a view on screen is, so that the
         // layout drops what the document dropped.

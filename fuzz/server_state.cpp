@@ -2,13 +2,20 @@
 // hostile: accounts.ini, rooms.ini, accounts.state and loginsl.dat (the
 // input's four parts, split at NUL bytes). Whatever they hold, the service
 // reads them, the room service starts on what was read, and the state file
-// it would write back reads again to the same state.
+// it would write back reads again to the same state. The state never makes
+// two accounts of one id or one login name (in any case), never changes
+// what accounts.ini alone says of an account (name, role, level, a bot),
+// makes no account but a plain member or a visitor, and changes an account
+// of accounts.ini only from a section that is its own: one that names no
+// other login and does not claim to be an account the service made.
 
 #include "server/AccountState.h"
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
 #include "server/ServerData.h"
 #include "fuzz/RunFolder.h"
+#include "platform/win/Encoding.h"
+#include "platform/win/Ini.h"
 
 #include <unistd.h>
 
@@ -16,15 +23,96 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// The first section of each name and the first value of each key (folded to
+// lower case), as a hand-written state file holds them.
+std::map<std::string, std::map<std::string, std::string>> FirstSections(std::string_view text)
+{
+    std::map<std::string, std::map<std::string, std::string>> out;
+    std::map<std::string, std::string>* current = nullptr;
+    win::ForEachIniItem(
+        text,
+        [&](std::string_view name) {
+            auto [it, fresh] = out.try_emplace(std::string(name));
+            current = fresh ? &it->second : nullptr;
+        },
+        [&](std::string_view key, std::string_view value) {
+            if (current)
+                current->try_emplace(win::AsciiLowerCase(key), std::string(value));
+        });
+    return out;
+}
+
+bool SameKept(const server::Account& a, const server::Account& b)
+{
+    return a.Gold == b.Gold && a.Points == b.Points && a.NickName == b.NickName && a.FaceIndex == b.FaceIndex &&
+           a.PasswordMD5 == b.PasswordMD5;
+}
+
+void CheckOwnership(const std::vector<server::Account>& fromIni, const std::vector<server::Account>& applied,
+                    std::string_view stateText)
+{
+    if (applied.size() < fromIni.size())
+        std::abort();
+    // accounts.ini is the owner's word, even where it repeats itself; what
+    // the state adds takes no id or login already there.
+    std::set<int32_t> ids;
+    std::set<std::string> names;
+    for (const server::Account& a : fromIni) {
+        ids.insert(a.UserID);
+        names.insert(win::AnsiLowerCase(a.Name));
+    }
+    for (size_t i = fromIni.size(); i < applied.size(); ++i) {
+        const server::Account& a = applied[i];
+        if (!ids.insert(a.UserID).second || !names.insert(win::AnsiLowerCase(a.Name)).second)
+            std::abort(); // one id or login for two accounts
+        // A member who signed up, or a visitor: no file makes him staff or a bot.
+        if (a.Role != 1 || a.Level != 100 || a.Bot || a.Registered == a.Visitor)
+            std::abort();
+    }
+    const auto sections = FirstSections(stateText);
+    for (size_t i = 0; i < fromIni.size(); ++i) {
+        const server::Account& ini = fromIni[i];
+        const server::Account& now = applied[i];
+        if (now.UserID != ini.UserID || now.Name != ini.Name || now.Role != ini.Role || now.Level != ini.Level ||
+            now.Bot != ini.Bot || now.Registered != ini.Registered || now.Visitor != ini.Visitor)
+            std::abort();
+        auto own = sections.find(std::to_string(ini.UserID));
+        if (own == sections.end()) {
+            if (!SameKept(now, ini))
+                std::abort(); // changed by no section of its own
+            continue;
+        }
+        const auto& keys = own->second;
+        auto name = keys.find("name");
+        auto flag = [&keys](const char* key) {
+            auto it = keys.find(key);
+            return it != keys.end() && it->second == "1";
+        };
+        const bool another = (name != keys.end() && !win::AnsiSameText(name->second, ini.Name)) ||
+                             flag("registered") || flag("visitor");
+        if (another && !SameKept(now, ini))
+            std::abort(); // another account's section applied to this one
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& folder = FuzzRunFolder();
     std::string_view in(reinterpret_cast<const char*>(data), size);
+    std::string_view parts[4];
+    int part = 0;
     for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state", "loginsl.dat"}) {
         const size_t cut = std::min(in.find('\0'), in.size());
+        parts[part++] = in.substr(0, cut);
         std::ofstream(folder + name, std::ios::binary | std::ios::trunc) << in.substr(0, cut);
         in.remove_prefix(std::min(cut + 1, in.size()));
     }
@@ -33,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)server::ReadLoginSl(folder + "loginsl.dat");
     const std::vector<server::Account> fromIni = d.Accounts;
     (void)server::ApplyAccountState(d.Accounts, folder + "accounts.state");
+    CheckOwnership(fromIni, d.Accounts, parts[2]);
     {
         server::AccountStore store(d.Accounts);
         server::RoomService rooms(store, d, server::RoomHooks{[](server::SessionID, std::string_view) {}});

@@ -469,7 +469,10 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
         k.RoomNote = *texts[2];
         for (int i = 0; i < 4; ++i)
             c.Notices[i] = *texts[3 + i];
-        auto right = [&](const char* key) { return static_cast<int16_t>(Number(s, key, 1) >= 10 ? 10 : 1); };
+        // The section by name: clang 14 cannot capture a structured binding.
+        auto right = [&section = s](const char* key) {
+            return static_cast<int16_t>(Number(section, key, 1) >= 10 ? 10 : 1);
+        };
         c.EntryRight = right("entryright");
         c.PublicChatRight = right("publicchatright");
         c.PrivateChatRight = right("privatechatright");

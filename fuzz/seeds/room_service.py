@@ -92,6 +92,26 @@ SCENES = {
     + say(FRIEND, 26, i32(DEMO)) + say(ADMIN, 26, i32(DEMO)) + say(ADMIN, 21, bytes([1]) + i32(FRIEND)) + say(ADMIN, 2)
     + enter(FRIEND) + enter(ADMIN) + say(FRIEND, 26, i32(DEMO)) + say(ADMIN, 26, i32(DEMO)) + close(ADMIN)
     + enter(FRIEND, 1003) + enter(ADMIN, 1001) + enter(DEMO, 1003) + bots(),
+    # Money at the edge of a purse: friend's 1,000 gold buy a rose (10) but not
+    # 150 of them, a coin (100) but not 11; demo's 5,000 pay one horn, not a
+    # second, and no cheque (500,000 at least); host pays a cheque of 51 and
+    # 9,999 roses; points change to gold at the minimum, one over, and beyond
+    # what is held; seals put and taken off until the gold runs out.
+    "money_edges": ALL_IN + say(FRIEND, 8, i32(DEMO, 101, 150) + text("")) + say(FRIEND, 8, i32(DEMO, 101, 100) + text(""))
+    + say(FRIEND, 8, i32(HOST, 501, 11) + text("")) + say(FRIEND, 8, i32(HOST, 501, 1) + text(""))
+    + say(DEMO, 24, text("一")) + say(DEMO, 24, text("二")) + say(DEMO, 9, i32(FRIEND, 503, 50) + text(""))
+    + say(HOST, 9, i32(FRIEND, 503, 51) + text("")) + say(HOST, 8, i32(ADMIN, 101, 9999) + text(""))
+    + say(HOST, 8, i32(HOST, 101, 1) + text("")) + say(HOST, 11, i32(1000)) + say(HOST, 11, i32(1001))
+    + say(FRIEND, 11, i32(1000)) + say(ADMIN, 15, i32(FRIEND, 4401) + text("")) + say(FRIEND, 16, i32(FRIEND) + text(""))
+    + say(DEMO, 15, i32(FRIEND, 1101) + text("")) + say(FRIEND, 15, i32(DEMO, 1101) + text("")),
+    # A holder's mic of one kind, then of the other, with the same watchers:
+    # what they were let in to for the first is not theirs for the second.
+    "mic_kinds": ALL_IN + say(DEMO, 3, struct.pack("<h", 2)) + say(FRIEND, 26, i32(DEMO)) + say(DEMO, 29, i32(FRIEND, 1))
+    + say(ADMIN, 26, i32(DEMO)) + say(DEMO, 29, i32(ADMIN, 1)) + say(DEMO, 5) + say(DEMO, 3, struct.pack("<h", 1))
+    + say(DEMO, 5) + say(DEMO, 3, struct.pack("<h", 4)) + say(FRIEND, 26, i32(DEMO)) + say(DEMO, 29, i32(FRIEND, 1))
+    + say(DEMO, 28, i32(FRIEND)) + say(ADMIN, 26, i32(DEMO)) + say(DEMO, 29, i32(ADMIN, 1)) + say(ADMIN, 27, i32(DEMO))
+    + say(HOST, 3, struct.pack("<h", 1)) + say(HOST, 5) + say(HOST, 3, struct.pack("<h", 3)) + say(FRIEND, 26, i32(HOST))
+    + say(HOST, 29, i32(FRIEND, 1)) + say(HOST, 6, i32(HOST)) + say(HOST, 3, struct.pack("<h", 1)),
     "notices": ALL_IN + say(HOST, 22, text("<font color=red>公告</font>")) + say(ADMIN, 23, text("系统消息"))
     + say(DEMO, 24, text("喇叭")) + say(FRIEND, 22, text("x")),
     "save_room": ALL_IN + say(HOST, 25, ("新房间名".encode("gbk") + bytes(231))[:231] + ("欢迎".encode("gbk") + bytes(2004))[:2004])

@@ -1380,6 +1380,30 @@ TEST_F(Room, WhispersNeitherSilenceAMemberWithAutoReplyNorMakeHimFlood)
     EXPECT_EQ(LastNotice(3), "对不起，您说话太快了，请坐下来休息会！");
 }
 
+// A sender's whispers ask for the member's automatic reply again only a
+// whole minute after the last ask: not at 59,999 ms, at 60,000.
+TEST_F(Room, AWhisperAsksForAnAutomaticReplyAgainAfterAWholeMinute)
+{
+    clockMs = 1000000;
+    Remake(0);
+    Enter(2);
+    Enter(3);
+    auto asks = [this] {
+        size_t n = 0;
+        for (const Message& m : Take(2))
+            n += std::holds_alternative<OnAutoReply>(m);
+        return n;
+    };
+    Do(3, SendChat{2, "", 1, 0, "psst"});
+    ASSERT_EQ(asks(), 1u);
+    clockMs += 59999;
+    Do(3, SendChat{2, "", 1, 0, "psst"});
+    EXPECT_EQ(asks(), 0u) << "59,999 ms after the ask";
+    clockMs += 1;
+    Do(3, SendChat{2, "", 1, 0, "psst"});
+    EXPECT_EQ(asks(), 1u) << "60,000 ms after the ask";
+}
+
 // An invitation to the mic asks the member: nothing opens until he says yes,
 // however long he waits; a no tells the inviter; inviting again while one
 // waits only reminds the inviter. A yes to no invitation opens nothing.

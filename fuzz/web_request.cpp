@@ -1,0 +1,222 @@
+// The service's web server reading a request head from a client on the
+// loopback. The input is either a head as it stands (first byte even: the
+// rest, sent as it is) or the parts of a GET request (first byte odd): a
+// byte that places the head's size about the bound (or not at all), then
+// the path and the query's names and values, split at NUL bytes, every byte
+// of them percent-encoded. Whatever answer comes starts with a status line.
+// A request made of parts reaches the pages exactly when its head is within
+// kMaxHttpHead bytes, with the path and the query it was made of (names
+// lower-case, the first of a repeated name kept, values as encoded); past
+// the bound it is refused 431 (414 when the request line alone is longer)
+// and no page sees it. A query of a few hundred arguments outgrows the
+// memory the library keeps for a connection (twice the head's bound) and is
+// refused 431 or hung up on unanswered (even after the page saw it) however
+// short its head: such a request is held only to the page seeing it as it
+// was made, if at all, and to a 200 only from the page.
+
+#include "fuzz/Loopback.h"
+#include "platform/win/Clock.h"
+#include "server/HttpService.h"
+#include "server/WebServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string Encoded(std::string_view bytes)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+struct Made {
+    std::string head;
+    std::string path;
+    std::map<std::string, std::string> query;
+    size_t lineSize = 0; // the request line with its line break
+    size_t arguments = 0;
+};
+
+// Arguments that the connection's memory holds with any head within the
+// bound.
+constexpr size_t kFewArguments = 100;
+
+// A GET request of the input's parts; its head's size is the bound plus
+// (place % 9) - 4 when place < 144, else as it comes.
+Made MakeGet(uint8_t place, std::string_view in)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const size_t cut = in.find('\0');
+        parts.push_back(in.substr(0, cut));
+        if (cut == std::string_view::npos)
+            break;
+        in.remove_prefix(cut + 1);
+    }
+    Made m;
+    // The library hands a page the path up to its first NUL.
+    const std::string_view path = parts[0].substr(0, parts[0].find('\0'));
+    m.path = "/" + std::string(path);
+    std::string target = "/" + Encoded(path);
+    for (size_t i = 1; i < parts.size(); i += 2) {
+        const std::string_view value = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
+        target += (i == 1 ? "?" : "&") + Encoded(parts[i]) + "=" + Encoded(value);
+        ++m.arguments;
+        if (!parts[i].empty())
+            m.query.try_emplace(Lower(std::string(parts[i])), std::string(value));
+    }
+    m.head = "GET " + target + " HTTP/1.1\r\n";
+    m.lineSize = m.head.size();
+    m.head += "Host: 127.0.0.1\r\n";
+    if (place < 144) {
+        const std::string pad = "X-Pad: \r\n";
+        const size_t want = server::kMaxHttpHead + place % 9 - 4;
+        const size_t have = m.head.size() + pad.size() + 2;
+        if (have <= want)
+            m.head += "X-Pad: " + std::string(want - have, 'p') + "\r\n";
+    }
+    m.head += "\r\n";
+    return m;
+}
+
+int Status(const std::string& answer)
+{
+    if (answer.size() < 12 || (answer.compare(0, 9, "HTTP/1.1 ") != 0 && answer.compare(0, 9, "HTTP/1.0 ") != 0))
+        return 0;
+    return std::atoi(answer.substr(9, 3).c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::optional<server::HttpRequest> seen;
+    // Heads as they stand may never end or never be answered: their server
+    // cuts them off soon, as the service's loop sweeps. Heads made of parts
+    // are whole and answered at once: theirs has the usual time-out, so a
+    // busy machine does not cut them.
+    static server::WebServer quick, patient;
+    static uint16_t port = 0;
+    static const int listener = [] {
+        const int fd = fuzzloop::Listen(&port);
+        auto page = [](const server::HttpRequest& r) {
+            seen = r;
+            return server::HttpResponse{200, "text/plain", "seen"};
+        };
+        server::WebServerOptions soon;
+        soon.TimeoutMs = 30;
+        std::string error;
+        if (!quick.Start(page, soon, &error) || !patient.Start(page, {}, &error))
+            std::abort();
+        return fd;
+    }();
+    if (size == 0)
+        return 0;
+    const bool parts = data[0] % 2 == 1;
+    server::WebServer& web = parts ? patient : quick;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    Made made;
+    if (parts) {
+        if (rest.empty())
+            return 0;
+        made = MakeGet(static_cast<uint8_t>(rest[0]), rest.substr(1));
+    } else {
+        made.head = std::string(rest);
+    }
+
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (client < 0 || connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        std::abort();
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const int fd = accept(listener, reinterpret_cast<sockaddr*>(&from), &len);
+    if (fd < 0)
+        std::abort();
+    web.Add(fd, reinterpret_cast<sockaddr*>(&from), len);
+    seen.reset();
+    for (size_t sent = 0; sent < made.head.size();) {
+        const ssize_t n = send(client, made.head.data() + sent, made.head.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break; // answered and closed before the rest was read
+        sent += static_cast<size_t>(n);
+        web.Run();
+    }
+    std::string answer;
+    for (;;) {
+        pollfd p[2] = {{web.EventFd(), POLLIN, 0}, {client, POLLIN, 0}};
+        const int64_t due = web.DueInMs();
+        // Short turns, so that the sweep cuts a head never answered soon.
+        poll(p, 2, due < 0 ? 10 : static_cast<int>(std::min<int64_t>(due, 10)));
+        web.Run();
+        web.Sweep(win::MonotonicMs());
+        if (p[1].revents == 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = recv(client, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        answer.append(buf, static_cast<size_t>(n));
+    }
+    close(client);
+    web.Run();
+
+    const int status = Status(answer);
+    if (!parts) {
+        if (!answer.empty() && status == 0)
+            std::abort(); // an answer without a status line
+        return 0;
+    }
+    if (made.arguments > kFewArguments) {
+        const bool seenAsMade = seen && seen->Method == "GET" && seen->Path == made.path && seen->Query == made.query;
+        if ((seen && !seenAsMade) || (status == 200 && !seen) ||
+            (!answer.empty() && status != 200 && status != 414 && status != 431))
+            std::abort(); // a page saw another request, or was answered for without being asked
+        return 0;
+    }
+    if (made.head.size() <= server::kMaxHttpHead) {
+        if (status != 200 || !seen || seen->Method != "GET" || seen->Path != made.path || seen->Query != made.query)
+            std::abort(); // a head within the bound, not read as it was made
+    } else {
+        const int refused = made.lineSize > server::kMaxHttpHead ? 414 : 431;
+        if (status != refused || seen)
+            std::abort(); // a head past the bound reached a page
+    }
+    return 0;
+}
