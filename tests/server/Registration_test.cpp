@@ -655,9 +655,16 @@ TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
     ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
     ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
     // The state file's place is taken by a folder: nothing can be written
-    // there. A change finds it out.
-    std::filesystem::remove(svc.data.Folder() + "service.state");
-    std::filesystem::create_directories(svc.data.Folder() + "service.state/x");
+    // there. A change finds it out. The writer may be putting the file back
+    // (the entries just changed what it keeps) as it is taken away: again
+    // until the folder stands.
+    const std::string state = svc.data.Folder() + "service.state";
+    for (int i = 0; i < 100 && !std::filesystem::is_directory(state + "/x"); ++i) {
+        std::error_code ec;
+        std::filesystem::remove(state, ec);
+        std::filesystem::create_directories(state + "/x", ec);
+    }
+    ASSERT_TRUE(std::filesystem::is_directory(state + "/x"));
     ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 0}));
     for (int i = 0; i < 300 && !svc.Logged("cannot write"); ++i)
         usleep(10000);
