@@ -6,7 +6,9 @@
 // and the library writes the answer and closes. Nothing here starts a thread.
 //
 // Limits: a request's head has at most kMaxHttpHead bytes (a longer one is
-// refused: 414 when its request line alone is longer, 431 otherwise), no
+// refused: 414 when its request line alone is longer, 431 otherwise; one
+// whose query has more arguments than a connection's memory of twice that
+// holds, a few hundred, may instead be cut off unanswered), no
 // body is read, every answer closes its connection, one address holds a few
 // connections at once, and a request that is not answered within the
 // time-out is cut off however slowly its client trickles bytes in. At the
