@@ -29,13 +29,17 @@ std::string TagOf(const GumboElement& e)
     GumboStringPiece piece = e.original_tag;
     gumbo_tag_from_original_text(&piece);
     std::string t = Lower(std::string_view(piece.data ? piece.data : "", piece.data ? piece.length : 0));
-    // Keep only a plain tag name; anything else would not survive serialisation.
+    // Keep only a plain name that reads back as this same unknown element:
+    // one cut short ("svg" of "svg中") or naming a known element would read
+    // back as that element, which may change how what it holds is parsed.
     std::string clean;
     for (char c : t) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':') clean += c;
         else break;
     }
-    return clean.empty() ? std::string("span") : clean;
+    if (clean.empty() || clean.size() != t.size() || gumbo_tag_enum(clean.c_str()) != GUMBO_TAG_UNKNOWN)
+        return "span";
+    return clean;
 }
 
 // The parts of a table. The layout sizes a table's cells more than once
@@ -432,7 +436,10 @@ void SerializeNode(const Node* n, std::string& out, bool withSerials, int wordBr
     // Depth is capped at parse time, so recursion here is bounded.
     switch (n->kind) {
     case Node::Kind::Text:
-        if (n->parent && n->parent->IsElement() && IsRawText(n->parent->tag)) out += n->text;
+        // Raw only where it cannot leave its element when read back: a raw
+        // text element inside foreign content (an svg) is parsed as markup.
+        if (n->parent && n->parent->IsElement() && IsRawText(n->parent->tag) && n->text.find('<') == std::string::npos)
+            out += n->text;
         else if (wordBreak > 0) EscapeBreakingWords(n->text, out, wordBreak);
         else EscapeText(n->text, out, false);
         return;

@@ -196,6 +196,35 @@ TEST(Dom, OthersMarkupKeepsItsStyleToItself)
     EXPECT_EQ(own.InnerHtml(own.Body()), "<style>b{color:red}</style><b style=\"position:relative\">x</b>");
 }
 
+// Others' markup read back and parsed again as the view's own holds nothing
+// that acts: no element that changes how what it holds is parsed (a name cut
+// short to "svg", a raw text element inside an svg) lets text become markup.
+TEST(Dom, OthersMarkupReadBackHoldsNothingThatActs)
+{
+    auto active = [](const html::Node* n, auto&& self) -> bool {
+        for (auto& c : n->children)
+            if (c->IsElement() && (c->tag == "script" || c->tag == "iframe" || self(c.get(), self))) return true;
+        return false;
+    };
+    for (const char* in : {"<svg中pt><xmp><script>2</script></xmp></svg中pt>",
+                           "<div><svg中pt><img src=x>\"><xmp><script>2</script></xmp></div>",
+                           "<svg><xmp>&lt;script&gt;2&lt;/script&gt;</xmp></svg>",
+                           "<math><xmp>&lt;iframe src=x&gt;</xmp></math>",
+                           "<xmp中><xmp><script>2</script></xmp></xmp中>"}) {
+        Document d;
+        d.Load("<html><body></body></html>");
+        d.InsertBeforeEnd(d.Body(), in, html::Markup::Outside);
+        ASSERT_FALSE(active(d.Body(), active)) << in;
+        d.SetInnerHtml(d.Body(), d.InnerHtml(d.Body()));
+        EXPECT_FALSE(active(d.Body(), active)) << in << " read back as " << d.InnerHtml(d.Body());
+    }
+    // Text of a raw text element without a "<" still reads back as written.
+    Document own;
+    own.Load("<html><body></body></html>");
+    own.InsertBeforeEnd(own.Body(), "<xmp>a & b</xmp>");
+    EXPECT_EQ(own.InnerHtml(own.Body()), "<xmp>a & b</xmp>");
+}
+
 // Others' tables keep kMaxOutsideTables levels, a page's kMaxTables: the
 // parts of deeper ones give up their tags, their content (a picture, a link,
 // text) stays in place.
