@@ -17,6 +17,7 @@
 #include "fuzz/Loopback.h"
 #include "platform/win/Clock.h"
 #include "server/HttpService.h"
+#include "libs/sdk/TextRules.h"
 #include "server/WebServer.h"
 
 #include <arpa/inet.h>
@@ -35,24 +36,6 @@
 #include <vector>
 
 namespace {
-
-std::string Encoded(std::string_view bytes)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string Lower(std::string s)
 {
@@ -90,10 +73,10 @@ Made MakeGet(uint8_t place, std::string_view in)
     // The library hands a page the path up to its first NUL.
     const std::string_view path = parts[0].substr(0, parts[0].find('\0'));
     m.path = "/" + std::string(path);
-    std::string target = "/" + Encoded(path);
+    std::string target = "/" + sdk::PercentEncode(path);
     for (size_t i = 1; i < parts.size(); i += 2) {
         const std::string_view value = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
-        target += (i == 1 ? "?" : "&") + Encoded(parts[i]) + "=" + Encoded(value);
+        target += (i == 1 ? "?" : "&") + sdk::PercentEncode(parts[i]) + "=" + sdk::PercentEncode(value);
         ++m.arguments;
         if (!parts[i].empty())
             m.query.try_emplace(Lower(std::string(parts[i])), std::string(value));

@@ -4,6 +4,7 @@
 // user to them before sending). Texts are CP936 bytes.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sdk {
@@ -17,5 +18,10 @@ bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = T
 // blank at either end (what is kept is read back trimmed).
 constexpr size_t kMaxNickNameBytes = 31;
 bool ValidNickName(std::string_view nick);
+
+// A query value of a service address, as the service's web pages read it
+// back: its bytes as they are, each one but letters, digits and "-_.~"
+// written as %XX.
+std::string PercentEncode(std::string_view bytes);
 
 } // namespace sdk

@@ -378,20 +378,3 @@ void WriteNetType(int32_t AValue)
     win::RegistryStore::WriteInteger(kNetTypeKey, kNetTypeValue, AValue);
 }
 
-std::string PercentEncode(std::string_view AText)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : AText) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/sdk/TextRules.h"
+
 // The three codes that describe a room member. The role is a byte in the
 // login reply; all three are 16-bit in the engine's and user list's records.
 using TUserRole = int16_t;
@@ -99,9 +101,8 @@ bool OpenURL(std::string_view AURL);
 // A page the user asked for in the desktop's browser; when none can be
 // started a box tells him the address to visit himself.
 void OpenWebPage(const std::string& AURL);
-// A query value for a service address: its bytes as they are, each one but
-// letters, digits and "-_.~" written as %XX.
-std::string PercentEncode(std::string_view AText);
+// A query value for a service address (the rule the service reads back).
+using sdk::PercentEncode;
 
 // Pixels of the mouse cursor below its hot spot, to place hints under it.
 // Our cursors all have the same shape, so this is a fixed value.
