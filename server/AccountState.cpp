@@ -61,24 +61,28 @@ void AppendValue(std::string& out, std::string_view key, std::string_view value)
     out += "\r\n";
 }
 
-std::string JoinedList(const std::vector<std::string>& items)
+// A list value: its items, each written by fn, joined by commas.
+template <class Range, class Fn>
+std::string Joined(const Range& items, Fn fn)
 {
     std::string out;
-    for (const std::string& x : items)
-        out += (out.empty() ? "" : ",") + x;
+    for (const auto& x : items) {
+        if (!out.empty())
+            out += ',';
+        out += fn(x);
+    }
     return out;
 }
 
-std::vector<std::string> SplitList(std::string_view list)
+// Calls fn with each comma-separated item of a list value, empty ones too.
+template <class Fn>
+void ForEachItem(std::string_view list, Fn fn)
 {
-    std::vector<std::string> out;
     for (size_t b = 0; b < list.size();) {
         const size_t e = std::min(list.find(',', b), list.size());
-        if (e > b)
-            out.emplace_back(list.substr(b, e - b));
+        fn(list.substr(b, e - b));
         b = e + 1;
     }
-    return out;
 }
 
 void AppendSection(std::string& out, const Account& a)
@@ -108,7 +112,7 @@ void AppendSection(std::string& out, const Account& a)
     if (a.Registered && !a.Network.empty())
         AppendValue(out, "Network", a.Network);
     if (!a.KnownAddresses.empty())
-        AppendValue(out, "Known", JoinedList(a.KnownAddresses));
+        AppendValue(out, "Known", Joined(a.KnownAddresses, [](const std::string& x) { return x; }));
 }
 
 bool WriteState(const std::string& path, const std::string& text)
@@ -164,7 +168,11 @@ void ApplySection(Account& a, const Section& s)
     if (const auto used = ParseInt(Text(s, "lastused")); used && *used >= 0)
         a.LastUsed = *used;
     a.EverUsed = Text(s, "used") == "1";
-    a.KnownAddresses = SplitList(Text(s, "known"));
+    a.KnownAddresses.clear();
+    ForEachItem(Text(s, "known"), [&](std::string_view x) {
+        if (!x.empty())
+            a.KnownAddresses.emplace_back(x);
+    });
     if (a.Registered)
         a.Network = Text(s, "network");
 }
@@ -309,18 +317,6 @@ std::optional<std::string> Unescaped(std::string_view v)
     return out;
 }
 
-template <class Range, class Fn>
-std::string Joined(const Range& items, Fn fn)
-{
-    std::string out;
-    for (const auto& x : items) {
-        if (!out.empty())
-            out += ',';
-        out += fn(x);
-    }
-    return out;
-}
-
 void Line(std::string& out, std::string_view key, std::string_view value)
 {
     out += key;
@@ -398,15 +394,12 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
         });
     auto ids = [&](const std::string& list, const std::string& where) {
         std::vector<int32_t> out;
-        for (size_t b = 0; b < list.size();) {
-            const size_t e = std::min(list.find(',', b), list.size());
-            const std::optional<int32_t> id = SectionID(std::string_view(list).substr(b, e - b));
-            if (id)
+        ForEachItem(list, [&](std::string_view item) {
+            if (const std::optional<int32_t> id = SectionID(item))
                 out.push_back(*id);
             else
-                note(where + ": " + list.substr(b, e - b) + " is no user id; left out");
-            b = e + 1;
-        }
+                note(where + ": " + std::string(item) + " is no user id; left out");
+        });
         return out;
     };
     for (auto& [name, s] : sections) {
@@ -423,20 +416,16 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
         k.Cfg.RoomID = static_cast<int32_t>(*roomID);
         for (int32_t id : ids(Text(s, "blacklist"), name))
             k.Blacklist.insert(id);
-        const std::string addresses = Text(s, "addressbans");
-        for (size_t b = 0; b < addresses.size();) {
-            const size_t e = std::min(addresses.find(',', b), addresses.size());
-            if (auto a = Unescaped(std::string_view(addresses).substr(b, e - b)); a && !a->empty())
+        ForEachItem(Text(s, "addressbans"), [&](std::string_view item) {
+            if (auto a = Unescaped(item); a && !a->empty())
                 k.AddressBans.insert(*a);
-            b = e + 1;
-        }
-        for (const std::string& a : SplitList(Text(s, "known")))
-            if (auto u = Unescaped(a); u && !u->empty())
-                k.Known.push_back(*u);
-        const std::string bans = Text(s, "chatbans");
-        for (size_t b = 0; b < bans.size();) {
-            const size_t e = std::min(bans.find(',', b), bans.size());
-            const std::string_view item = std::string_view(bans).substr(b, e - b);
+        });
+        ForEachItem(Text(s, "known"), [&](std::string_view item) {
+            if (auto a = Unescaped(item); a && !a->empty())
+                k.Known.push_back(*a);
+        });
+        // By name: clang 14 cannot capture a structured binding.
+        ForEachItem(Text(s, "chatbans"), [&, &room = name](std::string_view item) {
             const size_t colon = item.find(':');
             const std::optional<int32_t> id = colon == std::string_view::npos ? std::nullopt : SectionID(item.substr(0, colon));
             // Wall milliseconds are longer than ParseInt takes.
@@ -446,9 +435,8 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
             if (id && ec == std::errc() && end == digits.data() + digits.size() && !digits.empty())
                 k.ChatBans[*id] = until;
             else
-                note(name + ": chat ban " + std::string(item) + " left out");
-            b = e + 1;
-        }
+                note(room + ": chat ban " + std::string(item) + " left out");
+        });
         if (Text(s, "saved") != "1")
             continue;
         std::optional<std::string> texts[7] = {Unescaped(Text(s, "name")), Unescaped(Text(s, "password")),

@@ -50,7 +50,6 @@ struct RegistrationLimits {
     size_t MaxRegisteredPerNetwork = 100; // a hundredth of MaxRegistered; at least 1
 };
 
-
 // Counts the accounts made, per address and in all (a bucket each, filled
 // again over time). Addresses whose bucket is full again are forgotten, so
 // the table holds only those that registered in the last hours.

@@ -203,10 +203,8 @@ void PasswordPace::Restore(const std::string& target, const std::vector<std::str
     std::vector<std::string>& mine = targets_[target].Known;
     mine.clear();
     for (const std::string& a : known) {
-        // Only what reads as an address, as the doors write it.
-        unsigned char bytes[16];
-        const bool address = inet_pton(AF_INET, a.c_str(), bytes) == 1 || inet_pton(AF_INET6, a.c_str(), bytes) == 1;
-        if (address && std::find(mine.begin(), mine.end(), a) == mine.end())
+        // Only what reads as an address (one with a network), as the doors write it.
+        if (!NetworkOf(a).empty() && std::find(mine.begin(), mine.end(), a) == mine.end())
             mine.push_back(a);
     }
     const size_t most = std::max<size_t>(limits_.KnownPerTarget, 1);
