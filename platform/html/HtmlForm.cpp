@@ -95,12 +95,17 @@ Node* FormOf(Node* n)
 
 bool IsLink(const Node* n) { return n && n->IsElement() && n->tag == "a" && n->Attr("href"); }
 
+bool IsFocusable(const Node* n)
+{
+    const ControlKind k = KindOf(n);
+    return IsEditable(k) || k == ControlKind::Submit || IsLink(n);
+}
+
 std::vector<Node*> FocusableControls(Document& doc)
 {
     std::vector<Node*> out;
     Walk(doc.Root(), [&](Node* x) {
-        ControlKind k = KindOf(x);
-        if (IsEditable(k) || k == ControlKind::Submit || IsLink(x)) out.push_back(x);
+        if (IsFocusable(x)) out.push_back(x);
     });
     return out;
 }

@@ -47,6 +47,8 @@ Node* ControlOf(Node* n);
 Node* FormOf(Node* n);
 // A link the keyboard can reach: <a> with an href.
 bool IsLink(const Node* n);
+// What Tab can focus: a field, a submit button or a link.
+bool IsFocusable(const Node* n);
 // What Tab visits, in document order: the fields, submit buttons and links.
 std::vector<Node*> FocusableControls(Document& doc);
 // The form's first submit control, or nullptr.

@@ -508,8 +508,7 @@ Node* HtmlWindow::FocusedControl()
 {
     FieldFocus& f = container_.field;
     Node* n = f.serial ? doc_.FindBySerial(f.serial) : nullptr;
-    ControlKind k = KindOf(n);
-    if (!IsEditable(k) && k != ControlKind::Submit && !IsLink(n)) {
+    if (!IsFocusable(n)) {
         // Gone with a change of the page, or no longer a control.
         f.serial = 0;
         return nullptr;
@@ -519,10 +518,9 @@ Node* HtmlWindow::FocusedControl()
 
 void HtmlWindow::FocusControl(Node* control)
 {
-    ControlKind k = KindOf(control);
     FieldFocus& f = container_.field;
     pendingLead_ = -1;
-    if (IsEditable(k) || k == ControlKind::Submit || IsLink(control)) {
+    if (IsFocusable(control)) {
         f.serial = control->serial;
         const std::string* v = control->Attr("value");
         f.caret = v ? v->size() : 0;
