@@ -1,0 +1,132 @@
+#pragma once
+// A web server's answer made from a fuzz input, for targets whose code under
+// test reads HTTP bodies, and the loopback server that sends it.
+//
+// An answer's bytes: byte 0 chooses its form, then (for the built forms) two
+// bytes of announced length, then the body.
+//   bit 7 set: the rest is sent as it stands (any status line and headers)
+//   bit 0: a Content-Length (the two bytes; with bit 3, one past the cap)
+//   bit 1: chunked (in chunks of bits 4-6 + 1 bytes), without a length
+//   bit 2: the chunked body stops before its last chunk
+// Neither bit 0 nor bit 1: the body runs to the end of the connection.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fuzzhttp {
+
+struct Answer {
+    std::string bytes;                // what the server sends
+    std::optional<std::string> whole; // set: a client must take exactly this body
+    bool mustFail = false;            // a short or oversized body: never whole
+};
+
+// The answer of input bytes (at least 3); head is the status line and any
+// headers before the framing's own.
+inline Answer Build(std::string_view in, int64_t cap, const std::string& head = "HTTP/1.1 200 OK\r\n")
+{
+    Answer a;
+    const uint8_t form = static_cast<uint8_t>(in[0]);
+    if (form & 0x80) {
+        a.bytes.assign(in.substr(1));
+        return a;
+    }
+    const std::string body(in.substr(3));
+    const int64_t said =
+        (form & 8) ? cap + 1 : (static_cast<uint8_t>(in[1]) | (static_cast<uint8_t>(in[2]) << 8));
+    a.bytes = head + "Connection: close\r\n";
+    if (form & 2) {
+        a.bytes += "Transfer-Encoding: chunked\r\n\r\n";
+        const size_t step = ((form >> 4) & 7) + 1;
+        for (size_t i = 0; i < body.size(); i += step) {
+            const size_t n = std::min(step, body.size() - i);
+            char len[16];
+            std::snprintf(len, sizeof len, "%zx\r\n", n);
+            a.bytes += len + body.substr(i, n) + "\r\n";
+        }
+        if (form & 4) {
+            a.mustFail = true;
+        } else {
+            a.bytes += "0\r\n\r\n";
+            a.whole = body;
+        }
+    } else if (form & 1) {
+        a.bytes += "Content-Length: " + std::to_string(said) + "\r\n\r\n" + body;
+        if (said > cap || static_cast<int64_t>(body.size()) < said)
+            a.mustFail = true;
+        else
+            a.whole = body.substr(0, static_cast<size_t>(said));
+    } else {
+        a.bytes += "\r\n" + body;
+        a.whole = body;
+    }
+    return a;
+}
+
+// Whether bytes sent as they stand may redirect (and so leave the loopback).
+inline bool MayRedirect(std::string_view bytes)
+{
+    std::string lower(bytes);
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower.find("location") != std::string::npos;
+}
+
+// A listening socket on an ephemeral port of 127.0.0.1; -1 when none.
+inline int Listen(uint16_t* port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t alen = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &alen) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// One connection: reads the request's head (returned), sends what answer
+// makes of it, hangs up. False when the listener was shut down.
+template <class AnswerOf>
+bool ServeOne(int listener, AnswerOf answerOf)
+{
+    const int c = accept(listener, nullptr, nullptr);
+    if (c < 0)
+        return false;
+    std::string head;
+    char buf[1024];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        head.append(buf, static_cast<size_t>(n));
+    }
+    const std::string answer = answerOf(head);
+    size_t off = 0;
+    while (off < answer.size()) {
+        const ssize_t n = send(c, answer.data() + off, answer.size() - off, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        off += static_cast<size_t>(n);
+    }
+    shutdown(c, SHUT_WR);
+    close(c);
+    return true;
+}
+
+} // namespace fuzzhttp
