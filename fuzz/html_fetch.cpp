@@ -12,15 +12,17 @@
 // The view (html::HtmlWindow): once its page's fetch ends it shows the
 // page's own document or the error page, never a short page taken for a
 // whole one; its pictures then draw exactly as in a second view of the same
-// page that is given only the pictures whose answers must load (a failed
-// fetch draws nothing, and a picture that loads draws as the store decodes
-// it); and it may be destroyed while its fetches still run.
+// page read from files, with only the pictures whose answers must load, as
+// the bytes those answers carried (a failed fetch draws nothing, a picture
+// that loads draws as its bytes decode); and it may be destroyed while its
+// fetches still run.
 //
 // Input: byte 0, then answers separated by "~~next~~".
 //   byte 0 bit 0: the view (else html::Fetch alone)
 //   bits 1-2: html::Fetch: Cancel never / at once / once the server answered
 //             / once the result was posted; the view: destroyed never /
-//             at once / once its page is in (its pictures being fetched)
+//             at once / once its page is in (its pictures' answers held
+//             back until it is gone)
 // An answer: a byte of status and type, then the answer in the form of
 // fuzz/HttpAnswer.h (the cap: html::Fetch::kMaxBody).
 //   bits 0-2: 200, 200, 201, 299, 302 (a redirect), 399, 404, 500
@@ -30,6 +32,7 @@
 // picture written src="k"); any other path, the first.
 
 #include "fuzz/HttpAnswer.h"
+#include "fuzz/RunFolder.h"
 #include "platform/html/Dom.h"
 #include "platform/html/HtmlWindow.h"
 #include "platform/html/UrlFetch.h"
@@ -43,11 +46,16 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -128,6 +136,10 @@ public:
                 const size_t slash = head.find(' ');
                 const std::string_view path =
                     slash == std::string::npos ? std::string_view() : std::string_view(head).substr(slash + 2);
+                if (served_ > 0) {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    released_.wait(lock, [this] { return !held_; });
+                }
                 return replies_[AnswerOf(path, replies_.size())].answer.bytes;
             }))
                 ++served_;
@@ -135,6 +147,7 @@ public:
     }
     ~Server()
     {
+        Release();
         shutdown(listener_, SHUT_RDWR);
         thread_.join();
         close(listener_);
@@ -144,12 +157,25 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
     }
     int Served() const { return served_; }
+    // Every answer after the first waits until Release.
+    void Hold() { held_ = true; }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
 
 private:
     const std::vector<Reply>& replies_;
     int listener_ = -1;
     uint16_t port_ = 0;
     std::atomic<int> served_{0};
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
     std::thread thread_;
 };
 
@@ -254,9 +280,11 @@ struct View {
     html::HtmlWindow* view = nullptr;
 };
 
-// A view of the server's page; pictures only as allow says (the others show
-// as missing).
-View Open(const Server& server, std::function<bool(size_t picture)> allow)
+// A view of the page at `folder` + `page`; of its pictures, only those at
+// `folder` + k (a number) that allow takes load, the others show as missing
+// (they would leave the loopback, or name their answer in a way the server
+// and this target might read apart).
+View Open(const std::string& folder, const std::string& page, std::function<bool(size_t picture)> allow)
 {
     View v;
     v.top = CreateWindowEx(0, "HtmlFetchTop", "t", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, 0, 0, 0, nullptr);
@@ -265,18 +293,15 @@ View Open(const Server& server, std::function<bool(size_t picture)> allow)
     if (!v.view)
         std::abort();
     v.view->timeoutMs = kTimeoutMs;
-    // Pictures at "/k" only: the others would leave the loopback, or name
-    // their answer in a way the server and this target might read apart.
-    const std::string at = server.Url();
-    v.view->SetImageFilter([at, allow](const std::string& url) {
-        if (url.size() <= at.size() || url.compare(0, at.size(), at) != 0 || url.size() > at.size() + 3)
+    v.view->SetImageFilter([folder, allow](const std::string& url) {
+        if (url.size() <= folder.size() || url.compare(0, folder.size(), folder) != 0 || url.size() > folder.size() + 3)
             return false;
-        for (size_t i = at.size(); i < url.size(); ++i)
+        for (size_t i = folder.size(); i < url.size(); ++i)
             if (url[i] < '0' || url[i] > '9')
                 return false;
-        return allow(static_cast<size_t>(std::atoi(url.c_str() + at.size())));
+        return allow(static_cast<size_t>(std::atoi(url.c_str() + folder.size())));
     });
-    v.view->Navigate(at);
+    v.view->Navigate(folder + page);
     return v;
 }
 
@@ -298,9 +323,17 @@ std::vector<uint32_t> Picture(html::HtmlWindow& view)
 
 void CheckView(const std::vector<Reply>& replies, int destroyWhen, int threads)
 {
-    const Server server(replies);
+    Server server(replies);
+    if (destroyWhen == 2)
+        server.Hold(); // its pictures still on their way when it goes
     const size_t count = replies.size();
-    View v = Open(server, [count](size_t k) { return k < count; });
+    std::set<size_t> asked; // the pictures it fetches
+    View v = Open(server.Url(), "", [&asked, count](size_t k) {
+        if (k >= count)
+            return false;
+        asked.insert(k);
+        return true;
+    });
     if (destroyWhen == 1) {
         DestroyWindow(v.top); // the page still on its way: no callback may reach the freed view
         Settle(threads + 1);
@@ -316,20 +349,41 @@ void CheckView(const std::vector<Reply>& replies, int destroyWhen, int threads)
     PaintAllNow(); // laid out: its pictures are asked for
     if (destroyWhen == 2) {
         DestroyWindow(v.top);
+        server.Release();
         Settle(threads + 1);
         return;
     }
     Settle(threads + 1);
-    // The same page with only the pictures that must load.
-    View ref = Open(server, [&replies, count](size_t k) {
-        return k < count && Expected(replies, k).must != Expect::Fail;
-    });
-    PumpUntil([&ref] { return !ref.view->Busy(); });
-    PaintAllNow();
-    Settle(threads + 1);
-    if (ref.view->GetDocument().Serialize() == doc.Serialize() && Picture(*v.view) != Picture(*ref.view))
-        __builtin_trap(); // a picture that failed drawn, or one drawn unlike its bytes
-    DestroyWindow(ref.top);
+    // The same page and pictures read from files, past the fetcher: a
+    // picture that must load as the bytes its answer carried, one that must
+    // fail not at all. Pictures that may do either, or a page read another
+    // way (its encoding told from its bytes only), leave nothing to compare.
+    const std::string& folder = FuzzRunFolder();
+    std::set<size_t> read;
+    bool open = page.must != Expect::Succeed;
+    if (!open) {
+        std::ofstream(folder + "page.htm", std::ios::binary | std::ios::trunc) << page.body;
+        for (size_t k = 0; k < count; ++k) {
+            const Expect e = Expected(replies, k);
+            std::filesystem::remove(folder + std::to_string(k));
+            if (e.must == Expect::Succeed)
+                std::ofstream(folder + std::to_string(k), std::ios::binary | std::ios::trunc) << e.body;
+        }
+        View ref = Open(folder, "page.htm", [&replies, &read, &open, count](size_t k) {
+            if (k >= count)
+                return false;
+            read.insert(k);
+            const Expect e = Expected(replies, k);
+            open = open || e.must == Expect::Either;
+            return e.must == Expect::Succeed;
+        });
+        PaintAllNow();
+        Settle(threads + 1);
+        if (!open && read == asked && ref.view->GetDocument().Serialize() == doc.Serialize() &&
+            Picture(*v.view) != Picture(*ref.view))
+            __builtin_trap(); // a picture that failed drawn, or one drawn unlike its bytes
+        DestroyWindow(ref.top);
+    }
     DestroyWindow(v.top);
 }
 
