@@ -294,7 +294,10 @@ View Open(const std::string& folder, const std::string& page, std::function<bool
         std::abort();
     v.view->timeoutMs = kTimeoutMs;
     v.view->SetImageFilter([folder, allow](const std::string& url) {
-        if (url.size() <= folder.size() || url.compare(0, folder.size(), folder) != 0 || url.size() > folder.size() + 3)
+        // Numbers as written plainly: "01" would name answer 1 at the server
+        // and no file here.
+        if (url.size() <= folder.size() || url.compare(0, folder.size(), folder) != 0 ||
+            url.size() > folder.size() + 3 || (url[folder.size()] == '0' && url.size() > folder.size() + 1))
             return false;
         for (size_t i = folder.size(); i < url.size(); ++i)
             if (url[i] < '0' || url[i] > '9')
