@@ -136,7 +136,7 @@ public:
                 const size_t slash = head.find(' ');
                 const std::string_view path =
                     slash == std::string::npos ? std::string_view() : std::string_view(head).substr(slash + 2);
-                if (served_ > 0) {
+                if (!path.empty() && path[0] >= '0' && path[0] <= '9' && path.find("?via ") == std::string::npos) {
                     std::unique_lock<std::mutex> lock(mutex_);
                     released_.wait(lock, [this] { return !held_; });
                 }
@@ -157,7 +157,8 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
     }
     int Served() const { return served_; }
-    // Every answer after the first waits until Release.
+    // Every picture's answer waits until Release (a redirect's target,
+    // asked for as "/k?via", does not).
     void Hold() { held_ = true; }
     void Release()
     {
@@ -440,7 +441,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (r.redirectTo >= 0) {
             r.redirectTo %= static_cast<int>(replies.size());
             r.answer.bytes = "HTTP/1.1 302 Found\r\nLocation: /" + std::to_string(r.redirectTo) +
-                             "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                             "?via\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }
 
     const int threads = Threads();
