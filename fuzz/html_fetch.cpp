@@ -80,6 +80,7 @@ struct Reply {
     bool raw = false;
     int code = 0;
     int redirectTo = -1;
+    bool typed = false; // sent with a Content-Type
 };
 
 // What a fetch of an answer must end with: Either when the input leaves it
@@ -87,6 +88,7 @@ struct Reply {
 struct Expect {
     enum { Succeed, Fail, Either } must = Either;
     std::string body;
+    size_t last = 0; // the answer that ended it, after any redirects
 };
 
 Expect Expected(const std::vector<Reply>& replies, size_t at)
@@ -98,13 +100,13 @@ Expect Expected(const std::vector<Reply>& replies, size_t at)
             return {};
         if (r.redirectTo >= 0) {
             if (hop == 10)
-                return {Expect::Fail, {}};
+                return {Expect::Fail, {}, at};
             at = static_cast<size_t>(r.redirectTo);
             continue;
         }
         if (r.code >= 400 || r.answer.mustFail)
-            return {Expect::Fail, {}};
-        return r.answer.whole ? Expect{Expect::Succeed, *r.answer.whole} : Expect{};
+            return {Expect::Fail, {}, at};
+        return r.answer.whole ? Expect{Expect::Succeed, *r.answer.whole, at} : Expect{};
     }
 }
 
@@ -361,10 +363,11 @@ void CheckView(const std::vector<Reply>& replies, int destroyWhen, int threads)
     // The same page and pictures read from files, past the fetcher: a
     // picture that must load as the bytes its answer carried, one that must
     // fail not at all. Pictures that may do either, or a page read another
-    // way (its encoding told from its bytes only), leave nothing to compare.
+    // way (a file's encoding is told from its bytes only, a fetched page's
+    // from its Content-Type first), leave nothing to compare.
     const std::string& folder = FuzzRunFolder();
     std::set<size_t> read;
-    bool open = page.must != Expect::Succeed;
+    bool open = page.must != Expect::Succeed || replies[page.last].typed;
     if (!open) {
         std::ofstream(folder + "page.htm", std::ios::binary | std::ios::trunc) << page.body;
         for (size_t k = 0; k < count; ++k) {
@@ -427,6 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Reply r;
         r.code = kCode[kind & 7];
         r.raw = piece[1] & 0x80;
+        r.typed = (kind >> 6) != 0;
         r.answer = fuzzhttp::Build(piece.substr(1), html::Fetch::kMaxBody,
                                    std::string("HTTP/1.1 ") + kStatus[kind & 7] + "\r\n" + kType[kind >> 6]);
         if (r.raw && fuzzhttp::MayRedirect(r.answer.bytes))
