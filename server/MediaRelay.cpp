@@ -241,7 +241,7 @@ struct MediaRelay::Impl {
                 uint64_t v;
                 (void)!read(wake, &v, sizeof v);
             }
-            const int64_t now = win::MonotonicMs();
+            const int64_t now = options.Clock ? options.Clock() : win::MonotonicMs();
             std::lock_guard g(lock);
             for (size_t i = 1; i < fds.size(); ++i) {
                 auto it = streams.find(owners[i]);

@@ -23,6 +23,7 @@
 // every port.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,7 @@ struct MediaRelayOptions {
     int ReceiverTimeoutMs = 6000;       // a receiver silent this long is dropped
     int PublisherTimeoutMs = 3000;      // after this, another address may publish with the pass
     int KeyRequestGapMs = sdk::kKeyRequestGapMs; // the holder is asked for a key frame once in this
+    std::function<int64_t()> Clock = {}; // monotonic ms; the system's when empty
 };
 
 // Which mic a stream carries: its holder's, in one room, of one kind (1 the

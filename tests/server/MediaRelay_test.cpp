@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
 #include <thread>
@@ -488,6 +489,44 @@ TEST(MediaRelay, TheHolderIsAskedForAKeyFrameOnceInTheGap)
     stranger.SendRaw("end");
     ASSERT_TRUE(SettleUntil([&] { return relay.GetStats().Refused > refused; }));
     EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
+}
+
+// After the holder was asked for a key frame, the next request reaches him
+// a whole gap later, not a millisecond before: with the relay's clock in
+// the test's hand, requests at 299, 300, 599 and 601 ms after the asks.
+TEST(MediaRelay, AKeyRequestPassesAgainAWholeGapAfterTheLastAsk)
+{
+    std::atomic<int64_t> now{1000000};
+    server::MediaRelay relay;
+    server::MediaRelayOptions o;
+    o.Clock = [&now] { return now.load(); };
+    ASSERT_TRUE(relay.Start(o));
+    const uint16_t port = relay.OpenStream(7);
+    Peer holder(port, relay.Publish(7)), a(port, relay.Admit(7, 101)), stranger(port);
+    // Datagrams to one port are served in order: once the stranger's is
+    // refused, what was sent before it was weighed at the clock's time.
+    auto weigh = [&](Peer& p, sdk::TMediaKind kind) {
+        const uint64_t refused = relay.GetStats().Refused;
+        p.Send(kind);
+        stranger.SendRaw("end");
+        return SettleUntil([&] { return relay.GetStats().Refused > refused; });
+    };
+    const int64_t start = now;
+    ASSERT_TRUE(weigh(holder, sdk::TMediaKind::Publish));
+    ASSERT_TRUE(weigh(a, sdk::TMediaKind::Hello)); // a newcomer asks for one at once
+    // On loopback a forwarded datagram is queued at the holder before the
+    // relay reads the stranger's.
+    EXPECT_EQ(holder.Receive(0), (Got{{kKey, 0}}));
+    const struct {
+        int64_t at; // ms after start
+        bool asks;
+    } requests[] = {{299, false}, {300, true}, {599, false}, {601, true}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.at);
+        now = start + r.at;
+        ASSERT_TRUE(weigh(a, sdk::TMediaKind::KeyRequest));
+        EXPECT_EQ(holder.Receive(0), (r.asks ? Got{{kKey, 0}} : Got{}));
+    }
 }
 
 // A stream is one mic in one room. The account holding the public mic in

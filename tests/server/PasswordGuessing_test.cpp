@@ -8,10 +8,13 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <sstream>
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
@@ -409,4 +412,61 @@ TEST(PasswordGuessing, TheOwnersAddressesOutliveARestart)
         EXPECT_EQ(door.tryIt(s.ports, "127.0.0.10", kRight, kNone), std::nullopt) << "a stranger waits";
         EXPECT_EQ(door.tryIt(s.ports, "127.0.0.1", kRight, 3000), true) << "the owner gets in at once";
     }
+}
+
+// An account or a room keeps the last eight addresses its owner came from,
+// beyond a restart: the ninth pushes the oldest out, which then waits like
+// a stranger's. A kept list that holds something other than an address
+// (only a hand-written file can) keeps the addresses around it.
+TEST(PasswordGuessing, TheOwnersLastEightAddressesAreKept)
+{
+    const int kNone = 300;
+    const struct {
+        const char* name;
+        Sent (*send)(const Ports&, const char*, const std::string&);
+        const char* file; // where the target's addresses are kept
+    } doors[] = {{"login request", SendLogin, "accounts.state"}, {"room password", SendRoomPassword, "service.state"}};
+    auto from = [](int i) { return "127.0.0." + std::to_string(i); };
+    std::string eight;
+    for (int i = 1; i <= 8; ++i)
+        eight += from(i) + ",";
+    // The kept list as the service wrote it, or one written by hand.
+    const struct {
+        const char* name;
+        std::string known; // empty: as written
+        bool firstKept;
+    } lists[] = {
+        {"nine used", "", false},
+        {"eight and a name", eight + "owner.example", true},
+        {"eight and an address of five parts", eight + "127.0.0.0.1", true},
+        {"eight and one out of range", eight + "127.0.0.256", true},
+        {"eight and a network", eight + "127.0.0.0/24", true},
+    };
+    for (const auto& door : doors)
+        for (const auto& list : lists) {
+            SCOPED_TRACE(std::string(door.name) + ", " + list.name);
+            Service s(60000, true);
+            ASSERT_NE(s.ports.login, 0);
+            for (int i = 1; i <= 9; ++i)
+                ASSERT_EQ(door.send(s.ports, from(i).c_str(), kRight).Read(3000), true) << i;
+            s.srv->Stop();
+            if (!list.known.empty()) {
+                const std::string path = s.data.Folder() + door.file;
+                std::stringstream text;
+                text << std::ifstream(path).rdbuf();
+                const std::string was = text.str();
+                const std::string now = std::regex_replace(was, std::regex("Known=[^\r\n]*"), "Known=" + list.known);
+                ASSERT_NE(now, was);
+                std::ofstream(path, std::ios::trunc) << now;
+            }
+            s.Start();
+            ASSERT_NE(s.ports.login, 0);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(door.send(s.ports, "127.0.0.20", "wrong" + std::to_string(i)).Read(3000), false);
+            EXPECT_EQ(door.send(s.ports, from(1).c_str(), kRight).Read(list.firstKept ? 3000 : kNone),
+                      list.firstKept ? Verdict(true) : std::nullopt)
+                << "the oldest";
+            EXPECT_EQ(door.send(s.ports, from(2).c_str(), kRight).Read(3000), true);
+            EXPECT_EQ(door.send(s.ports, from(8).c_str(), kRight).Read(3000), true);
+        }
 }

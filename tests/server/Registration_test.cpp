@@ -27,6 +27,7 @@
 #include "server/HttpService.h"
 #include "server/RoomService.h"
 #include "server/WebServer.h"
+#include "libs/sdk/TextRules.h"
 
 using namespace sdk::engine;
 
@@ -330,6 +331,49 @@ TEST(Registration, OneNetworkHoldsOnlyItsShareOfTheRegisteredAccounts)
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, 95000, "opw")) << "an account kept without its network loads";
     EXPECT_TRUE(Registered(reg("c1", "127.0.0.5")));
     EXPECT_TRUE(Registered(reg("c2", "127.0.0.6")));
+}
+
+// The registration page holds its fields where the service holds them
+// everywhere: an account name of 31 letters, a password of 32 and a
+// nickname of 31 bytes are taken, one more is not; a nickname another
+// account holds is refused in full-width forms too.
+TEST(Registration, TheFormsFieldsHoldAtTheirLimits)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        o.Registration.PerAddressBurst = o.Registration.AllBurst = 100;
+    });
+    const std::string wide = "字"; // two bytes in the service's code page
+    auto repeat = [](const std::string& unit, size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i)
+            t += unit;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string account, password, nick;
+        bool made;
+    };
+    const Case cases[] = {
+        {"an account name of 31", repeat("a", 31), "pw", "", true},
+        {"an account name of 32", repeat("b", 32), "pw", "b32", false},
+        {"a password of 32", "pw32", repeat("p", 32), "", true},
+        {"a password of 33", "pw33", repeat("p", 33), "", false},
+        {"a nickname of 31", "n31", "pw", repeat("n", 31), true},
+        {"a nickname of 32", "n32", "pw", repeat("m", 32), false},
+        {"a nickname of 15 two-byte characters and a letter", "w31", "pw", repeat(wide, 15) + "w", true},
+        {"a nickname of 16 two-byte characters", "w32", "pw", repeat(wide, 16), false},
+        {"another's nickname in full-width letters", "fw", "pw", "\xA3\xE2\xA3\xEF\xA3\xE2", false}, // ｂｏｂ
+        {"another's nickname in upper case", "uc", "pw", "ALICE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string query = "/SoftReg.jsp?RegisterType=0&NewAccount=" + c.account +
+                            "&NewPassword=" + sdk::PercentEncode(c.password);
+        if (!c.nick.empty())
+            query += "&NickName=" + sdk::PercentEncode(c.nick);
+        EXPECT_EQ(Registered(GetFrom(svc.Http(), query)), c.made);
+    }
 }
 
 // A network's place comes back when one of its accounts retires unused.

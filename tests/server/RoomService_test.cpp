@@ -1561,3 +1561,60 @@ TEST_F(Room, ABlacklistTakesExistingAccountsAtAPaceAndHoldsSoMany)
     Do(9, KickUser{4, ids.front()});
     EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。") << "one listed already takes no place";
 }
+
+// The room's address bans hold as many as its blacklist. At the bound a
+// manager's ban of a member and his address, from an address not banned
+// yet, is refused whole: the member stays, neither he nor his address is
+// listed. A blacklisting without an address still goes through.
+TEST_F(Room, AddressBansHoldSoManyAsTheBlacklist)
+{
+    server::KeptRoom& kept = data.Kept.Rooms[1001];
+    kept.Cfg.RoomID = 1001;
+    for (size_t i = 0; i + 1 < RoomService::kMaxBlacklist; ++i)
+        kept.AddressBans.insert("10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200));
+    Remake(0);
+    auto enterFrom = [this](int32_t s, int32_t id, const std::string& address) {
+        rooms->OnConnect(s, address);
+        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
+        return Last<OnEnterRoom>(s).has_value();
+    };
+    Enter(9);
+    ASSERT_TRUE(enterFrom(3, 3, "10.0.0.3"));
+    ASSERT_TRUE(enterFrom(4, 4, "10.0.0.4"));
+    Do(9, KickUser{3, 3});
+    EXPECT_TRUE(Last<OnDisconnect>(3)) << "the last place";
+    EXPECT_FALSE(enterFrom(30, 5, "10.0.0.3")) << "his address is banned";
+    Do(9, KickUser{3, 4});
+    EXPECT_EQ(LastNotice(9), "本房间黑名单已满，请联系站长。");
+    EXPECT_FALSE(Last<OnDisconnect>(4));
+    Do(4, LeaveRoom{});
+    EXPECT_TRUE(enterFrom(40, 4, "10.0.0.4")) << "neither he nor his address was listed";
+    Do(9, KickUser{4, 5});
+    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。");
+}
+
+// An entry waits twice the interval of lines after the account's last
+// entry to the room, whether it left in between or enters again on the
+// same connection: refused a millisecond before, let in at it.
+TEST_F(Room, AnEntryWaitsTwiceTheIntervalAfterTheLastEntry)
+{
+    const std::string tooOften = "您的操作太频繁，请稍后再试！";
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left at once" : "entered again on the connection");
+        clockMs = 1000000;
+        Remake(300);
+        Enter(3);
+        const int64_t entered = clockMs;
+        if (leave)
+            Do(3, LeaveRoom{});
+        Drain();
+        clockMs = entered + 599;
+        Do(3, EnterRoom{1001, 3, "", server::Md5Hex("pw"), 31001, 0});
+        ASSERT_TRUE(Last<OnEnterRoomFailed>(3));
+        EXPECT_EQ(Last<OnEnterRoomFailed>(3)->Reason, tooOften);
+        Drain();
+        clockMs = entered + 600;
+        Do(3, EnterRoom{1001, 3, "", server::Md5Hex("pw"), 31001, 0});
+        EXPECT_TRUE(Last<OnEnterRoom>(3));
+    }
+}

@@ -28,6 +28,8 @@ TEST(Encoding, UnconvertibleAndMalformedInputBecomesQuestionMarks)
     EXPECT_EQ(AnsiToUtf8("ab\xCB"), "ab?");
     EXPECT_EQ(Utf8ToAnsi(Utf8Bytes(u8"a\U0001F600b")), "a?b");
     EXPECT_EQ(Utf8ToAnsi("a\xFF" "b"), "a?b");
+    // One mark for a whole character of four bytes, up to the last there is.
+    EXPECT_EQ(Utf8ToAnsi("a\xF4\x8F\xBF\xBF" "b"), "a?b");
     EXPECT_EQ(WideToAnsi(u"x\xD800y"), "x?y");
 }
 
@@ -44,6 +46,17 @@ TEST(Encoding, TextFromOutsideLeavesOutWhatTheCodePageCannotHold)
         {"a\xFF" "b?", "ab?", true},
         {std::string(Utf8Bytes(u8"房间?")), "房间?", false},
         {"", "", false},
+        // The edges of the code page: the last ideograph it holds and the
+        // next, the euro at its one-byte place, the last full-width sign and
+        // the next; a character of four bytes.
+        {std::string(Utf8Bytes(u8"\u9FA5\u9FA6")), "\xFD\x9B", true},
+        {std::string(Utf8Bytes(u8"\u20AC")), "\x80", false},
+        {std::string(Utf8Bytes(u8"\uFFE5\uFFE6")), "\xA3\xA4", true},
+        {std::string(Utf8Bytes(u8"a\U00020000b")), "ab", true},
+        // A sequence cut short, at the end or before other text.
+        {"ab\xE9\xBE", "ab", true},
+        {"ab\xF0\x9F\x98", "ab", true},
+        {"\xE9\xBEx", "x", true},
     };
     for (const Case& c : cases) {
         bool dropped = !c.dropped;

@@ -839,6 +839,40 @@ TEST_F(HallTest, APasswordChangedInARoomIsTheRememberedOneAtTheNextStart)
     }
 }
 
+// A user who remembers his password under his number and under his name
+// and signs in with his name finds the one changed in a room under both at
+// the next start.
+TEST_F(HallTest, APasswordChangedInARoomIsRememberedUnderTheNameAndTheNumber)
+{
+    TfrmHall* hall = MakeHall();
+    for (const char* account : {"10001", "demo"}) {
+        auto* login = new TfrmLogin(Application, *hall);
+        login->cbbUserID->SetText(account);
+        login->edtPassword->SetText("demo123");
+        login->ckNotepwd->SetChecked(true);
+        ASSERT_TRUE(login->LoginFinished(0)) << account;
+        hall->ReleaseLoginMutex();
+        delete login;
+    }
+    hall->ShowLoggedIn(THallLoginView{});
+    gConfigFile = UserConfigFile("10001"); // as the login's answer names it
+    hall->Show();
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 1u);
+    Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
+    for (const char* account : {"10001", "demo"}) {
+        SCOPED_TRACE(account);
+        auto* login = new TfrmLogin(Application, *hall);
+        login->cbbUserID->SetText(account);
+        login->cbbUserIDChange(login->cbbUserID);
+        EXPECT_EQ(login->PasswordText(), "demo456");
+        delete login;
+    }
+    delete hall;
+    gConfigFile.clear();
+    gLoginAccount.clear();
+}
+
 // An area of the navigation list loads its rooms whether it was clicked or
 // reached with the arrow keys.
 TEST_F(HallTest, TheArrowKeysInTheAreaListLoadTheArea)

@@ -1,0 +1,222 @@
+// The pace of wrong passwords at its limits, at the room's door with the
+// service's clock in the test's hand: each try is a connection of its own
+// from an address, held by the door while it is not due and offered again
+// when it is, and its verdict is what that connection reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TestClient.h"
+#include "server/PasswordPace.h"
+#include "server/RoomService.h"
+
+using namespace sdk::engine;
+
+namespace password_turns {
+
+constexpr int32_t kAccount = 3;
+
+class Guesses : public ::testing::Test {
+protected:
+    void Make(server::PasswordPaceLimits limits = {})
+    {
+        server::Account a;
+        a.UserID = kAccount;
+        a.Name = a.NickName = "owner";
+        a.PasswordMD5 = server::Md5Hex("pw");
+        accounts = std::make_unique<server::AccountStore>(std::vector<server::Account>{a});
+        server::RoomConfig r;
+        r.RoomID = 1001;
+        r.Name = "Room";
+        data.Rooms = {r};
+        server::RoomOptions o{0, [this] { return now; }};
+        o.Passwords = std::make_shared<server::PasswordPace>(limits);
+        rooms = std::make_unique<server::RoomService>(
+            *accounts, data, server::RoomHooks{[this](server::SessionID s, std::string_view f) { inbox[s] += f; }}, o);
+    }
+    // A try on a new connection from the address; its session.
+    int32_t Try(const std::string& from, const std::string& password)
+    {
+        const int32_t s = next++;
+        rooms->OnConnect(s, from);
+        held[s] = {EnterRoom{1001, kAccount, "", server::Md5Hex(password), 31001, 0}, 0};
+        Offer(s);
+        return s;
+    }
+    // The clock moves to t; every held try due by then is offered again, the
+    // earliest first (those due together in the order they came).
+    void At(int64_t t)
+    {
+        now = t;
+        for (;;) {
+            auto first = held.end();
+            for (auto it = held.begin(); it != held.end(); ++it)
+                if (it->second.due <= now && (first == held.end() || it->second.due < first->second.due))
+                    first = it;
+            if (first == held.end())
+                return;
+            Offer(first->first);
+        }
+    }
+    // The connection closes with its try held.
+    void Close(int32_t s)
+    {
+        held.erase(s);
+        rooms->OnClose(s);
+    }
+    // What the connection was told: let in, refused, or nothing yet.
+    std::optional<bool> Verdict(int32_t s)
+    {
+        const std::string& b = inbox[s];
+        for (size_t pos = 0; pos < b.size();) {
+            const auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
+            if (d.status != DecodeStatus::Ok)
+                break;
+            if (std::holds_alternative<OnEnterRoom>(d.message))
+                return true;
+            if (std::holds_alternative<OnEnterRoomFailed>(d.message))
+                return false;
+            pos += d.consumed;
+        }
+        return std::nullopt;
+    }
+    // Three wrong tries answered at once (the free ones), from these addresses in turn.
+    void SpendTheFreeTries(const std::vector<std::string>& from)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_EQ(Verdict(Try(from[i % from.size()], "wrong")), false) << i;
+    }
+
+    struct Held {
+        Message msg;
+        int64_t due;
+    };
+    void Offer(int32_t s)
+    {
+        const int64_t due = rooms->OnMessage(s, held[s].msg);
+        if (due == 0)
+            held.erase(s);
+        else
+            held[s].due = due;
+    }
+
+    int64_t now = 1000000;
+    server::ServerData data;
+    std::unique_ptr<server::AccountStore> accounts;
+    std::unique_ptr<server::RoomService> rooms;
+    std::map<server::SessionID, std::string> inbox;
+    std::map<int32_t, Held> held;
+    int32_t next = 100;
+};
+
+// Three wrong tries are free; then each next one from the address waits
+// 1, 2, 4 and 8 s after the last, and never longer: a ms before its wait it
+// has no answer, at the wait it is refused.
+TEST_F(Guesses, WrongTriesWaitOneTwoFourThenEightSecondsAfterThreeFree)
+{
+    Make();
+    SpendTheFreeTries({"10.0.0.9"});
+    for (const int64_t wait : {1000, 2000, 4000, 8000, 8000, 8000}) {
+        SCOPED_TRACE(wait);
+        const int64_t sent = now;
+        const int32_t s = Try("10.0.0.9", "wrong");
+        At(sent + wait - 1);
+        EXPECT_EQ(Verdict(s), std::nullopt);
+        At(sent + wait);
+        EXPECT_EQ(Verdict(s), false);
+    }
+}
+
+// The address whose turn came first has half a second to take it: one that
+// closed its connection instead holds a worse placed try that long, and no
+// longer.
+TEST_F(Guesses, ATurnNotTakenHoldsTheNextForHalfASecond)
+{
+    Make();
+    SpendTheFreeTries({"10.0.0.9"});
+    const int64_t start = now;
+    const int32_t guesser = Try("10.0.0.9", "wrong");
+    const int32_t fresh = Try("10.0.1.1", "wrong"); // no wrong tries of its own or of its network: goes first
+    Close(fresh);
+    At(start + 1000 + 499);
+    EXPECT_EQ(Verdict(guesser), std::nullopt) << "the turn of the first placed is still open";
+    At(start + 1000 + 500);
+    EXPECT_EQ(Verdict(guesser), false);
+}
+
+// Tries held on an account take turns by network: an address of another
+// network than the guesser's goes before his held try though it came
+// later; a fresh one of his network comes after it. A /24 ends at a.b.c.255
+// and a /64 at its last address; the next one is another network.
+TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> spent; // the guesser's free tries
+        std::string guesser;            // then his held try, from an address that made none
+        std::string owner;
+        bool ownerFirst;
+    };
+    const std::vector<std::string> top = {"10.0.0.253", "10.0.0.254", "10.0.0.255"};
+    const std::vector<std::string> bottom = {"10.0.0.0", "10.0.0.1", "10.0.0.2"};
+    const std::vector<std::string> top6 = {"2001:db8::ffff:ffff:ffff:fffd", "2001:db8::ffff:ffff:ffff:fffe",
+                                           "2001:db8::ffff:ffff:ffff:ffff"};
+    const std::vector<std::string> bottom6 = {"2001:db8::", "2001:db8::1", "2001:db8::2"};
+    const Case cases[] = {
+        {"the next /24", top, "10.0.0.252", "10.0.1.0", true},
+        {"the previous /24", bottom, "10.0.0.3", "9.255.255.255", true},
+        {"the first of the same /24", top, "10.0.0.252", "10.0.0.0", false},
+        {"the last of the same /24", bottom, "10.0.0.3", "10.0.0.255", false},
+        {"the next /64", top6, "2001:db8::ffff:ffff:ffff:fffc", "2001:db8:0:1::", true},
+        {"the previous /64", bottom6, "2001:db8::3", "2001:db7:ffff:ffff:ffff:ffff:ffff:ffff", true},
+        {"the first of the same /64", top6, "2001:db8::ffff:ffff:ffff:fffc", "2001:db8::", false},
+        {"the last of the same /64", bottom6, "2001:db8::3", "2001:db8::ffff:ffff:ffff:ffff", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        inbox.clear();
+        held.clear();
+        SpendTheFreeTries(c.spent);
+        const int64_t start = now;
+        const int32_t guesser = Try(c.guesser, "wrong");
+        At(start + 1);
+        const int32_t owner = Try(c.owner, "pw");
+        At(start + 1000);
+        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst);
+        EXPECT_EQ(Verdict(guesser).has_value(), !c.ownerFirst);
+        At(start + 60000);
+        EXPECT_EQ(Verdict(owner), true) << "in the end";
+    }
+}
+
+// However many tries wait on the account, up to the turns' bound and past
+// it, the owner on an address he never used is judged at the next step,
+// even when every stranger's try is offered before his.
+TEST_F(Guesses, AtTheBoundOfHeldTriesTheOwnerStillGoesNext)
+{
+    const size_t bound = server::PasswordPaceLimits{}.WaitingPerTarget;
+    for (const size_t strangers : {bound - 1, bound, bound + 1}) {
+        SCOPED_TRACE(strangers);
+        Make();
+        inbox.clear();
+        held.clear();
+        SpendTheFreeTries({"10.9.1.1", "10.9.2.1"}); // the strangers' networks
+        const int64_t start = now;
+        std::vector<int32_t> tries;
+        for (size_t i = 0; i < strangers; ++i)
+            tries.push_back(Try("10.9." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 2), "wrong"));
+        At(start + 1);
+        const int32_t owner = Try("10.8.0.1", "pw");
+        At(start + 1000);
+        EXPECT_EQ(Verdict(owner), true);
+        EXPECT_EQ(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 0);
+    }
+}
+
+} // namespace password_turns
