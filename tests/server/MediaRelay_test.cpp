@@ -514,9 +514,7 @@ TEST(MediaRelay, AKeyRequestPassesAgainAWholeGapAfterTheLastAsk)
     const int64_t start = now;
     ASSERT_TRUE(weigh(holder, sdk::TMediaKind::Publish));
     ASSERT_TRUE(weigh(a, sdk::TMediaKind::Hello)); // a newcomer asks for one at once
-    // On loopback a forwarded datagram is queued at the holder before the
-    // relay reads the stranger's.
-    EXPECT_EQ(holder.Receive(0), (Got{{kKey, 0}}));
+    EXPECT_EQ(holder.Receive(), (Got{{kKey, 0}}));
     const struct {
         int64_t at; // ms after start
         bool asks;
@@ -525,7 +523,7 @@ TEST(MediaRelay, AKeyRequestPassesAgainAWholeGapAfterTheLastAsk)
         SCOPED_TRACE(r.at);
         now = start + r.at;
         ASSERT_TRUE(weigh(a, sdk::TMediaKind::KeyRequest));
-        EXPECT_EQ(holder.Receive(0), (r.asks ? Got{{kKey, 0}} : Got{}));
+        EXPECT_EQ(holder.Receive(), (r.asks ? Got{{kKey, 0}} : Got{}));
     }
 }
 

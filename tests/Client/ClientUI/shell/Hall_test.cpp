@@ -845,7 +845,7 @@ TEST_F(HallTest, APasswordChangedInARoomIsTheRememberedOneAtTheNextStart)
 TEST_F(HallTest, APasswordChangedInARoomIsRememberedUnderTheNameAndTheNumber)
 {
     TfrmHall* hall = MakeHall();
-    for (const char* account : {"10001", "demo"}) {
+    for (const char* account : {"10007", "carol"}) {
         auto* login = new TfrmLogin(Application, *hall);
         login->cbbUserID->SetText(account);
         login->edtPassword->SetText("demo123");
@@ -855,17 +855,19 @@ TEST_F(HallTest, APasswordChangedInARoomIsRememberedUnderTheNameAndTheNumber)
         delete login;
     }
     hall->ShowLoggedIn(THallLoginView{});
-    gConfigFile = UserConfigFile("10001"); // as the login's answer names it
+    // Another account than the test before signs in: the sign-in is single
+    // on the machine, and tests run side by side.
+    gConfigFile = UserConfigFile("10007"); // as the login's answer names it
     hall->Show();
     FollowLink(hall, "room:1002,0,0,0");
     ASSERT_EQ(Rooms(hall).size(), 1u);
-    Rooms(hall)[0]->onAccount(TOwnAccount{"alice", 1, "c0ffee", "demo456"});
-    for (const char* account : {"10001", "demo"}) {
+    Rooms(hall)[0]->onAccount(TOwnAccount{"carol", 1, "c0ffee", "carol456"});
+    for (const char* account : {"10007", "carol"}) {
         SCOPED_TRACE(account);
         auto* login = new TfrmLogin(Application, *hall);
         login->cbbUserID->SetText(account);
         login->cbbUserIDChange(login->cbbUserID);
-        EXPECT_EQ(login->PasswordText(), "demo456");
+        EXPECT_EQ(login->PasswordText(), "carol456");
         delete login;
     }
     delete hall;
