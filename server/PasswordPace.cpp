@@ -1,6 +1,7 @@
 #include "server/PasswordPace.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <string_view>
@@ -39,6 +40,13 @@ std::string NetworkOf(const std::string& address)
         return std::string(text) + "/24";
     }
     if (inet_pton(AF_INET6, address.c_str(), b) == 1) {
+        // An IPv4 peer seen through an IPv6 socket is judged by its /24,
+        // not lumped with every other such peer in ::ffff:0:0/64.
+        if (IN6_IS_ADDR_V4MAPPED(reinterpret_cast<const in6_addr*>(b))) {
+            b[15] = 0;
+            inet_ntop(AF_INET, b + 12, text, sizeof text);
+            return std::string(text) + "/24";
+        }
         std::fill(b + 8, b + 16, 0);
         inet_ntop(AF_INET6, b, text, sizeof text);
         return std::string(text) + "/64";

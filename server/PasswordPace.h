@@ -32,8 +32,9 @@
 namespace server {
 
 // The network an address belongs to, as counted where one holder has many
-// addresses: "a.b.c.0/24" for IPv4, its first 64 bits and "::/64" for IPv6;
-// empty for what is neither.
+// addresses: "a.b.c.0/24" for IPv4 (also when written as IPv6,
+// ::ffff:a.b.c.d), its first 64 bits and "::/64" for IPv6; empty for what is
+// neither.
 std::string NetworkOf(const std::string& address);
 
 struct PasswordPaceLimits {

@@ -167,6 +167,7 @@ TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
     const std::vector<std::string> top6 = {"2001:db8::ffff:ffff:ffff:fffd", "2001:db8::ffff:ffff:ffff:fffe",
                                            "2001:db8::ffff:ffff:ffff:ffff"};
     const std::vector<std::string> bottom6 = {"2001:db8::", "2001:db8::1", "2001:db8::2"};
+    const std::vector<std::string> mapped = {"::ffff:10.0.0.253", "::ffff:10.0.0.254", "::ffff:10.0.0.255"};
     const Case cases[] = {
         {"the next /24", top, "10.0.0.252", "10.0.1.0", true},
         {"the previous /24", bottom, "10.0.0.3", "9.255.255.255", true},
@@ -176,6 +177,9 @@ TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
         {"the previous /64", bottom6, "2001:db8::3", "2001:db7:ffff:ffff:ffff:ffff:ffff:ffff", true},
         {"the first of the same /64", top6, "2001:db8::ffff:ffff:ffff:fffc", "2001:db8::", false},
         {"the last of the same /64", bottom6, "2001:db8::3", "2001:db8::ffff:ffff:ffff:ffff", false},
+        // An IPv4 peer seen through an IPv6 socket keeps its own /24.
+        {"the same /24 written as IPv6", top, "10.0.0.252", "::ffff:10.0.0.9", false},
+        {"the next /24, both written as IPv6", mapped, "::ffff:10.0.0.252", "::ffff:10.0.1.0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
