@@ -7,13 +7,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "support/CrowdClients.h"
@@ -455,7 +455,15 @@ TEST(PasswordGuessing, TheOwnersLastEightAddressesAreKept)
                 std::stringstream text;
                 text << std::ifstream(path).rdbuf();
                 const std::string was = text.str();
-                const std::string now = std::regex_replace(was, std::regex("Known=[^\r\n]*"), "Known=" + list.known);
+                // Every Known= line of the file takes the hand-written list.
+                std::string now;
+                for (size_t at = 0; at < was.size();) {
+                    const size_t end = std::min(was.find_first_of("\r\n", at), was.size());
+                    now += was.compare(at, 6, "Known=") == 0 ? "Known=" + list.known : was.substr(at, end - at);
+                    const size_t next = std::min(was.find_first_not_of("\r\n", end), was.size());
+                    now += was.substr(end, next - end);
+                    at = next;
+                }
                 ASSERT_NE(now, was);
                 std::ofstream(path, std::ios::trunc) << now;
             }
