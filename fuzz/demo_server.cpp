@@ -10,8 +10,8 @@
 // input's bytes (a query, a size about the head's bound), reading the answer:
 // a head within the bound gets the page, a longer one is refused 431 (414
 // when its request line alone is longer); only while a crowd is there may
-// the request go unanswered, and a query of a few hundred arguments may be
-// cut off. Clients read only when told, through small receive windows, so the
+// the request go unanswered, and a query may be cut off when the connection's
+// memory cannot hold it (fuzz/WebHead.h). Clients read only when told, through small receive windows, so the
 // service's output to them backs up and it drops them; crowds take the
 // descriptors it keeps for sign-ins, so it closes others or rests. Whatever
 // they do, what each client reads is frames of the protocol one after
@@ -216,7 +216,7 @@ void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
     // Connections that earlier inputs left behind may hold the web server's
     // places or the descriptors until its time-out cuts them: a lone client
     // refused asks again once they are gone.
-    const bool many = made.arguments > fuzzweb::kFewArguments;
+    const bool cut = fuzzweb::MayBeCutOff(made);
     Client web;
     web.room = false;
     for (int tries = 0;; ++tries) {
@@ -225,7 +225,7 @@ void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
         SendAll(web.fd, made.head.data(), made.head.size());
         while (!web.ended) web.Read(100);
         close(web.fd);
-        if (!web.got.empty() || !alone || many) break;
+        if (!web.got.empty() || !alone || cut) break;
         if (tries == 8) Broken("a lone web request was hung up on unanswered, again and again");
         web.ended = false;
         usleep(250 * 1000);
@@ -233,7 +233,7 @@ void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
     if (web.got.empty()) return;
     const int status = fuzzweb::Status(web.got);
     const int refused = fuzzweb::Refusal(made);
-    if (many ? status != shown && status != 414 && status != 431 : status != (refused ? refused : shown))
+    if (made.arguments > fuzzweb::kFewArguments ? status != shown && status != 414 && status != 431 : status != (refused ? refused : shown))
         Broken(refused ? "a head past the bound was not refused as it should be"
                        : "a head within the bound did not get its page");
 }
