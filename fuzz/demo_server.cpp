@@ -21,6 +21,7 @@
 #include "fuzz/WebHead.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
+#include "platform/win/Clock.h"
 #include "server/DemoServer.h"
 #include "server/ServerData.h"
 
@@ -219,14 +220,19 @@ void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
     const bool cut = fuzzweb::MayBeCutOff(made);
     Client web;
     web.room = false;
+    // The answer, until the service hangs up; a listener that rests for want
+    // of descriptors never takes the connection, so the wait has an end
+    // (beside a crowd a short one: a refusal is no finding there).
+    const int64_t patience = alone && !cut ? 1500 : 300;
     for (int tries = 0;; ++tries) {
         web.fd = Dial(port);
         if (web.fd < 0) return;
         SendAll(web.fd, made.head.data(), made.head.size());
-        while (!web.ended) web.Read(100);
+        const int64_t due = win::MonotonicMs() + patience;
+        while (!web.ended && win::MonotonicMs() < due) web.Read(50);
         close(web.fd);
         if (!web.got.empty() || !alone || cut) break;
-        if (tries == 8) Broken("a lone web request was hung up on unanswered, again and again");
+        if (tries == 2) Broken("a lone web request was hung up on unanswered, again and again");
         web.ended = false;
         usleep(250 * 1000);
     }

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -78,11 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (client < 0 || connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    int dialled = client < 0 ? -1 : connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (dialled != 0 && client >= 0 && errno == EINTR) {
+        // libFuzzer's timer signal cut the wait short; the connection goes on.
+        pollfd p{client, POLLOUT, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        int error = 0;
+        socklen_t errorLen = sizeof error;
+        dialled = getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &errorLen) == 0 && error == 0 ? 0 : -1;
+    }
+    if (dialled != 0)
         std::abort();
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const int fd = accept(listener, reinterpret_cast<sockaddr*>(&from), &len);
+    int fd;
+    while ((fd = accept(listener, reinterpret_cast<sockaddr*>(&from), &len)) < 0 && errno == EINTR) {
+    }
     if (fd < 0)
         std::abort();
     web.Add(fd, reinterpret_cast<sockaddr*>(&from), len);
