@@ -38,9 +38,10 @@ struct Made {
 // head within the bound; a query of a few hundred may be cut off unanswered.
 constexpr size_t kFewArguments = 100;
 
-// A request the web server may hang up on unanswered: the records of its
-// query outgrow the connection's memory, which holds the request line too: a
-// few hundred arguments, or fewer beside a request line past the bound.
+// A request the web server may refuse 431 or hang up on unanswered, however
+// long its request line: the records of its query outgrow the connection's
+// memory, which holds the request line too: a few hundred arguments, or
+// fewer beside a request line past the bound.
 inline bool MayBeCutOff(const Made& m)
 {
     return m.arguments > kFewArguments || (m.lineSize > server::kMaxHttpHead && m.arguments > 0);

@@ -239,7 +239,8 @@ void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
     if (web.got.empty()) return;
     const int status = fuzzweb::Status(web.got);
     const int refused = fuzzweb::Refusal(made);
-    if (made.arguments > fuzzweb::kFewArguments ? status != shown && status != 414 && status != 431 : status != (refused ? refused : shown))
+    if (made.arguments > fuzzweb::kFewArguments ? status != shown && status != 414 && status != 431
+                                                : status != (refused ? refused : shown) && !(cut && status == 431))
         Broken(refused ? "a head past the bound was not refused as it should be"
                        : "a head within the bound did not get its page");
 }

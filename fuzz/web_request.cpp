@@ -14,7 +14,8 @@
 // short its head: such a request is held only to the page seeing it as it
 // was made, if at all, and to a 200 only from the page. That memory holds the
 // request line too: beside a line past the bound, fewer arguments outgrow it,
-// and such a request may be hung up on rather than refused 414.
+// and such a request may be refused 431 or hung up on rather than refused
+// 414.
 
 #include "fuzz/Loopback.h"
 #include "fuzz/WebHead.h"
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const int refused = fuzzweb::Refusal(made); refused == 0) {
         if (status != 200 || !seen || seen->Method != "GET" || seen->Path != made.path || seen->Query != made.query)
             std::abort(); // a head within the bound, not read as it was made
-    } else if (seen || (status != refused && !(answer.empty() && fuzzweb::MayBeCutOff(made)))) {
+    } else if (seen || (status != refused && !((answer.empty() || status == 431) && fuzzweb::MayBeCutOff(made)))) {
         std::abort(); // a head past the bound reached a page, or was not refused
     }
     return 0;
