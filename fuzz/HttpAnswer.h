@@ -10,6 +10,8 @@
 //   bit 2: the chunked body stops before its last chunk
 // Neither bit 0 nor bit 1: the body runs to the end of the connection.
 
+#include "libs/sdk/DownLoadService.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,12 +19,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace fuzzhttp {
 
@@ -128,5 +134,64 @@ bool ServeOne(int listener, AnswerOf answerOf)
     close(c);
     return true;
 }
+
+// A download's answer: the input's bytes as above, capped at what the
+// download service keeps; none for an input too short, or one that may
+// redirect (a redirect would leave the loopback).
+inline std::optional<Answer> MakeAnswer(const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return std::nullopt;
+    Answer a = Build(std::string_view(reinterpret_cast<const char*>(data), size), sdk::kMaxDownloadBytes);
+    if ((data[0] & 0x80) && MayRedirect(a.bytes))
+        return std::nullopt;
+    return a;
+}
+
+// One connection on an ephemeral port of 127.0.0.1: reads the request's
+// head, sends the answer (once released, when made held back), hangs up.
+// Destroying it ends the wait, whether or not anyone came.
+class OneAnswer {
+public:
+    explicit OneAnswer(std::string answer, bool held = false) : answer_(std::move(answer)), held_(held)
+    {
+        listener_ = Listen(&port_);
+        if (listener_ < 0)
+            std::abort();
+        thread_ = std::thread([this] {
+            ServeOne(listener_, [this](const std::string&) {
+                std::unique_lock<std::mutex> lk(mu_);
+                cv_.wait(lk, [this] { return !held_; });
+                return answer_;
+            });
+        });
+    }
+    ~OneAnswer()
+    {
+        Release();
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    OneAnswer(const OneAnswer&) = delete;
+    OneAnswer& operator=(const OneAnswer&) = delete;
+
+    uint16_t Port() const { return port_; }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        held_ = false;
+        cv_.notify_all();
+    }
+
+private:
+    std::string answer_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool held_;
+    std::thread thread_;
+};
 
 } // namespace fuzzhttp

@@ -9,13 +9,18 @@
 // and what each reader keeps holds to its promises (fields within their
 // sizes, seals of valid kinds, servers as addresses, coloured words cut
 // before a tag, a version reply that asks for another version ends the
-// login and offers the update).
+// login and offers the update), and a gift id an engine asks the room
+// about is a gift exactly when the catalogue holds it (see CheckGiftLookups).
 // The catalogues are written to a folder of their own under TMPDIR, removed
 // when the run ends.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -33,6 +38,8 @@
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/core/SealList.h"
 #include "fuzz/RunFolder.h"
+#include "Client/ClientUI/room/RoomSession.h"
+#include "tests/support/RoomSessionKit.h"
 #include "libs/sdk/LoginPackets.h"
 #include "platform/win/Synchronize.h"
 
@@ -170,6 +177,69 @@ void Reply(std::string_view in, bool afterVersion, bool answerYes)
     }
 }
 
+// The engine asks the room's session about gift ids it had from the
+// service (int32: is it the top gift; int16: its measure word). An id is a
+// held gift exactly when it fits 16 bits and a gift's "id" text is its
+// decimal; the first such gift is its record. Any other id, one that would
+// wrap onto a held gift included, is no gift: not top, unit "个", no record.
+// Asked with every held id, those ids a wrap away, the 16-bit bounds, and
+// every number written in the input.
+void CheckGiftLookups(TGiftCatalogue catalogue, std::string_view in)
+{
+    std::map<std::string, TGiftInfo> held;
+    int32_t best = INT32_MIN;
+    for (const TGiftCatalogue::Gift& g : catalogue.gifts) {
+        held.try_emplace(g.key, g.info);
+        best = std::max(best, g.info.Value);
+    }
+    std::set<int64_t> asked = {0, 1, -1, INT16_MIN, INT16_MAX, INT16_MIN - 1, INT16_MAX + 1, INT32_MIN, INT32_MAX};
+    auto ask = [&asked](int64_t id) {
+        for (int64_t wrap : {0, 65536, -65536, 131072, -131072})
+            asked.insert(id + wrap);
+    };
+    for (const auto& [key, info] : held)
+        ask(info.GiftID);
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(in[i])) || (i > 0 && std::isdigit(static_cast<unsigned char>(in[i - 1]))))
+            continue;
+        int64_t n = 0;
+        for (size_t j = i; j < in.size() && std::isdigit(static_cast<unsigned char>(in[j])) && n < (int64_t{1} << 40); ++j)
+            n = n * 10 + (in[j] - '0');
+        ask(i > 0 && in[i - 1] == '-' ? -n : n);
+    }
+
+    auto manager = std::make_unique<TGiftInfoManager>();
+    manager->Adopt(std::move(catalogue));
+    std::swap(gGiftInfoManager, manager);
+    testx::ScriptedEngine engine;
+    testx::ScriptedEngineSource source(&engine);
+    testx::PlainMemberList members;
+    testx::NullSessionView view;
+    TRoomSession session(source, members, view);
+    for (int64_t id : asked) {
+        if (id < INT32_MIN || id > INT32_MAX)
+            continue;
+        const bool small = id >= INT16_MIN && id <= INT16_MAX;
+        const auto it = small ? held.find(std::to_string(id)) : held.end();
+        const bool isHeld = it != held.end();
+        if (session.IsTopGift(static_cast<int32_t>(id)) != (isHeld && it->second.Value == best ? 1 : 0))
+            std::abort();
+        if (!small)
+            continue;
+        const auto id16 = static_cast<int16_t>(id);
+        const std::string unit = isHeld ? it->second.GiftUnit.Get() : std::string();
+        if (session.GetGiftUnit(id16) != (Trim(unit).empty() ? std::string("个") : unit))
+            std::abort();
+        const PGiftInfo found = gGiftInfoManager->FindGift(id16);
+        if (!isHeld ? found != nullptr
+                    : !found || found->GiftID != it->second.GiftID || found->Value != it->second.Value ||
+                          found->GiftType != it->second.GiftType || found->Category != it->second.Category ||
+                          found->GiftName.Get() != it->second.GiftName.Get() || found->GiftUnit.Get() != unit)
+            std::abort();
+    }
+    std::swap(gGiftInfoManager, manager);
+}
+
 // The readers, by the name an input starts with.
 enum class Reader { Faces, Gifts, Words, Seals, Password, RoomLink, ServerList, Version, LoginReply, VersionReply };
 constexpr std::pair<std::string_view, Reader> kReaders[] = {
@@ -206,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case Reader::Gifts: {
         Write("gift.xml", in);
-        (void)TGiftInfoManager::ReadCatalogue(dir);
+        CheckGiftLookups(TGiftInfoManager::ReadCatalogue(dir), in);
         break;
     }
     case Reader::Words: {

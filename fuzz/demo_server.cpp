@@ -6,15 +6,22 @@
 // frames, anything), reads what has come, hangs up, idles a moment, or brings
 // a crowd to its server or to the web server (a few connections that stay
 // silent, enter, sign in or ask for a page, or send half of that, and never
-// read). Clients read only when told, through small receive windows, so the
+// read), or asks the web server for one of its pages with a head made of the
+// input's bytes (a query, a size about the head's bound), reading the answer:
+// a head within the bound gets the page, a longer one is refused 431 (414
+// when its request line alone is longer); only while a crowd is there may
+// the request go unanswered, and a query may be cut off when the connection's
+// memory cannot hold it (fuzz/WebHead.h). Clients read only when told, through small receive windows, so the
 // service's output to them backs up and it drops them; crowds take the
 // descriptors it keeps for sign-ins, so it closes others or rests. Whatever
 // they do, what each client reads is frames of the protocol one after
 // another (the last one may still be on its way), and afterwards the service
 // still lets a newcomer into a room.
 
+#include "fuzz/WebHead.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
+#include "platform/win/Clock.h"
 #include "server/DemoServer.h"
 #include "server/ServerData.h"
 
@@ -37,6 +44,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace sdk::engine;
@@ -44,7 +53,7 @@ using namespace sdk::engine;
 namespace {
 
 constexpr int kClients = 3; // 0, 1: room; 2: login
-constexpr int kSteps = 5;   // send, read, hang up, idle, crowd
+constexpr int kSteps = 5;   // send, read, hang up, idle, crowd (or one web client asking)
 // Descriptors the process may open beyond those it had before the service
 // started: the service's own, and both ends of every connection, share
 // them, so that a crowd of a dozen or two reaches those it keeps for sign-ins.
@@ -190,6 +199,52 @@ std::string SignInPacket(const Member& m)
     return std::string(reinterpret_cast<const char*>(&p), sizeof p);
 }
 
+// A web client that asks for a page (the input's choice among the
+// service's own, which change nothing, and one it does not have) with a head
+// made of the input's parts (fuzz/WebHead.h), and reads the answer to its
+// end. Alone, it must be answered; beside a crowd that holds the web
+// server's connections or the descriptors, it may be refused.
+void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
+{
+    static constexpr std::pair<const char*, int> kPages[] = {
+        {"help.jsp", 200}, {"", 200},          {"roomListNew.jsp", 200},   {"getLeftList.jsp", 200},
+        {"LoginBar.html", 200}, {"Pwd_Set.jsp", 200}, {"buyvip/index.html", 200}, {"nothing.jsp", 404}};
+    if (parts.empty()) return;
+    const auto& [path, shown] = kPages[page % std::size(kPages)];
+    std::string in = path;
+    if (parts.size() > 1) (in += '\0') += parts.substr(1);
+    const fuzzweb::Made made = fuzzweb::MakeGet(static_cast<uint8_t>(parts[0]), in);
+    // Connections that earlier inputs left behind may hold the web server's
+    // places or the descriptors until its time-out cuts them: a lone client
+    // refused asks again once they are gone.
+    const bool cut = fuzzweb::MayBeCutOff(made);
+    Client web;
+    web.room = false;
+    // The answer, until the service hangs up; a listener that rests for want
+    // of descriptors never takes the connection, so the wait has an end
+    // (beside a crowd a short one: a refusal is no finding there).
+    const int64_t patience = alone && !cut ? 1500 : 300;
+    for (int tries = 0;; ++tries) {
+        web.fd = Dial(port);
+        if (web.fd < 0) return;
+        SendAll(web.fd, made.head.data(), made.head.size());
+        const int64_t due = win::MonotonicMs() + patience;
+        while (!web.ended && win::MonotonicMs() < due) web.Read(50);
+        close(web.fd);
+        if (!web.got.empty() || !alone || cut) break;
+        if (tries == 2) Broken("a lone web request was hung up on unanswered, again and again");
+        web.ended = false;
+        usleep(250 * 1000);
+    }
+    if (web.got.empty()) return;
+    const int status = fuzzweb::Status(web.got);
+    const int refused = fuzzweb::Refusal(made);
+    if (made.arguments > fuzzweb::kFewArguments ? status != shown && status != 414 && status != 431
+                                                : status != (refused ? refused : shown) && !(cut && status == 431))
+        Broken(refused ? "a head past the bound was not refused as it should be"
+                       : "a head within the bound did not get its page");
+}
+
 // The service's listeners get small send buffers, which the connections they
 // accept inherit: output to a client that does not read backs up in the
 // service after a few kilobytes rather than in the system.
@@ -282,8 +337,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // across its reads.
             usleep(op / (kClients * kSteps) % 4 * 100);
             break;
-        default: { // a crowd of the client's kind or of web clients: 1 to 16, silent, greeting, or half a greeting
+        default: { // a crowd of the client's kind or of web clients: 1 to 16, silent, greeting, or half a greeting;
+                   // or one web client asking for a page
             const uint8_t how = at < size ? data[at++] : 0;
+            if (how >= 240) { // one web client asking for a page: two bytes of length, then its parts
+                const size_t want = at + 1 < size ? data[at] | data[at + 1] << 8 : 0;
+                at = std::min(at + 2, size);
+                const size_t n = std::min(want, size - at);
+                Ask(webPort, how % 16, std::string_view(reinterpret_cast<const char*>(data) + at, n), crowd.empty());
+                at += n;
+                break;
+            }
             const bool web = how / 48 % 2 == 1;
             for (int i = 0; i < 1 + how % 16; ++i) {
                 const int fd = Dial(web ? webPort : c.room ? roomPort : loginPort);

@@ -4,8 +4,7 @@
 // announced (or the cap), never a short body taken for a whole one; a failed
 // one leaves no file, half or whole; the window hears exactly one ending.
 //
-// Input: the answer, in the form of fuzz/HttpAnswer.h (the cap: the
-// download's).
+// Input: the answer's form and body, as fuzz/HttpAnswer.h reads them.
 
 #include "fuzz/HttpAnswer.h"
 #include "libs/EngineHost/DownLoadService.h"
@@ -77,28 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         enginehost::SetHost(&kHost);
         return std::string(d) + "/";
     }();
-    if (size < 3)
+    const std::optional<fuzzhttp::Answer> answer = fuzzhttp::MakeAnswer(data, size);
+    if (!answer)
         return 0;
-    const fuzzhttp::Answer built = fuzzhttp::Build(
-        std::string_view(reinterpret_cast<const char*>(data), size), sdk::kMaxDownloadBytes);
-    const std::string& answer = built.bytes;
-    const std::optional<std::string>& whole = built.whole; // set: must complete with exactly this
-    const bool mustFail = built.mustFail;
-    // A redirect would leave the loopback.
-    if ((data[0] & 0x80) && fuzzhttp::MayRedirect(answer))
-        return 0;
-
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t alen = sizeof a;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &alen) != 0)
-        std::abort();
-    std::thread server([listener, &answer] {
-        fuzzhttp::ServeOne(listener, [&answer](const std::string&) { return answer; });
-    });
+    const std::optional<std::string>& whole = answer->whole;
+    const bool mustFail = answer->mustFail;
+    fuzzhttp::OneAnswer server(answer->bytes);
 
     {
         std::lock_guard<std::mutex> lk(g_mu);
@@ -111,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec.Handle = 7;
     sdk::WriteZText(rec.FileName, "f.bin");
     sdk::WriteZText(rec.SaveDir, dir);
-    sdk::WriteZText(rec.URL, "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/f.bin");
+    sdk::WriteZText(rec.URL, "http://127.0.0.1:" + std::to_string(server.Port()) + "/f.bin");
     const int32_t id = svc->AddTask(rec);
     {
         std::unique_lock<std::mutex> lk(g_mu);
@@ -120,9 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     svc->RemoveTask(id);
     svc->Release();
-    shutdown(listener, SHUT_RDWR);
-    server.join();
-    close(listener);
 
     int completes = 0, errors = 0;
     int64_t lastProgress = -1;

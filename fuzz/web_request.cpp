@@ -12,12 +12,15 @@
 // memory the library keeps for a connection (twice the head's bound) and is
 // refused 431 or hung up on unanswered (even after the page saw it) however
 // short its head: such a request is held only to the page seeing it as it
-// was made, if at all, and to a 200 only from the page.
+// was made, if at all, and to a 200 only from the page. That memory holds the
+// request line too: beside a line past the bound, fewer arguments outgrow it,
+// and such a request may be refused 431 or hung up on rather than refused
+// 414.
 
 #include "fuzz/Loopback.h"
+#include "fuzz/WebHead.h"
 #include "platform/win/Clock.h"
 #include "server/HttpService.h"
-#include "libs/sdk/TextRules.h"
 #include "server/WebServer.h"
 
 #include <arpa/inet.h>
@@ -27,82 +30,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace {
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-struct Made {
-    std::string head;
-    std::string path;
-    std::map<std::string, std::string> query;
-    size_t lineSize = 0; // the request line with its line break
-    size_t arguments = 0;
-};
-
-// Arguments that the connection's memory holds with any head within the
-// bound.
-constexpr size_t kFewArguments = 100;
-
-// A GET request of the input's parts; its head's size is the bound plus
-// (place % 9) - 4 when place < 144, else as it comes.
-Made MakeGet(uint8_t place, std::string_view in)
-{
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const size_t cut = in.find('\0');
-        parts.push_back(in.substr(0, cut));
-        if (cut == std::string_view::npos)
-            break;
-        in.remove_prefix(cut + 1);
-    }
-    Made m;
-    // The library hands a page the path up to its first NUL.
-    const std::string_view path = parts[0].substr(0, parts[0].find('\0'));
-    m.path = "/" + std::string(path);
-    std::string target = "/" + sdk::PercentEncode(path);
-    for (size_t i = 1; i < parts.size(); i += 2) {
-        const std::string_view value = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
-        target += (i == 1 ? "?" : "&") + sdk::PercentEncode(parts[i]) + "=" + sdk::PercentEncode(value);
-        ++m.arguments;
-        if (!parts[i].empty())
-            m.query.try_emplace(Lower(std::string(parts[i])), std::string(value));
-    }
-    m.head = "GET " + target + " HTTP/1.1\r\n";
-    m.lineSize = m.head.size();
-    m.head += "Host: 127.0.0.1\r\n";
-    if (place < 144) {
-        const std::string pad = "X-Pad: \r\n";
-        const size_t want = server::kMaxHttpHead + place % 9 - 4;
-        const size_t have = m.head.size() + pad.size() + 2;
-        if (have <= want)
-            m.head += "X-Pad: " + std::string(want - have, 'p') + "\r\n";
-    }
-    m.head += "\r\n";
-    return m;
-}
-
-int Status(const std::string& answer)
-{
-    if (answer.size() < 12 || (answer.compare(0, 9, "HTTP/1.1 ") != 0 && answer.compare(0, 9, "HTTP/1.0 ") != 0))
-        return 0;
-    return std::atoi(answer.substr(9, 3).c_str());
-}
-
-} // namespace
+using fuzzweb::Made;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -135,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parts) {
         if (rest.empty())
             return 0;
-        made = MakeGet(static_cast<uint8_t>(rest[0]), rest.substr(1));
+        made = fuzzweb::MakeGet(static_cast<uint8_t>(rest[0]), rest.substr(1));
     } else {
         made.head = std::string(rest);
     }
@@ -145,11 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (client < 0 || connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    int dialled = client < 0 ? -1 : connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (dialled != 0 && client >= 0 && errno == EINTR) {
+        // libFuzzer's timer signal cut the wait short; the connection goes on.
+        pollfd p{client, POLLOUT, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        int error = 0;
+        socklen_t errorLen = sizeof error;
+        dialled = getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &errorLen) == 0 && error == 0 ? 0 : -1;
+    }
+    if (dialled != 0)
         std::abort();
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const int fd = accept(listener, reinterpret_cast<sockaddr*>(&from), &len);
+    int fd;
+    while ((fd = accept(listener, reinterpret_cast<sockaddr*>(&from), &len)) < 0 && errno == EINTR) {
+    }
     if (fd < 0)
         std::abort();
     web.Add(fd, reinterpret_cast<sockaddr*>(&from), len);
@@ -180,26 +127,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     close(client);
     web.Run();
 
-    const int status = Status(answer);
+    const int status = fuzzweb::Status(answer);
     if (!parts) {
         if (!answer.empty() && status == 0)
             std::abort(); // an answer without a status line
         return 0;
     }
-    if (made.arguments > kFewArguments) {
+    if (made.arguments > fuzzweb::kFewArguments) {
         const bool seenAsMade = seen && seen->Method == "GET" && seen->Path == made.path && seen->Query == made.query;
         if ((seen && !seenAsMade) || (status == 200 && !seen) ||
             (!answer.empty() && status != 200 && status != 414 && status != 431))
             std::abort(); // a page saw another request, or was answered for without being asked
         return 0;
     }
-    if (made.head.size() <= server::kMaxHttpHead) {
+    if (const int refused = fuzzweb::Refusal(made); refused == 0) {
         if (status != 200 || !seen || seen->Method != "GET" || seen->Path != made.path || seen->Query != made.query)
             std::abort(); // a head within the bound, not read as it was made
-    } else {
-        const int refused = made.lineSize > server::kMaxHttpHead ? 414 : 431;
-        if (status != refused || seen)
-            std::abort(); // a head past the bound reached a page
+    } else if (seen || (status != refused && !((answer.empty() || status == 431) && fuzzweb::MayBeCutOff(made)))) {
+        std::abort(); // a head past the bound reached a page, or was not refused
     }
     return 0;
 }

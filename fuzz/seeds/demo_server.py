@@ -34,6 +34,13 @@ def idle(ms):
     return bytes([3 * 3 + 12 * ms])
 
 
+def ask(page, place, parts=b""):
+    """Client A's step that asks the web server for page (0..7) with a head
+    of the given parts; place < 144 pads the head to the bound + place % 9 - 4."""
+    body = bytes([place]) + parts
+    return bytes([4 * 3 + ROOM_A, 240 + page]) + struct.pack("<H", len(body)) + body
+
+
 def enter(user, password):
     md5 = hashlib.md5(password.encode()).hexdigest()
     return frame(1, struct.pack("<ii", 1001, user) + text("") + text(md5) + struct.pack("<HB", 31001, 0))
@@ -63,6 +70,10 @@ SEEDS = {
     + idle(3) + read(ROOM_A),
     "never_enters": send(ROOM_A, chat("x")) + idle(3) + idle(3) + read(ROOM_A),
     "login": send(LOGIN, version_request()) + read(LOGIN) + send(LOGIN, login_request(10001, "demo123"), piece=7) + read(LOGIN),
+    "web_asks_about_the_bound": b"".join(ask(place % 8, place, b"area\x001\x00Find\x00x") for place in range(9)),
+    "web_asks_long_line": ask(0, 200, b"q\x00" + b"\xff" * 2800) + ask(1, 200, b"q\x00" + b"a" * 8200),
+    "web_asks_queries": ask(2, 200, b"area\x001\x00AREA\x002\x00find\x00%&=+") + ask(7, 200)
+    + ask(3, 200, b"a\x00b\x00" * 150),
     "bad_frame": send(ROOM_A, b"\xff\xff\xff\xff\x01\x00") + read(ROOM_A) + send(LOGIN, b"\x12\x11\x00\x00\x99\x99\x00\x00") + read(LOGIN),
 }
 
