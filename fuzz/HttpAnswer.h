@@ -10,6 +10,7 @@
 //   bit 2: the chunked body stops before its last chunk
 // Neither bit 0 nor bit 1: the body runs to the end of the connection.
 
+#include "fuzz/Loopback.h"
 #include "libs/sdk/DownLoadService.h"
 
 #include <arpa/inet.h>
@@ -89,23 +90,6 @@ inline bool MayRedirect(std::string_view bytes)
     return lower.find("location") != std::string::npos;
 }
 
-// A listening socket on an ephemeral port of 127.0.0.1; -1 when none.
-inline int Listen(uint16_t* port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t alen = sizeof a;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &alen) != 0) {
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    *port = ntohs(a.sin_port);
-    return fd;
-}
-
 // One connection: reads the request's head (returned), sends what answer
 // makes of it, hangs up. False when the listener was shut down.
 template <class AnswerOf>
@@ -155,9 +139,7 @@ class OneAnswer {
 public:
     explicit OneAnswer(std::string answer, bool held = false) : answer_(std::move(answer)), held_(held)
     {
-        listener_ = Listen(&port_);
-        if (listener_ < 0)
-            std::abort();
+        listener_ = fuzzloop::Listen(&port_);
         thread_ = std::thread([this] {
             ServeOne(listener_, [this](const std::string&) {
                 std::unique_lock<std::mutex> lk(mu_);

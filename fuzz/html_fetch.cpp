@@ -129,9 +129,7 @@ class Server {
 public:
     explicit Server(const std::vector<Reply>& replies) : replies_(replies)
     {
-        listener_ = fuzzhttp::Listen(&port_);
-        if (listener_ < 0)
-            std::abort();
+        listener_ = fuzzloop::Listen(&port_);
         thread_ = std::thread([this] {
             while (fuzzhttp::ServeOne(listener_, [this](const std::string& head) {
                 // "GET /k HTTP/1.1"
