@@ -232,7 +232,9 @@ struct DemoServer::Impl {
 
     void Arm(int32_t id, Conn& c)
     {
-        const uint32_t want = (c.heldUntil ? 0u : EPOLLIN) | (c.HasOutput() ? EPOLLOUT : 0u);
+        // A held try is not read until it is due, but its sender's leaving
+        // is watched: he gives back his descriptor at once, not at the due time.
+        const uint32_t want = (c.heldUntil ? uint32_t(EPOLLRDHUP) : uint32_t(EPOLLIN)) | (c.HasOutput() ? EPOLLOUT : 0u);
         if (want == c.armed)
             return;
         epoll_event ev{};
@@ -957,7 +959,7 @@ struct DemoServer::Impl {
                     Conn* c = Get(id);
                     if (!c)
                         continue;
-                    if (c->heldUntil && (re & (EPOLLHUP | EPOLLERR)))
+                    if (c->heldUntil && (re & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)))
                         MarkClosing(id, *c); // gone while its try waited
                     else if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
                         Read(id);

@@ -4,6 +4,7 @@
 // room, while the owner gets in at once from his own address.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -309,6 +310,55 @@ TEST(PasswordGuessing, AfterAFewWrongTriesAnAddressWaitsAtEveryDoorWhileTheOwner
         if (door.strangersWait) {
             EXPECT_EQ(door.tryIt(s.ports, "127.0.0.10", kRight, kNone), std::nullopt) << "a stranger waits";
         }
+    }
+}
+
+// Descriptors this process holds open: the test's clients and the
+// service's side of their connections, both live here.
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// A try held by the pace whose sender leaves gives back its connection at
+// once, not when the try falls due: departed guessers must not keep the
+// service's descriptors (its places for newcomers) for the whole wait.
+TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
+{
+    const int kHeld = 20;
+    for (const Door& door : Doors()) {
+        // The profile change is asked on a member's own connection; the web
+        // page's tries are held by the web server, which answers a few per
+        // address.
+        if (!door.strangersWait || door.name == std::string("right.jsp"))
+            continue;
+        SCOPED_TRACE(door.name);
+        Service s(60000);
+        ASSERT_NE(s.ports.login, 0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(door.tryIt(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false);
+        size_t during = 0;
+        {
+            std::vector<Sent> held;
+            for (int i = 0; i < kHeld; ++i)
+                held.push_back(door.name == std::string("login request") ? SendLogin(s.ports, "127.0.0.9", "guess")
+                               : door.name == std::string("room entry")  ? SendEntry(s.ports, "127.0.0.9", "guess")
+                                                                         : SendRoomPassword(s.ports, "127.0.0.9", "guess"));
+            ASSERT_EQ(Answered(held, 1, 300), 0u) << "the tries wait";
+            during = OpenDescriptors();
+        }
+        // Both ends of each held try go, well inside the minute it would wait.
+        const size_t after = during - 2 * kHeld + 2;
+        const int64_t end = crowd::NowMs() + 10000;
+        while (OpenDescriptors() > after && crowd::NowMs() < end)
+            poll(nullptr, 0, 20);
+        EXPECT_LE(OpenDescriptors(), after) << "the service still holds the departed tries' connections";
     }
 }
 
