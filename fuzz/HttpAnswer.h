@@ -12,6 +12,7 @@
 
 #include "fuzz/Loopback.h"
 #include "libs/sdk/DownLoadService.h"
+#include "platform/win/Encoding.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -84,14 +84,11 @@ inline Answer Build(std::string_view in, int64_t cap, const std::string& head = 
 // Whether bytes sent as they stand may redirect (and so leave the loopback).
 inline bool MayRedirect(std::string_view bytes)
 {
-    std::string lower(bytes);
-    for (char& ch : lower)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return lower.find("location") != std::string::npos;
+    return win::AsciiLowerCase(bytes).find("location") != std::string::npos;
 }
 
-// One connection: reads the request's head (returned), sends what answer
-// makes of it, hangs up. False when the listener was shut down.
+// One connection: reads the request's head, sends what answerOf makes of
+// it, hangs up. False when the listener was shut down.
 template <class AnswerOf>
 bool ServeOne(int listener, AnswerOf answerOf)
 {

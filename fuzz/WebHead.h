@@ -7,6 +7,7 @@
 // status come with it.
 
 #include "libs/sdk/TextRules.h"
+#include "platform/win/Encoding.h"
 #include "server/HttpService.h"
 
 #include <cstdint>
@@ -18,14 +19,6 @@
 
 namespace fuzzweb {
 
-inline std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 struct Made {
     std::string head;
     std::string path;
@@ -35,7 +28,7 @@ struct Made {
 };
 
 // Arguments that the web server's memory for a connection holds with any
-// head within the bound; a query of a few hundred may be cut off unanswered.
+// head within the bound; a query of some hundreds may be cut off unanswered.
 constexpr size_t kFewArguments = 100;
 
 // A request the web server may refuse 431 or hang up on unanswered, however
@@ -70,7 +63,7 @@ inline Made MakeGet(uint8_t place, std::string_view in)
         target += (i == 1 ? "?" : "&") + sdk::PercentEncode(parts[i]) + "=" + sdk::PercentEncode(value);
         ++m.arguments;
         if (!parts[i].empty())
-            m.query.try_emplace(Lower(std::string(parts[i])), std::string(value));
+            m.query.try_emplace(win::AsciiLowerCase(parts[i]), std::string(value));
     }
     m.head = "GET " + target + " HTTP/1.1\r\n";
     m.lineSize = m.head.size();
@@ -101,6 +94,21 @@ inline int Status(const std::string& answer)
     if (answer.size() < 12 || (answer.compare(0, 9, "HTTP/1.1 ") != 0 && answer.compare(0, 9, "HTTP/1.0 ") != 0))
         return 0;
     return std::atoi(answer.substr(9, 3).c_str());
+}
+
+// Whether an answer (empty: none came) fits the head it answers, page being
+// the status of the page asked for: within the bound the page, past it its
+// refusal; a query the connection's memory may not hold may instead be cut
+// off or refused 431, and one of many arguments may get the page too.
+inline bool AnswerFits(const Made& m, const std::string& answer, int page)
+{
+    const int status = Status(answer);
+    if (m.arguments > kFewArguments)
+        return answer.empty() || status == page || status == 414 || status == 431;
+    const int refused = Refusal(m);
+    if (refused == 0)
+        return status == page;
+    return status == refused || ((answer.empty() || status == 431) && MayBeCutOff(m));
 }
 
 } // namespace fuzzweb

@@ -237,12 +237,9 @@ void Ask(uint16_t port, uint8_t page, std::string_view parts, bool alone)
         usleep(250 * 1000);
     }
     if (web.got.empty()) return;
-    const int status = fuzzweb::Status(web.got);
-    const int refused = fuzzweb::Refusal(made);
-    if (made.arguments > fuzzweb::kFewArguments ? status != shown && status != 414 && status != 431
-                                                : status != (refused ? refused : shown) && !(cut && status == 431))
-        Broken(refused ? "a head past the bound was not refused as it should be"
-                       : "a head within the bound did not get its page");
+    if (!fuzzweb::AnswerFits(made, web.got, shown))
+        Broken(fuzzweb::Refusal(made) ? "a head past the bound was not refused as it should be"
+                                      : "a head within the bound did not get its page");
 }
 
 // The service's listeners get small send buffers, which the connections they

@@ -12,27 +12,17 @@
 #include "libs/sdk/DownLoadService.h"
 #include "libs/sdk/HostApplication.h"
 #include "libs/sdk/ShortString.h"
+#include "platform/win/DiskIo.h"
 #include "platform/win/Synchronize.h" // the clocks, without the whole <chrono>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -126,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (mustFail)
         __builtin_trap(); // a short or oversized body taken for a whole one
-    std::ifstream in(target, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string kept = win::disk::ReadAll(target).value_or(std::string());
     if (static_cast<int64_t>(kept.size()) != lastProgress || static_cast<int64_t>(kept.size()) > sdk::kMaxDownloadBytes)
         __builtin_trap();
     if (whole && kept != *whole)

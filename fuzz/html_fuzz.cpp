@@ -12,6 +12,7 @@
 // deep once took minutes), whatever the page around it costs.
 
 #include "platform/html/HtmlLayout.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
@@ -62,13 +63,6 @@ bool RunsScript(std::string_view value)
     return false;
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // A text size that cannot grow with its parent and stays within 48 px: a
 // fixed keyword, 0, or px / pt up to 48 px.
 bool SmallFontSize(const std::string& v)
@@ -98,7 +92,7 @@ bool InertStyle(std::string_view style)
         const size_t colon = style.find(':'), semi = style.find(';');
         if (colon == std::string_view::npos || semi == std::string_view::npos || colon > semi) return false;
         const std::string name(style.substr(0, colon));
-        const std::string value = Lower(style.substr(colon + 1, semi - colon - 1));
+        const std::string value = AsciiLowerCase(style.substr(colon + 1, semi - colon - 1));
         style.remove_prefix(semi + 1);
         if (std::find(std::begin(kKept), std::end(kKept), name) == std::end(kKept)) return false;
         if (value.empty() || value.find_first_of("\\\"'<>{}") != std::string::npos ||

@@ -29,6 +29,7 @@
 #include "libs/sdk/DownLoadService.h"
 #include "libs/sdk/HostApplication.h"
 #include "platform/components/Dialogs.h"
+#include "platform/win/DiskIo.h"
 #include "platform/win/Files.h"
 #include "platform/win/Shell.h"
 
@@ -38,7 +39,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,14 +67,6 @@ struct Seen {
 };
 Seen g_seen;
 
-std::optional<std::string> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The program folder with the engine library, which the program links at
 // load time and hands its services (its SetApplication); the user's folder
 // where the update goes.
@@ -91,7 +83,7 @@ void SetUpFolders()
         std::abort();
     setApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
     win::SetShellOpenRecorder([](std::string_view target) {
-        g_seen.opened.push_back(ReadAll(win::MapPath(target)));
+        g_seen.opened.push_back(win::disk::ReadAll(win::MapPath(target)));
         return true;
     });
 }
@@ -160,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EndHeadlessRun();
 
     const bool opened = !g_seen.opened.empty();
-    const std::optional<std::string> left = ReadAll(updateFile);
+    const std::optional<std::string> left = win::disk::ReadAll(updateFile);
     std::filesystem::remove(updateFile);
     if (g_seen.opened.size() > 1)
         __builtin_trap(); // the installer opened twice

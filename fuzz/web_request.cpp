@@ -133,18 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // an answer without a status line
         return 0;
     }
+    if (!fuzzweb::AnswerFits(made, answer, 200))
+        std::abort(); // a head within the bound without its page, or one past it not refused
+    const bool seenAsMade = seen && seen->Method == "GET" && seen->Path == made.path && seen->Query == made.query;
     if (made.arguments > fuzzweb::kFewArguments) {
-        const bool seenAsMade = seen && seen->Method == "GET" && seen->Path == made.path && seen->Query == made.query;
-        if ((seen && !seenAsMade) || (status == 200 && !seen) ||
-            (!answer.empty() && status != 200 && status != 414 && status != 431))
+        if ((seen && !seenAsMade) || (status == 200 && !seen))
             std::abort(); // a page saw another request, or was answered for without being asked
         return 0;
     }
-    if (const int refused = fuzzweb::Refusal(made); refused == 0) {
-        if (status != 200 || !seen || seen->Method != "GET" || seen->Path != made.path || seen->Query != made.query)
-            std::abort(); // a head within the bound, not read as it was made
-    } else if (seen || (status != refused && !((answer.empty() || status == 431) && fuzzweb::MayBeCutOff(made)))) {
-        std::abort(); // a head past the bound reached a page, or was not refused
-    }
+    if (fuzzweb::Refusal(made) == 0 ? !seenAsMade : seen.has_value())
+        std::abort(); // a head within the bound not read as it was made, or one past it reaching a page
     return 0;
 }
