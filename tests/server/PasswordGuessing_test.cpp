@@ -82,20 +82,23 @@ struct Ports {
     uint16_t login, room, web;
 };
 
-// A door that checks a password: a try of `password` from address `from` on
-// a fresh connection, and the verdict within waitMs.
-struct Door {
-    const char* name;
-    std::function<Verdict(const Ports&, const char* from, const std::string& password, int waitMs)> tryIt;
-    bool strangersWait; // the target's pace holds addresses it was never opened from
-};
-
 // A try of `password` from address `from`, sent on a fresh connection; its
 // verdict is read apart, so that tries can be held open together.
 struct Sent {
     std::unique_ptr<Fd> conn;
     std::function<Verdict(int fd, int waitMs)> read;
     Verdict Read(int waitMs) const { return conn->fd < 0 ? std::nullopt : read(conn->fd, waitMs); }
+};
+
+// A door that checks a password: a try of `password` from address `from` on
+// a fresh connection, and the verdict within waitMs.
+struct Door {
+    const char* name;
+    std::function<Verdict(const Ports&, const char* from, const std::string& password, int waitMs)> tryIt;
+    bool strangersWait; // the target's pace holds addresses it was never opened from
+    // The try sent on a fresh connection, its verdict read apart; none where
+    // the try is asked on a member's own connection.
+    Sent (*send)(const Ports&, const char* from, const std::string& password) = nullptr;
 };
 
 Verdict LoginVerdict(int fd, int waitMs)
@@ -229,10 +232,10 @@ struct ProfileDoor {
 std::vector<Door> Doors()
 {
     return {
-        {"login request", TryAt<SendLogin>, true},
-        {"right.jsp", TryAt<SendWeb>, true},
-        {"room entry", TryAt<SendEntry>, true},
-        {"room password", TryAt<SendRoomPassword>, true},
+        {"login request", TryAt<SendLogin>, true, SendLogin},
+        {"right.jsp", TryAt<SendWeb>, true, SendWeb},
+        {"room entry", TryAt<SendEntry>, true, SendEntry},
+        {"room password", TryAt<SendRoomPassword>, true, SendRoomPassword},
         {"profile change",
          [profile = std::make_shared<ProfileDoor>()](const Ports& p, const char* from, const std::string& pw,
                                                      int waitMs) { return (*profile)(p, from, pw, waitMs); },
@@ -333,10 +336,9 @@ TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
 {
     const int kHeld = 20;
     for (const Door& door : Doors()) {
-        // The profile change is asked on a member's own connection; the web
-        // page's tries are held by the web server, which answers a few per
-        // address.
-        if (!door.strangersWait || door.name == std::string("right.jsp"))
+        // The web page's tries are held by the web server, which answers a
+        // few per address.
+        if (!door.send || door.send == SendWeb)
             continue;
         SCOPED_TRACE(door.name);
         Service s(60000);
@@ -347,9 +349,7 @@ TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
         {
             std::vector<Sent> held;
             for (int i = 0; i < kHeld; ++i)
-                held.push_back(door.name == std::string("login request") ? SendLogin(s.ports, "127.0.0.9", "guess")
-                               : door.name == std::string("room entry")  ? SendEntry(s.ports, "127.0.0.9", "guess")
-                                                                         : SendRoomPassword(s.ports, "127.0.0.9", "guess"));
+                held.push_back(door.send(s.ports, "127.0.0.9", "guess"));
             ASSERT_EQ(Answered(held, 1, 300), 0u) << "the tries wait";
             during = OpenDescriptors();
         }
@@ -415,16 +415,13 @@ TEST(PasswordGuessing, AnOwnerOnAFreshAddressIsJudgedBeforeAStrangersHeldTries)
     const size_t kHeld = 30;
     const struct {
         const char* name;
-        Sent (*send)(const Ports&, const char*, const std::string&);
-    } doors[] = {{"login request", SendLogin}, {"right.jsp", SendWeb}, {"room entry", SendEntry},
-                 {"room password", SendRoomPassword}};
-    const struct {
-        const char* name;
         std::string (*from)(size_t k);
     } strangers[] = {{"one address", [](size_t) { return std::string("127.0.0.9"); }},
                      {"an address each try", [](size_t k) { return "127.0.7." + std::to_string(k + 1); }}};
-    for (const auto& door : doors)
+    for (const Door& door : Doors())
         for (const auto& stranger : strangers) {
+            if (!door.send)
+                continue; // only a door a stranger can knock on
             SCOPED_TRACE(std::string(door.name) + ", " + stranger.name);
             Service s(200);
             ASSERT_NE(s.ports.login, 0);
