@@ -8,7 +8,8 @@
 // Limits: a request's head has at most kMaxHttpHead bytes (a longer one is
 // refused: 414 when its request line alone is longer, 431 otherwise; one
 // whose query has more arguments than a connection's memory of twice that
-// holds, a few hundred, may instead be cut off unanswered), no
+// holds, some hundreds, or about a hundred beside a request line past the
+// bound, may instead be cut off unanswered or refused 431), no
 // body is read, every answer closes its connection, one address holds a few
 // connections at once, and a request that is not answered within the
 // time-out is cut off however slowly its client trickles bytes in. At the
