@@ -664,15 +664,9 @@ TEST(MediaRelay, TheRoomHandsOutEachHoldersRelayPortAndClosesItWithTheMic)
     }
     auto opened = [&](int32_t s) {
         std::vector<OnOpenVideo> out;
-        const std::string& b = inbox[s];
-        for (size_t pos = 0;;) {
-            auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
-            if (d.status != DecodeStatus::Ok)
-                break;
-            if (auto* o = std::get_if<OnOpenVideo>(&d.message))
+        for (const Message& m : servertest::DecodeFrames(inbox[s]))
+            if (auto* o = std::get_if<OnOpenVideo>(&m))
                 out.push_back(*o);
-            pos += d.consumed;
-        }
         return out;
     };
     rooms.OnMessage(2, Message(TakeMic{1}));

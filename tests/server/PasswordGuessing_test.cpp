@@ -47,21 +47,6 @@ std::string ReadFor(int fd, int waitMs, const std::function<bool(const std::stri
     return got;
 }
 
-// The engine messages in bytes from the room port.
-std::vector<sdk::engine::Message> Messages(const std::string& bytes)
-{
-    std::vector<sdk::engine::Message> out;
-    for (size_t pos = 0; pos < bytes.size();) {
-        const auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(bytes.data()) + pos,
-                                                bytes.size() - pos, sdk::engine::Dir::ToClient);
-        if (d.status != sdk::engine::DecodeStatus::Ok)
-            break;
-        out.push_back(d.message);
-        pos += d.consumed;
-    }
-    return out;
-}
-
 struct Fd {
     int fd = -1;
     explicit Fd(int f) : fd(f) {}
@@ -127,7 +112,7 @@ Verdict EntryVerdict(int fd, int waitMs)
 {
     Verdict v;
     ReadFor(fd, waitMs, [&](const std::string& s) {
-        for (const auto& m : Messages(s)) {
+        for (const auto& m : servertest::DecodeFrames(s)) {
             if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
                 v = true;
             if (std::holds_alternative<sdk::engine::OnEnterRoomFailed>(m))
@@ -215,7 +200,7 @@ struct ProfileDoor {
             return std::nullopt;
         Verdict v;
         ReadFor(c->fd, waitMs, [&](const std::string& s) {
-            for (const auto& msg : Messages(s)) {
+            for (const auto& msg : servertest::DecodeFrames(s)) {
                 if (std::holds_alternative<sdk::engine::OnUserRenamed>(msg))
                     v = true;
                 if (const auto* n = std::get_if<sdk::engine::OnChatMessage>(&msg);
@@ -398,7 +383,7 @@ TEST(PasswordGuessing, TriesPipelinedOnOneConnectionKeepThePace)
     size_t refused = 0;
     ReadFor(r.fd, 20000, [&](const std::string& bytes) {
         refused = 0;
-        for (const auto& m : Messages(bytes))
+        for (const auto& m : servertest::DecodeFrames(bytes))
             refused += std::holds_alternative<sdk::engine::OnEnterRoomFailed>(m);
         return refused == 6;
     });

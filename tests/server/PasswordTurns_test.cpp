@@ -72,16 +72,11 @@ protected:
     // What the connection was told: let in, refused, or nothing yet.
     std::optional<bool> Verdict(int32_t s)
     {
-        const std::string& b = inbox[s];
-        for (size_t pos = 0; pos < b.size();) {
-            const auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
-            if (d.status != DecodeStatus::Ok)
-                break;
-            if (std::holds_alternative<OnEnterRoom>(d.message))
+        for (const Message& m : servertest::DecodeFrames(inbox[s])) {
+            if (std::holds_alternative<OnEnterRoom>(m))
                 return true;
-            if (std::holds_alternative<OnEnterRoomFailed>(d.message))
+            if (std::holds_alternative<OnEnterRoomFailed>(m))
                 return false;
-            pos += d.consumed;
         }
         return std::nullopt;
     }

@@ -82,16 +82,9 @@ protected:
 
     std::vector<Message> Take(int32_t s)
     {
-        std::vector<Message> out;
         std::string& b = inbox[s];
         size_t pos = 0;
-        for (;;) {
-            auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
-            if (d.status != DecodeStatus::Ok)
-                break;
-            out.push_back(d.message);
-            pos += d.consumed;
-        }
+        std::vector<Message> out = servertest::DecodeFrames(b, &pos);
         b.erase(0, pos);
         got[s].insert(got[s].end(), out.begin(), out.end());
         return out;
@@ -539,19 +532,12 @@ TEST(RoomCrowd, ACrowdedRoomListsItsScriptedMembersToWhoeverEnters)
     rooms.OnMessage(1, EnterRoom{1001, 1, "", server::Md5Hex("pw"), 31001, 0});
     std::set<int32_t> ids;
     std::set<int16_t> roles, levels;
-    size_t pos = 0;
-    for (;;) {
-        auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(frames.data()) + pos, frames.size() - pos,
-                             Dir::ToClient);
-        if (d.status != DecodeStatus::Ok)
-            break;
-        pos += d.consumed;
-        if (auto* e = std::get_if<OnUserEnter>(&d.message); e && e->UserID >= 900000) {
+    for (const Message& m : servertest::DecodeFrames(frames))
+        if (auto* e = std::get_if<OnUserEnter>(&m); e && e->UserID >= 900000) {
             ids.insert(e->UserID);
             roles.insert(e->Role);
             levels.insert(e->Level);
         }
-    }
     EXPECT_EQ(ids.size(), 300u);
     EXPECT_GE(roles.size(), 3u) << "members, temporary and room managers";
     EXPECT_GE(levels.size(), 5u);
@@ -601,16 +587,11 @@ TEST(RoomList, AListMadeLateStillAddsUpToTheRoom)
 
     std::map<int32_t, int> entries;
     std::set<int32_t> present;
-    const std::string& b = ready[4];
-    for (size_t pos = 0;;) {
-        auto d = DecodeFrame(reinterpret_cast<const uint8_t*>(b.data()) + pos, b.size() - pos, Dir::ToClient);
-        if (d.status != DecodeStatus::Ok)
-            break;
-        pos += d.consumed;
-        if (auto* e = std::get_if<OnUserEnter>(&d.message)) {
+    for (const Message& m : servertest::DecodeFrames(ready[4])) {
+        if (auto* e = std::get_if<OnUserEnter>(&m)) {
             ++entries[e->UserID];
             present.insert(e->UserID);
-        } else if (auto* l = std::get_if<OnUserLeave>(&d.message)) {
+        } else if (auto* l = std::get_if<OnUserLeave>(&m)) {
             present.erase(l->UserID);
         }
     }

@@ -308,6 +308,23 @@ bool Flooder::Start(uint16_t roomPort, int32_t room, int32_t user, const std::st
     return true;
 }
 
+std::vector<sdk::engine::Message> DecodeFrames(std::string_view bytes, size_t* used)
+{
+    std::vector<sdk::engine::Message> out;
+    size_t pos = 0;
+    for (;;) {
+        const auto d = sdk::engine::DecodeFrame(reinterpret_cast<const uint8_t*>(bytes.data()) + pos,
+                                                bytes.size() - pos, sdk::engine::Dir::ToClient);
+        if (d.status != sdk::engine::DecodeStatus::Ok)
+            break;
+        out.push_back(d.message);
+        pos += d.consumed;
+    }
+    if (used)
+        *used = pos;
+    return out;
+}
+
 std::string LoginRequestPacket(int32_t user, const std::string& password)
 {
     sdk::TLoginRequestPacket p;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,10 @@ private:
 };
 
 std::string Md5(std::string_view s);
+
+// The whole frames at the head of what the service sent a client, decoded;
+// *used, when asked, gets the bytes they took (the rest may be on its way).
+std::vector<sdk::engine::Message> DecodeFrames(std::string_view bytes, size_t* used = nullptr);
 
 // An entry to a room as the client sends it (its port the room's).
 sdk::engine::EnterRoom EnterRoomMessage(int32_t room, int32_t user, const std::string& password,
