@@ -7,11 +7,19 @@
 #include "platform/win/Synchronize.h" // the clocks, without <chrono>
 #include "server/AccountStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <ctime>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace server {
 
@@ -165,8 +173,13 @@ void ApplySection(Account& a, const Section& s)
     const std::string md5 = Text(s, "passwordmd5");
     if (IsMd5Hex(md5))
         a.PasswordMD5 = md5;
+    // A file of a version that did not keep it (or a damaged value) says
+    // nothing of when the account was last used: it counts as used now, so
+    // that no account retires for what an older file could not say.
     if (const auto used = ParseInt(Text(s, "lastused")); used && *used >= 0)
         a.LastUsed = *used;
+    else
+        a.LastUsed = static_cast<int64_t>(::time(nullptr));
     a.EverUsed = Text(s, "used") == "1";
     a.KnownAddresses.clear();
     ForEachItem(Text(s, "known"), [&](std::string_view x) {
@@ -179,9 +192,15 @@ void ApplySection(Account& a, const Section& s)
 
 } // namespace
 
-std::string AccountStateText(const std::map<int32_t, Account>& accounts)
+std::string AccountStateText(const std::map<int32_t, Account>& accounts, const KeptMark* mark)
 {
     std::string out;
+    if (mark) {
+        // Older versions pass over a section that is no user id, and their
+        // writers drop it: its absence tells that one of them wrote the file.
+        out = "[" + std::string(kMarkSection) + "]\r\nGeneration=" + std::to_string(mark->Generation) +
+              "\r\nNextID=" + std::to_string(mark->NextID) + "\r\n";
+    }
     for (const auto& [id, a] : accounts)
         AppendSection(out, a);
     return out;
@@ -194,41 +213,65 @@ bool SaveAccountState(const AccountStore& accounts, const std::string& path)
     return WriteState(path, AccountStateText(accounts));
 }
 
-bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error,
-                       std::vector<std::string>* damage)
+namespace {
+
+using Note = std::function<void(std::string)>;
+using Sections = std::map<int32_t, Section>;
+
+struct ParsedAccounts {
+    Sections sections;
+    std::optional<KeptMark> mark; // written by this version (or a later one)
+};
+
+ParsedAccounts ParseAccountText(std::string_view text, const Note& note)
 {
-    std::optional<std::string> text;
-    if (!ReadKept(path, text, error))
-        return false;
-    if (!text)
-        return true; // nothing kept yet
-    const auto note = DamageNote(path, damage);
     // The first section of an id is the account's own and the first of a
     // key its value: whatever comes again was not written by the service.
-    std::map<int32_t, Section> sections;
+    ParsedAccounts out;
     Section* current = nullptr;
+    Section markKeys;
+    bool inMark = false;
     int32_t currentID = 0;
     win::ForEachIniItem(
-        *text,
+        text,
         [&](std::string_view name) {
             current = nullptr;
+            inMark = false;
+            if (win::AsciiSameText(name, kMarkSection)) {
+                inMark = !out.mark;
+                if (inMark)
+                    out.mark.emplace();
+                return;
+            }
             const std::optional<int32_t> id = SectionID(name);
             if (!id)
                 return note("section [" + std::string(name) + "] is no user id; ignored");
-            auto [it, fresh] = sections.try_emplace(*id);
+            auto [it, fresh] = out.sections.try_emplace(*id);
             if (!fresh)
                 return note("section [" + std::string(name) + "] comes again; only the first counts");
             current = &it->second;
             currentID = *id;
         },
         [&](std::string_view key, std::string_view value) {
+            if (inMark)
+                markKeys.try_emplace(win::AsciiLowerCase(key), std::string(value));
             if (!current)
                 return;
             if (!current->try_emplace(win::AsciiLowerCase(key), std::string(value)).second)
                 note("key " + std::string(key) + " of section [" + std::to_string(currentID) +
                      "] comes again; only the first counts");
         });
+    if (out.mark) {
+        out.mark->Generation = std::max<int64_t>(0, ParseInt(Text(markKeys, "generation")).value_or(0));
+        out.mark->NextID = std::max(0, Number(markKeys, "nextid", 0));
+    }
+    return out;
+}
 
+bool MadeByService(const Section& s) { return Text(s, "registered") == "1" || Text(s, "visitor") == "1"; }
+
+void ApplySections(std::vector<Account>& accounts, Sections sections, const Note& note)
+{
     std::unordered_map<std::string, int32_t> names; // folded login names taken
     for (const Account& a : accounts)
         names.emplace(win::AnsiLowerCase(a.Name), a.UserID);
@@ -238,7 +281,7 @@ bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, 
             continue;
         const Section& s = it->second;
         const std::string name = Text(s, "name");
-        if (Text(s, "registered") == "1" || Text(s, "visitor") == "1" || (s.count("name") && !win::AnsiSameText(name, a.Name))) {
+        if (MadeByService(s) || (s.count("name") && !win::AnsiSameText(name, a.Name))) {
             note("section [" + std::to_string(a.UserID) + "] is not " + a.Name + "'s; ignored");
             sections.erase(it);
             continue;
@@ -269,6 +312,145 @@ bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, 
         names.emplace(folded, id);
         accounts.push_back(std::move(a));
     }
+}
+
+// The accounts as an older version wrote them back over what this version
+// had written (older), merged with the mirror this version wrote beside
+// them, which older versions neither read nor write. The older version's
+// values are its latest and win; what it drops (visitors, keys it does not
+// know, accounts it retired) comes back from the mirror. An account it made
+// on an id this version had handed out or reserved (below reserved) moves
+// to a fresh id from next, so that no account inherits another's bans,
+// blacklist places or vice-owner places.
+Sections MergeMirror(Sections older, const Sections& mirror, int32_t reserved, int64_t& next, const Note& log)
+{
+    int restored = 0, filled = 0;
+    std::vector<int32_t> movedFrom;
+    auto move = [&](int32_t id) {
+        if (next >= INT32_MAX) {
+            log("accounts.state: account [" + std::to_string(id) + "] an older version made has no free id; left out");
+            older.erase(id);
+            return;
+        }
+        const auto to = static_cast<int32_t>(next++);
+        log("accounts.state: account [" + std::to_string(id) + "] " + Text(older[id], "name") +
+            ", made by an older version on an id this version had given out, moves to id " + std::to_string(to));
+        older[to] = std::move(older[id]);
+        older.erase(id);
+        movedFrom.push_back(id);
+    };
+    for (auto& [id, s] : older)
+        if (MadeByService(s) && id < reserved && !mirror.count(id))
+            movedFrom.push_back(id); // moved below, once the loop is over
+    for (int32_t id : std::exchange(movedFrom, {}))
+        move(id);
+    for (const auto& [id, m] : mirror) {
+        auto it = older.find(id);
+        if (it == older.end()) {
+            older[id] = m;
+            ++restored;
+            continue;
+        }
+        const bool sameName = !it->second.count("name") || !m.count("name") ||
+                              win::AnsiSameText(Text(it->second, "name"), Text(m, "name"));
+        if (!sameName && MadeByService(it->second)) {
+            move(id);
+            older[id] = m;
+            ++restored;
+            continue;
+        }
+        if (!sameName)
+            continue; // accounts.ini's own account: its section decides
+        for (const auto& [key, value] : m)
+            filled += it->second.try_emplace(key, value).second;
+    }
+    log("accounts.state was written back by an older version; merged with what this version wrote last: " +
+        std::to_string(restored) + " accounts restored, " + std::to_string(filled) + " values restored, " +
+        std::to_string(movedFrom.size()) + " accounts moved to new ids");
+    return older;
+}
+
+// Every id the service's own state names: no new account may take one.
+int64_t HighestNamedID(const ServiceState& s)
+{
+    int64_t top = 0;
+    for (const auto& [roomID, k] : s.Rooms) {
+        if (!k.Blacklist.empty())
+            top = std::max<int64_t>(top, *k.Blacklist.rbegin());
+        if (!k.ChatBans.empty())
+            top = std::max<int64_t>(top, k.ChatBans.rbegin()->first);
+        top = std::max<int64_t>({top, k.Cfg.Owner1ID, k.Cfg.Owner2ID, k.Cfg.MasterID});
+        for (int32_t m : k.Cfg.Managers)
+            top = std::max<int64_t>(top, m);
+    }
+    return top;
+}
+
+} // namespace
+
+bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, std::string* error,
+                       std::vector<std::string>* damage)
+{
+    std::optional<std::string> text;
+    if (!ReadKept(path, text, error))
+        return false;
+    if (!text)
+        return true; // nothing kept yet
+    ApplySections(accounts, ParseAccountText(*text, DamageNote(path, damage)).sections, DamageNote(path, damage));
+    return true;
+}
+
+std::string MirrorStatePath(const std::string& accountStatePath)
+{
+    return (std::filesystem::path(accountStatePath).parent_path() / "accounts.mirror").string();
+}
+
+bool LoadKeptState(std::vector<Account>& accounts, ServiceState& service, const std::string& accountStatePath,
+                   std::string* error, std::vector<std::string>* notes)
+{
+    const std::string mirrorPath = MirrorStatePath(accountStatePath);
+    std::optional<std::string> text, mirrorText;
+    if (!ReadKept(accountStatePath, text, error) || !ReadKept(mirrorPath, mirrorText, error) ||
+        !ReadServiceState(ServiceStatePath(accountStatePath), service, error, notes))
+        return false;
+    const auto note = DamageNote(accountStatePath, notes);
+    const Note log = [notes](std::string what) {
+        if (notes)
+            notes->push_back(std::move(what));
+    };
+    int64_t next = std::max<int64_t>(service.NextID, HighestNamedID(service) + 1);
+    int64_t generation = service.Generation;
+    if (!text) {
+        // Nothing kept (or the operator deleted the file to start again
+        // from accounts.ini): the mirror is no account's word.
+        service.NextID = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+        return true;
+    }
+    ParsedAccounts kept = ParseAccountText(*text, note);
+    if (mirrorText) {
+        ParsedAccounts mirror = ParseAccountText(*mirrorText, DamageNote(mirrorPath, notes));
+        const int64_t mirrorGeneration = mirror.mark ? mirror.mark->Generation : 0;
+        generation = std::max(generation, mirrorGeneration);
+        for (const auto& [id, s] : mirror.sections)
+            next = std::max<int64_t>(next, int64_t(id) + 1);
+        if (mirror.mark)
+            next = std::max<int64_t>(next, mirror.mark->NextID);
+        if (!kept.mark && mirror.mark) {
+            for (const auto& [id, s] : kept.sections)
+                next = std::max<int64_t>(next, int64_t(id) + 1);
+            kept.sections = MergeMirror(std::move(kept.sections), mirror.sections, mirror.mark->NextID, next, log);
+        } else if (kept.mark && mirror.mark && mirrorGeneration > kept.mark->Generation) {
+            // Killed between the two renames: the mirror is the later one.
+            kept = std::move(mirror);
+        }
+    }
+    if (kept.mark)
+        generation = std::max(generation, kept.mark->Generation);
+    for (const auto& [id, s] : kept.sections)
+        next = std::max<int64_t>(next, int64_t(id) + 1);
+    ApplySections(accounts, std::move(kept.sections), note);
+    service.NextID = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
+    service.Generation = generation;
     return true;
 }
 
@@ -338,6 +520,8 @@ std::string ServiceStateText(const ServiceState& state)
 {
     std::string out = "[Service]\r\n";
     Line(out, "NextID", std::to_string(state.NextID));
+    if (state.Generation > 0)
+        Line(out, "Generation", std::to_string(state.Generation));
     for (const auto& [id, k] : state.Rooms) {
         out += "\r\n[Room" + std::to_string(id) + "]\r\n";
         if (k.Saved) {
@@ -405,6 +589,7 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
     for (auto& [name, s] : sections) {
         if (name == "service") {
             state.NextID = std::max(state.NextID, Number(s, "nextid", 0));
+            state.Generation = std::max<int64_t>(0, ParseInt(Text(s, "generation")).value_or(0));
             continue;
         }
         const std::optional<int64_t> roomID = name.rfind("room", 0) == 0 ? ParseInt(name.substr(4)) : std::nullopt;
@@ -474,27 +659,85 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
     return true;
 }
 
+namespace {
+
+// The folder's entries (the renames just made) reach the disk: after a power
+// cut the files are the ones the service last reported written.
+bool SyncFolder(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool KeptFolderLock::Take(const std::string& folder, std::string* error)
+{
+    Release();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = "cannot open the data folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        if (error)
+            *error = held ? "the data folder " + folder +
+                                " is in use by another quenlo-server; nothing was read or changed"
+                          : "cannot lock the data folder " + folder + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void KeptFolderLock::Release()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // the lock goes with the descriptor
+    fd_ = -1;
+}
+
 void RemoveStaleStateFiles(const std::string& path)
 {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    const std::string prefix = target.filename().string() + ".";
+    std::vector<std::string> prefixes;
+    for (const std::string& kept : {path, MirrorStatePath(path), ServiceStatePath(path)})
+        prefixes.push_back(fs::path(kept).filename().string() + ".");
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
         const std::string name = e.path().filename().string();
         // The temporary name of an atomic write: six characters after the dot.
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            e.is_regular_file(ec))
-            fs::remove(e.path(), ec);
+        for (const std::string& prefix : prefixes)
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+                e.is_regular_file(ec))
+                fs::remove(e.path(), ec);
     }
 }
 
 AccountStateWriter::AccountStateWriter(std::string path, const std::map<int32_t, Account>& accounts,
                                        std::function<void(const std::string&)> log, int retryMs,
-                                       ServiceState service, int logEveryMs)
-    : path_(std::move(path)), servicePath_(ServiceStatePath(path_)), log_(std::move(log)), retryMs_(retryMs),
-      logEveryMs_(logEveryMs), kept_(accounts), service_(std::move(service)), thread_([this] { Run(); })
+                                       ServiceState service, int logEveryMs, int32_t idBlock)
+    : path_(std::move(path)), mirrorPath_(MirrorStatePath(path_)), servicePath_(ServiceStatePath(path_)),
+      log_(std::move(log)), retryMs_(retryMs), logEveryMs_(logEveryMs), idBlock_(std::max(0, idBlock)),
+      kept_(accounts), service_(std::move(service)), generation_(service_.Generation),
+      reserved_(service_.NextID)
 {
+    // Written once before anything is taken: a place that cannot be written
+    // is known, and ids are reserved, before the first account is made.
+    const std::string failed = WriteFiles(false);
+    std::lock_guard lock(mutex_);
+    due_ = false;
+    Outcome(failed, false, win::MonotonicMs());
+    thread_ = std::thread([this] { Run(); });
 }
 
 AccountStateWriter::~AccountStateWriter() { Stop(); }
@@ -509,8 +752,15 @@ void AccountStateWriter::Submit(std::vector<Account> changed, std::vector<int32_
         else
             std::move(changed.begin(), changed.end(), std::back_inserter(pending_));
         retired_.insert(retired_.end(), retired.begin(), retired.end());
-        if (service)
-            pendingService_ = std::move(service);
+        if (service) {
+            if (!pendingService_) {
+                pendingService_ = std::move(service);
+            } else {
+                pendingService_->NextID = service->NextID;
+                for (auto& [id, room] : service->Rooms)
+                    pendingService_->Rooms.insert_or_assign(id, std::move(room));
+            }
+        }
         due_ = true;
     }
     cv_.notify_one();
@@ -533,12 +783,67 @@ uint64_t AccountStateWriter::Writes()
     return writes_;
 }
 
+std::string AccountStateWriter::WriteFiles(bool last)
+{
+    const int64_t generation = ++generation_;
+    const int32_t exact = service_.NextID;
+    // Ids are reserved a block ahead, so that one handed out just before a
+    // kill is never handed out again; a clean stop gives back what was not
+    // used.
+    const auto reserve = static_cast<int32_t>(
+        last ? exact : std::min<int64_t>(INT32_MAX, std::max<int64_t>(reserved_.load(), int64_t(exact) + idBlock_)));
+    service_.NextID = reserve;
+    service_.Generation = generation;
+    const std::string serviceText = ServiceStateText(service_);
+    service_.NextID = exact;
+    const KeptMark mark{generation, reserve};
+    const std::string accountText = AccountStateText(kept_, &mark);
+    // The service's file holds the lowest id a new account may take, which
+    // must not fall behind the accounts written: it goes first, and last only
+    // when a stop lowers it to the ids really used. The mirror goes before
+    // accounts.state, so a kill between them leaves the later one readable.
+    auto put = [](const std::string& file, const std::string& text) {
+        return WriteState(file, text) && SyncFolder(file);
+    };
+    if (!last && !put(servicePath_, serviceText))
+        return servicePath_;
+    if (!WriteState(mirrorPath_, accountText))
+        return mirrorPath_;
+    if (!put(path_, accountText))
+        return path_;
+    if (last && !put(servicePath_, serviceText))
+        return servicePath_;
+    reserved_ = reserve;
+    return {};
+}
+
+void AccountStateWriter::Outcome(const std::string& failed, bool last, int64_t now)
+{
+    if (failed.empty()) {
+        ++writes_;
+        if (failing_ && log_)
+            log_("wrote " + path_ + " again");
+        failing_ = false;
+        failingNow_ = false;
+        return;
+    }
+    if ((!failing_ || now - loggedAt_ >= logEveryMs_) && log_) {
+        log_("cannot write " + failed +
+             "; trying again (what the service keeps is refused until it is written)");
+        loggedAt_ = now;
+    }
+    failing_ = true;
+    failingNow_ = true;
+    due_ = true;
+    if (last && log_)
+        log_("cannot write " + failed + ": the last changes are not saved");
+}
+
 void AccountStateWriter::Run()
 {
     std::unique_lock lock(mutex_);
     std::vector<Account> changed;
     std::vector<int32_t> retired;
-    int64_t loggedAt = 0;
     for (;;) {
         // After a failed write the file waits for the retry time, unless
         // the stop comes first.
@@ -546,54 +851,40 @@ void AccountStateWriter::Run()
             cv_.wait_for(lock, std::chrono::milliseconds(retryMs_), [this] { return stop_; });
         else
             cv_.wait(lock, [this] { return due_ || stop_; });
-        if (!due_) {
-            if (stop_)
+        const bool last = stop_;
+        // A stop writes once more when ids were reserved beyond those used.
+        const int32_t used = pendingService_ ? pendingService_->NextID : service_.NextID;
+        if (!due_ && !(last && !failing_ && used < reserved_.load())) {
+            if (last)
                 return; // stopped with nothing left to write
             continue;
         }
-        const bool last = stop_;
         changed.clear();
         changed.swap(pending_);
         retired.clear();
         retired.swap(retired_);
-        if (pendingService_) {
-            service_ = std::move(*pendingService_);
-            pendingService_.reset();
-        }
+        std::optional<ServiceState> service = std::move(pendingService_);
+        pendingService_.reset();
         due_ = false;
         lock.unlock();
         for (Account& a : changed)
             kept_.insert_or_assign(a.UserID, std::move(a));
         for (int32_t id : retired)
             kept_.erase(id);
-        // The service's file first: it holds the lowest id a new account may
-        // take, which must not fall behind the accounts written.
-        const bool serviceOk = WriteState(servicePath_, ServiceStateText(service_));
-        const bool ok = serviceOk && WriteState(path_, AccountStateText(kept_));
-        const std::string& failed = serviceOk ? path_ : servicePath_;
-        lock.lock();
-        const int64_t now = win::MonotonicMs();
-        if (ok) {
-            ++writes_;
-            if (failing_ && log_)
-                log_("wrote " + path_ + " again");
-            failing_ = false;
-            failingNow_ = false;
-        } else {
-            if ((!failing_ || now - loggedAt >= logEveryMs_) && log_) {
-                log_("cannot write " + failed +
-                     "; trying again (registrations and paid acts are refused until it is written)");
-                loggedAt = now;
-            }
-            failing_ = true;
-            failingNow_ = true;
-            due_ = true;
-            if (last) {
-                if (log_)
-                    log_("cannot write " + failed + ": the last changes are not saved");
-                return;
+        if (service) {
+            service_.NextID = std::max(service_.NextID, service->NextID);
+            for (auto& [id, room] : service->Rooms) {
+                if (room.KeepsNothing())
+                    service_.Rooms.erase(id);
+                else
+                    service_.Rooms.insert_or_assign(id, std::move(room));
             }
         }
+        const std::string failed = WriteFiles(last);
+        lock.lock();
+        Outcome(failed, last, win::MonotonicMs());
+        if (last)
+            return;
     }
 }
 

@@ -152,8 +152,15 @@ bool AccountStore::CanRegister(std::string_view name, std::string_view password,
            NickNameFree(nickName.empty() ? name : nickName);
 }
 
+bool AccountStore::CanMake() const
+{
+    return nextID_ < INT32_MAX && (!IdLimit || nextID_ < IdLimit());
+}
+
 Account* AccountStore::Make(Account a)
 {
+    if (!CanMake())
+        return nullptr;
     a.UserID = nextID_;
     Account* made = Insert(std::move(a));
     if (Added)
@@ -220,15 +227,13 @@ void AccountStore::Used(int32_t id, int64_t wallSeconds)
     a->EverUsed = true;
 }
 
-std::vector<int32_t> AccountStore::Retire(int64_t visitorIdleBefore, int64_t registeredIdleBefore,
-                                          const std::function<bool(int32_t)>& inUse)
+std::vector<int32_t> AccountStore::Retire(int64_t idleBefore, const std::function<bool(int32_t)>& inUse)
 {
     std::vector<int32_t> gone;
     for (auto it = made_.begin(); it != made_.end();) {
         const int32_t id = *it;
         const Account& a = accounts_.at(id);
-        const bool idle = a.Visitor ? a.LastUsed < visitorIdleBefore : !a.EverUsed && a.LastUsed < registeredIdleBefore;
-        if (!idle || a.Gold != 0 || a.Points != 0 || (inUse && inUse(id))) {
+        if (!a.Visitor || a.LastUsed >= idleBefore || a.Gold != 0 || a.Points != 0 || (inUse && inUse(id))) {
             ++it;
             continue;
         }
@@ -236,9 +241,7 @@ std::vector<int32_t> AccountStore::Retire(int64_t visitorIdleBefore, int64_t reg
             byName_.erase(n);
         if (auto n = byNick_.find(FoldedNickName(a.NickName)); n != byNick_.end() && n->second == id)
             byNick_.erase(n);
-        --(a.Visitor ? visitors_ : registered_);
-        if (auto n = perNetwork_.find(a.Network); !a.Visitor && n != perNetwork_.end() && --n->second == 0)
-            perNetwork_.erase(n);
+        --visitors_;
         touched_.erase(id);
         gone.push_back(id);
         accounts_.erase(id);

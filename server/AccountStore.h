@@ -59,13 +59,16 @@ public:
     // Heard when an account was added or retired (the state to keep changed).
     std::function<void()> Added;
 
-    // The accounts the service made that hold nothing (no gold, no points)
-    // and were last used before idleBefore (wall seconds) go, unless inUse
-    // says they are signed in or in a room; their ids are never given again.
-    // Registered accounts go only when never used since they were made.
-    // Returns the ids retired.
-    std::vector<int32_t> Retire(int64_t visitorIdleBefore, int64_t registeredIdleBefore,
-                                const std::function<bool(int32_t)>& inUse);
+    // The visitors that hold nothing (no gold, no points) and were last used
+    // before idleBefore (wall seconds) go, unless inUse says they are signed
+    // in or in a room; their ids are never given again. A registered account
+    // is its owner's: the service never retires one. Returns the ids retired.
+    std::vector<int32_t> Retire(int64_t idleBefore, const std::function<bool(int32_t)>& inUse);
+    // Ids below what this says may be handed out (those kept on disk as
+    // taken); none when empty. Register and AddVisitor make nothing at it.
+    std::function<int32_t()> IdLimit;
+    // Whether an id is free to hand out (below IdLimit).
+    bool CanMake() const;
     // The account was used now (signed in, entered a room).
     void Used(int32_t id, int64_t wallSeconds);
 

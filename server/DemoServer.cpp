@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
@@ -96,7 +97,7 @@ void SecureDataFolder(const std::string& folder)
     if (folder.empty())
         return;
     ::chmod(folder.c_str(), 0700);
-    for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state"})
+    for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state", "accounts.mirror", "service.state"})
         ::chmod((folder + name).c_str(), 0600);
 }
 
@@ -151,6 +152,7 @@ struct DemoServer::Impl {
     std::unique_ptr<AccountStore> accounts;
     // The state file is written behind the loop, at most every kStateEveryMs.
     std::unique_ptr<AccountStateWriter> stateWriter;
+    KeptFolderLock folderLock; // held while the service keeps its state
     bool stateDirty = false;
     bool serviceDirty = false; // the rooms' kept state or the next id changed
     std::vector<int32_t> retired;
@@ -879,7 +881,7 @@ struct DemoServer::Impl {
         stateWrittenAt = now;
         std::optional<ServiceState> service;
         if (serviceDirty)
-            service = rooms->KeptState();
+            service = rooms->TakeKeptChanges(); // the rooms that changed, not all
         serviceDirty = false;
         if (stateWriter)
             stateWriter->Submit(accounts->TakeChanges(), std::move(retired), std::move(service));
@@ -894,10 +896,9 @@ struct DemoServer::Impl {
         retireAt = now + options.RetireEveryMs;
         const int64_t wall = static_cast<int64_t>(::time(nullptr));
         std::vector<int32_t> gone = accounts->Retire(
-            wall - options.VisitorIdleSeconds, wall - options.UnusedRegisteredSeconds,
-            [this](int32_t id) { return loginsOf.count(id) || rooms->Present(id); });
+            wall - options.VisitorIdleSeconds, [this](int32_t id) { return loginsOf.count(id) || rooms->Present(id); });
         if (!gone.empty())
-            Log("retired " + std::to_string(gone.size()) + " unused accounts that held nothing, up to id " +
+            Log("retired " + std::to_string(gone.size()) + " unused visitor accounts that held nothing, up to id " +
                 std::to_string(gone.back()));
         retired.insert(retired.end(), gone.begin(), gone.end());
     }
@@ -1041,6 +1042,9 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     Impl& m = *impl_;
     if (m.thread.joinable()) {
         err = "already started";
+    } else if (!options.AccountStateFile.empty() &&
+               !m.folderLock.Take(std::filesystem::path(options.AccountStateFile).parent_path().string(), &err)) {
+        // Another service keeps this folder: nothing here is read or written.
     } else {
         m.options = options;
         m.data = LoadServerData(options.DataFolder, &err);
@@ -1049,6 +1053,16 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         if (err.empty() && !options.CatalogueFolder.empty())
             LoadShopCatalogue(options.CatalogueFolder, m.data, &err);
     }
+    // Whatever stops the start gives the folder back (the lock is held only
+    // once the service runs).
+    struct Unlock {
+        Impl& m;
+        ~Unlock()
+        {
+            if (!m.thread.joinable())
+                m.folderLock.Release();
+        }
+    } unlock{m};
     if (!err.empty()) {
         if (error)
             *error = err;
@@ -1060,12 +1074,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         SecureDataFolder(options.DataFolder);
         RemoveStaleStateFiles(options.AccountStateFile);
         std::vector<std::string> damage;
-        if (!ApplyAccountState(m.data.Accounts, options.AccountStateFile, &err, &damage)) {
-            if (error)
-                *error = err;
-            return false;
-        }
-        if (!ReadServiceState(ServiceStatePath(options.AccountStateFile), m.data.Kept, &err, &damage)) {
+        if (!LoadKeptState(m.data.Accounts, m.data.Kept, options.AccountStateFile, &err, &damage)) {
             if (error)
                 *error = err;
             return false;
@@ -1124,8 +1133,8 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
                     a->KnownAddresses = m.passwords->KnownOf(target);
                     m.stateDirty = true;
                 }
-            } else if (PasswordPace::RoomOf(target)) {
-                m.stateDirty = m.serviceDirty = true;
+            } else if (const int32_t room = PasswordPace::RoomOf(target)) {
+                m.rooms->KeptChanged(room);
             }
         };
     }
@@ -1135,10 +1144,14 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, roomOptions);
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms, options.Registration, m.passwords);
     if (!options.AccountStateFile.empty()) {
+        ServiceState kept = m.rooms->KeptState();
+        kept.Generation = m.data.Kept.Generation;
         m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
                                                              [&m](const std::string& text) { m.Log(text); }, 1000,
-                                                             m.rooms->KeptState());
-        m.http->SetCannotKeep(cannotKeep);
+                                                             std::move(kept));
+        // Only ids kept on disk as taken are handed out.
+        m.accounts->IdLimit = [&m] { return m.stateWriter->Reserved(); };
+        m.http->SetCannotKeep([&m, cannotKeep] { return cannotKeep() || !m.accounts->CanMake(); });
     }
     WebServerOptions webOptions;
     webOptions.TimeoutMs = options.HttpTimeoutMs;
@@ -1221,6 +1234,7 @@ void DemoServer::Stop()
         m.stateWriter->Stop(); // the last changes are on disk before Stop returns
         m.stateWriter.reset();
     }
+    m.folderLock.Release();
     m.relay.Stop();
     close(m.wake);
     close(m.ep);

@@ -42,8 +42,10 @@ struct DemoServerOptions {
     // service sells by, ends with "/"; empty: it sells no gift, seal or horn.
     std::string CatalogueFolder;
     // Money changes are kept here and read back on start; empty: they live
-    // only as long as the service. When set, the data folder and its files
-    // are made the owner's alone (they hold passwords).
+    // only as long as the service. When set, the service locks the folder
+    // of this file before it reads anything (a second service on it is
+    // refused), and the data folder and its files are made the owner's alone
+    // (they hold passwords).
     std::string AccountStateFile;
     uint16_t LoginPort = 0; // 0: an ephemeral port
     uint16_t HttpPort = 0;
@@ -67,12 +69,10 @@ struct DemoServerOptions {
     // Login connections one account may hold signed in; a sign-in beyond
     // them closes the account's oldest (the newest is the one in use).
     size_t MaxSignInsPerAccount = 4;
-    // Accounts the service made that hold nothing retire (their ids are
-    // never given again): a visitor not used for VisitorIdleSeconds, a
-    // registered account never used in UnusedRegisteredSeconds; looked for
-    // every RetireEveryMs.
+    // Visitor accounts that hold nothing retire when not used for
+    // VisitorIdleSeconds (their ids are never given again), looked for every
+    // RetireEveryMs. Registered accounts never retire.
     int64_t VisitorIdleSeconds = 24 * 3600;
-    int64_t UnusedRegisteredSeconds = 3 * 24 * 3600;
     int RetireEveryMs = 60000;
     // How fast wrong passwords are answered, at every door.
     PasswordPaceLimits Passwords;

@@ -771,7 +771,7 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     if (cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
     const int64_t gain = cheque ? cost : cost / 2;
-    if (!MayPay(from))
+    if (!MayKeep(from))
         return;
     lines.Mark(now);
     accounts_.Edit(from.UserID)->Gold -= static_cast<int32_t>(cost);
@@ -830,11 +830,13 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
                           (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist);
         if (full)
             return Notice(actor, "本房间黑名单已满，请联系站长。");
+        if (!MayKeep(actor))
+            return;
         Done(pace);
         r.Blacklist.insert(userID);
         if (address)
             r.AddressBans.insert(*address);
-        RoomsChanged();
+        KeptChanged(r.Cfg.RoomID);
         if (op == 4)
             return Notice(actor, "已将该用户加入黑名单。");
     }
@@ -921,11 +923,11 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
         }
     }
     Pace& pace = PacesOf(actor.UserID).RoomNotes;
-    if (Waits(actor, pace))
+    if (Waits(actor, pace) || !MayKeep(actor))
         return;
     Done(pace);
     r.Saved = true;
-    RoomsChanged();
+    KeptChanged(r.Cfg.RoomID);
     if (onlyNotices) {
         r.GiftSpeed = rec.GiftSpeed;
         for (int i = 0; i < 4; ++i)
@@ -966,7 +968,7 @@ void RoomService::SaveRoom(Room& r, Member& actor, const SaveRoomInfo& m)
     Broadcast(r, OnRoomNote{r.RoomNote});
 }
 
-bool RoomService::MayPay(const Member& m)
+bool RoomService::MayKeep(const Member& m)
 {
     if (!hooks_.CannotKeep || !hooks_.CannotKeep())
         return true;
@@ -974,11 +976,6 @@ bool RoomService::MayPay(const Member& m)
     return false;
 }
 
-void RoomService::RoomsChanged()
-{
-    if (hooks_.RoomsChanged)
-        hooks_.RoomsChanged();
-}
 
 int64_t RoomService::WallNow() const
 {
@@ -989,27 +986,52 @@ int64_t RoomService::WallNow() const
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+KeptRoom RoomService::KeptOf(int32_t id, Room& r, int64_t now)
+{
+    std::erase_if(r.ChatBans, [now](const auto& b) { return b.second <= now; });
+    KeptRoom k;
+    k.Saved = r.Saved;
+    k.Blacklist = r.Blacklist;
+    k.AddressBans = r.AddressBans;
+    k.ChatBans = r.ChatBans;
+    k.Known = passwords_->KnownOf(PasswordPace::Room(id));
+    if (k.KeepsNothing())
+        return k;
+    k.Cfg = r.Cfg;
+    k.RoomNote = r.RoomNote;
+    k.GiftSpeed = r.GiftSpeed;
+    return k;
+}
+
 ServiceState RoomService::KeptState()
 {
     ServiceState out;
     out.NextID = accounts_.NextID();
     const int64_t now = WallNow();
-    for (auto& [id, r] : rooms_) {
-        std::erase_if(r.ChatBans, [now](const auto& b) { return b.second <= now; });
-        std::vector<std::string> known = passwords_->KnownOf(PasswordPace::Room(id));
-        if (!r.Saved && r.Blacklist.empty() && r.AddressBans.empty() && r.ChatBans.empty() && known.empty())
-            continue;
-        KeptRoom& k = out.Rooms[id];
-        k.Saved = r.Saved;
-        k.Cfg = r.Cfg;
-        k.RoomNote = r.RoomNote;
-        k.GiftSpeed = r.GiftSpeed;
-        k.Blacklist = r.Blacklist;
-        k.AddressBans = r.AddressBans;
-        k.ChatBans = r.ChatBans;
-        k.Known = std::move(known);
-    }
+    for (auto& [id, r] : rooms_)
+        if (KeptRoom k = KeptOf(id, r, now); !k.KeepsNothing())
+            out.Rooms.emplace(id, std::move(k));
+    changedRooms_.clear();
     return out;
+}
+
+ServiceState RoomService::TakeKeptChanges()
+{
+    ServiceState out;
+    out.NextID = accounts_.NextID();
+    const int64_t now = WallNow();
+    for (int32_t id : changedRooms_)
+        if (auto r = rooms_.find(id); r != rooms_.end())
+            out.Rooms.emplace(id, KeptOf(id, r->second, now));
+    changedRooms_.clear();
+    return out;
+}
+
+void RoomService::KeptChanged(int32_t roomID)
+{
+    changedRooms_.insert(roomID);
+    if (hooks_.RoomsChanged)
+        hooks_.RoomsChanged();
 }
 
 bool RoomService::Present(int32_t userID) const
@@ -1189,6 +1211,8 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
         (x.NewPasswordMD5.size() != 32 ||
          x.NewPasswordMD5.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos))
         return Notice(m, "新密码无效，修改失败。");
+    if (!MayKeep(m))
+        return;
     Account* a = accounts_.Edit(m.UserID);
     if (!x.NewPasswordMD5.empty())
         a->PasswordMD5 = x.NewPasswordMD5;
@@ -1219,7 +1243,7 @@ void RoomService::On(Act& act, const ExchangePoints& x)
         return Notice(m, "积分不足，兑换失败。");
     if (x.Amount < sdk::kMinExchangePoints)
         return Notice(m, sdk::ExchangeMinimumText());
-    if (!MayPay(m))
+    if (!MayKeep(m))
         return;
     // At the rate the exchange dialog names.
     a->Points -= x.Amount;
@@ -1294,7 +1318,7 @@ void RoomService::On(Act& act, const PutSeal& x)
     Account* a = accounts_.Edit(m.UserID);
     if (!a || a->Gold < seal->second.Price)
         return Notice(m, "您的金币不足，盖章失败！");
-    if (!MayPay(m))
+    if (!MayKeep(m))
         return;
     a->Gold -= seal->second.Price;
     Done(pace);
@@ -1319,7 +1343,7 @@ void RoomService::On(Act& act, const ClearSeal& x)
     Account* a = accounts_.Edit(m.UserID);
     if (!a || a->Gold < kClearSealPrice)
         return Notice(m, "您的金币不足，清除印章失败！");
-    if (!MayPay(m))
+    if (!MayKeep(m))
         return;
     a->Gold -= kClearSealPrice;
     Done(pace);
@@ -1364,12 +1388,12 @@ void RoomService::On(Act& act, const AddRoomManager& x)
     if (!t || m.Role < 49 || t->Role >= 30)
         return NoRight(m);
     Pace& pace = PacesOf(m.UserID).Manage;
-    if (Waits(m, pace))
+    if (Waits(m, pace) || !MayKeep(m))
         return;
     Done(pace);
     r.Cfg.Managers.push_back(t->UserID);
     r.Saved = true;
-    RoomsChanged();
+    KeptChanged(r.Cfg.RoomID);
     t->Role = 30;
     Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
 }
@@ -1421,7 +1445,7 @@ void RoomService::On(Act& act, const SendHorn& x)
         return;
     if (!a || a->Gold < hornPrice_)
         return Notice(m, "您的金币不足，小喇叭发送失败！");
-    if (!MayPay(m))
+    if (!MayKeep(m))
         return;
     accounts_.Edit(m.UserID)->Gold -= hornPrice_;
     Done(pace);
@@ -1517,7 +1541,7 @@ void RoomService::On(Act& act, const BanChat& x)
     if (!t || !CanManage(m, *t))
         return NoRight(m);
     Pace& pace = PacesOf(m.UserID).Manage;
-    if (Waits(m, pace))
+    if (Waits(m, pace) || !MayKeep(m))
         return;
     Done(pace);
     const int32_t ms = x.Duration > 0 ? x.Duration : 86400000;
@@ -1528,7 +1552,7 @@ void RoomService::On(Act& act, const BanChat& x)
         r.ChatBans[t->UserID] = WallNow() + ms;
     else
         r.ChatBans.erase(t->UserID);
-    RoomsChanged();
+    KeptChanged(r.Cfg.RoomID);
     Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x.Ban ? 1 : 0)});
 }
 

@@ -64,7 +64,9 @@ struct RoomHooks {
     // has it.
     std::function<void()> RoomsChanged = {};
     // True while what the service changes cannot be kept (its state cannot
-    // be written): paid acts are refused with a notice that says so.
+    // be written): every act it would keep (paid acts, profile changes,
+    // room settings, managers, blacklists and bans) is refused with a
+    // notice that says so.
     std::function<bool()> CannotKeep = {};
     // A newcomer's member list is not built in one piece: BeginList tells the
     // connection to hold what is sent to the session from now on and to ask
@@ -133,6 +135,11 @@ public:
     int32_t MemberCount(int32_t roomID) const;
     // What the rooms keep beyond a restart, with the accounts' next id.
     ServiceState KeptState();
+    // The same for the rooms whose kept state changed since the last call
+    // (either call); a room that no longer keeps anything is listed empty.
+    ServiceState TakeKeptChanges();
+    // What the room keeps changed (settings, lists, its owners' addresses).
+    void KeptChanged(int32_t roomID);
     // Whether the account is a member of a room on a connection.
     bool Present(int32_t userID) const;
     // A room's blacklist and its banned addresses hold at most this many.
@@ -289,9 +296,10 @@ private:
               bool cheque);
     void MoneyChanged(const Member& m);
     void Kick(Room& r, Member& actor, uint8_t op, int32_t userID);
-    // False (and the member told why) while nothing paid can be kept.
-    bool MayPay(const Member& m);
-    void RoomsChanged();
+    // The one question every act the service keeps asks before it is done:
+    // false (and the member told why) while nothing can be kept.
+    bool MayKeep(const Member& m);
+    KeptRoom KeptOf(int32_t id, Room& r, int64_t now);
     int64_t WallNow() const;
     void SaveRoom(Room& r, Member& actor, const sdk::engine::SaveRoomInfo& m);
     void Dispatch(SessionID s, const sdk::engine::Message& msg);
@@ -353,6 +361,7 @@ private:
     RoomHooks hooks_;
     RoomOptions options_;
     std::map<int32_t, Room> rooms_;
+    std::set<int32_t> changedRooms_; // whose kept state changed since it was last taken
     std::map<SessionID, Session> sessions_;
     std::map<SessionID, std::string> addresses_; // each connection's peer
     std::shared_ptr<PasswordPace> passwords_;

@@ -101,13 +101,19 @@ struct KeptRoom {
     std::set<std::string> AddressBans;
     std::map<int32_t, int64_t> ChatBans;
     std::vector<std::string> Known; // addresses its password was given right from
+    bool KeepsNothing() const
+    {
+        return !Saved && Blacklist.empty() && AddressBans.empty() && ChatBans.empty() && Known.empty();
+    }
 };
 
 // The service's own state beside the accounts: the lowest id a new account
-// may take, and the rooms as kept.
+// may take, and the rooms as kept; the write of the kept files it was read
+// from (Generation, 0 for none or an older version's).
 struct ServiceState {
     int32_t NextID = 0;
     std::map<int32_t, KeptRoom> Rooms;
+    int64_t Generation = 0;
 };
 
 struct AreaConfig {

@@ -385,9 +385,12 @@ TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
     const std::filesystem::path away = folder / "away";
     const std::string inside = (away / "accounts.state").string();
     // Two accounts change while the write waits: both are written.
-    const std::string expected =
-        server::AccountStateText(std::map<int32_t, server::Account>{{1, WithGold(1, 70)}, {2, WithGold(2, 80)}});
-    ASSERT_NE(expected.find("Gold=70"), std::string::npos);
+    const std::vector<int32_t> expected = {70, 80};
+    auto written = [&] {
+        std::vector<server::Account> accounts = {WithGold(1, 0), WithGold(2, 0)};
+        server::ApplyAccountState(accounts, inside);
+        return std::vector<int32_t>{accounts[0].Gold, accounts[1].Gold};
+    };
     struct Case {
         const char* name;
         bool stopAtOnce; // restored just before the stop, no time for a retry
@@ -417,11 +420,13 @@ TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
         if (!c.stopAtOnce) {
             for (int i = 0; i < 1000 && ReadText(inside).empty(); ++i)
                 usleep(10000);
-            EXPECT_EQ(ReadText(inside), expected) << "written while the service runs";
+            EXPECT_EQ(written(), expected) << "written while the service runs";
         }
         writer.Stop();
-        EXPECT_EQ(ReadText(inside), expected);
-        EXPECT_EQ(writer.Writes(), 1u);
+        EXPECT_EQ(written(), expected);
+        // Folded into one write, and one more at the stop when the first
+        // reserved ids ahead.
+        EXPECT_EQ(writer.Writes(), c.stopAtOnce ? 1u : 2u);
         std::lock_guard lock(logMutex);
         ASSERT_FALSE(log.empty());
         EXPECT_NE(log[0].find("cannot write"), std::string::npos);

@@ -376,27 +376,28 @@ TEST(Registration, TheFormsFieldsHoldAtTheirLimits)
     }
 }
 
-// A network's place comes back when one of its accounts retires unused.
-TEST(Registration, ANetworkRegainsAPlaceWhenItsAccountRetires)
+// A registered account is its owner's: unused and holding nothing, it is
+// never retired, so its name stays his and its network's place stays taken,
+// while a visitor holding nothing retires in the same sweep.
+TEST(Registration, ARegisteredAccountIsNeverRetired)
 {
-    bool retire = false;
-    KeptService svc([&retire](server::DemoServerOptions& o) {
+    KeptService svc([](server::DemoServerOptions& o) {
         o.Registration.MaxRegisteredPerNetwork = 1;
         o.RetireEveryMs = 20;
-        if (retire)
-            o.UnusedRegisteredSeconds = -3600; // every account never used is due
+        o.VisitorIdleSeconds = -3600; // every visitor not here and holding nothing is due
     });
     auto reg = [&](const std::string& name, const char* from) {
         return Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=" + name + "&NewPassword=pw", from));
     };
     EXPECT_TRUE(reg("first", "127.0.8.1"));
-    EXPECT_FALSE(reg("second", "127.0.8.2"));
-    retire = true;
+    ASSERT_NE(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=2", "127.0.9.9").find("id=\"Label2\""), std::string::npos);
     svc.Restart();
     for (int64_t end = servertest::crowd::NowMs() + 10000; !svc.Logged("retired") && servertest::crowd::NowMs() < end;)
         poll(nullptr, 0, 10);
-    ASSERT_TRUE(svc.Logged("retired"));
-    EXPECT_TRUE(reg("third", "127.0.8.3"));
+    ASSERT_TRUE(svc.Logged("retired")) << "the sweep ran (the visitor went)";
+    EXPECT_TRUE(EnterAs(svc.Room(), 1001, 90000, "pw")) << "the registered account signs in";
+    EXPECT_FALSE(reg("FIRST", "127.0.9.1")) << "his name is his";
+    EXPECT_FALSE(reg("second", "127.0.8.2")) << "his network's place stays taken";
 }
 
 // Room names, passwords, notes and notices follow the rule of every kept
