@@ -23,6 +23,7 @@
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
 #include "platform/win/Encoding.h"
+#include "server/AccountState.h"
 #include "server/DemoServer.h"
 #include "server/HttpService.h"
 #include "server/RoomService.h"
@@ -98,11 +99,18 @@ std::optional<OnEnterRoom> EnterAs(uint16_t port, int32_t room, int32_t user, co
 // it can be stopped and started again over the same files.
 class KeptService {
 public:
-    // tune changes the options; extraAccounts is added to accounts.ini.
-    explicit KeptService(std::function<void(server::DemoServerOptions&)> tune = {}, const std::string& extraAccounts = {})
+    // tune changes the options; extraAccounts is added to accounts.ini;
+    // the kept files of tests/server/fixtures/<stateFixture> are there
+    // before the start.
+    explicit KeptService(std::function<void(server::DemoServerOptions&)> tune = {}, const std::string& extraAccounts = {},
+                         const std::string& stateFixture = {})
         : tune_(std::move(tune))
     {
         std::ofstream(data.Folder() + "accounts.ini", std::ios::app) << extraAccounts;
+        if (!stateFixture.empty())
+            for (const auto& f : std::filesystem::directory_iterator(servertest::SourceDir() + "tests/server/fixtures/" +
+                                                                     stateFixture))
+                std::filesystem::copy_file(f.path(), data.Folder() + f.path().filename().string());
         Start();
     }
     void Start()
@@ -727,4 +735,140 @@ TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
     ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
     EXPECT_TRUE(bob.WaitFor<OnGiftRecord>());
     EXPECT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
+}
+
+// ---------------------------------------------------------------- files of other versions
+
+namespace {
+
+// The accounts the service made, as its accounts.state holds them now.
+std::vector<server::Account> MadeAccounts(const std::string& folder)
+{
+    std::vector<server::Account> made;
+    server::ApplyAccountState(made, folder + "accounts.state");
+    return made;
+}
+
+int32_t IdOf(const std::vector<server::Account>& accounts, const std::string& name)
+{
+    for (const server::Account& a : accounts)
+        if (a.Name == name)
+            return a.UserID;
+    return 0;
+}
+
+// Visitors holding nothing retire at the first sweep: whatever an older
+// file leaves unsaid must not make an account look like one of them.
+void RetireAtOnce(server::DemoServerOptions& o)
+{
+    NoPace(o);
+    o.RetireEveryMs = 20;
+    o.VisitorIdleSeconds = -3600;
+}
+
+// A sweep has run since the start: a fresh visitor holding nothing went.
+bool SweptOnce(KeptService& svc)
+{
+    if (!MakeVisitor(svc.Http(), "127.0.0.50"))
+        return false;
+    for (int64_t end = servertest::crowd::NowMs() + 10000; !svc.Logged("retired") && servertest::crowd::NowMs() < end;)
+        poll(nullptr, 0, 10);
+    return svc.Logged("retired");
+}
+
+} // namespace
+
+// Today's service over the state folder of every earlier format the
+// project has had: after a sweep, nobody is lost, every sign-in works with
+// the password last set, money and places are kept, and a new account
+// takes an id no file had.
+TEST(KeptState, TodaysServiceStartsOverEveryEarlierFormat)
+{
+    struct Member {
+        int32_t id;
+        const char* password;
+        int32_t gold, points;
+        int16_t role; // in room 1001; 0: not looked at
+    };
+    struct Format {
+        const char* folder;
+        std::vector<Member> members;
+        std::vector<int32_t> blacklisted; // from room 1001
+        int32_t lowestNewID;
+    };
+    const std::vector<Member> v4members = {{90000, "cpw", 0, 0, 49}, {90001, "gpw", 500000, 0, 0}, {90002, "hpw", 0, 30, 0},
+                                           {10001, "pw1", 4321, 7, 0}};
+    const Format formats[] = {
+        {"state-v1", {{10001, "pw1", 4321, 7, 0}, {10002, "pw2", 60, 3, 0}}, {}, 90000},
+        {"state-v2", {{10001, "newpw1", 4321, 7, 0}, {10002, "pw2", 60, 3, 0}}, {}, 90000},
+        {"state-v3", {{10001, "pw1", 4321, 7, 0}, {90000, "cpw", 0, 0, 0}, {90001, "dpw", 0, 12, 0}}, {}, 90002},
+        {"state-v4", v4members, {10002}, 90003},
+        {"state-v5", v4members, {10002}, 90003},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.folder);
+        KeptService svc(RetireAtOnce, "", f.folder);
+        ASSERT_TRUE(SweptOnce(svc));
+        for (const Member& m : f.members) {
+            SCOPED_TRACE(m.id);
+            const auto in = EnterAs(svc.Room(), 1001, m.id, m.password);
+            ASSERT_TRUE(in) << "signs in with the password last set";
+            EXPECT_EQ(in->Gold, m.gold);
+            EXPECT_EQ(in->Points, m.points);
+            if (m.role) {
+                EXPECT_EQ(in->MyRole, m.role);
+            }
+        }
+        for (int32_t id : f.blacklisted)
+            EXPECT_FALSE(EnterAs(svc.Room(), 1001, id, "pw" + std::to_string(id - 10000)));
+        ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
+        svc.srv->Stop();
+        EXPECT_GE(IdOf(MadeAccounts(svc.data.Folder()), "newbie"), f.lowestNewID);
+    }
+}
+
+// Today's files, then the previous version ran over them (a rose and a
+// registration, so it wrote accounts.state back: no mark, no visitor, no
+// keys it did not know, and the visitor's id 90002 handed to its
+// registrant). Today's service notices, restores what the previous one
+// dropped, keeps what it changed, and moves its registrant off the id whose
+// chat ban and places are another's.
+TEST(KeptState, AStartAfterAnOlderVersionWroteTheFilesBackLosesNothingAndGivesNoIdTwice)
+{
+    KeptService svc(RetireAtOnce, "", "state-today-written-back-by-v3");
+    EXPECT_TRUE(svc.Logged("written back by an older version"));
+    ASSERT_TRUE(SweptOnce(svc));
+    const auto alice = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(alice);
+    EXPECT_EQ(alice->Gold, 90) << "what the previous version changed is kept";
+    const auto carol = EnterAs(svc.Room(), 1003, 90000, "cpw");
+    ASSERT_TRUE(carol);
+    EXPECT_EQ(carol->Points, 5);
+    const auto erin = EnterAs(svc.Room(), 1001, 90001, "epw");
+    ASSERT_TRUE(erin) << "an unused registered account is not retired";
+    EXPECT_EQ(erin->MyRole, 49) << "and keeps her vice-owner's place";
+    servertest::EngineClient visitor;
+    const auto paid = EnterAs(visitor, svc.Room(), 1001, 90002, "gpw");
+    ASSERT_TRUE(paid) << "the visitor the previous version dropped is back";
+    EXPECT_EQ(paid->Gold, 500000);
+    ASSERT_TRUE(visitor.Send(SendChat{0, "", 0, 0, "still banned?"}));
+    EXPECT_TRUE(Told(visitor, "禁止发言")) << "his chat ban is his";
+
+    const int32_t mallory = IdOf(MadeAccounts(svc.data.Folder()), "mallory");
+    EXPECT_GE(mallory, 90259) << "moved above every id today's service had reserved";
+    servertest::EngineClient moved, listener;
+    ASSERT_TRUE(EnterAs(listener, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(moved, svc.Room(), 1001, mallory, "mpw")) << "the registrant signs in at his new id";
+    ASSERT_TRUE(moved.Send(SendChat{0, "", 0, 0, "free to speak"}));
+    EXPECT_TRUE(listener.WaitFor<OnChatMessage>(
+        [](const OnChatMessage& m) { return m.Html.find("free to speak") != std::string::npos; }))
+        << "the visitor's chat ban did not follow the id";
+    ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
+
+    svc.Restart();
+    EXPECT_TRUE(EnterAs(svc.Room(), 1003, 90002, "gpw")) << "written whole again: the next start needs no merge";
+    svc.srv->Stop();
+    const auto made = MadeAccounts(svc.data.Folder());
+    EXPECT_GT(IdOf(made, "newbie"), mallory);
+    EXPECT_EQ(IdOf(made, "guest90002"), 90002);
 }
