@@ -516,3 +516,50 @@ TEST(ServiceData, ACrowdAboveTheRoomsSizeIsCutWithAWarning)
 }
 
 } // namespace
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file())
+            out[e.path().filename().string()] = ReadText(e.path().string());
+    return out;
+}
+
+} // namespace
+
+// One service keeps a data folder: a second one on it is refused before it
+// reads or writes anything, whatever its ports, and the first goes on; once
+// the first stops, the folder is free again.
+TEST(ServiceData, ASecondServiceOnTheFolderIsRefusedAndChangesNothing)
+{
+    servertest::FixtureData data;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.CatalogueFolder = data.Folder();
+    o.AccountStateFile = data.Folder() + "accounts.state";
+    server::DemoServer first;
+    std::string err;
+    ASSERT_TRUE(first.Start(o, &err)) << err;
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(alice.Enter(first.RoomPorts().at(0), 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Enter(first.RoomPorts().at(0), 1001, 10002, "pw2"));
+    first.Run([] {}); // the start's writes are done
+    std::filesystem::permissions(data.Folder(), std::filesystem::perms(0750));
+    const auto before = FilesOf(data.Folder());
+    {
+        server::DemoServer second;
+        EXPECT_FALSE(second.Start(o, &err));
+        EXPECT_NE(err.find("in use by another"), std::string::npos) << err;
+        EXPECT_EQ(FilesOf(data.Folder()), before) << "nothing was written";
+        EXPECT_EQ(ModeOf(data.Folder()), 0750u) << "nor made private again";
+    }
+    ASSERT_TRUE(alice.Send(sdk::engine::SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(bob.WaitFor<sdk::engine::OnGiftRecord>()) << "the first goes on";
+    first.Stop();
+    server::DemoServer again;
+    EXPECT_TRUE(again.Start(o, &err)) << err;
+}

@@ -872,3 +872,76 @@ TEST(KeptState, AStartAfterAnOlderVersionWroteTheFilesBackLosesNothingAndGivesNo
     EXPECT_GT(IdOf(made, "newbie"), mallory);
     EXPECT_EQ(IdOf(made, "guest90002"), 90002);
 }
+
+// Every act the service keeps asks whether it can be kept before it is
+// done: while the state cannot be written, each is refused with the same
+// notice, and none of them is found after the disk is back and a restart.
+TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
+{
+    KeptService svc(NoPace, kStaff);
+    servertest::EngineClient alice, bob, boss, staff;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2", "127.0.0.31"));
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(staff, svc.Room(), 1001, 10004, "pw4"));
+    const std::string state = svc.data.Folder() + "service.state";
+    for (int i = 0; i < 100 && !std::filesystem::is_directory(state + "/x"); ++i) {
+        std::error_code ec;
+        std::filesystem::remove(state, ec);
+        std::filesystem::create_directories(state + "/x", ec);
+    }
+    ASSERT_TRUE(std::filesystem::is_directory(state + "/x"));
+    // A change finds it out (and is written once the disk is back).
+    ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alice", "", 1}));
+    for (int i = 0; i < 300 && !svc.Logged("cannot write"); ++i)
+        usleep(10000);
+    ASSERT_TRUE(svc.Logged("cannot write"));
+
+    sdk::TRoomInfoRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.RoomName.Set("Never");
+    rec.MasterID = 10003;
+    rec.Owner1ID = 10002;
+    SaveRoomInfo settings;
+    std::memcpy(settings.Room.data(), &rec, sizeof rec);
+    struct Act {
+        const char* name;
+        servertest::EngineClient& actor;
+        Message message;
+    } acts[] = {
+        {"a password change and a rename", alice, ModifyMyInfo{servertest::Md5("pw1"), "Alicia", servertest::Md5("new"), 2}},
+        {"room settings naming a vice-owner", boss, settings},
+        {"a chat ban", boss, BanChat{10002, 2, 86400000, 1}},
+        {"a blacklist entry", boss, KickUser{4, 10005}},
+        {"a kick with the address banned", staff, KickUser{3, 10002}},
+        {"a room manager", boss, AddRoomManager{10002}},
+        {"a gift", alice, SendGift{10002, 101, 1, ""}},
+    };
+    for (Act& a : acts) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE(std::visit([&](const auto& m) { return a.actor.Send(m); }, a.message));
+        EXPECT_TRUE(Told(a.actor, "无法保存"));
+    }
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
+    EXPECT_FALSE(MakeVisitor(svc.Http()));
+
+    std::filesystem::remove_all(state);
+    for (int i = 0; i < 500 && !svc.Logged("wrote"); ++i)
+        usleep(10000);
+    ASSERT_TRUE(svc.Logged("wrote"));
+    svc.Restart();
+    EXPECT_FALSE(EnterAs(svc.Room(), 1003, 10001, "new")) << "the password is the old one";
+    const auto a = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Gold, 100) << "no gift was paid";
+    servertest::EngineClient listener, bobAgain;
+    ASSERT_TRUE(EnterAs(listener, svc.Room(), 1001, 10003, "pw3"));
+    const auto b = EnterAs(bobAgain, svc.Room(), 1001, 10002, "pw2", "127.0.0.31");
+    ASSERT_TRUE(b) << "neither he nor his address is banned";
+    EXPECT_EQ(b->MyRole, 1) << "neither vice-owner nor manager";
+    EXPECT_NE(b->RoomName, "Never");
+    ASSERT_TRUE(bobAgain.Send(SendChat{0, "", 0, 0, "not banned"}));
+    EXPECT_TRUE(listener.WaitFor<OnChatMessage>(
+        [](const OnChatMessage& m) { return m.Html.find("not banned") != std::string::npos; }));
+    EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10005, "pw5")) << "carl is on no blacklist";
+}
