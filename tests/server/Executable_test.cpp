@@ -5,7 +5,14 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
@@ -65,4 +72,74 @@ TEST(ServerExecutable, AFloodingMemberHoldsUpNeitherLinesNorSignIns)
     servertest::ExpectAnsweredAtOnce(
         servertest::TimeWhileFlooding(flooder, member, srv.Port("login"), 10003, "host123"));
     EXPECT_EQ(srv.Stop(SIGTERM), 0);
+}
+
+namespace {
+
+// A visitor account from the web page: its id, 0 when none was made.
+int32_t NewVisitorID(uint16_t http)
+{
+    servertest::RawClient c;
+    if (!c.Connect(http) || !c.Send("GET /SoftReg.jsp?RegisterType=2 HTTP/1.1\r\n\r\n"))
+        return 0;
+    const std::string page = c.ReadAll();
+    const size_t at = page.find(">guest");
+    return at == std::string::npos ? 0 : std::atoi(page.c_str() + at + 6);
+}
+
+} // namespace
+
+// Killed right after it handed out an id, the service never hands that id
+// out again: a member's bans and places follow his id.
+TEST(ServerExecutable, AnIdHandedOutJustBeforeAKillIsNeverHandedOutAgain)
+{
+    servertest::FixtureData tmp;
+    const std::string dataDir = CopyOfShippedData(tmp);
+    const std::string exe = servertest::BinDir() + "quenlo-server";
+    std::vector<int32_t> ids;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        servertest::crowd::ServerProcess srv;
+        ASSERT_TRUE(srv.Start(exe, dataDir, tmp.Folder() + "ports" + std::to_string(run)));
+        const int32_t id = NewVisitorID(srv.Port("http"));
+        ASSERT_GT(id, 0);
+        for (int32_t before : ids)
+            EXPECT_NE(id, before);
+        ids.push_back(id);
+        const int status = srv.Stop(SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+}
+
+// A second program started on a data folder in use says so on standard
+// error, ends with a failure, and leaves the folder as it was.
+TEST(ServerExecutable, ASecondProgramOnTheDataFolderSaysSoAndChangesNothing)
+{
+    servertest::FixtureData tmp;
+    const std::string dataDir = CopyOfShippedData(tmp);
+    const std::string exe = servertest::BinDir() + "quenlo-server";
+    servertest::crowd::ServerProcess first;
+    ASSERT_TRUE(first.Start(exe, dataDir, tmp.Folder() + "ports"));
+    auto files = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    };
+    const auto before = files();
+    const std::string cmd = exe + " --ephemeral --data " + dataDir + " --port-file " + tmp.Folder() + "ports2 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string said;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p))
+        said += buf;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_NE(said.find("in use by another quenlo-server"), std::string::npos) << said;
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(std::filesystem::exists(tmp.Folder() + "ports2"));
+    EXPECT_EQ(first.Stop(SIGTERM), 0);
 }
