@@ -945,3 +945,58 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
         [](const OnChatMessage& m) { return m.Html.find("not banned") != std::string::npos; }));
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10005, "pw5")) << "carl is on no blacklist";
 }
+
+// Whatever a visitor holds keeps him: gold from a cheque, points from a
+// gift, or both, each across the idle sweep and a restart.
+TEST(KeptState, WhatAVisitorHoldsKeepsHimAcrossTheSweepAndARestart)
+{
+    KeptService svc(
+        [](server::DemoServerOptions& o) {
+            RetireAtOnce(o);
+            std::ofstream(o.CatalogueFolder + "GiftItem/gift.xml")
+                << R"(<gifts horn="100"><category id="1"><gift id="101" name="Rose" type="1" value="10"/>)"
+                   R"(<gift id="503" name="Cheque" type="5" value="0"/></category></gifts>)";
+        },
+        "\n[10006]\nName=rich\nPassword=pw6\nNickName=Rich\nGold=2000000\n");
+    struct Holding {
+        const char* name;
+        bool cheque, rose;
+        int32_t gold, points;
+        Visitor v;
+    } holdings[] = {
+        {"gold by cheque", true, false, 500000, 0, {}},
+        {"points by gift", false, true, 0, 5, {}},
+        {"both", true, true, 500000, 5, {}},
+    };
+    servertest::EngineClient rich;
+    ASSERT_TRUE(EnterAs(rich, svc.Room(), 1001, 10006, "pw6"));
+    int host = 60;
+    for (Holding& h : holdings) {
+        SCOPED_TRACE(h.name);
+        const auto v = MakeVisitor(svc.Http(), ("127.0.0." + std::to_string(host++)).c_str());
+        ASSERT_TRUE(v);
+        h.v = *v;
+        servertest::EngineClient guest;
+        ASSERT_TRUE(EnterAs(guest, svc.Room(), 1001, v->id, v->password));
+        if (h.cheque) {
+            ASSERT_TRUE(rich.Send(GiveCheque{v->id, 503, 50, "guest"}));
+        }
+        if (h.rose) {
+            ASSERT_TRUE(rich.Send(SendGift{v->id, 101, 1, ""}));
+        }
+        ASSERT_TRUE(guest.WaitFor<OnMoneyChanged>(
+            [&](const OnMoneyChanged& m) { return m.Gold == h.gold && m.Points == h.points; }));
+    } // each leaves: nothing but what he holds keeps him
+    ASSERT_TRUE(SweptOnce(svc));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            svc.Restart();
+        for (const Holding& h : holdings) {
+            SCOPED_TRACE(std::string(h.name) + (round ? " after a restart" : " after the sweep"));
+            const auto back = EnterAs(svc.Room(), 1003, h.v.id, h.v.password);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->Gold, h.gold);
+            EXPECT_EQ(back->Points, h.points);
+        }
+    }
+}
