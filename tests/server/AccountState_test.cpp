@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -283,7 +284,8 @@ TEST_F(AccountStateTest, TheFileIsTheOwnersAloneAndTemporariesOfAKilledServiceGo
     ASSERT_TRUE(server::SaveAccountState(store, path));
     EXPECT_EQ(ModeOf(path), 0600u) << "an existing file is made private again";
 
-    const std::vector<std::string> stale = {"accounts.state.Ab12Cd", "accounts.state.zzzzzz"};
+    const std::vector<std::string> stale = {"accounts.state.Ab12Cd", "accounts.state.zzzzzz", "service.state.k1LL3d",
+                                            "accounts.mirror.Qw3rTy"};
     const std::vector<std::string> kept = {"accounts.state", "accounts.state.old", "accounts.ini", "other.Ab12Cd"};
     for (const auto& name : stale)
         std::ofstream(folder / name) << "[1]\nGold=";
@@ -515,10 +517,6 @@ TEST(ServiceData, ACrowdAboveTheRoomsSizeIsCutWithAWarning)
     EXPECT_TRUE(alice.Enter(srv.RoomPorts().at(0), 1001, 10001, "pw1")) << "a place is left";
 }
 
-} // namespace
-
-namespace {
-
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> FilesOf(const std::string& folder)
 {
@@ -528,8 +526,6 @@ std::map<std::string, std::string> FilesOf(const std::string& folder)
             out[e.path().filename().string()] = ReadText(e.path().string());
     return out;
 }
-
-} // namespace
 
 // One service keeps a data folder: a second one on it is refused before it
 // reads or writes anything, whatever its ports, and the first goes on; once
@@ -563,3 +559,81 @@ TEST(ServiceData, ASecondServiceOnTheFolderIsRefusedAndChangesNothing)
     server::DemoServer again;
     EXPECT_TRUE(again.Start(o, &err)) << err;
 }
+
+// The kept files of one write name one generation; a start reads the later
+// of accounts.state and its mirror (a kill between their renames leaves the
+// mirror ahead), and the next id stays above every id any file holds or
+// names.
+TEST_F(AccountStateTest, AStartReadsTheLatestWriteAndNoIdAnyFileNames)
+{
+    const std::string mirror = server::MirrorStatePath(path);
+    const std::string service = server::ServiceStatePath(path);
+    {
+        server::ServiceState s;
+        s.NextID = 90010;
+        s.Rooms[1001].Blacklist = {95000};
+        s.Rooms[1002].Saved = true;
+        s.Rooms[1002].Cfg.Managers = {96000};
+        server::AccountStateWriter writer(path, {{1, WithGold(1, 60)}}, nullptr, 1000, s);
+        writer.Stop();
+    }
+    const auto generationOf = [](const std::string& file) {
+        const std::string text = ReadText(file);
+        const size_t at = text.find("Generation=");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
+    };
+    EXPECT_FALSE(generationOf(path).empty());
+    EXPECT_EQ(generationOf(path), generationOf(mirror));
+    EXPECT_EQ(generationOf(path), generationOf(service));
+
+    struct Case {
+        const char* name;
+        std::string accounts, mirror;
+        int32_t gold;
+    } cases[] = {
+        {"one write", "[State]\r\nGeneration=4\r\n[1]\r\nGold=60\r\n", "[State]\r\nGeneration=4\r\n[1]\r\nGold=60\r\n", 60},
+        {"killed between the renames", "[State]\r\nGeneration=4\r\n[1]\r\nGold=60\r\n",
+         "[State]\r\nGeneration=5\r\n[1]\r\nGold=70\r\n", 70},
+        {"an older version wrote the accounts back", "[1]\r\nGold=80\r\n", "[State]\r\nGeneration=5\r\n[1]\r\nGold=70\r\n", 80},
+        {"no mirror (an upgrade)", "[1]\r\nGold=80\r\n", "", 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.accounts;
+        std::filesystem::remove(mirror);
+        if (!c.mirror.empty())
+            std::ofstream(mirror, std::ios::binary) << c.mirror;
+        std::vector<server::Account> accounts = {WithGold(1, 0)};
+        server::ServiceState s;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(server::LoadKeptState(accounts, s, path, nullptr, &notes));
+        EXPECT_EQ(accounts[0].Gold, c.gold);
+        EXPECT_GT(s.NextID, 96000) << "above the manager service.state names";
+        for (const std::string& n : notes)
+            EXPECT_EQ(n.find("no user id"), std::string::npos) << n;
+    }
+}
+
+// The writer keeps every room it was given and replaces only those handed
+// over again: a room that keeps nothing any more leaves the file, the others
+// stay as they were.
+TEST_F(AccountStateTest, TheWriterReplacesOnlyTheRoomsHandedOver)
+{
+    server::ServiceState start;
+    start.Rooms[1001].Blacklist = {10001};
+    start.Rooms[1002].Blacklist = {10002};
+    start.Rooms[1003].Blacklist = {10003};
+    server::AccountStateWriter writer(path, {}, nullptr, 1000, start);
+    server::ServiceState changes;
+    changes.Rooms[1001]; // keeps nothing now
+    changes.Rooms[1002].Blacklist = {10002, 10004};
+    writer.Submit({}, {}, changes);
+    writer.Stop();
+    server::ServiceState back;
+    ASSERT_TRUE(server::ReadServiceState(server::ServiceStatePath(path), back));
+    EXPECT_FALSE(back.Rooms.count(1001));
+    EXPECT_EQ(back.Rooms[1002].Blacklist, (std::set<int32_t>{10002, 10004}));
+    EXPECT_EQ(back.Rooms[1003].Blacklist, (std::set<int32_t>{10003}));
+}
+
+} // namespace
