@@ -1,8 +1,13 @@
 // The service's own files as it finds them in its data folder, damaged or
-// hostile: accounts.ini, rooms.ini, accounts.state and loginsl.dat (the
-// input's four parts, split at NUL bytes). Whatever they hold, the service
-// reads them, the room service starts on what was read, and the state file
-// it would write back reads again to the same state. The state never makes
+// hostile: accounts.ini, rooms.ini, accounts.state, loginsl.dat,
+// service.state and accounts.mirror (the input's parts, split at NUL bytes;
+// missing parts are empty files). Whatever they hold, the service reads
+// them, the room service starts on what was read, and the state files it
+// would write back read again to the same state: service.state's texts
+// (room names, passwords, notes, notices, addresses) come back byte for
+// byte, whatever blanks, line breaks or "%" they hold. Read as a start reads
+// the folder, no id is given to two accounts and the next id is above every
+// id the files hold or name. The state never makes
 // two accounts of one id or one login name (in any case), never changes
 // what accounts.ini alone says of an account (name, role, level, a bot),
 // makes no account but a plain member or a visitor, and changes an account
@@ -19,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +33,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -102,15 +109,77 @@ void CheckOwnership(const std::vector<server::Account>& fromIni, const std::vect
     }
 }
 
+// service.state as read, written and read again: the same text.
+void CheckServiceState(const std::string& folder)
+{
+    server::ServiceState first;
+    (void)server::ReadServiceState(folder + "service.state", first);
+    const std::string text = server::ServiceStateText(first);
+    std::ofstream(folder + "again.service", std::ios::binary | std::ios::trunc) << text;
+    server::ServiceState second;
+    std::vector<std::string> damage;
+    if (!server::ReadServiceState(folder + "again.service", second, nullptr, &damage) || !damage.empty())
+        std::abort(); // the service's own writing is no damage
+    if (server::ServiceStateText(second) != text || second.Rooms.size() != first.Rooms.size())
+        std::abort();
+    for (const auto& [id, k] : first.Rooms) {
+        const server::KeptRoom& b = second.Rooms.at(id);
+        if (k.Saved != b.Saved || k.Blacklist != b.Blacklist || k.AddressBans != b.AddressBans ||
+            k.ChatBans != b.ChatBans || k.Known != b.Known)
+            std::abort();
+        if (k.Saved && (k.Cfg.Name != b.Cfg.Name || k.Cfg.Password != b.Cfg.Password || k.RoomNote != b.RoomNote ||
+                        k.Cfg.Managers != b.Cfg.Managers || k.Cfg.Owner1ID != b.Cfg.Owner1ID))
+            std::abort();
+        for (int i = 0; i < 4; ++i)
+            if (k.Saved && k.Cfg.Notices[i] != b.Cfg.Notices[i])
+                std::abort();
+    }
+}
+
+// The whole folder as a start reads it (accounts.state, its mirror and
+// service.state together).
+void CheckStart(const std::string& folder, const std::vector<server::Account>& fromIni)
+{
+    std::vector<server::Account> accounts = fromIni;
+    server::ServiceState kept;
+    if (!server::LoadKeptState(accounts, kept, folder + "accounts.state"))
+        return;
+    // At the last id there is none left to give (the store makes none).
+    const auto free = [&](int32_t id) { return id >= kept.NextID && kept.NextID != INT32_MAX; };
+    std::set<int32_t> ids;
+    for (size_t i = fromIni.size(); i < accounts.size(); ++i) {
+        const server::Account& a = accounts[i];
+        if (!ids.insert(a.UserID).second || free(a.UserID))
+            std::abort(); // two accounts of one id, or a new account would take his
+    }
+    for (const auto& [room, k] : kept.Rooms) {
+        for (int32_t id : k.Blacklist)
+            if (free(id))
+                std::abort();
+        for (const auto& [id, until] : k.ChatBans)
+            if (free(id))
+                std::abort();
+        for (int32_t id : k.Cfg.Managers)
+            if (free(id))
+                std::abort();
+        if (free(k.Cfg.Owner1ID) || free(k.Cfg.Owner2ID))
+            std::abort();
+    }
+    server::AccountStore store(accounts, kept.NextID);
+    if (store.NextID() < kept.NextID)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& folder = FuzzRunFolder();
     std::string_view in(reinterpret_cast<const char*>(data), size);
-    std::string_view parts[4];
+    std::string_view parts[6];
     int part = 0;
-    for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state", "loginsl.dat"}) {
+    for (const char* name :
+         {"accounts.ini", "rooms.ini", "accounts.state", "loginsl.dat", "service.state", "accounts.mirror"}) {
         const size_t cut = std::min(in.find('\0'), in.size());
         parts[part++] = in.substr(0, cut);
         std::ofstream(folder + name, std::ios::binary | std::ios::trunc) << in.substr(0, cut);
@@ -137,5 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (server::AccountStateText(server::AccountStore(again)) != saved)
         std::abort();
+
+    CheckServiceState(folder);
+    CheckStart(folder, fromIni);
     return 0;
 }
