@@ -109,6 +109,7 @@ def fulldisk(exe, how):
     mnt = os.path.join(work, "mnt")
     os.makedirs(mnt)
     subprocess.check_call(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", mnt])
+    proc = None
     try:
         data = os.path.join(mnt, "data")
         fresh_data(data, "\n[10005]\nName=carl\nPassword=carl123\nNickName=Carl\n")
@@ -120,20 +121,14 @@ def fulldisk(exe, how):
         admin = member(room, 10004, "admin123")
         settings = room_info_with_owner1(host, 10002)
         # Fill the disk to its last byte.
-        with open(os.path.join(mnt, "filler"), "wb") as f:
+        for name, chunk in (("filler", 4096), ("filler2", 1)):
+            fd = os.open(os.path.join(mnt, name), os.O_WRONLY | os.O_CREAT)
             try:
                 while True:
-                    f.write(b"\0" * 4096)
-                    f.flush()
+                    os.write(fd, b"\0" * chunk)
             except OSError:
                 pass
-        try:
-            with open(os.path.join(mnt, "filler2"), "wb") as f:
-                while True:
-                    f.write(b"\0")
-                    f.flush()
-        except OSError:
-            pass
+            os.close(fd)
         demo.send(frame(10, text(md5("demo123")) + text("演示用户") + text("") + struct.pack("<i", 2)))  # finds it out
         time.sleep(1.5)
         acts = [
@@ -166,6 +161,8 @@ def fulldisk(exe, how):
               f"carl enters: {member(room, 10005, 'carl123') is not None}; friend's gold {entered_money(back) if back else None}")
         stop(proc, signal.SIGTERM)
     finally:
+        if proc and proc.poll() is None:
+            stop(proc, signal.SIGKILL)
         subprocess.call(["umount", mnt])
         shutil.rmtree(work, ignore_errors=True)
 
@@ -175,54 +172,63 @@ def kills(exe, rounds, givers=16):
     data = os.path.join(work, "data")
     extra = "".join(f"\n[{20100 + g}]\nName=giver{g}\nPassword=pw\nNickName=Giver{g}\nGold=100000000\n" for g in range(givers))
     fresh_data(data, extra)
-    worst, lost_rounds, ids, reused = [], 0, [], 0
     proc, ports = launch(exe, work, data, "w")
-    for r in range(rounds):
-        room, web = ports["room"], ports["http"]
-        receiver = member(room, 10002, "friend123")
-        gs = [member(room, 20100 + g, "pw") for g in range(givers)]
-        start_gold = [entered_money(m)[0] for m in gs]
-        answered = [[] for _ in gs]
-        kill_at = time.monotonic() + random.uniform(0.5, 2.0)
-        nxt = [time.monotonic() + g * 0.3 / givers for g in range(givers)]
-        while time.monotonic() < kill_at:
-            for g, m in enumerate(gs):
-                if time.monotonic() >= nxt[g]:
-                    m.send(gift(10002, 101, 1, ""))
-                    nxt[g] += 0.31
-            for g, m in enumerate(gs):
-                m.pump(0.001)
-                answered[g] = [t for t, i, _ in m.heard if i == GIFT_RECORD]
-        v = visitor(web, "127.0.0.%d" % (10 + r % 200))
-        kill_time = time.monotonic()
-        stop(proc, signal.SIGKILL)
-        for m in gs + [receiver]:
-            m.close()
-        proc, ports = launch(exe, work, data, "a")
-        room = ports["room"]
-        oldest_lost = None
-        for g in range(givers):
-            m = member(room, 20100 + g, "pw", 1003)
-            kept = (start_gold[g] - entered_money(m)[0]) // 10
-            m.close()
-            lost = answered[g][kept:]
-            if lost:
-                age = kill_time - lost[0]
-                oldest_lost = age if oldest_lost is None else max(oldest_lost, age)
-        if oldest_lost is not None:
-            worst.append(oldest_lost)
-            lost_rounds += 1
-        if v:
-            nv = visitor(ports["http"], "127.0.1.%d" % (10 + r % 200))
-            ids.append((v[0], nv[0] if nv else None))
-            reused += nv is not None and nv[0] == v[0]
-    stop(proc, signal.SIGTERM)
-    load = open("/proc/loadavg").read().split()[:3]
-    print(f"kills: {rounds} kill -9s at load {' '.join(load)}: rounds that lost answered gifts {lost_rounds}; "
-          f"oldest lost answer before the kill: max {max(worst) * 1000 if worst else 0:.0f} ms, "
-          f"median {sorted(worst)[len(worst) // 2] * 1000 if worst else 0:.0f} ms; "
-          f"visitor ids handed out again after the kill: {reused} of {len(ids)} (e.g. {ids[:3]})")
-    shutil.rmtree(work)
+    try:
+        kill_rounds(exe, work, data, proc, ports, rounds, givers)
+    finally:
+        shutil.rmtree(work)
+
+
+def kill_rounds(exe, work, data, proc, ports, rounds, givers):
+    try:
+        worst, lost_rounds, ids, reused = [], 0, [], 0
+        gs = [member(ports["room"], 20100 + g, "pw") for g in range(givers)]
+        receiver = member(ports["room"], 10002, "friend123")
+        for r in range(rounds):
+            web = ports["http"]
+            start_gold = [entered_money(m)[0] for m in gs]
+            kill_at = time.monotonic() + random.uniform(0.5, 2.0)
+            nxt = [time.monotonic() + g * 0.3 / givers for g in range(givers)]
+            while time.monotonic() < kill_at:
+                for g, m in enumerate(gs):
+                    if time.monotonic() >= nxt[g]:
+                        m.send(gift(10002, 101, 1, ""))
+                        nxt[g] += 0.31
+                    m.pump(0.001)
+            v = visitor(web, "127.0.0.%d" % (10 + r % 200))
+            kill_time = time.monotonic()
+            stop(proc, signal.SIGKILL)
+            for m in gs:
+                m.pump(0.01)
+            answered = [[t for t, i, _ in m.heard if i == GIFT_RECORD and t <= kill_time] for m in gs]
+            for m in gs + [receiver]:
+                m.close()
+            proc, ports = launch(exe, work, data, "a")
+            gs = [member(ports["room"], 20100 + g, "pw") for g in range(givers)]
+            receiver = member(ports["room"], 10002, "friend123")
+            oldest_lost = None
+            for g in range(givers):
+                kept = (start_gold[g] - entered_money(gs[g])[0]) // 10
+                lost = answered[g][kept:]
+                if lost:
+                    age = kill_time - lost[0]
+                    oldest_lost = age if oldest_lost is None else max(oldest_lost, age)
+            if oldest_lost is not None:
+                worst.append(oldest_lost)
+                lost_rounds += 1
+            if v:
+                nv = visitor(ports["http"], "127.0.1.%d" % (10 + r % 200))
+                ids.append((v[0], nv[0] if nv else None))
+                reused += nv is not None and nv[0] == v[0]
+        stop(proc, signal.SIGTERM)
+        load = open("/proc/loadavg").read().split()[:3]
+        print(f"kills: {rounds} kill -9s at load {' '.join(load)}: rounds that lost answered gifts {lost_rounds}; "
+              f"oldest lost answer before the kill: max {max(worst) * 1000 if worst else 0:.0f} ms, "
+              f"median {sorted(worst)[len(worst) // 2] * 1000 if worst else 0:.0f} ms; "
+              f"visitor ids handed out again after the kill: {reused} of {len(ids)} (e.g. {ids[:3]})")
+    finally:
+        if proc.poll() is None:
+            stop(proc, signal.SIGKILL)
 
 
 def second(exe):
