@@ -8,6 +8,10 @@
 // - BM_ReadsAndOneChangeHandedOver: a period in which every account's
 //   balance was read (30,000 look-ups) and one account changed: what the
 //   loop hands to the writer is that one account.
+// - BM_AllRoomsHandedOver / BM_ChangedRoomHandedOver: 300 rooms whose
+//   blacklists and banned addresses are full (1,000 each); one ban changes
+//   one room: the loop copied every room's kept lists for the writer, and
+//   now copies the room that changed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +22,7 @@
 
 #include "server/AccountState.h"
 #include "server/AccountStore.h"
+#include "server/RoomService.h"
 
 namespace {
 
@@ -101,5 +106,46 @@ void BM_ReadsAndOneChangeHandedOver(benchmark::State& state)
     state.counters["accounts_handed_over"] = static_cast<double>(handed);
 }
 BENCHMARK(BM_ReadsAndOneChangeHandedOver)->Unit(benchmark::kMicrosecond);
+
+constexpr int kRooms = 300;
+
+server::ServerData FullRooms()
+{
+    server::ServerData d;
+    for (int r = 0; r < kRooms; ++r) {
+        server::RoomConfig c;
+        c.RoomID = 1001 + r;
+        c.Name = "Room" + std::to_string(r);
+        d.Rooms.push_back(c);
+        server::KeptRoom& k = d.Kept.Rooms[c.RoomID];
+        for (int i = 0; i < static_cast<int>(server::RoomService::kMaxBlacklist); ++i) {
+            k.Blacklist.insert(90000 + i);
+            k.AddressBans.insert("10." + std::to_string(r) + "." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+        }
+    }
+    return d;
+}
+
+template <bool All>
+void HandOver(benchmark::State& state)
+{
+    server::AccountStore store(Accounts());
+    const server::ServerData data = FullRooms();
+    server::RoomService rooms(store, data, server::RoomHooks{});
+    size_t handed = 0;
+    int i = 0;
+    for (auto _ : state) {
+        rooms.KeptChanged(1001 + ++i % kRooms);
+        const server::ServiceState s = All ? rooms.KeptState() : rooms.TakeKeptChanges();
+        handed = s.Rooms.size();
+        benchmark::DoNotOptimize(s.Rooms.size());
+    }
+    state.counters["rooms_handed_over"] = static_cast<double>(handed);
+}
+
+void BM_AllRoomsHandedOver(benchmark::State& state) { HandOver<true>(state); }
+void BM_ChangedRoomHandedOver(benchmark::State& state) { HandOver<false>(state); }
+BENCHMARK(BM_AllRoomsHandedOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangedRoomHandedOver)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1053,14 +1053,19 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         if (err.empty() && !options.CatalogueFolder.empty())
             LoadShopCatalogue(options.CatalogueFolder, m.data, &err);
     }
-    // Whatever stops the start gives the folder back (the lock is held only
-    // once the service runs).
+    // Whatever stops the start ends the writer and gives the folder back
+    // (both are held only once the service runs).
     struct Unlock {
         Impl& m;
         ~Unlock()
         {
-            if (!m.thread.joinable())
-                m.folderLock.Release();
+            if (m.thread.joinable())
+                return;
+            if (m.stateWriter) {
+                m.stateWriter->Stop();
+                m.stateWriter.reset();
+            }
+            m.folderLock.Release();
         }
     } unlock{m};
     if (!err.empty()) {
