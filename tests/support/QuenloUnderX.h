@@ -236,12 +236,18 @@ inline std::string MissingForX(const fs::path& bin, std::string* AXdotool)
 
 // The built demo service on ephemeral ports, and the folder's "loginsl.dat"
 // pointing at it; its ports ("login", "http", "room"), empty when it did not
-// start.
+// start. Without a data folder it serves a copy of the shipped one in the
+// test's folder: one service keeps a data folder, and tests run side by side.
 inline std::map<std::string, std::string> StartDemoService(const fs::path& bin, const fs::path& folder,
                                                             Child& service, fs::path data = {})
 {
-    if (data.empty())
-        data = bin / "server";
+    if (data.empty()) {
+        data = folder / "service-data"; // the folder's "server" is the program's own, linked
+        std::error_code ec;
+        fs::create_directories(data, ec);
+        for (const char* name : {"accounts.ini", "rooms.ini"})
+            fs::copy_file(bin / "server" / name, data / name, fs::copy_options::overwrite_existing, ec);
+    }
     const std::string portFile = (folder / "ports.txt").string();
     service.pid = Spawn({(bin / "quenlo-server").string(), "--data", data.string() + "/", "--ephemeral", "--port-file",
                          portFile, "--bot-interval", "0"},
