@@ -4,7 +4,9 @@
 // the data of the "server" folder beside it. Loopback only.
 //
 //   --data <folder>       accounts.ini and rooms.ini (default: <program folder>/server/);
-//                         money changes are kept in accounts.state there
+//                         what the service keeps is kept there (accounts.state,
+//                         accounts.mirror, service.state); one service keeps a
+//                         folder: a second one started on it says so and ends (1)
 //   --loginsl <file>      the ports (default: <program folder>/loginsl.dat)
 //   --catalogue <folder>  the gifts, seals and horn price the program shows
 //                         (GiftItem/gift.xml, Seal/seal.ini; default: the program folder)
