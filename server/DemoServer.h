@@ -67,6 +67,11 @@ struct DemoServerOptions {
     // Login connections one account may hold signed in; a sign-in beyond
     // them closes the account's oldest (the newest is the one in use).
     size_t MaxSignInsPerAccount = 4;
+    // Room connections one network (NetworkOf) may hold open; past it a
+    // newcomer of that network takes the place of its oldest that has not
+    // entered a room, or is refused. 0: an eighth of the descriptor limit,
+    // at least 64 (none when unlimited).
+    size_t MaxRoomConnectionsPerNetwork = 0;
     // Accounts the service made that hold nothing retire (their ids are
     // never given again): a visitor not used for VisitorIdleSeconds, a
     // registered account never used in UnusedRegisteredSeconds; looked for

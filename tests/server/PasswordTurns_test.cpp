@@ -133,22 +133,22 @@ TEST_F(Guesses, WrongTriesWaitOneTwoFourThenEightSecondsAfterThreeFree)
 TEST_F(Guesses, ATurnNotTakenHoldsTheNextForHalfASecond)
 {
     Make();
-    SpendTheFreeTries({"10.0.0.9"});
+    SpendTheFreeTries({"10.0.0.9", "10.0.1.2", "10.0.0.9"});
     const int64_t start = now;
     const int32_t guesser = Try("10.0.0.9", "wrong");
-    const int32_t fresh = Try("10.0.1.1", "wrong"); // no wrong tries of its own or of its network: goes first
-    Close(fresh);
+    const int32_t better = Try("10.0.1.1", "wrong"); // fewer wrong tries of its network: goes first
+    Close(better);
     At(start + 1000 + 499);
     EXPECT_EQ(Verdict(guesser), std::nullopt) << "the turn of the first placed is still open";
     At(start + 1000 + 500);
     EXPECT_EQ(Verdict(guesser), false);
 }
 
-// Tries held on an account take turns by network: an address of another
-// network than the guesser's goes before his held try though it came
-// later; a fresh one of his network comes after it. A /24 ends at a.b.c.255
-// and a /64 at its last address; the next one is another network.
-TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
+// A try from a network that made no wrong try lately is judged at once,
+// however many a stranger holds on the account; one from the guesser's
+// network takes its turn after his held try. A /24 ends at a.b.c.255 and a
+// /64 at its last address; the next one is another network.
+TEST_F(Guesses, AFreshNetworkIsJudgedAtOnceAndItEndsAtTheLastAddressOfA24OrA64)
 {
     struct Case {
         const char* name;
@@ -186,36 +186,52 @@ TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
         const int32_t guesser = Try(c.guesser, "wrong");
         At(start + 1);
         const int32_t owner = Try(c.owner, "pw");
+        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst) << "at once";
         At(start + 1000);
-        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst);
-        EXPECT_EQ(Verdict(guesser).has_value(), !c.ownerFirst);
+        EXPECT_EQ(Verdict(guesser), false) << "the guesser at his step";
+        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst) << "the owner of his network after him";
         At(start + 60000);
         EXPECT_EQ(Verdict(owner), true) << "in the end";
     }
 }
 
 // However many tries wait on the account, up to the turns' bound and past
-// it, the owner on an address he never used is judged at the next step,
-// even when every stranger's try is offered before his.
+// it, the owner on an address he never used is judged at once from a clean
+// network, and at the next step from a network counted with the
+// strangers' (his wide network past its clean tries), even when every
+// stranger's try is offered before his; the strangers' tries go one a step.
 TEST_F(Guesses, AtTheBoundOfHeldTriesTheOwnerStillGoesNext)
 {
     const size_t bound = server::PasswordPaceLimits{}.WaitingPerTarget;
-    for (const size_t strangers : {bound - 1, bound, bound + 1}) {
-        SCOPED_TRACE(strangers);
-        Make();
-        inbox.clear();
-        held.clear();
-        SpendTheFreeTries({"10.9.1.1", "10.9.2.1"}); // the strangers' networks
-        const int64_t start = now;
-        std::vector<int32_t> tries;
-        for (size_t i = 0; i < strangers; ++i)
-            tries.push_back(Try("10.9." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 2), "wrong"));
-        At(start + 1);
-        const int32_t owner = Try("10.8.0.1", "pw");
-        At(start + 1000);
-        EXPECT_EQ(Verdict(owner), true);
-        EXPECT_EQ(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 0);
-    }
+    const struct {
+        const char* name;
+        std::string owner;
+        int64_t judged; // after the start
+    } owners[] = {{"a clean network", "10.8.0.1", 1}, {"a network of a wide one past its clean tries", "10.9.250.1", 1000}};
+    for (const auto& o : owners)
+        for (const size_t strangers : {bound - 1, bound, bound + 1}) {
+            SCOPED_TRACE(std::string(o.name) + ", " + std::to_string(strangers));
+            server::PasswordPaceLimits limits;
+            limits.WideFreeTries = 2;
+            Make(limits);
+            inbox.clear();
+            held.clear();
+            SpendTheFreeTries({"10.9.1.1", "10.9.2.1"}); // the strangers' networks
+            const int64_t start = now;
+            std::vector<int32_t> tries;
+            for (size_t i = 0; i < strangers; ++i)
+                tries.push_back(Try("10.9." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 2), "wrong"));
+            At(start + 1);
+            const int32_t owner = Try(o.owner, "pw");
+            At(start + o.judged - 1);
+            EXPECT_EQ(Verdict(owner).has_value(), o.judged == 1);
+            At(start + o.judged);
+            EXPECT_EQ(Verdict(owner), true);
+            EXPECT_EQ(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 0);
+            At(start + 1000 + 8000 * 3);
+            EXPECT_LE(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 5)
+                << "one a step";
+        }
 }
 
 } // namespace password_turns
