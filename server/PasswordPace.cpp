@@ -171,7 +171,7 @@ PasswordPace::Source PasswordPace::SourceOf(const std::string& peer, int64_t now
 
 // ---- turns ----
 
-int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& from, int64_t due, int64_t step,
+int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& from, int64_t due, int stepsFrom,
                            int64_t now)
 {
     // Places in the turns: the owner's wide network first, then fewer recent
@@ -224,8 +224,21 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
         t.Waiting.erase(peer);
         return due;
     }
-    // Asked again when the tries ahead could have gone, one a step.
-    const int64_t until = due + ahead * std::max<int64_t>(step, 0);
+    // Asked again when the tries ahead could have gone, one a step: on the
+    // clean lane a token each, on the other the delay each wrong one adds.
+    int64_t until = due;
+    if (from.Clean) {
+        until += ahead * limits_.CleanEveryMs;
+    } else {
+        for (int64_t j = 1; j <= ahead; ++j) {
+            const int64_t d = Delay(stepsFrom + static_cast<int>(std::min<int64_t>(j, 64)));
+            if (d >= limits_.MaxDelayMs) {
+                until += (ahead - j + 1) * d;
+                break;
+            }
+            until += d;
+        }
+    }
     // Full: the worst placed waits without a place (asks like the others,
     // but holds no one back).
     if (!listed && t.Waiting.size() >= std::max<size_t>(limits_.WaitingPerTarget, 1)) {
@@ -251,11 +264,10 @@ int64_t PasswordPace::DueAt(const std::string& peer, const std::string& target, 
     Target& t = it->second;
     if (from.Clean) {
         Fill(t.CleanAllowance, limits_.CleanTries, limits_.CleanEveryMs, now);
-        return Turn(t, peer, from, std::max(due, TokenAt(t.CleanAllowance, limits_.CleanEveryMs, now)),
-                    limits_.CleanEveryMs, now);
+        return Turn(t, peer, from, std::max(due, TokenAt(t.CleanAllowance, limits_.CleanEveryMs, now)), 0, now);
     }
     ForgetStrangers(t, now);
-    return Turn(t, peer, from, std::max(due, Due(t.Strangers)), Delay(t.Strangers.Failures + 1), now);
+    return Turn(t, peer, from, std::max(due, Due(t.Strangers)), t.Strangers.Failures, now);
 }
 
 void PasswordPace::Failed(const std::string& peer, const std::string& target, int64_t now)

@@ -171,8 +171,8 @@ private:
     Source SourceOf(const std::string& peer, int64_t now) const;
     // When peer's try may go as far as the other addresses waiting on t in
     // its lane are concerned (its turn), listing it among them if it must
-    // wait; step: how long a try ahead of it takes.
-    int64_t Turn(Target& t, const std::string& peer, const Source& from, int64_t due, int64_t step, int64_t now);
+    // wait; stepsFrom: the wrong tries the other lane's delay counts from.
+    int64_t Turn(Target& t, const std::string& peer, const Source& from, int64_t due, int stepsFrom, int64_t now);
     void ForgetStrangers(Target& t, int64_t now) const;
     int64_t Delay(int failures) const; // after the failures-th wrong try
     int64_t Due(const Count& c) const;
