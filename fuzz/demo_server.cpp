@@ -67,12 +67,15 @@ struct Member {
 // The shipped data's people, in turn for each greeting of a crowd.
 constexpr Member kPeople[] = {{10001, "demo123"}, {10002, "friend123"}, {10003, "host123"}, {10004, "admin123"}};
 
-// Says which promise broke before the run stops, so a finding reads at once.
-[[noreturn]] void Broken(const char* what)
+// Says which promise broke before the run stops, so a finding reads at once:
+// what was found, and nothing else.
+[[noreturn]] void Broken(const std::string& what)
 {
-    std::fprintf(stderr, "demo_server: %s (%s)\n", what, std::strerror(errno));
+    std::fprintf(stderr, "demo_server: %s\n", what.c_str());
     std::abort();
 }
+// A call of the system that failed: the finding with the system's reason.
+[[noreturn]] void CallFailed(const char* what) { Broken(std::string(what) + " (" + std::strerror(errno) + ")"); }
 
 // A connection to the service; -1 when this process has no descriptor
 // left for it (the service may hold them all).
@@ -82,7 +85,7 @@ int Dial(uint16_t port)
     if (fd < 0 && (errno == EMFILE || errno == ENFILE))
         return -1;
     if (fd < 0)
-        Broken("no socket");
+        CallFailed("no socket");
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kWindow, sizeof kWindow);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -93,7 +96,7 @@ int Dial(uint16_t port)
     // libFuzzer's timer signal can cut the wait short; the connection goes
     // on, so wait for its outcome.
     if (errno != EINTR && errno != EINPROGRESS)
-        Broken("the service took no connection");
+        CallFailed("the service took no connection");
     pollfd p{fd, POLLOUT, 0};
     int error = 0;
     socklen_t len = sizeof error;
@@ -101,7 +104,7 @@ int Dial(uint16_t port)
     }
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
         errno = error;
-        Broken("the service took no connection");
+        CallFailed("the service took no connection");
     }
     return fd;
 }
@@ -372,7 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // reports).
     Client probe;
     probe.fd = Dial(roomPort);
-    if (probe.fd < 0) Broken("no descriptor for the newcomer");
+    if (probe.fd < 0) CallFailed("no descriptor for the newcomer");
     const std::string enter = EnterFrame();
     SendAll(probe.fd, enter.data(), enter.size());
     while (probe.got.size() < kFrameHeader && !probe.ended)
@@ -383,5 +386,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // within this input, not during the next one (the leak check compares
     // each input's allocations with its frees).
     while (service.MemberCount(1001) != members) sched_yield();
+    // Every client of the input has gone, and so has each connection of
+    // theirs in the service within a few turns of its loop (its hang-ups
+    // are all there to see), whatever it was doing: a try held by the pace
+    // of passwords, which falls due only later, included.
+    for (int turn = 0; service.OpenConnections() > 0; ++turn) {
+        if (turn == 20)
+            Broken("the service still holds " + std::to_string(service.OpenConnections()) +
+                   " connections of clients that have gone");
+    }
     return 0;
 }

@@ -1380,6 +1380,13 @@ void DemoServer::StepBots()
     Run([this] { impl_->rooms->StepBots(); });
 }
 
+size_t DemoServer::OpenConnections()
+{
+    size_t n = 0;
+    Run([&] { n = impl_->openConns + impl_->web.OpenConnections(); });
+    return n;
+}
+
 int32_t DemoServer::MemberCount(int32_t roomID)
 {
     int32_t n = 0;

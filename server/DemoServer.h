@@ -109,6 +109,8 @@ public:
     void Run(const std::function<void()>& fn);
     void StepBots();
     int32_t MemberCount(int32_t roomID);
+    // Connections the service holds open now (login, room and web).
+    size_t OpenConnections();
 
 private:
     struct Impl;
