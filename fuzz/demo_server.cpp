@@ -369,6 +369,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its loop: the hang-ups were waiting before the first).
     service.Run([] {});
     service.Run([] {});
+    // No try of theirs is held by the pace of passwords any more: each gives
+    // its connection back as its sender leaves, though it would fall due
+    // only later (the newcomer's own try below may wait its turn).
+    for (int turn = 0; service.HeldTries() > 0; ++turn)
+        if (turn == 20)
+            Broken("the service still holds " + std::to_string(service.HeldTries()) +
+                   " password tries of clients that have gone");
 
     // A newcomer still gets in: the first answer to his entry comes (a
     // service that never answers is a hang, which the fuzzer's time-out
@@ -386,14 +393,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // within this input, not during the next one (the leak check compares
     // each input's allocations with its frees).
     while (service.MemberCount(1001) != members) sched_yield();
-    // Every client of the input has gone, and so has each connection of
-    // theirs in the service within a few turns of its loop (its hang-ups
-    // are all there to see), whatever it was doing: a try held by the pace
-    // of passwords, which falls due only later, included.
-    for (int turn = 0; service.OpenConnections() > 0; ++turn) {
-        if (turn == 20)
+    // Every client of the input has gone, and so has every connection of
+    // theirs, within the service's own bounds (a listener resting for want
+    // of descriptors takes those still waiting a quarter of a second later,
+    // and they close as they come).
+    for (const int64_t end = win::MonotonicMs() + 2000; service.OpenConnections() > 0; usleep(1000))
+        if (win::MonotonicMs() > end)
             Broken("the service still holds " + std::to_string(service.OpenConnections()) +
                    " connections of clients that have gone");
-    }
     return 0;
 }

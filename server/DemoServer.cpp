@@ -787,7 +787,9 @@ struct DemoServer::Impl {
                 total += static_cast<size_t>(n);
                 c->in.append(buf, static_cast<size_t>(n));
                 Process(id, *c);
-                if (c->closing)
+                // A held try stops the reading: what follows waits in the
+                // socket, the sender's leaving included (watched by Arm).
+                if (c->closing || c->heldUntil)
                     return;
                 continue;
             }
@@ -1384,6 +1386,17 @@ size_t DemoServer::OpenConnections()
 {
     size_t n = 0;
     Run([&] { n = impl_->openConns + impl_->web.OpenConnections(); });
+    return n;
+}
+
+size_t DemoServer::HeldTries()
+{
+    size_t n = 0;
+    Run([&] {
+        for (const auto& c : impl_->conns)
+            n += c && c->heldUntil != 0 && !c->closing;
+        n += impl_->web.HeldTries();
+    });
     return n;
 }
 

@@ -111,6 +111,8 @@ public:
     int32_t MemberCount(int32_t roomID);
     // Connections the service holds open now (login, room and web).
     size_t OpenConnections();
+    // Password tries held now, waiting for the pace (at every door).
+    size_t HeldTries();
 
 private:
     struct Impl;

@@ -79,6 +79,7 @@ public:
     // Cuts off requests past their time-out.
     void Sweep(int64_t now);
     size_t OpenConnections() const { return open_.size(); }
+    size_t HeldTries() const { return resumes_.size(); }
     // Closes the oldest connection of the address that holds the most, for
     // a newcomer of another port; false when there is none to close.
     bool CloseOne();
