@@ -42,7 +42,8 @@ inline bool MayBeCutOff(const Made& m)
 
 // A GET request of the input's parts split at NUL bytes: the path, then
 // names and values. Its head's size is the bound plus (place % 9) - 4 when
-// place < 144, else as it comes.
+// place < 144; its request line's alone (the path padded) when
+// 144 <= place < 162; else as it comes.
 inline Made MakeGet(uint8_t place, std::string_view in)
 {
     std::vector<std::string_view> parts;
@@ -64,6 +65,17 @@ inline Made MakeGet(uint8_t place, std::string_view in)
         ++m.arguments;
         if (!parts[i].empty())
             m.query.try_emplace(win::AsciiLowerCase(parts[i]), std::string(value));
+    }
+    if (place >= 144 && place < 162) {
+        // The padding goes at the end of the path, before any query.
+        const size_t want = server::kMaxHttpHead + place % 9 - 4;
+        const size_t have = std::string_view("GET  HTTP/1.1\r\n").size() + target.size() + 1;
+        if (have <= want) {
+            const std::string pad = "/" + std::string(want - have, 'p');
+            const size_t query = std::min(target.find('?'), target.size());
+            target.insert(query, pad);
+            m.path += pad;
+        }
     }
     m.head = "GET " + target + " HTTP/1.1\r\n";
     m.lineSize = m.head.size();

@@ -67,12 +67,15 @@ struct Member {
 // The shipped data's people, in turn for each greeting of a crowd.
 constexpr Member kPeople[] = {{10001, "demo123"}, {10002, "friend123"}, {10003, "host123"}, {10004, "admin123"}};
 
-// Says which promise broke before the run stops, so a finding reads at once.
-[[noreturn]] void Broken(const char* what)
+// Says which promise broke before the run stops, so a finding reads at once:
+// what was found, and nothing else.
+[[noreturn]] void Broken(const std::string& what)
 {
-    std::fprintf(stderr, "demo_server: %s (%s)\n", what, std::strerror(errno));
+    std::fprintf(stderr, "demo_server: %s\n", what.c_str());
     std::abort();
 }
+// A call of the system that failed: the finding with the system's reason.
+[[noreturn]] void CallFailed(const char* what) { Broken(std::string(what) + " (" + std::strerror(errno) + ")"); }
 
 // A connection to the service; -1 when this process has no descriptor
 // left for it (the service may hold them all).
@@ -82,7 +85,7 @@ int Dial(uint16_t port)
     if (fd < 0 && (errno == EMFILE || errno == ENFILE))
         return -1;
     if (fd < 0)
-        Broken("no socket");
+        CallFailed("no socket");
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kWindow, sizeof kWindow);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -93,7 +96,7 @@ int Dial(uint16_t port)
     // libFuzzer's timer signal can cut the wait short; the connection goes
     // on, so wait for its outcome.
     if (errno != EINTR && errno != EINPROGRESS)
-        Broken("the service took no connection");
+        CallFailed("the service took no connection");
     pollfd p{fd, POLLOUT, 0};
     int error = 0;
     socklen_t len = sizeof error;
@@ -101,7 +104,7 @@ int Dial(uint16_t port)
     }
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
         errno = error;
-        Broken("the service took no connection");
+        CallFailed("the service took no connection");
     }
     return fd;
 }
@@ -366,13 +369,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its loop: the hang-ups were waiting before the first).
     service.Run([] {});
     service.Run([] {});
+    // No try of theirs is held by the pace of passwords any more: each gives
+    // its connection back as its sender leaves, though it would fall due
+    // only later (the newcomer's own try below may wait its turn).
+    for (int turn = 0; service.HeldTries() > 0; ++turn)
+        if (turn == 20)
+            Broken("the service still holds " + std::to_string(service.HeldTries()) +
+                   " password tries of clients that have gone");
 
     // A newcomer still gets in: the first answer to his entry comes (a
     // service that never answers is a hang, which the fuzzer's time-out
     // reports).
     Client probe;
     probe.fd = Dial(roomPort);
-    if (probe.fd < 0) Broken("no descriptor for the newcomer");
+    if (probe.fd < 0) CallFailed("no descriptor for the newcomer");
     const std::string enter = EnterFrame();
     SendAll(probe.fd, enter.data(), enter.size());
     while (probe.got.size() < kFrameHeader && !probe.ended)
@@ -383,5 +393,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // within this input, not during the next one (the leak check compares
     // each input's allocations with its frees).
     while (service.MemberCount(1001) != members) sched_yield();
+    // Every client of the input has gone, and so has every connection of
+    // theirs, within the service's own bounds (a listener resting for want
+    // of descriptors takes those still waiting a quarter of a second later,
+    // and they close as they come).
+    for (const int64_t end = win::MonotonicMs() + 2000; service.OpenConnections() > 0; usleep(1000))
+        if (win::MonotonicMs() > end)
+            Broken("the service still holds " + std::to_string(service.OpenConnections()) +
+                   " connections of clients that have gone");
     return 0;
 }

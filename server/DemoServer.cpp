@@ -23,6 +23,8 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "libs/sdk/EngineProtocol.h"
@@ -140,6 +142,7 @@ struct DemoServer::Impl {
         int32_t account = 0;      // a login connection's account once signed in
         uint64_t signedInAt = 0;  // order of that sign-in
         std::string peer;         // the client's address
+        std::string network;      // its network (a room connection's, counted)
         // A password try that is not due yet: nothing more is read or taken
         // from this connection until then (0: none waits).
         int64_t heldUntil = 0;
@@ -177,9 +180,24 @@ struct DemoServer::Impl {
     // that has not signed in (entries of closed or signed-in ones are stale).
     std::deque<std::pair<int32_t, uint64_t>> arrivals;
     uint64_t nextSerial = 1;
-    // Signed-in login connections in order of sign-in, all and by account.
+    // Signed-in login connections in order of sign-in, all and by account,
+    // and the accounts by how many they hold (most first), then by their
+    // oldest sign-in: who gives way when descriptors are short.
     std::map<uint64_t, int32_t> logins;
     std::unordered_map<int32_t, std::map<uint64_t, int32_t>> loginsOf;
+    std::set<std::tuple<size_t, uint64_t, int32_t>, std::greater<>> holders; // (count, ~oldest, account)
+    // Room connections open by network, and those of them that have not
+    // entered a room in the order they came (stale entries are skipped).
+    struct NetworkRooms {
+        size_t open = 0;
+        std::deque<std::pair<int32_t, uint64_t>> pending;
+    };
+    std::unordered_map<std::string, NetworkRooms> roomConnsOf;
+    size_t maxRoomConnsPerNetwork = SIZE_MAX;
+    int64_t roomCapSaidAt = INT64_MIN / 2;
+    // Signed-in connections closed for newcomers since the last line said so.
+    size_t evictedUnsaid = 0;
+    int64_t evictSaidAt = INT64_MIN / 2;
     uint64_t nextSignIn = 1;
     rlim_t fdLimit = RLIM_INFINITY;
     // "Few descriptors left" is said once while they are short: again only
@@ -236,7 +254,7 @@ struct DemoServer::Impl {
     {
         // A held try is not read until it is due, but its sender's leaving
         // is watched: he gives back his descriptor at once, not at the due time.
-        const uint32_t want = (c.heldUntil ? uint32_t(EPOLLRDHUP) : uint32_t(EPOLLIN)) | (c.HasOutput() ? EPOLLOUT : 0u);
+        const uint32_t want = (c.heldUntil ? kHeldTryEvents : uint32_t(EPOLLIN)) | (c.HasOutput() ? EPOLLOUT : 0u);
         if (want == c.armed)
             return;
         epoll_event ev{};
@@ -487,6 +505,9 @@ struct DemoServer::Impl {
             return;
         const Kind kind = c->kind;
         ForgetSignIn(*c);
+        if (kind == Kind::Room)
+            if (auto n = roomConnsOf.find(c->network); n != roomConnsOf.end() && --n->second.open == 0)
+                roomConnsOf.erase(n);
         close(c->fd);
         totalOut -= c->Unread();
         freed += c->in.capacity() + c->pending + c->held.capacity();
@@ -574,6 +595,32 @@ struct DemoServer::Impl {
         return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
     }
 
+    // One network holds at most maxRoomConnsPerNetwork room connections: at
+    // it, a newcomer of that network takes the place of its oldest one that
+    // has not entered a room, or is refused (said once while it goes on).
+    bool RoomPlaceFor(const std::string& network)
+    {
+        const auto n = roomConnsOf.find(network);
+        if (n == roomConnsOf.end() || n->second.open < maxRoomConnsPerNetwork)
+            return true;
+        auto& pending = n->second.pending;
+        while (!pending.empty()) {
+            const auto [id, serial] = pending.front();
+            pending.pop_front();
+            const Conn* c = Get(id);
+            if (!c || c->serial != serial || c->closing || SignedIn(id, *c))
+                continue; // gone, or in a room: not pending any more
+            CloseConn(id);
+            return true;
+        }
+        const int64_t now = win::MonotonicMs();
+        if (now - roomCapSaidAt >= 10000)
+            Log("the network " + network + " holds " + std::to_string(maxRoomConnsPerNetwork) +
+                " room connections, its share: newcomers from it are refused");
+        roomCapSaidAt = now;
+        return false;
+    }
+
     void Accept(Listener& l)
     {
         for (;;) {
@@ -622,6 +669,16 @@ struct DemoServer::Impl {
                 id = freeIDs.back();
                 freeIDs.pop_back();
             }
+            const std::string address = AddressText(reinterpret_cast<const sockaddr*>(&peer));
+            std::string network;
+            if (l.kind == Kind::Room) {
+                network = NetworkOf(address);
+                if (!RoomPlaceFor(network)) {
+                    freeIDs.push_back(id);
+                    close(fd);
+                    continue;
+                }
+            }
             conns[id] = std::make_unique<Conn>();
             Conn& c = *conns[id];
             ++openConns;
@@ -629,7 +686,13 @@ struct DemoServer::Impl {
             c.kind = l.kind;
             c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
             c.serial = nextSerial++;
-            c.peer = AddressText(reinterpret_cast<const sockaddr*>(&peer));
+            c.peer = address;
+            if (l.kind == Kind::Room) {
+                NetworkRooms& mine = roomConnsOf[network];
+                ++mine.open;
+                mine.pending.emplace_back(id, c.serial);
+            }
+            c.network = std::move(network);
             arrivals.emplace_back(id, c.serial);
             epoll_event ev{};
             ev.events = EPOLLIN;
@@ -726,7 +789,9 @@ struct DemoServer::Impl {
                 total += static_cast<size_t>(n);
                 c->in.append(buf, static_cast<size_t>(n));
                 Process(id, *c);
-                if (c->closing)
+                // A held try stops the reading: what follows waits in the
+                // socket, the sender's leaving included (watched by Arm).
+                if (c->closing || c->heldUntil)
                     return;
                 continue;
             }
@@ -794,7 +859,9 @@ struct DemoServer::Impl {
         c.signedInAt = nextSignIn++;
         logins.emplace(c.signedInAt, id);
         std::map<uint64_t, int32_t>& mine = loginsOf[account];
+        Unindex(account, mine);
         mine.emplace(c.signedInAt, id);
+        Index(account, mine);
         accounts->Used(account, static_cast<int64_t>(::time(nullptr)));
         while (mine.size() > std::max<size_t>(options.MaxSignInsPerAccount, 1)) {
             const int32_t oldest = mine.begin()->second;
@@ -808,6 +875,18 @@ struct DemoServer::Impl {
         }
     }
 
+    // The accounts holding signed-in connections, by how many they hold.
+    void Unindex(int32_t account, const std::map<uint64_t, int32_t>& mine)
+    {
+        if (!mine.empty())
+            holders.erase({mine.size(), ~mine.begin()->first, account});
+    }
+    void Index(int32_t account, const std::map<uint64_t, int32_t>& mine)
+    {
+        if (!mine.empty())
+            holders.emplace(mine.size(), ~mine.begin()->first, account);
+    }
+
     void ForgetSignIn(Conn& c)
     {
         if (c.account == 0)
@@ -815,26 +894,45 @@ struct DemoServer::Impl {
         logins.erase(c.signedInAt);
         auto it = loginsOf.find(c.account);
         if (it != loginsOf.end()) {
+            Unindex(c.account, it->second);
             it->second.erase(c.signedInAt);
+            Index(c.account, it->second);
             if (it->second.empty())
                 loginsOf.erase(it);
         }
         c.account = 0;
     }
 
-    // Closes the signed-in login connection that signed in first (it only
-    // waits for keep-alives: its answer is long given); false when there is
-    // none. Each is logged: it is a member's.
+    // Closes a signed-in login connection for a newcomer (it only waits for
+    // keep-alives: its answer is long given): the oldest of the account
+    // holding the most, so that one account signing in again and again
+    // closes its own before another member's; false when there is none.
+    // Members' connections closed are logged, a line at most every ten
+    // seconds however many.
     bool EvictOldestSignIn()
     {
-        for (const auto& [order, id] : logins) {
-            const Conn* c = Get(id);
-            if (!c || c->closing)
+        for (const auto& [count, order, account] : holders) {
+            const auto mine = loginsOf.find(account);
+            if (mine == loginsOf.end())
                 continue;
-            Log("few file descriptors left: closed the signed-in login connection of account " +
-                std::to_string(c->account) + " from " + c->peer + " (the oldest sign-in) for a newcomer");
-            Evict(id, "the oldest signed-in login connections are closed");
-            return true;
+            for (const auto& [at, id] : mine->second) {
+                const Conn* c = Get(id);
+                if (!c || c->closing)
+                    continue;
+                ++evictedUnsaid;
+                const int64_t now = win::MonotonicMs();
+                if (now - evictSaidAt >= 10000) {
+                    Log("few file descriptors left: closed the signed-in login connection of account " +
+                        std::to_string(account) + " from " + c->peer + " (the oldest of the account holding the most, " +
+                        std::to_string(count) + ") for a newcomer" +
+                        (evictedUnsaid > 1 ? "; " + std::to_string(evictedUnsaid) + " such in all since the last line"
+                                           : std::string()));
+                    evictSaidAt = now;
+                    evictedUnsaid = 0;
+                }
+                Evict(id, "the signed-in login connections of the accounts holding the most are closed");
+                return true;
+            }
         }
         return false;
     }
@@ -960,7 +1058,7 @@ struct DemoServer::Impl {
                     Conn* c = Get(id);
                     if (!c)
                         continue;
-                    if (c->heldUntil && (re & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)))
+                    if (c->heldUntil && SenderLeft(re))
                         MarkClosing(id, *c); // gone while its try waited
                     else if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
                         Read(id);
@@ -1004,6 +1102,8 @@ struct DemoServer::Impl {
         held.clear();
         logins.clear();
         loginsOf.clear();
+        holders.clear();
+        roomConnsOf.clear();
         openConns = 0;
         totalOut = 0;
         turn.reset();
@@ -1098,6 +1198,10 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     }
     rlimit files{};
     m.fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
+    m.maxRoomConnsPerNetwork = options.MaxRoomConnectionsPerNetwork;
+    if (m.maxRoomConnsPerNetwork == 0)
+        m.maxRoomConnsPerNetwork =
+            m.fdLimit == RLIM_INFINITY ? SIZE_MAX : std::max<size_t>(64, static_cast<size_t>(m.fdLimit / 8));
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts, m.data.Kept.NextID);
     m.passwords = std::make_shared<PasswordPace>(options.Passwords);
     for (const auto& [id, a] : m.accounts->All())
@@ -1214,6 +1318,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     epoll_ctl(m.ep, EPOLL_CTL_ADD, m.wake, &ev);
     ev.data.u64 = kWebTag;
     epoll_ctl(m.ep, EPOLL_CTL_ADD, m.web.EventFd(), &ev);
+    epoll_ctl(m.ep, EPOLL_CTL_ADD, m.web.HeldFd(), &ev);
     for (size_t i = 0; i < m.listeners.size(); ++i) {
         ev.data.u64 = kListenerTag | i;
         epoll_ctl(m.ep, EPOLL_CTL_ADD, m.listeners[i].fd, &ev);
@@ -1294,6 +1399,24 @@ void DemoServer::Run(const std::function<void()>& fn)
 void DemoServer::StepBots()
 {
     Run([this] { impl_->rooms->StepBots(); });
+}
+
+size_t DemoServer::OpenConnections()
+{
+    size_t n = 0;
+    Run([&] { n = impl_->openConns + impl_->web.OpenConnections(); });
+    return n;
+}
+
+size_t DemoServer::HeldTries()
+{
+    size_t n = 0;
+    Run([&] {
+        for (const auto& c : impl_->conns)
+            n += c && c->heldUntil != 0 && !c->closing;
+        n += impl_->web.HeldTries();
+    });
+    return n;
 }
 
 int32_t DemoServer::MemberCount(int32_t roomID)

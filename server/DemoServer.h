@@ -69,6 +69,11 @@ struct DemoServerOptions {
     // Login connections one account may hold signed in; a sign-in beyond
     // them closes the account's oldest (the newest is the one in use).
     size_t MaxSignInsPerAccount = 4;
+    // Room connections one network (NetworkOf) may hold open; past it a
+    // newcomer of that network takes the place of its oldest that has not
+    // entered a room, or is refused. 0: an eighth of the descriptor limit,
+    // at least 64 (none when unlimited).
+    size_t MaxRoomConnectionsPerNetwork = 0;
     // Visitor accounts that hold nothing retire when not used for
     // VisitorIdleSeconds (their ids are never given again), looked for every
     // RetireEveryMs. Registered accounts never retire.
@@ -104,6 +109,10 @@ public:
     void Run(const std::function<void()>& fn);
     void StepBots();
     int32_t MemberCount(int32_t roomID);
+    // Connections the service holds open now (login, room and web).
+    size_t OpenConnections();
+    // Password tries held now, waiting for the pace (at every door).
+    size_t HeldTries();
 
 private:
     struct Impl;

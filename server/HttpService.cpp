@@ -35,31 +35,47 @@ double RegistrationPace::Fill(Bucket& b, int burst, int64_t everyMs, int64_t now
     return b.tokens;
 }
 
+void RegistrationPace::Forget(int64_t now)
+{
+    // Past this, any address's bucket is full again and any network made
+    // nothing lately: an address or network is forgotten there, at the entry
+    // of its last account.
+    const int64_t horizon = limits_.PerAddressEveryMs * std::max(limits_.PerAddressBurst, 1);
+    while (!made_.empty() && now - made_.front().first >= horizon) {
+        const auto& [at, key] = made_.front();
+        if (const auto p = peers_.find(key); p != peers_.end() && p->second.last == at)
+            peers_.erase(p);
+        const std::string network = NetworkOf(key).empty() ? key : NetworkOf(key);
+        if (const auto n = networks_.find(network); n != networks_.end() && n->second == at)
+            networks_.erase(n);
+        made_.pop_front();
+    }
+}
+
 bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
 {
     const bool shared = Fill(all_, limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
     const bool reserve = Fill(newcomers_, limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
     if (!shared && !reserve)
         return false;
-    auto it = peers_.find(peer);
-    if (it == peers_.end()) {
-        // Forget the addresses that could make their whole burst again.
-        for (auto p = peers_.begin(); p != peers_.end();)
-            p = Fill(p->second, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) >= limits_.PerAddressBurst
-                    ? peers_.erase(p)
-                    : std::next(p);
-        it = peers_.find(peer);
-    }
-    // An address the table does not hold made nothing lately.
-    const bool newcomer = it == peers_.end();
+    Forget(nowMs);
+    const std::string key = AddressKeyOf(peer);
+    const std::string network = NetworkOf(peer).empty() ? key : NetworkOf(peer);
+    // A network that made an account lately has no newcomer, whichever of
+    // its addresses asks.
+    const auto n = networks_.find(network);
+    const bool newcomer = n == networks_.end() || nowMs - n->second >= limits_.PerAddressEveryMs;
     if (!shared && !newcomer)
         return false;
-    if (newcomer)
-        it = peers_.emplace(peer, Bucket{-1, 0}).first;
-    if (Fill(it->second, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
+    Peer mine = peers_.count(key) ? peers_[key] : Peer{};
+    if (Fill(mine.bucket, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
         return false;
-    it->second.tokens -= 1;
+    mine.bucket.tokens -= 1;
+    mine.last = nowMs;
+    peers_[key] = mine;
     (shared ? all_ : newcomers_).tokens -= 1;
+    networks_[network] = nowMs;
+    made_.emplace_back(nowMs, key);
     return true;
 }
 

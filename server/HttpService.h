@@ -6,6 +6,7 @@
 // percent-encoded: CP936, like the service's own texts.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,10 +34,12 @@ struct HttpRequest {
 // fill rooms and lock members out. Each address may make PerAddressBurst at
 // once and then one every PerAddressEveryMs; all addresses together AllBurst
 // and then one every AllEveryMs; and no more than MaxRegistered registered
-// and MaxVisitors visitor accounts stand at once. So that a few addresses
-// that take the shared allowance cannot keep everyone else out, an address
-// that has made nothing lately may draw on a second allowance of the same
-// size, which the addresses that already made theirs never reach. One
+// and MaxVisitors visitor accounts stand at once (an IPv6 /64 counts as one
+// address). So that a few networks that take the shared allowance cannot
+// keep everyone else out, an address whose network (NetworkOf) has made
+// nothing lately may draw on a second allowance of the same size, which the
+// networks that already made theirs never reach: a fresh address of such a
+// network is no newcomer. One
 // network (NetworkOf: an address's /24, or /64 for IPv6) has at most
 // MaxRegisteredPerNetwork registered accounts standing, so that a handful of
 // addresses, however patient, cannot fill MaxRegistered for everyone.
@@ -51,8 +54,10 @@ struct RegistrationLimits {
 };
 
 // Counts the accounts made, per address and in all (a bucket each, filled
-// again over time). Addresses whose bucket is full again are forgotten, so
-// the table holds only those that registered in the last hours.
+// again over time), and when each network last made one. Addresses whose
+// bucket is full again and networks that made nothing lately are forgotten
+// in the order they made accounts, so the tables hold only those that
+// registered in the last hours and pruning costs only what it forgets.
 class RegistrationPace {
 public:
     explicit RegistrationPace(RegistrationLimits limits = {}) : limits_(limits) {}
@@ -66,10 +71,17 @@ private:
         int64_t at;
     };
     static double Fill(Bucket& b, int burst, int64_t everyMs, int64_t now);
+    void Forget(int64_t now);
     RegistrationLimits limits_;
     Bucket all_{-1, 0};
     Bucket newcomers_{-1, 0};
-    std::map<std::string, Bucket> peers_;
+    struct Peer {
+        Bucket bucket{-1, 0};
+        int64_t last = 0; // when it last made an account
+    };
+    std::map<std::string, Peer> peers_;
+    std::map<std::string, int64_t> networks_; // when each last made an account
+    std::deque<std::pair<int64_t, std::string>> made_; // (when, address key) of accounts made, oldest first
 };
 
 struct HttpResponse {

@@ -72,8 +72,10 @@ std::string LoginSession::Handle(const uint8_t* packet, size_t size)
         if (pace_ && request.ByName <= 1) {
             const Account* a = RequestedAccount(accounts_, request);
             const std::string target = a ? PasswordPace::Account(a->UserID) : std::string();
-            if (reply.UserID != 0)
+            if (reply.UserID != 0) {
                 pace_->Passed(peer_, target, win::MonotonicMs());
+                pace_->SignedIn(target, win::MonotonicMs());
+            }
             else
                 pace_->Failed(peer_, target, win::MonotonicMs());
         }
@@ -102,8 +104,12 @@ bool LoginSession::Feed(std::string& in, std::string& out)
             std::memcpy(&request, data, sizeof request);
             const Account* a = RequestedAccount(accounts_, request);
             const int64_t now = win::MonotonicMs();
-            const int64_t due =
-                pace_->DueAt(peer_, a ? PasswordPace::Account(a->UserID) : std::string(), now);
+            const std::string target = a ? PasswordPace::Account(a->UserID) : std::string();
+            int64_t due = pace_->DueAt(peer_, target, now);
+            // The right password keeps the account's pace of sign-ins.
+            if (due <= now && a && !a->Bot && request.ByName <= 1 &&
+                AccountStore::PasswordMatches(*a, request.PasswordMD5.Get()))
+                due = pace_->SignInDue(target, now);
             if (due > now) {
                 retryAt_ = due;
                 break;

@@ -102,6 +102,9 @@ struct WebServerCalls {
             *uploadSize = 0;
             return MHD_YES;
         }
+        // A held try whose sender left is not judged: it only closes.
+        if (const auto it = self->open_.find(c); it != self->open_.end() && it->second.cut)
+            return MHD_NO;
         HttpResponse r{400, "text/plain", "bad request"};
         const size_t head = HeadSize(*self, c, method, version);
         if (head == 0)
@@ -120,9 +123,7 @@ struct WebServerCalls {
             // the time-out.
             auto it = self->open_.find(c);
             if (it != self->open_.end() && r.RetryAt < it->second.deadline) {
-                it->second.resumeAt = r.RetryAt;
-                ++self->suspended_;
-                MHD_suspend_connection(c);
+                self->Suspend(c, it->second, r.RetryAt);
                 return MHD_YES;
             }
             r = {503, "text/plain", "try again later"};
@@ -178,13 +179,15 @@ bool WebServer::Start(Handler handler, const WebServerOptions& options, std::str
     // bound itself is held in Answer).
     // The library's own cap is above ours: a connection cut for a newcomer
     // counts there until the library closes it.
+    held_ = epoll_create1(EPOLL_CLOEXEC);
     daemon_ = MHD_start_daemon(MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &WebServerCalls::Answer,
                                this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(2 * kMaxHttpHead),
                                MHD_OPTION_CONNECTION_LIMIT, 2 * options.MaxConnections + 64, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
                                options.MaxPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, seconds,
                                MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::Notify, this,
                                MHD_OPTION_URI_LOG_CALLBACK, &WebServerCalls::UriSeen, this, MHD_OPTION_END);
-    if (!daemon_) {
+    if (!daemon_ || held_ < 0) {
+        Stop();
         if (error)
             *error = "the web server could not start";
         return false;
@@ -196,16 +199,62 @@ void WebServer::Stop()
 {
     if (daemon_) {
         for (auto& [c, o] : open_)
-            if (o.resumeAt) {
-                o.resumeAt = 0;
-                MHD_resume_connection(c); // the library closes what is suspended only once resumed
-            }
+            if (o.resumeAt)
+                Resume(c, o); // the library closes what is suspended only once resumed
         MHD_stop_daemon(daemon_);
     }
     daemon_ = nullptr;
+    if (held_ >= 0)
+        close(held_);
+    held_ = -1;
     open_.clear();
     perPeer_.clear();
-    cutCount_ = suspended_ = 0;
+    resumes_.clear();
+    cutCount_ = 0;
+}
+
+void WebServer::Suspend(MHD_Connection* c, Open& o, int64_t until)
+{
+    o.resumeAt = until;
+    o.due = resumes_.emplace(until, c);
+    MHD_suspend_connection(c);
+    // The library does not watch a suspended socket: the sender's leaving is
+    // watched here, as every door watches its held tries.
+    epoll_event ev{};
+    ev.events = kHeldTryEvents;
+    ev.data.ptr = c;
+    epoll_ctl(held_, EPOLL_CTL_ADD, o.fd, &ev);
+}
+
+void WebServer::Resume(MHD_Connection* c, Open& o)
+{
+    epoll_ctl(held_, EPOLL_CTL_DEL, o.fd, nullptr);
+    resumes_.erase(o.due);
+    o.resumeAt = 0;
+    MHD_resume_connection(c);
+}
+
+void WebServer::ResumeHeld()
+{
+    epoll_event evs[64];
+    for (int n; (n = epoll_wait(held_, evs, 64, 0)) > 0;)
+        for (int k = 0; k < n; ++k) {
+            auto* c = static_cast<MHD_Connection*>(evs[k].data.ptr);
+            const auto it = open_.find(c);
+            if (it == open_.end() || !it->second.resumeAt) {
+                continue;
+            }
+            // Gone while its try waited: cut, then resumed so that the
+            // library closes it (it is not judged).
+            Resume(c, it->second);
+            if (!it->second.cut)
+                Cut(it->second);
+        }
+    const int64_t now = win::MonotonicMs();
+    while (!resumes_.empty() && resumes_.begin()->first <= now) {
+        MHD_Connection* c = resumes_.begin()->second;
+        Resume(c, open_.at(c));
+    }
 }
 
 int WebServer::EventFd() const
@@ -292,15 +341,7 @@ void WebServer::Run()
 {
     if (!daemon_)
         return;
-    if (suspended_ > 0) {
-        const int64_t now = win::MonotonicMs();
-        for (auto& [c, o] : open_)
-            if (o.resumeAt && o.resumeAt <= now) {
-                o.resumeAt = 0;
-                --suspended_;
-                MHD_resume_connection(c);
-            }
-    }
+    ResumeHeld();
     MHD_run(daemon_);
 }
 
@@ -310,13 +351,9 @@ int64_t WebServer::DueInMs() const
     MHD_UNSIGNED_LONG_LONG ms = 0;
     if (daemon_ && MHD_get_timeout(daemon_, &ms) == MHD_YES)
         due = static_cast<int64_t>(std::min<MHD_UNSIGNED_LONG_LONG>(ms, INT32_MAX));
-    if (suspended_ > 0) {
-        const int64_t now = win::MonotonicMs();
-        for (const auto& [c, o] : open_)
-            if (o.resumeAt) {
-                const int64_t in = std::max<int64_t>(0, o.resumeAt - now);
-                due = due < 0 ? in : std::min(due, in);
-            }
+    if (!resumes_.empty()) {
+        const int64_t in = std::max<int64_t>(0, resumes_.begin()->first - win::MonotonicMs());
+        due = due < 0 ? in : std::min(due, in);
     }
     return due;
 }
@@ -332,9 +369,7 @@ void WebServer::Sweep(int64_t now)
         if (o.cut || now < o.deadline || o.fd < 0)
             continue;
         if (o.resumeAt) {
-            o.resumeAt = 0;
-            --suspended_;
-            MHD_resume_connection(conn);
+            Resume(conn, o);
             continue;
         }
         Cut(o);

@@ -20,6 +20,7 @@
 // the connection until then; it is asked again, and one that would still
 // wait past the time-out is answered 503 without being judged.
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <cstdint>
@@ -37,6 +38,12 @@ struct MHD_Daemon;
 struct MHD_Connection;
 
 namespace server {
+
+// A try held by a door (its connection not read until it is due) is watched
+// only for its sender leaving, which gives the connection back at once:
+// what every door arms while it holds one, and what says he left.
+constexpr uint32_t kHeldTryEvents = EPOLLRDHUP;
+inline bool SenderLeft(uint32_t events) { return (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0; }
 
 struct WebServerOptions {
     int TimeoutMs = 10000;        // from accept to the last byte of the answer
@@ -60,8 +67,10 @@ public:
     bool Start(Handler handler, const WebServerOptions& options, std::string* error);
     void Stop();
 
-    // Readable when a connection has work: the loop then calls Run.
+    // Readable when a connection has work, and when the sender of a held
+    // try left: the loop then calls Run.
     int EventFd() const;
+    int HeldFd() const { return held_; }
     // Takes an accepted socket; it is closed on refusal too.
     void Add(int fd, const sockaddr* addr, socklen_t len);
     void Run();
@@ -70,6 +79,7 @@ public:
     // Cuts off requests past their time-out.
     void Sweep(int64_t now);
     size_t OpenConnections() const { return open_.size(); }
+    size_t HeldTries() const { return resumes_.size(); }
     // Closes the oldest connection of the address that holds the most, for
     // a newcomer of another port; false when there is none to close.
     bool CloseOne();
@@ -83,11 +93,16 @@ private:
         std::string peer;
         uint64_t serial = 0;     // order of arrival
         int64_t resumeAt = 0;    // suspended until then; 0: not suspended
+        std::multimap<int64_t, MHD_Connection*>::iterator due;
     };
     // The oldest connection of the address holding the most that is not
     // cut or suspended, and how many that address holds.
     std::pair<MHD_Connection*, size_t> Busiest() const;
     void Cut(Open& o);
+    void Suspend(MHD_Connection* c, Open& o, int64_t until);
+    void Resume(MHD_Connection* c, Open& o);
+    // Held tries whose senders left are cut; those due are resumed.
+    void ResumeHeld();
     size_t Live() const { return open_.size() - cutCount_; }
     friend struct WebServerCalls; // the library's callbacks
 
@@ -98,7 +113,10 @@ private:
     size_t cutCount_ = 0;
     uint64_t nextSerial_ = 1;
     std::unordered_map<std::string, size_t> perPeer_; // connections not cut, by address
-    size_t suspended_ = 0;
+    // Suspended connections by when they are due (each wakes alone), and
+    // their sockets watched for their senders leaving.
+    std::multimap<int64_t, MHD_Connection*> resumes_;
+    int held_ = -1;
     bool evictReported_ = false;
     // Refusals are said once while they go on: again only after a sweep
     // interval without any.

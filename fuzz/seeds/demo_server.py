@@ -36,7 +36,8 @@ def idle(ms):
 
 def ask(page, place, parts=b""):
     """Client A's step that asks the web server for page (0..7) with a head
-    of the given parts; place < 144 pads the head to the bound + place % 9 - 4."""
+    of the given parts; place < 144 pads the head to the bound + place % 9 - 4,
+    144 <= place < 162 the request line alone."""
     body = bytes([place]) + parts
     return bytes([4 * 3 + ROOM_A, 240 + page]) + struct.pack("<H", len(body)) + body
 
@@ -74,6 +75,15 @@ SEEDS = {
     "web_asks_long_line": ask(0, 200, b"q\x00" + b"\xff" * 2800) + ask(1, 200, b"q\x00" + b"a" * 8200),
     "web_asks_queries": ask(2, 200, b"area\x001\x00AREA\x002\x00find\x00%&=+") + ask(7, 200)
     + ask(3, 200, b"a\x00b\x00" * 150),
+    # The request line itself at the bound and a few bytes around it, with no
+    # query (414 past it, 431 within it, the head being longer) and with one.
+    "web_asks_line_at_the_bound": b"".join(ask(place % 8, place) for place in range(144, 153))
+    + b"".join(ask(0, place, b"q\x001") for place in range(153, 162)),
+    # A guesser's tries pipelined on one connection, the fourth held by the
+    # pace, and the guesser gone before it falls due: the service gives his
+    # connection back at once.
+    "departed_guesser": send(LOGIN, b"".join(login_request(10002, "wrong%d" % i) for i in range(8))) + read(LOGIN)
+    + hang_up(LOGIN) + send(ROOM_B, b"".join(enter(10002, "wrong%d" % i) for i in range(8))) + hang_up(ROOM_B),
     "bad_frame": send(ROOM_A, b"\xff\xff\xff\xff\x01\x00") + read(ROOM_A) + send(LOGIN, b"\x12\x11\x00\x00\x99\x99\x00\x00") + read(LOGIN),
 }
 

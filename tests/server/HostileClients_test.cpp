@@ -273,7 +273,10 @@ public:
     struct Ports {
         uint16_t login = 0, room = 0, web = 0;
     };
-    explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4, int httpTimeoutMs = 10000)
+    // signIns: right sign-ins of one account answered at once (then one
+    // every 2 s); 0: the service's own.
+    explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4, int httpTimeoutMs = 10000,
+                          int signIns = 0)
         : logFile_(dataFolder + "log")
     {
         if (pipe(toParent_) != 0 || pipe(toChild_) != 0)
@@ -294,6 +297,8 @@ public:
         o.DataFolder = dataFolder;
         o.MaxSignInsPerAccount = maxSignInsPerAccount;
         o.HttpTimeoutMs = httpTimeoutMs;
+        if (signIns > 0)
+            o.Passwords.SignIns = signIns;
         o.Log = [log](const std::string& line) {
             std::fprintf(log, "%s\n", line.c_str());
             std::fflush(log);
@@ -395,10 +400,14 @@ TEST(HostileClients, AFreshSignInSucceedsWhileTheDescriptorLimitIsHeld)
 }
 
 // Connections that did sign in hold no more descriptors than a few: one
-// account keeps at most four signed in (a fifth sign-in closes its oldest),
-// and with the limit held by signed-in connections all the same (the bound
-// lifted here), the oldest of them give way to newcomers. Either way a
-// fresh sign-in of another account succeeds while the keep-alives go on.
+// account's sign-ins with the right password are paced (four at once, then
+// one every 2 s: those beyond wait unanswered, holding no place a newcomer
+// needs), it keeps at most four signed in (a fifth sign-in closes its
+// oldest), and with the limit held by signed-in connections all the same
+// (both bounds lifted here), the account holding the most gives way to
+// newcomers first. Either way a fresh sign-in of another account succeeds
+// while the keep-alives go on, and a member signed in before keeps his
+// connection: nobody's is closed for the same account's hundredth sign-in.
 TEST(HostileClients, SignedInKeepAlivesLockNoOneOut)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -407,28 +416,38 @@ TEST(HostileClients, SignedInKeepAlivesLockNoOneOut)
     struct Case {
         const char* name;
         size_t maxSignIns;
-        size_t mostHeld; // of the 128 connections, still open at the end
+        int signIns;       // answered at once
+        size_t mostHeld;   // of the 128 connections, still open at the end
+        int leastAnswered; // of the 128 sign-ins, answered at once
+        int mostAnswered;
     };
-    for (const Case& c : {Case{"four an account", 4, 4}, Case{"no bound an account", 100000, 64}}) {
+    for (const Case& c : {Case{"paced", 4, 0, 64, 4, 12}, Case{"four an account", 4, 100000, 4, 100, 128},
+                          Case{"no bound an account", 100000, 100000, 64, 100, 128}}) {
         SCOPED_TRACE(c.name);
         servertest::FixtureData data;
-        ChildService child(data.Folder(), c.maxSignIns);
+        ChildService child(data.Folder(), c.maxSignIns, 10000, c.signIns);
         const uint16_t port = child.Start().login;
         ASSERT_NE(port, 0);
-        std::vector<std::unique_ptr<RawClient>> holders;
+        RawClient member;
         std::string reply;
+        ASSERT_TRUE(member.Connect(port) && member.Send(servertest::LoginRequestPacket(10003, "pw3")) &&
+                    member.ReadExact(sizeof(sdk::TLoginReplyPacket), &reply));
+        std::vector<std::unique_ptr<RawClient>> holders;
         int answered = 0;
         for (int i = 0; i < 128; ++i) {
             holders.push_back(std::make_unique<RawClient>());
             ASSERT_TRUE(holders.back()->Connect(port));
             holders.back()->Send(servertest::LoginRequestPacket(10002, "pw2"));
-            answered += holders.back()->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, 1000);
+            answered += holders.back()->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply, c.signIns ? 1000 : 50);
         }
-        EXPECT_GE(answered, 100) << "the attacker's own sign-ins are answered too";
+        EXPECT_GE(answered, c.leastAnswered) << "the attacker's own sign-ins are answered";
+        EXPECT_LE(answered, c.mostAnswered);
         for (int round = 0; round < 3; ++round) {
             for (auto& h : holders)
                 h->Send(VersionRequest()); // keep-alives
             EXPECT_GE(servertest::TimeSignIn(port, 10001, "pw1"), 0) << "sign-in " << round;
+            EXPECT_TRUE(member.Send(VersionRequest()) && member.ReadExact(sizeof(sdk::TVersionReplyPacket), &reply))
+                << "the member signed in before is kept, round " << round;
         }
         usleep(200000);
         size_t held = 0;
@@ -745,8 +764,8 @@ TEST(HostileClients, AnEntrySentInTimeIsReadBeforeTheDeadlineCloses)
 // Web clients trickling from many addresses keep no member out of a room
 // and no sign-in from the others: web connections in all stay at a quarter
 // of the descriptors, a room newcomer who finds none left takes a web
-// connection's place, and every signed-in login connection closed for a
-// newcomer is logged with its account.
+// connection's place, and the signed-in login connections closed for
+// newcomers are logged, the first with its account, in one line however many.
 TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogged)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -811,5 +830,7 @@ TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogge
         closed += k->WaitClosed(100);
     EXPECT_GE(closed, 1) << "the sign-ins needed descriptors of the reserve";
     EXPECT_TRUE(ExitedCleanly(child.Stop()));
-    EXPECT_EQ(child.LogLinesWith("closed the signed-in login connection of account"), closed);
+    // The first is named with its account; those closed within ten seconds
+    // of it are only counted in the next line.
+    EXPECT_EQ(child.LogLinesWith("closed the signed-in login connection of account"), std::min(closed, 1));
 }

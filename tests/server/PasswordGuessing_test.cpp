@@ -321,12 +321,10 @@ TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
 {
     const int kHeld = 20;
     for (const Door& door : Doors()) {
-        // The web page's tries are held by the web server, which answers a
-        // few per address.
-        if (!door.send || door.send == SendWeb)
+        if (!door.send)
             continue;
         SCOPED_TRACE(door.name);
-        Service s(60000);
+        Service s(8000); // within the web page's time-out, so that the page holds its tries too
         ASSERT_NE(s.ports.login, 0);
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(door.tryIt(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false);
@@ -338,9 +336,9 @@ TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
             ASSERT_EQ(Answered(held, 1, 300), 0u) << "the tries wait";
             during = OpenDescriptors();
         }
-        // Both ends of each held try go, well inside the minute it would wait.
+        // Both ends of each held try go, well inside the 8 s it would wait.
         const size_t after = during - 2 * kHeld + 2;
-        const int64_t end = crowd::NowMs() + 10000;
+        const int64_t end = crowd::NowMs() + 4000;
         while (OpenDescriptors() > after && crowd::NowMs() < end)
             poll(nullptr, 0, 20);
         EXPECT_LE(OpenDescriptors(), after) << "the service still holds the departed tries' connections";

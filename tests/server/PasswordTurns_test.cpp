@@ -35,16 +35,17 @@ protected:
         r.Name = "Room";
         data.Rooms = {r};
         server::RoomOptions o{0, [this] { return now; }};
-        o.Passwords = std::make_shared<server::PasswordPace>(limits);
+        pace = o.Passwords = std::make_shared<server::PasswordPace>(limits);
         rooms = std::make_unique<server::RoomService>(
             *accounts, data, server::RoomHooks{[this](server::SessionID s, std::string_view f) { inbox[s] += f; }}, o);
     }
-    // A try on a new connection from the address; its session.
-    int32_t Try(const std::string& from, const std::string& password)
+    // A try on a new connection from the address; its session. An account
+    // other than kAccount does not exist.
+    int32_t Try(const std::string& from, const std::string& password, int32_t account = kAccount)
     {
         const int32_t s = next++;
         rooms->OnConnect(s, from);
-        held[s] = {EnterRoom{1001, kAccount, "", server::Md5Hex(password), 31001, 0}, 0};
+        held[s] = {EnterRoom{1001, account, "", server::Md5Hex(password), 31001, 0}, 0};
         Offer(s);
         return s;
     }
@@ -93,6 +94,7 @@ protected:
     };
     void Offer(int32_t s)
     {
+        ++offers;
         const int64_t due = rooms->OnMessage(s, held[s].msg);
         if (due == 0)
             held.erase(s);
@@ -107,6 +109,8 @@ protected:
     std::map<server::SessionID, std::string> inbox;
     std::map<int32_t, Held> held;
     int32_t next = 100;
+    size_t offers = 0; // tries offered to the door, first or again
+    std::shared_ptr<server::PasswordPace> pace;
 };
 
 // Three wrong tries are free; then each next one from the address waits
@@ -133,22 +137,22 @@ TEST_F(Guesses, WrongTriesWaitOneTwoFourThenEightSecondsAfterThreeFree)
 TEST_F(Guesses, ATurnNotTakenHoldsTheNextForHalfASecond)
 {
     Make();
-    SpendTheFreeTries({"10.0.0.9"});
+    SpendTheFreeTries({"10.0.0.9", "10.0.1.2", "10.0.0.9"});
     const int64_t start = now;
     const int32_t guesser = Try("10.0.0.9", "wrong");
-    const int32_t fresh = Try("10.0.1.1", "wrong"); // no wrong tries of its own or of its network: goes first
-    Close(fresh);
+    const int32_t better = Try("10.0.1.1", "wrong"); // fewer wrong tries of its network: goes first
+    Close(better);
     At(start + 1000 + 499);
     EXPECT_EQ(Verdict(guesser), std::nullopt) << "the turn of the first placed is still open";
     At(start + 1000 + 500);
     EXPECT_EQ(Verdict(guesser), false);
 }
 
-// Tries held on an account take turns by network: an address of another
-// network than the guesser's goes before his held try though it came
-// later; a fresh one of his network comes after it. A /24 ends at a.b.c.255
-// and a /64 at its last address; the next one is another network.
-TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
+// A try from a network that made no wrong try lately is judged at once,
+// however many a stranger holds on the account; one from the guesser's
+// network takes its turn after his held try. A /24 ends at a.b.c.255 and a
+// /64 at its last address; the next one is another network.
+TEST_F(Guesses, AFreshNetworkIsJudgedAtOnceAndItEndsAtTheLastAddressOfA24OrA64)
 {
     struct Case {
         const char* name;
@@ -186,36 +190,152 @@ TEST_F(Guesses, TurnsGoFirstToAnotherNetworkAndItEndsAtTheLastAddressOfA24OrA64)
         const int32_t guesser = Try(c.guesser, "wrong");
         At(start + 1);
         const int32_t owner = Try(c.owner, "pw");
+        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst) << "at once";
         At(start + 1000);
-        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst);
-        EXPECT_EQ(Verdict(guesser).has_value(), !c.ownerFirst);
+        EXPECT_EQ(Verdict(guesser), false) << "the guesser at his step";
+        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst) << "the owner of his network after him";
         At(start + 60000);
         EXPECT_EQ(Verdict(owner), true) << "in the end";
     }
 }
 
 // However many tries wait on the account, up to the turns' bound and past
-// it, the owner on an address he never used is judged at the next step,
-// even when every stranger's try is offered before his.
+// it, the owner on an address he never used is judged at once from a clean
+// network, and at the next step from a network counted with the
+// strangers' (his wide network past its clean tries), even when every
+// stranger's try is offered before his; the strangers' tries go one a step.
 TEST_F(Guesses, AtTheBoundOfHeldTriesTheOwnerStillGoesNext)
 {
     const size_t bound = server::PasswordPaceLimits{}.WaitingPerTarget;
-    for (const size_t strangers : {bound - 1, bound, bound + 1}) {
-        SCOPED_TRACE(strangers);
+    const struct {
+        const char* name;
+        std::string owner;
+        int64_t judged; // after the start
+    } owners[] = {{"a clean network", "10.8.0.1", 1}, {"a network of a wide one past its clean tries", "10.9.250.1", 1000}};
+    for (const auto& o : owners)
+        for (const size_t strangers : {bound - 1, bound, bound + 1}) {
+            SCOPED_TRACE(std::string(o.name) + ", " + std::to_string(strangers));
+            server::PasswordPaceLimits limits;
+            limits.WideFreeTries = 2;
+            Make(limits);
+            inbox.clear();
+            held.clear();
+            SpendTheFreeTries({"10.9.1.1", "10.9.2.1"}); // the strangers' networks
+            const int64_t start = now;
+            std::vector<int32_t> tries;
+            for (size_t i = 0; i < strangers; ++i)
+                tries.push_back(Try("10.9." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 2), "wrong"));
+            At(start + 1);
+            const int32_t owner = Try(o.owner, "pw");
+            At(start + o.judged - 1);
+            EXPECT_EQ(Verdict(owner).has_value(), o.judged == 1);
+            At(start + o.judged);
+            EXPECT_EQ(Verdict(owner), true);
+            EXPECT_EQ(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 0);
+            At(start + 1000 + 8000 * 3);
+            EXPECT_LE(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 5)
+                << "one a step";
+        }
+}
+
+// What counts as one address: an IPv4 address, an IPv6 /64 (its holder has
+// all of it). Three wrong tries on an account that does not exist, then a
+// fourth: it waits only when all four came from one address so counted.
+TEST_F(Guesses, AnAddressIsAnIPv4AddressOrAnIPv6Slash64)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> from; // the four tries
+        bool fourthWaits;
+    } cases[] = {
+        {"one IPv4 address", {"10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1"}, true},
+        {"one IPv4 address, once written as IPv6", {"10.0.0.1", "10.0.0.1", "10.0.0.1", "::ffff:10.0.0.1"}, true},
+        {"four IPv4 addresses of a /24", {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}, false},
+        {"four addresses of an IPv6 /64",
+         {"2001:db8:0:1::1", "2001:db8:0:1::2", "2001:db8:0:1:ffff::", "2001:db8:0:1:ffff:ffff:ffff:ffff"}, true},
+        {"four IPv6 /64s", {"2001:db8:0:1::1", "2001:db8:0:2::1", "2001:db8:0:3::1", "2001:db8:0:4::1"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Make();
         inbox.clear();
         held.clear();
-        SpendTheFreeTries({"10.9.1.1", "10.9.2.1"}); // the strangers' networks
-        const int64_t start = now;
-        std::vector<int32_t> tries;
-        for (size_t i = 0; i < strangers; ++i)
-            tries.push_back(Try("10.9." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 2), "wrong"));
-        At(start + 1);
-        const int32_t owner = Try("10.8.0.1", "pw");
-        At(start + 1000);
-        EXPECT_EQ(Verdict(owner), true);
-        EXPECT_EQ(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 0);
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_EQ(Verdict(Try(c.from[i], "wrong", 999)), false) << i;
+        EXPECT_EQ(Verdict(Try(c.from[3], "wrong", 999)).has_value(), !c.fourthWaits);
     }
+}
+
+// The tables of wrong tries when full: a stranger with more addresses than
+// they hold, in as many networks and wide networks, makes a wrong try from
+// each (on no account, then more beyond); the tables stay within their
+// bound, and the owner's right password from an address he never used is
+// judged at once, whether or not the tables ever counted his network.
+TEST_F(Guesses, FullTablesCostTheOwnerNoWait)
+{
+    const size_t kBound = 64;
+    for (const char* owner : {"172.16.0.1", "10.3.0.9"}) { // a network never counted, one forgotten
+        SCOPED_TRACE(owner);
+        server::PasswordPaceLimits limits;
+        limits.MaxAddresses = kBound;
+        Make(limits);
+        inbox.clear();
+        held.clear();
+        ASSERT_EQ(Verdict(Try("10.3.0.7", "wrong", 999)), false);
+        for (size_t i = 0; i < 3 * kBound; ++i) {
+            now += 10;
+            ASSERT_EQ(Verdict(Try("10." + std::to_string(4 + i / 250) + "." + std::to_string(i % 250) + ".1", "wrong", 999)), false);
+        }
+        EXPECT_LE(pace->Counted(), 3 * kBound);
+        for (int i = 0; i < 5; ++i) // a trickle from beyond
+            Try("10.200." + std::to_string(i) + ".1", "wrong", 999);
+        EXPECT_EQ(Verdict(Try(owner, "pw")), true) << "at once";
+    }
+}
+
+// An owner's known addresses are his last eight while the service runs:
+// the ninth he uses pushes the first out, which then waits like a
+// stranger's address when his account is guessed.
+TEST_F(Guesses, AnOwnerKeepsHisLastEightAddressesWhileRunning)
+{
+    Make();
+    const auto from = [](int i) { return "10.5." + std::to_string(i) + ".1"; };
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_EQ(Verdict(Try(from(i), "pw")), true) << i;
+    const std::vector<std::string> known = pace->KnownOf(server::PasswordPace::Account(kAccount));
+    ASSERT_EQ(known.size(), 8u);
+    EXPECT_EQ(known.front(), from(2));
+    EXPECT_EQ(known.back(), from(9));
+    // A stranger on the first's network makes it the other lane's.
+    SpendTheFreeTries({"10.5.1.200"});
+    const int64_t start = now;
+    const int32_t first = Try(from(1), "pw");
+    EXPECT_EQ(Verdict(first), std::nullopt) << "the first is a stranger's address now";
+    EXPECT_EQ(Verdict(Try(from(2), "pw")), true);
+    EXPECT_EQ(Verdict(Try(from(9), "pw")), true);
+    At(start + 60000);
+    EXPECT_EQ(Verdict(first), true);
+}
+
+// A step of the pace wakes about one held try, not every one: with the
+// turns full, each try is told to come back when its place could come, so
+// the tries offered again over twenty steps are a few per step.
+TEST_F(Guesses, AStepWakesAboutOneHeldTry)
+{
+    const size_t bound = server::PasswordPaceLimits{}.WaitingPerTarget;
+    Make();
+    SpendTheFreeTries({"10.9.1.1", "10.9.2.1", "10.9.1.1"});
+    std::vector<int32_t> tries;
+    for (size_t i = 0; i < bound; ++i)
+        tries.push_back(Try("10.9." + std::to_string(i / 200 + 1) + "." + std::to_string(i % 200 + 2), "wrong"));
+    const int64_t start = now;
+    offers = 0;
+    for (int64_t t = start; t <= start + 20 * 8000; t += 100)
+        At(t);
+    const size_t judged =
+        std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); });
+    EXPECT_GE(judged, 18u) << "one a step, at most 8 s";
+    EXPECT_LE(offers, 4 * judged + 8) << "tries offered again over " << judged << " steps";
 }
 
 } // namespace password_turns

@@ -269,13 +269,43 @@ TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
             ASSERT_TRUE(reg("u" + std::to_string(made), from.c_str())) << made;
     }
     EXPECT_FALSE(reg("again", "127.0.0.2")) << "an address that made one waits for the shared allowance";
-    // The addresses that took it keep no newcomer out: an address that made
-    // nothing lately draws on an allowance of its own, as large.
-    for (int host = 100; made < 2 * limits.AllBurst; ++host, ++made)
-        ASSERT_TRUE(reg("n" + std::to_string(made), ("127.0.0." + std::to_string(host)).c_str())) << made;
-    EXPECT_FALSE(reg("late", "127.0.0.200"));
-    EXPECT_FALSE(visitor("127.0.0.201"));
+    // The addresses that took it keep no newcomer out: a network that made
+    // nothing lately draws on an allowance of its own, as large; a fresh
+    // address of the network that took the shared one is no newcomer.
+    EXPECT_FALSE(reg("same", "127.0.0.250")) << "a new address of a network that made accounts";
+    EXPECT_FALSE(visitor("127.0.0.251"));
+    for (int net = 100; made < 2 * limits.AllBurst; ++net, ++made)
+        ASSERT_TRUE(reg("n" + std::to_string(made), ("127.0." + std::to_string(net) + ".1").c_str())) << made;
+    EXPECT_FALSE(reg("late", "127.0.200.1"));
+    EXPECT_FALSE(visitor("127.0.201.1"));
     EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + 2 * limits.AllBurst, "pw")) << "nothing was made";
+}
+
+// The newcomers' allowance is a network's, not an address's: once the
+// shared allowance is gone, one account from a network closes the allowance
+// to every other address of it (the next a.b.c.255 or IPv6 address of the
+// /64 alike), while the first address of the next network still draws on it.
+TEST(Registration, TheNewcomersAllowanceIsPerNetwork)
+{
+    struct Case {
+        const char* name;
+        std::string first, sameNetwork, nextNetwork;
+    };
+    const Case cases[] = {
+        {"IPv4", "10.1.2.3", "10.1.2.255", "10.1.3.0"},
+        {"IPv6", "2001:db8:0:5::1", "2001:db8:0:5:ffff:ffff:ffff:ffff", "2001:db8:0:6::"},
+        {"IPv4 written as IPv6", "::ffff:10.1.2.3", "10.1.2.4", "::ffff:10.1.3.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server::RegistrationLimits limits;
+        limits.AllBurst = 2; // two shared, two for newcomers
+        server::RegistrationPace pace(limits);
+        ASSERT_TRUE(pace.Take("192.0.2.1", 0) && pace.Take("192.0.2.1", 0)) << "the shared allowance";
+        ASSERT_TRUE(pace.Take(c.first, 0)) << "a newcomer";
+        EXPECT_FALSE(pace.Take(c.sameNetwork, 0)) << "another address of its network";
+        EXPECT_TRUE(pace.Take(c.nextNetwork, 0)) << "the next network";
+    }
 }
 
 // The caps on standing accounts hold at their number: with room for two,
