@@ -774,6 +774,8 @@ TEST(Registration, ANicknameThatReadsAsAnothersIsRefusedAtEveryDoor)
         {u8"tOM", false},           // case
         {u8"T0m", false},           // a zero for an o
         {u8"AIice", false},         // a capital I for an l
+        {u8"游客l2345", false},     // a visitor's name, an l for the 1
+        {u8"新\u200B名字", false}, // no one's, but not kept as the "?" it would be
         {u8"站长2", true},          // distinct names stay free
         {u8"房主阿明", true},
         {u8"长站", true},
