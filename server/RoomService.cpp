@@ -1203,7 +1203,10 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
         return Notice(m, "原密码错误，修改失败。");
     }
     passwords_->Passed(addresses_[s], target, Now());
-    if (!ValidNickName(x.NickName) || x.FaceIndex < 0 || x.FaceIndex > 38)
+    // A nickname he has kept stays his; a new one is held to today's rule.
+    const bool newNick = x.NickName != found->NickName;
+    if (!ValidNickName(x.NickName) || (newNick && !sdk::ValidNewNickName(x.NickName)) || x.FaceIndex < 0 ||
+        x.FaceIndex > 38)
         return Notice(m, "昵称或头像无效，修改失败。");
     // A nickname shown as another account's would let its holder speak as him.
     if (!accounts_.NickNameFree(x.NickName, m.UserID))

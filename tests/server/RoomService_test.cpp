@@ -424,6 +424,10 @@ TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
         {"", false},
         {" x ", false}, // a blank at either end could not be kept
         {"x y", true},
+        {"。。。", false},        // reads as nothing
+        {"x\xAA\xA1", false},    // a private-use character shows as nothing a reader knows
+        {"x\x81", false},        // a lone lead byte would show as "?"
+        {"x\x81\x30", false},    // so would a four-byte sequence cut short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.nick + "\"");
@@ -439,7 +443,7 @@ TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
             EXPECT_EQ(renamed->NickName, c.nick);
         }
         if (!c.kept) {
-            EXPECT_NE(LastNotice(2).find("昵称"), std::string::npos) << LastNotice(2);
+            EXPECT_EQ(LastNotice(2), "昵称或头像无效，修改失败。");
         }
     }
 }
