@@ -153,17 +153,10 @@ bool ValidNewNickName(std::string_view nick)
 {
     if (!ValidNickName(nick))
         return false;
-    // A byte the code page does not hold would be shown (and kept) as "?".
-    const std::string utf8 = win::AnsiToUtf8(nick);
-    if (win::Utf8ToAnsi(utf8) != nick)
+    // A byte the code page does not hold (a lone lead byte, the
+    // user-defined area) would be shown, and kept, as "?".
+    if (win::Utf8ToAnsi(win::AnsiToUtf8(nick)) != nick)
         return false;
-    const std::u16string text = win::Utf8ToWide(utf8);
-    for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
-        UChar32 c;
-        U16_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
-        if (u_charType(c) == U_PRIVATE_USE_CHAR)
-            return false;
-    }
     return !FoldedNickName(nick).empty();
 }
 

@@ -26,8 +26,8 @@ bool ValidNickName(std::string_view nick);
 // Not for showing: only two folds are compared.
 std::string FoldedNickName(std::string_view nick);
 // A nickname a member may take now: a valid one whose every character the
-// code page holds and a screen shows (no private-use ones) and that reads
-// as something (FoldedNickName leaves something). Nicknames kept from
+// code page holds (none would show as "?") and that reads as something
+// (FoldedNickName leaves something). Nicknames kept from
 // before stay their holders' under ValidNickName alone.
 bool ValidNewNickName(std::string_view nick);
 

@@ -425,7 +425,7 @@ TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
         {" x ", false}, // a blank at either end could not be kept
         {"x y", true},
         {"。。。", false},        // reads as nothing
-        {"x\xAA\xA1", false},    // a private-use character shows as nothing a reader knows
+        {"x\xAA\xA1", false},    // the code page's user-defined area shows as nothing a reader knows
         {"x\x81", false},        // a lone lead byte would show as "?"
         {"x\x81\x30", false},    // so would a four-byte sequence cut short
     };
