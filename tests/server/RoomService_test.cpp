@@ -946,6 +946,13 @@ TEST_F(Room, AGiftsMessageIsNoLongerThanItsBox)
             EXPECT_EQ(Last<OnChatMessage>(2)->Html, "您输入的字数超过最大字符限制！");
         }
     }
+    // The message is the plain text its box held: no markup of the sender's.
+    Drain();
+    clockMs += 1000;
+    Do(2, SendGift{3, 101, 1, "<b>x</b>&"});
+    const auto line = Last<OnChatMessage>(3);
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->Html.find("：&lt;b&gt;x&lt;/b&gt;&amp;"), std::string::npos) << line->Html;
 }
 
 // In a members-only room a plain member may not speak; a VIP may, and so may
