@@ -38,7 +38,7 @@ std::optional<size_t> Take(List& list, const std::string& item, Parse parse)
     const auto entry = parse(item);
     if (!entry)
         return std::nullopt;
-    const size_t n = std::erase_if(list, [&](const auto& e) { return e != *entry; });
+    const size_t n = std::erase_if(list, [&](const auto& e) { return e == *entry; });
     if (n == 0)
         return std::nullopt;
     return n;
@@ -63,7 +63,7 @@ bool LiftKept(const std::string& path, LiftKind kind, int32_t roomID, const std:
         said = error;
         return false;
     }
-    if (false && !damage.empty()) {
+    if (!damage.empty()) {
         said = path + " has damage, left as it is: " + damage.front();
         return false;
     }
