@@ -16,33 +16,6 @@ bool AllDigits(std::string_view s)
 
 } // namespace
 
-std::string FoldedNickName(std::string_view nick)
-{
-    std::string out;
-    out.reserve(nick.size());
-    for (size_t i = 0; i < nick.size(); ++i) {
-        const auto c = static_cast<unsigned char>(nick[i]);
-        if (c < 0x80 || i + 1 == nick.size()) {
-            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            continue;
-        }
-        const auto t = static_cast<unsigned char>(nick[++i]);
-        if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) { // full-width ASCII
-            const auto a = static_cast<unsigned char>(t - 0x80);
-            out += static_cast<char>(a >= 'A' && a <= 'Z' ? a + 32 : a);
-        } else if (c == 0xA1 && t == 0xA1) { // full-width blank
-            out += ' ';
-        } else {
-            out += static_cast<char>(c);
-            out += static_cast<char>(t);
-        }
-    }
-    const size_t b = out.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return out.substr(b, out.find_last_not_of(' ') - b + 1);
-}
-
 bool IsVisitorName(std::string_view name)
 {
     const std::string folded = win::AnsiLowerCase(name);
@@ -51,9 +24,14 @@ bool IsVisitorName(std::string_view name)
 
 bool IsVisitorNickName(std::string_view nick)
 {
-    static const std::string prefix = "游客";
+    // Whatever reads as 游客 and digits: each digit as it reads ("0" as "o",
+    // "1" as "l"), one character of the fold.
+    static const std::string prefix = FoldedNickName("游客");
+    static const std::string digits = FoldedNickName("0123456789");
     const std::string folded = FoldedNickName(nick);
-    return folded.rfind(prefix, 0) == 0 && AllDigits(std::string_view(folded).substr(prefix.size()));
+    if (folded.size() <= prefix.size() || folded.rfind(prefix, 0) != 0)
+        return false;
+    return folded.find_first_not_of(digits, prefix.size()) == std::string::npos;
 }
 
 AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : nextID_(std::max(nextID, 90000))
@@ -129,7 +107,11 @@ bool ValidAccountName(std::string_view name)
 
 bool AccountStore::NickNameFree(std::string_view nick, int32_t exceptID) const
 {
-    if (!ValidNickName(nick) || IsVisitorNickName(nick))
+    // A member keeps the nickname he has, even one that reads as another's
+    // (two such were kept before look-alikes were told apart).
+    if (const Account* own = FindByID(exceptID); own && own->NickName == nick && ValidNickName(nick))
+        return true;
+    if (!sdk::ValidNewNickName(nick) || IsVisitorNickName(nick))
         return false;
     auto it = byNick_.find(FoldedNickName(nick));
     return it == byNick_.end() || it->second == exceptID;

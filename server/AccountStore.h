@@ -95,10 +95,8 @@ private:
 };
 
 bool ValidAccountName(std::string_view name);
-// A nickname as compared for sameness: ASCII letters in lower case,
-// full-width ASCII forms (and the full-width blank) as their ASCII ones,
-// blanks at either end gone.
-std::string FoldedNickName(std::string_view nick);
+// A nickname as compared for sameness: as it reads on screen.
+using sdk::FoldedNickName;
 // The names the service gives visitors, which no registrant may take.
 bool IsVisitorName(std::string_view name);
 bool IsVisitorNickName(std::string_view nick);

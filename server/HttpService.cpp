@@ -206,9 +206,15 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     if (!req.Query.count("newaccount"))
         return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
     const bool utf8 = win::AsciiSameText(Param(req, "Charset"), "utf-8");
+    // A character the service's code page cannot hold (a zero-width or
+    // no-break space) is refused, never kept as a "?" the registrant did not type.
+    bool unheld = false;
     const auto field = [&](std::string_view key) {
         const std::string v = Param(req, key);
-        return utf8 ? win::Utf8ToAnsi(v) : v;
+        bool dropped = false;
+        std::string text = utf8 ? win::Utf8ToAnsiDropping(v, &dropped) : v;
+        unheld = unheld || dropped;
+        return text;
     };
     const std::string name = field("NewAccount");
     const std::string pwd = field("NewPassword");
@@ -217,7 +223,7 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">服务器暂时无法保存数据，暂停注册，请稍后再试。</p>" + form)};
     // Only what would make an account counts against the pace.
-    if (!accounts_.CanRegister(name, pwd, nick))
+    if (unheld || !accounts_.CanRegister(name, pwd, nick))
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位，guest加数字留给游客），"
                                  "密码不能为空，昵称不能含控制字符、首尾空格，也不能与其他用户的昵称相同。</p>" + form)};

@@ -182,6 +182,14 @@ int16_t RoomService::RoomRole(const Room& r, const Account& a) const
     return role;
 }
 
+int16_t RoomService::RoleIn(const Room& r, int32_t userID) const
+{
+    if (auto m = r.Members.find(userID); m != r.Members.end())
+        return m->second.Role;
+    const Account* a = accounts_.FindByID(userID);
+    return a ? RoomRole(r, *a) : 0;
+}
+
 std::string RoomService::Link(const Member& m) const
 {
     const std::string nick = win::EscapeHtml(m.NickName);
@@ -393,7 +401,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     // costs no copy of it per newcomer.
     const Member& self = m;
     Send(self, MyInfoOf(self));
-    Send(self, RoomInfoOf(*r, SeesRoomPassword(*r, self.UserID)));
+    Send(self, RoomInfoOf(*r, SeesRoomPassword(self)));
     Session& session = sessions_[s];
     session = {r->Cfg.RoomID, a->UserID, true, INT64_MIN, joinSeq_};
     if (hooks_.BeginList) {
@@ -652,8 +660,8 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
 {
     if (IsBlank(c.Html))
         return;
-    if (sdk::ChatTextBytes(c.Html) > size_t(sdk::kMaxChatLineBytes))
-        return Notice(m, kTooLongText);
+    if (!Relays(m, c.Html, sdk::kMaxChatLineBytes))
+        return;
     const auto now = Now();
     if (m.ChatBannedUntil > now)
         return Notice(m, "您在本房间被禁止发言，请联系房主或巡管申请解禁。");
@@ -759,9 +767,9 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     // asks for it.
     if (cheque ? count < kMinCheque || count > kMaxCheque : count < 1 || count > 9999)
         return Notice(from, "礼物数量无效！");
-    // The message goes out as a public line: it keeps the length of one.
-    if (message.size() > static_cast<size_t>(sdk::kMaxChatLineBytes))
-        return Notice(from, kTooLongText);
+    // The message goes out in a public line, as its box held it.
+    if (!Relays(from, message, sdk::kMaxGiftMessageBytes))
+        return;
     // A gift is a public line: it keeps the pace of the member's chat.
     const int64_t now = Now();
     Pace& lines = PacesOf(from.UserID).Lines;
@@ -793,8 +801,9 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
                        g->second.Name;
     if (cheque)
         line = Link(from) + " 送给 " + Link(to->second) + " " + g->second.Name + " " + std::to_string(cost) + " 金币";
+    // The message is plain text, as typed: no markup of the sender's.
     if (!IsBlank(message))
-        line += "：" + std::string(message);
+        line += "：" + win::EscapeHtml(message);
     PublicLine(r, line, sdk::cmtGift);
 }
 
@@ -809,9 +818,7 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
         const bool mayBanAddress = actor.Role >= 235 || actor.Role == 70;
         if (!MayBlacklist(actor.Level, actor.Role) || (op == 3 && !mayBanAddress))
             return Notice(actor, "您没有权限进行此操作。");
-        if (it != r.Members.end() && !CanManage(actor, it->second))
-            return Notice(actor, "您没有权限进行此操作。");
-        if (!IsManager(actor) || userID == r.Cfg.MasterID)
+        if (!CanManage(r, actor, userID) || userID == r.Cfg.MasterID)
             return Notice(actor, "您没有权限进行此操作。");
         // Only an account can be listed, at a manager's pace, and a list
         // holds so many: no id the service never made fills its memory.
@@ -842,7 +849,7 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
     }
     if (it == r.Members.end())
         return;
-    if (!CanManage(actor, it->second))
+    if (!CanManage(r, actor, userID))
         return Notice(actor, "您没有权限进行此操作。");
     const std::string line = Link(it->second) + " 被 " + Link(actor) + " 踢出房间";
     Send(it->second, OnDisconnect{"您被 " + actor.NickName + " 踢出了房间。", 0});
@@ -862,11 +869,12 @@ static bool EditsOnlyNotices(int16_t level, int16_t role)
 
 // The password is the key to the room: members who entered with it, before
 // it was set or past it as staff must not be handed it, only those who may
-// change it (who see it in the owner's settings).
-bool RoomService::SeesRoomPassword(const Room& r, int32_t userID) const
+// change it (who see it in the owner's settings, and would save it empty
+// if they were not handed it). Judged by the role the member holds, so that
+// one who is just entering is judged as he will be in the room.
+bool RoomService::SeesRoomPassword(const Member& m)
 {
-    const auto m = r.Members.find(userID);
-    return m != r.Members.end() && m->second.Role >= 49 && !EditsOnlyNotices(m->second.Level, m->second.Role);
+    return m.Role >= 49 && !EditsOnlyNotices(m.Level, m.Role);
 }
 
 void RoomService::BroadcastRoomInfo(Room& r)
@@ -877,7 +885,7 @@ void RoomService::BroadcastRoomInfo(Room& r)
     std::vector<OnlineMember> others;
     others.reserve(r.Online.size());
     for (const OnlineMember& o : r.Online) {
-        if (SeesRoomPassword(r, o.UserID))
+        if (const Member* m = Target(r, o.UserID); m && SeesRoomPassword(*m))
             hooks_.Send(o.Session, keepers);
         else
             others.push_back(o);
@@ -1050,6 +1058,21 @@ RoomService::Member* RoomService::Target(Room& r, int32_t id)
 
 void RoomService::NoRight(const Member& m) { Notice(m, "您没有权限进行此操作。"); }
 
+bool RoomService::Relays(const Member& m, std::string_view text, size_t maxTextBytes, TextShape shape)
+{
+    switch (sdk::CheckRelayedText(text, maxTextBytes, shape)) {
+    case sdk::RelayedText::Fits:
+        return true;
+    case sdk::RelayedText::TooLong:
+        Notice(m, kTooLongText);
+        return false;
+    case sdk::RelayedText::BadCharacter:
+        break;
+    }
+    Notice(m, "您输入的内容含有无效字符，发送失败。");
+    return false;
+}
+
 bool RoomService::Paced(Member& m, Pace& pace)
 {
     if (Waits(m, pace))
@@ -1165,7 +1188,7 @@ void RoomService::On(Act& act, const CancelMic& x)
     // Another's public mic takes a room manager; a private one an owner
     // or a manager of level 1060.
     const bool mayCancel = t->MicState <= 1 ? m.Role >= 30 : MayBlacklist(m.Level, m.Role);
-    if (t != &m && (!CanManage(m, *t) || !mayCancel))
+    if (t != &m && (!CanManage(r, m, t->UserID) || !mayCancel))
         return NoRight(m);
     DoDropMic(r, *t);
 }
@@ -1202,7 +1225,10 @@ void RoomService::On(Act& act, const ModifyMyInfo& x)
         return Notice(m, "原密码错误，修改失败。");
     }
     passwords_->Passed(addresses_[s], target, Now());
-    if (!ValidNickName(x.NickName) || x.FaceIndex < 0 || x.FaceIndex > 38)
+    // A nickname he has kept stays his; a new one is held to today's rule.
+    const bool newNick = x.NickName != found->NickName;
+    if (!ValidNickName(x.NickName) || (newNick && !sdk::ValidNewNickName(x.NickName)) || x.FaceIndex < 0 ||
+        x.FaceIndex > 38)
         return Notice(m, "昵称或头像无效，修改失败。");
     // A nickname shown as another account's would let its holder speak as him.
     if (!accounts_.NickNameFree(x.NickName, m.UserID))
@@ -1409,8 +1435,8 @@ void RoomService::On(Act& act, const SendRoomNotice& x)
     [[maybe_unused]] auto& [s, r, m] = act;
     if (m.Role < 30)
         return Notice(m, "您没有发送公告的权限。");
-    if (!ValidClientText(x.Html, sdk::engine::kMaxText, TextShape::Lines))
-        return Notice(m, "公告无效，发送失败。");
+    if (!Relays(m, x.Html, sdk::kMaxRoomNoticeBytes, TextShape::Lines))
+        return;
     Pace& pace = PacesOf(m.UserID).RoomNotes;
     if (Waits(m, pace))
         return;
@@ -1424,6 +1450,8 @@ void RoomService::On(Act& act, const SendSystemNotice& x)
     [[maybe_unused]] auto& [s, r, m] = act;
     if (m.Role < 235)
         return NoRight(m);
+    if (!Relays(m, x.Text, sdk::kMaxSystemNoticeBytes, TextShape::Lines))
+        return;
     Pace& pace = PacesOf(m.UserID).RoomNotes;
     if (Waits(m, pace))
         return;
@@ -1438,8 +1466,8 @@ void RoomService::On(Act& act, const SendHorn& x)
     const Account* a = accounts_.FindByID(m.UserID);
     if (m.Level <= 1009)
         return Notice(m, "只有VIP用户才能使用小喇叭。");
-    if (sdk::ChatTextBytes(x.Html) > size_t(sdk::kMaxHornBytes))
-        return Notice(m, kTooLongText);
+    if (!Relays(m, x.Html, sdk::kMaxHornBytes))
+        return;
     Pace& pace = PacesOf(m.UserID).Horn;
     if (Waits(m, pace))
         return;
@@ -1538,7 +1566,7 @@ void RoomService::On(Act& act, const BanChat& x)
 {
     [[maybe_unused]] auto& [s, r, m] = act;
     Member* t = Target(r, x.UserID);
-    if (!t || !CanManage(m, *t))
+    if (!t || !CanManage(r, m, t->UserID))
         return NoRight(m);
     Pace& pace = PacesOf(m.UserID).Manage;
     if (Waits(m, pace) || !MayKeep(m))

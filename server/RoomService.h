@@ -247,11 +247,17 @@ private:
     Room* FindRoom(int32_t id);
     Member* Actor(SessionID s, Room** room);
     static bool IsManager(const Member& m) { return m.Role >= 29; }
-    static bool CanManage(const Member& actor, const Member& target)
+    // A manager acts only on those below him, judged by the target's role
+    // whether he is in the room or not (RoleIn), so that nothing done to an
+    // absent member goes beyond what could be done to him present.
+    bool CanManage(const Room& r, const Member& actor, int32_t targetID) const
     {
-        return IsManager(actor) && actor.Role > target.Role;
+        return IsManager(actor) && actor.Role > RoleIn(r, targetID);
     }
     int16_t RoomRole(const Room& r, const Account& a) const;
+    // The role of a member here (a temporary manager's included), or the
+    // one the room's kept roles and his account give him when he is away.
+    int16_t RoleIn(const Room& r, int32_t userID) const;
     // A member as the account stands, in the role it has in this room.
     Member MemberOf(const Room& r, const Account& a) const;
     std::string Link(const Member& m) const;
@@ -260,7 +266,7 @@ private:
     sdk::engine::MyInfo MyInfoOf(const Member& m) const;
     // The room's record; its password only for those who may change it.
     sdk::engine::RoomInfo RoomInfoOf(const Room& r, bool withPassword) const;
-    bool SeesRoomPassword(const Room& r, int32_t userID) const;
+    static bool SeesRoomPassword(const Member& m);
     // The room's record to everyone in it, each as he may see it.
     void BroadcastRoomInfo(Room& r);
 
@@ -311,6 +317,9 @@ private:
     };
     static Member* Target(Room& r, int32_t userID);
     void NoRight(const Member& m);
+    // A text for others holds to its input's bound and characters
+    // (sdk::CheckRelayedText); else the sender hears why and it goes nowhere.
+    bool Relays(const Member& m, std::string_view text, size_t maxTextBytes, TextShape shape = TextShape::Line);
     // False (and the member told so) when his last action of this kind was
     // too recent; else the action counts from now.
     bool Paced(Member& m, Pace& pace);

@@ -13,6 +13,10 @@
 //   --ephemeral           every port chosen by the system, one room port
 //   --port-file <file>    write "login=", "http=", "room=" lines once serving
 //   --bot-interval <ms>   bot script pace (default 3000; 0 stops the bots)
+//   --lift <list> <room> <item>
+//                         with the service stopped: takes a user id ("blacklist",
+//                         "manager") or an address ("address"), or "all", off a
+//                         room's kept list in service.state of the data folder, and ends
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,7 +28,9 @@
 #include <fstream>
 #include <string>
 
+#include "server/AccountState.h"
 #include "server/DemoServer.h"
+#include "server/KeptLift.h"
 
 namespace {
 
@@ -48,7 +54,8 @@ std::string FolderArgument(std::string folder)
 int Usage()
 {
     std::fprintf(stderr, "usage: quenlo-server [--data DIR] [--catalogue DIR] [--loginsl FILE] [--ephemeral] "
-                         "[--port-file FILE] [--bot-interval MS]\n");
+                         "[--port-file FILE] [--bot-interval MS]\n"
+                         "       quenlo-server [--data DIR] --lift blacklist|address|manager ROOM ID|ADDRESS|all\n");
     return 2;
 }
 
@@ -65,6 +72,12 @@ int main(int argc, char** argv)
     std::string loginsl = folder + "loginsl.dat";
     std::string portFile;
     bool ephemeral = false;
+    struct {
+        bool asked = false;
+        server::LiftKind kind = server::LiftKind::Blacklist;
+        int32_t room = 0;
+        std::string item;
+    } lift;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -81,11 +94,24 @@ int main(int argc, char** argv)
             if (!v || *v < 0 || *v > 3600000)
                 return Usage();
             options.BotIntervalMs = static_cast<int>(*v);
+        } else if (a == "--lift" && i + 3 < argc) {
+            const auto room = server::ParseInt(argv[i + 2]);
+            if (!server::ParseLiftKind(argv[i + 1], lift.kind) || !room || *room <= 0 || *room > INT32_MAX)
+                return Usage();
+            lift = {true, lift.kind, static_cast<int32_t>(*room), argv[i + 3]};
+            i += 3;
         } else if (a == "--ephemeral") {
             ephemeral = true;
         } else {
             return Usage();
         }
+    }
+    if (lift.asked) {
+        std::string said;
+        const bool done = server::LiftKept(server::ServiceStatePath(options.DataFolder + "accounts.state"), lift.kind,
+                                           lift.room, lift.item, said);
+        std::fprintf(done ? stdout : stderr, "quenlo-server: %s\n", said.c_str());
+        return done ? 0 : 1;
     }
     if (ephemeral) {
         options.LoginPort = options.HttpPort = 0;

@@ -26,4 +26,12 @@ size_t ChatTextBytes(std::string_view AWire)
     return inner.size() - styleEnd - kOpenEnd.size();
 }
 
+RelayedText CheckRelayedText(std::string_view AWire, size_t maxTextBytes, TextShape shape)
+{
+    if (ChatTextBytes(AWire) > maxTextBytes)
+        return RelayedText::TooLong;
+    // The whole is bounded by its text and the longest font above.
+    return ValidClientText(AWire, AWire.size(), shape) ? RelayedText::Fits : RelayedText::BadCharacter;
+}
+
 } // namespace sdk

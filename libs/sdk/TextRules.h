@@ -18,6 +18,18 @@ bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = T
 // blank at either end (what is kept is read back trimmed).
 constexpr size_t kMaxNickNameBytes = 31;
 bool ValidNickName(std::string_view nick);
+// A nickname as it reads on screen, for telling whether two are the same:
+// traditional forms as simplified ones (站長 as 站长), letters that look
+// alike as one (Cyrillic and Greek ones as Latin, full-width forms as
+// ASCII, case ignored), with blanks of every kind (zero-width and no-break
+// ones too) and punctuation (. 。 ·) left out. Empty when nothing is left.
+// Not for showing: only two folds are compared.
+std::string FoldedNickName(std::string_view nick);
+// A nickname a member may take now: a valid one whose every character the
+// code page holds (none would show as "?") and that reads as something
+// (FoldedNickName leaves something). Nicknames kept from
+// before stay their holders' under ValidNickName alone.
+bool ValidNewNickName(std::string_view nick);
 
 // A query value of a service address, as the service's web pages read it
 // back: its bytes as they are, each one but letters, digits and "-_.~"

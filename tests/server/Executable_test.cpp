@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,4 +143,47 @@ TEST(ServerExecutable, ASecondProgramOnTheDataFolderSaysSoAndChangesNothing)
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(std::filesystem::exists(tmp.Folder() + "ports2"));
     EXPECT_EQ(first.Stop(SIGTERM), 0);
+// The operator takes a blacklist entry and a room manager off a room with
+// the service stopped; started again, the member enters and is a manager no
+// more. What is not on a list is said so, and changes nothing.
+TEST(ServerExecutable, TheOperatorLiftsABlacklistEntryAndARoomManager)
+{
+    const std::string exe = servertest::BinDir() + "quenlo-server";
+    servertest::FixtureData tmp;
+    const std::string dataDir = CopyOfShippedData(tmp);
+    auto lift = [&](const std::string& args) {
+        const int status = std::system((exe + " --data " + dataDir + " --lift " + args + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    {
+        servertest::crowd::ServerProcess srv;
+        ASSERT_TRUE(srv.Start(exe, dataDir, tmp.Folder() + "ports"));
+        servertest::EngineClient staff, friendly;
+        ASSERT_TRUE(staff.Enter(srv.Port("room"), 1001, 10004, "admin123"));
+        ASSERT_TRUE(friendly.Enter(srv.Port("room"), 1001, 10002, "friend123"));
+        ASSERT_TRUE(staff.Send(sdk::engine::AddRoomManager{10002}));
+        ASSERT_TRUE(friendly.WaitFor<sdk::engine::OnUserRoleChanged>(
+            [](const sdk::engine::OnUserRoleChanged& r) { return r.UserID == 10002 && r.Role == 30; }));
+        usleep(400000); // past the pace of a manager's acts
+        ASSERT_TRUE(staff.Send(sdk::engine::KickUser{4, 10001})); // demo, away
+        ASSERT_TRUE(staff.WaitFor<sdk::engine::OnChatMessage>(
+            [](const sdk::engine::OnChatMessage& m) { return m.Html == "已将该用户加入黑名单。"; }));
+        servertest::EngineClient demo;
+        EXPECT_FALSE(demo.Enter(srv.Port("room"), 1001, 10001, "demo123"));
+        ASSERT_EQ(WEXITSTATUS(srv.Stop(SIGTERM)), 0);
+    }
+    EXPECT_EQ(lift("blacklist 1001 10001"), 0);
+    EXPECT_EQ(lift("blacklist 1001 10001"), 1) << "no longer on it";
+    EXPECT_EQ(lift("manager 1001 10002"), 0);
+    EXPECT_EQ(lift("address 1001 10.0.0.1"), 1);
+    EXPECT_EQ(lift("guests 1001 all"), 2);
+    servertest::crowd::ServerProcess srv;
+    ASSERT_TRUE(srv.Start(exe, dataDir, tmp.Folder() + "ports2"));
+    servertest::EngineClient demo, friendly;
+    EXPECT_TRUE(demo.Enter(srv.Port("room"), 1001, 10001, "demo123"));
+    ASSERT_TRUE(friendly.Enter(srv.Port("room"), 1001, 10002, "friend123"));
+    const auto self =
+        friendly.WaitFor<sdk::engine::OnUserEnter>([](const sdk::engine::OnUserEnter& e) { return e.UserID == 10002; });
+    ASSERT_TRUE(self);
+    EXPECT_LT(self->Role, 30);
 }

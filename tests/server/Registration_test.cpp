@@ -1029,4 +1029,104 @@ TEST(KeptState, WhatAVisitorHoldsKeepsHimAcrossTheSweepAndARestart)
             EXPECT_EQ(back->Points, h.points);
         }
     }
+// A nickname that reads on screen as another account's is refused at every
+// door that takes one (the registration page, a profile change), whatever
+// the difference: traditional forms, blanks of any kind, punctuation,
+// letters of other scripts, full-width forms, case, digits for letters. A
+// character the service's code page cannot hold is refused, never kept as a
+// "?". Two look-alike nicknames kept from before both keep working.
+TEST(Registration, ANicknameThatReadsAsAnothersIsRefusedAtEveryDoor)
+{
+    const std::string others(win::Utf8Bytes(u8"\n[10010]\nName=admin\nPassword=pw\nNickName=站长\n"
+                                            u8"\n[10011]\nName=host\nPassword=pw\nNickName=房主阿杰\n"
+                                            u8"\n[10012]\nName=tom\nPassword=pw\nNickName=Tom\n"
+                                            // a Cyrillic Т, kept from before
+                                            u8"\n[10013]\nName=tom2\nPassword=pw\nNickName=Тom\n"));
+    KeptService svc(
+        [](server::DemoServerOptions& o) {
+            NoPace(o);
+            o.Registration.PerAddressBurst = 1000;
+        },
+        others);
+    struct Case {
+        const char8_t* nick;
+        bool free;
+    };
+    const Case cases[] = {
+        {u8"站長", false},          // traditional
+        {u8"房主阿傑", false},
+        {u8"站長。", false},
+        {u8"站 长", false},         // blanks
+        {u8"站　长", false},        // ideographic
+        {u8"站\u200B长", false},    // zero-width
+        {u8"站\u00A0长", false},    // no-break
+        {u8"站长\u2060", false},    // word joiner
+        {u8"站长.", false},         // punctuation
+        {u8"站长。", false},
+        {u8"站长·", false},
+        {u8"站长、", false},
+        {u8"站-长", false},
+        {u8"房主·阿杰", false},
+        {u8"Аlice", false},         // Cyrillic А
+        {u8"Alicе", false},         // Cyrillic е
+        {u8"Τom", false},           // Greek Τ
+        {u8"Tοm", false},           // Greek ο
+        {u8"ＴＯＭ", false},        // full-width
+        {u8"tOM", false},           // case
+        {u8"T0m", false},           // a zero for an o
+        {u8"AIice", false},         // a capital I for an l
+        {u8"游客l2345", false},     // a visitor's name, an l for the 1
+        {u8"新\u200B名字", false}, // no one's, but not kept as the "?" it would be
+        {u8"站长2", true},          // distinct names stay free
+        {u8"房主阿明", true},
+        {u8"长站", true},
+        {u8"Tim", true},
+        {u8"Alicia", true},
+        {u8"Tom Lee", true},
+    };
+    // The profile change: the service's code page on the wire.
+    servertest::EngineClient bob;
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    for (const Case& c : cases) {
+        const std::string_view utf8 = win::Utf8Bytes(c.nick);
+        SCOPED_TRACE(std::string(utf8));
+        bool dropped = false;
+        const std::string ansi = win::Utf8ToAnsiDropping(utf8, &dropped);
+        if (dropped)
+            continue; // no client can send it
+        ASSERT_TRUE(bob.Send(ModifyMyInfo{servertest::Md5("pw2"), ansi, "", 0}));
+        if (c.free)
+            EXPECT_TRUE(bob.WaitFor<OnUserRenamed>());
+        else
+            EXPECT_TRUE(Told(bob, "该昵称已被其他用户使用"));
+    }
+    ASSERT_TRUE(bob.Send(ModifyMyInfo{servertest::Md5("pw2"), "Bob", "", 0}));
+    ASSERT_TRUE(bob.WaitFor<OnUserRenamed>());
+    // The registration page, in UTF-8 as a browser sends it.
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string_view utf8 = win::Utf8Bytes(c.nick);
+        SCOPED_TRACE(std::string(utf8));
+        const std::string page =
+            GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&Charset=utf-8&NewPassword=pw&NewAccount=look" +
+                                    std::to_string(++n) + "&NickName=" + sdk::PercentEncode(utf8));
+        EXPECT_EQ(Registered(page), c.free) << page;
+        if (c.free) {
+            EXPECT_NE(page.find("<span id=\"NickName\">" + win::EscapeHtml(std::string(utf8)) + "</span>"),
+                      std::string::npos)
+                << "kept as typed";
+        }
+    }
+    // Both of a look-alike pair kept from before enter, as they were, and
+    // each keeps his own nickname through a change of face.
+    for (const int32_t id : {10012, 10013}) {
+        servertest::EngineClient c;
+        ASSERT_TRUE(EnterAs(c, svc.Room(), 1001, id, "pw")) << id;
+        const std::string own = id == 10012 ? "Tom" : win::Utf8ToAnsi(win::Utf8Bytes(u8"Тom"));
+        ASSERT_TRUE(c.Send(ModifyMyInfo{servertest::Md5("pw"), own, "", 7}));
+        const auto renamed = c.WaitFor<OnUserRenamed>();
+        ASSERT_TRUE(renamed) << id;
+        EXPECT_EQ(renamed->NickName, own);
+        EXPECT_EQ(renamed->FaceIndex, 7);
+    }
 }

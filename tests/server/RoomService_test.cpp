@@ -9,6 +9,7 @@
 #include <set>
 
 #include "support/TestClient.h"
+#include "libs/sdk/ChatWire.h"
 #include "libs/sdk/ShopRules.h"
 #include "server/RoomService.h"
 
@@ -423,6 +424,10 @@ TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
         {"", false},
         {" x ", false}, // a blank at either end could not be kept
         {"x y", true},
+        {"。。。", false},        // reads as nothing
+        {"x\xAA\xA1", false},    // the code page's user-defined area shows as nothing a reader knows
+        {"x\x81", false},        // a lone lead byte would show as "?"
+        {"x\x81\x30", false},    // so would a four-byte sequence cut short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.nick + "\"");
@@ -438,7 +443,7 @@ TEST_F(Room, ANicknameIsUpTo31BytesAndNotBlank)
             EXPECT_EQ(renamed->NickName, c.nick);
         }
         if (!c.kept) {
-            EXPECT_NE(LastNotice(2).find("昵称"), std::string::npos) << LastNotice(2);
+            EXPECT_EQ(LastNotice(2), "昵称或头像无效，修改失败。");
         }
     }
 }
@@ -922,15 +927,15 @@ TEST_F(Room, PacesBelongToTheAccountNotToOneEntry)
     EXPECT_EQ(accounts.FindByID(2)->Gold, 990);
 }
 
-// A gift's message is a public line's text: it is held to a chat line's
-// length, and one over it moves no money.
-TEST_F(Room, AGiftsMessageIsNoLongerThanAChatLine)
+// A gift's message is held to its box's length, and one over it moves no
+// money.
+TEST_F(Room, AGiftsMessageIsNoLongerThanItsBox)
 {
     Enter(2);
     Enter(3);
-    for (const size_t n : {size_t(sdk::kMaxChatLineBytes), size_t(sdk::kMaxChatLineBytes) + 1, size_t(7000)}) {
+    for (const size_t n : {sdk::kMaxGiftMessageBytes, sdk::kMaxGiftMessageBytes + 1, size_t(7000)}) {
         SCOPED_TRACE(n);
-        const bool fits = n <= size_t(sdk::kMaxChatLineBytes);
+        const bool fits = n <= sdk::kMaxGiftMessageBytes;
         accounts.Edit(2)->Gold = 1000;
         Drain();
         Do(2, SendGift{3, 101, 1, std::string(n, 'm')});
@@ -941,6 +946,13 @@ TEST_F(Room, AGiftsMessageIsNoLongerThanAChatLine)
             EXPECT_EQ(Last<OnChatMessage>(2)->Html, "您输入的字数超过最大字符限制！");
         }
     }
+    // The message is the plain text its box held: no markup of the sender's.
+    Drain();
+    clockMs += 1000;
+    Do(2, SendGift{3, 101, 1, "<b>x</b>&"});
+    const auto line = Last<OnChatMessage>(3);
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->Html.find("：&lt;b&gt;x&lt;/b&gt;&amp;"), std::string::npos) << line->Html;
 }
 
 // In a members-only room a plain member may not speak; a VIP may, and so may
@@ -1597,5 +1609,152 @@ TEST_F(Room, AnEntryWaitsTwiceTheIntervalAfterTheLastEntry)
         clockMs = entered + 600;
         Do(3, EnterRoom{1001, 3, "", server::Md5Hex("pw"), 31001, 0});
         EXPECT_TRUE(Last<OnEnterRoom>(3));
+    }
+}
+
+// A manager's act on a member is judged by the member's rank whether he is
+// in the room or not: away, he keeps the role the room's kept roles (owner,
+// vice-owners, managers) and his account (site staff) give him. Each case
+// is tried with the target present and away.
+TEST_F(Room, ARankIsCheckedAgainstTheTargetHereOrAway)
+{
+    data.Rooms[0].Owner1ID = 4;
+    data.Rooms[0].Owner2ID = 5;
+    data.Rooms[0].Managers = {2};
+    struct Case {
+        int32_t actor, target;
+        uint8_t op;
+        bool listed;
+    };
+    const Case cases[] = {
+        {4, 9, 4, false}, // a vice-owner lists no site staff
+        {4, 9, 2, false},
+        {4, 5, 4, false}, // nor the other vice-owner
+        {4, 1, 2, false}, // nor the master
+        {4, 2, 4, true},  // a room manager is below him
+        {4, 3, 2, true},
+        {1, 5, 4, true},  // the master lists his vice-owner
+        {1, 9, 4, false}, // not the site staff
+        {9, 5, 3, true},  // site staff list and ban anyone below
+        {9, 1, 4, false}, // but the master of the room
+    };
+    for (const Case& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.actor << " lists " << c.target << " by " << int(c.op)
+                                              << (present ? " present" : " away"));
+            Remake(0);
+            Enter(c.actor);
+            if (present)
+                Enter(c.target);
+            Drain();
+            Do(c.actor, KickUser{c.op, c.target});
+            EXPECT_EQ(LastNotice(c.actor) == "您没有权限进行此操作。", !c.listed);
+            if (present)
+                Do(c.target, LeaveRoom{});
+            clockMs += 60000;
+            const int32_t s = 100 + c.target;
+            rooms->OnConnect(s);
+            Do(s, EnterRoom{1001, c.target, "", server::Md5Hex("pw"), 31001, 0});
+            EXPECT_EQ(Last<OnEnterRoomFailed>(s).has_value(), c.listed);
+        }
+    }
+}
+
+// The room's password goes to those who may change it, on entry and with
+// every saved change, and to no one else however high his role.
+TEST_F(Room, OnlyThoseWhoMayChangeTheRoomReceiveItsPassword)
+{
+    data.Rooms[0].Password = "key";
+    data.Rooms[0].Owner1ID = 4;
+    data.Rooms[0].Managers = {2};
+    accounts.Edit(5)->Role = 100;
+    struct Case {
+        int32_t id;
+        uint16_t level;
+        const char* who;
+        bool sees;
+    };
+    const Case cases[] = {
+        {3, 100, "member", false},
+        {2, 1010, "room manager", false},
+        {5, 100, "staff of role 100, notices only", false},
+        {9, 1060, "site staff of level 1060, notices only", false},
+        {4, 100, "vice-owner", true},
+        {1, 100, "master", true},
+        {9, 100, "site staff", true},
+    };
+    auto password = [](const RoomInfo& info) {
+        sdk::TRoomInfoRec rec;
+        std::memcpy(&rec, info.Room.data(), sizeof rec);
+        EXPECT_EQ(rec.HasPassword, 1);
+        return rec.Password.Get();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        accounts.Edit(c.id)->Level = c.level;
+        Remake(0);
+        for (const int32_t id : {1, c.id}) {
+            rooms->OnConnect(id);
+            Do(id, EnterRoom{1001, id, "key", server::Md5Hex("pw"), 31001, 0});
+        }
+        ASSERT_TRUE(Last<OnEnterRoom>(c.id));
+        EXPECT_EQ(password(*Last<RoomInfo>(c.id)), c.sees ? "key" : "") << "on entry";
+        SaveRoomInfo save;
+        save.Room = Last<RoomInfo>(1)->Room;
+        save.Notices = Last<RoomInfo>(1)->Notices;
+        Drain();
+        Do(1, save);
+        ASSERT_TRUE(Last<RoomInfo>(c.id));
+        EXPECT_EQ(password(*Last<RoomInfo>(c.id)), c.sees ? "key" : "") << "with a saved change";
+    }
+}
+
+// Every text a member sends for others to read is held to the bound of the
+// input it came from and carries no control character (line breaks only
+// where the input holds several lines): refused with a notice, it reaches
+// no one.
+TEST_F(Room, EveryRelayedTextKeepsItsInputsBoundAndCharacters)
+{
+    data.HornPrice = 0;
+    const std::string font = "<FONT STYLE=\"font:10pt 宋体; color:#000000\">", end = "</FONT>";
+    auto wrap = [&](const std::string& t) { return font + t + end; };
+    auto text = [](size_t n) { return std::string(n, 'a'); };
+    const std::string tooLong = "您输入的字数超过最大字符限制！", bad = "您输入的内容含有无效字符，发送失败。";
+    struct Case {
+        const char* name;
+        Message sent; // by member 9, site staff of a VIP level
+        const char* refusal; // nullptr: relayed
+    };
+    const Case cases[] = {
+        {"a room notice of 800", SendRoomNotice{wrap(text(800))}, nullptr},
+        {"a room notice of 801", SendRoomNotice{wrap(text(801))}, tooLong.c_str()},
+        {"a bare room notice of 5000", SendRoomNotice{text(5000)}, tooLong.c_str()},
+        {"a room notice of two lines", SendRoomNotice{"one\r\ntwo"}, nullptr},
+        {"a room notice with a bell", SendRoomNotice{wrap("ding\a")}, bad.c_str()},
+        {"a system notice of 200", SendSystemNotice{text(200)}, nullptr},
+        {"a system notice of 201", SendSystemNotice{text(201)}, tooLong.c_str()},
+        {"a system notice of 6020", SendSystemNotice{text(6020)}, tooLong.c_str()},
+        {"a system notice of two lines", SendSystemNotice{"one\r\ntwo\tthree"}, nullptr},
+        {"a system notice with 0x01", SendSystemNotice{"a\x01z"}, bad.c_str()},
+        {"a line with a bell", SendChat{0, "", 0, 0, wrap("ding\a")}, bad.c_str()},
+        {"a line of two lines", SendChat{0, "", 0, 0, wrap("one\r\ntwo")}, bad.c_str()},
+        {"a whisper with an escape", SendChat{5, "", 1, 0, wrap("\x1b[0m")}, bad.c_str()},
+        {"a horn with 0x01", SendHorn{wrap("a\x01z")}, bad.c_str()},
+        {"a gift's message of 40", SendGift{5, 101, 1, text(40)}, nullptr},
+        {"a gift's message with a line break", SendGift{5, 101, 1, "one\ntwo"}, bad.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts.Edit(9)->Gold = 1000;
+        Remake(0);
+        Enter(9);
+        Enter(5);
+        rooms->OnMessage(9, c.sent);
+        const bool relayed = !All<OnChatMessage>(5).empty() || !All<OnHornMessage>(5).empty() ||
+                             !All<OnRoomNote>(5).empty();
+        EXPECT_EQ(relayed, c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(LastNotice(9), c.refusal);
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include "Client/ClientUI/room/GiftAttachMessageForm.h"
 #include "Client/ClientUI/room/GiftPanel.h"
 #include "Client/ClientUI/room/SealForm.h"
+#include "libs/sdk/ChatWire.h"
 #include "libs/sdk/ShopRules.h"
 #include "platform/components/Image.h"
 #include "skin/boxes/bsSkinComboBox.h"
@@ -238,7 +239,7 @@ void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
     F.cmbNum = CountBox(F, &F, "cmbNum", 80, 231, 90);
     Text(F, "Label3", 12, 260, "添加赠言：(限20个字)");
     F.edtMessage = Edit(F, "edtMessage", 12, 278, 254);
-    F.edtMessage->SetMaxLength(40);
+    F.edtMessage->SetMaxLength(static_cast<int>(sdk::kMaxGiftMessageBytes));
     F.btnOK = Button(F, "btnOK", 50, 310, "发送");
     F.btnOK->OnClick = [&F](TObject* s) { F.btnOKClick(s); };
     F.btnCancel = Button(F, "btnCancel", 150, 310, "取消");

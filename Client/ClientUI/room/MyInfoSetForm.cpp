@@ -88,6 +88,7 @@ void TfrmMyInfoSet::Fill(int32_t AUserID, int32_t AFaceIndex, const std::string&
 {
     edtUserID->SetText(std::to_string(AUserID));
     edtNickName->SetText(ANickName);
+    nickName_ = ANickName;
     pwdHash_ = APwdHash;
     FaceIndex = AFaceIndex;
     ShowFace();
@@ -161,6 +162,11 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
                        "错误", MB_OK | MB_ICONERROR);
         else
             MessageBox("昵称中有不能保存的字符，请修改后再确定。", "错误", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // A new nickname must read as something (the service refuses it too).
+    if (nick != nickName_ && !sdk::ValidNewNickName(nick)) {
+        MessageBox("昵称不能只有空格和标点，请修改后再确定。", "错误", MB_OK | MB_ICONERROR);
         return;
     }
     std::string newHash;

@@ -76,6 +76,7 @@ private:
     void EnablePasswords(bool AOn);
     void ClearPasswords();
     std::string pwdHash_;
+    std::string nickName_; // as the dialog was given it: his to keep whatever it reads as
 };
 
 void BuildMyInfoSetLayout(TfrmMyInfoSet* F);

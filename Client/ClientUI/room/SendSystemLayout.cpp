@@ -3,6 +3,7 @@
 #include "Client/ClientUI/room/SendSystemForm.h"
 
 #include "Client/ClientUI/core/ResModule.h"
+#include "libs/sdk/ChatWire.h"
 #include "platform/components/Label.h"
 #include "skin/boxes/bsSkinMemo.h"
 #include "skin/controls/bsSkinButton.h"
@@ -40,7 +41,7 @@ void BuildSendSystemLayout(TfrmSendSystemMsg* F)
     F->memoRoomNotify->SetName("memoRoomNotify");
     F->memoRoomNotify->SetParent(F->bsSkinPanel1);
     F->memoRoomNotify->SetAlign(TAlign::alClient);
-    F->memoRoomNotify->SetMaxLength(200);
+    F->memoRoomNotify->SetMaxLength(static_cast<int>(sdk::kMaxSystemNoticeBytes));
     F->memoRoomNotify->SetScrollBars(TScrollStyle::ssBoth);
     F->memoRoomNotify->SetSkinData(ModuleSkin1());
 

@@ -64,6 +64,8 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
         {"profile only", "新昵称", false, "", "", "", "", ""},
         {"tags removed", "<b>bold</b>", false, "", "", "", "", ""},
         {"blank nickname", "   ", false, "", "", "", "错误:昵称不能为空", ""},
+        {"a nickname of blanks and punctuation", "。 . ·", false, "", "", "",
+         "错误:昵称不能只有空格和标点，请修改后再确定。", ""},
         {"nickname at the service's 31 bytes", "一二三四五六七八九十一二三四五x", false, "", "", "", "", ""},
         {"nickname one byte over", "一二三四五六七八九十一二三四五六", false, "", "", "",
          "错误:昵称最长31个字节（15个汉字），请改短后再确定。", ""},

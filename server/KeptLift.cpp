@@ -1,0 +1,111 @@
+#include "server/KeptLift.h"
+
+#include <climits>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/win/DiskIo.h"
+#include "server/AccountState.h"
+
+namespace server {
+
+bool ParseLiftKind(const std::string& word, LiftKind& kind)
+{
+    if (word == "blacklist")
+        kind = LiftKind::Blacklist;
+    else if (word == "address")
+        kind = LiftKind::Address;
+    else if (word == "manager")
+        kind = LiftKind::Manager;
+    else
+        return false;
+    return true;
+}
+
+namespace {
+
+// Takes item (or every entry, for "all") off a list; how many went, or
+// nothing when item is no entry of it.
+template <class List, class Parse>
+std::optional<size_t> Take(List& list, const std::string& item, Parse parse)
+{
+    if (item == "all") {
+        const size_t n = list.size();
+        list.clear();
+        return n;
+    }
+    const auto entry = parse(item);
+    if (!entry)
+        return std::nullopt;
+    const size_t n = std::erase_if(list, [&](const auto& e) { return e == *entry; });
+    if (n == 0)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<int32_t> UserID(const std::string& item)
+{
+    const std::optional<int64_t> v = ParseInt(item);
+    if (!v || *v <= 0 || *v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(*v);
+}
+
+} // namespace
+
+bool LiftKept(const std::string& path, LiftKind kind, int32_t roomID, const std::string& item, std::string& said)
+{
+    ServiceState state;
+    std::string error;
+    std::vector<std::string> damage;
+    if (!ReadServiceState(path, state, &error, &damage)) {
+        said = error;
+        return false;
+    }
+    if (!damage.empty()) {
+        said = path + " has damage, left as it is: " + damage.front();
+        return false;
+    }
+    const std::string room = "room " + std::to_string(roomID);
+    const auto k = state.Rooms.find(roomID);
+    if (k == state.Rooms.end()) {
+        said = room + " keeps no list in " + path;
+        return false;
+    }
+    KeptRoom& kept = k->second;
+    std::optional<size_t> taken;
+    const char* list = "";
+    switch (kind) {
+    case LiftKind::Blacklist:
+        list = "blacklist";
+        taken = Take(kept.Blacklist, item, UserID);
+        break;
+    case LiftKind::Address:
+        list = "banned addresses";
+        taken = Take(kept.AddressBans, item, [](const std::string& a) { return std::optional<std::string>(a); });
+        break;
+    case LiftKind::Manager:
+        list = "managers";
+        // Managers an owner never saved are those of rooms.ini, the
+        // operator's own file.
+        if (!kept.Saved) {
+            said = room + "'s managers are those rooms.ini names; change them there";
+            return false;
+        }
+        taken = Take(kept.Cfg.Managers, item, UserID);
+        break;
+    }
+    if (!taken) {
+        said = item + " is not on the " + list + " of " + room;
+        return false;
+    }
+    if (!win::disk::WriteAtomic(path, ServiceStateText(state), win::disk::Access::Private)) {
+        said = "cannot write " + path;
+        return false;
+    }
+    said = std::to_string(*taken) + " taken off the " + list + " of " + room;
+    return true;
+}
+
+} // namespace server
