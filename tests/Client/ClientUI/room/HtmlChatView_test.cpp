@@ -15,6 +15,7 @@
 #include "platform/win/Screen.h"
 
 #include <filesystem>
+#include <regex>
 #include <fstream>
 
 using namespace win;
@@ -136,7 +137,8 @@ TEST_F(ChatViewTest, AtTheCapTheLastFiveLinesStayWholeWhateverTheirShape)
         v->wb->LoadFromString(kPage);
         for (int i = from; i <= to; ++i) v->AppendHtml(line(i));
         html::Document& d = v->wb->Document();
-        const std::string body = d.InnerHtml(d.Body());
+        // Each view keys its links with its own random keys.
+        const std::string body = std::regex_replace(d.InnerHtml(d.Body()), std::regex("act:[0-9a-f]{16}"), "act:");
         delete v;
         return body;
     };

@@ -1561,14 +1561,17 @@ TEST_F(RoomTest, ChatLinksSelectMembersAndAnswerMicRequests)
         Enter(*room);
         AddBob(*room);
         room->Chat().AppendPrivate(
-            "<span id=\"action_20002\"><a href=\"rm:agree_20002\">同意</a> <a href=\"rm:refuse_20002\">拒绝</a></span><BR>");
+            "<span id=\"action_20002\"><a href=\"rm:agree_20002\">同意</a> <a href=\"rm:refuse_20002\">拒绝</a></span><BR>",
+            TLineLinks::Service);
         Calls();
         room->ChatLinkSelected(c.url);
         EXPECT_EQ(Calls(), c.call);
         const PUserListRec sel = room->UserList->GetSelectedUser();
         EXPECT_EQ(sel && sel->UserID == 20002, c.selectsBob);
-        const std::string html = BodyHtml(room->frameChatView->hcvPrivate->wb);
-        EXPECT_EQ(html.find("rm:agree_20002") == std::string::npos, c.requestToText) << html;
+        THtmlChatView* view = room->frameChatView->hcvPrivate;
+        const html::Node* agree = testhtml::LinkActing(
+            view->wb->Document().Body(), [view](const std::string& h) { return view->ActionOf(h); }, "rm:agree_20002");
+        EXPECT_EQ(agree == nullptr, c.requestToText) << BodyHtml(view->wb);
         if (c.requestToText) {
             EXPECT_NE(BodyText(room->frameChatView->hcvPrivate->wb).find("同意 拒绝"), std::string::npos);
         }
@@ -1812,7 +1815,7 @@ TEST_F(RoomTest, ThePrivatePaneFollowsNewLinesAfterItsRestartAndAResize)
     TfrmRoom* room = NewShownRoom();
     THtmlChatView* pane = room->frameChatView->hcvPrivate;
     for (int i = 0; i < THtmlChatView::kMaxLines + 10; ++i)
-        room->Chat().AppendPrivate("line " + std::to_string(i) + "<BR>");
+        room->Chat().AppendPrivate("line " + std::to_string(i) + "<BR>", TLineLinks::Service);
     Pump();
     THtmlView* wb = pane->wb;
     const int height = pane->GetHeight();
@@ -1822,7 +1825,7 @@ TEST_F(RoomTest, ThePrivatePaneFollowsNewLinesAfterItsRestartAndAResize)
         Pump();
         EXPECT_EQ(pane->GetHeight() == height, std::string(strip) == "closed");
         for (int i = 0; i < 3; ++i) {
-            room->Chat().AppendPrivate("a newer line<BR>");
+            room->Chat().AppendPrivate("a newer line<BR>", TLineLinks::Service);
             Pump();
             EXPECT_EQ(wb->ScrollTop() + wb->ClientHeight(), wb->ContentHeight()) << "the newest line is in sight";
         }
@@ -2242,7 +2245,9 @@ TEST_F(RoomTest, TheVipPageOpensFromTheNoticeAndChargeOrTheUserIsToldWhere)
     Pump();
     const std::string page = ServiceWebURL() + "buyvip/index.html";
     THtmlView* wb = ChatOf(*room).hcvPrivate->wb;
-    const html::Node* link = testhtml::LinkTo(wb->Document().Body(), page);
+    THtmlChatView* view = ChatOf(*room).hcvPrivate;
+    const html::Node* link = testhtml::LinkActing(
+        wb->Document().Body(), [view](const std::string& h) { return view->ActionOf(h); }, page);
     ASSERT_NE(link, nullptr) << BodyHtml(wb);
     const std::optional<win::POINT> at = testhtml::PointOver(wb, link);
     ASSERT_TRUE(at);
