@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,13 +49,21 @@ THtmlChatView* NewView()
     return v;
 }
 
+// A document with each view's own random link keys left out: two views key
+// the same links differently.
+std::string Unkeyed(const std::string& ADocument)
+{
+    static const std::regex key("act:[0-9a-f]{16}");
+    return std::regex_replace(ADocument, key, "act:");
+}
+
 void Check(THtmlChatView* view, const std::vector<std::string>& kept)
 {
     THtmlChatView* fresh = NewView();
     for (const std::string& line : kept)
         fresh->AppendHtml(line);
     Application->ProcessMessages();
-    if (view->wb->Document().Serialize() != fresh->wb->Document().Serialize() ||
+    if (Unkeyed(view->wb->Document().Serialize()) != Unkeyed(fresh->wb->Document().Serialize()) ||
         view->wb->ContentHeight() != fresh->wb->ContentHeight())
         std::abort();
     delete fresh;

@@ -53,6 +53,8 @@ protected:
         SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
         options.DataFolder = DataFolder();
         options.MinChatIntervalMs = 0;
+        // The gifts the program sells, so members may give them with a message.
+        options.CatalogueFolder = std::string(std::getenv("QUENLO_BIN_DIR")) + "/";
         std::string err;
         ASSERT_TRUE(service.Start(options, &err)) << err;
         EngineHostSetRoomPort(service.RoomPorts().at(0));
@@ -194,7 +196,7 @@ TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
         ++asked;
         return mrOk;
     });
-    servertest::EngineClient host; // may blow the horn and invite
+    servertest::EngineClient host; // may blow the horn, give and invite
     ASSERT_TRUE(host.Enter(service.RoomPorts().at(0), 1001, 10003, "host123"));
     THtmlChatView* priv = room->frameChatView->hcvPrivate;
     auto actingIn = [](THtmlChatView* v, const std::string& address) {
@@ -217,6 +219,8 @@ TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
          [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 0, 0, h}); }},
         {"private", priv, [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 1, 0, h}); }},
         {"horn", room->ChatHorn, [&](const std::string& h) { return host.Send(sdk::engine::SendHorn{h}); }},
+        {"gift message", room->frameChatView->hcvPublic,
+         [&](const std::string& h) { return host.Send(sdk::engine::SendGift{10001, 101, 1, h}); }},
     };
     const std::string schemes[] = {
         "rm:agree_10003", "RM:agree_10003", "rm:refuse_10003", "id:10003:host", "ID:10002", ServiceWebURL() + "buyvip/index.html",
@@ -246,6 +250,8 @@ TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
 
     // The program's own links act: the sender's name picks him ...
     THtmlChatView* pub = room->frameChatView->hcvPublic;
+    pub->Clear();
+    ASSERT_TRUE(Say("<FONT STYLE=\"font:10pt\">NAMECHECK</FONT>", "NAMECHECK"));
     const html::Node* name = actingIn(pub, "id:10002:好友小明");
     ASSERT_NE(name, nullptr) << pub->wb->Document().Serialize();
     const std::optional<win::POINT> atName = testhtml::PointOver(pub->wb, name);
