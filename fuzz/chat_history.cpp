@@ -15,9 +15,9 @@
 #include "platform/html/Dom.h"
 #include "platform/html/HtmlView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +51,11 @@ THtmlChatView* NewView()
 
 // A document with each view's own random link keys left out: two views key
 // the same links differently.
-std::string Unkeyed(const std::string& ADocument)
+std::string Unkeyed(std::string ADocument)
 {
-    static const std::regex key("act:[0-9a-f]{16}");
-    return std::regex_replace(ADocument, key, "act:");
+    for (size_t at = ADocument.find("act:"); at != std::string::npos; at = ADocument.find("act:", at + 4))
+        ADocument.erase(at + 4, std::min<size_t>(16, ADocument.size() - at - 4));
+    return ADocument;
 }
 
 void Check(THtmlChatView* view, const std::vector<std::string>& kept)

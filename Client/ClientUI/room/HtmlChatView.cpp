@@ -195,10 +195,13 @@ std::string THtmlChatView::PlaceLinks(const std::string& AHtml, TLineLinks ALink
                     keep = i == 0 && top->tag == "span" && topID && MicRequestID(url) > 0 &&
                            *topID == "action_" + std::to_string(MicRequestID(url));
             }
-            if (keep)
+            if (keep) {
                 line.SetAttribute(a, "href", NewActionKey(url));
-            else
+            } else {
+                // Shown as the text it is, not as a link that does nothing.
                 line.RemoveAttribute(a, "href");
+                if (a->tag == "a") a->tag = "span";
+            }
         }
     }
     return line.InnerHtml(body);

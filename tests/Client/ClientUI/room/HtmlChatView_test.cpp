@@ -14,8 +14,8 @@
 #include "platform/win/Font.h"
 #include "platform/win/Screen.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <fstream>
 
 using namespace win;
@@ -138,7 +138,9 @@ TEST_F(ChatViewTest, AtTheCapTheLastFiveLinesStayWholeWhateverTheirShape)
         for (int i = from; i <= to; ++i) v->AppendHtml(line(i));
         html::Document& d = v->wb->Document();
         // Each view keys its links with its own random keys.
-        const std::string body = std::regex_replace(d.InnerHtml(d.Body()), std::regex("act:[0-9a-f]{16}"), "act:");
+        std::string body = d.InnerHtml(d.Body());
+        for (size_t at = body.find("act:"); at != std::string::npos; at = body.find("act:", at + 4))
+            body.erase(at + 4, std::min<size_t>(16, body.size() - at - 4));
         delete v;
         return body;
     };
