@@ -24,6 +24,7 @@ TEST(CountRules, ACountIsWhatWasTypedOrARefusal)
         {"1000000", sdk::kGiftCounts, 0, F::TooLarge},
         {"99999999999", sdk::kGiftCounts, 0, F::TooLarge},
         {"99999999999999999999999", sdk::kGiftCounts, 0, F::TooLarge},
+        {"18446744073709551621", sdk::kGiftCounts, 0, F::TooLarge}, // 2^64 + 5: never 5
         {"0", sdk::kGiftCounts, 0, F::TooSmall},
         {"-1", sdk::kGiftCounts, 0, F::TooSmall},
         {"-99999999999999999999999", sdk::kGiftCounts, 0, F::TooSmall},
