@@ -185,6 +185,21 @@ TEST_F(GiftDialogsTest, QuickGiftSetsTheDefaultAndSurvivesMissingSlots)
     EXPECT_EQ(gGiftInfoManager->GetDefaultGiftCount(), 99);
     EXPECT_FALSE(f->GetVisible());
 
+    // A count the rule refuses changes no default: the reason is shown.
+    for (const char* refused : {"99999999999", "5a", "-1", "0", ""}) {
+        SCOPED_TRACE(refused);
+        f->Show();
+        f->ImageClick(0);
+        f->CbGiftNum->SetText(refused);
+        dialogs.clear();
+        f->btnOKClick(nullptr);
+        Pump();
+        EXPECT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(gGiftInfoManager->DefaultGiftID, 9);
+        EXPECT_EQ(gGiftInfoManager->GetDefaultGiftCount(), 99);
+    }
+    f->Hide();
+
     // Another window taking the activation closes it without a change.
     f->Show();
     f->ImageClick(0);
