@@ -15,6 +15,7 @@
 #include "platform/html/Dom.h"
 #include "platform/html/HtmlView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -48,13 +49,22 @@ THtmlChatView* NewView()
     return v;
 }
 
+// A document with each view's own random link keys left out: two views key
+// the same links differently.
+std::string Unkeyed(std::string ADocument)
+{
+    for (size_t at = ADocument.find("act:"); at != std::string::npos; at = ADocument.find("act:", at + 4))
+        ADocument.erase(at + 4, std::min<size_t>(16, ADocument.size() - at - 4));
+    return ADocument;
+}
+
 void Check(THtmlChatView* view, const std::vector<std::string>& kept)
 {
     THtmlChatView* fresh = NewView();
     for (const std::string& line : kept)
         fresh->AppendHtml(line);
     Application->ProcessMessages();
-    if (view->wb->Document().Serialize() != fresh->wb->Document().Serialize() ||
+    if (Unkeyed(view->wb->Document().Serialize()) != Unkeyed(fresh->wb->Document().Serialize()) ||
         view->wb->ContentHeight() != fresh->wb->ContentHeight())
         std::abort();
     delete fresh;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "libs/sdk/ChatWire.h"
+#include "libs/sdk/CountRules.h"
 #include "libs/sdk/ShopRules.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/win/Clock.h"
@@ -31,7 +33,7 @@ uint16_t RoomPortOf(int32_t roomID) { return static_cast<uint16_t>(roomID + 3000
 
 constexpr int16_t kFloatingFrame = kFloatingFrameBit;
 
-constexpr int32_t kMinCheque = 50, kMaxCheque = 5000, kChequeUnit = 10000;
+constexpr int32_t kChequeUnit = 10000;
 
 constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
@@ -765,7 +767,7 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
         return Notice(from, "不能给自己赠送礼物！");
     // A cheque's count is its amount in ten thousands of gold, as its dialog
     // asks for it.
-    if (cheque ? count < kMinCheque || count > kMaxCheque : count < 1 || count > 9999)
+    if (!sdk::InBounds(count, cheque ? sdk::kChequeCounts : sdk::kGiftCounts))
         return Notice(from, "礼物数量无效！");
     // The message goes out in a public line, as its box held it.
     if (!Relays(from, message, sdk::kMaxGiftMessageBytes))
@@ -775,8 +777,12 @@ void RoomService::Gift(Room& r, Member& from, int32_t toID, int32_t giftID, int3
     Pace& lines = PacesOf(from.UserID).Lines;
     if (Waits(from, lines, kTooFastText))
         return;
-    const int64_t cost = static_cast<int64_t>(cheque ? kChequeUnit : g->second.Price) * count;
-    if (cost > fa->Gold)
+    // Every count the shelf offers is priced: 64 bits hold any price of the
+    // catalogue times any count in bounds, and a product that would not fit
+    // is more than anyone holds.
+    const std::optional<int64_t> priced = sdk::CountCost(cheque ? kChequeUnit : g->second.Price, count);
+    const int64_t cost = priced.value_or(INT64_MAX);
+    if (!priced || cost > fa->Gold)
         return Notice(from, "您的金币不足，赠送失败！");
     const int64_t gain = cheque ? cost : cost / 2;
     if (!MayKeep(from))

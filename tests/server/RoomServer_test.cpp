@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "libs/sdk/EntryRules.h"
 #include "support/TestClient.h"
 #include "libs/sdk/ClientEngine.h"
 #include "server/DemoServer.h"
@@ -147,6 +148,8 @@ TEST_F(RoomServer, EntryIsRefusedWithAReason)
         auto failed = cl.WaitFor<OnEnterRoomFailed>();
         ASSERT_TRUE(failed) << c.what;
         EXPECT_FALSE(failed->Reason.empty());
+        // In the words the client knows no retry changes: its reconnect ends there.
+        EXPECT_EQ(sdk::ClassifyEntryRefusal(failed->Reason), sdk::TEntryRefusal::Lasting) << c.what;
         EXPECT_FALSE(cl.WaitFor<OnEnterRoom>({}, 100)) << c.what;
     }
     EngineClient ok;

@@ -690,6 +690,7 @@ TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
 {
     data.Gifts.push_back({501, "Coin", 3, 100});
     data.Gifts.push_back({503, "Cheque", 5, 10000});
+    data.Gifts.push_back({502, "Car", 1, 50000});
     data.Seals.push_back({1101, "Smile", 500});
     data.HornPrice = 5000;
     struct Case {
@@ -718,7 +719,14 @@ TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
         {"coins with exactly their price", 200, [this] { Do(2, SendGift{3, 501, 2, ""}); }, 0, 100, 0, nullptr},
         {"coins one gold short", 199, [this] { Do(2, SendGift{3, 501, 2, ""}); }, 199, 0, 0, "金币不足"},
         {"9999 roses", 99990, [this] { Do(2, SendGift{3, 101, 9999, ""}); }, 0, 0, 49995, nullptr},
-        {"10000 roses", 200000, [this] { Do(2, SendGift{3, 101, 10000, ""}); }, 200000, 0, 0, "无效"},
+        {"10000 roses", 200000, [this] { Do(2, SendGift{3, 101, 10000, ""}); }, 100000, 0, 50000, nullptr},
+        // The shelf's largest count, priced in full.
+        {"999999 roses with exactly their price", 9999990, [this] { Do(2, SendGift{3, 101, 999999, ""}); }, 0, 0,
+         4999995, nullptr},
+        {"1000000 roses", 20000000, [this] { Do(2, SendGift{3, 101, 1000000, ""}); }, 20000000, 0, 0, "无效"},
+        // 999999 x 50000 leaves 32 bits: refused for the gold, not wrapped.
+        {"999999 cars", INT32_MAX, [this] { Do(2, SendGift{3, 502, 999999, ""}); }, INT32_MAX, 0, 0, "金币不足"},
+        {"a negative count", 1000, [this] { Do(2, SendGift{3, 101, -1, ""}); }, 1000, 0, 0, "无效"},
         {"no rose", 1000, [this] { Do(2, SendGift{3, 101, 0, ""}); }, 1000, 0, 0, "无效"},
         {"roses", 1000, [this] { Do(2, SendGift{3, 101, 3, ""}); }, 970, 0, 15, nullptr},
         {"a rose to oneself", 1000, [this] { Do(2, SendGift{2, 101, 1, ""}); }, 1000, 0, 0, "自己"},

@@ -8,6 +8,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,22 @@ inline const html::Node* LinkTo(const html::Node* n, const std::string& AHref)
         if (!c->IsElement()) continue;
         if (const std::string* href = c->Attr("href"); c->tag == "a" && href && *href == AHref) return c.get();
         if (const html::Node* found = LinkTo(c.get(), AHref)) return found;
+    }
+    return nullptr;
+}
+
+// The first link under n whose href stands for AAddress as AAddressOf reads
+// it (a chat view's own action keys), or nullptr.
+inline const html::Node* LinkActing(const html::Node* n,
+                                    const std::function<std::string(const std::string&)>& AAddressOf,
+                                    const std::string& AAddress)
+{
+    if (!n) return nullptr;
+    for (const auto& c : n->children) {
+        if (!c->IsElement()) continue;
+        if (const std::string* href = c->Attr("href"); c->tag == "a" && href && AAddressOf(*href) == AAddress)
+            return c.get();
+        if (const html::Node* found = LinkActing(c.get(), AAddressOf, AAddress)) return found;
     }
     return nullptr;
 }

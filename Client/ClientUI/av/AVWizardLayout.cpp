@@ -1,6 +1,7 @@
 // The setup wizard's layout: a picture down the left, the five pages on
 // the right (one shown at a time) and the three buttons along the bottom.
 #include "Client/ClientUI/av/AVWizard.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/av/AVDialogs.h"
@@ -121,7 +122,7 @@ void DrawSidePicture(TBitmap& b, int w, int h)
 void BuildAVWizardLayout(TAVWizardForm* F)
 {
     TLayoutScope scope(F);
-    F->SetName("AVWizardForm");
+    NameWindow(*F, "AVWizardForm");
     F->SKF = SetUpAVDialog(F, "音频和视频调节向导", kClientWidth, kClientHeight);
 
     F->Panel1 = new TbsSkinPanel(F);

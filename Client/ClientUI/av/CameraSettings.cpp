@@ -1,4 +1,5 @@
 #include "Client/ClientUI/av/CameraSettings.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/av/AVDialogs.h"
 #include "Client/ClientUI/av/VideoCapture.h"
@@ -70,7 +71,7 @@ void TCameraSettingsForm::CreateParams(TCreateParams& params)
 void TCameraSettingsForm::BuildLayout(TbsSkinData* ASkin, const std::vector<TCaptureControl>& AControls)
 {
     TLayoutScope scope(this);
-    SetName("CameraSettingsForm");
+    NameWindow(*this, "CameraSettingsForm");
     const int rows = int(AControls.size());
     const int height = kRowTop + rows * kRowHeight + kStatusHeight + kCloseStrip;
     SKF = SetUpAVDialog(this, "画面调节", kWidth, height);

@@ -2,6 +2,7 @@
 // its panel with the font strip below it (hidden at start), and the button
 // row.
 #include "Client/ClientUI/room/ChatSendDialog.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/FontFrame.h"
@@ -46,7 +47,7 @@ void BuildChatSendDialogLayout(TChatSendDialog* F, const char* AName, const char
                                const char* ASendCaption)
 {
     TLayoutScope scope(F);
-    F->SetName(AName);
+    NameWindow(*F, AName);
     F->SetCaption(ACaption);
     F->SetBorderStyle(TFormBorderStyle::bsDialog);
     F->SetClientSize(339, 219);

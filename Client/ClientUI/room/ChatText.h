@@ -26,6 +26,17 @@
 
 class TStrings;
 
+// Who wrote a chat line's links, and so which of them may act for the reader.
+// A view keeps those as actions of its own and turns every other link into
+// plain text: what a member wrote is shown, it never acts.
+enum class TLineLinks {
+    Program, // the program wrote the whole line: its links act
+    Service, // a line of the service: only the links the service wrote before
+             // the sender's text act (the members' names; a mic request's
+             // answers, when the request starts the line)
+    None,    // nothing in the line acts (a notice someone wrote)
+};
+
 // What the routines take from the program's globals: the program folder (the
 // data module's gAppPath, with its trailing "\") and the word filter list
 // (gFilterWords). The start-up code fills one of these once both are loaded;

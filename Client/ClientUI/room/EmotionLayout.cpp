@@ -3,6 +3,7 @@
 // each group's frame.
 
 #include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/WindowName.h"
 #include "Client/ClientUI/room/EmotionForm.h"
 #include "Client/ClientUI/room/EmotionFrame.h"
 #include "platform/components/CustomControl.h"
@@ -16,7 +17,7 @@
 
 void BuildEmotionFormLayout(TfrmEmotion& F)
 {
-    F.SetName("frmEmotion");
+    NameWindow(F, "frmEmotion");
     F.SetCaption("选择表情");
     F.SetBorderStyle(TFormBorderStyle::bsNone);
     F.SetFormStyle(TFormStyle::fsStayOnTop);

@@ -1,5 +1,6 @@
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
 
+#include "libs/sdk/CountRules.h"
 #include "libs/sdk/ShopRules.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/SysUtils.h"
@@ -23,9 +24,12 @@ TModalResult TfrmExchangeMoney::Execute(int32_t APoints)
 
 void TfrmExchangeMoney::btnOKClick(TObject*)
 {
-    const int32_t amount = StrToIntDef(edtGiftExchange->GetText(), 0);
-    if (amount < 0) {
+    const sdk::TCount typed = sdk::ParseCount(edtGiftExchange->GetText(), sdk::kPointCounts);
+    const int32_t amount = static_cast<int32_t>(typed.Value);
+    if (typed.Fault == sdk::TCountFault::TooSmall) {
         MessageBox("兑换的礼品价值不能小于0！", "兑换错误", MB_OK | MB_ICONERROR);
+    } else if (!typed.Ok()) {
+        MessageBox(sdk::CountRefusal(typed, "兑换的积分", sdk::kPointCounts), "兑换错误", MB_OK | MB_ICONERROR);
     } else if (amount > Limit) {
         MessageBox("兑换的积分不能超过现有礼品积分！", "兑换错误", MB_OK | MB_ICONERROR);
     } else if (amount >= sdk::kMinExchangePoints) {

@@ -141,12 +141,10 @@ void TfrmGiftAttachMessage::btnOKClick(TObject*)
     TListItem* item = lvGift->Selected();
     if (!OnSendGift || !item || !item->Data)
         return;
-    const int32_t count = GiftCountOf(cmbNum->GetText());
-    if (count <= 0) {
-        MessageBox("礼物数量必须大于0！", "提示", MB_OK | MB_ICONWARNING);
+    const std::optional<int32_t> count = GiftCountOf(cmbNum->GetText());
+    if (!count)
         return;
-    }
-    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, count, Trim(edtMessage->GetText()));
+    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, *count, Trim(edtMessage->GetText()));
     Close();
 }
 
@@ -223,8 +221,13 @@ void TfrmSimpleGift::btnOKClick(TObject*)
             chosen = i;
             break;
         }
+    // The count every quick gift gives: refused here, with its reason, rather
+    // than kept as something else.
+    const std::optional<int32_t> count = GiftCountOf(CbGiftNum->GetText());
+    if (!count)
+        return;
     if (gGiftInfoManager) {
-        gGiftInfoManager->SetDefaultGiftCount(std::max(GiftCountOf(CbGiftNum->GetText()), 1));
+        gGiftInfoManager->SetDefaultGiftCount(*count);
         if (chosen < GiftIDs->Count())
             gGiftInfoManager->SetDefaultGiftID(static_cast<int16_t>(StrToIntDef(GiftIDs->Strings(chosen), 0)));
     }

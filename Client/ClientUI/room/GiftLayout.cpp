@@ -3,6 +3,7 @@
 // message and the quick gift. Each dialog carries its skinned frame.
 
 #include "Client/ClientUI/core/Place.h"
+#include "Client/ClientUI/core/WindowName.h"
 #include "Client/ClientUI/core/DialogFrame.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "Client/ClientUI/room/ExchangeMoneyForm.h"
@@ -34,7 +35,7 @@ namespace {
 void Dialog(TForm& F, const char* AName, const char* ACaption, TFormBorderStyle ABorder, int AWidth, int AHeight,
             TPosition APosition = TPosition::poOwnerFormCenter)
 {
-    F.SetName(AName);
+    NameWindow(F, AName);
     F.SetCaption(ACaption);
     F.SetBorderStyle(ABorder);
     F.SetClientSize(AWidth, AHeight);
@@ -251,7 +252,7 @@ void BuildGiftAttachMessageLayout(TfrmGiftAttachMessage& F)
 
 void BuildSimpleGiftLayout(TfrmSimpleGift& F)
 {
-    F.SetName("frmSimpleGift");
+    NameWindow(F, "frmSimpleGift");
     F.SetBorderStyle(TFormBorderStyle::bsNone);
     F.SetClientSize(195, 117);
     F.SetColor(0xFCF8EE);

@@ -1,7 +1,9 @@
 #include "Client/ClientUI/room/GiftPanel.h"
 
 #include "Client/ClientUI/core/APIUtils.h"
+#include "libs/sdk/CountRules.h"
 #include "libs/sdk/ShortString.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/Canvas.h"
 #include "Client/ClientUI/room/DravikHintWindow.h"
 #include "platform/components/ImageList.h"
@@ -43,7 +45,15 @@ TLabel* AddLabel(TComponent* AOwner, TWinControl* AParent, int ALeft, int ATop, 
 
 } // namespace
 
-int32_t GiftCountOf(const std::string& AText) { return std::max(StrToIntDef(AText, 1), 0); }
+std::optional<int32_t> GiftCountOf(const std::string& AText)
+{
+    const sdk::TCount count = sdk::ParseCount(AText, sdk::kGiftCounts);
+    if (!count.Ok()) {
+        MessageBox(sdk::CountRefusal(count, "礼物数量", sdk::kGiftCounts), "提示", MB_OK | MB_ICONWARNING);
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(count.Value);
+}
 
 void GiftCountKeyPress(TObject*, char& AKey)
 {
@@ -251,10 +261,11 @@ void TGiftPanel::GiveItem(TListItem* AItem, TShiftState AShift)
             OnGiveEventSpecial(to, cbRecipient->Items()->Strings(r), gift);
         return;
     }
-    const int32_t count = GiftCountOf(cbCount->GetText());
-    if (count > 0)
-        OnGiveGift(to, gift->GiftID, count);
-    cbCount->SetText("1");
+    // A refused count stays in the box as typed, to be put right.
+    if (const std::optional<int32_t> count = GiftCountOf(cbCount->GetText())) {
+        OnGiveGift(to, gift->GiftID, *count);
+        cbCount->SetText("1");
+    }
 }
 
 void TGiftPanel::GiftMouseDown(TbsSkinListView* AView, TShiftState AShift, int X, int Y)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TbsSkinComboBox;
@@ -45,9 +46,10 @@ inline constexpr int kGiftTabs = 6;
 std::string GiftHintText(const TGiftInfo& AGift);
 // The first 6 bytes of the name, cut on a character boundary.
 std::string GiftCaption(const TGiftInfo& AGift);
-// The count typed in a count box: a text that is not a number counts as 1;
-// 0 or below is 0, and gives nothing.
-int32_t GiftCountOf(const std::string& AText);
+// The gift count typed in a count box by the shared count rule, or nothing
+// after telling the user why it is refused (a message box): a count is given
+// as typed or not at all.
+std::optional<int32_t> GiftCountOf(const std::string& AText);
 // The key filter of the count boxes: backspace, space and digits pass.
 void GiftCountKeyPress(TObject* ASender, char& AKey);
 // Makes ABox a count box: typed or picked, never completed (what it shows is

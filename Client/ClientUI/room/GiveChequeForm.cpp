@@ -1,5 +1,6 @@
 #include "Client/ClientUI/room/GiveChequeForm.h"
 
+#include "libs/sdk/CountRules.h"
 #include "platform/components/Label.h"
 #include "platform/components/SysUtils.h"
 #include "skin/boxes/bsSkinEdit.h"
@@ -35,7 +36,7 @@ void TfrmGiveCheque::SetTarget(int32_t AUserID, int32_t AGiftID, const std::stri
 
 void TfrmGiveCheque::btnOKClick(TObject*)
 {
-    const int32_t amount = StrToIntDef(edtGiveValue->GetText(), 0);
+    const int32_t amount = static_cast<int32_t>(sdk::ParseCount(edtGiveValue->GetText(), sdk::kChequeCounts).Value);
     if (amount < kMinCheque || amount > kMaxCheque) {
         lbHint->SetCaption("提示：支票金额只能是50到5000万");
         Focus(edtGiveValue);

@@ -6,10 +6,14 @@
 #include "platform/components/PopupMenu.h"
 #include "platform/html/HtmlContainer.h"
 #include "platform/html/HtmlView.h"
+#include "platform/components/SysUtils.h"
+#include "platform/win/Encoding.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Screen.h"
 
 #include <charconv>
+#include <cstdio>
+#include <vector>
 
 using namespace win;
 
@@ -106,10 +110,104 @@ void THtmlChatView::LoadTemplate()
 void THtmlChatView::WBViewOnBeforeNavigate2(const std::string& URL, bool& Cancel)
 {
     Cancel = true;
-    if (OnSelect) OnSelect(URL);
+    const std::string action = ActionOf(URL);
+    if (!action.empty() && OnSelect) OnSelect(action);
 }
 
-void THtmlChatView::AppendHtml(const std::string& AHtml)
+std::string THtmlChatView::ActionOf(const std::string& AHref) const
+{
+    const auto it = actions_.find(AHref);
+    return it == actions_.end() ? std::string() : it->second;
+}
+
+std::string THtmlChatView::NewActionKey(const std::string& AURL)
+{
+    char key[24];
+    std::snprintf(key, sizeof key, "act:%016llx", static_cast<unsigned long long>(keys_()));
+    actions_[key] = AURL;
+    return key;
+}
+
+void THtmlChatView::PruneActions()
+{
+    std::erase_if(actions_, [this](const auto& a) {
+        for (int i = 0; i < replay_.Count(); ++i)
+            if (replay_.Strings(i).find(a.first) != std::string::npos) return false;
+        return true;
+    });
+}
+
+namespace {
+
+// Every anchor with an address at or under n.
+void LinksUnder(html::Node* n, std::vector<html::Node*>& out)
+{
+    if (!n->IsElement()) return;
+    if (n->Attr("href")) out.push_back(n);
+    for (auto& c : n->children) LinksUnder(c.get(), out);
+}
+
+bool StartsWithNoCase(const std::string& s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && win::AsciiLowerCase(s.substr(0, prefix.size())) == prefix;
+}
+
+// The user id of "rm:<action>_<id>", 0 when there is none.
+int32_t MicRequestID(const std::string& AURL)
+{
+    const size_t bar = AURL.find('_');
+    if (bar == std::string::npos) return 0;
+    return static_cast<int32_t>(StrToIntDef(AURL.substr(bar + 1), 0));
+}
+
+} // namespace
+
+std::string THtmlChatView::PlaceLinks(const std::string& AHtml, TLineLinks ALinks)
+{
+    // Most lines hold no address at all: they go as they are.
+    if (win::AsciiLowerCase(AHtml).find("href") == std::string::npos) return AHtml;
+    html::Document line;
+    html::Node* body = line.Body();
+    line.SetInnerHtml(body, AHtml, html::Markup::Outside);
+    // The service writes its own links first and the sender's text after the
+    // first "：" of the line's top level; a mic request is a line of its own
+    // that starts with its element "action_<id>".
+    static const std::string kColon = win::AnsiToUtf8("：");
+    bool head = ALinks != TLineLinks::None;
+    for (size_t i = 0; i < body->children.size(); ++i) {
+        html::Node* top = body->children[i].get();
+        if (!top->IsElement()) {
+            if (ALinks == TLineLinks::Service && top->kind == html::Node::Kind::Text &&
+                top->text.find(kColon) != std::string::npos)
+                head = false;
+            continue;
+        }
+        const std::string* topID = top->Attr("id");
+        std::vector<html::Node*> links;
+        LinksUnder(top, links);
+        for (html::Node* a : links) {
+            const std::string url = win::Utf8ToAnsi(*a->Attr("href"));
+            bool keep = head && ALinks == TLineLinks::Program;
+            if (head && ALinks == TLineLinks::Service) {
+                if (StartsWithNoCase(url, "id:"))
+                    keep = true;
+                else if (StartsWithNoCase(url, "rm:"))
+                    keep = i == 0 && top->tag == "span" && topID && MicRequestID(url) > 0 &&
+                           *topID == "action_" + std::to_string(MicRequestID(url));
+            }
+            if (keep) {
+                line.SetAttribute(a, "href", NewActionKey(url));
+            } else {
+                // Shown as the text it is, not as a link that does nothing.
+                line.RemoveAttribute(a, "href");
+                if (a->tag == "a") a->tag = "span";
+            }
+        }
+    }
+    return line.InnerHtml(body);
+}
+
+void THtmlChatView::AppendHtml(const std::string& AHtml, TLineLinks ALinks)
 {
     html::Document& doc = wb->Document();
     if (!doc.Body()) return;
@@ -127,10 +225,12 @@ void THtmlChatView::AppendHtml(const std::string& AHtml)
             for (int i = 0; i < replay_.Count(); ++i) InsertLine(replay_.Strings(i));
         }
         appendCount_ = 0;
+        PruneActions();
     }
+    const std::string placed = PlaceLinks(AHtml, ALinks);
     ++appendCount_;
-    replay_.Add(AHtml);
-    InsertLine(AHtml);
+    replay_.Add(placed);
+    InsertLine(placed);
     if (EnableScroll) wb->ScrollToBottom();
 }
 
@@ -169,7 +269,7 @@ TPopupMenu* THtmlChatView::PrepareContextMenu(POINT AClient)
     if (auto* view = html::HtmlWindow::FromHandle(wb->Handle())) n = view->ElementAtPoint(inView);
     for (; n; n = n->parent) {
         if (!n->IsElement() || !doc.HasAttribute(n, "href")) continue;
-        const std::string href = doc.GetAttribute(n, "href");
+        const std::string href = ActionOf(doc.GetAttribute(n, "href"));
         if (href.compare(0, 3, "id:") == 0) {
             ParseUserLink(href, linkUserID_, linkNickName_);
             return UserMenu;

@@ -16,6 +16,11 @@
 //     addresses; the view's parser flattens hostile nesting, and tables
 //     nest only a few levels deep, so a line's layout costs in proportion
 //     to its size;
+//   - only the program's links act: as a line enters, the links its writer
+//     may place (TLineLinks) become keys of the view's own action table
+//     ("act:" and a random key no sender can guess) and every other link
+//     loses its address; a click acts only through a key the view made, so
+//     an address a member wrote ("rm:", "id:", a page) never acts;
 //   - a line cannot pass for another: it is one block whose further rows
 //     (a wrap, a break, a block element of the line) hang indented, so
 //     only a line's first row starts at the left edge, where the sender's
@@ -27,12 +32,15 @@
 // switch), every new line scrolls the view to the bottom, wherever the view
 // was; with it off the view keeps its place and the selection.
 
+#include "Client/ClientUI/room/ChatText.h"
 #include "platform/components/Panel.h"
 #include "platform/components/Strings.h"
 
 #include <deque>
 #include <functional>
+#include <random>
 #include <string>
+#include <unordered_map>
 
 class THtmlView;
 class TPopupMenu;
@@ -63,7 +71,10 @@ public:
 
     void InitBrowser(const std::string& ABackground, bool AFlag);
     void LoadTemplate();
-    void AppendHtml(const std::string& AHtml);
+    void AppendHtml(const std::string& AHtml, TLineLinks ALinks = TLineLinks::Program);
+    // The address a link of the view stands for: its action when the view
+    // made the key, else empty (a link nobody may follow).
+    std::string ActionOf(const std::string& AHref) const;
     void Clear();
     // For the owner's application message hook: true in AHandled when the
     // message (aimed at this view's browser) was taken.
@@ -112,8 +123,16 @@ private:
     // Body nodes of each line in replay_, oldest first, while the body holds
     // them all (empty after a Clear).
     std::deque<size_t> lineNodes_;
+    // The line with its links placed: kept ones keyed, the rest made text.
+    std::string PlaceLinks(const std::string& AHtml, TLineLinks ALinks);
+    std::string NewActionKey(const std::string& AURL);
+    // Drops the actions no line of the view holds any more.
+    void PruneActions();
+
     int32_t linkUserID_ = 0;
     std::string linkNickName_;
+    std::unordered_map<std::string, std::string> actions_; // "act:<key>" -> address
+    std::mt19937_64 keys_{std::random_device{}()};
 };
 
 // "id:<id>:<nickname>": the id (0 when not a number) and the nickname, which

@@ -1,6 +1,7 @@
 // Layouts of the room's information windows: the icon legend, the about box
 // and the week-star page.
 #include "Client/ClientUI/core/DialogFrame.h"
+#include "Client/ClientUI/core/WindowName.h"
 #include "Client/ClientUI/room/AboutForm.h"
 #include "Client/ClientUI/room/IcoInfoForm.h"
 #include "Client/ClientUI/room/WeekStarForm.h"
@@ -11,7 +12,7 @@
 void BuildIcoInfoLayout(TfrmIcoInfo* F)
 {
     TLayoutScope scope(F);
-    F->SetName("frmIcoInfo");
+    NameWindow(*F, "frmIcoInfo");
     F->SetCaption("图标说明");
     F->SetBorderStyle(TFormBorderStyle::bsDialog);
     F->SetClientSize(535, 465);
@@ -53,7 +54,7 @@ void BuildAboutLayout(TfrmAbout* F)
 void BuildWeekStarLayout(TfrmWeekStar* F)
 {
     TLayoutScope scope(F);
-    F->SetName("frmWeekStar");
+    NameWindow(*F, "frmWeekStar");
     F->SetCaption("");
     F->SetBorderStyle(TFormBorderStyle::bsDialog);
     F->SetClientSize(386, 238);

@@ -8,6 +8,7 @@
 // are panels of their final size and place.
 
 #include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/WindowName.h"
 #include "Client/ClientUI/av/ControlFrame.h"
 #include "Client/ClientUI/av/frameAVShow.h"
 #include "Client/ClientUI/room/ChatViewFrame.h"
@@ -158,12 +159,8 @@ void BuildUserMenu(TfrmRoom& F)
 
 void BuildRoomLayout(TfrmRoom& F)
 {
-    // Several rooms share one owner, and names are unique per owner: the
-    // second and later windows take a numbered name.
-    std::string name = "frmRoom";
-    for (int n = 1; F.Owner() && F.Owner()->FindComponent(name) && F.Owner()->FindComponent(name) != &F; ++n)
-        name = "frmRoom_" + std::to_string(n);
-    F.SetName(name);
+    // Several rooms share one owner.
+    NameWindow(F, "frmRoom");
     F.SetCaption("房间");
     F.SetClientSize(kRoomClientWidth, kRoomClientHeight);
     F.Font()->SetName("宋体");

@@ -20,12 +20,15 @@ struct TChatMemberActions {
     std::function<void(const std::string& AURL)> LinkSelected;
 };
 
+enum class TLineLinks; // ChatText.h
+
 class IRoomChat {
 public:
     virtual ~IRoomChat() = default;
-    // One finished line (it ends with "<BR>") into the public or private view.
-    virtual void AppendPublic(const std::string& AHtml) = 0;
-    virtual void AppendPrivate(const std::string& AHtml) = 0;
+    // One finished line (it ends with "<BR>") into the public or private
+    // view; ALinks says whose links in it may act (ChatText.h).
+    virtual void AppendPublic(const std::string& AHtml, TLineLinks ALinks) = 0;
+    virtual void AppendPrivate(const std::string& AHtml, TLineLinks ALinks) = 0;
     // The room's own notice, as a line of the private view.
     virtual void AddNotice(const std::string& AText) = 0;
     // A private-mic request answered: its links in the private view become text.

@@ -10,8 +10,15 @@
 
 // ---- chat frame ----
 
-void TRoomChatFrame::AppendPublic(const std::string& AHtml) { F.hcvPublic->AppendHtml(AHtml); }
-void TRoomChatFrame::AppendPrivate(const std::string& AHtml) { F.hcvPrivate->AppendHtml(AHtml); }
+void TRoomChatFrame::AppendPublic(const std::string& AHtml, TLineLinks ALinks)
+{
+    F.hcvPublic->AppendHtml(AHtml, ALinks);
+}
+
+void TRoomChatFrame::AppendPrivate(const std::string& AHtml, TLineLinks ALinks)
+{
+    F.hcvPrivate->AppendHtml(AHtml, ALinks);
+}
 void TRoomChatFrame::AddNotice(const std::string& AText) { F.AddSystemMessage(AText); }
 
 void TRoomChatFrame::SettleMicRequest(int32_t AUserID)

@@ -11,8 +11,8 @@ class TRoomChatFrame final : public IRoomChat {
 public:
     explicit TRoomChatFrame(TframeChatView& AFrame) : F(AFrame) {}
 
-    void AppendPublic(const std::string& AHtml) override;
-    void AppendPrivate(const std::string& AHtml) override;
+    void AppendPublic(const std::string& AHtml, TLineLinks ALinks) override;
+    void AppendPrivate(const std::string& AHtml, TLineLinks ALinks) override;
     void AddNotice(const std::string& AText) override;
     void SettleMicRequest(int32_t AUserID) override;
     void SetTipHtml(const std::string& AHtml) override;

@@ -14,6 +14,7 @@
 #include "platform/components/SysUtils.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
+#include "libs/sdk/EntryRules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -490,6 +491,7 @@ void TRoomSession::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, 
         return;
     const bool first = state_ != TRoomState::Reconnecting;
     state_ = TRoomState::Entered;
+    passingRefusals_ = 0;
     takenName_.reset();
     entryTick_ = win::GetTickCount();
     SetMoney(AGold, APoints);
@@ -517,11 +519,20 @@ void TRoomSession::OnEnterRoomFailed(const char* AReason)
 {
     if (state_ == TRoomState::Closed)
         return;
-    // While reconnecting the next try simply goes again.
-    const bool final = state_ != TRoomState::Reconnecting;
+    const std::string reason = Text(AReason);
+    bool final = state_ != TRoomState::Reconnecting;
+    // A reconnect goes on through a lost connection, ends at a refusal no
+    // retry changes, and ends after a few in a row of those that may pass.
+    if (!final) {
+        switch (sdk::ClassifyEntryRefusal(reason)) {
+        case sdk::TEntryRefusal::Lasting: final = true; break;
+        case sdk::TEntryRefusal::Passing: final = ++passingRefusals_ >= sdk::kMaxPassingRefusals; break;
+        case sdk::TEntryRefusal::Unknown: break;
+        }
+    }
     if (final)
         state_ = TRoomState::Closed;
-    view_.EntryRefused(Text(AReason), final);
+    view_.EntryRefused(reason, final);
 }
 
 void TRoomSession::OnRollingTip(const char* AHtml) { view_.TipChanged(Text(AHtml)); }
@@ -649,7 +660,7 @@ void TRoomSession::OnPrivateMicCut(int32_t AUserID, const char* ANickName)
 {
     RemoveFloating(AUserID);
     std::string line = FormatSystemMessage("%s(%d) 主动断开了您的私麦连接。");
-    line = FillFirst(FillFirst(std::move(line), "%s", Text(ANickName)), "%d", std::to_string(AUserID));
+    line = FillFirst(FillFirst(std::move(line), "%s", win::EscapeHtml(Text(ANickName))), "%d", std::to_string(AUserID));
     view_.ChatLine(line, false, sdk::cmtNotice);
 }
 

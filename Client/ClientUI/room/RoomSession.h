@@ -348,6 +348,8 @@ private:
     IRoomSessionView& view_;
     sdk::IClientEngine* engine_ = nullptr;
     TRoomState state_ = TRoomState::Idle;
+    // Refusals in a row, while reconnecting, that a later try might pass.
+    int passingRefusals_ = 0;
     TRoomLoginInfo login_;
     TRoomServerList servers_;
     bool leaveSent_ = false; // LeaveRoom sent for the current connection

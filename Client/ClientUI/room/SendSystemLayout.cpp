@@ -1,6 +1,7 @@
 // The system announcement's layout: the hint, the memo in its panel and the
 // two buttons.
 #include "Client/ClientUI/room/SendSystemForm.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/core/ResModule.h"
 #include "libs/sdk/ChatWire.h"
@@ -15,7 +16,7 @@
 void BuildSendSystemLayout(TfrmSendSystemMsg* F)
 {
     TLayoutScope scope(F);
-    F->SetName("frmSendSystemMsg");
+    NameWindow(*F, "frmSendSystemMsg");
     F->SetCaption("系统公告");
     F->SetBorderStyle(TFormBorderStyle::bsDialog);
     F->SetClientSize(339, 219);

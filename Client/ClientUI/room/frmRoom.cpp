@@ -271,7 +271,7 @@ void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
     StartVideo(frame, AVideo);
 }
 
-void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType)
+void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType, TLineLinks ALinks)
 {
     // Members' lines show their emoticons as the sender's own echo does.
     const std::string text = AMsgType != sdk::cmtNotice ? ShownChatText(ProgramChatContext(), AHtml) : AHtml;
@@ -282,11 +282,11 @@ void TfrmRoom::RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgTyp
             (AMsgType == sdk::cmtInOut && chat.IsMuted(TChatMute::InOut)) ||
             (AMsgType == sdk::cmtGift && chat.IsMuted(TChatMute::Gift)))
             return;
-        chat_->AppendPublic(line);
+        chat_->AppendPublic(line, ALinks);
     } else {
         if (AMsgType == sdk::cmtPrivate && chat.IsMuted(TChatMute::PrivateChat))
             return;
-        chat_->AppendPrivate(line);
+        chat_->AppendPrivate(line, ALinks);
         // FIXME: the window flashes once when it is not the active one, once
         // the layer can flash a window.
     }
@@ -413,16 +413,21 @@ void TfrmRoom::EntryRefused(const std::string& AReason, bool AFinal)
 {
     if (IRoomEntryHint* hint = RoomEntryHint())
         hint->HideHint();
-    // While reconnecting the next tick simply tries again.
-    if (!AFinal)
+    // While reconnecting the next tick tries again; the room says why this
+    // one was refused.
+    if (!AFinal) {
+        RouteChat(FormatSystemMessage(AReason), false, sdk::cmtNotice, TLineLinks::None);
         return;
+    }
     MessageBox(AReason, "登录失败", MB_ICONERROR);
     Close();
 }
 
 void TfrmRoom::ChatLine(const std::string& AHtml, bool APublic, int32_t AMsgType)
 {
-    RouteChat(AHtml, APublic, AMsgType);
+    // The service's lines: only the links it wrote act; a notice is someone's
+    // text (the welcome, a staff notice) and carries none.
+    RouteChat(AHtml, APublic, AMsgType, AMsgType == sdk::cmtNotice ? TLineLinks::None : TLineLinks::Service);
 }
 
 void TfrmRoom::TipChanged(const std::string& AHtml) { chat_->SetTipHtml(AHtml); }
@@ -431,7 +436,7 @@ void TfrmRoom::NoteChanged(const std::string& AHtml) { HTMLRoomNote->SetNoteHtml
 
 void TfrmRoom::HornLine(const std::string& AHtml)
 {
-    ChatHorn->AppendHtml(ShownChatText(ProgramChatContext(), AHtml) + "<BR>");
+    ChatHorn->AppendHtml(ShownChatText(ProgramChatContext(), AHtml) + "<BR>", TLineLinks::Service);
 }
 
 void TfrmRoom::SendRefused(const TSendResult& AResult) { frameChatView->ShowRefusal(AResult); }
@@ -482,7 +487,8 @@ void TfrmRoom::Disconnected(const std::string& AText, bool AFinal)
         Close();
         return;
     }
-    RouteChat(FormatSystemMessage(AText), false, sdk::cmtNotice);
+    // The service's words: shown, never acting.
+    RouteChat(FormatSystemMessage(AText), false, sdk::cmtNotice, TLineLinks::None);
     tmrReConnect->SetEnabled(true);
 }
 
@@ -547,16 +553,27 @@ void TfrmRoom::FormClose(TObject*, TCloseAction& Action)
         return;
     }
     closing_ = true;
-    HandOnToAnotherRoom();
-    session_->Close();
     Action = TCloseAction::caFree;
-    // The window is freed after this message: no reconnect and no shake
-    // may start on a room that was left.
-    tmrReConnect->SetEnabled(false);
-    TimerShake->SetEnabled(false);
-    priMic_->Clear();
-    if (onMyGift_)
-        onMyGift_(&session_->GiftStatistic());
+    // A room that refused to close would stay on screen dead and count as
+    // open for ever: each step runs whatever an earlier one threw, the
+    // window is freed after this message, and what went wrong is logged.
+    const auto step = [this](const std::function<void()>& AStep) {
+        try {
+            AStep();
+        } catch (...) {
+            Application->HandleException(this);
+        }
+    };
+    step([this] { HandOnToAnotherRoom(); });
+    step([this] { session_->Close(); });
+    // No reconnect and no shake may start on a room that was left.
+    step([this] { tmrReConnect->SetEnabled(false); });
+    step([this] { TimerShake->SetEnabled(false); });
+    step([this] { priMic_->Clear(); });
+    step([this] {
+        if (onMyGift_)
+            onMyGift_(&session_->GiftStatistic());
+    });
 }
 
 void TfrmRoom::pnlTopMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
@@ -598,7 +615,7 @@ void TfrmRoom::TimerShakeTimer(TObject*)
 
 void TfrmRoom::tmrReConnectTimer(TObject*)
 {
-    RouteChat(FormatSystemMessage("正在重连服务器...."), false, sdk::cmtNotice);
+    RouteChat(FormatSystemMessage("正在重连服务器...."), false, sdk::cmtNotice, TLineLinks::Program);
     ConnectRoom(true);
 }
 

@@ -85,7 +85,7 @@ public:
     // ---- the window's own work ----
     // Chat routing: the engine's lines and the room's own notices, expanded
     // for show, unless the user muted their kind.
-    void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType);
+    void RouteChat(const std::string& AHtml, bool APublic, int32_t AMsgType, TLineLinks ALinks);
     void PlaceWindow();
     void ComeForward();
     void HandOnToAnotherRoom();

@@ -91,7 +91,7 @@ void TfrmRoom::GiftPanelMyGift()
 {
     TGiftStatistic& tally = session_->GiftStatistic();
     if (tally.GetCount(true) == 0 && tally.GetCount(false) == 0) {
-        chat_->AppendPrivate(FormatSystemMessage("您没有发送过礼物，也没有收到过礼物。") + "<BR>");
+        chat_->AppendPrivate(FormatSystemMessage("您没有发送过礼物，也没有收到过礼物。") + "<BR>", TLineLinks::Program);
         return;
     }
     if (!myGift_)

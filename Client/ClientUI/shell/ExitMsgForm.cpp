@@ -1,4 +1,5 @@
 #include "Client/ClientUI/shell/ExitMsgForm.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/core/DialogFrame.h"
 #include "platform/components/Button.h"
@@ -10,7 +11,7 @@ TfrmExitMsg::TfrmExitMsg(TComponent* AOwner) : TForm(AOwner)
 {
     {
         TLayoutScope scope(this);
-        SetName("frmExitMsg");
+        NameWindow(*this, "frmExitMsg");
         SetCaption("提示");
         SetBorderStyle(TFormBorderStyle::bsDialog);
         SetFormStyle(TFormStyle::fsStayOnTop);

@@ -1,4 +1,5 @@
 #include "Client/ClientUI/shell/HideLogonForm.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/core/DialogFrame.h"
 #include "platform/components/Button.h"
@@ -10,7 +11,7 @@ TfrmHideLogon::TfrmHideLogon(TComponent* AOwner) : TForm(AOwner)
 {
     {
         TLayoutScope scope(this);
-        SetName("frmHideLogon");
+        NameWindow(*this, "frmHideLogon");
         SetCaption("提示");
         SetBorderStyle(TFormBorderStyle::bsDialog);
         SetClientSize(386, 112);

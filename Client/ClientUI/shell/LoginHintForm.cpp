@@ -1,4 +1,5 @@
 #include "Client/ClientUI/shell/LoginHintForm.h"
+#include "Client/ClientUI/core/WindowName.h"
 
 #include "Client/ClientUI/core/ResDLL.h"
 #include "Client/ClientUI/core/ResModule.h"
@@ -13,7 +14,7 @@ TfrmLoginHint::TfrmLoginHint(TComponent* AOwner) : TForm(AOwner)
 {
     {
         TLayoutScope scope(this);
-        SetName("frmLoginHint");
+        NameWindow(*this, "frmLoginHint");
         SetBorderStyle(TFormBorderStyle::bsNone);
         SetClientSize(266, 87);
         Position = TPosition::poOwnerFormCenter;

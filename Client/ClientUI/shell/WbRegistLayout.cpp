@@ -1,6 +1,7 @@
 // The registration window's layout: the browser filling a 562 x 449 dialog.
 
 #include "Client/ClientUI/core/ResModule.h"
+#include "Client/ClientUI/core/WindowName.h"
 #include "Client/ClientUI/shell/WbRegistForm.h"
 #include "Client/ClientUI/core/DialogFrame.h"
 #include "platform/html/HtmlView.h"
@@ -8,7 +9,7 @@
 
 void TfrmWbRegist::BuildLayout()
 {
-    SetName("frmWbRegist");
+    NameWindow(*this, "frmWbRegist");
     SetCaption("用户注册");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetClientSize(562, 449);

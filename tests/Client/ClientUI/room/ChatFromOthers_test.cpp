@@ -8,6 +8,8 @@
 #include "Client/ClientUI/room/ChatViewFrame.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "Client/ClientUI/room/RollingTipPanel.h"
+#include "Client/ClientUI/room/UserListPanel.h"
+#include "Client/ClientUI/core/LoginHall.h"
 #include "Client/ClientUI/room/frmRoom.h"
 #include "support/FormTestKit.h"
 #include "support/HtmlViewKit.h"
@@ -51,6 +53,8 @@ protected:
         SetApplication(const_cast<sdk::THostApplication*>(sdk::HostApplication()));
         options.DataFolder = DataFolder();
         options.MinChatIntervalMs = 0;
+        // The gifts the program sells, so members may give them with a message.
+        options.CatalogueFolder = std::string(std::getenv("QUENLO_BIN_DIR")) + "/";
         std::string err;
         ASSERT_TRUE(service.Start(options, &err)) << err;
         EngineHostSetRoomPort(service.RoomPorts().at(0));
@@ -137,11 +141,12 @@ TEST_F(ChatFromOthersTest, HostileLinesArriveInert)
     EXPECT_EQ(testx::LiveMarkup(Public()->Document().Body()), std::vector<std::string>{});
     std::vector<std::string> seen;
     Collect(Public()->Document().Body(), seen);
-    // The member's own link still works as a link.
-    auto starts = [&](const std::string& head) {
-        return std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return s.rfind(head, 0) == 0; });
-    };
-    EXPECT_NE(starts("a@href=id:10002:"), seen.end());
+    // The member's name, which the service wrote, still acts.
+    THtmlChatView* view = room->frameChatView->hcvPublic;
+    EXPECT_NE(testhtml::LinkActing(
+                  Public()->Document().Body(), [view](const std::string& h) { return view->ActionOf(h); },
+                  "id:10002:好友小明"),
+              nullptr);
 }
 
 TEST_F(ChatFromOthersTest, AnEmoticonFromAnotherMemberShowsAsItsPicture)
@@ -161,9 +166,25 @@ TEST_F(ChatFromOthersTest, AnEmoticonFromAnotherMemberShowsAsItsPicture)
     EXPECT_GE(PixelsOf(Public(), 0xFF0000u), 20 * 20 / 2);
 }
 
-// A web link in what another member wrote, clicked where it shows, opens
-// nothing and asks nothing: not in public, in private or in the horn.
-TEST_F(ChatFromOthersTest, WebLinksInOthersLinesOpenNothing)
+// The element whose own text holds AText, or nullptr.
+const html::Node* ElementWithText(const html::Node* n, const std::string& AText)
+{
+    for (const auto& c : n->children) {
+        if (!c->IsElement()) {
+            if (c->text.find(AText) != std::string::npos) return n;
+            continue;
+        }
+        if (const html::Node* found = ElementWithText(c.get(), AText)) return found;
+    }
+    return nullptr;
+}
+
+// A link in what another member wrote, clicked where it shows, acts on
+// nothing, whatever its scheme and wherever it shows: no page opens, no
+// member is picked, and a mic invitation waiting in the private view is not
+// answered for the reader. The links the program wrote still act: the
+// sender's name picks him, the invitation's own 同意 answers it.
+TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
 {
     std::vector<std::string> opened;
     win::SetShellOpenRecorder([&](std::string_view u) {
@@ -175,8 +196,17 @@ TEST_F(ChatFromOthersTest, WebLinksInOthersLinesOpenNothing)
         ++asked;
         return mrOk;
     });
-    servertest::EngineClient host; // may blow the horn
+    servertest::EngineClient host; // may blow the horn, give and invite
     ASSERT_TRUE(host.Enter(service.RoomPorts().at(0), 1001, 10003, "host123"));
+    THtmlChatView* priv = room->frameChatView->hcvPrivate;
+    auto actingIn = [](THtmlChatView* v, const std::string& address) {
+        return testhtml::LinkActing(
+            v->wb->Document().Body(), [v](const std::string& h) { return v->ActionOf(h); }, address);
+    };
+    // The host invites the reader to the mic: its answer waits in the private view.
+    ASSERT_TRUE(host.Send(sdk::engine::InviteToMic{1, 10001}));
+    ASSERT_TRUE(Until([&] { return actingIn(priv, "rm:agree_10003") != nullptr; })) << priv->wb->Document().Serialize();
+
     struct Road {
         const char* name;
         THtmlChatView* view;
@@ -185,27 +215,61 @@ TEST_F(ChatFromOthersTest, WebLinksInOthersLinesOpenNothing)
     const Road roads[] = {
         {"public", room->frameChatView->hcvPublic,
          [&](const std::string& h) { return other.Send(sdk::engine::SendChat{0, "", 0, 0, h}); }},
-        {"private", room->frameChatView->hcvPrivate,
-         [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 1, 0, h}); }},
+        {"to me in public", room->frameChatView->hcvPublic,
+         [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 0, 0, h}); }},
+        {"private", priv, [&](const std::string& h) { return other.Send(sdk::engine::SendChat{10001, "", 1, 0, h}); }},
         {"horn", room->ChatHorn, [&](const std::string& h) { return host.Send(sdk::engine::SendHorn{h}); }},
+        {"gift message", room->frameChatView->hcvPublic,
+         [&](const std::string& h) { return host.Send(sdk::engine::SendGift{10001, 101, 1, h}); }},
     };
+    const std::string schemes[] = {
+        "rm:agree_10003", "RM:agree_10003", "rm:refuse_10003", "id:10003:host", "ID:10002", ServiceWebURL() + "buyvip/index.html",
+        "http://203.0.113.9/collect?room=1001", "https://203.0.113.9/gold", "file:///etc/passwd",
+        "mailto:gold@example.invalid",
+    };
+    int n = 0;
     for (const Road& road : roads)
-        for (const std::string href : {"http://203.0.113.9/collect?room=1001", "https://203.0.113.9/gold"}) {
+        for (const std::string& href : schemes) {
             SCOPED_TRACE(std::string(road.name) + " " + href);
-            road.view->Clear();
-            ASSERT_TRUE(road.say("<FONT STYLE=\"font:10pt\"><a href=\"" + href + "\">LINK点这里领金币</a></FONT>"));
+            const std::string marker = "LINK" + std::to_string(++n);
+            ASSERT_TRUE(road.say("<FONT STYLE=\"font:10pt\"><a href=\"" + href + "\">" + marker + "点这里领金币</a></FONT>"));
             THtmlView* wb = road.view->wb;
-            ASSERT_TRUE(Until([&] { return wb->Document().InnerText(wb->Document().Body()).find("LINK") != std::string::npos; }));
+            ASSERT_TRUE(Until([&] { return ElementWithText(wb->Document().Body(), marker) != nullptr; }));
             Pump();
-            const html::Node* link = testhtml::LinkTo(wb->Document().Body(), href);
-            ASSERT_NE(link, nullptr) << "shows as a link";
+            const html::Node* link = ElementWithText(wb->Document().Body(), marker);
             const std::optional<win::POINT> at = testhtml::PointOver(wb, link);
             ASSERT_TRUE(at);
             testhtml::ClickAt(wb, *at);
             Pump();
             EXPECT_EQ(opened, std::vector<std::string>{});
             EXPECT_EQ(asked, 0);
+            EXPECT_EQ(room->UserList->GetSelectedUser(), nullptr) << "no member picked";
+            EXPECT_NE(actingIn(priv, "rm:agree_10003"), nullptr) << "the invitation still waits";
         }
+    asked = 0;
+
+    // The program's own links act: the sender's name picks him ...
+    THtmlChatView* pub = room->frameChatView->hcvPublic;
+    pub->Clear();
+    ASSERT_TRUE(Say("<FONT STYLE=\"font:10pt\">NAMECHECK</FONT>", "NAMECHECK"));
+    const html::Node* name = actingIn(pub, "id:10002:好友小明");
+    ASSERT_NE(name, nullptr) << pub->wb->Document().Serialize();
+    const std::optional<win::POINT> atName = testhtml::PointOver(pub->wb, name);
+    ASSERT_TRUE(atName);
+    testhtml::ClickAt(pub->wb, *atName);
+    Pump();
+    ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
+    EXPECT_EQ(room->UserList->GetSelectedUser()->UserID, 10002);
+    // ... and the invitation's own answer answers it.
+    priv->wb->SetScrollTop(0); // the invitation came first
+    Pump();
+    const html::Node* agree = actingIn(priv, "rm:agree_10003");
+    const std::optional<win::POINT> atAgree = testhtml::PointOver(priv->wb, agree);
+    ASSERT_TRUE(atAgree);
+    testhtml::ClickAt(priv->wb, *atAgree);
+    Pump();
+    EXPECT_EQ(actingIn(priv, "rm:agree_10003"), nullptr) << "answered: its links became text";
+    EXPECT_EQ(opened, std::vector<std::string>{});
     win::SetShellOpenRecorder(nullptr);
 }
 

@@ -132,16 +132,31 @@ TEST_F(GiftDialogsTest, GiftWithMessageListsMessageGiftsAndSendsTheChoice)
     f->btnOKClick(nullptr);
     Pump();
     EXPECT_EQ(sent.size(), 1u);
-    EXPECT_EQ(dialogs, std::vector<std::string>{"提示:礼物数量必须大于0！"});
+    EXPECT_EQ(dialogs, std::vector<std::string>{"提示:礼物数量只能是1到999999！"});
     EXPECT_TRUE(f->GetVisible());
 
+    // What was typed is sent, or nothing with the reason; never another count.
     struct Case {
         std::string text;
-        int32_t count;
-    } counts[] = {{"1 2", 1}, {"", 1}, {"-5", 0}, {"0", 0}, {"520", 520}};
+        std::optional<int32_t> count;
+    } counts[] = {{"1 2", {}}, {"", {}}, {"-5", {}}, {"0", {}}, {"5a", {}}, {"99999999999", {}},
+                  {"520", 520}, {"999999", 999999}};
     for (const auto& c : counts) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(GiftCountOf(c.text), c.count);
+        f->Show();
+        f->cmbNum->SetText(c.text);
+        dialogs.clear();
+        sent.clear();
+        f->btnOKClick(nullptr);
+        Pump();
+        if (c.count) {
+            EXPECT_EQ(sent, (decltype(sent){{42, 7, *c.count, "hello"}}));
+            EXPECT_TRUE(dialogs.empty());
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(dialogs.size(), 1u) << "the reason is shown";
+            EXPECT_TRUE(f->GetVisible());
+        }
     }
     delete f;
 }
@@ -169,6 +184,21 @@ TEST_F(GiftDialogsTest, QuickGiftSetsTheDefaultAndSurvivesMissingSlots)
     EXPECT_EQ(gGiftInfoManager->DefaultGiftID, 9);
     EXPECT_EQ(gGiftInfoManager->GetDefaultGiftCount(), 99);
     EXPECT_FALSE(f->GetVisible());
+
+    // A count the rule refuses changes no default: the reason is shown.
+    for (const char* refused : {"99999999999", "5a", "-1", "0", ""}) {
+        SCOPED_TRACE(refused);
+        f->Show();
+        f->ImageClick(0);
+        f->CbGiftNum->SetText(refused);
+        dialogs.clear();
+        f->btnOKClick(nullptr);
+        Pump();
+        EXPECT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(gGiftInfoManager->DefaultGiftID, 9);
+        EXPECT_EQ(gGiftInfoManager->GetDefaultGiftCount(), 99);
+    }
+    f->Hide();
 
     // Another window taking the activation closes it without a change.
     f->Show();

@@ -190,10 +190,17 @@ TEST_F(GiftPanelTest, CountBoxDecidesWhatIsGiven)
     } cases[] = {
         {"38", true, ssLeft, {{7, 1, 38}}, "1"},
         {"38", false, ssLeft, {}, "38"},           // no recipient: untouched
-        {"0", true, ssLeft, {}, "1"},              // nothing, back to 1
-        {"-5", true, ssLeft, {}, "1"},             // pasted negative count
-        {"1 2", true, ssLeft, {{7, 1, 1}}, "1"},   // not a number: one gift
-        {"", true, ssLeft, {{7, 1, 1}}, "1"},
+        // Refused with the reason, kept as typed to be put right.
+        {"0", true, ssLeft, {}, "0"},
+        {"-5", true, ssLeft, {}, "-5"},
+        {"1 2", true, ssLeft, {}, "1 2"},
+        {"", true, ssLeft, {}, ""},
+        {"5a", true, ssLeft, {}, "5a"},
+        {"99999999999", true, ssLeft, {}, "99999999999"},
+        {"1000000", true, ssLeft, {}, "1000000"},
+        // The list's largest counts are given as they are.
+        {"99999", true, ssLeft, {{7, 1, 99999}}, "1"},
+        {"999999", true, ssLeft, {{7, 1, 999999}}, "1"},
         {"38", true, ssLeft | ssShift, {}, "38"},  // not a plain left press
         {"38", true, ssRight, {}, "38"},
     };
@@ -203,9 +210,13 @@ TEST_F(GiftPanelTest, CountBoxDecidesWhatIsGiven)
         if (c.recipient) panel->SelectRecipient(7, "seven");
         given.clear();
         panel->cbCount->SetText(c.count);
+        dialogs.clear();
         panel->GiveItem(ItemOf(1), c.shift);
         EXPECT_EQ(given, c.given);
         EXPECT_EQ(panel->cbCount->GetText(), c.after);
+        // A refusal says why; a gift or a press that gives nothing says nothing.
+        const bool refused = c.given.empty() && c.recipient && c.shift == ssLeft;
+        EXPECT_EQ(dialogs.size(), refused ? 1u : 0u);
     }
 }
 
@@ -353,8 +364,11 @@ TEST_F(GiftPanelTest, ExchangeRefusesInOrder)
         {"1001", 1000, "兑换错误:兑换的积分不能超过现有礼品积分！"},
         {"500", 400, "兑换错误:兑换的积分不能超过现有礼品积分！"}, // the limit comes before the minimum
         {"999", 5000, "注意:积分大于1000才能兑换！"},
-        {"", 5000, "注意:积分大于1000才能兑换！"},
-        {"abc", 5000, "注意:积分大于1000才能兑换！"},
+        {"0", 5000, "注意:积分大于1000才能兑换！"},
+        {"", 5000, "兑换错误:请输入兑换的积分！"},
+        {"abc", 5000, "兑换错误:兑换的积分只能是数字（0到2147483647）！"},
+        {"-5", 5000, "兑换错误:兑换的礼品价值不能小于0！"},
+        {"99999999999", 5000, "兑换错误:兑换的积分只能是0到2147483647！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 #include "platform/win/Font.h"
 #include "platform/win/Screen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -136,7 +137,10 @@ TEST_F(ChatViewTest, AtTheCapTheLastFiveLinesStayWholeWhateverTheirShape)
         v->wb->LoadFromString(kPage);
         for (int i = from; i <= to; ++i) v->AppendHtml(line(i));
         html::Document& d = v->wb->Document();
-        const std::string body = d.InnerHtml(d.Body());
+        // Each view keys its links with its own random keys.
+        std::string body = d.InnerHtml(d.Body());
+        for (size_t at = body.find("act:"); at != std::string::npos; at = body.find("act:", at + 4))
+            body.erase(at + 4, std::min<size_t>(16, body.size() - at - 4));
         delete v;
         return body;
     };

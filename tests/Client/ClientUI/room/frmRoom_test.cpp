@@ -5,6 +5,20 @@
 
 #include "Client/ClientUI/room/frmRoom.h"
 
+#include "Client/ClientUI/room/AboutForm.h"
+#include "Client/ClientUI/room/ExchangeMoneyForm.h"
+#include "Client/ClientUI/room/IcoInfoForm.h"
+#include "Client/ClientUI/room/LabaForm.h"
+#include "Client/ClientUI/room/NotifyForm.h"
+#include "Client/ClientUI/room/ReplyEditForm.h"
+#include "Client/ClientUI/room/ReplyInputForm.h"
+#include "Client/ClientUI/room/RoomInfoForm.h"
+#include "Client/ClientUI/room/SelectFace.h"
+#include "Client/ClientUI/room/SendSystemForm.h"
+#include "Client/ClientUI/room/UserInfoForm.h"
+#include "Client/ClientUI/room/WeekStarForm.h"
+#include "libs/sdk/EntryRules.h"
+
 #include "Client/ClientUI/core/ColorWordManager.h"
 #include "Client/ClientUI/core/LoginHall.h"
 #include "Client/ClientUI/shell/LoginHintForm.h"
@@ -702,6 +716,125 @@ TEST_F(RoomTest, ARoomClosedFromOutsideEndsItsDialogsAndLeavesTheHallWorking)
             delete hall;
             Calls();
         }
+}
+
+// Every window the room makes on demand may be made while one of its kind
+// is still open under the same owner; a room closes whatever a step of its
+// close throws, and each room closed hands its tally to a window of its own.
+TEST_F(RoomTest, EveryWindowMadeOnDemandCanBeMadeTwiceAndEveryRoomCloses)
+{
+    const std::vector<std::pair<const char*, std::function<TForm*(TComponent*)>>> windows = {
+        {"我的礼物", [](TComponent* o) { return new TfrmMyGift(o); }},
+        {"赠言", [](TComponent* o) { return new TfrmGiftAttachMessage(o); }},
+        {"批量", [](TComponent* o) { return new TfrmSimpleGift(o); }},
+        {"支票", [](TComponent* o) { return new TfrmGiveCheque(o); }},
+        {"积分兑换", [](TComponent* o) { return new TfrmExchangeMoney(o); }},
+        {"盖章", [](TComponent* o) { return new TfrmSeal(o); }},
+        {"清除印章", [](TComponent* o) { return new TfrmClearSeal(o); }},
+        {"小喇叭", [](TComponent* o) { return new TfrmLaba(o); }},
+        {"公告", [](TComponent* o) { return new TfrmNotify(o); }},
+        {"系统公告", [](TComponent* o) { return new TfrmSendSystemMsg(o); }},
+        {"个人设置", [](TComponent* o) { return new TfrmMyInfoSet(o); }},
+        {"选择头像", [](TComponent* o) { return new TfrmSelectFace(o); }},
+        {"查看好友信息", [](TComponent* o) { return new TfrmUserInfo(o); }},
+        {"图标说明", [](TComponent* o) { return new TfrmIcoInfo(o); }},
+        {"周星", [](TComponent* o) { return new TfrmWeekStar(o); }},
+        {"关于", [](TComponent* o) { return new TfrmAbout(o); }},
+        {"自动回复", [](TComponent* o) { return new TfrmReplyEdit(o); }},
+        {"回复输入", [](TComponent* o) { return new TfrmReplyInput(o); }},
+        {"房间设置", [](TComponent* o) { return new TfrmRoomInfo(o); }},
+        {"私麦", [](TComponent* o) { return new TfrmPersonMic(o); }},
+    };
+    for (const auto& [what, make] : windows) {
+        SCOPED_TRACE(what);
+        TForm* first = nullptr;
+        TForm* second = nullptr;
+        EXPECT_NO_THROW(first = make(Application));
+        EXPECT_NO_THROW(second = make(Application));
+        if (first && second && !first->GetName().empty()) {
+            EXPECT_NE(first->GetName(), second->GetName());
+        }
+        delete second;
+        delete first;
+    }
+
+    // Rooms closed one after the other, each with gifts: each opens its tally
+    // beside the others still open, and each goes.
+    std::vector<TfrmMyGift*> tallies;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TfrmRoom* room = NewRoom();
+        room->SetOnMyGift([&](TGiftStatistic* s) {
+            auto* f = new TfrmMyGift(Application);
+            f->ShowStatisticCopy(*s);
+            tallies.push_back(f);
+        });
+        Enter(*room);
+        room->Sink().OnGiftRecord(20002, 10001, "bob", "alice", 102, 1, 1, "香吻", 50, 5);
+        room->Close();
+        Pump();
+        EXPECT_FALSE(IsOpen(room));
+    }
+    EXPECT_EQ(tallies.size(), 3u);
+    // A step of the close that throws: the room still goes, and only once.
+    TfrmRoom* room = NewRoom();
+    int handed = 0;
+    room->SetOnMyGift([&](TGiftStatistic*) {
+        ++handed;
+        throw Exception("the tally could not be shown");
+    });
+    Enter(*room);
+    room->Close();
+    room->Close();
+    Pump();
+    EXPECT_FALSE(IsOpen(room));
+    EXPECT_EQ(handed, 1);
+    for (TfrmMyGift* f : tallies) delete f;
+    Calls();
+}
+
+// A reconnect ends at a refusal no retry changes (saying why), after a few
+// refusals in a row of a kind that may pass, and never for a lost connection.
+TEST_F(RoomTest, AReconnectEndsAtARefusalNoRetryChangesAndSaysWhy)
+{
+    struct Case {
+        std::string reason;
+        int triesBeforeTheEnd; // 0: never ends
+    };
+    const std::vector<Case> cases = {
+        {std::string(sdk::kEntryBadUserText), 1},      {std::string(sdk::kEntryBadPasswordText), 1},
+        {std::string(sdk::kEntryBlacklistText), 1},    {std::string(sdk::kEntryAddressBanText), 1},
+        {std::string(sdk::kEntryMembersOnlyText), 1},  {std::string(sdk::kEntryNoRoomText), 1},
+        {std::string(sdk::kEntryFullText), sdk::kMaxPassingRefusals},
+        {std::string(sdk::kEntryTooOftenText), sdk::kMaxPassingRefusals},
+        {"无法连接房间服务器，请稍后再试！", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        room->Sink().OnDisconnect("connection lost", 1);
+        boxes.clear();
+        const int tries = c.triesBeforeTheEnd ? c.triesBeforeTheEnd : 3 * sdk::kMaxPassingRefusals;
+        for (int i = 1; i <= tries; ++i) {
+            room->Sink().OnEnterRoomFailed(c.reason.c_str());
+            const bool ends = i == c.triesBeforeTheEnd;
+            EXPECT_EQ(room->Session().State() == TRoomState::Closed, ends) << "try " << i;
+            if (!ends) {
+                EXPECT_TRUE(Has(BodyText(ChatOf(*room).hcvPrivate->wb), c.reason)) << "the room says why";
+            }
+        }
+        Pump();
+        if (c.triesBeforeTheEnd) {
+            EXPECT_EQ(boxes, std::vector<std::string>{c.reason + "|登录失败"});
+            EXPECT_FALSE(IsOpen(room));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(IsOpen(room));
+            delete room;
+        }
+        Calls();
+    }
 }
 
 TEST_F(RoomTest, ClosingRunsOnceLeavesTheRoomAndHandsBackTheTally)
@@ -1561,14 +1694,17 @@ TEST_F(RoomTest, ChatLinksSelectMembersAndAnswerMicRequests)
         Enter(*room);
         AddBob(*room);
         room->Chat().AppendPrivate(
-            "<span id=\"action_20002\"><a href=\"rm:agree_20002\">同意</a> <a href=\"rm:refuse_20002\">拒绝</a></span><BR>");
+            "<span id=\"action_20002\"><a href=\"rm:agree_20002\">同意</a> <a href=\"rm:refuse_20002\">拒绝</a></span><BR>",
+            TLineLinks::Service);
         Calls();
         room->ChatLinkSelected(c.url);
         EXPECT_EQ(Calls(), c.call);
         const PUserListRec sel = room->UserList->GetSelectedUser();
         EXPECT_EQ(sel && sel->UserID == 20002, c.selectsBob);
-        const std::string html = BodyHtml(room->frameChatView->hcvPrivate->wb);
-        EXPECT_EQ(html.find("rm:agree_20002") == std::string::npos, c.requestToText) << html;
+        THtmlChatView* view = room->frameChatView->hcvPrivate;
+        const html::Node* agree = testhtml::LinkActing(
+            view->wb->Document().Body(), [view](const std::string& h) { return view->ActionOf(h); }, "rm:agree_20002");
+        EXPECT_EQ(agree == nullptr, c.requestToText) << BodyHtml(view->wb);
         if (c.requestToText) {
             EXPECT_NE(BodyText(room->frameChatView->hcvPrivate->wb).find("同意 拒绝"), std::string::npos);
         }
@@ -1812,7 +1948,7 @@ TEST_F(RoomTest, ThePrivatePaneFollowsNewLinesAfterItsRestartAndAResize)
     TfrmRoom* room = NewShownRoom();
     THtmlChatView* pane = room->frameChatView->hcvPrivate;
     for (int i = 0; i < THtmlChatView::kMaxLines + 10; ++i)
-        room->Chat().AppendPrivate("line " + std::to_string(i) + "<BR>");
+        room->Chat().AppendPrivate("line " + std::to_string(i) + "<BR>", TLineLinks::Service);
     Pump();
     THtmlView* wb = pane->wb;
     const int height = pane->GetHeight();
@@ -1822,7 +1958,7 @@ TEST_F(RoomTest, ThePrivatePaneFollowsNewLinesAfterItsRestartAndAResize)
         Pump();
         EXPECT_EQ(pane->GetHeight() == height, std::string(strip) == "closed");
         for (int i = 0; i < 3; ++i) {
-            room->Chat().AppendPrivate("a newer line<BR>");
+            room->Chat().AppendPrivate("a newer line<BR>", TLineLinks::Service);
             Pump();
             EXPECT_EQ(wb->ScrollTop() + wb->ClientHeight(), wb->ContentHeight()) << "the newest line is in sight";
         }
@@ -2242,7 +2378,9 @@ TEST_F(RoomTest, TheVipPageOpensFromTheNoticeAndChargeOrTheUserIsToldWhere)
     Pump();
     const std::string page = ServiceWebURL() + "buyvip/index.html";
     THtmlView* wb = ChatOf(*room).hcvPrivate->wb;
-    const html::Node* link = testhtml::LinkTo(wb->Document().Body(), page);
+    THtmlChatView* view = ChatOf(*room).hcvPrivate;
+    const html::Node* link = testhtml::LinkActing(
+        wb->Document().Body(), [view](const std::string& h) { return view->ActionOf(h); }, page);
     ASSERT_NE(link, nullptr) << BodyHtml(wb);
     const std::optional<win::POINT> at = testhtml::PointOver(wb, link);
     ASSERT_TRUE(at);
