@@ -146,8 +146,8 @@ void TfrmGiftAttachMessage::btnOKClick(TObject*)
         MessageBox("礼物数量必须大于0！", "提示", MB_OK | MB_ICONWARNING);
         return;
     }
-    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, count, Trim(edtMessage->GetText()));
-    Close();
+    if (OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, count, Trim(edtMessage->GetText())))
+        Close();
 }
 
 // ---- quick gift ----

@@ -361,7 +361,10 @@ TEST_F(GiftPanelTest, ExchangeRefusesInOrder)
         dialogs.clear();
         std::vector<int32_t> exchanged;
         auto* f = new TfrmExchangeMoney(form);
-        f->OnExchangeMoney = [&](int32_t a) { exchanged.push_back(a); };
+        f->OnExchangeMoney = [&](int32_t a) {
+            exchanged.push_back(a);
+            return true;
+        };
         f->Limit = c.limit;
         f->edtGiftExchange->SetText(c.text);
         f->Show();
@@ -409,7 +412,10 @@ TEST_F(GiftPanelTest, ChequeChecksAmountThenConfirmation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount + "/" + c.id);
         std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> got;
-        f->OnGiveCheque = [&](int32_t u, int32_t g, int32_t a, const std::string& n) { got.push_back({u, g, a, n}); };
+        f->OnGiveCheque = [&](int32_t u, int32_t g, int32_t a, const std::string& n) {
+            got.push_back({u, g, a, n});
+            return true;
+        };
         f->SetTarget(42, 2, "nick");
         EXPECT_EQ(f->lbUser->GetCaption(), "(42)nick");
         EXPECT_EQ(f->edtGiveValue->GetText(), "50");
