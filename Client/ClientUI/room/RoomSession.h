@@ -188,6 +188,11 @@ public:
     static constexpr int32_t kMaxLineBytes = sdk::kMaxChatLineBytes;
     static constexpr uint32_t kGuestWaitMs = 10000;
     static constexpr uint32_t kMinSendGapMs = 300;
+    // Automatic replies are public lines in the user's name that others set
+    // off: however many ask, the room hears at most one per kAutoReplyGapMs,
+    // and an asker one per kAutoReplyAskerMs.
+    static constexpr uint32_t kAutoReplyGapMs = 10000;
+    static constexpr uint32_t kAutoReplyAskerMs = 300000;
 
     TRoomSession(IRoomEngineSource& AEngines, IRoomUserList& AMembers, IRoomSessionView& AView);
     ~TRoomSession();
@@ -242,6 +247,9 @@ public:
     TSendResult TrySend(const TChatLine& ALine);
     // A line that skips the rules (an automatic answer, a coloured word); a
     // blank one is not sent.
+    // The automatic reply to a member who asked for one, within its pace;
+    // false when the pace holds it back.
+    bool SendAutoReply(int32_t AUserIDTo, const std::string& ANickNameTo, const std::string& AHtml);
     void SendUnchecked(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
                        const std::string& AHtml);
 
@@ -364,6 +372,10 @@ private:
     std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;
+    uint32_t lastAutoReplyTick_ = 0; // 0: none yet
+    // When each asker was last answered; none older than kAutoReplyAskerMs,
+    // so at most kAutoReplyAskerMs / kAutoReplyGapMs entries.
+    std::map<int32_t, uint32_t> autoReplied_;
     std::array<TRoomVideo, kRoomFixedFrames> frames_{};
     std::map<int32_t, TRoomVideo> floating_;
     int ownFrame_ = -1;

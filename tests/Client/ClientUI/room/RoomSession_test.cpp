@@ -151,6 +151,57 @@ TEST(RoomSession, BareLinesSkipTheRulesAndNoEngineSendsNothing)
     EXPECT_TRUE(view.refusals.empty());
 }
 
+// Automatic replies are lines others set off in the user's name: the room
+// hears one per gap however many ask, an asker one per longer period; at
+// each limit and its neighbour, across the clock's wrap, and against the
+// many senders of a flood. The user's own lines keep their own pace.
+TEST(RoomSession, AutomaticRepliesKeepTheirPaceWhoeverAsks)
+{
+    constexpr uint32_t gap = TRoomSession::kAutoReplyGapMs, asker = TRoomSession::kAutoReplyAskerMs;
+    for (const uint32_t start : {5000u, 0xFFFFFFFFu - 3000u}) {
+        SCOPED_TRACE(testing::Message() << "clock from " << start);
+        win::ScopedVirtualClock clock(start);
+        SessionRig rig(2);
+        rig.Enter();
+        TRoomSession& s = rig.session;
+        const auto replies = [&] { return rig.engine.Calls("SendChat").size(); };
+
+        EXPECT_TRUE(s.SendAutoReply(101, "a", "away"));
+        EXPECT_FALSE(s.SendAutoReply(102, "b", "away")) << "a second asker at once";
+        EXPECT_TRUE(s.TrySend(Line("mine")).Sent()) << "the user's own line is not held by the replies";
+        clock->Advance(gap - 1);
+        EXPECT_FALSE(s.SendAutoReply(102, "b", "away")) << "one ms before the gap";
+        clock->Advance(1);
+        EXPECT_FALSE(s.SendAutoReply(101, "a", "away")) << "the same asker again";
+        EXPECT_TRUE(s.SendAutoReply(102, "b", "away")) << "at the gap";
+        EXPECT_EQ(replies(), 3u);
+
+        // The first asker again, just before and at his own period.
+        clock->Advance(asker - gap - 1);
+        EXPECT_FALSE(s.SendAutoReply(101, "a", "away"));
+        clock->Advance(1);
+        EXPECT_TRUE(s.SendAutoReply(101, "a", "away"));
+
+        // 200 senders whispering over a minute, each once, in turn.
+        rig.engine.calls.clear();
+        clock->Advance(gap);
+        const uint32_t minute = 60000;
+        for (int i = 0; i < 200; ++i) {
+            s.SendAutoReply(1000 + i, "x", "away");
+            clock->Advance(minute / 200);
+        }
+        EXPECT_LE(replies(), minute / gap + 1) << "not felt as a flood";
+        EXPECT_GE(replies(), minute / gap) << "yet answered at the pace";
+        for (const testx::ScriptedEngine::Chat& c : rig.engine.chats)
+            if (c.id >= 1000) {
+                EXPECT_TRUE(c.autoReply && !c.whisper);
+            }
+    }
+    SessionRig rig;
+    EXPECT_FALSE(rig.session.SendAutoReply(101, "a", " ")) << "a blank reply takes no turn";
+    EXPECT_TRUE(rig.session.SendAutoReply(101, "a", "away"));
+}
+
 // What the own record allows, at the edges of each rule.
 TEST(RoomSession, RightsFollowTheOwnRecord)
 {
