@@ -128,11 +128,7 @@ void TfrmHall::TLoginWindowLink::HideLoginWindow()
     if (Target)
         Target->HideLoginWindow();
 }
-void TfrmHall::TLoginWindowLink::OpenUpdate()
-{
-    if (Target)
-        Target->OpenUpdate();
-}
+bool TfrmHall::TLoginWindowLink::OpenUpdate() { return !Target || Target->OpenUpdate(); }
 
 // ---- creation and destruction ----
 

@@ -207,7 +207,7 @@ private:
         bool LoginFinished(int AResult) override;
         bool AskYesNo(const std::string& AText, const std::string& ACaption) override;
         void HideLoginWindow() override;
-        void OpenUpdate() override;
+        bool OpenUpdate() override;
     };
 
     void FormCreate();

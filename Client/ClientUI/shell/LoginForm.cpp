@@ -431,10 +431,16 @@ bool TfrmLogin::AskYesNo(const std::string& AText, const std::string& ACaption)
 
 void TfrmLogin::HideLoginWindow() { Hide(); }
 
-void TfrmLogin::OpenUpdate()
+bool TfrmLogin::OpenUpdate()
 {
     if (!frmDownload) frmDownload = new TfrmDownload(this);
-    frmDownload->ShowModal();
+    if (frmDownload->ShowModal() != kInstallerNotStarted) return true;
+    // The user was told where the installer is: the login window comes back
+    // rather than the program ending without it having run.
+    ModalResult = mrNone;
+    Show();
+    SetBusy(false);
+    return false;
 }
 
 void TfrmLogin::SetBusy(bool ABusy)

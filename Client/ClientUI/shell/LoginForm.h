@@ -116,7 +116,7 @@ public:
     bool AskYesNo(const std::string& AText, const std::string& ACaption) override;
     void HideLoginWindow() override;
     // The update download window, made once and owned by this window.
-    void OpenUpdate() override;
+    bool OpenUpdate() override;
 
     // ---- operations ----
     void SetBusy(bool ABusy);

@@ -1246,7 +1246,7 @@ TEST_F(HallTest, ExchangeReachesTheLoginWindowOnceSet)
         bool LoginFinished(int) override { return true; }
         bool AskYesNo(const std::string&, const std::string&) override { return false; }
         void HideLoginWindow() override {}
-        void OpenUpdate() override {}
+        bool OpenUpdate() override { return true; }
         std::vector<std::string> errors;
     } login;
     TfrmHall* hall = MakeHall();

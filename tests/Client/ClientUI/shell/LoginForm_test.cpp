@@ -720,12 +720,23 @@ TEST_F(LoginFormTest, UpdateWindowIsMadeOnceAndGoesWithTheLoginWindow)
     EXPECT_TRUE(login->AskYesNo("更新？", "提示"));
     EXPECT_EQ(boxes, (std::vector<Box>{{"提示", "更新？"}}));
     Script({[] { frmDownload->ModalResult = mrOk; }, [] { frmDownload->ModalResult = mrOk; }});
-    login->OpenUpdate();
+    EXPECT_TRUE(login->OpenUpdate());
     TfrmDownload* first = frmDownload;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Owner(), login);
-    login->OpenUpdate();
+    EXPECT_TRUE(login->OpenUpdate());
     EXPECT_EQ(frmDownload, first);
+
+    // An installer that could not be started: the login window is back,
+    // ready, and its dialog goes on.
+    login->ModalResult = mrCancel; // as the version's refusal left it
+    login->Hide();
+    login->SetBusy(true);
+    Script({[] { frmDownload->ModalResult = kInstallerNotStarted; }});
+    EXPECT_FALSE(login->OpenUpdate());
+    EXPECT_EQ(login->ModalResult, mrNone);
+    EXPECT_TRUE(login->GetVisible());
+    EXPECT_TRUE(login->btnLogin->GetEnabled());
     delete login;
     EXPECT_EQ(frmDownload, nullptr);
 }
