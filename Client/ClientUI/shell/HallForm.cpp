@@ -528,7 +528,10 @@ void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Can
         return;
     }
     if (!CanOpenRoom()) {
-        MessageBox(Role == 1 ? kLimitMember : kLimitLevel, "提示", MB_ICONINFORMATION);
+        // A member whose level already raised his limit has bought what the
+        // first text offers.
+        const bool bought = RoomLimit(Role, Level) > 1;
+        MessageBox(Role == 1 && !bought ? kLimitMember : kLimitLevel, "提示", MB_ICONINFORMATION);
         return;
     }
     const bool privileged = IsPrivilegedUser(Role, Level);

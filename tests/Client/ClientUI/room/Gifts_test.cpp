@@ -177,6 +177,11 @@ TEST_F(GiftPanelTest, HintTexts)
     EXPECT_EQ(GiftHintText(gifts[0]), "玫瑰花束,价格:10币");
     EXPECT_EQ(GiftHintText(gifts[4]), "金币"); // free: the name alone
     EXPECT_EQ(GiftHintText(gifts[2]), "A玫瑰花,价格:100币,送出有机会获赠最高500倍金币");
+    TGiftInfo cheque{};
+    cheque.GiftName.Set("支票");
+    cheque.GiftType = kChequeGiftType;
+    cheque.Value = 10000;
+    EXPECT_EQ(GiftHintText(cheque), "支票,价格:1万币") << "in 万, as its dialog asks for it";
 }
 
 TEST_F(GiftPanelTest, CountBoxDecidesWhatIsGiven)

@@ -407,11 +407,22 @@ TEST_F(HallTest, OpenRoomLimitMessagesAndRoleOverride)
     FollowLink(hall, "room:1003,0,0,0");
     EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！请提升您的用户等级."});
 
+    // A VIP member at his raised limit is not offered membership.
+    dialogs.clear();
+    hall->Role = 1;
+    hall->Level = 1010;
+    FollowLink(hall, "room:1004,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 2u);
+    FollowLink(hall, "room:1005,0,0,0");
+    EXPECT_EQ(Rooms(hall).size(), 2u);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！请提升您的用户等级."});
+    hall->Level = 1000;
+
     dialogs.clear();
     hall->Role = 100;
     FollowLink(hall, "room:1003,0,0,0");
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_EQ(Rooms(hall).size(), 2u);
+    EXPECT_EQ(Rooms(hall).size(), 3u);
 }
 
 TEST_F(HallTest, LinkToAnOpenRoomBringsItForward)
