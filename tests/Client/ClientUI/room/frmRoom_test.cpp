@@ -1474,6 +1474,19 @@ TEST_F(RoomTest, AtItsLeastWidthAndMaximisedTheRoomKeepsEveryControlInSight)
         EXPECT_EQ(control.bottom - control.top, 85);
         EXPECT_LE(control.bottom, screenRect(room->pnlLeft).bottom) << "the mic button and volumes below the room";
         EXPECT_GE(control.top, screenRect(room->frameAV[2]).bottom) << "the control frame over the last video";
+        // The member list keeps its tabs and rows of members; the horn,
+        // shorter if need be, keeps its view and both buttons whole.
+        EXPECT_GE(room->pnlUserList->GetHeight(), 130) << "the member list keeps members in sight";
+        EXPECT_GE(room->pnlUserList->GetWidth(), 240);
+        const win::RECT horn = screenRect(room->pnlHorn);
+        EXPECT_GE(room->ChatHorn->GetHeight(), 30);
+        for (TControl* b : {static_cast<TControl*>(room->btnModifyInfo), static_cast<TControl*>(room->btnAddCards)}) {
+            const win::RECT r = screenRect(b);
+            EXPECT_TRUE(r.top >= screenRect(room->ChatHorn).bottom && r.bottom <= horn.bottom) << b->GetName();
+        }
+        if (size.cy >= 600) {
+            EXPECT_EQ(room->pnlHorn->GetHeight(), 180) << "room enough: the horn keeps its height";
+        }
     }
     delete room;
     delete module;
