@@ -27,7 +27,7 @@ struct Windows : ILoginWindow, IHallWindow {
     bool LoginFinished(int) override { return true; }
     bool AskYesNo(const std::string&, const std::string&) override { return false; }
     void HideLoginWindow() override {}
-    void OpenUpdate() override {}
+    bool OpenUpdate() override { return true; }
     void ShowError(const std::string&, const std::string&) override {}
     void NavigateHall(const std::string&) override {}
     void ShowLoggedIn(const THallLoginView&) override { ++*done; }

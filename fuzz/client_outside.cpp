@@ -93,7 +93,11 @@ struct Windows : ILoginWindow, IHallWindow {
     }
     bool AskYesNo(const std::string&, const std::string&) override { return answerYes; }
     void HideLoginWindow() override {}
-    void OpenUpdate() override { ++updates; }
+    bool OpenUpdate() override
+    {
+        ++updates;
+        return true;
+    }
     void ShowError(const std::string&, const std::string&) override {}
     void NavigateHall(const std::string& url) override { navigated = url; }
     void ShowLoggedIn(const THallLoginView& view) override

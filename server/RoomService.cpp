@@ -744,9 +744,16 @@ bool RoomService::TakeAutoReplyAsk(int32_t userID, int32_t toID)
 
 void RoomService::MoneyChanged(const Member& m)
 {
+    // The account may sit in other rooms too, from this program or another:
+    // each of its connections (one a room) shows the figure kept here.
     if (const Account* a = accounts_.FindByID(m.UserID)) {
-        Send(m, OnMoneyChanged{a->Gold, a->Points});
-        Send(m, MyInfoOf(m));
+        for (const auto& [id, room] : rooms_) {
+            const auto it = room.Members.find(m.UserID);
+            if (it == room.Members.end())
+                continue;
+            Send(it->second, OnMoneyChanged{a->Gold, a->Points});
+            Send(it->second, MyInfoOf(it->second));
+        }
     }
     if (hooks_.AccountsChanged)
         hooks_.AccountsChanged();

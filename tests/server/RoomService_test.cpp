@@ -751,6 +751,39 @@ TEST_F(Room, PaidThingsCostWhatTheCatalogueSays)
     }
 }
 
+// The payer and the receiver sit in a second room as well (another program
+// of theirs, or another room window): that connection is told the figures a
+// payment left, as the room where it happened is; a member of neither is not.
+TEST_F(Room, AnAccountsEveryRoomIsToldItsNewFigures)
+{
+    server::RoomConfig second;
+    second.RoomID = 1002;
+    second.Name = "Second";
+    second.MasterID = 1;
+    data.Rooms.push_back(second);
+    accounts.Edit(2)->Gold = 1000;
+    Remake(0);
+    Enter(2);
+    Enter(3);
+    Enter(4);
+    for (int32_t id : {2, 3, 4}) {
+        rooms->OnConnect(id + 10);
+        rooms->OnMessage(id + 10, EnterRoom{1002, id, "", server::Md5Hex("pw"), 31002, 0});
+        ASSERT_TRUE(Last<OnEnterRoom>(id + 10)) << id;
+    }
+    Drain();
+    Do(2, SendGift{3, 101, 5, ""});
+    EXPECT_EQ(accounts.FindByID(2)->Gold, 950);
+    for (const auto& [session, gold, points] : {std::tuple{2, 950, 0}, {12, 950, 0}, {3, 0, 25}, {13, 0, 25}}) {
+        SCOPED_TRACE(session);
+        const auto money = Last<OnMoneyChanged>(session);
+        ASSERT_TRUE(money);
+        EXPECT_EQ(money->Gold, gold);
+        EXPECT_EQ(money->Points, points);
+    }
+    EXPECT_FALSE(Last<OnMoneyChanged>(14)) << "a member of neither";
+}
+
 // A member does each kind of thing at most once a chat interval: a second
 // try within it is refused with a notice and changes nothing. Gifts and
 // cheques make public lines, so they keep the pace of the member's chat.

@@ -33,9 +33,8 @@ void TfrmExchangeMoney::btnOKClick(TObject*)
     } else if (amount > Limit) {
         MessageBox("兑换的积分不能超过现有礼品积分！", "兑换错误", MB_OK | MB_ICONERROR);
     } else if (amount >= sdk::kMinExchangePoints) {
-        if (OnExchangeMoney)
-            OnExchangeMoney(amount);
-        Close();
+        if (!OnExchangeMoney || OnExchangeMoney(amount))
+            Close();
     } else {
         MessageBox(sdk::ExchangeMinimumText(), "注意", MB_OK | MB_ICONINFORMATION);
     }

@@ -14,7 +14,8 @@ class TbsSkinEdit;
 class TbsSkinForm;
 class TLabel;
 
-using TExchangeMoneyEvent = std::function<void(int32_t AAmount)>;
+// True when the exchange went out; the dialog stays open otherwise.
+using TExchangeMoneyEvent = std::function<bool(int32_t AAmount)>;
 
 class TfrmExchangeMoney : public TForm {
 public:

@@ -122,7 +122,7 @@ void TfrmGiftAttachMessage::lvGiftMouseMove(TObject*, TShiftState, int X, int Y)
     const auto* g = static_cast<PGiftInfo>(item->Data);
     win::POINT p{};
     win::GetCursorPos(&p);
-    HintWindow->ShowAt(p.x, p.y, g->GiftName.Get() + ",价格:" + std::to_string(g->Value) + "币");
+    HintWindow->ShowAt(p.x, p.y, GiftHintText(*g));
 }
 
 void TfrmGiftAttachMessage::ListViewMouseLeave(TObject*) { HintWindow->HideHint(); }
@@ -144,8 +144,8 @@ void TfrmGiftAttachMessage::btnOKClick(TObject*)
     const std::optional<int32_t> count = GiftCountOf(cmbNum->GetText());
     if (!count)
         return;
-    OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, *count, Trim(edtMessage->GetText()));
-    Close();
+    if (OnSendGift(UserID, static_cast<PGiftInfo>(item->Data)->GiftID, *count, Trim(edtMessage->GetText())))
+        Close();
 }
 
 // ---- quick gift ----

@@ -20,8 +20,9 @@ class TbsSkinScrollBar;
 class TImageList;
 class TLabel;
 
+// True when the gift went out; the dialog stays open otherwise.
 using TGiftMessageEvent =
-    std::function<void(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage)>;
+    std::function<bool(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage)>;
 
 class TfrmGiftAttachMessage : public TForm {
 public:

@@ -73,7 +73,10 @@ void MakeGiftCountBox(TbsSkinComboBox* ABox)
 std::string GiftHintText(const TGiftInfo& AGift)
 {
     const std::string name = AGift.GiftName.Get();
-    std::string text = AGift.Value != 0 ? name + ",价格:" + std::to_string(AGift.Value) + "币" : name;
+    // A cheque is given in ten thousands, as its dialog and the service count it.
+    const bool inWan = AGift.GiftType == kChequeGiftType && AGift.Value % 10000 == 0;
+    const std::string price = inWan ? std::to_string(AGift.Value / 10000) + "万" : std::to_string(AGift.Value);
+    std::string text = AGift.Value != 0 ? name + ",价格:" + price + "币" : name;
     if (!text.empty() && AGift.Category == 6)
         text += ",送出有机会获赠最高500倍金币";
     return text;

@@ -41,8 +41,8 @@ using TExchangeEvent = std::function<void()>;
 
 inline constexpr int kGiftTabs = 6;
 
-// "%s,价格:%d币" (the name alone when free), plus the lucky suffix for
-// category 6.
+// "%s,价格:%d币" (the name alone when free; a cheque's price in 万), plus the
+// lucky suffix for category 6.
 std::string GiftHintText(const TGiftInfo& AGift);
 // The first 6 bytes of the name, cut on a character boundary.
 std::string GiftCaption(const TGiftInfo& AGift);

@@ -47,8 +47,10 @@ void TfrmGiveCheque::btnOKClick(TObject*)
         Focus(edtUserID);
         return;
     }
-    if (OnGiveCheque)
-        OnGiveCheque(UserID, GiftID, amount, NickName);
+    if (OnGiveCheque && !OnGiveCheque(UserID, GiftID, amount, NickName)) {
+        lbHint->SetCaption("提示：支票没有送出");
+        return;
+    }
     Close();
 }
 

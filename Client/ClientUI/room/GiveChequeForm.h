@@ -14,8 +14,9 @@ class TbsSkinEdit;
 class TbsSkinForm;
 class TLabel;
 
+// True when the cheque went out; the dialog stays open otherwise.
 using TGiveChequeEvent =
-    std::function<void(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName)>;
+    std::function<bool(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName)>;
 
 inline constexpr int32_t kMinCheque = 50, kMaxCheque = 5000;
 

@@ -43,6 +43,10 @@ constexpr int kVideoHeight = 195;
 constexpr int kControlHeight = 85;
 constexpr int kGiftHeight = 192;
 constexpr int kHornHeight = 180;
+// Near the room's least height the horn gives up rows, down to this, so that
+// the member list keeps its tabs and a few members in sight.
+constexpr int kLeastHornHeight = 64;
+constexpr int kLeastUserListHeight = 140;
 
 // A panel whose parts take its whole height and all but AInsetX pixels left
 // and right: the room's columns are exactly as high as their parts (3 video
@@ -234,6 +238,17 @@ void BuildRoomLayout(TfrmRoom& F)
     F.btnModifyInfo = PlaceButton(F, F.pnlHorn, "btnModifyInfo", 12, kHornHeight - 28, 105, 24, "修改资料");
     F.btnAddCards = PlaceButton(F, F.pnlHorn, "btnAddCards", 133, kHornHeight - 28, 105, 24, "充值");
     F.pnlUserList = PlacePanel(F, F.pnlRight, "pnlUserList", TAlign::alClient, 0, 0);
+    // A column shorter than its parts takes rows from the horn's view first:
+    // the member list in the rest is what the room is entered for.
+    F.pnlRight->OnResize = [&F](TObject*) {
+        const int column = F.pnlRight->ClientHeight() - (F.pnlUserInfo->GetVisible() ? F.pnlUserInfo->GetHeight() : 0);
+        const int h = std::clamp(column - F.pnlGift->GetHeight() - kLeastUserListHeight, kLeastHornHeight, kHornHeight);
+        if (F.pnlHorn->GetHeight() != h)
+            F.pnlHorn->SetHeight(h);
+        F.ChatHorn->SetHeight(h - 32);
+        F.btnModifyInfo->SetTop(h - 28);
+        F.btnAddCards->SetTop(h - 28);
+    };
     // The skin gives the button a face only: its caption says what it finds.
     F.btnLookMe = PlaceButton(F, F.pnlUserList, "btnLookMe", kRightWidth - 26, 2, 22, 22, "我");
     F.btnLookMe->Hint = "我在哪儿";

@@ -268,6 +268,23 @@ TSendResult TRoomSession::TrySend(const TChatLine& ALine)
     return {};
 }
 
+bool TRoomSession::SendAutoReply(int32_t AUserIDTo, const std::string& ANickNameTo, const std::string& AHtml)
+{
+    if (!engine_ || AUserIDTo <= 0 || Trim(AHtml).empty())
+        return false;
+    const uint32_t now = win::GetTickCount();
+    // Tick differences, so that the 32-bit clock's wrap changes nothing.
+    if (lastAutoReplyTick_ != 0 && now - lastAutoReplyTick_ < kAutoReplyGapMs)
+        return false;
+    std::erase_if(autoReplied_, [now](const auto& e) { return now - e.second >= kAutoReplyAskerMs; });
+    if (autoReplied_.count(AUserIDTo))
+        return false;
+    lastAutoReplyTick_ = now != 0 ? now : 1;
+    autoReplied_[AUserIDTo] = now;
+    SendUnchecked(AUserIDTo, ANickNameTo, false, true, AHtml);
+    return true;
+}
+
 void TRoomSession::SendUnchecked(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily,
                                  bool AIsAutoReply, const std::string& AHtml)
 {
@@ -349,22 +366,40 @@ void TRoomSession::ReplyMicRequest(int32_t AUserID, bool AAgree)
 
 // ---- gifts, money and the rest of the user's requests ----
 
-void TRoomSession::SendGift(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage)
+bool TRoomSession::Reaches(const std::string& AWhat)
 {
-    if (engine_)
-        engine_->SendGift(AUserID, AGiftID, ACount, AMessage.c_str());
+    // Only an entered connection carries a request: the engine drops what is
+    // given it while the connection is down, and sends what it is given
+    // while entering after the entry, unasked, once the room is back.
+    if (engine_ && state_ == TRoomState::Entered)
+        return true;
+    Refuse(TSendRefusal::Offline, "与房间服务器的连接已断开，" + AWhat + "，什么也没有扣。", "提示", true);
+    return false;
 }
 
-void TRoomSession::GiveCheque(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName)
+bool TRoomSession::SendGift(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage)
 {
-    if (engine_)
-        engine_->GiveCheque(AUserID, AGiftID, AAmount, ANickName.c_str());
+    const PGiftInfo gift = gGiftInfoManager ? gGiftInfoManager->FindGift(static_cast<int16_t>(AGiftID)) : nullptr;
+    if (!Reaches(std::to_string(ACount) + "个" + (gift ? gift->GiftName.Get() : std::string("礼物")) + "没有送出"))
+        return false;
+    engine_->SendGift(AUserID, AGiftID, ACount, AMessage.c_str());
+    return true;
 }
 
-void TRoomSession::ExchangePoints(int32_t AAmount)
+bool TRoomSession::GiveCheque(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName)
 {
-    if (engine_)
-        engine_->ExchangePoints(AAmount);
+    if (!Reaches("支票没有送出"))
+        return false;
+    engine_->GiveCheque(AUserID, AGiftID, AAmount, ANickName.c_str());
+    return true;
+}
+
+bool TRoomSession::ExchangePoints(int32_t AAmount)
+{
+    if (!Reaches("积分没有兑换"))
+        return false;
+    engine_->ExchangePoints(AAmount);
+    return true;
 }
 
 bool TRoomSession::RollDice()
@@ -381,15 +416,20 @@ void TRoomSession::AddFavorite()
         engine_->AddFavorite();
 }
 
-void TRoomSession::PutSeal(int32_t AUserID, int32_t ASealKey, const std::string& ANickName)
+bool TRoomSession::PutSeal(int32_t AUserID, int32_t ASealKey, const std::string& ANickName)
 {
-    if (engine_)
-        engine_->PutSeal(AUserID, ASealKey, ANickName.c_str());
+    if (!Reaches("印章没有盖上"))
+        return false;
+    engine_->PutSeal(AUserID, ASealKey, ANickName.c_str());
+    return true;
 }
 
 void TRoomSession::RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelected, const TUserMenuHooks& AHooks)
 {
     if (!engine_)
+        return;
+    // Clearing a seal is paid: said when it cannot go.
+    if (AItem == TUserMenuItem::ClearSeal && !Reaches("印章没有清除"))
         return;
     if (AItem == TUserMenuItem::UserInfo)
         detailsAsked_.insert(ASelected.UserID);
@@ -423,10 +463,12 @@ void TRoomSession::SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoom
         engine_->SaveRoomInfo(&room, &notices);
 }
 
-void TRoomSession::SendHorn(const std::string& AHtml)
+bool TRoomSession::SendHorn(const std::string& AHtml)
 {
-    if (engine_)
-        engine_->SendHorn(AHtml.c_str());
+    if (!Reaches("小喇叭没有发出"))
+        return false;
+    engine_->SendHorn(AHtml.c_str());
+    return true;
 }
 
 void TRoomSession::SendRoomNotice(const std::string& AHtml)

@@ -118,7 +118,7 @@ struct TChatLine {
     bool Bare = false;    // a coloured word: no rules, no echo
 };
 
-enum class TSendRefusal { None, NoEngine, ChatBanned, GuestWait, TooFast, TooLong, NoTarget, Empty };
+enum class TSendRefusal { None, NoEngine, ChatBanned, GuestWait, TooFast, TooLong, NoTarget, Empty, Offline };
 
 struct TSendResult {
     TSendRefusal Refusal = TSendRefusal::None;
@@ -188,6 +188,11 @@ public:
     static constexpr int32_t kMaxLineBytes = sdk::kMaxChatLineBytes;
     static constexpr uint32_t kGuestWaitMs = 10000;
     static constexpr uint32_t kMinSendGapMs = 300;
+    // Automatic replies are public lines in the user's name that others set
+    // off: however many ask, the room hears at most one per kAutoReplyGapMs,
+    // and an asker one per kAutoReplyAskerMs.
+    static constexpr uint32_t kAutoReplyGapMs = 10000;
+    static constexpr uint32_t kAutoReplyAskerMs = 300000;
 
     TRoomSession(IRoomEngineSource& AEngines, IRoomUserList& AMembers, IRoomSessionView& AView);
     ~TRoomSession();
@@ -242,6 +247,9 @@ public:
     TSendResult TrySend(const TChatLine& ALine);
     // A line that skips the rules (an automatic answer, a coloured word); a
     // blank one is not sent.
+    // The automatic reply to a member who asked for one, within its pace;
+    // false when the pace holds it back.
+    bool SendAutoReply(int32_t AUserIDTo, const std::string& ANickNameTo, const std::string& AHtml);
     void SendUnchecked(int32_t AUserIDTo, const std::string& ANickNameTo, bool AIsStealthily, bool AIsAutoReply,
                        const std::string& AHtml);
 
@@ -264,9 +272,12 @@ public:
     bool RoomManagerButton() const { return roomManagerButton_; }
 
     // ---- gifts and money ----
-    void SendGift(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage = {});
-    void GiveCheque(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName);
-    void ExchangePoints(int32_t AAmount);
+    // A paid act goes out only while the room is entered; otherwise the user
+    // is told what was not sent, and the result is false (a dialog that
+    // asked for it stays open).
+    bool SendGift(int32_t AUserID, int32_t AGiftID, int32_t ACount, const std::string& AMessage = {});
+    bool GiveCheque(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName);
+    bool ExchangePoints(int32_t AAmount);
     // For VIP members only; false when the user may not.
     bool RollDice();
     void AddFavorite();
@@ -277,14 +288,14 @@ public:
     int32_t Points() const { return points_; }
 
     // ---- members and the room's settings ----
-    void PutSeal(int32_t AUserID, int32_t ASealKey, const std::string& ANickName);
+    bool PutSeal(int32_t AUserID, int32_t ASealKey, const std::string& ANickName);
     void RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelected, const TUserMenuHooks& AHooks);
     // The profile dialog's result. A new password is used for reconnecting
     // once the service takes the change (it renames the own user then).
     void ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
                       int32_t AFaceIndex, const std::string& ANewPassword = {});
     void SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices);
-    void SendHorn(const std::string& AHtml);
+    bool SendHorn(const std::string& AHtml);
     void SendRoomNotice(const std::string& AHtml);
     void SendSystemNotice(const std::string& AText);
 
@@ -332,6 +343,9 @@ public:
 
 private:
     TSendResult Refuse(TSendRefusal AWhy, std::string AReason, std::string ABoxCaption = {}, bool AWarning = false);
+    // True while a request reaches the service; otherwise tells the user
+    // AWhat ("5个玫瑰没有送出").
+    bool Reaches(const std::string& AWhat);
     void Leave();
     // Every frame closed, the view told of each.
     void CloseFrames();
@@ -360,6 +374,10 @@ private:
     std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;
+    uint32_t lastAutoReplyTick_ = 0; // 0: none yet
+    // When each asker was last answered; none older than kAutoReplyAskerMs,
+    // so at most kAutoReplyAskerMs / kAutoReplyGapMs entries.
+    std::map<int32_t, uint32_t> autoReplied_;
     std::array<TRoomVideo, kRoomFixedFrames> frames_{};
     std::map<int32_t, TRoomVideo> floating_;
     int ownFrame_ = -1;

@@ -499,8 +499,7 @@ void TfrmRoom::AutoReplyAsked(int32_t AFromUserID, const std::string& AFromNickN
     const std::string reply = chat_->AutoReplyText();
     if (reply.empty())
         return;
-    session_->SendUnchecked(AFromUserID, AFromNickName, false, true,
-                            "<FONT STYLE=\"" + chat_->FontStyle() + "\">" + reply + "</FONT>");
+    session_->SendAutoReply(AFromUserID, AFromNickName, "<FONT STYLE=\"" + chat_->FontStyle() + "\">" + reply + "</FONT>");
 }
 
 void TfrmRoom::GiftRecorded(const TRoomGiftRecord&)

@@ -71,7 +71,7 @@ void TfrmRoom::GiftPanelSpecial(int32_t AUserIDTo, const std::string& ANickName,
         giveCheque_ = new TfrmGiveCheque(this);
     giveCheque_->SetTarget(AUserIDTo, AGiftID, ANickName);
     giveCheque_->OnGiveCheque = [this](int32_t to, int32_t gift, int32_t amount, const std::string& nick) {
-        session_->GiveCheque(to, gift, amount, nick);
+        return session_->GiveCheque(to, gift, amount, nick);
     };
     ShowOverRoom(giveCheque_, Handle());
 }
@@ -83,7 +83,7 @@ void TfrmRoom::GiftPanelExchange()
         return;
     }
     auto* f = new TfrmExchangeMoney(this);
-    f->OnExchangeMoney = [this](int32_t amount) { session_->ExchangePoints(amount); };
+    f->OnExchangeMoney = [this](int32_t amount) { return session_->ExchangePoints(amount); };
     f->Execute(session_->Points()); // frees itself on closing
 }
 
@@ -116,7 +116,7 @@ void TfrmRoom::ShowGiftMessageDialog(int32_t AUserID, const std::string& ANickNa
         giftMessage_ = new TfrmGiftAttachMessage(this);
     giftMessage_->SetUser(AUserID, ANickName);
     giftMessage_->OnSendGift = [this](int32_t to, int32_t gift, int32_t count, const std::string& message) {
-        session_->SendGift(to, gift, count, message);
+        return session_->SendGift(to, gift, count, message);
     };
     ShowOverRoom(giftMessage_, Handle());
 }

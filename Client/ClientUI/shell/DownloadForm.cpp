@@ -213,8 +213,14 @@ void TfrmDownload::WMDownloadComplete(TMessage&)
         ModalResult = mrCancel;
         return;
     }
-    win::ShellOpen(updateFile_);
-    ModalResult = mrOk;
+    if (win::ShellOpen(updateFile_)) {
+        ModalResult = mrOk;
+        return;
+    }
+    WriteLog("Update installer could not be started: " + updateFile_);
+    MessageBox("更新程序已下载到：\n" + updateFile_ + "\n但无法自动运行，请退出本程序后手动运行它。", "提示",
+               MB_OK | MB_ICONINFORMATION);
+    ModalResult = kInstallerNotStarted;
 }
 
 void TfrmDownload::WMDownloadError(TMessage& m)

@@ -34,6 +34,9 @@ class TDownloadServiceHelper;
 
 // The installer's name, in the program folder and on the web server.
 inline constexpr const char* kUpdateFileName = "update.exe";
+// The download's end when the whole installer is on disk but could not be
+// started: the user was told where it is.
+inline constexpr TModalResult kInstallerNotStarted = mrAbort;
 
 // Fills ARec (zero-padded) for a download of AURL into ASaveDir + AFileName,
 // reported to window AHandle. False, with ARec all zeros, when a text does

@@ -128,11 +128,7 @@ void TfrmHall::TLoginWindowLink::HideLoginWindow()
     if (Target)
         Target->HideLoginWindow();
 }
-void TfrmHall::TLoginWindowLink::OpenUpdate()
-{
-    if (Target)
-        Target->OpenUpdate();
-}
+bool TfrmHall::TLoginWindowLink::OpenUpdate() { return !Target || Target->OpenUpdate(); }
 
 // ---- creation and destruction ----
 
@@ -256,6 +252,16 @@ void TfrmHall::ShowLoggedIn(const THallLoginView& AView)
     lbLevel->SetCaption(AView.LevelText);
     lbGoldScore->SetCaption(AView.GoldText);
     lbGiftScore->SetCaption(AView.PointsText);
+    NoteHoldings(StrToIntDef(AView.GoldText, 0), StrToIntDef(AView.PointsText, 0));
+}
+
+void TfrmHall::NoteHoldings(int32_t AGold, int32_t APoints)
+{
+    // A visitor given gold or points must be able to sign in again for them.
+    if ((AGold > 0 || APoints > 0) && !holdingsNoted_) {
+        holdingsNoted_ = true;
+        RememberVisitorHolds(gLoginAccount);
+    }
 }
 
 // The avatar of the shared face list; no face leaves the picture empty.
@@ -308,6 +314,7 @@ void TfrmHall::ShowMoney(int32_t AGold, int32_t APoints)
 {
     lbGoldScore->SetCaption(std::to_string(AGold));
     lbGiftScore->SetCaption(std::to_string(APoints));
+    NoteHoldings(AGold, APoints);
 }
 
 void TfrmHall::MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints)
@@ -327,6 +334,8 @@ void TfrmHall::AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount)
     CoolTrayIconHall->SetHint(GetCaption());
     lbName->SetCaption(HallNameText(AAccount.NickName, UserID));
     ShowFace(AAccount.FaceIndex);
+    // The hall page greets by the name the service has now.
+    RefreshRoomTable();
     for (IRoomWindow* room : OpenRooms())
         if (room != AFrom && room->UserID() == UserID)
             room->TakeAccount(AAccount);
@@ -519,7 +528,10 @@ void TfrmHall::wbHallBeforeNavigate2(TObject*, const std::string& URL, bool& Can
         return;
     }
     if (!CanOpenRoom()) {
-        MessageBox(Role == 1 ? kLimitMember : kLimitLevel, "提示", MB_ICONINFORMATION);
+        // A member whose level already raised his limit has bought what the
+        // first text offers.
+        const bool bought = RoomLimit(Role, Level) > 1;
+        MessageBox(Role == 1 && !bought ? kLimitMember : kLimitLevel, "提示", MB_ICONINFORMATION);
         return;
     }
     const bool privileged = IsPrivilegedUser(Role, Level);

@@ -207,7 +207,7 @@ private:
         bool LoginFinished(int AResult) override;
         bool AskYesNo(const std::string& AText, const std::string& ACaption) override;
         void HideLoginWindow() override;
-        void OpenUpdate() override;
+        bool OpenUpdate() override;
     };
 
     void FormCreate();
@@ -216,8 +216,12 @@ private:
     bool AskHiddenEntry();
     void RestoreMainWindow();
     void ShowFace(int AFaceIndex);
+    // A visitor's account seen holding gold or points is listed at the login
+    // window from then on (written once a sign-in).
+    void NoteHoldings(int32_t AGold, int32_t APoints);
 
     std::string appFolder_;
+    bool holdingsNoted_ = false;
     TLoginWindowLink loginLink_;
     TComponent* loginComponent_ = nullptr;
     std::unique_ptr<TLoginExchange> exchange_;

@@ -374,7 +374,8 @@ void TLoginExchange::HandleVersionReply(const TLoginServerPacket& APacket)
     login_.LoginFinished(1);
     if (login_.AskYesNo(kNeedUpdate, "提示")) {
         login_.HideLoginWindow();
-        login_.OpenUpdate();
+        if (!login_.OpenUpdate())
+            return;
     }
     hall_.CloseHall();
 }

@@ -51,7 +51,9 @@ public:
     // A Yes/No question with the information icon, on the login window.
     virtual bool AskYesNo(const std::string& AText, const std::string& ACaption) = 0;
     virtual void HideLoginWindow() = 0;
-    virtual void OpenUpdate() = 0; // the modal update download
+    // The modal update download; false when the program stays, its
+    // installer downloaded but not started (the user was told where it is).
+    virtual bool OpenUpdate() = 0;
 
 protected:
     ~ILoginWindow() = default;

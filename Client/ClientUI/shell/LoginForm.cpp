@@ -147,16 +147,22 @@ void TfrmLogin::LoadAccounts()
     ckAutoLogin->SetChecked(false);
     EnsureUsersFolder();
 
+    std::string last;
+    const std::string lastFile = LastLoginFile();
+    if (win::FileExists(lastFile)) last = TMemIniFile(lastFile).ReadString("lastuser", "userid", "");
+
+    // Visitors' accounts are mostly for one visit and stay out of the list;
+    // one that holds gold or points, and the one last signed in, are listed,
+    // so that their owner reaches them by the name they sign in with.
     for (const win::DirEntry& e : win::ListFolder(UsersFolder() + "\\")) {
         if (!e.isDir) continue;
         const std::string config = ConfigFileOf(e.name);
         if (config.empty() || !win::FileExists(config)) continue;
-        if (TMemIniFile(config).ReadString("user", "type", "0") != "guest") cbbUserID->Items()->Add(e.name);
+        const TMemIniFile ini(config);
+        if (ini.ReadString("user", "type", "0") != "guest" || ini.ReadString("user", "holds", "0") == "1" ||
+            e.name == last)
+            cbbUserID->Items()->Add(e.name);
     }
-
-    std::string last;
-    const std::string lastFile = LastLoginFile();
-    if (win::FileExists(lastFile)) last = TMemIniFile(lastFile).ReadString("lastuser", "userid", "");
     if (cbbUserID->Items()->Count() > 0) {
         cbbUserID->SetItemIndex(0);
         const int i = cbbUserID->Items()->IndexOf(last);
@@ -196,37 +202,69 @@ void TfrmLogin::LoadAccountSettings(const std::string& AAccount)
     }
 }
 
+namespace {
+
+// Whether a settings file still holds a remembered password.
+bool HoldsPassword(const std::string& AConfig)
+{
+    if (!win::FileExists(AConfig))
+        return false;
+    const TMemIniFile ini(AConfig);
+    return ini.ReadString("user", "isp", "0") == "1" || !ini.ReadString("user", "path", "").empty();
+}
+
+// A password the user asked to forget that its file could not be rewritten
+// to drop (a full or read-only disk): the file goes instead, fonts and all,
+// which needs no room on the disk. Where even that fails, the user is told
+// where the password still lies.
+void ForgetOrSay(const std::string& AConfig)
+{
+    if (!HoldsPassword(AConfig))
+        return;
+    if (win::DeleteFile(AConfig)) {
+        WriteLog(AConfig + ": could not be rewritten, removed to forget its password");
+        return;
+    }
+    ErrorBox("无法清除记住的密码，它仍保存在文件 " + AConfig + " 中，请手动删除该文件。", "提示");
+}
+
+} // namespace
+
 void TfrmLogin::SaveSettings()
 {
     const std::string acc = Trim(AccountText());
     EnsureUsersFolder();
     if (acc.empty()) return;
-    // The login has succeeded: settings that cannot be written are logged,
-    // they do not undo it.
+    // The login has succeeded: settings that cannot be written do not undo
+    // it, and one file that cannot be written keeps no other from being.
     try {
         TIniFile(LastLoginFile()).WriteString("lastuser", "userid", acc);
-        const std::string config = ConfigFileOf(acc);
-        if (config.empty()) return;
+    } catch (const Exception& e) {
+        WriteLog(e.Message);
+    }
+    const std::string config = ConfigFileOf(acc);
+    if (config.empty()) return;
+    const bool remember = ckNotepwd->GetChecked();
+    try {
         // The remembered password lives here: the folder and the file are the
         // user's alone, also when an earlier version left them readable.
         const std::string folder = UsersFolder() + "\\" + acc;
-        const bool fresh = !win::DirectoryExists(folder);
         if (!win::MakePrivateDir(folder)) {
             WriteLog("Cannot make the folder private: " + folder);
             return;
         }
-        if (fresh && win::DirectoryExists(folder)) {
+        // A file removed to forget a password is made again.
+        if (!win::FileExists(config)) {
             TMemIniFile first(config);
             first.SetPrivate(true);
             first.WriteString("user", "path", "");
             for (const char* key : kFontKeys) first.WriteString("font", key, kDefaultFontText);
             first.UpdateFile();
         }
-        if (!win::FileExists(config)) return;
         TMemIniFile ini(config);
         ini.SetPrivate(true);
         if (LoginMode == kRegisterVisitor) ini.WriteString("user", "type", "guest");
-        if (ckNotepwd->GetChecked()) {
+        if (remember) {
             ini.WriteString("user", "path", EncryptString(PasswordText(), kPasswordKey, kb128));
             ini.WriteString("user", "isp", "1");
         } else {
@@ -234,9 +272,14 @@ void TfrmLogin::SaveSettings()
             ini.WriteString("user", "isp", "0");
         }
         ini.UpdateFile();
+        return;
     } catch (const Exception& e) {
         WriteLog(e.Message);
     }
+    if (remember)
+        ErrorBox("无法保存设置，密码没有被记住。", "提示");
+    else
+        ForgetOrSay(config);
 }
 
 void RememberChangedPassword(const std::string& ALoginAccount, const std::string& AConfigFile,
@@ -256,8 +299,28 @@ void RememberChangedPassword(const std::string& ALoginAccount, const std::string
             ini.WriteString("user", "path", EncryptString(APassword, kPasswordKey, kb128));
             ini.UpdateFile();
         } catch (const Exception& e) {
+            // The old password would be filled in at the next start: it is
+            // forgotten rather than kept stale, or the user is told.
             WriteLog(config + ": " + e.Message);
+            ErrorBox("无法记住新密码，下次登录时请输入新密码。", "提示");
+            ForgetOrSay(config);
         }
+    }
+}
+
+void RememberVisitorHolds(const std::string& ALoginAccount)
+{
+    const std::string config = TfrmLogin::ConfigFileOf(Trim(ALoginAccount));
+    if (config.empty() || !win::FileExists(config)) return;
+    try {
+        TMemIniFile ini(config);
+        if (ini.ReadString("user", "type", "0") != "guest" || ini.ReadString("user", "holds", "0") == "1") return;
+        ini.SetPrivate(true);
+        ini.WriteString("user", "holds", "1");
+        ini.UpdateFile();
+    } catch (const Exception& e) {
+        // Listed all the same while it is the last account signed in.
+        WriteLog(config + ": " + e.Message);
     }
 }
 
@@ -368,10 +431,16 @@ bool TfrmLogin::AskYesNo(const std::string& AText, const std::string& ACaption)
 
 void TfrmLogin::HideLoginWindow() { Hide(); }
 
-void TfrmLogin::OpenUpdate()
+bool TfrmLogin::OpenUpdate()
 {
     if (!frmDownload) frmDownload = new TfrmDownload(this);
-    frmDownload->ShowModal();
+    if (frmDownload->ShowModal() != kInstallerNotStarted) return true;
+    // The user was told where the installer is: the login window comes back
+    // rather than the program ending without it having run.
+    ModalResult = mrNone;
+    Show();
+    SetBusy(false);
+    return false;
 }
 
 void TfrmLogin::SetBusy(bool ABusy)

@@ -57,6 +57,10 @@ inline constexpr const char* kPasswordKey = "wqk";
 // remember a password.
 void RememberChangedPassword(const std::string& ALoginAccount, const std::string& AConfigFile,
                              const std::string& APassword);
+// Marks the visitor account signed in with ALoginAccount (as typed) as one
+// that holds gold or points: the login window lists it from then on. Other
+// accounts are left as they are.
+void RememberVisitorHolds(const std::string& ALoginAccount);
 
 class TfrmLogin : public TForm, public ILoginWindow {
 public:
@@ -112,7 +116,7 @@ public:
     bool AskYesNo(const std::string& AText, const std::string& ACaption) override;
     void HideLoginWindow() override;
     // The update download window, made once and owned by this window.
-    void OpenUpdate() override;
+    bool OpenUpdate() override;
 
     // ---- operations ----
     void SetBusy(bool ABusy);

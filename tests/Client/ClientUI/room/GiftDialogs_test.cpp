@@ -113,7 +113,10 @@ TEST_F(GiftDialogsTest, GiftWithMessageListsMessageGiftsAndSendsTheChoice)
     EXPECT_EQ(f->lvGift->Item(1)->GetImageIndex(), -1); // listed without a picture
 
     std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> sent;
-    f->OnSendGift = [&](int32_t u, int32_t g, int32_t c, const std::string& m) { sent.push_back({u, g, c, m}); };
+    f->OnSendGift = [&](int32_t u, int32_t g, int32_t c, const std::string& m) {
+        sent.push_back({u, g, c, m});
+        return true;
+    };
     f->cmbNum->SetText("38");
     f->SetUser(42, "bob");
     EXPECT_EQ(f->lbUserTo->GetCaption(), "bob");
@@ -237,7 +240,10 @@ TEST_F(GiftDialogsTest, TheDialogsCountBoxesGiveTheCountTyped)
         SCOPED_TRACE(c.typed);
         auto* attach = new TfrmGiftAttachMessage(owner);
         int32_t given = -1;
-        attach->OnSendGift = [&](int32_t, int32_t, int32_t n, const std::string&) { given = n; };
+        attach->OnSendGift = [&](int32_t, int32_t, int32_t n, const std::string&) {
+            given = n;
+            return true;
+        };
         attach->SetUser(42, "bob");
         attach->Show();
         Pump();

@@ -177,6 +177,11 @@ TEST_F(GiftPanelTest, HintTexts)
     EXPECT_EQ(GiftHintText(gifts[0]), "玫瑰花束,价格:10币");
     EXPECT_EQ(GiftHintText(gifts[4]), "金币"); // free: the name alone
     EXPECT_EQ(GiftHintText(gifts[2]), "A玫瑰花,价格:100币,送出有机会获赠最高500倍金币");
+    TGiftInfo cheque{};
+    cheque.GiftName.Set("支票");
+    cheque.GiftType = kChequeGiftType;
+    cheque.Value = 10000;
+    EXPECT_EQ(GiftHintText(cheque), "支票,价格:1万币") << "in 万, as its dialog asks for it";
 }
 
 TEST_F(GiftPanelTest, CountBoxDecidesWhatIsGiven)
@@ -375,7 +380,10 @@ TEST_F(GiftPanelTest, ExchangeRefusesInOrder)
         dialogs.clear();
         std::vector<int32_t> exchanged;
         auto* f = new TfrmExchangeMoney(form);
-        f->OnExchangeMoney = [&](int32_t a) { exchanged.push_back(a); };
+        f->OnExchangeMoney = [&](int32_t a) {
+            exchanged.push_back(a);
+            return true;
+        };
         f->Limit = c.limit;
         f->edtGiftExchange->SetText(c.text);
         f->Show();
@@ -423,7 +431,10 @@ TEST_F(GiftPanelTest, ChequeChecksAmountThenConfirmation)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount + "/" + c.id);
         std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> got;
-        f->OnGiveCheque = [&](int32_t u, int32_t g, int32_t a, const std::string& n) { got.push_back({u, g, a, n}); };
+        f->OnGiveCheque = [&](int32_t u, int32_t g, int32_t a, const std::string& n) {
+            got.push_back({u, g, a, n});
+            return true;
+        };
         f->SetTarget(42, 2, "nick");
         EXPECT_EQ(f->lbUser->GetCaption(), "(42)nick");
         EXPECT_EQ(f->edtGiveValue->GetText(), "50");

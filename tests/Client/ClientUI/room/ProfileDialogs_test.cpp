@@ -60,9 +60,12 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
         std::string oldPwd, newPwd, affirm;
         const char* box; // "" when it is accepted
         std::string newHash;
+        std::string sent = {}; // the nickname sent, when not the one typed
     } cases[] = {
         {"profile only", "新昵称", false, "", "", "", "", ""},
-        {"tags removed", "<b>bold</b>", false, "", "", "", "", ""},
+        {"tags removed", "<b>bold</b>", false, "", "", "", "", "", "bold"},
+        {"a blank before", " Tom", false, "", "", "", "", "", "Tom"},
+        {"a blank after", "Tom ", false, "", "", "", "", "", "Tom"},
         {"blank nickname", "   ", false, "", "", "", "错误:昵称不能为空", ""},
         {"a nickname of blanks and punctuation", "。 . ·", false, "", "", "",
          "错误:昵称不能只有空格和标点，请修改后再确定。", ""},
@@ -99,7 +102,7 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
         EXPECT_TRUE(dialogs.empty());
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].pwdHash, MD5Hex("secret"));
-        EXPECT_EQ(reports[0].nick, c.nick == "<b>bold</b>" ? "bold" : c.nick);
+        EXPECT_EQ(reports[0].nick, c.sent.empty() ? c.nick : c.sent);
         EXPECT_EQ(reports[0].newHash, c.newHash);
         EXPECT_EQ(reports[0].face, 7) << "the avatar given stays";
         Pump(); // the dialog frees itself

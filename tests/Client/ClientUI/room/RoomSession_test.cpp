@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +149,57 @@ TEST(RoomSession, BareLinesSkipTheRulesAndNoEngineSendsNothing)
     EXPECT_EQ(bare.TrySend(Line("hi")).Refusal, TSendRefusal::NoEngine);
     bare.SendUnchecked(77, "bob", false, true, "away");
     EXPECT_TRUE(view.refusals.empty());
+}
+
+// Automatic replies are lines others set off in the user's name: the room
+// hears one per gap however many ask, an asker one per longer period; at
+// each limit and its neighbour, across the clock's wrap, and against the
+// many senders of a flood. The user's own lines keep their own pace.
+TEST(RoomSession, AutomaticRepliesKeepTheirPaceWhoeverAsks)
+{
+    constexpr uint32_t gap = TRoomSession::kAutoReplyGapMs, asker = TRoomSession::kAutoReplyAskerMs;
+    for (const uint32_t start : {5000u, 0xFFFFFFFFu - 3000u}) {
+        SCOPED_TRACE(testing::Message() << "clock from " << start);
+        win::ScopedVirtualClock clock(start);
+        SessionRig rig(2);
+        rig.Enter();
+        TRoomSession& s = rig.session;
+        const auto replies = [&] { return rig.engine.Calls("SendChat").size(); };
+
+        EXPECT_TRUE(s.SendAutoReply(101, "a", "away"));
+        EXPECT_FALSE(s.SendAutoReply(102, "b", "away")) << "a second asker at once";
+        EXPECT_TRUE(s.TrySend(Line("mine")).Sent()) << "the user's own line is not held by the replies";
+        clock->Advance(gap - 1);
+        EXPECT_FALSE(s.SendAutoReply(102, "b", "away")) << "one ms before the gap";
+        clock->Advance(1);
+        EXPECT_FALSE(s.SendAutoReply(101, "a", "away")) << "the same asker again";
+        EXPECT_TRUE(s.SendAutoReply(102, "b", "away")) << "at the gap";
+        EXPECT_EQ(replies(), 3u);
+
+        // The first asker again, just before and at his own period.
+        clock->Advance(asker - gap - 1);
+        EXPECT_FALSE(s.SendAutoReply(101, "a", "away"));
+        clock->Advance(1);
+        EXPECT_TRUE(s.SendAutoReply(101, "a", "away"));
+
+        // 200 senders whispering over a minute, each once, in turn.
+        rig.engine.calls.clear();
+        clock->Advance(gap);
+        const uint32_t minute = 60000;
+        for (int i = 0; i < 200; ++i) {
+            s.SendAutoReply(1000 + i, "x", "away");
+            clock->Advance(minute / 200);
+        }
+        EXPECT_LE(replies(), minute / gap + 1) << "not felt as a flood";
+        EXPECT_GE(replies(), minute / gap) << "yet answered at the pace";
+        for (const testx::ScriptedEngine::Chat& c : rig.engine.chats)
+            if (c.id >= 1000) {
+                EXPECT_TRUE(c.autoReply && !c.whisper);
+            }
+    }
+    SessionRig rig;
+    EXPECT_FALSE(rig.session.SendAutoReply(101, "a", " ")) << "a blank reply takes no turn";
+    EXPECT_TRUE(rig.session.SendAutoReply(101, "a", "away"));
 }
 
 // What the own record allows, at the edges of each rule.
@@ -426,5 +478,67 @@ TEST(RoomSession, ARefusedFirstEntryIsFinal)
     EXPECT_TRUE(rig.view.Take().empty());
 }
 
+// A paid act goes out over an entered connection only. Before the entry,
+// while reconnecting and after the room closed, nothing reaches the engine
+// (which would drop it, or send it unasked after a later entry) and the user
+// is told, in a box, what was not sent; the caller learns it failed.
+TEST(RoomSession, PaidActsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
+{
+    struct Act {
+        const char* what; // in the reason
+        const char* call;
+        std::function<bool(TRoomSession&)> run;
+    };
+    TUserListRec bob{};
+    bob.UserID = 10002;
+    std::strcpy(bob.NickName, "bob");
+    TUserMenuHooks hooks;
+    hooks.ConfirmClearSeal = [](int32_t, const std::string&) { return true; };
+    const Act acts[] = {
+        {"5个礼物没有送出", "SendGift 10002 7 5 ", [](TRoomSession& s) { return s.SendGift(10002, 7, 5); }},
+        {"1个礼物没有送出", "SendGift 10002 7 1 hi", [](TRoomSession& s) { return s.SendGift(10002, 7, 1, "hi"); }},
+        {"支票没有送出", "GiveCheque 10002 8 50 bob", [](TRoomSession& s) { return s.GiveCheque(10002, 8, 50, "bob"); }},
+        {"积分没有兑换", "ExchangePoints 1000", [](TRoomSession& s) { return s.ExchangePoints(1000); }},
+        {"印章没有盖上", "PutSeal 10002 3 bob", [](TRoomSession& s) { return s.PutSeal(10002, 3, "bob"); }},
+        {"小喇叭没有发出", "SendHorn <b>x</b>", [](TRoomSession& s) { return s.SendHorn("<b>x</b>"); }},
+        {"印章没有清除", "ClearSeal 10002 bob",
+         [&](TRoomSession& s) {
+             s.RunUserMenu(TUserMenuItem::ClearSeal, bob, hooks);
+             return true;
+         }},
+    };
+    enum Stage { Entering, Entered, Reconnecting, ReEntering, Closed };
+    for (const Act& a : acts) {
+        for (Stage stage : {Entering, Entered, Reconnecting, ReEntering, Closed}) {
+            SCOPED_TRACE(testing::Message() << a.call << " at stage " << stage);
+            SessionRig rig(2, 1010);
+            TRoomSession& s = rig.session;
+            s.Connect();
+            if (stage != Entering)
+                s.OnEnterRoom("room", 0, 1001, 5000, 6000, 2, 0);
+            if (stage == Reconnecting || stage == ReEntering)
+                s.OnDisconnect("lost", 1);
+            if (stage == ReEntering)
+                s.Reconnect();
+            if (stage == Closed)
+                s.Close();
+            rig.engine.calls.clear();
+            const bool sent = a.run(s);
+            if (stage == Entered) {
+                EXPECT_EQ(rig.engine.calls, std::vector<std::string>{a.call});
+                EXPECT_TRUE(rig.view.refusals.empty());
+                continue;
+            }
+            EXPECT_TRUE(rig.engine.calls.empty());
+            if (std::string(a.call).rfind("ClearSeal", 0) != 0) {
+                EXPECT_FALSE(sent);
+            }
+            ASSERT_EQ(rig.view.refusals.size(), 1u);
+            EXPECT_EQ(rig.view.refusals[0].Refusal, TSendRefusal::Offline);
+            EXPECT_NE(rig.view.refusals[0].Reason.find(a.what), std::string::npos) << rig.view.refusals[0].Reason;
+            EXPECT_FALSE(rig.view.refusals[0].BoxCaption.empty()) << "said in a box, not only in a pane";
+        }
+    }
+}
 
 } // namespace

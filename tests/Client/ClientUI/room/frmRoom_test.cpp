@@ -936,6 +936,56 @@ TEST_F(RoomTest, GiftPanelGivesThroughTheEngineAndKeepsTheTally)
     Pump();
 }
 
+// With the room's connection lost, the cheque dialog's 确认 and a gift from
+// the shelf reach nothing: the dialog stays open with its hint, and a box
+// says what was not sent. Back in the room, the same press sends it.
+TEST_F(RoomTest, WhileTheRoomIsAwayAChequeAndAGiftSayTheyWereNotSent)
+{
+    TfrmRoom* room = NewRoom();
+    TGiftInfo rose{}, cheque{};
+    rose.GiftID = 7;
+    rose.Category = 1;
+    rose.GiftName.Set("玫瑰");
+    cheque.GiftID = 8;
+    cheque.Category = 4;
+    cheque.GiftType = kChequeGiftType;
+    TStringList gifts;
+    gifts.AddObject("7", &rose);
+    gifts.AddObject("8", &cheque);
+    TGiftPanel& panel = *room->GiftPanel;
+    panel.LoadGifts(1, "", "", &gifts, nullptr);
+    Enter(*room);
+    AddBob(*room);
+    ChatOf(*room).hcvPublic->OnSelectToGift(20002, "bob");
+    panel.GiveItem(panel.lvGifts[3]->Item(0), ssLeft);
+    TfrmGiveCheque* dlg = room->GiveChequeDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->edtUserID->SetText("20002");
+    Calls();
+
+    room->Sink().OnDisconnect("与房间服务器的连接已断开，正在重新连接...", 1);
+    Calls(); // the engine made again
+    boxes.clear();
+    dlg->btnOKClick(nullptr);
+    EXPECT_TRUE(dlg->GetVisible()) << "closed as if sent";
+    EXPECT_EQ(dlg->lbHint->GetCaption(), "提示：支票没有送出");
+    panel.cbCount->SetText("5");
+    panel.GiveItem(panel.lvGifts[0]->Item(0), ssLeft);
+    EXPECT_EQ(Calls(), "");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("支票没有送出"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("5个"), std::string::npos) << boxes[1]; // named as the catalogue names it
+    EXPECT_NE(boxes[1].find("没有送出"), std::string::npos) << boxes[1];
+
+    Enter(*room);
+    AddBob(*room);
+    dlg->btnOKClick(nullptr);
+    EXPECT_FALSE(dlg->GetVisible());
+    EXPECT_EQ(Calls(), "GiveCheque\n");
+    room->Close();
+    Pump();
+}
+
 // A gift given by a click on the shelf leaves the keys with the shelf: the
 // arrow keys go on moving its selection.
 TEST_F(RoomTest, AfterAGiftByClickTheArrowKeysStillMoveTheShelfsSelection)
@@ -1557,6 +1607,19 @@ TEST_F(RoomTest, AtItsLeastWidthAndMaximisedTheRoomKeepsEveryControlInSight)
         EXPECT_EQ(control.bottom - control.top, 85);
         EXPECT_LE(control.bottom, screenRect(room->pnlLeft).bottom) << "the mic button and volumes below the room";
         EXPECT_GE(control.top, screenRect(room->frameAV[2]).bottom) << "the control frame over the last video";
+        // The member list keeps its tabs and rows of members; the horn,
+        // shorter if need be, keeps its view and both buttons whole.
+        EXPECT_GE(room->pnlUserList->GetHeight(), 130) << "the member list keeps members in sight";
+        EXPECT_GE(room->pnlUserList->GetWidth(), 240);
+        const win::RECT horn = screenRect(room->pnlHorn);
+        EXPECT_GE(room->ChatHorn->GetHeight(), 30);
+        for (TControl* b : {static_cast<TControl*>(room->btnModifyInfo), static_cast<TControl*>(room->btnAddCards)}) {
+            const win::RECT r = screenRect(b);
+            EXPECT_TRUE(r.top >= screenRect(room->ChatHorn).bottom && r.bottom <= horn.bottom) << b->GetName();
+        }
+        if (size.cy >= 600) {
+            EXPECT_EQ(room->pnlHorn->GetHeight(), 180) << "room enough: the horn keeps its height";
+        }
     }
     delete room;
     delete module;

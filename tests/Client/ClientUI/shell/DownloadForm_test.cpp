@@ -273,6 +273,29 @@ TEST_F(DownloadFormTest, CompleteRunsTheInstallerOnceAndEndsWithOkWithoutAsking)
     EXPECT_NE(calls.find("\nRemoveTask 101\n"), std::string::npos) << "removed after completion too";
 }
 
+// A whole download whose installer nothing here can start: the user is told
+// where it lies, the file stays, and the window ends saying so.
+TEST_F(DownloadFormTest, AnInstallerThatCannotBeStartedIsNamedWhereItLiesAndKept)
+{
+    win::SetShellOpenRecorder([this](std::string_view target) {
+        opened.emplace_back(target);
+        return false;
+    });
+    auto* f = new TfrmDownload(Application);
+    folder.WriteUser("update.exe", std::string(3000, 'x'));
+    Script({[&] {
+        Post(f, sdk::WM_DOWNLOAD_BEGIN, 3000);
+        Post(f, sdk::WM_DOWNLOAD_PROGRESS, 3000);
+        Post(f, sdk::WM_DOWNLOAD_COMPLETE, 0);
+    }});
+    EXPECT_EQ(f->ShowModal(), kInstallerNotStarted);
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].Text.find(folder.UserPath() + "update.exe"), std::string::npos) << asked[0].Text;
+    EXPECT_TRUE(std::filesystem::exists(folder.UserPath() + "update.exe"));
+    delete f;
+}
+
 // "Complete" with a file that is not the whole download (short of the
 // announced length, longer than it, or past any installer's size): it is
 // deleted and reported, never run.

@@ -17,6 +17,7 @@
 #include "skin/boxes/bsSkinEdit.h"
 #include "skin/controls/bsSkinOfficeListBox.h"
 #include "platform/win/Shell.h"
+#include "platform/components/IniFiles.h"
 #include "platform/components/Label.h"
 #include "platform/components/Timer.h"
 #include "support/FormTestKit.h"
@@ -406,11 +407,22 @@ TEST_F(HallTest, OpenRoomLimitMessagesAndRoleOverride)
     FollowLink(hall, "room:1003,0,0,0");
     EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！请提升您的用户等级."});
 
+    // A VIP member at his raised limit is not offered membership.
+    dialogs.clear();
+    hall->Role = 1;
+    hall->Level = 1010;
+    FollowLink(hall, "room:1004,0,0,0");
+    ASSERT_EQ(Rooms(hall).size(), 2u);
+    FollowLink(hall, "room:1005,0,0,0");
+    EXPECT_EQ(Rooms(hall).size(), 2u);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"MessageBox:提示:不能进入更多的房间了！请提升您的用户等级."});
+    hall->Level = 1000;
+
     dialogs.clear();
     hall->Role = 100;
     FollowLink(hall, "room:1003,0,0,0");
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_EQ(Rooms(hall).size(), 2u);
+    EXPECT_EQ(Rooms(hall).size(), 3u);
 }
 
 TEST_F(HallTest, LinkToAnOpenRoomBringsItForward)
@@ -797,6 +809,49 @@ TEST_F(HallTest, TheTopStripFollowsTheMoneyOfTheRooms)
     EXPECT_EQ(hall->lbGiftScore->GetCaption(), "230");
 }
 
+// A visitor signed in is listed at the login window once the hall sees him
+// hold gold or points, whether at the sign-in or paid in a room later.
+TEST_F(HallTest, AVisitorSeenHoldingSomethingIsListedAtTheNextStart)
+{
+    for (const bool atSignIn : {true, false}) {
+        SCOPED_TRACE(atSignIn ? "held at the sign-in" : "paid in a room");
+        const std::string visitor = atSignIn ? "guest90002" : "guest90003";
+        TfrmHall* hall = MakeHall();
+        auto* login = new TfrmLogin(Application, *hall);
+        login->cbbUserID->SetText(visitor);
+        login->edtPassword->SetText("pw");
+        login->ckNotepwd->SetChecked(true);
+        login->LoginMode = 2;
+        ASSERT_TRUE(login->LoginFinished(0));
+        hall->ReleaseLoginMutex();
+        delete login;
+        THallLoginView view;
+        view.GoldText = atSignIn ? "500000" : "0";
+        view.PointsText = "0";
+        hall->ShowLoggedIn(view);
+        EXPECT_EQ(TMemIniFile(UserConfigFile(visitor)).ReadString("user", "holds", "0"), atSignIn ? "1" : "0");
+        if (!atSignIn) {
+            hall->Show();
+            FollowLink(hall, "room:1002,0,0,0");
+            ASSERT_EQ(Rooms(hall).size(), 1u);
+            Rooms(hall)[0]->onMoney(0, 0);
+            EXPECT_EQ(TMemIniFile(UserConfigFile(visitor)).ReadString("user", "holds", "0"), "0");
+            Rooms(hall)[0]->onMoney(500000, 0);
+            EXPECT_EQ(TMemIniFile(UserConfigFile(visitor)).ReadString("user", "holds", "0"), "1");
+        }
+        delete hall;
+        gLoginAccount.clear();
+    }
+    // Another account was the last: both visitors are still listed.
+    TfrmHall* hall = MakeHall();
+    win::WriteFileAtomic(UserDataFolder() + "lastlogin.dat", "[lastuser]\nuserid=someone\n");
+    auto* login = new TfrmLogin(Application, *hall);
+    EXPECT_GE(login->cbbUserID->Items()->IndexOf("guest90002"), 0);
+    EXPECT_GE(login->cbbUserID->Items()->IndexOf("guest90003"), 0);
+    delete login;
+    delete hall;
+}
+
 // A password changed in a room is the one the next start signs in with when
 // the user remembers his password, whether he signed in with his number or
 // his name; when he does not, nothing is written.
@@ -942,6 +997,13 @@ TEST_F(HallTest, TheRoomTableFollowsTheRefreshedCounts)
     nav.ResultReceived(page(3), true);
     EXPECT_TRUE(waitFor("online 3"));
     EXPECT_EQ(hall->lbCount->GetCaption(), "3");
+
+    // A rename in a room: the page greets by the name the service has now.
+    WriteFile("right.jsp", "<p>welcome, alice2</p>");
+    FollowLink(hall, "room:1002,0,0,0");
+    ASSERT_FALSE(Rooms(hall).empty());
+    Rooms(hall)[0]->onAccount(TOwnAccount{"alice2", 1, "", ""});
+    EXPECT_TRUE(waitFor("welcome, alice2"));
 
     for (const char* url : {"http://h/right.jsp", "http://h/roomListNew.jsp?area=1", "http://h/x/right.jsp#top"})
         EXPECT_TRUE(IsRoomTablePage(url)) << url;
@@ -1195,7 +1257,7 @@ TEST_F(HallTest, ExchangeReachesTheLoginWindowOnceSet)
         bool LoginFinished(int) override { return true; }
         bool AskYesNo(const std::string&, const std::string&) override { return false; }
         void HideLoginWindow() override {}
-        void OpenUpdate() override {}
+        bool OpenUpdate() override { return true; }
         std::vector<std::string> errors;
     } login;
     TfrmHall* hall = MakeHall();

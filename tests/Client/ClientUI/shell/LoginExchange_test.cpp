@@ -47,7 +47,11 @@ struct Windows : ILoginWindow, IHallWindow {
         return answerYes;
     }
     void HideLoginWindow() override { trace.push_back("hide"); }
-    void OpenUpdate() override { trace.push_back("update"); }
+    bool OpenUpdate() override
+    {
+        trace.push_back("update");
+        return updateStarted;
+    }
     void ShowError(const std::string& AText, const std::string& ACaption) override
     {
         trace.push_back("box:" + AText + "|" + ACaption);
@@ -64,6 +68,7 @@ struct Windows : ILoginWindow, IHallWindow {
     std::string password = "demo123";
     bool allowLogin = true;
     bool answerYes = false;
+    bool updateStarted = true;
     std::vector<std::string> trace;
     THallLoginView view;
 };
@@ -269,7 +274,7 @@ TEST_F(LoginFixture, EveryServerFailingEndsWithTheTimeOutTextAndTheListIsReadAga
     EXPECT_EQ(w.trace, std::vector<std::string>{std::string("error:") + kTimeoutText});
 }
 
-TEST_F(LoginFixture, AVersionMismatchOffersTheUpdateAndEndsTheProgram)
+TEST_F(LoginFixture, AVersionMismatchOffersTheUpdateAndEndsTheProgramUnlessItsInstallerCouldNotStart)
 {
     server::DemoServer srv;
     server::DemoServerOptions o;
@@ -277,20 +282,29 @@ TEST_F(LoginFixture, AVersionMismatchOffersTheUpdateAndEndsTheProgram)
     std::string err;
     ASSERT_TRUE(srv.Start(o, &err)) << err;
     WriteServerList({"127.0.0.1"}, srv.LoginPort());
+    // Declined, or its installer started: the program ends. Downloaded but
+    // not started: the program stays (the user was told where it is).
     for (const bool yes : {true, false}) {
-        Make();
-        exchange->SetVersionTextForTests("9.9.9.9");
-        w.trace.clear();
-        w.answerYes = yes;
-        exchange->ConnectLoginServer(1);
-        ASSERT_TRUE(PumpUntilTrace(3));
-        Pump([] { return false; }, 50ms);
-        std::vector<std::string> want{"finished:1", "ask:您的软件需要更新才能够正常登录，请选择“是”|提示"};
-        if (yes)
-            want.insert(want.end(), {"hide", "update"});
-        want.push_back("close");
-        EXPECT_EQ(w.trace, want) << yes;
-        EXPECT_FALSE(exchange->LoggedIn());
+        for (const bool started : {true, false}) {
+            if (!yes && !started)
+                continue;
+            SCOPED_TRACE(testing::Message() << "yes " << yes << " started " << started);
+            Make();
+            exchange->SetVersionTextForTests("9.9.9.9");
+            w.trace.clear();
+            w.answerYes = yes;
+            w.updateStarted = started;
+            exchange->ConnectLoginServer(1);
+            ASSERT_TRUE(PumpUntilTrace(3));
+            Pump([] { return false; }, 50ms);
+            std::vector<std::string> want{"finished:1", "ask:您的软件需要更新才能够正常登录，请选择“是”|提示"};
+            if (yes)
+                want.insert(want.end(), {"hide", "update"});
+            if (started)
+                want.push_back("close");
+            EXPECT_EQ(w.trace, want);
+            EXPECT_FALSE(exchange->LoggedIn());
+        }
     }
 }
 

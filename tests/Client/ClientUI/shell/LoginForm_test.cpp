@@ -24,6 +24,7 @@
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 #include "support/FormTestKit.h"
+#include "support/NoRoomOnDisk.h"
 
 #include <sys/stat.h>
 #include <filesystem>
@@ -436,13 +437,105 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
     EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "isp"), "0");
     EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), "Arial,10,0,0,0,0");
 
-    // A visitor's account is marked and no longer listed.
+    // A visitor's account is marked; it is listed while it is the last one
+    // signed in or once it holds something, and only then.
     login->LoginMode = 2;
+    login->ckNotepwd->SetChecked(true); // as a visitor's login does
     login->SaveSettings();
     EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "guest");
     delete login;
+    struct Case {
+        const char* name;
+        const char* last;
+        bool holds;
+        bool listed;
+    };
+    for (const Case& c : {Case{"last signed in", "carol", false, true}, Case{"another signed in last", "dan", false, false},
+                          Case{"holds gold", "dan", true, true}}) {
+        SCOPED_TRACE(c.name);
+        pf.WriteUser("lastlogin.dat", std::string("[lastuser]\nuserid=") + c.last + "\n");
+        if (c.holds)
+            RememberVisitorHolds(" carol ");
+        Make();
+        ASSERT_EQ(login->cbbUserID->Items()->Count(), c.listed ? 1 : 0);
+        if (c.listed) {
+            EXPECT_EQ(login->AccountText(), "carol");
+            EXPECT_EQ(login->PasswordText(), "s3cret") << "signed in again from the list";
+        }
+        delete login;
+    }
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "path"), Encrypted("s3cret")) << "marking keeps the rest";
+
+    // An account of a member is never marked.
+    Account("erin", "[user]\nisp=0\n");
+    RememberVisitorHolds("erin");
+    EXPECT_EQ(Ini("Users/erin/Config.dat", "user", "holds"), "<none>");
+}
+
+// On a disk that takes no byte more, a login still succeeds; a password the
+// user unticked 记住密码 for is forgotten all the same (its file goes), a
+// password to be remembered is said not to be, and a changed password that
+// cannot be remembered is not left stale.
+TEST_F(LoginFormTest, OnAFullDiskAPasswordToForgetIsForgottenAndAFailureToRememberIsSaid)
+{
+    struct Case {
+        const char* name;
+        bool remember;
+        std::vector<Box> boxes;
+    };
+    const Case cases[] = {
+        {"unticked", false, {}},
+        {"ticked", true, {{"提示", "无法保存设置，密码没有被记住。"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(pf.UserPath() + "Users");
+        Account("carol", "[user]\nisp=1\npath=" + Encrypted("s3cret") + "\n[Font]\nroomfont=Arial,10,0,0,0,0\n");
+        pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=carol\n");
+        boxes.clear();
+        Shown();
+        ASSERT_EQ(login->PasswordText(), "s3cret");
+        login->edtPassword->SetText("n3w");
+        login->ckNotepwd->SetChecked(c.remember);
+        login->btnLoginClick(login->btnLogin);
+        {
+            testx::NoRoomOnDisk full;
+            EXPECT_TRUE(login->LoginFinished(0));
+        }
+        EXPECT_EQ(login->ModalResult, mrOk) << "the login stands";
+        EXPECT_EQ(boxes, c.boxes);
+        delete login;
+
+        Make();
+        login->cbbUserID->SetText("carol");
+        login->cbbUserIDChange(login->cbbUserID);
+        EXPECT_EQ(login->PasswordText(), c.remember ? "s3cret" : "") << "what the next start fills in";
+        EXPECT_EQ(login->ckNotepwd->GetChecked(), c.remember);
+        delete login;
+    }
+
+    // Back on a disk with room, the account is remembered as before.
     Make();
-    EXPECT_EQ(login->cbbUserID->Items()->Count(), 0);
+    login->cbbUserID->SetText("carol");
+    login->edtPassword->SetText("n3w");
+    login->ckNotepwd->SetChecked(true);
+    login->SaveSettings();
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "path"), Encrypted("n3w"));
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), "Arial,10,0,0,0,0") << "kept where nothing was forgotten";
+    delete login;
+
+    // A password changed in the profile that cannot be written over the old.
+    boxes.clear();
+    {
+        testx::NoRoomOnDisk full;
+        RememberChangedPassword("carol", "", "n3wer");
+    }
+    EXPECT_EQ(boxes, (std::vector<Box>{{"提示", "无法记住新密码，下次登录时请输入新密码。"}}));
+    Make();
+    login->cbbUserID->SetText("carol");
+    login->cbbUserIDChange(login->cbbUserID);
+    EXPECT_EQ(login->PasswordText(), "") << "the stale password is not filled in";
+    delete login;
 }
 
 // An account's folder, or its settings file, that is a link (to a folder
@@ -627,12 +720,23 @@ TEST_F(LoginFormTest, UpdateWindowIsMadeOnceAndGoesWithTheLoginWindow)
     EXPECT_TRUE(login->AskYesNo("更新？", "提示"));
     EXPECT_EQ(boxes, (std::vector<Box>{{"提示", "更新？"}}));
     Script({[] { frmDownload->ModalResult = mrOk; }, [] { frmDownload->ModalResult = mrOk; }});
-    login->OpenUpdate();
+    EXPECT_TRUE(login->OpenUpdate());
     TfrmDownload* first = frmDownload;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Owner(), login);
-    login->OpenUpdate();
+    EXPECT_TRUE(login->OpenUpdate());
     EXPECT_EQ(frmDownload, first);
+
+    // An installer that could not be started: the login window is back,
+    // ready, and its dialog goes on.
+    login->ModalResult = mrCancel; // as the version's refusal left it
+    login->Hide();
+    login->SetBusy(true);
+    Script({[] { frmDownload->ModalResult = kInstallerNotStarted; }});
+    EXPECT_FALSE(login->OpenUpdate());
+    EXPECT_EQ(login->ModalResult, mrNone);
+    EXPECT_TRUE(login->GetVisible());
+    EXPECT_TRUE(login->btnLogin->GetEnabled());
     delete login;
     EXPECT_EQ(frmDownload, nullptr);
 }
