@@ -190,8 +190,10 @@ uint64_t QueueStamp()
 }
 
 // Nothing to do: present, run worker calls, let a test act, jump a virtual
-// clock to the next timer, or wait for the display.
-void Idle()
+// clock to the next timer, or wait for the display. A loop's end reached on
+// the way (by a test's hook) ends the idle turn before any wait: nothing
+// would wake that wait.
+void Idle(const std::function<bool()>& done)
 {
     auto& ws = WS();
     PresentPending();
@@ -203,6 +205,7 @@ void Idle()
         hook();
         if (QueueStamp() != before || FindWindowToPaint(0)) return;
     }
+    if (done && done()) return;
     uint32_t dueIn = 0;
     bool timer = NextTimerDue(&dueIn);
     if (auto* vc = dynamic_cast<VirtualClock*>(&CurrentClock())) {
@@ -219,9 +222,25 @@ void Idle()
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi)
 {
     MSG m;
-    while (!PeekMessage(&m, hwnd, lo, hi, PM_REMOVE)) Idle();
+    while (!PeekMessage(&m, hwnd, lo, hi, PM_REMOVE)) Idle(nullptr);
     if (msg) *msg = m;
     return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+// PeekMessage handles things itself before it answers: worker calls (a
+// download's "complete" among them), input routed to its window, the
+// display's events. Each may end the loop, and each may have used up the
+// wake-up the wait below would need; so done() is asked again after every
+// PeekMessage, whatever it answered, and before every wait.
+bool GetMessageUntil(MSG* msg, const std::function<bool()>& done)
+{
+    EnsureUiThread();
+    for (;;) {
+        if (done()) return false;
+        if (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return true;
+        if (done()) return false;
+        Idle(done);
+    }
 }
 
 namespace {
@@ -311,6 +330,7 @@ LRESULT DispatchMessage(const MSG* msg)
         TIMERPROC proc = it->proc;
         MSG saved = ws.current;
         ws.current = *msg;
+        HandlerScope handler;
         proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         ws.current = saved;
         return 0;
@@ -326,8 +346,12 @@ LRESULT DispatchMessage(const MSG* msg)
     ws.current = *msg;
     uint32_t before = w->invalidations;
     WNDPROC proc = w->proc;
-    LRESULT r = proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam)
-                     : DefWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    LRESULT r;
+    {
+        HandlerScope handler;
+        r = proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam)
+                 : DefWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    }
     if (msg->message == WM_PAINT) AfterPaintDispatch(msg->hwnd, before);
     ws.current = saved;
     return r;
@@ -494,6 +518,44 @@ void ProcessQueuedMessage(MSG& msg)
 
 // ---- Loops ----
 
+namespace {
+
+void PostIfUnwound()
+{
+    auto& ws = WS();
+    if (ws.handlers > 0 || ws.loopsBeneath > 0 || ws.whenUnwound.empty()) return;
+    std::vector<std::pair<HWND, UINT>> due;
+    due.swap(ws.whenUnwound);
+    for (const auto& [h, msg] : due)
+        if (IsWindow(h)) PostMessage(h, msg, 0, 0);
+}
+
+} // namespace
+
+HandlerScope::~HandlerScope()
+{
+    if (WS().handlers > 0) --WS().handlers;
+    PostIfUnwound();
+}
+
+void LoopBeneathStarted() { ++WS().loopsBeneath; }
+
+void LoopBeneathFinished()
+{
+    if (WS().loopsBeneath > 0) --WS().loopsBeneath;
+    PostIfUnwound();
+}
+
+int LoopsBeneath() { return WS().loopsBeneath; }
+
+bool CodeBeneath() { return WS().handlers > 1 || WS().loopsBeneath > 0; }
+
+void PostWhenUnwound(HWND hwnd, UINT msg)
+{
+    auto& due = WS().whenUnwound;
+    if (std::find(due.begin(), due.end(), std::make_pair(hwnd, msg)) == due.end()) due.emplace_back(hwnd, msg);
+}
+
 int RunMessageLoop()
 {
     MSG m;
@@ -503,13 +565,8 @@ int RunMessageLoop()
 
 bool RunModalLoop(const std::function<bool()>& done)
 {
-    EnsureUiThread();
     MSG m;
-    while (!done()) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            Idle();
-            continue;
-        }
+    while (GetMessageUntil(&m, done)) {
         if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam)); // the outer loops end too
             return false;
