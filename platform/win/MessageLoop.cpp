@@ -189,32 +189,85 @@ uint64_t QueueStamp()
     return q.nextSeq + (q.quit ? 1u << 31 : 0u) + q.items.size();
 }
 
+constexpr DWORD kStallVirtualMs = 10 * 60 * 1000;
+constexpr int64_t kStallRealMs = 30 * 1000;
+constexpr int kStallPollMs = 50;
+
+// Something other than timers and paints reached the loop.
+void NoteLoopProgress() { WS().quiet = false; }
+
+std::string DescribeWindowsOnScreen()
+{
+    std::string out;
+    for (HWND h : GetWnd(WS().desktop)->children) {
+        Wnd* w = GetWnd(h);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        out += out.empty() ? "" : ", ";
+        out += "\"" + w->text + "\" (" + w->cls->name + ((w->style & WS_DISABLED) ? ", disabled)" : ")");
+    }
+    return out.empty() ? "no window on screen" : "on screen: " + out;
+}
+
+void CheckStall()
+{
+    auto& ws = WS();
+    if (!ws.stallHandler) return;
+    const DWORD tick = GetTickCount();
+    const int64_t ms = MonotonicMs();
+    if (!ws.quiet) {
+        ws.quiet = true;
+        ws.quietSinceTick = tick;
+        ws.quietSinceMs = ms;
+        return;
+    }
+    const DWORD virtualMs = tick - ws.quietSinceTick;
+    const int64_t realMs = ms - ws.quietSinceMs;
+    if (virtualMs < kStallVirtualMs && realMs < kStallRealMs) return;
+    ws.quiet = false;
+    LoopStallHandler handler = ws.stallHandler;
+    handler("a loop " + std::to_string(ws.loopsBeneath) + " deep waited " + std::to_string(virtualMs / 1000) +
+            " s of virtual and " + std::to_string(realMs / 1000) + " s of real time with only timers to handle; " +
+            DescribeWindowsOnScreen());
+}
+
 // Nothing to do: present, run worker calls, let a test act, jump a virtual
 // clock to the next timer, or wait for the display. A loop's end reached on
 // the way (by a test's hook) ends the idle turn before any wait: nothing
-// would wake that wait.
-void Idle(const std::function<bool()>& done)
+// would wake that wait. True when it saw done() hold: a loop's done() may
+// act (a modal form's close), so it is not asked twice for one end.
+bool Idle(const std::function<bool()>& done)
 {
     auto& ws = WS();
     PresentPending();
     NoteUiIdle();
-    if (CheckSynchronize()) return;
+    if (CheckSynchronize()) {
+        NoteLoopProgress();
+        return false;
+    }
     if (ws.idleHook) {
         uint64_t before = QueueStamp();
         IdleHook hook = ws.idleHook;
         hook();
-        if (QueueStamp() != before || FindWindowToPaint(0)) return;
+        if (QueueStamp() != before || FindWindowToPaint(0)) {
+            NoteLoopProgress();
+            return false;
+        }
     }
-    if (done && done()) return;
+    if (done && done()) return true;
     uint32_t dueIn = 0;
     bool timer = NextTimerDue(&dueIn);
     if (auto* vc = dynamic_cast<VirtualClock*>(&CurrentClock())) {
+        CheckStall();
         if (timer) {
             vc->Advance(std::max<uint32_t>(dueIn, 1));
-            return;
+            return false;
         }
+        // Only another thread can end this wait; the stall check runs again.
+        CurrentDriver().WaitEvents(kStallPollMs);
+        return false;
     }
     CurrentDriver().WaitEvents(timer ? static_cast<int>(std::min<uint32_t>(dueIn, 0x7FFFFFFF)) : -1);
+    return false;
 }
 
 } // namespace
@@ -237,9 +290,11 @@ bool GetMessageUntil(MSG* msg, const std::function<bool()>& done)
     EnsureUiThread();
     for (;;) {
         if (done()) return false;
-        if (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) return true;
-        if (done()) return false;
-        Idle(done);
+        if (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg->message != WM_TIMER && msg->message != WM_PAINT) NoteLoopProgress();
+            return true;
+        }
+        if (done() || Idle(done)) return false;
     }
 }
 
@@ -370,6 +425,12 @@ MessageFilter SetMessageFilter(MessageFilter filter)
     MessageFilter old = std::move(WS().filter);
     WS().filter = std::move(filter);
     return old;
+}
+
+void SetLoopStallHandler(LoopStallHandler handler)
+{
+    WS().stallHandler = std::move(handler);
+    WS().quiet = false;
 }
 
 IdleHook SetIdleHook(IdleHook hook)

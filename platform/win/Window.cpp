@@ -1340,6 +1340,7 @@ void ResetWindowSystemForTests()
     ws.idleHook = nullptr;
     ws.pumpStep = 10;
     ws.current = MSG{};
+    ws.quiet = false;
     ws.handlers = 0;
     ws.loopsBeneath = 0;
     ws.whenUnwound.clear();

@@ -253,6 +253,13 @@ bool CodeBeneath();
 // when the outermost handler and every declared loop have returned.
 void PostWhenUnwound(HWND hwnd, UINT msg);
 
+// Tests: under a virtual clock nothing but the test moves time, so a loop
+// that handles only timers and paints for ten minutes of that time, or for half
+// a minute of real time, would wait for ever. It calls
+// the handler with what it waits in (the windows on screen) and goes on.
+using LoopStallHandler = std::function<void(const std::string& what)>;
+void SetLoopStallHandler(LoopStallHandler handler);
+
 // Called when a loop would block with nothing to do (tests inject input or
 // end a modal loop from here). Returns the previous hook.
 using IdleHook = std::function<void()>;

@@ -144,6 +144,13 @@ struct WindowSystem {
     IdleHook idleHook;
     uint32_t pumpStep = 10;
 
+    // Tests: since when a loop under a virtual clock has handled nothing
+    // but timers and paints (see SetLoopStallHandler).
+    LoopStallHandler stallHandler;
+    bool quiet = false;
+    DWORD quietSinceTick = 0;
+    int64_t quietSinceMs = 0;
+
     // What lies beneath the code running now (see HandlerScope).
     int handlers = 0;
     int loopsBeneath = 0;

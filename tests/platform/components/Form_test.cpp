@@ -11,6 +11,8 @@
 
 #include "support/FormTestKit.h"
 
+#include <gtest/gtest-spi.h>
+
 using namespace win;
 
 namespace {
@@ -283,6 +285,23 @@ TEST_F(TFormTest, AFormReleasedBeneathAnyPumpLivesUntilTheCodeBeneathReturns)
         EXPECT_EQ(Screen->FormCount(), 0);
         EXPECT_FALSE(CodeBeneath());
     }
+}
+
+namespace {
+TfrmAsk* gForgotten = nullptr;
+}
+
+// A modal form nothing ends, its timers ticking on the virtual clock: the
+// test fails, naming the form, instead of waiting for ever.
+TEST_F(TFormTest, AModalFormNothingEndsFailsTheTestWithWhatItWaitedFor)
+{
+    gForgotten = new TfrmAsk(Application, "Forgotten");
+    TTimer ticks(gForgotten);
+    ticks.SetInterval(1000);
+    ticks.SetOnTimer([](TObject*) {});
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(gForgotten->ShowModal(), mrCancel),
+                            "with only timers to handle; on screen: \"Forgotten\"");
+    EXPECT_FALSE(gForgotten->Modal());
 }
 
 TEST_F(TFormTest, ModalFormsNestAndEndByButtonsAndKeys)
