@@ -210,6 +210,8 @@ public:
         else setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
     }
     const fs::path& Path() const { return path_; }
+    // Where the program keeps its user's files (accounts, settings, the log).
+    const std::string& DataHome() const { return dataHome_; }
 
 private:
     fs::path path_;
