@@ -62,8 +62,6 @@ void TApplication::ResetForTests()
     OnShowHint = nullptr;
     HintWindowClass = nullptr;
     modalLevel_ = 0;
-    loopLevel_ = 0;
-    freeAfterLoops_.clear();
     MainForm = nullptr;
 }
 
@@ -242,20 +240,6 @@ void TApplication::ModalFinished()
     LoopFinished();
 }
 
-void TApplication::LoopStarted() { ++loopLevel_; }
+void TApplication::LoopStarted() { LoopBeneathStarted(); }
 
-void TApplication::LoopFinished()
-{
-    if (loopLevel_ > 0) --loopLevel_;
-    if (loopLevel_ > 0) return;
-    std::vector<HWND> pending;
-    pending.swap(freeAfterLoops_);
-    for (HWND h : pending)
-        if (IsWindow(h)) PostMessage(h, CM_RELEASE, 0, 0);
-}
-
-void TApplication::FreeAfterLoops(HWND form)
-{
-    if (std::find(freeAfterLoops_.begin(), freeAfterLoops_.end(), form) == freeAfterLoops_.end())
-        freeAfterLoops_.push_back(form);
-}
+void TApplication::LoopFinished() { LoopBeneathFinished(); }

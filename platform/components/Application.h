@@ -65,14 +65,11 @@ public:
     void ModalStarted();
     void ModalFinished();
     int ModalLevel() const { return modalLevel_; }
-    // Loops nested in the main one (modal forms, menus). Code of any window
-    // may lie on the stack beneath them, so a form released meanwhile is
-    // freed only once they are all left (FreeAfterLoops).
+    // Loops run beneath code of their own (modal forms, menus), wherever they
+    // are entered from: a form released meanwhile is freed only once they are
+    // all left (win::CodeBeneath; every other nested pump counts by itself).
     void LoopStarted();
     void LoopFinished();
-    int LoopLevel() const { return loopLevel_; }
-    // Asks the form's window for its release again when no nested loop runs.
-    void FreeAfterLoops(win::HWND form);
 
     // Installs the application's filter in the window layer (done by every
     // form window that is made).
@@ -123,8 +120,6 @@ private:
     bool terminated_ = false;
     bool afterLead_ = false; // the last character was the lead byte of a double-byte one
     int modalLevel_ = 0;
-    int loopLevel_ = 0;
-    std::vector<win::HWND> freeAfterLoops_;
 };
 
 extern TApplication* Application;

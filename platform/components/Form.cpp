@@ -541,9 +541,10 @@ void TCustomForm::Dispatch(TMessage& m)
     case CM_DIALOGKEY: CMDialogKey(m); return;
     case CM_RELEASE:
         if (!releasing_) return;
-        // A loop running now may have this form's code beneath it.
-        if (Application->LoopLevel() > 0) {
-            Application->FreeAfterLoops(Handle());
+        // A loop running now (a modal form, a menu, a drag, any pump a
+        // handler ran) may have this form's code beneath it.
+        if (CodeBeneath()) {
+            PostWhenUnwound(Handle(), CM_RELEASE);
             return;
         }
         Free(); // nothing may touch the form after this

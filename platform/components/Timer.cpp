@@ -11,7 +11,7 @@ namespace {
 
 std::unordered_map<uintptr_t, TTimer*>& Timers()
 {
-    static std::unordered_map<uintptr_t, TTimer*> map;
+    static auto& map = *new std::unordered_map<uintptr_t, TTimer*>; // outlives static destructors
     return map;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 std::unordered_map<HWND, TWinControl*>& Windows()
 {
-    static std::unordered_map<HWND, TWinControl*> map;
+    static auto& map = *new std::unordered_map<HWND, TWinControl*>; // outlives static destructors
     return map;
 }
 

@@ -92,10 +92,12 @@ void SizeMoveLoop(HWND h, WPARAM cmd)
     const MINMAXINFO mmi = MinMaxInfoOf(h);
     SetCapture(h);
     SendMessageLocal(h, WM_ENTERSIZEMOVE, 0, 0);
+    // The drag ends with its window or its capture, whichever way they went.
+    const auto over = [h] { return !GetWnd(h) || GetCapture() != h; };
     for (;;) {
         MSG m;
-        if (!GetWnd(h) || GetCapture() != h) break;
-        if (!GetMessage(&m, 0, 0, 0)) {
+        if (!GetMessageUntil(&m, over)) break;
+        if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }

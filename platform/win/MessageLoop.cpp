@@ -189,29 +189,85 @@ uint64_t QueueStamp()
     return q.nextSeq + (q.quit ? 1u << 31 : 0u) + q.items.size();
 }
 
+constexpr DWORD kStallVirtualMs = 10 * 60 * 1000;
+constexpr int64_t kStallRealMs = 30 * 1000;
+constexpr int kStallPollMs = 50;
+
+// Something other than timers and paints reached the loop.
+void NoteLoopProgress() { WS().quiet = false; }
+
+std::string DescribeWindowsOnScreen()
+{
+    std::string out;
+    for (HWND h : GetWnd(WS().desktop)->children) {
+        Wnd* w = GetWnd(h);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        out += out.empty() ? "" : ", ";
+        out += "\"" + w->text + "\" (" + w->cls->name + ((w->style & WS_DISABLED) ? ", disabled)" : ")");
+    }
+    return out.empty() ? "no window on screen" : "on screen: " + out;
+}
+
+void CheckStall()
+{
+    auto& ws = WS();
+    if (!ws.stallHandler) return;
+    const DWORD tick = GetTickCount();
+    const int64_t ms = MonotonicMs();
+    if (!ws.quiet) {
+        ws.quiet = true;
+        ws.quietSinceTick = tick;
+        ws.quietSinceMs = ms;
+        return;
+    }
+    const DWORD virtualMs = tick - ws.quietSinceTick;
+    const int64_t realMs = ms - ws.quietSinceMs;
+    if (virtualMs < kStallVirtualMs && realMs < kStallRealMs) return;
+    ws.quiet = false;
+    LoopStallHandler handler = ws.stallHandler;
+    handler("a loop " + std::to_string(ws.loopsBeneath) + " deep waited " + std::to_string(virtualMs / 1000) +
+            " s of virtual and " + std::to_string(realMs / 1000) + " s of real time with only timers to handle; " +
+            DescribeWindowsOnScreen());
+}
+
 // Nothing to do: present, run worker calls, let a test act, jump a virtual
-// clock to the next timer, or wait for the display.
-void Idle()
+// clock to the next timer, or wait for the display. A loop's end reached on
+// the way (by a test's hook) ends the idle turn before any wait: nothing
+// would wake that wait. True when it saw done() hold: a loop's done() may
+// act (a modal form's close), so it is not asked twice for one end.
+bool Idle(const std::function<bool()>& done)
 {
     auto& ws = WS();
     PresentPending();
     NoteUiIdle();
-    if (CheckSynchronize()) return;
+    if (CheckSynchronize()) {
+        NoteLoopProgress();
+        return false;
+    }
     if (ws.idleHook) {
         uint64_t before = QueueStamp();
         IdleHook hook = ws.idleHook;
         hook();
-        if (QueueStamp() != before || FindWindowToPaint(0)) return;
+        if (QueueStamp() != before || FindWindowToPaint(0)) {
+            NoteLoopProgress();
+            return false;
+        }
     }
+    if (done && done()) return true;
     uint32_t dueIn = 0;
     bool timer = NextTimerDue(&dueIn);
     if (auto* vc = dynamic_cast<VirtualClock*>(&CurrentClock())) {
+        CheckStall();
         if (timer) {
             vc->Advance(std::max<uint32_t>(dueIn, 1));
-            return;
+            return false;
         }
+        // Only another thread can end this wait; the stall check runs again.
+        CurrentDriver().WaitEvents(kStallPollMs);
+        return false;
     }
     CurrentDriver().WaitEvents(timer ? static_cast<int>(std::min<uint32_t>(dueIn, 0x7FFFFFFF)) : -1);
+    return false;
 }
 
 } // namespace
@@ -219,9 +275,27 @@ void Idle()
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi)
 {
     MSG m;
-    while (!PeekMessage(&m, hwnd, lo, hi, PM_REMOVE)) Idle();
+    while (!PeekMessage(&m, hwnd, lo, hi, PM_REMOVE)) Idle(nullptr);
     if (msg) *msg = m;
     return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+// PeekMessage handles things itself before it answers: worker calls (a
+// download's "complete" among them), input routed to its window, the
+// display's events. Each may end the loop, and each may have used up the
+// wake-up the wait below would need; so done() is asked again after every
+// PeekMessage, whatever it answered, and before every wait.
+bool GetMessageUntil(MSG* msg, const std::function<bool()>& done)
+{
+    EnsureUiThread();
+    for (;;) {
+        if (done()) return false;
+        if (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg->message != WM_TIMER && msg->message != WM_PAINT) NoteLoopProgress();
+            return true;
+        }
+        if (done() || Idle(done)) return false;
+    }
 }
 
 namespace {
@@ -311,6 +385,7 @@ LRESULT DispatchMessage(const MSG* msg)
         TIMERPROC proc = it->proc;
         MSG saved = ws.current;
         ws.current = *msg;
+        HandlerScope handler;
         proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         ws.current = saved;
         return 0;
@@ -326,8 +401,12 @@ LRESULT DispatchMessage(const MSG* msg)
     ws.current = *msg;
     uint32_t before = w->invalidations;
     WNDPROC proc = w->proc;
-    LRESULT r = proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam)
-                     : DefWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    LRESULT r;
+    {
+        HandlerScope handler;
+        r = proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam)
+                 : DefWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    }
     if (msg->message == WM_PAINT) AfterPaintDispatch(msg->hwnd, before);
     ws.current = saved;
     return r;
@@ -346,6 +425,12 @@ MessageFilter SetMessageFilter(MessageFilter filter)
     MessageFilter old = std::move(WS().filter);
     WS().filter = std::move(filter);
     return old;
+}
+
+void SetLoopStallHandler(LoopStallHandler handler)
+{
+    WS().stallHandler = std::move(handler);
+    WS().quiet = false;
 }
 
 IdleHook SetIdleHook(IdleHook hook)
@@ -494,6 +579,44 @@ void ProcessQueuedMessage(MSG& msg)
 
 // ---- Loops ----
 
+namespace {
+
+void PostIfUnwound()
+{
+    auto& ws = WS();
+    if (ws.handlers > 0 || ws.loopsBeneath > 0 || ws.whenUnwound.empty()) return;
+    std::vector<std::pair<HWND, UINT>> due;
+    due.swap(ws.whenUnwound);
+    for (const auto& [h, msg] : due)
+        if (IsWindow(h)) PostMessage(h, msg, 0, 0);
+}
+
+} // namespace
+
+HandlerScope::~HandlerScope()
+{
+    if (WS().handlers > 0) --WS().handlers;
+    PostIfUnwound();
+}
+
+void LoopBeneathStarted() { ++WS().loopsBeneath; }
+
+void LoopBeneathFinished()
+{
+    if (WS().loopsBeneath > 0) --WS().loopsBeneath;
+    PostIfUnwound();
+}
+
+int LoopsBeneath() { return WS().loopsBeneath; }
+
+bool CodeBeneath() { return WS().handlers > 1 || WS().loopsBeneath > 0; }
+
+void PostWhenUnwound(HWND hwnd, UINT msg)
+{
+    auto& due = WS().whenUnwound;
+    if (std::find(due.begin(), due.end(), std::make_pair(hwnd, msg)) == due.end()) due.emplace_back(hwnd, msg);
+}
+
 int RunMessageLoop()
 {
     MSG m;
@@ -503,13 +626,8 @@ int RunMessageLoop()
 
 bool RunModalLoop(const std::function<bool()>& done)
 {
-    EnsureUiThread();
     MSG m;
-    while (!done()) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            Idle();
-            continue;
-        }
+    while (GetMessageUntil(&m, done)) {
         if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam)); // the outer loops end too
             return false;

@@ -28,7 +28,7 @@ struct DcInfo {
 };
 std::unordered_map<HDC, DcInfo>& Dcs()
 {
-    static std::unordered_map<HDC, DcInfo> m;
+    static auto& m = *new std::unordered_map<HDC, DcInfo>; // outlives static destructors
     return m;
 }
 
@@ -41,7 +41,7 @@ struct ErasedDc {
 };
 std::vector<ErasedDc>& ErasedDcs()
 {
-    static std::vector<ErasedDc> v;
+    static auto& v = *new std::vector<ErasedDc>; // outlives static destructors
     return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/win/Driver.h"
 #include "platform/win/FontEngine.h"
+#include "platform/win/ProgramEnd.h"
 #include "platform/win/Sanitizer.h"
 
 #include <atomic>
@@ -54,6 +55,7 @@ void PrepareStartUp()
     }
     ConfigureStartUpHeap();
     PrepareFontsAhead();
+    EndOnSignals();
 }
 
 void OpenDisplayAhead() { CurrentDriver(); }

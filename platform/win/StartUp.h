@@ -5,7 +5,8 @@ namespace win {
 
 // Call first in main. Sets the heap up for the threads that build the first
 // windows (one shared arena, pictures kept on the heap) and starts reading
-// the font configuration on a worker.
+// the font configuration on a worker. From then on SIGTERM, SIGHUP and
+// SIGINT end the program in order (EndOnSignals).
 void PrepareStartUp();
 
 // Opens the display now rather than for the first window, for a program

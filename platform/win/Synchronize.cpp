@@ -1,5 +1,7 @@
 #include "platform/win/Synchronize.h"
 
+#include "platform/win/WindowImpl.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -29,16 +31,16 @@ struct Item {
     std::shared_ptr<SentState> sent; // null for a posted call
 };
 
-struct Queue {
+struct CallQueue {
     std::mutex m;
     std::condition_variable cv; // signalled on every new call
     std::deque<Item> items;
     std::shared_ptr<std::function<void()>> wake;
 };
 
-Queue& Q()
+CallQueue& Q()
 {
-    static Queue q;
+    static CallQueue q;
     return q;
 }
 
@@ -46,7 +48,7 @@ std::atomic<std::thread::id> g_uiThread{std::thread::id()};
 
 void Enqueue(Item item)
 {
-    Queue& q = Q();
+    CallQueue& q = Q();
     std::shared_ptr<std::function<void()>> wake;
     {
         std::lock_guard lock(q.m);
@@ -62,6 +64,7 @@ void Enqueue(Item item)
 // call's exception leaves through CheckSynchronize.
 void Run(Item& item)
 {
+    HandlerScope handler; // a loop the call runs has the call beneath it
     if (!item.sent) {
         item.fn();
         return;
@@ -94,7 +97,7 @@ void PostCall(std::function<void()> fn)
 
 size_t PendingCallCount()
 {
-    Queue& q = Q();
+    CallQueue& q = Q();
     std::lock_guard lock(q.m);
     return q.items.size();
 }
@@ -121,7 +124,7 @@ bool CheckSynchronize()
     g_uiThread.compare_exchange_strong(none, std::this_thread::get_id());
     if (!IsUiThread())
         return false;
-    Queue& q = Q();
+    CallQueue& q = Q();
     // Only the calls present now: a call that posts another must not keep
     // this turn of the loop busy forever. Popping one at a time keeps the
     // order right when a call runs a nested loop.
@@ -153,7 +156,7 @@ bool WaitWhileSynchronizing(const std::function<bool()>& done, std::chrono::mill
     // arithmetic clear of overflow.
     const bool forever = timeout > std::chrono::hours(24);
     const auto deadline = Steady::now() + (forever ? std::chrono::milliseconds(0) : timeout);
-    Queue& q = Q();
+    CallQueue& q = Q();
     for (;;) {
         if (done && done())
             return true;
@@ -175,7 +178,7 @@ bool WaitWhileSynchronizing(const std::function<bool()>& done, std::chrono::mill
 
 void SetWakeHook(std::function<void()> wake)
 {
-    Queue& q = Q();
+    CallQueue& q = Q();
     auto hook = wake ? std::make_shared<std::function<void()>>(std::move(wake)) : nullptr;
     std::lock_guard lock(q.m);
     q.wake = std::move(hook);

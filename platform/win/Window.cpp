@@ -177,6 +177,7 @@ LRESULT SendMessageLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (!w) return 0;
     WNDPROC proc = w->proc;
     auto& ws = WS();
+    HandlerScope handler;
     ++ws.inSend;
     LRESULT r = proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
     --ws.inSend;
@@ -1339,6 +1340,10 @@ void ResetWindowSystemForTests()
     ws.idleHook = nullptr;
     ws.pumpStep = 10;
     ws.current = MSG{};
+    ws.quiet = false;
+    ws.handlers = 0;
+    ws.loopsBeneath = 0;
+    ws.whenUnwound.clear();
     ResetInputState();
 }
 

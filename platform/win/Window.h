@@ -202,6 +202,11 @@ void PostQuitMessage(int exitCode);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 // Blocks until a message arrives; 0 on WM_QUIT, else non-zero.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// For a loop that waits: the next message (WM_QUIT included), or false as
+// soon as done() holds. done() is asked after everything handled on the way
+// (worker calls, routed input, the display's events), however it reached the
+// loop, and before every wait; every nested loop takes its messages here.
+bool GetMessageUntil(MSG* msg, const std::function<bool()>& done);
 // Posts WM_CHAR (WM_SYSCHAR) for a key-down that makes a character.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
@@ -224,7 +229,7 @@ void ProcessQueuedMessage(MSG& msg);
 // Runs messages until PostQuitMessage; returns the exit code.
 int RunMessageLoop();
 // A nested loop for modal windows, menus and drags: runs until done() is
-// true (checked after each message) or WM_QUIT arrives; a quit is posted
+// true (GetMessageUntil) or WM_QUIT arrives; a quit is posted
 // again for the outer loops and ends this one (false).
 bool RunModalLoop(const std::function<bool()>& done);
 // Processes everything pending without blocking (ProcessMessages). Under a
@@ -234,6 +239,27 @@ void PumpMessages();
 void SetPumpStep(uint32_t ms); // default 10
 // Paints every window that needs it and presents the results, now.
 void PaintAllNow();
+// Code beneath: a window may be freed only when nothing beneath the message
+// that frees it can still touch it. That holds when no other handler (window
+// or timer procedure, a call from another thread) runs beneath the current
+// one, and no loop declared beneath code of its own (a modal form's
+// ShowModal, a menu's Popup) is running; a nested pump of any kind therefore
+// counts, however it was entered.
+void LoopBeneathStarted();
+void LoopBeneathFinished();
+int LoopsBeneath();
+bool CodeBeneath();
+// Posts msg to hwnd (if it still exists) once nothing lies beneath any more:
+// when the outermost handler and every declared loop have returned.
+void PostWhenUnwound(HWND hwnd, UINT msg);
+
+// Tests: under a virtual clock nothing but the test moves time, so a loop
+// that handles only timers and paints for ten minutes of that time, or for half
+// a minute of real time, would wait for ever. It calls
+// the handler with what it waits in (the windows on screen) and goes on.
+using LoopStallHandler = std::function<void(const std::string& what)>;
+void SetLoopStallHandler(LoopStallHandler handler);
+
 // Called when a loop would block with nothing to do (tests inject input or
 // end a modal loop from here). Returns the previous hook.
 using IdleHook = std::function<void()>;

@@ -143,9 +143,34 @@ struct WindowSystem {
     MessageFilter filter;
     IdleHook idleHook;
     uint32_t pumpStep = 10;
+
+    // Tests: since when a loop under a virtual clock has handled nothing
+    // but timers and paints (see SetLoopStallHandler).
+    LoopStallHandler stallHandler;
+    bool quiet = false;
+    DWORD quietSinceTick = 0;
+    int64_t quietSinceMs = 0;
+
+    // What lies beneath the code running now (see HandlerScope).
+    int handlers = 0;
+    int loopsBeneath = 0;
+    std::vector<std::pair<HWND, UINT>> whenUnwound;
 };
 
 WindowSystem& WS();
+
+// A handler running on the UI thread: a window or timer procedure, or a call
+// another thread posted or sent. Any message loop run from inside one (a
+// modal form, a menu, a drag, Application->ProcessMessages) has that
+// handler's code beneath it, so nothing that code may touch is freed until
+// it returns (CodeBeneath, PostWhenUnwound).
+class HandlerScope {
+public:
+    HandlerScope() { ++WS().handlers; }
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
 
 // The live window of a handle (nullptr when stale or dead).
 Wnd* GetWnd(HWND h);

@@ -10,13 +10,14 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "ChildProcess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +36,6 @@
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountStore.h"
 
-extern char** environ;
 
 namespace servertest::crowd {
 
@@ -342,15 +342,14 @@ public:
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            pid_ = -1;
+        pid_ = testx::ForkDyingWithUs([&] {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                dup2(null, 1);
+            execv(exe.c_str(), argv.data());
+        });
+        if (pid_ < 0)
             return false;
-        }
         // Ten thousand accounts take a few seconds to load.
         for (int i = 0; i < 3000 && ports_.size() < 3; ++i) {
             std::ifstream f(portFile);
@@ -371,10 +370,8 @@ public:
     {
         if (pid_ <= 0)
             return -1;
-        kill(pid_, sig);
-        int status = -1;
-        if (waitpid(pid_, &status, 0) != pid_)
-            status = -1;
+        // A service that does not end within a minute is killed outright.
+        const int status = testx::StopChild(pid_, sig, 60000);
         pid_ = -1;
         return status;
     }

@@ -41,11 +41,18 @@ protected:
         win::SetScreenGeometryForTests(win::SIZE{1280, 800}, win::RECT{0, 0, 1280, 770});
         win::ResetWindowSystemForTests();
         Application->ResetForTests();
+        // A loop of the program that nothing will end fails the test with
+        // what it waited in, and every loop unwinds.
+        win::SetLoopStallHandler([](const std::string& what) {
+            ADD_FAILURE() << what;
+            Application->Terminate();
+        });
     }
 
     void TearDown() override
     {
         win::SetIdleHook(nullptr);
+        win::SetLoopStallHandler(nullptr);
         SetDialogHook(nullptr);
         Application->OnException = nullptr;
         Application->OnMessage = nullptr;

@@ -67,8 +67,7 @@ public:
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, const std::string& cwd = {},
             bool quiet = false)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return ForkDyingWithUs([&] {
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         setenv("QUENLO_DRIVER", "x11", 1);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
@@ -83,9 +82,7 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& disp
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
+    });
 }
 
 // The tool's exit code; -1 when it did not end within timeoutMs (it is killed:
@@ -213,6 +210,8 @@ public:
         else setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
     }
     const fs::path& Path() const { return path_; }
+    // Where the program keeps its user's files (accounts, settings, the log).
+    const std::string& DataHome() const { return dataHome_; }
 
 private:
     fs::path path_;

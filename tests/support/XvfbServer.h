@@ -5,6 +5,7 @@
 // with the other processes. Screenshots go through the X server (ImageMagick's
 // import), so they show what another X client sees.
 
+#include "ChildProcess.h"
 #include "platform/win/Png.h"
 
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -51,8 +53,7 @@ public:
         if (xvfb.empty()) return false;
         int fds[2];
         if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
+        pid_ = ForkDyingWithUs([&] {
             close(fds[0]);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
@@ -62,12 +63,13 @@ public:
             // refuses the next test's connection while it does.
             execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-br", "-noreset",
                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        });
         close(fds[1]);
+        // Its display number, or nothing after half a minute.
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (pid_ < 0 || number.empty()) {
             Stop();
@@ -80,8 +82,7 @@ public:
     void Stop()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            StopChild(pid_);
             pid_ = -1;
         }
     }
@@ -142,27 +143,42 @@ class XProgram {
 public:
     XProgram(const XvfbServer& server, const std::string& command)
     {
-        // The shell prints its id and becomes the program.
-        out_ = popen(("echo $$; DISPLAY=" + server.Display() + " exec " + command).c_str(), "r");
-        if (out_) pid_ = std::atoi(Line().c_str());
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string line = "DISPLAY=" + server.Display() + " exec " + command;
+        // The shell becomes the program.
+        pid_ = ForkDyingWithUs([&] {
+            close(fds[0]);
+            dup2(fds[1], 1);
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        });
+        close(fds[1]);
+        out_ = fds[0];
     }
     XProgram(const XProgram&) = delete;
     XProgram& operator=(const XProgram&) = delete;
     ~XProgram()
     {
-        if (pid_ > 0) kill(pid_, SIGTERM);
-        if (out_) pclose(out_);
+        if (pid_ > 0) StopChild(pid_);
+        if (out_ >= 0) close(out_);
     }
 
-    // The next line of its output ("" at its end).
-    std::string Line()
+    // The next line of its output: "" at its end, or when none came within
+    // timeoutMs.
+    std::string Line(int timeoutMs = 60000)
     {
-        char buf[256] = {};
-        return out_ && std::fgets(buf, sizeof buf, out_) ? std::string(buf) : std::string();
+        std::string line;
+        char c;
+        pollfd p{out_, POLLIN, 0};
+        while (out_ >= 0 && poll(&p, 1, timeoutMs) == 1 && read(out_, &c, 1) == 1) {
+            line += c;
+            if (c == '\n') break;
+        }
+        return line;
     }
 
 private:
-    FILE* out_ = nullptr;
+    int out_ = -1;
     pid_t pid_ = -1;
 };
 

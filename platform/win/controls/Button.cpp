@@ -45,7 +45,7 @@ struct Button {
 
 StateMap<Button>& Buttons()
 {
-    static StateMap<Button> m;
+    static auto& m = *new StateMap<Button>; // outlives static destructors
     return m;
 }
 
@@ -190,7 +190,7 @@ struct Static {
 
 StateMap<Static>& Statics()
 {
-    static StateMap<Static> m;
+    static auto& m = *new StateMap<Static>; // outlives static destructors
     return m;
 }
 

@@ -117,7 +117,7 @@ struct Edit {
 
 StateMap<Edit>& Edits()
 {
-    static StateMap<Edit> m;
+    static auto& m = *new StateMap<Edit>; // outlives static destructors
     return m;
 }
 

@@ -48,7 +48,7 @@ struct Header {
 
 StateMap<Header>& Headers()
 {
-    static StateMap<Header> m;
+    static auto& m = *new StateMap<Header>; // outlives static destructors
     return m;
 }
 

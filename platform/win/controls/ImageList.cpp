@@ -23,7 +23,7 @@ struct List {
 
 std::map<HIMAGELIST, List>& Lists()
 {
-    static std::map<HIMAGELIST, List> lists;
+    static auto& lists = *new std::map<HIMAGELIST, List>; // outlives static destructors
     return lists;
 }
 

@@ -62,7 +62,7 @@ struct List {
 
 StateMap<List>& Lists()
 {
-    static StateMap<List> m;
+    static auto& m = *new StateMap<List>; // outlives static destructors
     return m;
 }
 

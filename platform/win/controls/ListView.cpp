@@ -136,7 +136,7 @@ struct View {
 
 StateMap<View>& Views()
 {
-    static StateMap<View> m;
+    static auto& m = *new StateMap<View>; // outlives static destructors
     return m;
 }
 

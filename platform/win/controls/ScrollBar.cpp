@@ -43,7 +43,7 @@ struct Bar {
 
 StateMap<Bar>& Bars()
 {
-    static StateMap<Bar> m;
+    static auto& m = *new StateMap<Bar>; // outlives static destructors
     return m;
 }
 

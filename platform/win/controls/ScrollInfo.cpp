@@ -17,7 +17,7 @@ struct Bar {
 
 std::map<std::pair<HWND, int>, Bar>& Bars()
 {
-    static std::map<std::pair<HWND, int>, Bar> bars;
+    static auto& bars = *new std::map<std::pair<HWND, int>, Bar>; // outlives static destructors
     return bars;
 }
 

@@ -77,7 +77,7 @@ struct Tabs {
 
 StateMap<Tabs>& AllTabs()
 {
-    static StateMap<Tabs> m;
+    static auto& m = *new StateMap<Tabs>; // outlives static destructors
     return m;
 }
 

@@ -45,7 +45,7 @@ struct UpDown {
 
 StateMap<UpDown>& UpDowns()
 {
-    static StateMap<UpDown> m;
+    static auto& m = *new StateMap<UpDown>; // outlives static destructors
     return m;
 }
 

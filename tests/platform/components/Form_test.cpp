@@ -4,9 +4,14 @@
 #include "platform/components/Button.h"
 #include "platform/components/Form.h"
 #include "platform/components/Panel.h"
+#include "platform/components/PopupMenu.h"
+#include "platform/components/Timer.h"
 #include "platform/win/Driver.h"
+#include "platform/win/Synchronize.h"
 
 #include "support/FormTestKit.h"
+
+#include <gtest/gtest-spi.h>
 
 using namespace win;
 
@@ -168,6 +173,135 @@ TEST_F(TFormTest, ReleaseInsideTheFormsOwnClickFreesItAfterTheMessage)
     EXPECT_EQ(w.watched, nullptr);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(Screen->FormCount(), 0);
+}
+
+// Released from inside its own code, which then runs a nested pump of any
+// kind before it returns (the room's shake step pumps from its timer; a kick
+// arrives as a worker's call; the top strip drags the room): the form lives
+// until that code has returned, then goes.
+TEST_F(TFormTest, AFormReleasedBeneathAnyPumpLivesUntilTheCodeBeneathReturns)
+{
+    struct Loop {
+        const char* kind;
+        // Runs the loop inside the handler; ends() is run when the loop idles.
+        std::function<void(TfrmAsk& f, std::function<void()>& ends)> run;
+    };
+    const Loop loops[] = {
+        {"ProcessMessages", [](TfrmAsk&, std::function<void()>&) { Application->ProcessMessages(); }},
+        {"HandleMessage",
+         [](TfrmAsk&, std::function<void()>&) {
+             for (int i = 0; i < 8; ++i) Application->HandleMessage();
+         }},
+        {"a modal form",
+         [](TfrmAsk&, std::function<void()>& ends) {
+             TfrmAsk dlg(Application, "Dlg");
+             ends = [&dlg] { dlg.ModalResult = mrCancel; };
+             dlg.ShowModal();
+         }},
+        {"a popup menu",
+         [](TfrmAsk& f, std::function<void()>& ends) {
+             auto* menu = new TPopupMenu(&f);
+             auto* item = new TMenuItem(menu);
+             item->Caption = "item";
+             menu->Items()->Add(item);
+             ends = [menu] { menu->CloseMenu(); };
+             menu->Popup(10, 10);
+         }},
+        {"a drag of the form",
+         [](TfrmAsk& f, std::function<void()>& ends) {
+             ends = [] { ReleaseCapture(); };
+             SendMessage(f.Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+         }},
+    };
+    enum class Via { Click, Press, Timer, WorkerCall };
+    struct Case {
+        Via via;
+        const char* how;
+        int loop;
+    };
+    const Case cases[] = {
+        {Via::Timer, "its timer", 0},        {Via::WorkerCall, "a worker's call", 0}, {Via::Click, "a click", 0},
+        {Via::Click, "a click", 1},          {Via::Click, "a click", 2},              {Via::Click, "a click", 3},
+        {Via::Press, "a press", 4},
+    };
+    for (const Case& c : cases) {
+        const Loop& loop = loops[c.loop];
+        SCOPED_TRACE(std::string(c.how) + " / " + loop.kind);
+        auto* f = new TfrmAsk(Application, "F");
+        Watcher w(nullptr);
+        w.Watch(f);
+        std::function<void()> ends;
+        bool ran = false, aliveAfterPump = false, waited = false;
+        auto handler = [&] {
+            ran = true;
+            f->Release();
+            SetIdleHook([&] {
+                waited = ends != nullptr;
+                if (ends) ends();
+            });
+            loop.run(*f, ends);
+            SetIdleHook(nullptr);
+            EXPECT_EQ(waited, ends != nullptr) << "the loop did not run";
+            aliveAfterPump = w.watched == f;
+            if (aliveAfterPump) f->SetCaption("closing"); // the code beneath goes on with its form
+        };
+        auto* timer = new TTimer(f);
+        timer->SetEnabled(false);
+        timer->SetInterval(50);
+        timer->SetOnTimer([&, timer](TObject*) {
+            timer->SetEnabled(false);
+            handler();
+        });
+        f->btnCancel->ModalResult = mrNone;
+        f->btnCancel->OnClick = [&](TObject*) { handler(); };
+        f->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { handler(); };
+        f->Show();
+        Pump();
+        const HWND h = f->Handle();
+        switch (c.via) {
+        case Via::Click: Click(f->btnCancel); break;
+        case Via::Press: {
+            const win::POINT p = At(f, {5, 5});
+            win::headless::MoveMouse(p.x, p.y);
+            win::headless::MouseDown(p.x, p.y);
+            Pump();
+            win::headless::MouseUp(p.x, p.y);
+            break;
+        }
+        case Via::Timer:
+            timer->SetEnabled(true);
+            for (int i = 0; i < 20 && !ran; ++i) Pump();
+            break;
+        case Via::WorkerCall:
+            std::thread([&] { PostCall(handler); }).join();
+            Pump();
+            break;
+        }
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(aliveAfterPump) << "freed under the pump its own code ran";
+        Pump();
+        EXPECT_EQ(w.watched, nullptr) << "gone once its code returned";
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(Screen->FormCount(), 0);
+        EXPECT_FALSE(CodeBeneath());
+    }
+}
+
+namespace {
+TfrmAsk* gForgotten = nullptr;
+}
+
+// A modal form nothing ends, its timers ticking on the virtual clock: the
+// test fails, naming the form, instead of waiting for ever.
+TEST_F(TFormTest, AModalFormNothingEndsFailsTheTestWithWhatItWaitedFor)
+{
+    gForgotten = new TfrmAsk(Application, "Forgotten");
+    TTimer ticks(gForgotten);
+    ticks.SetInterval(1000);
+    ticks.SetOnTimer([](TObject*) {});
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(gForgotten->ShowModal(), mrCancel),
+                            "with only timers to handle; on screen: \"Forgotten\"");
+    EXPECT_FALSE(gForgotten->Modal());
 }
 
 TEST_F(TFormTest, ModalFormsNestAndEndByButtonsAndKeys)

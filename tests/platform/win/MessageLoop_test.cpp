@@ -6,6 +6,7 @@
 #include "platform/win/Synchronize.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace wtest {
@@ -90,6 +91,128 @@ TEST_F(LoopInput, AWindowThatKeepsRepaintingDoesNotStarveTheDisplaysInput)
         if (m.message != WM_PAINT) DispatchMessage(&m); // the paint is never done
     }
     EXPECT_TRUE(key);
+}
+
+// A display that keeps the books of its wake-ups: a wait without a limit that
+// nothing could end (no wake-up pending) is counted, and the loop is rescued
+// with an empty message instead of sleeping for ever.
+class WakeLedgerDriver : public Driver {
+public:
+    const char* Name() const override { return "wakeledger"; }
+    bool Open() override { return true; }
+    SIZE ScreenSize() override { return SIZE{1280, 800}; }
+    RECT WorkArea() override { return RECT{0, 0, 1280, 800}; }
+    void WaitEvents(int timeoutMs) override
+    {
+        bool stuck = false;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stuck = timeoutMs < 0 && !woken_;
+            woken_ = false;
+        }
+        if (stuck) {
+            ++sleptForEver;
+            PostMessage(0, WM_NULL, 0, 0);
+        }
+    }
+    void Wake() override
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        woken_ = true;
+    }
+    static inline std::atomic<int> sleptForEver{0};
+
+private:
+    std::mutex m_;
+    bool woken_ = false;
+};
+
+class LoopEnd : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        RegisterDriver("wakeledger", [] { return std::unique_ptr<Driver>(new WakeLedgerDriver); });
+        ASSERT_TRUE(UseDriver("wakeledger"));
+        WindowTest::SetUp();
+        WakeLedgerDriver::sleptForEver = 0;
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        UseDriver("null");
+    }
+};
+
+// The end of a waiting loop reached by something PeekMessage handled itself
+// (and whose wake-up it used): the loop ends there and never goes to sleep.
+TEST_F(LoopEnd, AWaitingLoopEndsOnWhateverPeekMessageHandledOnTheWay)
+{
+    struct Way {
+        const char* how;
+        // Arranges for the end to come inside the loop's first PeekMessage.
+        std::function<void(HWND, bool& done)> plant;
+    };
+    const Way ways[] = {
+        {"a worker's posted call (a download's complete)",
+         [](HWND, bool& done) { std::thread([&done] { PostCall([&done] { done = true; }); }).join(); }},
+        {"a worker's sent message",
+         [](HWND h, bool& done) {
+             On(h, [&done](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                 if (m == WM_USER + 7) done = true;
+                 return std::nullopt;
+             });
+             std::thread([h] { SendMessage(h, WM_USER + 7, 0, 0); }).detach();
+             for (int i = 0; i < 2000 && PendingCallCount() == 0; ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             ASSERT_EQ(PendingCallCount(), 1u) << "the worker's message never reached the UI thread's queue";
+         }},
+        {"a click the routing ate",
+         [](HWND h, bool& done) {
+             On(h, [&done](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                 if (m != WM_MOUSEACTIVATE) return std::nullopt;
+                 done = true;
+                 return MA_NOACTIVATEANDEAT;
+             });
+             InjectMouseButton(MouseButton::Left, true, POINT{5, 5});
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.how);
+        // Never active, so a press on it asks whether to activate.
+        HWND h = Top("w", Rect(0, 0, 10, 10), WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE);
+        Pump(); // painted: nothing else is pending when the loop turns
+        bool done = false;
+        way.plant(h, done);
+        EXPECT_TRUE(RunModalLoop([&] { return done; }));
+        EXPECT_EQ(WakeLedgerDriver::sleptForEver.load(), 0) << "the loop slept after its end came";
+        WakeLedgerDriver::sleptForEver = 0;
+        InjectMouseButton(MouseButton::Left, false, POINT{5, 5});
+        Pump();
+        DestroyWindow(h);
+    }
+}
+
+// A caption drag whose capture a worker's call takes away ends at once.
+TEST_F(LoopEnd, ADragEndsWhenItsCaptureGoesInsidePeekMessage)
+{
+    HWND h = Top("w", Rect(100, 100, 200, 200), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetActiveWindow(h);
+    Pump(); // active and painted: the press changes nothing to paint
+    bool dragging = false;
+    On(h, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ENTERSIZEMOVE) {
+            dragging = true;
+            PostCall([] { ReleaseCapture(); });
+        }
+        if (m == WM_EXITSIZEMOVE) dragging = false;
+        return std::nullopt;
+    });
+    InjectMouseButton(MouseButton::Left, true, POINT{150, 110});
+    Pump();
+    EXPECT_FALSE(dragging);
+    EXPECT_EQ(WakeLedgerDriver::sleptForEver.load(), 0) << "the drag slept after its capture went";
+    InjectMouseButton(MouseButton::Left, false, POINT{150, 110});
+    Pump();
 }
 
 TEST_F(Loop, TimersSurviveTheTickCountWrap)

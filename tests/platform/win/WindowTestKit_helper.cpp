@@ -110,10 +110,17 @@ void WindowTest::SetUp()
     Log().clear();
     Handlers().clear();
     Names().clear();
+    // A loop that nothing will end fails the test with what it waited in,
+    // and every loop unwinds.
+    SetLoopStallHandler([](const std::string& what) {
+        ADD_FAILURE() << what;
+        PostQuitMessage(0);
+    });
 }
 
 void WindowTest::TearDown()
 {
+    SetLoopStallHandler(nullptr);
     ResetWindowSystemForTests();
     Handlers().clear();
     Log().clear();

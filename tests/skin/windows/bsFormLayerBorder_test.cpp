@@ -370,10 +370,12 @@ TEST_F(LayerBorderTest, AFormReleasedJustBeforeItsBorderFadesInGoesQuietly)
     ShowForm();
     const HWND h = form->Handle();
     SendMessage(h, BSM_SUSPENDLAYEREDBORDER, 0, 0);
-    // The release is handled while the fade starts: form, skin form and
-    // border are gone before the first step.
+    // The release is handled by the pump the fade starts with: the form,
+    // whose own message runs beneath that pump, goes once the message has
+    // returned, and the fade stops quietly.
     form->Release();
     SendMessage(h, BSM_RESUMELAYEREDBORDER, 0, 0);
+    Pump();
     EXPECT_FALSE(IsWindow(h));
     form = nullptr;
     skf = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Region.h"
 #include "platform/win/Screen.h"
+#include "platform/win/drivers/x11/X11Errors.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -28,6 +29,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstring>
 #include <iterator>
@@ -165,7 +167,8 @@ class X11Driver : public Driver {
 public:
     ~X11Driver() override
     {
-        if (dpy_) {
+        // A lost connection is left alone: Xlib keeps it locked.
+        if (dpy_ && !lost_) {
             for (auto& [h, w] : wins_) Destroy(w);
             if (helper_) XDestroyWindow(dpy_, helper_);
             for (auto& [c, xc] : cursors_) XFreeCursor(dpy_, xc);
@@ -183,6 +186,7 @@ public:
         std::setlocale(LC_CTYPE, "");
         dpy_ = XOpenDisplay(nullptr);
         if (!dpy_) return false;
+        x11::WatchDisplay(dpy_, &lost_, true);
         screen_ = DefaultScreen(dpy_);
         root_ = RootWindow(dpy_, screen_);
         if (pipe(pipe_) != 0) return false;
@@ -485,6 +489,7 @@ public:
     std::optional<std::string> Clipboard(bool* dropped) override
     {
         *dropped = false;
+        if (lost_) return std::nullopt;
         if (XGetSelectionOwner(dpy_, clipboard_) == helper_) return clip_;
         XConvertSelection(dpy_, clipboard_, utf8_, clipProp_, helper_, CurrentTime);
         XFlush(dpy_);
@@ -654,7 +659,8 @@ private:
     void Poll(int timeoutMs)
     {
         pollfd fds[2];
-        fds[0].fd = ConnectionNumber(dpy_);
+        // A lost connection's socket stays readable for ever: only wake-ups count then.
+        fds[0].fd = lost_ ? -1 : ConnectionNumber(dpy_);
         fds[0].events = POLLIN;
         fds[1].fd = pipe_[0];
         fds[1].events = POLLIN;
@@ -1158,6 +1164,7 @@ private:
     }
 
     Display* dpy_ = nullptr;
+    std::atomic<bool> lost_{false}; // the connection broke: every call on it does nothing
     int screen_ = 0;
     ::Window root_ = 0;
     ::Window helper_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Encoding.h"
 #include "platform/win/TrayIcon.h"
+#include "platform/win/drivers/x11/X11Errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -50,16 +51,6 @@ constexpr int kTipDelayMs = 500;
 constexpr unsigned long kTipBackground = 0xFFFFE1; // pale yellow, as hints are
 
 
-// X errors on our connection (a manager that went away mid-request) are
-// expected; others go to whoever handled them before.
-Display* g_trayDisplay = nullptr;
-XErrorHandler g_previousHandler = nullptr;
-int IgnoreOwnErrors(Display* d, XErrorEvent* e)
-{
-    if (d == g_trayDisplay) return 0;
-    return g_previousHandler ? g_previousHandler(d, e) : 0;
-}
-
 class X11Tray : public TrayBackend {
 public:
     X11Tray()
@@ -69,8 +60,10 @@ public:
             std::fprintf(stderr, "Quenlo: no X display for the notification area\n");
             return;
         }
-        g_trayDisplay = dpy_;
-        g_previousHandler = XSetErrorHandler(IgnoreOwnErrors);
+        // Errors about a manager that went away mid-request are expected; a
+        // connection that breaks ends the tray, not the program: the display
+        // driver's own connection says whether the display is gone.
+        x11::WatchDisplay(dpy_, &lost_, false);
         if (pipe(pipe_) != 0) {
             XCloseDisplay(dpy_);
             dpy_ = nullptr;
@@ -108,13 +101,14 @@ public:
             Wake();
             thread_.join();
         }
-        if (dpy_) {
+        // A lost connection stays locked by the thread that met the break
+        // (Xlib expects the process to end there): it is left alone.
+        if (dpy_ && !lost_) {
             for (auto& [key, icon] : icons_) DestroyIcon(icon);
             if (tipWin_) XDestroyWindow(dpy_, tipWin_);
             if (tipGc_) XFreeGC(dpy_, tipGc_);
             if (fontSet_) XFreeFontSet(dpy_, fontSet_);
             XCloseDisplay(dpy_);
-            g_trayDisplay = nullptr;
         }
         if (pipe_[0] >= 0) close(pipe_[0]);
         if (pipe_[1] >= 0) close(pipe_[1]);
@@ -123,7 +117,7 @@ public:
     bool Add(const TrayIconState& icon) override
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (!dpy_ || !hasManager_) return false;
+        if (!dpy_ || lost_ || !hasManager_) return false;
         requests_.push_back(Request{NIM_ADD, icon});
         Wake();
         return true;
@@ -131,7 +125,7 @@ public:
     bool Modify(const TrayIconState& icon) override
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (!dpy_ || !hasManager_) return false;
+        if (!dpy_ || lost_ || !hasManager_) return false;
         requests_.push_back(Request{NIM_MODIFY, icon});
         Wake();
         return true;
@@ -139,7 +133,7 @@ public:
     bool Delete(HWND hwnd, UINT id) override
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (!dpy_) return false;
+        if (!dpy_ || lost_) return false;
         Request r{NIM_DELETE, {}};
         r.icon.hwnd = hwnd;
         r.icon.id = id;
@@ -184,7 +178,7 @@ private:
 
     void Run()
     {
-        while (!stop_) {
+        while (!stop_ && !lost_) {
             std::deque<Request> todo;
             {
                 std::lock_guard<std::mutex> lock(m_);
@@ -560,6 +554,7 @@ private:
     int pipe_[2] = {-1, -1};
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> lost_{false}; // the connection broke: nothing more is asked of it
     std::mutex m_; // the requests and whether a manager runs
     std::deque<Request> requests_;
     bool hasManager_ = false;

@@ -15,6 +15,8 @@
 #include "support/QuenloUnderX.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <cstdlib>
 #include <optional>
 #include <filesystem>
@@ -188,3 +190,45 @@ TEST_F(RoomUnderX, ALineTypedInTheRoomReachesAnotherMemberAndTheirLineShows)
     for (int waited = 0; waited < 5000 && FindWindow(d, Utf8(u8"1001房间(")); waited += 50)
         usleep(50000);
 }
+
+// However its session ends, the program ends by its own main (status 0, no
+// core) and keeps what it wrote: its display going away (the X server ends,
+// as at a desktop's logout) after a window of it was destroyed from outside,
+// or SIGTERM from a session manager.
+class ProgramEndUnderX : public RoomUnderX {
+protected:
+    void EndsInOrder(const std::function<void()>& end)
+    {
+        const ::Window room = OpenRoom1001();
+        ASSERT_NE(room, 0u) << "the room window did not appear";
+        const fs::path data = folder->DataHome();
+        ASSERT_FALSE(data.empty());
+        std::vector<fs::path> written;
+        for (const auto& e : fs::recursive_directory_iterator(data))
+            if (e.is_regular_file()) written.push_back(e.path());
+        ASSERT_FALSE(written.empty()) << "nothing written by the sign-in";
+        // A window of the program destroyed by another client: the program's
+        // later requests about it are errors.
+        XDestroyWindow(d, hall);
+        XSync(d, False);
+        end();
+        const int status = quenlo.WaitExit(30000);
+        EXPECT_EQ(status, 0) << "exit code, or 128 + the signal that ended it (-1: still running)";
+        for (const fs::path& f : written) EXPECT_TRUE(fs::exists(f)) << f;
+    }
+};
+
+TEST_F(ProgramEndUnderX, TheDisplayGoingAwayEndsTheProgramInOrder)
+{
+    EndsInOrder([&] {
+        XCloseDisplay(d);
+        d = nullptr;
+        screen->Stop();
+    });
+}
+
+TEST_F(ProgramEndUnderX, SigtermEndsTheProgramInOrder)
+{
+    EndsInOrder([&] { kill(quenlo.pid, SIGTERM); });
+}
+

@@ -794,21 +794,18 @@ TEST_F(X11, UnderAWindowManagerADialogsOwnerStaysDirectlyBelowIt)
     if (!server.Start()) GTEST_SKIP() << "a second Xvfb would not start";
     Display* d = XOpenDisplay(server.Display().c_str());
     ASSERT_NE(d, nullptr);
-    const pid_t wm = fork();
-    if (wm == 0) {
+    const pid_t wm = testx::ForkDyingWithUs([&] {
         setenv("DISPLAY", server.Display().c_str(), 1);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
         execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    });
     struct StopManager {
         pid_t pid;
         ~StopManager()
         {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            testx::StopChild(pid);
         }
     } stopManager{wm};
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
@@ -937,15 +934,13 @@ public:
             ADD_FAILURE() << "X error: " << text;
             return 0;
         });
-        wm_ = fork();
-        if (wm_ == 0) {
+        wm_ = testx::ForkDyingWithUs([&] {
             setenv("DISPLAY", server_.Display().c_str(), 1);
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
             execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        });
         for (int i = 0; i < 500 && !ManagerUp(); ++i) usleep(20000);
         if (!ManagerUp()) {
             skip_ = "openbox did not come up";
@@ -975,10 +970,7 @@ public:
         UseDriver("null");
         if (d_) XCloseDisplay(d_);
         XSetErrorHandler(oldHandler_);
-        if (wm_ > 0) {
-            kill(wm_, SIGTERM);
-            waitpid(wm_, nullptr, 0);
-        }
+        if (wm_ > 0) testx::StopChild(wm_);
     }
     ManagedDisplay(const ManagedDisplay&) = delete;
     ManagedDisplay& operator=(const ManagedDisplay&) = delete;

@@ -1,0 +1,35 @@
+#include "platform/win/drivers/x11/X11Errors.h"
+
+#include "platform/win/ProgramEnd.h"
+
+#include <mutex>
+
+namespace win::x11 {
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// Says nothing: what follows the break is the exit handler's.
+int IgnoreIoError(Display*) { return 0; }
+
+void Lost(Display*, void* lost) { static_cast<std::atomic<bool>*>(lost)->store(true); }
+
+void LostAndEnd(Display* d, void* lost)
+{
+    Lost(d, lost);
+    RequestProgramEnd("the display's connection ended");
+}
+
+} // namespace
+
+void WatchDisplay(Display* d, std::atomic<bool>* lost, bool endsProgram)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        XSetErrorHandler(IgnoreError);
+        XSetIOErrorHandler(IgnoreIoError);
+    });
+    XSetIOErrorExitHandler(d, endsProgram ? LostAndEnd : Lost, lost);
+}
+
+} // namespace win::x11
