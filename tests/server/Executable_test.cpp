@@ -143,6 +143,8 @@ TEST(ServerExecutable, ASecondProgramOnTheDataFolderSaysSoAndChangesNothing)
     EXPECT_EQ(files(), before);
     EXPECT_FALSE(std::filesystem::exists(tmp.Folder() + "ports2"));
     EXPECT_EQ(first.Stop(SIGTERM), 0);
+}
+
 // The operator takes a blacklist entry and a room manager off a room with
 // the service stopped; started again, the member enters and is a manager no
 // more. What is not on a list is said so, and changes nothing.

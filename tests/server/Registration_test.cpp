@@ -1029,6 +1029,8 @@ TEST(KeptState, WhatAVisitorHoldsKeepsHimAcrossTheSweepAndARestart)
             EXPECT_EQ(back->Points, h.points);
         }
     }
+}
+
 // A nickname that reads on screen as another account's is refused at every
 // door that takes one (the registration page, a profile change), whatever
 // the difference: traditional forms, blanks of any kind, punctuation,
