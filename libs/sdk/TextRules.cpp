@@ -7,7 +7,9 @@
 #include <unicode/uspoof.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/win/Encoding.h"
 
@@ -144,9 +146,25 @@ std::u16string CaseFolded(const std::u16string& in)
 std::string FoldedNickName(std::string_view nick)
 {
     std::lock_guard lock(foldLock);
-    const std::u16string text = win::Utf8ToWide(Simplified(win::AnsiToUtf8(nick)));
+    // A profile change asks for the same nickname's fold several times in
+    // a row (is it valid, is it free, whose was the old one): the last few
+    // are kept, so a member who renames in a loop costs the loop little.
+    static constexpr size_t kKept = 4;
+    static std::pair<std::string, std::string> kept[kKept];
+    static size_t next = 0;
+    for (const auto& [in, out] : kept)
+        if (in == nick)
+            return out;
+    // Only double-byte text has traditional forms.
+    const bool ascii =
+        std::all_of(nick.begin(), nick.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string utf8 = win::AnsiToUtf8(nick);
+    const std::u16string text = win::Utf8ToWide(ascii ? utf8 : Simplified(utf8));
     const std::u16string capitals = Skeleton(UpperCase(WithoutBlanks(Nfkc(text))));
-    return win::WideToUtf8(WithoutBlanks(Skeleton(CaseFolded(capitals))));
+    std::string folded = win::WideToUtf8(WithoutBlanks(Skeleton(CaseFolded(capitals))));
+    kept[next] = {std::string(nick), folded};
+    next = (next + 1) % kKept;
+    return folded;
 }
 
 bool ValidNewNickName(std::string_view nick)
