@@ -1412,10 +1412,13 @@ void RoomService::On(Act& act, const SendRoomNotice& x)
     if (!ValidClientText(x.Html, sdk::engine::kMaxText, TextShape::Lines))
         return Notice(m, "公告无效，发送失败。");
     Pace& pace = PacesOf(m.UserID).RoomNotes;
-    if (Waits(m, pace))
+    if (Waits(m, pace) || !MayKeep(m))
         return;
     Done(pace);
+    // The note is the room's (its settings show it): kept with them.
     r.RoomNote = x.Html;
+    r.Saved = true;
+    KeptChanged(r.Cfg.RoomID);
     Broadcast(r, OnRoomNote{x.Html});
 }
 

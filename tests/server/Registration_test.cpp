@@ -915,6 +915,7 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
         {"a blacklist entry", boss, KickUser{4, 10005}},
         {"a kick with the address banned", staff, KickUser{3, 10002}},
         {"a room manager", boss, AddRoomManager{10002}},
+        {"a room notice", boss, SendRoomNotice{"never kept"}},
         {"a gift", alice, SendGift{10002, 101, 1, ""}},
     };
     for (Act& a : acts) {
@@ -944,6 +945,24 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
     EXPECT_TRUE(listener.WaitFor<OnChatMessage>(
         [](const OnChatMessage& m) { return m.Html.find("not banned") != std::string::npos; }));
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10005, "pw5")) << "carl is on no blacklist";
+    EXPECT_FALSE(bobAgain.WaitFor<OnRoomNote>([](const OnRoomNote& n) { return n.Html == "never kept"; }, 300));
+}
+
+// A room notice a manager sends is the room's note: newcomers see it, after
+// a restart too.
+TEST(KeptState, ARoomNoticeOutlivesARestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(boss.Send(SendRoomNotice{"welcome back"}));
+    ASSERT_TRUE(boss.WaitFor<OnRoomNote>([](const OnRoomNote& n) { return n.Html == "welcome back"; }));
+    svc.Restart();
+    servertest::EngineClient bob;
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    const auto note = bob.WaitFor<OnRoomNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Html, "welcome back");
 }
 
 // Whatever a visitor holds keeps him: gold from a cheque, points from a
