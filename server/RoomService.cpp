@@ -993,11 +993,17 @@ KeptRoom RoomService::KeptOf(int32_t id, Room& r, int64_t now)
     k.Saved = r.Saved;
     k.Blacklist = r.Blacklist;
     k.AddressBans = r.AddressBans;
-    k.ChatBans = r.ChatBans;
+    // Only accounts are kept: a scripted member's id is no account's, and an
+    // id kept in the file is one no new account may take.
+    const auto account = [this](int32_t userID) { return accounts_.FindByID(userID) != nullptr; };
+    for (const auto& ban : r.ChatBans)
+        if (account(ban.first))
+            k.ChatBans.insert(ban);
     k.Known = passwords_->KnownOf(PasswordPace::Room(id));
     if (k.KeepsNothing())
         return k;
     k.Cfg = r.Cfg;
+    std::erase_if(k.Cfg.Managers, [&](int32_t m) { return !account(m); });
     k.RoomNote = r.RoomNote;
     k.GiftSpeed = r.GiftSpeed;
     return k;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -1018,4 +1019,28 @@ TEST(KeptState, WhatAVisitorHoldsKeepsHimAcrossTheSweepAndARestart)
             EXPECT_EQ(back->Points, h.points);
         }
     }
+}
+
+// A scripted member of a busy room is no account: a ban on him is not kept,
+// and his id does not push the next account's id into the scripted ones.
+TEST(KeptState, ABanOnAScriptedMemberLeavesTheNextIdAlone)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        NoPace(o);
+        const std::string rooms = o.DataFolder + "rooms.ini";
+        std::ifstream in(rooms);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (text.find("[Room1004]") == std::string::npos)
+            std::ofstream(rooms, std::ios::app) << "\n[Room1004]\nName=Busy\nArea=1\nMaster=10003\nCrowd=5\n";
+    });
+    servertest::EngineClient boss;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1004, 10003, "pw3"));
+    ASSERT_TRUE(boss.Send(BanChat{900001, 2, 86400000, 1}));
+    ASSERT_TRUE(boss.WaitFor<OnUserChatBanned>());
+    svc.Restart();
+    ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
+    svc.srv->Stop();
+    const int32_t id = IdOf(MadeAccounts(svc.data.Folder()), "newbie");
+    EXPECT_GE(id, 90000);
+    EXPECT_LT(id, 900000);
 }
