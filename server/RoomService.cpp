@@ -976,7 +976,6 @@ bool RoomService::MayKeep(const Member& m)
     return false;
 }
 
-
 int64_t RoomService::WallNow() const
 {
     if (options_.WallClock)
