@@ -997,7 +997,6 @@ bool RoomService::MayKeep(const Member& m)
     return false;
 }
 
-
 int64_t RoomService::WallNow() const
 {
     if (options_.WallClock)
@@ -1014,11 +1013,17 @@ KeptRoom RoomService::KeptOf(int32_t id, Room& r, int64_t now)
     k.Saved = r.Saved;
     k.Blacklist = r.Blacklist;
     k.AddressBans = r.AddressBans;
-    k.ChatBans = r.ChatBans;
+    // Only accounts are kept: a scripted member's id is no account's, and an
+    // id kept in the file is one no new account may take.
+    const auto account = [this](int32_t userID) { return accounts_.FindByID(userID) != nullptr; };
+    for (const auto& ban : r.ChatBans)
+        if (account(ban.first))
+            k.ChatBans.insert(ban);
     k.Known = passwords_->KnownOf(PasswordPace::Room(id));
     if (k.KeepsNothing())
         return k;
     k.Cfg = r.Cfg;
+    std::erase_if(k.Cfg.Managers, [&](int32_t m) { return !account(m); });
     k.RoomNote = r.RoomNote;
     k.GiftSpeed = r.GiftSpeed;
     return k;
@@ -1451,10 +1456,13 @@ void RoomService::On(Act& act, const SendRoomNotice& x)
     if (!Relays(m, x.Html, sdk::kMaxRoomNoticeBytes, TextShape::Lines))
         return;
     Pace& pace = PacesOf(m.UserID).RoomNotes;
-    if (Waits(m, pace))
+    if (Waits(m, pace) || !MayKeep(m))
         return;
     Done(pace);
+    // The note is the room's (its settings show it): kept with them.
     r.RoomNote = x.Html;
+    r.Saved = true;
+    KeptChanged(r.Cfg.RoomID);
     Broadcast(r, OnRoomNote{x.Html});
 }
 

@@ -539,11 +539,7 @@ TEST(ServiceData, ASecondServiceOnTheFolderIsRefusedAndChangesNothing)
     o.AccountStateFile = data.Folder() + "accounts.state";
     server::DemoServer first;
     std::string err;
-    ASSERT_TRUE(first.Start(o, &err)) << err;
-    servertest::EngineClient alice, bob;
-    ASSERT_TRUE(alice.Enter(first.RoomPorts().at(0), 1001, 10001, "pw1"));
-    ASSERT_TRUE(bob.Enter(first.RoomPorts().at(0), 1001, 10002, "pw2"));
-    first.Run([] {}); // the start's writes are done
+    ASSERT_TRUE(first.Start(o, &err)) << err; // its files are written, and nothing changed since
     std::filesystem::permissions(data.Folder(), std::filesystem::perms(0750));
     const auto before = FilesOf(data.Folder());
     {
@@ -553,6 +549,9 @@ TEST(ServiceData, ASecondServiceOnTheFolderIsRefusedAndChangesNothing)
         EXPECT_EQ(FilesOf(data.Folder()), before) << "nothing was written";
         EXPECT_EQ(ModeOf(data.Folder()), 0750u) << "nor made private again";
     }
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(alice.Enter(first.RoomPorts().at(0), 1001, 10001, "pw1"));
+    ASSERT_TRUE(bob.Enter(first.RoomPorts().at(0), 1001, 10002, "pw2"));
     ASSERT_TRUE(alice.Send(sdk::engine::SendGift{10002, 101, 1, ""}));
     EXPECT_TRUE(bob.WaitFor<sdk::engine::OnGiftRecord>()) << "the first goes on";
     first.Stop();

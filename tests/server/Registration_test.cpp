@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -945,6 +946,7 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
         {"a blacklist entry", boss, KickUser{4, 10005}},
         {"a kick with the address banned", staff, KickUser{3, 10002}},
         {"a room manager", boss, AddRoomManager{10002}},
+        {"a room notice", boss, SendRoomNotice{"never kept"}},
         {"a gift", alice, SendGift{10002, 101, 1, ""}},
     };
     for (Act& a : acts) {
@@ -974,6 +976,24 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
     EXPECT_TRUE(listener.WaitFor<OnChatMessage>(
         [](const OnChatMessage& m) { return m.Html.find("not banned") != std::string::npos; }));
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10005, "pw5")) << "carl is on no blacklist";
+    EXPECT_FALSE(bobAgain.WaitFor<OnRoomNote>([](const OnRoomNote& n) { return n.Html == "never kept"; }, 300));
+}
+
+// A room notice a manager sends is the room's note: newcomers see it, after
+// a restart too.
+TEST(KeptState, ARoomNoticeOutlivesARestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(boss.Send(SendRoomNotice{"welcome back"}));
+    ASSERT_TRUE(boss.WaitFor<OnRoomNote>([](const OnRoomNote& n) { return n.Html == "welcome back"; }));
+    svc.Restart();
+    servertest::EngineClient bob;
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    const auto note = bob.WaitFor<OnRoomNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Html, "welcome back");
 }
 
 // Whatever a visitor holds keeps him: gold from a cheque, points from a
@@ -1131,4 +1151,28 @@ TEST(Registration, ANicknameThatReadsAsAnothersIsRefusedAtEveryDoor)
         EXPECT_EQ(renamed->NickName, own);
         EXPECT_EQ(renamed->FaceIndex, 7);
     }
+}
+
+// A scripted member of a busy room is no account: a ban on him is not kept,
+// and his id does not push the next account's id into the scripted ones.
+TEST(KeptState, ABanOnAScriptedMemberLeavesTheNextIdAlone)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        NoPace(o);
+        const std::string rooms = o.DataFolder + "rooms.ini";
+        std::ifstream in(rooms);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (text.find("[Room1004]") == std::string::npos)
+            std::ofstream(rooms, std::ios::app) << "\n[Room1004]\nName=Busy\nArea=1\nMaster=10003\nCrowd=5\n";
+    });
+    servertest::EngineClient boss;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1004, 10003, "pw3"));
+    ASSERT_TRUE(boss.Send(BanChat{900001, 2, 86400000, 1}));
+    ASSERT_TRUE(boss.WaitFor<OnUserChatBanned>());
+    svc.Restart();
+    ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
+    svc.srv->Stop();
+    const int32_t id = IdOf(MadeAccounts(svc.data.Folder()), "newbie");
+    EXPECT_GE(id, 90000);
+    EXPECT_LT(id, 900000);
 }
