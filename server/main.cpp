@@ -107,7 +107,13 @@ int main(int argc, char** argv)
         }
     }
     if (lift.asked) {
+        // A running service would write its own lists over the change.
+        server::KeptFolderLock folderLock;
         std::string said;
+        if (!folderLock.Take(options.DataFolder, &said)) {
+            std::fprintf(stderr, "quenlo-server: %s\n", said.c_str());
+            return 1;
+        }
         const bool done = server::LiftKept(server::ServiceStatePath(options.DataFolder + "accounts.state"), lift.kind,
                                            lift.room, lift.item, said);
         std::fprintf(done ? stdout : stderr, "quenlo-server: %s\n", said.c_str());

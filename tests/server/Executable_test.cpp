@@ -172,6 +172,7 @@ TEST(ServerExecutable, TheOperatorLiftsABlacklistEntryAndARoomManager)
             [](const sdk::engine::OnChatMessage& m) { return m.Html == "已将该用户加入黑名单。"; }));
         servertest::EngineClient demo;
         EXPECT_FALSE(demo.Enter(srv.Port("room"), 1001, 10001, "demo123"));
+        EXPECT_EQ(lift("blacklist 1001 10001"), 1) << "the running service keeps the folder";
         ASSERT_EQ(WEXITSTATUS(srv.Stop(SIGTERM)), 0);
     }
     EXPECT_EQ(lift("blacklist 1001 10001"), 0);
