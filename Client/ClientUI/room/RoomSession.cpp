@@ -331,7 +331,8 @@ void TRoomSession::RequestMic(int16_t AKind)
     if (!engine_)
         return;
     if (AKind > 0) {
-        engine_->TakeMic(AKind);
+        if (Reaches("上麦请求没有发出", false))
+            engine_->TakeMic(AKind);
         return;
     }
     engine_->DropMic();
@@ -415,13 +416,14 @@ bool TRoomSession::RollDice()
 {
     if (!Rights().Vip)
         return false;
-    engine_->RollDice(1);
+    if (Reaches("骰子没有掷出", false))
+        engine_->RollDice(1);
     return true;
 }
 
 void TRoomSession::AddFavorite()
 {
-    if (engine_)
+    if (Reaches("房间没有收藏", false))
         engine_->AddFavorite();
 }
 
@@ -437,8 +439,12 @@ void TRoomSession::RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelecte
 {
     if (!engine_)
         return;
-    // Clearing a seal is paid: said when it cannot go.
-    if (AItem == TUserMenuItem::ClearSeal && !Reaches("印章没有清除"))
+    // What the menu asks of the service is said when it cannot go (clearing
+    // a seal is paid); what only opens a dialog or picks a member is not.
+    using I = TUserMenuItem;
+    const bool local = AItem == I::SelectGiveUser || AItem == I::GiftAttachMessage || AItem == I::Seal ||
+                       AItem == I::SelectToChat || (AItem == I::UserInfo && !Rights().Staff);
+    if (!local && !Reaches(AItem == I::ClearSeal ? "印章没有清除" : "操作没有执行", AItem == I::ClearSeal))
         return;
     if (AItem == TUserMenuItem::UserInfo)
         detailsAsked_.insert(ASelected.UserID);

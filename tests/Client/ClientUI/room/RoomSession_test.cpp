@@ -508,13 +508,37 @@ TEST(RoomSession, RequestsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
         {"印章没有清除", "ClearSeal 10002 bob",
          [&](TRoomSession& s) {
              s.RunUserMenu(TUserMenuItem::ClearSeal, bob, hooks);
-             return true;
+             return false;
          }},
         {"资料没有修改", "ModifyMyInfo old me  3", [](TRoomSession& s) { return s.ModifyMyInfo("old", "me", "", 3); },
          false},
         {"房间设置没有保存", "SaveRoomInfo ", [](TRoomSession& s) { return s.SaveRoomInfo({}, {}); }, false},
         {"公告没有发出", "SendRoomNotice n", [](TRoomSession& s) { return s.SendRoomNotice("n"); }, false},
         {"系统公告没有发出", "SendSystemNotice n", [](TRoomSession& s) { return s.SendSystemNotice("n"); }, false},
+        {"上麦请求没有发出", "TakeMic 1",
+         [](TRoomSession& s) {
+             s.RequestMic(1);
+             return false;
+         },
+         false},
+        {"房间没有收藏", "AddFavorite",
+         [](TRoomSession& s) {
+             s.AddFavorite();
+             return false;
+         },
+         false},
+        {"骰子没有掷出", "RollDice 1",
+         [](TRoomSession& s) {
+             s.RollDice();
+             return false;
+         },
+         false},
+        {"操作没有执行", "KickUser 1 10002",
+         [&](TRoomSession& s) {
+             s.RunUserMenu(TUserMenuItem::DropUser, bob, hooks);
+             return false;
+         },
+         false},
     };
     enum Stage { Entering, Entered, Reconnecting, ReEntering, Closed };
     for (const Act& a : acts) {
@@ -539,9 +563,7 @@ TEST(RoomSession, RequestsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
                 continue;
             }
             EXPECT_TRUE(rig.engine.calls.empty());
-            if (std::string(a.call).rfind("ClearSeal", 0) != 0) {
-                EXPECT_FALSE(sent);
-            }
+            EXPECT_FALSE(sent);
             ASSERT_EQ(rig.view.refusals.size(), 1u);
             EXPECT_EQ(rig.view.refusals[0].Refusal, TSendRefusal::Offline);
             EXPECT_NE(rig.view.refusals[0].Reason.find(a.what), std::string::npos) << rig.view.refusals[0].Reason;

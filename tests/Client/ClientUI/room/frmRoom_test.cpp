@@ -921,6 +921,7 @@ TEST_F(RoomTest, TargetAndRecipientBoxesFollowARenameAndALeave)
 TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
 {
     TfrmRoom* room = NewRoom();
+    Enter(*room);
     Calls();
     room->Session().RequestMic(2);
     EXPECT_EQ(Calls(), "TakeMic 2\n");
