@@ -184,7 +184,7 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
         }
         newHash = MD5Hex(pwd);
     }
-    if (OnModifyInfo) OnModifyInfo(pwdHash_, nick, newHash, FaceIndex);
+    if (OnModifyInfo && !OnModifyInfo(pwdHash_, nick, newHash, FaceIndex)) return;
     ModalResult = mrOk;
     if (!Modal()) Close();
 }

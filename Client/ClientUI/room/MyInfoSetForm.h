@@ -18,8 +18,9 @@ class TbsSkinEdit;
 class TbsSkinForm;
 class TbsSkinPasswordEdit;
 
-// APwdHash, ANickName, ANewPwdHash ("" when the password stays), AFaceIndex.
-using TModifyInfoEvent = std::function<void(const std::string& APwdHash, const std::string& ANickName,
+// APwdHash, ANickName, ANewPwdHash ("" when the password stays), AFaceIndex;
+// true when the change went out (the dialog stays open otherwise).
+using TModifyInfoEvent = std::function<bool(const std::string& APwdHash, const std::string& ANickName,
                                             const std::string& ANewPwdHash, int32_t AFaceIndex)>;
 
 // The avatar's place: the picture inside a frame the keyboard reaches (Tab),

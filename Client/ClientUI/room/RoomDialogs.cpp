@@ -70,7 +70,9 @@ void TfrmRoom::ShowMyInfoSet()
     if (!me) return;
     auto* dlg = new TfrmMyInfoSet(this);
     dlg->OnModifyInfo = [this, dlg](const std::string& pwd, const std::string& nick, const std::string& newPwd,
-                                    int32_t face) { session_->ModifyMyInfo(pwd, nick, newPwd, face, dlg->NewPassword()); };
+                                    int32_t face) {
+        return session_->ModifyMyInfo(pwd, nick, newPwd, face, dlg->NewPassword());
+    };
     dlg->Execute(me->UserID, session_->OwnFace(), session_->OwnNick(), session_->LoginInfo().PasswordMD5);
 }
 
@@ -86,7 +88,7 @@ void TfrmRoom::ShowRoomInfo()
     const sdk::TRoomNoticesRec notices = *session_->RoomNotices();
     auto* dlg = new TfrmRoomInfo(this);
     dlg->OnSaveRoomInfo = [this](const sdk::TRoomInfoRec& r, const sdk::TRoomNoticesRec& n) {
-        session_->SaveRoomInfo(r, n);
+        return session_->SaveRoomInfo(r, n);
     };
     dlg->Execute(room, notices, session_->OwnLevel(), session_->OwnRole());
 }

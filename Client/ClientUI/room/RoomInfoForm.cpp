@@ -226,7 +226,7 @@ void TfrmRoomInfo::btnOKClick(TObject*)
     room_.GiftSpeed = GiftSpeedOfIndex(cbbSpeed->GetItemIndex(), room_.GiftSpeed);
     room_.DiceAllowed = cbbIsBet->GetItemIndex() == 0 ? 1 : 0;
 
-    if (OnSaveRoomInfo) OnSaveRoomInfo(room_, notices_);
+    if (OnSaveRoomInfo && !OnSaveRoomInfo(room_, notices_)) return;
     ModalResult = mrOk;
     if (!Modal()) Close();
 }

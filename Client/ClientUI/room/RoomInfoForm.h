@@ -45,7 +45,8 @@ std::string BuildWelcomeStyle(const TWelcomeStyle& AStyle);
 int GiftSpeedIndex(uint32_t ASpeed);
 uint32_t GiftSpeedOfIndex(int AIndex, uint32_t AOld);
 
-using TSaveRoomInfoEvent = std::function<void(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices)>;
+// True when the settings went out (the dialog stays open otherwise).
+using TSaveRoomInfoEvent = std::function<bool(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices)>;
 
 class TfrmRoomInfo : public TForm {
 public:

@@ -239,9 +239,16 @@ TSendResult TRoomSession::Refuse(TSendRefusal AWhy, std::string AReason, std::st
 
 TSendResult TRoomSession::TrySend(const TChatLine& ALine)
 {
+    // A line given the engine while the room is away would be dropped, or
+    // sent unasked once it is back: it stays in the input, and the pane says why.
+    const auto offline = [this] {
+        return Refuse(TSendRefusal::Offline, "与房间服务器的连接已断开，消息没有发出。");
+    };
     if (ALine.Bare) {
         if (ALine.Html.empty())
             return Refuse(TSendRefusal::Empty, "");
+        if (engine_ && state_ != TRoomState::Entered)
+            return offline();
         SendUnchecked(ALine.UserIDTo, ALine.NickNameTo, false, false, ALine.Html);
         return {};
     }
@@ -259,6 +266,8 @@ TSendResult TRoomSession::TrySend(const TChatLine& ALine)
     if (ALine.Length > kMaxLineBytes)
         return Refuse(TSendRefusal::TooLong, "您输入的字数超过最大字符限制！", ALine.ByEnter ? "提示" : "错误",
                       ALine.ByEnter);
+    if (state_ != TRoomState::Entered && !ALine.Html.empty())
+        return offline();
     lastSendTick_ = now != 0 ? now : 1;
     if (ALine.UserIDTo < 0)
         return Refuse(TSendRefusal::NoTarget, "请选择聊天对象！");
@@ -323,7 +332,8 @@ void TRoomSession::RequestMic(int16_t AKind)
     if (!engine_)
         return;
     if (AKind > 0) {
-        engine_->TakeMic(AKind);
+        if (Reaches("上麦请求没有发出", false))
+            engine_->TakeMic(AKind);
         return;
     }
     engine_->DropMic();
@@ -366,14 +376,15 @@ void TRoomSession::ReplyMicRequest(int32_t AUserID, bool AAgree)
 
 // ---- gifts, money and the rest of the user's requests ----
 
-bool TRoomSession::Reaches(const std::string& AWhat)
+bool TRoomSession::Reaches(const std::string& AWhat, bool APaid)
 {
     // Only an entered connection carries a request: the engine drops what is
     // given it while the connection is down, and sends what it is given
     // while entering after the entry, unasked, once the room is back.
     if (engine_ && state_ == TRoomState::Entered)
         return true;
-    Refuse(TSendRefusal::Offline, "与房间服务器的连接已断开，" + AWhat + "，什么也没有扣。", "提示", true);
+    Refuse(TSendRefusal::Offline, "与房间服务器的连接已断开，" + AWhat + (APaid ? "，什么也没有扣。" : "。"), "提示",
+           true);
     return false;
 }
 
@@ -406,13 +417,14 @@ bool TRoomSession::RollDice()
 {
     if (!Rights().Vip)
         return false;
-    engine_->RollDice(1);
+    if (Reaches("骰子没有掷出", false))
+        engine_->RollDice(1);
     return true;
 }
 
 void TRoomSession::AddFavorite()
 {
-    if (engine_)
+    if (Reaches("房间没有收藏", false))
         engine_->AddFavorite();
 }
 
@@ -428,23 +440,28 @@ void TRoomSession::RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelecte
 {
     if (!engine_)
         return;
-    // Clearing a seal is paid: said when it cannot go.
-    if (AItem == TUserMenuItem::ClearSeal && !Reaches("印章没有清除"))
+    // What the menu asks of the service is said when it cannot go (clearing
+    // a seal is paid); what only opens a dialog or picks a member is not.
+    using I = TUserMenuItem;
+    const bool local = AItem == I::SelectGiveUser || AItem == I::GiftAttachMessage || AItem == I::Seal ||
+                       AItem == I::SelectToChat || (AItem == I::UserInfo && !Rights().Staff);
+    if (!local && !Reaches(AItem == I::ClearSeal ? "印章没有清除" : "操作没有执行", AItem == I::ClearSeal))
         return;
     if (AItem == TUserMenuItem::UserInfo)
         detailsAsked_.insert(ASelected.UserID);
     RunUserMenuCommand(AItem, MenuOwner(), ASelected, *engine_, AHooks);
 }
 
-void TRoomSession::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
+bool TRoomSession::ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName,
                                 const std::string& ANewPwdHash, int32_t AFaceIndex, const std::string& ANewPassword)
 {
-    if (!engine_)
-        return;
+    if (!Reaches("资料没有修改", false))
+        return false;
     // A refused change keeps the password that still works.
     pendingPasswordMD5_ = ANewPwdHash;
     pendingPassword_ = ANewPwdHash.empty() ? std::string() : ANewPassword;
     engine_->ModifyMyInfo(APwdHash.c_str(), ANickName.c_str(), ANewPwdHash.c_str(), AFaceIndex);
+    return true;
 }
 
 void TRoomSession::TakeAccount(const std::string& ANickName, int16_t AFaceIndex, const std::string& APasswordMD5)
@@ -454,13 +471,15 @@ void TRoomSession::TakeAccount(const std::string& ANickName, int16_t AFaceIndex,
         login_.PasswordMD5 = APasswordMD5;
 }
 
-void TRoomSession::SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices)
+bool TRoomSession::SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices)
 {
+    if (!Reaches("房间设置没有保存", false))
+        return false;
     // The engine gets copies of its own.
     sdk::TRoomInfoRec room = ARoom;
     sdk::TRoomNoticesRec notices = ANotices;
-    if (engine_)
-        engine_->SaveRoomInfo(&room, &notices);
+    engine_->SaveRoomInfo(&room, &notices);
+    return true;
 }
 
 bool TRoomSession::SendHorn(const std::string& AHtml)
@@ -471,16 +490,20 @@ bool TRoomSession::SendHorn(const std::string& AHtml)
     return true;
 }
 
-void TRoomSession::SendRoomNotice(const std::string& AHtml)
+bool TRoomSession::SendRoomNotice(const std::string& AHtml)
 {
-    if (engine_)
-        engine_->SendRoomNotice(AHtml.c_str());
+    if (!Reaches("公告没有发出", false))
+        return false;
+    engine_->SendRoomNotice(AHtml.c_str());
+    return true;
 }
 
-void TRoomSession::SendSystemNotice(const std::string& AText)
+bool TRoomSession::SendSystemNotice(const std::string& AText)
 {
-    if (engine_)
-        engine_->SendSystemNotice(AText.c_str());
+    if (!Reaches("系统公告没有发出", false))
+        return false;
+    engine_->SendSystemNotice(AText.c_str());
+    return true;
 }
 
 // ---- the view sink ----

@@ -292,12 +292,14 @@ public:
     void RunUserMenu(TUserMenuItem AItem, const TUserListRec& ASelected, const TUserMenuHooks& AHooks);
     // The profile dialog's result. A new password is used for reconnecting
     // once the service takes the change (it renames the own user then).
-    void ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
+    // These too go out only while the room is entered (false and the user
+    // told otherwise).
+    bool ModifyMyInfo(const std::string& APwdHash, const std::string& ANickName, const std::string& ANewPwdHash,
                       int32_t AFaceIndex, const std::string& ANewPassword = {});
-    void SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices);
+    bool SaveRoomInfo(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesRec& ANotices);
     bool SendHorn(const std::string& AHtml);
-    void SendRoomNotice(const std::string& AHtml);
-    void SendSystemNotice(const std::string& AText);
+    bool SendRoomNotice(const std::string& AHtml);
+    bool SendSystemNotice(const std::string& AText);
 
     // ---- the engine's view sink ----
     sdk::HRESULT QueryInterface(const sdk::GUID& iid, void** obj) override;
@@ -343,9 +345,10 @@ public:
 
 private:
     TSendResult Refuse(TSendRefusal AWhy, std::string AReason, std::string ABoxCaption = {}, bool AWarning = false);
-    // True while a request reaches the service; otherwise tells the user
-    // AWhat ("5个玫瑰没有送出").
-    bool Reaches(const std::string& AWhat);
+    // True while a request reaches the service; otherwise tells the user,
+    // in a box, AWhat ("5个玫瑰没有送出") and, for a paid act, that nothing
+    // was charged.
+    bool Reaches(const std::string& AWhat, bool APaid = true);
     void Leave();
     // Every frame closed, the view told of each.
     void CloseFrames();

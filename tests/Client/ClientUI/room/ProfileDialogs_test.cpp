@@ -44,6 +44,7 @@ protected:
         auto* d = new TfrmMyInfoSet(Application);
         d->OnModifyInfo = [this](const std::string& p, const std::string& n, const std::string& np, int32_t f) {
             reports.push_back({p, n, np, f});
+            return true;
         };
         d->Fill(10001, 7, "old nick", MD5Hex("secret"));
         return d;

@@ -92,6 +92,7 @@ protected:
             saved = r;
             savedNotices = n;
             ++saves;
+            return true;
         };
         return dlg;
     }

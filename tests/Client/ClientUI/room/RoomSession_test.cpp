@@ -478,16 +478,20 @@ TEST(RoomSession, ARefusedFirstEntryIsFinal)
     EXPECT_TRUE(rig.view.Take().empty());
 }
 
-// A paid act goes out over an entered connection only. Before the entry,
-// while reconnecting and after the room closed, nothing reaches the engine
-// (which would drop it, or send it unasked after a later entry) and the user
-// is told, in a box, what was not sent; the caller learns it failed.
-TEST(RoomSession, PaidActsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
+// A paid act, a profile change, the room's settings and notices go out over
+// an entered connection only. Before the entry, while reconnecting and after
+// the room closed, nothing reaches the engine (which would drop it, or send it
+// unasked after a later entry) and the user is told, in a box, what was not
+// sent (and for a paid act that nothing was charged); the caller learns it
+// failed. A chat line stays in the input and the pane says why, without
+// taking a turn of the pace.
+TEST(RoomSession, RequestsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
 {
     struct Act {
         const char* what; // in the reason
         const char* call;
         std::function<bool(TRoomSession&)> run;
+        bool paid = true;
     };
     TUserListRec bob{};
     bob.UserID = 10002;
@@ -504,8 +508,37 @@ TEST(RoomSession, PaidActsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
         {"印章没有清除", "ClearSeal 10002 bob",
          [&](TRoomSession& s) {
              s.RunUserMenu(TUserMenuItem::ClearSeal, bob, hooks);
-             return true;
+             return false;
          }},
+        {"资料没有修改", "ModifyMyInfo old me  3", [](TRoomSession& s) { return s.ModifyMyInfo("old", "me", "", 3); },
+         false},
+        {"房间设置没有保存", "SaveRoomInfo ", [](TRoomSession& s) { return s.SaveRoomInfo({}, {}); }, false},
+        {"公告没有发出", "SendRoomNotice n", [](TRoomSession& s) { return s.SendRoomNotice("n"); }, false},
+        {"系统公告没有发出", "SendSystemNotice n", [](TRoomSession& s) { return s.SendSystemNotice("n"); }, false},
+        {"上麦请求没有发出", "TakeMic 1",
+         [](TRoomSession& s) {
+             s.RequestMic(1);
+             return false;
+         },
+         false},
+        {"房间没有收藏", "AddFavorite",
+         [](TRoomSession& s) {
+             s.AddFavorite();
+             return false;
+         },
+         false},
+        {"骰子没有掷出", "RollDice 1",
+         [](TRoomSession& s) {
+             s.RollDice();
+             return false;
+         },
+         false},
+        {"操作没有执行", "KickUser 1 10002",
+         [&](TRoomSession& s) {
+             s.RunUserMenu(TUserMenuItem::DropUser, bob, hooks);
+             return false;
+         },
+         false},
     };
     enum Stage { Entering, Entered, Reconnecting, ReEntering, Closed };
     for (const Act& a : acts) {
@@ -530,15 +563,31 @@ TEST(RoomSession, PaidActsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
                 continue;
             }
             EXPECT_TRUE(rig.engine.calls.empty());
-            if (std::string(a.call).rfind("ClearSeal", 0) != 0) {
-                EXPECT_FALSE(sent);
-            }
+            EXPECT_FALSE(sent);
             ASSERT_EQ(rig.view.refusals.size(), 1u);
             EXPECT_EQ(rig.view.refusals[0].Refusal, TSendRefusal::Offline);
             EXPECT_NE(rig.view.refusals[0].Reason.find(a.what), std::string::npos) << rig.view.refusals[0].Reason;
             EXPECT_FALSE(rig.view.refusals[0].BoxCaption.empty()) << "said in a box, not only in a pane";
+            EXPECT_EQ(rig.view.refusals[0].Reason.find("没有扣") != std::string::npos, a.paid);
         }
     }
+
+    win::ScopedVirtualClock clock(50000);
+    SessionRig rig(2);
+    rig.Enter();
+    rig.session.OnDisconnect("lost", 1);
+    rig.engine.calls.clear();
+    TChatLine word = Line("\\ColorWord3");
+    word.Bare = true;
+    for (const TChatLine& line : {Line("hi"), word}) {
+        rig.view.refusals.clear();
+        EXPECT_EQ(rig.session.TrySend(line).Refusal, TSendRefusal::Offline);
+        ASSERT_EQ(rig.view.refusals.size(), 1u);
+        EXPECT_TRUE(rig.view.refusals[0].BoxCaption.empty()) << "in the pane, as the other send rules";
+    }
+    EXPECT_TRUE(rig.engine.calls.empty());
+    rig.session.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
+    EXPECT_TRUE(rig.session.TrySend(Line("hi")).Sent()) << "back in the room at once: no turn of the pace was taken";
 }
 
 } // namespace

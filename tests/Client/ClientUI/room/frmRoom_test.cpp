@@ -1054,6 +1054,7 @@ TEST_F(RoomTest, TargetAndRecipientBoxesFollowARenameAndALeave)
 TEST_F(RoomTest, MicRequestsTakeOrDropTheMicAndStopTheOwnFrame)
 {
     TfrmRoom* room = NewRoom();
+    Enter(*room);
     Calls();
     room->Session().RequestMic(2);
     EXPECT_EQ(Calls(), "TakeMic 2\n");
@@ -2480,6 +2481,7 @@ TEST_F(RoomTest, ANewPasswordIsUsedOnceTheServiceTookTheChange)
     EXPECT_EQ(Calls(), "ModifyMyInfo\n");
     room->Session().Connect();
     EXPECT_TRUE(Has(Calls(), " " + old + " ")) << "no answer yet: the old password";
+    Enter(*room);
     room->Session().ModifyMyInfo(old, "alice2", "newhash", 3);
     room->Sink().OnUserRenamed(20002, "bob", 1); // another member's rename changes nothing
     EXPECT_EQ(room->Session().LoginInfo().PasswordMD5, old);
