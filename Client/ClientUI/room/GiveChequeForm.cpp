@@ -36,8 +36,8 @@ void TfrmGiveCheque::SetTarget(int32_t AUserID, int32_t AGiftID, const std::stri
 
 void TfrmGiveCheque::btnOKClick(TObject*)
 {
-    const int32_t amount = static_cast<int32_t>(sdk::ParseCount(edtGiveValue->GetText(), sdk::kChequeCounts).Value);
-    if (amount < kMinCheque || amount > kMaxCheque) {
+    const sdk::TCount typed = sdk::ParseCount(edtGiveValue->GetText(), sdk::kChequeCounts);
+    if (!typed.Ok()) {
         lbHint->SetCaption("提示：支票金额只能是50到5000万");
         Focus(edtGiveValue);
         return;
@@ -47,6 +47,7 @@ void TfrmGiveCheque::btnOKClick(TObject*)
         Focus(edtUserID);
         return;
     }
+    const int32_t amount = static_cast<int32_t>(typed.Value);
     if (OnGiveCheque && !OnGiveCheque(UserID, GiftID, amount, NickName)) {
         lbHint->SetCaption("提示：支票没有送出");
         return;

@@ -18,8 +18,6 @@ class TLabel;
 using TGiveChequeEvent =
     std::function<bool(int32_t AUserID, int32_t AGiftID, int32_t AAmount, const std::string& ANickName)>;
 
-inline constexpr int32_t kMinCheque = 50, kMaxCheque = 5000;
-
 class TfrmGiveCheque : public TForm {
 public:
     explicit TfrmGiveCheque(TComponent* AOwner);
