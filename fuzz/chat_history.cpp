@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // trim, as a view on screen is, so that the layout drops what the
         // document dropped. The plain lines between trims are laid out
         // together: one layout of a full view, not one per line.
-        if (i >= filler || count <= 2 || count >= THtmlChatView::kMaxLines - 2)
+        if (i >= filler || count == 1 || count >= THtmlChatView::kMaxLines - 1)
             Application->ProcessMessages();
         if (trims)
             Check(view, kept);
