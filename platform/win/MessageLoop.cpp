@@ -281,10 +281,22 @@ bool Idle(const std::function<bool()>& done)
 
 } // namespace
 
+namespace {
+
+// A message for a loop, which then counts as busy unless it only ticks.
+bool TakeMessage(MSG* m, HWND hwnd, UINT lo, UINT hi)
+{
+    if (!PeekMessage(m, hwnd, lo, hi, PM_REMOVE)) return false;
+    if (m->message != WM_TIMER && m->message != WM_PAINT) NoteLoopProgress();
+    return true;
+}
+
+} // namespace
+
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi)
 {
     MSG m;
-    while (!PeekMessage(&m, hwnd, lo, hi, PM_REMOVE)) Idle(nullptr);
+    while (!TakeMessage(&m, hwnd, lo, hi)) Idle(nullptr);
     if (msg) *msg = m;
     return m.message == WM_QUIT ? FALSE : TRUE;
 }
@@ -299,10 +311,7 @@ bool GetMessageUntil(MSG* msg, const std::function<bool()>& done)
     EnsureUiThread();
     for (;;) {
         if (done()) return false;
-        if (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg->message != WM_TIMER && msg->message != WM_PAINT) NoteLoopProgress();
-            return true;
-        }
+        if (TakeMessage(msg, 0, 0, 0)) return true;
         if (done() || Idle(done)) return false;
     }
 }
