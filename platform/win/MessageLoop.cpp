@@ -625,8 +625,6 @@ void LoopBeneathFinished()
     PostIfUnwound();
 }
 
-int LoopsBeneath() { return WS().loopsBeneath; }
-
 bool CodeBeneath() { return WS().handlers > 1 || WS().loopsBeneath > 0; }
 
 void PostWhenUnwound(HWND hwnd, UINT msg)
