@@ -90,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     THtmlChatView* view = NewView();
     std::vector<std::string> kept, last;
     int count = 0;
-    for (const std::string& line : lines) {
+    const size_t filler = data[0];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (line == "\f") {
             view->Clear();
             Application->ProcessMessages();
@@ -108,9 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (last.size() > 5)
             last.erase(last.begin());
         view->AppendHtml(line);
-        // Laid out after each line, as a view on screen is, so that the
-        // layout drops what the document dropped.
-        Application->ProcessMessages();
+        // Laid out after each of the input's own lines and around every
+        // trim, as a view on screen is, so that the layout drops what the
+        // document dropped. The plain lines between trims are laid out
+        // together: one layout of a full view, not one per line.
+        if (i >= filler || count == 1 || count >= THtmlChatView::kMaxLines - 1)
+            Application->ProcessMessages();
         if (trims)
             Check(view, kept);
     }

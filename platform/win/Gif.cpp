@@ -9,6 +9,12 @@ namespace win {
 namespace {
 
 constexpr uint64_t kFrameCost = 1024;
+// Every frame is handed over as a whole screen, so an animation's memory is
+// its screen times its frames. Past its first frame an animation keeps them
+// all, the working screen included, within 64 MB (16 M pixels) whatever its
+// file holds: a big screen takes few frames, a small one many, and a single
+// picture may still be as large as any picture.
+constexpr uint64_t kMaxAnimationPixels = uint64_t{16} << 20;
 
 struct Input {
     const unsigned char* data;
@@ -140,7 +146,7 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         // Every frame costs at least a little, so that a tiny screen cannot
         // carry millions of frames.
         composed += screenPixels > kFrameCost ? screenPixels : kFrameCost;
-        if (composed > kMaxPicturePixels)
+        if (composed > kMaxPicturePixels || (!anim.frames.empty() && composed > kMaxAnimationPixels))
             return Fail("animation too large");
         // Each frame is a whole screen: tiny frames on a big screen must not
         // turn a few bytes into hundreds of megabytes.

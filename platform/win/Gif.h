@@ -9,8 +9,9 @@
 // colour table give opaque black. A file that ends between two frames keeps
 // the frames before; one that ends inside a frame's pixels is an error. Sizes are
 // checked before allocating: the screen and all composed frames together stay
-// within kMaxPicturePixels and within what the file's bytes cover
-// (CodedDataCovers), a frame counting at least 1024 pixels.
+// within kMaxPicturePixels, within 16 M pixels (64 MB) once there is more than
+// one frame, and within what the file's bytes cover (CodedDataCovers), a
+// frame counting at least 1024 pixels; past them the file is refused.
 
 #include "platform/win/Image.h"
 #include "platform/win/Pictures.h"

@@ -208,26 +208,28 @@ std::string DescribeWindowsOnScreen()
     return out.empty() ? "no window on screen" : "on screen: " + out;
 }
 
-void CheckStall()
+// True when it told the handler.
+bool CheckStall()
 {
     auto& ws = WS();
-    if (!ws.stallHandler) return;
+    if (!ws.stallHandler) return false;
     const DWORD tick = GetTickCount();
     const int64_t ms = MonotonicMs();
     if (!ws.quiet) {
         ws.quiet = true;
         ws.quietSinceTick = tick;
         ws.quietSinceMs = ms;
-        return;
+        return false;
     }
     const DWORD virtualMs = tick - ws.quietSinceTick;
     const int64_t realMs = ms - ws.quietSinceMs;
-    if (virtualMs < kStallVirtualMs && realMs < kStallRealMs) return;
+    if (virtualMs < kStallVirtualMs && realMs < kStallRealMs) return false;
     ws.quiet = false;
     LoopStallHandler handler = ws.stallHandler;
     handler("a loop " + std::to_string(ws.loopsBeneath) + " deep waited " + std::to_string(virtualMs / 1000) +
             " s of virtual and " + std::to_string(realMs / 1000) + " s of real time with only timers to handle; " +
             DescribeWindowsOnScreen());
+    return true;
 }
 
 // Nothing to do: present, run worker calls, let a test act, jump a virtual
@@ -262,9 +264,16 @@ bool Idle(const std::function<bool()>& done)
             vc->Advance(std::max<uint32_t>(dueIn, 1));
             return false;
         }
-        // Only another thread can end this wait; the stall check runs again.
-        CurrentDriver().WaitEvents(kStallPollMs);
-        return false;
+        // Only another thread can end this wait. It is waited for in slices,
+        // to look for a stall between them; the hook is not asked again
+        // until something arrived.
+        const uint64_t before = QueueStamp();
+        for (;;) {
+            CurrentDriver().WaitEvents(kStallPollMs);
+            if (QueueStamp() != before || PendingCallCount() > 0) return false;
+            if (done && done()) return true;
+            if (CheckStall()) return false;
+        }
     }
     CurrentDriver().WaitEvents(timer ? static_cast<int>(std::min<uint32_t>(dueIn, 0x7FFFFFFF)) : -1);
     return false;
@@ -272,10 +281,22 @@ bool Idle(const std::function<bool()>& done)
 
 } // namespace
 
+namespace {
+
+// A message for a loop, which then counts as busy unless it only ticks.
+bool TakeMessage(MSG* m, HWND hwnd, UINT lo, UINT hi)
+{
+    if (!PeekMessage(m, hwnd, lo, hi, PM_REMOVE)) return false;
+    if (m->message != WM_TIMER && m->message != WM_PAINT) NoteLoopProgress();
+    return true;
+}
+
+} // namespace
+
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi)
 {
     MSG m;
-    while (!PeekMessage(&m, hwnd, lo, hi, PM_REMOVE)) Idle(nullptr);
+    while (!TakeMessage(&m, hwnd, lo, hi)) Idle(nullptr);
     if (msg) *msg = m;
     return m.message == WM_QUIT ? FALSE : TRUE;
 }
@@ -290,10 +311,7 @@ bool GetMessageUntil(MSG* msg, const std::function<bool()>& done)
     EnsureUiThread();
     for (;;) {
         if (done()) return false;
-        if (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg->message != WM_TIMER && msg->message != WM_PAINT) NoteLoopProgress();
-            return true;
-        }
+        if (TakeMessage(msg, 0, 0, 0)) return true;
         if (done() || Idle(done)) return false;
     }
 }
@@ -606,8 +624,6 @@ void LoopBeneathFinished()
     if (WS().loopsBeneath > 0) --WS().loopsBeneath;
     PostIfUnwound();
 }
-
-int LoopsBeneath() { return WS().loopsBeneath; }
 
 bool CodeBeneath() { return WS().handlers > 1 || WS().loopsBeneath > 0; }
 

@@ -247,16 +247,15 @@ void PaintAllNow();
 // counts, however it was entered.
 void LoopBeneathStarted();
 void LoopBeneathFinished();
-int LoopsBeneath();
 bool CodeBeneath();
 // Posts msg to hwnd (if it still exists) once nothing lies beneath any more:
 // when the outermost handler and every declared loop have returned.
 void PostWhenUnwound(HWND hwnd, UINT msg);
 
 // Tests: under a virtual clock nothing but the test moves time, so a loop
-// that handles only timers and paints for ten minutes of that time, or for half
-// a minute of real time, would wait for ever. It calls
-// the handler with what it waits in (the windows on screen) and goes on.
+// that handles only timers and paints for ten minutes of that time, or for
+// half a minute of real time, would wait for ever. It calls the handler with
+// what it waits in (the windows on screen) and goes on.
 using LoopStallHandler = std::function<void(const std::string& what)>;
 void SetLoopStallHandler(LoopStallHandler handler);
 

@@ -168,6 +168,35 @@ TEST(Gif, TinyFramesOnABigScreenCostNoMoreThanTheirFileCovers) {
     }
 }
 
+// An animation's frames are whole screens: past its first frame they stay
+// within 16 M pixels together (the working screen counted), however many
+// bytes the file has to cover them.
+TEST(Gif, AnAnimationsFramesTogetherStayWithinTheirCap) {
+    std::vector<std::vector<GifPixelType>> noise(1024, std::vector<GifPixelType>(1024));
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            noise[size_t(y)][size_t(x)] = GifPixelType((x * 7 + y * 13 + x * y) % 4);
+    struct Case {
+        int frames;
+        bool ok;
+    };
+    for (const Case c : {Case{15, true}, Case{16, false}}) {
+        SCOPED_TRACE(c.frames);
+        GifWriter w(1024, 1024, kPalette);
+        w.Frame(0, 0, 1024, noise, 0, 0, NO_TRANSPARENT_COLOR);
+        for (int i = 1; i < c.frames; ++i)
+            w.Frame(i, 0, 1, {{1}}, 0, 0, NO_TRANSPARENT_COLOR);
+        const std::string file = w.Finish();
+        ASSERT_TRUE(CodedDataCovers(uint64_t(c.frames + 1) << 20, file.size())) << "the file covers them all";
+        auto r = DecodeGif(file);
+        ASSERT_EQ(r.ok(), c.ok);
+        if (c.ok)
+            EXPECT_EQ(r->frames.size(), size_t(c.frames));
+        else
+            EXPECT_NE(r.error().find("animation too large"), std::string::npos) << r.error();
+    }
+}
+
 TEST(Gif, InterlacedAndClippedFramesLandOnTheRightRows) {
     GifWriter w(2, 5, kPalette);
     w.Frame(0, 0, 1, {{1}, {2}, {3}, {0}, {1}}, 0, 0, NO_TRANSPARENT_COLOR, false, {}, true);

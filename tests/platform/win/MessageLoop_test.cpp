@@ -93,9 +93,10 @@ TEST_F(LoopInput, AWindowThatKeepsRepaintingDoesNotStarveTheDisplaysInput)
     EXPECT_TRUE(key);
 }
 
-// A display that keeps the books of its wake-ups: a wait without a limit that
-// nothing could end (no wake-up pending) is counted, and the loop is rescued
-// with an empty message instead of sleeping for ever.
+// A display that keeps the books of its wake-ups: a wait that nothing could
+// end early (no wake-up pending) is counted, and the loop is rescued with an
+// empty message instead of sleeping for ever (or, under the tests' virtual
+// clock, until the next look for a stall).
 class WakeLedgerDriver : public Driver {
 public:
     const char* Name() const override { return "wakeledger"; }
@@ -107,7 +108,7 @@ public:
         bool stuck = false;
         {
             std::lock_guard<std::mutex> lock(m_);
-            stuck = timeoutMs < 0 && !woken_;
+            stuck = timeoutMs != 0 && !woken_;
             woken_ = false;
         }
         if (stuck) {

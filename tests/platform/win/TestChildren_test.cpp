@@ -61,6 +61,15 @@ TEST(TestChildren, WhatATestStartedDiesWhenTheTestIsKilled)
         ASSERT_EQ(read(fds[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
         close(fds[0]);
         ASSERT_GT(child, 0);
+        // Once it runs the program asked for, it is all set up.
+        const bool running = testx::WaitUntil(
+            [&] {
+                std::string comm;
+                std::ifstream("/proc/" + std::to_string(child) + "/comm") >> comm;
+                return comm == "sleep";
+            },
+            10000);
+        EXPECT_TRUE(running) << "the child never ran its program";
         kill(test, SIGKILL);
         waitpid(test, nullptr, 0);
         const int status = testx::WaitChild(child, 10000);

@@ -173,8 +173,8 @@ public:
             if (helper_) XDestroyWindow(dpy_, helper_);
             for (auto& [c, xc] : cursors_) XFreeCursor(dpy_, xc);
             if (im_) XCloseIM(im_);
-            XCloseDisplay(dpy_);
         }
+        x11::CloseDisplay(dpy_, lost_);
         if (pipe_[0] >= 0) close(pipe_[0]);
         if (pipe_[1] >= 0) close(pipe_[1]);
     }

@@ -3,6 +3,7 @@
 #include "platform/win/ProgramEnd.h"
 
 #include <mutex>
+#include <vector>
 
 namespace win::x11 {
 namespace {
@@ -20,7 +21,30 @@ void LostAndEnd(Display* d, void* lost)
     RequestProgramEnd("the display's connection ended");
 }
 
+std::mutex& KeptLock()
+{
+    static auto& m = *new std::mutex;
+    return m;
+}
+
+std::vector<Display*>& Kept()
+{
+    static auto& v = *new std::vector<Display*>;
+    return v;
+}
+
 } // namespace
+
+void CloseDisplay(Display* d, bool lost)
+{
+    if (!d) return;
+    if (!lost) {
+        XCloseDisplay(d);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(KeptLock());
+    Kept().push_back(d);
+}
 
 void WatchDisplay(Display* d, std::atomic<bool>* lost, bool endsProgram)
 {

@@ -18,4 +18,8 @@ namespace win::x11 {
 // turns true when the connection breaks and must outlive the display.
 void WatchDisplay(Display* d, std::atomic<bool>* lost, bool endsProgram);
 
+// Closes a display, or keeps a lost one for the rest of the run: Xlib leaves
+// it locked by the thread that met the break, so it is never touched again.
+void CloseDisplay(Display* d, bool lost);
+
 } // namespace win::x11

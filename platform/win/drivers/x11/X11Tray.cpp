@@ -108,8 +108,8 @@ public:
             if (tipWin_) XDestroyWindow(dpy_, tipWin_);
             if (tipGc_) XFreeGC(dpy_, tipGc_);
             if (fontSet_) XFreeFontSet(dpy_, fontSet_);
-            XCloseDisplay(dpy_);
         }
+        x11::CloseDisplay(dpy_, lost_);
         if (pipe_[0] >= 0) close(pipe_[0]);
         if (pipe_[1] >= 0) close(pipe_[1]);
     }

@@ -8,6 +8,9 @@
 
 #include <map>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ctest {
 namespace {
 
@@ -79,6 +82,37 @@ protected:
         return out;
     }
 };
+
+// A picture list held by an object made before the layer's own tables (a
+// program's global catalogue) is freed by its destructor at exit, after those
+// tables, while a list view still shows it: the program still ends cleanly.
+struct HeldToTheEnd {
+    HIMAGELIST list = 0;
+    ~HeldToTheEnd()
+    {
+        if (list) ImageList_Destroy(list);
+    }
+} gHeldToTheEnd;
+
+TEST_F(ListViewTest, APictureListAGlobalFreesAtExitEndsTheProgramCleanly)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        gHeldToTheEnd.list = ImageList_Create(16, 16, ILC_COLOR32, 0, 1);
+        uint32_t* bits = nullptr;
+        HBITMAP strip = CreateDIBSection32(32, 16, &bits);
+        ImageList_Add(gHeldToTheEnd.list, strip, 0);
+        DeleteObject(strip);
+        HWND h = View(LVS_REPORT);
+        SendMessage(h, LVM_SETIMAGELIST, LVSIL_SMALL, static_cast<LPARAM>(gHeldToTheEnd.list));
+        Item(h, 0, "a");
+        std::exit(0); // the static destructors run in the reverse order of making
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
 
 TEST_F(ListViewTest, ColumnsLiveInTheHeaderWindow)
 {
