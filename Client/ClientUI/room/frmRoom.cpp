@@ -249,8 +249,10 @@ void TfrmRoom::VideoClosed(int AFrame, int32_t AUserID)
 
 void TfrmRoom::OpenFloating(const TRoomVideo& AVideo)
 {
-    // Named after its holder; a name already taken leaves it nameless.
-    const std::string name = "f" + std::to_string(AVideo.UserID);
+    // Named after its holder (his id as the service sent it, read unsigned so
+    // that no id makes a name the name check refuses); a name already taken
+    // leaves it nameless.
+    const std::string name = "f" + std::to_string(static_cast<uint32_t>(AVideo.UserID));
     auto* frame = new TframeAVShow(FindComponent(name) ? nullptr : this);
     if (frame->Owner())
         frame->SetName(name);

@@ -348,6 +348,9 @@ TEST_F(RoomTest, EveryEngineEventChangesWhatTheWindowShows)
              for (const TRoomVideo& v : r.Session().Frames())
                  EXPECT_FALSE(v.Playing);
          }},
+        {"OnOpenVideo private mic of a negative id", "1",
+         [](TfrmRoom& r) { r.Sink().OnOpenVideo(0, -1761597677, "m", 2, 0, 1, 0, 1); },
+         [](RoomTest&, TfrmRoom& r) { EXPECT_EQ(r.Session().FloatingFrames().count(-1761597677), 1u); }},
         {"OnOpenVideo private mic twice for one member", "1",
          [](TfrmRoom& r) {
              r.Sink().OnOpenVideo(0, 20002, "bob", 2, 0, 1, 0, 1);
