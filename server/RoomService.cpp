@@ -993,7 +993,7 @@ bool RoomService::MayKeep(const Member& m)
 {
     if (!hooks_.CannotKeep || !hooks_.CannotKeep())
         return true;
-    Notice(m, "服务器暂时无法保存数据，付费操作已暂停，请稍后再试。");
+    Notice(m, "服务器暂时无法保存数据，此操作已暂停，请稍后再试。");
     return false;
 }
 
