@@ -48,6 +48,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -150,13 +151,17 @@ private:
         std::string Address, Network, Wide;
         bool Clean = false;
     };
+    // A place in the turns, lowest first: the other lane, not from a wide
+    // network the owner used, wrong tries of the network, of the address,
+    // of the wide network, since when it waits.
+    using Place = std::tuple<bool, bool, int, int, int, int64_t>;
     // An address with tries held on a target: since when it waits, when it
-    // was told to ask again, its lane and keys.
+    // was told to ask again, its lane and its place when it last asked.
     struct Wait {
         int64_t Since = 0;
         int64_t Until = 0;
         bool Clean = false;
-        std::string Address, Network, Wide;
+        Place Spot;
     };
     struct Target {
         // Strangers' wrong tries, both lanes; Last is the other lane's last.
