@@ -177,8 +177,11 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
     // Places in the turns: the owner's wide network first, then fewer recent
     // wrong tries of the network, the address and the wide network, then
     // the one waiting longest. An address's further tries thus come after
-    // other addresses' first. Each waiting address's place is as it stood
-    // when it last asked, so a walk over them looks nothing up.
+    // other addresses' first. On the clean lane, the newest goes first
+    // among equals: tries kept waiting there cannot hold back one that comes
+    // later (a guesser must bring a fresh try, from a network never wrong,
+    // for every step he would take before it). Each waiting address's place
+    // is as it stood when it last asked, so a walk over them looks nothing up.
     const auto mine = t.Waiting.find(peer);
     // An address that let its turn pass has no tries held any more.
     const auto stale = [&](const Wait& w) { return w.Until + limits_.TurnSlackMs < now; };
@@ -192,7 +195,7 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
                        networks_.Failures(from.Network, now, forget),
                        addresses_.Failures(from.Address, now, forget),
                        wide_.Failures(from.Wide, now, forget),
-                       since};
+                       from.Clean ? -since : since};
     const auto placeOf = [](const std::string& address, const Wait& w) {
         return std::make_pair(w.Spot, std::string_view(address));
     };
