@@ -460,11 +460,11 @@ def part_web(exe, folder):
         timer = PageTimer(web)
         time.sleep(10)
         quiet = timer.done()
-        threads = in_threads(1024, hold)
+        threads = in_threads(HELD, hold)
         time.sleep(5)
         timer = PageTimer(web)
         time.sleep(20)
-        print(f"web: a page with nothing held: {quiet}; with 1,024 tries held on one account: {timer.done()}")
+        print(f"web: a page with nothing held: {quiet}; with {HELD} tries held on one account: {timer.done()}")
         stop[0] = True
         for t in threads:
             t.join(60)
@@ -472,6 +472,10 @@ def part_web(exe, folder):
         proc.terminate()
         proc.wait()
 
+
+# Held tries on one account for the loop's cost: below the 1,024 descriptors, which
+# would otherwise measure the churn of a service out of them.
+HELD = 700
 
 PARTS = {"table": part_table, "fresh": part_fresh, "botnet": part_botnet, "register": part_register,
          "signins": part_signins, "web": part_web}
