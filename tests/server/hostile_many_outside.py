@@ -34,7 +34,7 @@ measured:
              closed and how many log lines the service wrote.
   web        8 addresses each leave 32 held right.jsp tries (the senders
              gone at once), then 39 page loads from other addresses: how many
-             were refused; then 1,024 held tries on one account from many
+             were refused; then 700 held tries on one account from many
              addresses: a cheap page's time meanwhile.
 """
 
@@ -448,7 +448,7 @@ def part_web(exe, folder):
             ms, body = web_ms(web, "/LoginBar.html", f"127.0.4.{k + 1}")
             refused += "successed" not in body
         print(f"web: {len(socks)} held right.jsp tries left by their senders; then {refused} of 39 page loads refused")
-        # 1,024 held tries on one account from many addresses, the loop's cost meanwhile.
+        # HELD tries on one account from many addresses, the loop's cost meanwhile.
         stop = [False]
 
         def hold(k):
