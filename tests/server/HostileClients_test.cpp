@@ -883,7 +883,8 @@ TEST(HostileClients, OneNetworkHoldsItsShareOfRoomConnections)
         ASSERT_TRUE(enter(("127.3.0." + std::to_string(user)).c_str(), user, held)) << user;
     EXPECT_TRUE(enter("127.3.0.255", 4, held)) << "in the place of the one that never entered";
     char c;
-    EXPECT_EQ(recv(idle->fd, &c, 1, 0), 0) << "that one was closed";
+    pollfd p{idle->fd, POLLIN, 0};
+    EXPECT_TRUE(poll(&p, 1, 3000) == 1 && recv(idle->fd, &c, 1, 0) == 0) << "that one was closed";
     EXPECT_FALSE(enter("127.3.0.5", 5, held)) << "past the share, all in the room";
     EXPECT_TRUE(enter("127.3.1.0", 6, held)) << "the next /24";
     EXPECT_TRUE(enter("127.2.255.255", 7, held)) << "the previous /24";
