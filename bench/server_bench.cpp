@@ -42,6 +42,7 @@
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
+#include "server/PasswordPace.h"
 #include "tests/support/CrowdClients.h"
 
 namespace {
@@ -440,6 +441,69 @@ void BM_ChatRelayThroughput(benchmark::State& state)
     state.counters["x_plain"] = plainRate / rate; // slowdown; goal <= 1.3
 }
 BENCHMARK(BM_ChatRelayThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A stranger's wrong try from an address never seen, with every table of
+// the pace of passwords full (65,536 addresses, networks and wide networks):
+// what a trickle from beyond the tables costs the loop each time (the
+// tables forget as they go, never in a pass over them).
+void BM_WrongTryBeyondFullTables(benchmark::State& state)
+{
+    server::PasswordPace pace;
+    int64_t now = 1000000;
+    const auto address = [](uint32_t i) {
+        return std::to_string(10 + (i >> 16) % 200) + "." + std::to_string((i >> 8) & 255) + "." +
+               std::to_string(i & 255) + ".1";
+    };
+    uint32_t next = 0;
+    for (; next < 70000; ++next)
+        pace.Failed(address(next), {}, now += 1);
+    for (auto _ : state) {
+        const std::string from = address(next++);
+        benchmark::DoNotOptimize(pace.DueAt(from, "a10001", now));
+        pace.Failed(from, "a10001", now += 1);
+    }
+    state.counters["entries"] = static_cast<double>(pace.Counted());
+}
+BENCHMARK(BM_WrongTryBeyondFullTables)->Unit(benchmark::kMicrosecond);
+
+// One step of the pace with state.range(0) tries held on one account: the
+// try that is due is offered and judged, and only the tries whose turn
+// could come are offered again, as the service's loop does.
+void BM_HeldTriesStep(benchmark::State& state)
+{
+    const size_t held = static_cast<size_t>(state.range(0));
+    server::PasswordPaceLimits limits;
+    limits.WaitingPerTarget = held;
+    server::PasswordPace pace(limits);
+    int64_t now = 1000000;
+    std::multimap<int64_t, std::string> due; // as the loop holds them
+    const auto from = [](size_t i) { return "10.9." + std::to_string(i / 250 + 1) + "." + std::to_string(i % 250 + 1); };
+    for (int i = 0; i < 3; ++i)
+        pace.Failed("10.8.0.1", "a1", now);
+    for (size_t i = 0; i < held; ++i)
+        due.emplace(pace.DueAt(from(i), "a1", now), from(i));
+    size_t offers = 0, steps = 0;
+    for (auto _ : state) {
+        // Up to the next judged try: every try due by then offered again.
+        for (bool judged = false; !judged;) {
+            const auto [at, who] = *due.begin();
+            due.erase(due.begin());
+            now = std::max(now, at);
+            ++offers;
+            const int64_t again = pace.DueAt(who, "a1", now);
+            if (again <= now) {
+                pace.Failed(who, "a1", now);
+                judged = true;
+                due.emplace(pace.DueAt(who, "a1", now), who); // he tries again
+            } else {
+                due.emplace(again, who);
+            }
+        }
+        ++steps;
+    }
+    state.counters["offers_per_step"] = static_cast<double>(offers) / static_cast<double>(std::max<size_t>(steps, 1));
+}
+BENCHMARK(BM_HeldTriesStep)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_MemoryPerMember(benchmark::State& state)
 {

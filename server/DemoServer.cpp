@@ -144,8 +144,10 @@ struct DemoServer::Impl {
         std::string peer;         // the client's address
         std::string network;      // its network (a room connection's, counted)
         // A password try that is not due yet: nothing more is read or taken
-        // from this connection until then (0: none waits).
+        // from this connection until then (0: none waits), and its place
+        // among the held.
         int64_t heldUntil = 0;
+        std::multimap<int64_t, std::pair<int32_t, uint64_t>>::iterator heldAt;
         size_t Unread() const { return pending + held.size(); }
         bool HasOutput() const { return first < out.size(); }
     };
@@ -505,6 +507,10 @@ struct DemoServer::Impl {
             return;
         const Kind kind = c->kind;
         ForgetSignIn(*c);
+        // A departed sender's try leaves the held at once: held tries cost
+        // only while their senders wait, however far off they fall due.
+        if (c->heldUntil)
+            held.erase(c->heldAt);
         if (kind == Kind::Room)
             if (auto n = roomConnsOf.find(c->network); n != roomConnsOf.end() && --n->second.open == 0)
                 roomConnsOf.erase(n);
@@ -758,7 +764,7 @@ struct DemoServer::Impl {
     void Hold(int32_t id, Conn& c, int64_t until)
     {
         c.heldUntil = until;
-        held.emplace(until, std::make_pair(id, c.serial));
+        c.heldAt = held.emplace(until, std::make_pair(id, c.serial));
         Arm(id, c);
     }
 
@@ -768,9 +774,11 @@ struct DemoServer::Impl {
             const auto [id, serial] = held.begin()->second;
             held.erase(held.begin());
             Conn* c = Get(id);
-            if (!c || c->serial != serial || c->heldUntil == 0 || c->closing)
+            if (!c || c->serial != serial || c->heldUntil == 0)
                 continue;
-            c->heldUntil = 0;
+            c->heldUntil = 0; // its entry is gone
+            if (c->closing)
+                continue;
             Process(id, *c); // may hold it again
             if (!c->closing && c->heldUntil == 0)
                 Arm(id, *c);

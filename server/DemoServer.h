@@ -9,10 +9,11 @@
 // clients together have a cap), an account holds a few login connections at
 // most, the last descriptors are kept for sign-ins (room members and web
 // connections never hold them; among login connections, those that have not
-// signed in go first, then the oldest signed-in ones, which only wait for
-// keep-alives; a web connection goes before a signed-in one, and each
-// signed-in one closed is logged), web connections in all stay at a quarter
-// of the descriptors, and while the process is out of file descriptors a
+// signed in go first, then the oldest signed-in ones of the account holding
+// the most, which only wait for keep-alives; a web connection goes before a
+// signed-in one, and those closed are logged, a line at most every ten
+// seconds), web connections in all stay at a quarter of the descriptors, one
+// network's room connections at an eighth, and while the process is out of file descriptors a
 // listener with none to free rests instead of spinning. A password try that
 // must wait for the pace of wrong passwords holds its connection (nothing
 // more is read from it) and is taken when due, the loop going on meanwhile.

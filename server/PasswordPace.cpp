@@ -177,23 +177,29 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
     // Places in the turns: the owner's wide network first, then fewer recent
     // wrong tries of the network, the address and the wide network, then
     // the one waiting longest. An address's further tries thus come after
-    // other addresses' first.
+    // other addresses' first. On the clean lane, the newest goes first
+    // among equals: tries kept waiting there cannot hold back one that comes
+    // later (a guesser must bring a fresh try, from a network never wrong,
+    // for every step he would take before it). Each waiting address's place
+    // is as it stood when it last asked, so a walk over them looks nothing up.
     const auto mine = t.Waiting.find(peer);
     // An address that let its turn pass has no tries held any more.
     const auto stale = [&](const Wait& w) { return w.Until + limits_.TurnSlackMs < now; };
     const bool listed = mine != t.Waiting.end() && !stale(mine->second);
     const int64_t since = listed ? mine->second.Since : now;
     const int64_t forget = limits_.ForgetMs;
-    std::vector<std::string> ownersWide;
-    for (const std::string& k : t.Known)
-        ownersWide.push_back(WideNetworkOf(k));
-    const auto placeOf = [&](const std::string& address, const Wait& w) {
-        const bool owners = std::find(ownersWide.begin(), ownersWide.end(), w.Wide) != ownersWide.end();
-        return std::make_tuple(!w.Clean, !owners, networks_.Failures(w.Network, now, forget),
-                               addresses_.Failures(w.Address, now, forget), wide_.Failures(w.Wide, now, forget),
-                               w.Since, std::string_view(address));
+    const bool owners = std::any_of(t.Known.begin(), t.Known.end(),
+                                    [&](const std::string& k) { return WideNetworkOf(k) == from.Wide; });
+    const Place mySpot{!from.Clean,
+                       !owners,
+                       networks_.Failures(from.Network, now, forget),
+                       addresses_.Failures(from.Address, now, forget),
+                       wide_.Failures(from.Wide, now, forget),
+                       from.Clean ? -since : since};
+    const auto placeOf = [](const std::string& address, const Wait& w) {
+        return std::make_pair(w.Spot, std::string_view(address));
     };
-    const Wait asked{since, 0, from.Clean, from.Address, from.Network, from.Wide};
+    const Wait asked{since, 0, from.Clean, mySpot};
     const auto me = placeOf(peer, asked);
     const std::string* worst = nullptr;
     decltype(placeOf(peer, asked)) worstPlace;
@@ -246,7 +252,7 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
             return until;
         t.Waiting.erase(std::string(*worst));
     }
-    t.Waiting.insert_or_assign(peer, Wait{since, until, from.Clean, from.Address, from.Network, from.Wide});
+    t.Waiting.insert_or_assign(peer, Wait{since, until, from.Clean, mySpot});
     return until;
 }
 

@@ -32,7 +32,9 @@
 //
 // Tries waiting in a lane take turns: the one from the owner's known wide
 // network, then the fewest recent wrong tries of its network, its address
-// and its wide network, then the longest waiting goes first. Each is told
+// and its wide network, then the longest waiting goes first (on the clean
+// lane the newest, so that tries kept waiting there hold back no one who
+// comes later). Each is told
 // to come back when its place in the turns could come (one step per try
 // ahead of it), so a step wakes about one try, not every try held.
 //
@@ -48,6 +50,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -150,13 +153,18 @@ private:
         std::string Address, Network, Wide;
         bool Clean = false;
     };
+    // A place in the turns, lowest first: the other lane, not from a wide
+    // network the owner used, wrong tries of the network, of the address,
+    // of the wide network, since when it waits (on the clean lane, the
+    // newest first).
+    using Place = std::tuple<bool, bool, int, int, int, int64_t>;
     // An address with tries held on a target: since when it waits, when it
-    // was told to ask again, its lane and keys.
+    // was told to ask again, its lane and its place when it last asked.
     struct Wait {
         int64_t Since = 0;
         int64_t Until = 0;
         bool Clean = false;
-        std::string Address, Network, Wide;
+        Place Spot;
     };
     struct Target {
         // Strangers' wrong tries, both lanes; Last is the other lane's last.

@@ -834,3 +834,62 @@ TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogge
     // of it are only counted in the next line.
     EXPECT_EQ(child.LogLinesWith("closed the signed-in login connection of account"), std::min(closed, 1));
 }
+
+// One network holds its share of room connections: at the share, a
+// newcomer of that network takes the place of its oldest connection that
+// has not entered a room, and with every one of them in a room it is
+// refused, while members of another network (the next /24) still come in.
+TEST(HostileClients, OneNetworkHoldsItsShareOfRoomConnections)
+{
+    crowd::CrowdData data(20);
+    server::DemoServer srv;
+    server::DemoServerOptions o;
+    o.DataFolder = data.folder;
+    o.MinChatIntervalMs = 0;
+    o.MaxRoomConnectionsPerNetwork = 4;
+    o.Log = [](const std::string&) {};
+    ASSERT_TRUE(srv.Start(o));
+    const uint16_t port = srv.RoomPorts().at(0);
+    struct Conn {
+        int fd;
+        explicit Conn(int f) : fd(f) {}
+        Conn(const Conn&) = delete;
+        ~Conn() { close(fd); }
+    };
+    // Entered from `from` as user: whether the service let him in.
+    const auto enter = [&](const char* from, int32_t user, std::vector<std::unique_ptr<Conn>>& keep) {
+        auto c = std::make_unique<Conn>(crowd::DialFrom(from, port));
+        if (c->fd < 0 || !crowd::SendAll(c->fd, crowd::EnterFrame(user)))
+            return false;
+        std::string got;
+        char buf[4096];
+        for (pollfd p{c->fd, POLLIN, 0}; poll(&p, 1, 3000) == 1;) {
+            const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                return false; // refused: closed
+            got.append(buf, static_cast<size_t>(n));
+            for (const auto& m : servertest::DecodeFrames(got))
+                if (std::holds_alternative<sdk::engine::OnEnterRoom>(m)) {
+                    keep.push_back(std::move(c));
+                    return true;
+                }
+        }
+        return false;
+    };
+    std::vector<std::unique_ptr<Conn>> held;
+    auto idle = std::make_unique<Conn>(crowd::DialFrom("127.3.0.9", port)); // never enters
+    ASSERT_GE(idle->fd, 0);
+    for (int user = 1; user <= 3; ++user)
+        ASSERT_TRUE(enter(("127.3.0." + std::to_string(user)).c_str(), user, held)) << user;
+    EXPECT_TRUE(enter("127.3.0.255", 4, held)) << "in the place of the one that never entered";
+    char c;
+    pollfd p{idle->fd, POLLIN, 0};
+    EXPECT_TRUE(poll(&p, 1, 3000) == 1 && recv(idle->fd, &c, 1, 0) == 0) << "that one was closed";
+    EXPECT_FALSE(enter("127.3.0.5", 5, held)) << "past the share, all in the room";
+    EXPECT_TRUE(enter("127.3.1.0", 6, held)) << "the next /24";
+    EXPECT_TRUE(enter("127.2.255.255", 7, held)) << "the previous /24";
+    held.erase(held.begin());
+    for (int i = 0; i < 100 && srv.MemberCount(1001) > 5; ++i)
+        usleep(10000);
+    EXPECT_TRUE(enter("127.3.0.5", 5, held)) << "a place that was given back";
+}

@@ -317,6 +317,39 @@ TEST_F(Guesses, AnOwnerKeepsHisLastEightAddressesWhileRunning)
     EXPECT_EQ(Verdict(first), true);
 }
 
+// Tries from clean networks are judged at once while the account's clean
+// allowance lasts, then one a step; a stranger who keeps many of them
+// waiting, each from a wide network never wrong, holds back no one who
+// comes later: the owner from a fresh network takes the next step.
+TEST_F(Guesses, CleanTriesKeptWaitingHoldBackNoOneWhoComesLater)
+{
+    const server::PasswordPaceLimits limits;
+    Make(limits);
+    for (int i = 0; i < limits.CleanTries; ++i)
+        ASSERT_EQ(Verdict(Try("10." + std::to_string(20 + i) + ".0.1", "wrong")), false) << "at once " << i;
+    const int64_t start = now;
+    std::vector<int32_t> tries;
+    for (int i = 0; i < 30; ++i)
+        tries.push_back(Try("10." + std::to_string(40 + i) + ".0.1", "wrong"));
+    const auto judged = [&] {
+        return std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); });
+    };
+    EXPECT_EQ(judged(), 0) << "the allowance is spent";
+    At(start + 1);
+    const int32_t owner = Try("10.99.0.1", "pw");
+    At(start + limits.CleanEveryMs - 1);
+    EXPECT_EQ(Verdict(owner), std::nullopt);
+    At(start + limits.CleanEveryMs);
+    EXPECT_EQ(Verdict(owner), true) << "the next step";
+    EXPECT_EQ(judged(), 0);
+    offers = 0;
+    for (int64_t t = start + limits.CleanEveryMs; t <= start + 10 * limits.CleanEveryMs; t += 100)
+        At(t);
+    EXPECT_GE(judged(), 8) << "then the stranger's, one a step";
+    EXPECT_LE(offers, static_cast<size_t>(4 * judged() + 8)) << "a step wakes about one";
+    EXPECT_LE(judged(), 10);
+}
+
 // A step of the pace wakes about one held try, not every one: with the
 // turns full, each try is told to come back when its place could come, so
 // the tries offered again over twenty steps are a few per step.

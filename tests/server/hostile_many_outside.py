@@ -16,10 +16,10 @@ measured:
              addresses never seen, timed; a cheap page's time meanwhile.
   fresh      two guessing addresses on two /24s keep wrong sign-ins of the
              owner's account held (30 connections); the owner signs in from 8
-             fresh /24s, timed; then 8 fresh /24s make one wrong try each
-             just before him; then room 1002: nine entries of members who
-             know its password from addresses it does not know while two
-             addresses guess it.
+             fresh /24s, timed (2.5 s apart, his account's pace of sign-ins);
+             then 8 fresh /24s make one wrong try each just before him; then
+             room 1002: nine members who know its password enter from
+             addresses it does not know while two addresses guess it.
   botnet     the same owner while wrong sign-ins come from a fresh /24 each
              try (256 of them in rotation, 127.60-61.x), and from a fresh /16
              each try (127.x.y.1): how many tries on his account were judged
@@ -34,10 +34,11 @@ measured:
              closed and how many log lines the service wrote.
   web        8 addresses each leave 32 held right.jsp tries (the senders
              gone at once), then 39 page loads from other addresses: how many
-             were refused; then 1,024 held tries on one account from many
+             were refused; then 700 held tries on one account from many
              addresses: a cheap page's time meanwhile.
 """
 
+import multiprocessing
 import os
 import shutil
 import socket
@@ -49,8 +50,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import (LOGIN_REPLY_SIZE, enter, http_get, launch, login_request, md5,  # noqa: E402
-                            read_exact, reply_user, timed_entry)
+from attack_outside import (LOGIN_REPLY_SIZE, Member, enter, http_get, launch, login_request,  # noqa: E402
+                            md5, read_exact, reply_user, timed_entry)
 
 SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
 
@@ -131,24 +132,29 @@ def wrong_sign_in(port, source, user, timeout=20.0):
         return False
 
 
+def _time_pages(port, source, stop, out):
+    times = []
+    while not stop.is_set():
+        ms, _ = web_ms(port, "/LoginBar.html", source)
+        times.append(ms)
+        time.sleep(0.05)
+    out.send(times)
+
+
 class PageTimer:
-    """A cheap page asked every 50 ms from its own address; the times seen."""
+    """A cheap page asked every 50 ms from its own address, in a process of
+    its own (the attacker's threads do not slow its clock); the times seen."""
 
     def __init__(self, port, source="127.0.0.2"):
-        self.times, self.stop = [], False
-        self.t = threading.Thread(target=self.run, args=(port, source), daemon=True)
-        self.t.start()
-
-    def run(self, port, source):
-        while not self.stop:
-            ms, _ = web_ms(port, "/LoginBar.html", source)
-            self.times.append(ms)
-            time.sleep(0.05)
+        self.stop = multiprocessing.Event()
+        self.mine, theirs = multiprocessing.Pipe()
+        self.p = multiprocessing.Process(target=_time_pages, args=(port, source, self.stop, theirs), daemon=True)
+        self.p.start()
 
     def done(self):
-        self.stop = True
-        self.t.join(30)
-        t = sorted(self.times)
+        self.stop.set()
+        t = sorted(self.mine.recv() if self.mine.poll(60) else [])
+        self.p.join(10)
         return f"median {statistics.median(t):.1f} ms, slowest {t[-1]:.1f} ms over {len(t)}" if t else "none"
 
 
@@ -221,21 +227,29 @@ def hold_wrong(port, sources, user, stop, per=15):
     return in_threads(per * len(sources), run)
 
 
+NINE = "".join(f"\n[{40001 + i}]\nName=r{i}\nPassword=pw\nNickName=r{i}\nFaceIndex=1\nRole=1\nLevel=100\n"
+               for i in range(9))
+
+
 def part_fresh(exe, folder):
-    proc, ports = service(exe, folder)
+    proc, ports = service(exe, folder, NINE)
     try:
         login, room = ports["login"], ports["room"]
         sign_in_ms(login, "127.0.0.1", 10001, "demo123")  # his own address, once
         stop = [False]
         threads = hold_wrong(login, ["127.0.8.9", "127.0.9.9"], 10001, stop)
         time.sleep(20)  # the guessing reaches its 8 s steps
-        fresh = [sign_in_ms(login, f"127.{30 + k}.0.1", 10001, "demo123") for k in range(8)]
+        fresh = []
+        for k in range(8):  # 2.5 s apart: a member does not sign in faster than his account's pace
+            fresh.append(sign_in_ms(login, f"127.{30 + k}.0.1", 10001, "demo123"))
+            time.sleep(2.5)
         print(f"fresh: two guessing /24s holding 30 tries; the owner from 8 fresh /24s: {fmts(fresh)}")
         before = []
         for k in range(8):
             for j in range(8):
                 wrong_sign_in(login, f"127.{40 + k}.{j}.1", 10001, 0.2)
             before.append(sign_in_ms(login, f"127.{50 + k}.0.1", 10001, "demo123"))
+            time.sleep(2.5)
         print(f"fresh: the owner from a fresh /24 just after 8 fresh /24s made a wrong try each: {fmts(before)}")
         stop[0] = True
         for t in threads:
@@ -259,8 +273,7 @@ def part_fresh(exe, folder):
 
         threads = in_threads(30, guess)
         time.sleep(20)
-        members = [(10001, "demo123"), (10002, "friend123"), (10004, "admin123")]
-        entries = [timed_entry(room, f"127.{70 + k}.0.1", *members[k % 3], 1002, "1234") for k in range(9)]
+        entries = [timed_entry(room, f"127.{70 + k}.0.1", 40001 + k, "pw", 1002, "1234") for k in range(9)]
         print(f"fresh: room 1002 guessed by two addresses (30 held); nine entries from addresses it does not know: "
               f"{fmts(entries)}")
         stop[0] = True
@@ -351,9 +364,10 @@ def part_signins(exe, folder):
             for r, rpw in ((1001, ""), (1002, "1234")):
                 try:
                     s = dial(room, f"127.0.{20 + i // 100}.{i % 100 + 1}", 5)
-                    s.sendall(enter(r, 30000 + i, "pw", rpw))
-                    got = s.recv(6)
-                    if got and struct.unpack_from("<H", got, 4)[0] == 101:
+                    m = Member.__new__(Member)
+                    m.sock, m.buf, m.heard = s, b"", []
+                    m.send(enter(r, 30000 + i, "pw", rpw))
+                    if m.wait_for({101, 103}, 5) == 101:
                         held.append(s)
                     else:
                         refused += 1
@@ -434,7 +448,7 @@ def part_web(exe, folder):
             ms, body = web_ms(web, "/LoginBar.html", f"127.0.4.{k + 1}")
             refused += "successed" not in body
         print(f"web: {len(socks)} held right.jsp tries left by their senders; then {refused} of 39 page loads refused")
-        # 1,024 held tries on one account from many addresses, the loop's cost meanwhile.
+        # HELD tries on one account from many addresses, the loop's cost meanwhile.
         stop = [False]
 
         def hold(k):
@@ -443,11 +457,14 @@ def part_web(exe, folder):
                 wrong_sign_in(ports["login"], addr(k + 64 * i, (127, 30)), 10001, 30)
                 i += 1
 
-        threads = in_threads(1024, hold)
+        timer = PageTimer(web)
+        time.sleep(10)
+        quiet = timer.done()
+        threads = in_threads(HELD, hold)
         time.sleep(5)
         timer = PageTimer(web)
         time.sleep(20)
-        print(f"web: with 1,024 tries held on one account, a page: {timer.done()}")
+        print(f"web: a page with nothing held: {quiet}; with {HELD} tries held on one account: {timer.done()}")
         stop[0] = True
         for t in threads:
             t.join(60)
@@ -455,6 +472,10 @@ def part_web(exe, folder):
         proc.terminate()
         proc.wait()
 
+
+# Held tries on one account for the loop's cost: below the 1,024 descriptors, which
+# would otherwise measure the churn of a service out of them.
+HELD = 700
 
 PARTS = {"table": part_table, "fresh": part_fresh, "botnet": part_botnet, "register": part_register,
          "signins": part_signins, "web": part_web}

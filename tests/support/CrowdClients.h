@@ -197,9 +197,15 @@ public:
             r->thread = std::thread([this, rd = r.get()] { Drain(*rd); });
         constexpr int kBatch = 200;
         for (int i = 1; i <= n; ++i) {
-            const int fd = Dial(port);
+            // Members come from many networks, a few dozen from each /24 (the
+            // service holds one network to a share of its descriptors).
+            const std::string from =
+                "127.1." + std::to_string((i - 1) / 50 % 256) + "." + std::to_string((i - 1) % 50 + 1);
+            const int fd = DialFrom(from.c_str(), port);
             if (fd < 0)
                 return false;
+            int one = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             fds_[static_cast<size_t>(i - 1)] = fd;
             epoll_event ev{};
             ev.events = EPOLLIN | EPOLLRDHUP;
