@@ -181,15 +181,19 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     const bool cannotKeep = cannotKeep_ && cannotKeep_();
     if (type == "2") {
         std::string pwd;
+        // Each refusal names its reason, which the program shows as it stands.
         // The allowance counts only an account made, so it is taken last.
-        const Account* a = !cannotKeep && accounts_.VisitorCount() < pace_.Limits().MaxVisitors &&
-                                   pace_.Take(req.Peer, win::MonotonicMs())
-                               ? accounts_.AddVisitor(&pwd)
-                               : nullptr;
+        const char* refused = nullptr;
+        if (cannotKeep)
+            refused = "服务器暂时无法保存数据，暂停创建游客帐号，请稍后再试。";
+        else if (accounts_.VisitorCount() >= pace_.Limits().MaxVisitors)
+            refused = "游客帐号已满，请稍后再试。";
+        else if (!pace_.Take(req.Peer, win::MonotonicMs()))
+            refused = "游客登录太频繁，请稍后再试。";
+        const Account* a = refused ? nullptr : accounts_.AddVisitor(&pwd);
         if (!a)
             return {200, "text/html; charset=UTF-8",
-                    Page("用户注册", cannotKeep ? "<p>服务器暂时无法保存数据，暂停创建游客帐号，请稍后再试。</p>"
-                                                : "<p>游客帐号创建失败，请稍后再试。</p>")};
+                    Page("用户注册", std::string("<p>") + (refused ? refused : "游客帐号创建失败，请稍后再试。") + "</p>")};
         return {200, "text/html; charset=UTF-8",
                 Page("游客登录", "<span id=\"Label1\">" + win::EscapeHtml(a->Name) + "</span><span id=\"Label2\">" + win::EscapeHtml(pwd) +
                                      "</span>")};

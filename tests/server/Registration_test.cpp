@@ -256,7 +256,8 @@ TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
     EXPECT_FALSE(reg("two", "127.0.0.1")) << "a refused name counts for nothing";
     EXPECT_TRUE(visitor("127.0.0.1"));
     EXPECT_FALSE(reg("four", "127.0.0.1"));
-    EXPECT_FALSE(visitor("127.0.0.1"));
+    EXPECT_NE(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=2", "127.0.0.1").find(win::Utf8Bytes(u8"游客登录太频繁")), std::string::npos)
+        << "a paced visitor is told why";
     const std::string refused = GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=five&NewPassword=pw");
     EXPECT_NE(refused.find("id=\"error\""), std::string::npos) << refused;
     EXPECT_NE(refused.find("name=\"NewAccount\""), std::string::npos) << "the form comes again";
@@ -330,7 +331,11 @@ TEST(Registration, NoMoreAccountsStandThanTheirCaps)
         SCOPED_TRACE(i);
         EXPECT_EQ(Registered(get({{"RegisterType", "0"}, {"NewAccount", "user" + std::to_string(i)}, {"NewPassword", "pw"}}, i)),
                   i <= 2);
-        EXPECT_EQ(get({{"RegisterType", "2"}}, 100 + i).find("id=\"Label2\"") != std::string::npos, i <= 2);
+        const std::string visitor = get({{"RegisterType", "2"}}, 100 + i);
+        EXPECT_EQ(visitor.find("id=\"Label2\"") != std::string::npos, i <= 2);
+        if (i > 2) {
+            EXPECT_NE(visitor.find(win::Utf8Bytes(u8"游客帐号已满")), std::string::npos) << "the refusal says why";
+        }
     }
     EXPECT_EQ(accounts.RegisteredCount(), 2u);
     EXPECT_EQ(accounts.VisitorCount(), 2u);
