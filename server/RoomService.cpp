@@ -7,6 +7,7 @@
 
 #include "libs/sdk/ChatWire.h"
 #include "libs/sdk/CountRules.h"
+#include "libs/sdk/EntryRules.h"
 #include "libs/sdk/ShopRules.h"
 #include "libs/sdk/ShortString.h"
 #include "platform/win/Clock.h"
@@ -334,7 +335,7 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         const auto last = presence.find(e.RoomID);
         if (last != presence.end() && (last->second.Left.TooSoon(now, options_.MinChatIntervalMs) ||
                                        last->second.Entered.TooSoon(now, 2 * options_.MinChatIntervalMs)))
-            return hooks_.Send(s, EncodeFrame(OnEnterRoomFailed{kTooOftenText}));
+            return hooks_.Send(s, EncodeFrame(OnEnterRoomFailed{std::string(sdk::kEntryTooOftenText)}));
     }
     // A second entry on the same connection leaves the first room, after
     // the first room's list in progress is out.
@@ -354,31 +355,31 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     };
     Room* r = FindRoom(e.RoomID);
     if (!r || e.RoomPort != RoomPortOf(e.RoomID))
-        return fail("房间不存在！");
+        return fail(sdk::kEntryNoRoomText);
     const Account* a = accounts_.FindByID(e.UserID);
     const std::string& peer = addresses_[s];
     if (!a || a->Bot || !AccountStore::PasswordMatches(*a, e.PasswordMD5)) {
         passwords_->Failed(peer, a ? PasswordPace::Account(a->UserID) : std::string(), now);
-        return fail("用户验证失败，请重新登录！");
+        return fail(sdk::kEntryBadUserText);
     }
     passwords_->Passed(peer, PasswordPace::Account(a->UserID), now);
     if (r->Blacklist.count(a->UserID))
-        return fail("您已被列入本房间黑名单，不能进入！");
+        return fail(sdk::kEntryBlacklistText);
     const int16_t role = RoomRole(*r, *a);
     const bool staff = role >= 49;
     if (!staff && !peer.empty() && r->AddressBans.count(peer))
-        return fail("您的IP已被本房间封禁，不能进入！");
+        return fail(sdk::kEntryAddressBanText);
     if (!r->Cfg.Password.empty() && !staff) {
         if (e.RoomPassword != r->Cfg.Password) {
             passwords_->Failed(peer, PasswordPace::Room(r->Cfg.RoomID), now);
-            return fail("房间密码错误！");
+            return fail(sdk::kEntryBadPasswordText);
         }
         passwords_->Passed(peer, PasswordPace::Room(r->Cfg.RoomID), now);
     }
     if (r->Cfg.EntryRight >= 10 && a->Level <= 1009 && !staff)
-        return fail("本房间只允许会员进入！");
+        return fail(sdk::kEntryMembersOnlyText);
     if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff)
-        return fail("房间人数已满！");
+        return fail(sdk::kEntryFullText);
 
     // The same user on another connection is replaced by this one.
     auto old = r->Members.find(a->UserID);
