@@ -182,10 +182,9 @@ struct DemoServer::Impl {
     // that has not signed in (entries of closed or signed-in ones are stale).
     std::deque<std::pair<int32_t, uint64_t>> arrivals;
     uint64_t nextSerial = 1;
-    // Signed-in login connections in order of sign-in, all and by account,
-    // and the accounts by how many they hold (most first), then by their
-    // oldest sign-in: who gives way when descriptors are short.
-    std::map<uint64_t, int32_t> logins;
+    // Signed-in login connections by account in order of sign-in, and the
+    // accounts by how many they hold (most first), then by their oldest
+    // sign-in: who gives way when descriptors are short.
     std::unordered_map<int32_t, std::map<uint64_t, int32_t>> loginsOf;
     std::set<std::tuple<size_t, uint64_t, int32_t>, std::greater<>> holders; // (count, ~oldest, account)
     // Room connections open by network, and those of them that have not
@@ -865,7 +864,6 @@ struct DemoServer::Impl {
         ForgetSignIn(c);
         c.account = account;
         c.signedInAt = nextSignIn++;
-        logins.emplace(c.signedInAt, id);
         std::map<uint64_t, int32_t>& mine = loginsOf[account];
         Unindex(account, mine);
         mine.emplace(c.signedInAt, id);
@@ -899,7 +897,6 @@ struct DemoServer::Impl {
     {
         if (c.account == 0)
             return;
-        logins.erase(c.signedInAt);
         auto it = loginsOf.find(c.account);
         if (it != loginsOf.end()) {
             Unindex(c.account, it->second);
@@ -1108,7 +1105,6 @@ struct DemoServer::Impl {
         closing.clear();
         arrivals.clear();
         held.clear();
-        logins.clear();
         loginsOf.clear();
         holders.clear();
         roomConnsOf.clear();
