@@ -24,17 +24,6 @@ std::string Param(const HttpRequest& req, std::string_view name)
 
 } // namespace
 
-double RegistrationPace::Fill(Bucket& b, int burst, int64_t everyMs, int64_t now)
-{
-    if (b.tokens < 0) {
-        b = {static_cast<double>(burst), now};
-    } else if (now > b.at) {
-        b.tokens = std::min<double>(burst, b.tokens + static_cast<double>(now - b.at) / static_cast<double>(everyMs));
-        b.at = now;
-    }
-    return b.tokens;
-}
-
 void RegistrationPace::Forget(int64_t now)
 {
     // Past this, any address's bucket is full again and any network made
@@ -54,8 +43,8 @@ void RegistrationPace::Forget(int64_t now)
 
 bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
 {
-    const bool shared = Fill(all_, limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
-    const bool reserve = Fill(newcomers_, limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
+    const bool shared = all_.Fill(limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
+    const bool reserve = newcomers_.Fill(limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
     if (!shared && !reserve)
         return false;
     Forget(nowMs);
@@ -68,12 +57,12 @@ bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
     if (!shared && !newcomer)
         return false;
     Peer mine = peers_.count(key) ? peers_[key] : Peer{};
-    if (Fill(mine.bucket, limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
+    if (mine.bucket.Fill(limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
         return false;
-    mine.bucket.tokens -= 1;
+    mine.bucket.Tokens -= 1;
     mine.last = nowMs;
     peers_[key] = mine;
-    (shared ? all_ : newcomers_).tokens -= 1;
+    (shared ? all_ : newcomers_).Tokens -= 1;
     networks_[network] = nowMs;
     made_.emplace_back(nowMs, key);
     return true;

@@ -66,17 +66,12 @@ public:
     const RegistrationLimits& Limits() const { return limits_; }
 
 private:
-    struct Bucket {
-        double tokens;
-        int64_t at;
-    };
-    static double Fill(Bucket& b, int burst, int64_t everyMs, int64_t now);
     void Forget(int64_t now);
     RegistrationLimits limits_;
-    Bucket all_{-1, 0};
-    Bucket newcomers_{-1, 0};
+    TokenBucket all_;
+    TokenBucket newcomers_;
     struct Peer {
-        Bucket bucket{-1, 0};
+        TokenBucket bucket;
         int64_t last = 0; // when it last made an account
     };
     std::map<std::string, Peer> peers_;

@@ -122,16 +122,21 @@ int64_t PasswordPace::Due(const Count& c) const
     return c.Failures < limits_.FreeTries ? 0 : c.Last + Delay(c.Failures);
 }
 
+double TokenBucket::Fill(int burst, int64_t everyMs, int64_t now)
+{
+    if (Tokens < 0) {
+        *this = {static_cast<double>(burst), now};
+    } else if (now > At) {
+        Tokens = std::min<double>(burst, Tokens + static_cast<double>(now - At) / static_cast<double>(everyMs));
+        At = now;
+    }
+    return Tokens;
+}
+
 double PasswordPace::Fill(Bucket& b, int burst, int64_t everyMs, int64_t now)
 {
-    if (b.Tokens < 0) {
-        b = {static_cast<double>(std::max(burst, 1)), now};
-    } else if (now > b.At) {
-        b.Tokens = std::min<double>(std::max(burst, 1),
-                                    b.Tokens + static_cast<double>(now - b.At) / static_cast<double>(std::max<int64_t>(everyMs, 1)));
-        b.At = now;
-    }
-    return b.Tokens;
+    // A pace of none would hold a try for ever.
+    return b.Fill(std::max(burst, 1), std::max<int64_t>(everyMs, 1), now);
 }
 
 int64_t PasswordPace::TokenAt(const Bucket& b, int64_t everyMs, int64_t now)

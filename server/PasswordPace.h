@@ -67,6 +67,14 @@ std::string WideNetworkOf(const std::string& address);
 // was written), an IPv6 address's /64; the text itself for what is neither.
 std::string AddressKeyOf(const std::string& address);
 
+// A pace of so many at once, then one every everyMs: full until first used.
+struct TokenBucket {
+    double Tokens = -1; // below 0: not filled yet (full)
+    int64_t At = 0;
+    // The tokens there at now, refilled up to burst.
+    double Fill(int burst, int64_t everyMs, int64_t now);
+};
+
 struct PasswordPaceLimits {
     int FreeTries = 3;              // wrong ones answered at once
     int64_t FirstDelayMs = 1000;    // after them; doubled each time
@@ -122,10 +130,7 @@ private:
         int Failures = 0;
         int64_t Last = 0;
     };
-    struct Bucket {
-        double Tokens = -1; // below 0: not filled yet (full)
-        int64_t At = 0;
-    };
+    using Bucket = TokenBucket;
     // Counts by key, bounded: the least recently wrong are in front, so
     // what expired is taken from the front and, when full, the front goes.
     class Table {
