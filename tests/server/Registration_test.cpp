@@ -143,6 +143,27 @@ public:
         std::lock_guard lock(logMutex);
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
+    // Whether the log says part within a while (the writer and the sweep
+    // run on their own time).
+    bool WaitLogged(std::string_view part)
+    {
+        for (int64_t end = servertest::crowd::NowMs() + 10000; !Logged(part) && servertest::crowd::NowMs() < end;)
+            poll(nullptr, 0, 10);
+        return Logged(part);
+    }
+    // The state file's place is taken by a folder: nothing can be written
+    // there. The writer may be putting the file back as it is taken away:
+    // again until the folder stands.
+    bool BlockServiceState()
+    {
+        const std::string state = data.Folder() + "service.state";
+        for (int i = 0; i < 100 && !std::filesystem::is_directory(state + "/x"); ++i) {
+            std::error_code ec;
+            std::filesystem::remove(state, ec);
+            std::filesystem::create_directories(state + "/x", ec);
+        }
+        return std::filesystem::is_directory(state + "/x");
+    }
 
     servertest::FixtureData data;
     std::unique_ptr<server::DemoServer> srv;
@@ -436,9 +457,7 @@ TEST(Registration, ARegisteredAccountIsNeverRetired)
     EXPECT_TRUE(reg("first", "127.0.8.1"));
     ASSERT_NE(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=2", "127.0.9.9").find("id=\"Label2\""), std::string::npos);
     svc.Restart();
-    for (int64_t end = servertest::crowd::NowMs() + 10000; !svc.Logged("retired") && servertest::crowd::NowMs() < end;)
-        poll(nullptr, 0, 10);
-    ASSERT_TRUE(svc.Logged("retired")) << "the sweep ran (the visitor went)";
+    ASSERT_TRUE(svc.WaitLogged("retired")) << "the sweep ran (the visitor went)";
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, 90000, "pw")) << "the registered account signs in";
     EXPECT_FALSE(reg("FIRST", "127.0.9.1")) << "his name is his";
     EXPECT_FALSE(reg("second", "127.0.8.2")) << "his network's place stays taken";
@@ -587,9 +606,7 @@ TEST(KeptState, AVisitorsMoneyAndIdOutliveARestart)
 
     const auto idle = MakeVisitor(svc.Http(), "127.0.0.12");
     ASSERT_TRUE(idle);
-    for (int i = 0; i < 500 && !svc.Logged("retired"); ++i)
-        usleep(10000);
-    ASSERT_TRUE(svc.Logged("retired")) << "a visitor with nothing, not here, retires";
+    ASSERT_TRUE(svc.WaitLogged("retired")) << "a visitor with nothing, not here, retires";
     servertest::EngineClient gone;
     EXPECT_FALSE(EnterAs(gone, svc.Room(), 1003, idle->id, idle->password));
 
@@ -743,21 +760,10 @@ TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
     servertest::EngineClient alice, bob;
     ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
     ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
-    // The state file's place is taken by a folder: nothing can be written
-    // there. A change finds it out. The writer may be putting the file back
-    // (the entries just changed what it keeps) as it is taken away: again
-    // until the folder stands.
-    const std::string state = svc.data.Folder() + "service.state";
-    for (int i = 0; i < 100 && !std::filesystem::is_directory(state + "/x"); ++i) {
-        std::error_code ec;
-        std::filesystem::remove(state, ec);
-        std::filesystem::create_directories(state + "/x", ec);
-    }
-    ASSERT_TRUE(std::filesystem::is_directory(state + "/x"));
+    // Nothing can be written; a change finds it out.
+    ASSERT_TRUE(svc.BlockServiceState());
     ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 0}));
-    for (int i = 0; i < 300 && !svc.Logged("cannot write"); ++i)
-        usleep(10000);
-    ASSERT_TRUE(svc.Logged("cannot write"));
+    ASSERT_TRUE(svc.WaitLogged("cannot write"));
     EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
     EXPECT_FALSE(MakeVisitor(svc.Http()));
     ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
@@ -765,9 +771,7 @@ TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
     EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300));
 
     std::filesystem::remove_all(svc.data.Folder() + "service.state");
-    for (int i = 0; i < 500 && !svc.Logged("wrote"); ++i)
-        usleep(10000);
-    ASSERT_TRUE(svc.Logged("wrote"));
+    ASSERT_TRUE(svc.WaitLogged("wrote"));
     ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
     EXPECT_TRUE(bob.WaitFor<OnGiftRecord>());
     EXPECT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
@@ -807,9 +811,7 @@ bool SweptOnce(KeptService& svc)
 {
     if (!MakeVisitor(svc.Http(), "127.0.0.50"))
         return false;
-    for (int64_t end = servertest::crowd::NowMs() + 10000; !svc.Logged("retired") && servertest::crowd::NowMs() < end;)
-        poll(nullptr, 0, 10);
-    return svc.Logged("retired");
+    return svc.WaitLogged("retired");
 }
 
 } // namespace
@@ -921,17 +923,10 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
     ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
     ASSERT_TRUE(EnterAs(staff, svc.Room(), 1001, 10004, "pw4"));
     const std::string state = svc.data.Folder() + "service.state";
-    for (int i = 0; i < 100 && !std::filesystem::is_directory(state + "/x"); ++i) {
-        std::error_code ec;
-        std::filesystem::remove(state, ec);
-        std::filesystem::create_directories(state + "/x", ec);
-    }
-    ASSERT_TRUE(std::filesystem::is_directory(state + "/x"));
+    ASSERT_TRUE(svc.BlockServiceState());
     // A change finds it out (and is written once the disk is back).
     ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alice", "", 1}));
-    for (int i = 0; i < 300 && !svc.Logged("cannot write"); ++i)
-        usleep(10000);
-    ASSERT_TRUE(svc.Logged("cannot write"));
+    ASSERT_TRUE(svc.WaitLogged("cannot write"));
 
     sdk::TRoomInfoRec rec;
     std::memset(&rec, 0, sizeof rec);
@@ -963,9 +958,7 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
     EXPECT_FALSE(MakeVisitor(svc.Http()));
 
     std::filesystem::remove_all(state);
-    for (int i = 0; i < 500 && !svc.Logged("wrote"); ++i)
-        usleep(10000);
-    ASSERT_TRUE(svc.Logged("wrote"));
+    ASSERT_TRUE(svc.WaitLogged("wrote"));
     svc.Restart();
     EXPECT_FALSE(EnterAs(svc.Room(), 1003, 10001, "new")) << "the password is the old one";
     const auto a = EnterAs(svc.Room(), 1003, 10001, "pw1");
