@@ -44,11 +44,8 @@ AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : next
 Account* AccountStore::Insert(Account a)
 {
     const int32_t id = a.UserID;
-    if (a.Registered && !a.Visitor) {
+    if (a.Registered && !a.Visitor)
         ++registered_;
-        if (!a.Network.empty())
-            ++perNetwork_[a.Network];
-    }
     if (a.Visitor)
         ++visitors_;
     if (a.Registered || a.Visitor)
@@ -57,10 +54,25 @@ Account* AccountStore::Insert(Account a)
         nextID_ = id + 1;
     if (!a.Name.empty())
         byName_.emplace(win::AnsiLowerCase(a.Name), id); // the first of a name answers to it
-    if (const std::string nick = FoldedNickName(a.NickName); !nick.empty())
-        byNick_.emplace(nick, id);
+    IndexNick(a);
     auto [it, ok] = accounts_.insert_or_assign(id, std::move(a));
     return Touch(it->second);
+}
+
+void AccountStore::IndexNick(const Account& a)
+{
+    if (const std::string nick = FoldedNickName(a.NickName); !nick.empty())
+        byNick_[nick].insert(a.UserID);
+}
+
+void AccountStore::UnindexNick(const Account& a)
+{
+    const auto it = byNick_.find(FoldedNickName(a.NickName));
+    if (it == byNick_.end())
+        return;
+    it->second.erase(a.UserID);
+    if (it->second.empty())
+        byNick_.erase(it);
 }
 
 Account* AccountStore::Touch(Account& a)
@@ -113,25 +125,33 @@ bool AccountStore::NickNameFree(std::string_view nick, int32_t exceptID) const
         return true;
     if (!sdk::ValidNewNickName(nick) || IsVisitorNickName(nick))
         return false;
-    auto it = byNick_.find(FoldedNickName(nick));
-    return it == byNick_.end() || it->second == exceptID;
+    const auto it = byNick_.find(FoldedNickName(nick));
+    return it == byNick_.end() || it->second == std::set<int32_t>{exceptID};
 }
 
 void AccountStore::Rename(Account& a, std::string_view nick)
 {
-    auto old = byNick_.find(FoldedNickName(a.NickName));
-    if (old != byNick_.end() && old->second == a.UserID)
-        byNick_.erase(old);
+    UnindexNick(a);
     a.NickName = std::string(nick);
-    byNick_.emplace(FoldedNickName(a.NickName), a.UserID);
+    IndexNick(a);
     Touch(a);
 }
 
-bool AccountStore::CanRegister(std::string_view name, std::string_view password, std::string_view nickName) const
+AccountStore::Refusal AccountStore::WhyNotRegister(std::string_view name, std::string_view password,
+                                                   std::string_view nickName) const
 {
-    return ValidAccountName(name) && !IsVisitorName(name) && !byName_.count(win::AnsiLowerCase(name)) &&
-           !password.empty() && password.size() <= 32 &&
-           NickNameFree(nickName.empty() ? name : nickName);
+    if (!ValidAccountName(name))
+        return Refusal::Name;
+    if (IsVisitorName(name) || byName_.count(win::AnsiLowerCase(name)))
+        return Refusal::NameTaken;
+    if (password.empty() || password.size() > 32)
+        return Refusal::Password;
+    const std::string_view nick = nickName.empty() ? name : nickName;
+    if (!ValidNickName(nick))
+        return Refusal::NickName;
+    if (!sdk::ValidNewNickName(nick))
+        return sdk::FoldedNickName(nick).empty() ? Refusal::NickNameBlank : Refusal::NickNameUnheld;
+    return NickNameFree(nick) ? Refusal::None : Refusal::NickNameTaken;
 }
 
 bool AccountStore::CanMake() const
@@ -148,12 +168,6 @@ Account* AccountStore::Make(Account a)
     if (Added)
         Added();
     return made;
-}
-
-size_t AccountStore::RegisteredFrom(const std::string& network) const
-{
-    const auto it = perNetwork_.find(network);
-    return network.empty() || it == perNetwork_.end() ? 0 : it->second;
 }
 
 Account* AccountStore::Register(std::string_view name, std::string_view password, std::string_view nickName,
@@ -209,29 +223,56 @@ void AccountStore::Used(int32_t id, int64_t wallSeconds)
     a->EverUsed = true;
 }
 
+bool AccountStore::MayRetire(const Account& a, int64_t idleBefore, const std::function<bool(int32_t)>& inUse) const
+{
+    return a.Visitor && a.LastUsed < idleBefore && a.Gold == 0 && a.Points == 0 && !(inUse && inUse(a.UserID));
+}
+
+void AccountStore::Forget(std::set<int32_t>::iterator made)
+{
+    const int32_t id = *made;
+    const Account& a = accounts_.at(id);
+    if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
+        byName_.erase(n);
+    UnindexNick(a);
+    --visitors_;
+    touched_.erase(id);
+    accounts_.erase(id);
+    made_.erase(made);
+}
+
 std::vector<int32_t> AccountStore::Retire(int64_t idleBefore, const std::function<bool(int32_t)>& inUse)
 {
     std::vector<int32_t> gone;
     for (auto it = made_.begin(); it != made_.end();) {
-        const int32_t id = *it;
-        const Account& a = accounts_.at(id);
-        if (!a.Visitor || a.LastUsed >= idleBefore || a.Gold != 0 || a.Points != 0 || (inUse && inUse(id))) {
-            ++it;
-            continue;
+        const auto next = std::next(it);
+        if (MayRetire(accounts_.at(*it), idleBefore, inUse)) {
+            gone.push_back(*it);
+            Forget(it);
         }
-        if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
-            byName_.erase(n);
-        if (auto n = byNick_.find(FoldedNickName(a.NickName)); n != byNick_.end() && n->second == id)
-            byNick_.erase(n);
-        --visitors_;
-        touched_.erase(id);
-        gone.push_back(id);
-        accounts_.erase(id);
-        it = made_.erase(it);
+        it = next;
     }
     if (!gone.empty() && Added)
         Added();
     return gone;
+}
+
+int32_t AccountStore::RetireStalestVisitor(const std::function<bool(int32_t)>& inUse)
+{
+    auto stalest = made_.end();
+    for (auto it = made_.begin(); it != made_.end(); ++it) {
+        const Account& a = accounts_.at(*it);
+        if (MayRetire(a, INT64_MAX, inUse) &&
+            (stalest == made_.end() || a.LastUsed < accounts_.at(*stalest).LastUsed))
+            stalest = it;
+    }
+    if (stalest == made_.end())
+        return 0;
+    const int32_t id = *stalest;
+    Forget(stalest);
+    if (Added)
+        Added();
+    return id;
 }
 
 std::vector<Account> AccountStore::TakeChanges()

@@ -43,9 +43,24 @@ public:
     // (1..31 bytes of letters, digits and "_") that is free and no visitor's
     // name, a password of 1..32 bytes, and a nickname that is empty (the name
     // is taken) or one that NickNameFree allows.
-    bool CanRegister(std::string_view name, std::string_view password, std::string_view nickName) const;
-    // A valid nickname that no other account holds, compared folded (letter
-    // case and full-width forms), and no visitor's.
+    bool CanRegister(std::string_view name, std::string_view password, std::string_view nickName) const
+    {
+        return WhyNotRegister(name, password, nickName) == Refusal::None;
+    }
+    // Why Register would refuse, the first reason found.
+    enum class Refusal {
+        None,
+        Name,           // not a valid login name
+        NameTaken,      // another account's, or a visitor's
+        Password,       // empty or too long
+        NickName,       // not a valid nickname (ValidNickName)
+        NickNameUnheld, // a character the code page cannot hold
+        NickNameBlank,  // reads as nothing
+        NickNameTaken,  // reads as another account's or a visitor's
+    };
+    Refusal WhyNotRegister(std::string_view name, std::string_view password, std::string_view nickName) const;
+    // A valid nickname that reads as no other account's (FoldedNickName)
+    // and as no visitor's.
     bool NickNameFree(std::string_view nick, int32_t exceptID = 0) const;
     // A new nickname for an account (NickNameFree said yes).
     void Rename(Account& a, std::string_view nick);
@@ -53,9 +68,12 @@ public:
     // ("guest" and digits, nicknames "游客" and digits) are no registrant's.
     Account* AddVisitor(std::string* password);
     size_t RegisteredCount() const { return registered_; }
-    // Registered accounts standing that were made from network.
-    size_t RegisteredFrom(const std::string& network) const;
     size_t VisitorCount() const { return visitors_; }
+    // Makes room for a visitor: the visitor used longest ago that holds
+    // nothing (no gold, no points) and that inUse does not say is signed in
+    // or in a room retires; its id is never given again. Its id, or 0 when
+    // every visitor holds something or is in use.
+    int32_t RetireStalestVisitor(const std::function<bool(int32_t)>& inUse);
     // Heard when an account was added or retired (the state to keep changed).
     std::function<void()> Added;
 
@@ -64,6 +82,8 @@ public:
     // in or in a room; their ids are never given again. A registered account
     // is its owner's: the service never retires one. Returns the ids retired.
     std::vector<int32_t> Retire(int64_t idleBefore, const std::function<bool(int32_t)>& inUse);
+    // Whether a visitor may retire now (idle since before idleBefore).
+    bool MayRetire(const Account& a, int64_t idleBefore, const std::function<bool(int32_t)>& inUse) const;
     // Ids below what this says may be handed out (those kept on disk as
     // taken); none when empty. Register and AddVisitor make nothing at it.
     std::function<int32_t()> IdLimit;
@@ -84,13 +104,17 @@ private:
     Account* Insert(Account a);
     Account* Touch(Account& a);
     Account* Make(Account a);
+    void Forget(std::set<int32_t>::iterator made);
     std::map<int32_t, Account> accounts_;
     std::unordered_map<std::string, int32_t> byName_; // folded login name -> id
-    std::unordered_map<std::string, int32_t> byNick_; // folded nickname -> id
+    // folded nickname -> every account whose nickname reads so (look-alikes
+    // kept from before share one)
+    std::unordered_map<std::string, std::set<int32_t>> byNick_;
+    void IndexNick(const Account& a);
+    void UnindexNick(const Account& a);
     std::unordered_set<int32_t> touched_;
     std::set<int32_t> made_; // visitors and registered accounts, the ones that may retire
     size_t registered_ = 0, visitors_ = 0;
-    std::unordered_map<std::string, size_t> perNetwork_; // registered accounts standing, by network
     int32_t nextID_ = 90000;
 };
 

@@ -1256,6 +1256,13 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     roomOptions.Passwords = m.passwords;
     m.rooms = std::make_unique<RoomService>(*m.accounts, m.data, hooks, roomOptions);
     m.http = std::make_unique<HttpService>(*m.accounts, m.data, *m.rooms, options.Registration, m.passwords);
+    m.http->SetMakeVisitorRoom([&m] {
+        const int32_t id =
+            m.accounts->RetireStalestVisitor([&m](int32_t v) { return m.loginsOf.count(v) || m.rooms->Present(v); });
+        if (id)
+            m.retired.push_back(id);
+        return id != 0;
+    });
     if (!options.AccountStateFile.empty()) {
         ServiceState kept = m.rooms->KeptState();
         kept.Generation = m.data.Kept.Generation;

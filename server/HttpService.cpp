@@ -6,6 +6,7 @@
 #include "platform/win/Encoding.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace server {
 namespace {
@@ -24,48 +25,86 @@ std::string Param(const HttpRequest& req, std::string_view name)
 
 } // namespace
 
-void RegistrationPace::Forget(int64_t now)
+namespace {
+
+void Count(std::map<std::string, int>& counts, const std::string& key, int by)
 {
-    // Past this, any address's bucket is full again and any network made
-    // nothing lately: an address or network is forgotten there, at the entry
-    // of its last account.
-    const int64_t horizon = limits_.PerAddressEveryMs * std::max(limits_.PerAddressBurst, 1);
-    while (!made_.empty() && now - made_.front().first >= horizon) {
-        const auto& [at, key] = made_.front();
-        if (const auto p = peers_.find(key); p != peers_.end() && p->second.last == at)
-            peers_.erase(p);
-        const std::string network = NetworkOf(key).empty() ? key : NetworkOf(key);
-        if (const auto n = networks_.find(network); n != networks_.end() && n->second == at)
-            networks_.erase(n);
-        made_.pop_front();
-    }
+    if ((counts[key] += by) <= 0)
+        counts.erase(key);
 }
 
-bool RegistrationPace::Take(const std::string& peer, int64_t nowMs)
+int CountOf(const std::map<std::string, int>& counts, const std::string& key)
 {
-    const bool shared = all_.Fill(limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
-    const bool reserve = newcomers_.Fill(limits_.AllBurst, limits_.AllEveryMs, nowMs) >= 1;
-    if (!shared && !reserve)
-        return false;
+    const auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+
+} // namespace
+
+RegistrationPace::Made RegistrationPace::MadeBy(const std::string& wide, const std::string& network,
+                                                const std::string& key) const
+{
+    return {CountOf(madeByWide_, wide), CountOf(madeByNetwork_, network), CountOf(madeByAddress_, key)};
+}
+
+void RegistrationPace::Forget(int64_t now)
+{
+    // Past this, any address's bucket is full again: what it made counts no
+    // more, and the address is forgotten at the entry of its last account.
+    const int64_t horizon = limits_.PerAddressEveryMs * std::max(limits_.PerAddressBurst, 1);
+    while (!log_.empty() && now - log_.front().At >= horizon) {
+        const Entry& e = log_.front();
+        Count(madeByWide_, e.Wide, -1);
+        Count(madeByNetwork_, e.Network, -1);
+        Count(madeByAddress_, e.Key, -1);
+        if (const auto p = peers_.find(e.Key); p != peers_.end() && p->second.At == e.At)
+            peers_.erase(p);
+        log_.pop_front();
+    }
+    for (auto h = held_.begin(); h != held_.end();)
+        h = now - h->second.Due > limits_.AllEveryMs ? held_.erase(h) : std::next(h);
+}
+
+RegistrationPace::Verdict RegistrationPace::Take(const std::string& peer, int64_t nowMs)
+{
     Forget(nowMs);
     const std::string key = AddressKeyOf(peer);
     const std::string network = NetworkOf(peer).empty() ? key : NetworkOf(peer);
-    // A network that made an account lately has no newcomer, whichever of
-    // its addresses asks.
-    const auto n = networks_.find(network);
-    const bool newcomer = n == networks_.end() || nowMs - n->second >= limits_.PerAddressEveryMs;
-    if (!shared && !newcomer)
-        return false;
-    Peer mine = peers_.count(key) ? peers_[key] : Peer{};
-    if (mine.bucket.Fill(limits_.PerAddressBurst, limits_.PerAddressEveryMs, nowMs) < 1)
-        return false;
-    mine.bucket.Tokens -= 1;
-    mine.last = nowMs;
+    const std::string wide = WideNetworkOf(peer).empty() ? network : WideNetworkOf(peer);
+    const auto wait = [](double tokens, int64_t everyMs) {
+        return static_cast<int64_t>(std::max(0.0, tokens) * static_cast<double>(everyMs)) + 1;
+    };
+    TokenBucket mine = peers_.count(key) ? peers_[key] : TokenBucket{};
+    const double own = mine.Fill(std::max(limits_.PerAddressBurst, 1), limits_.PerAddressEveryMs, nowMs);
+    if (own < 1)
+        return {false, wait(1 - own, limits_.PerAddressEveryMs)};
+    // The shared allowance goes to those held before this ask only where
+    // they rank ahead of it.
+    const auto h = held_.find(wide);
+    const auto rank = std::make_pair(MadeBy(wide, network, key), h == held_.end() ? nowMs : h->second.Since);
+    int ahead = 0;
+    for (const auto& [w, other] : held_)
+        if (w != wide && std::make_pair(MadeBy(w, other.Network, other.Key), other.Since) < rank)
+            ++ahead;
+    const double tokens = all_.Fill(std::max(limits_.AllBurst, 1), limits_.AllEveryMs, nowMs);
+    if (tokens < ahead + 1) {
+        const int64_t comeBack = wait(ahead + 1 - tokens, limits_.AllEveryMs);
+        if (h != held_.end())
+            h->second = {network, key, h->second.Since, nowMs + comeBack};
+        else if (held_.size() < kMaxHeld)
+            held_[wide] = {network, key, nowMs, nowMs + comeBack};
+        return {false, comeBack};
+    }
+    all_.Tokens -= 1;
+    mine.Tokens -= 1;
     peers_[key] = mine;
-    (shared ? all_ : newcomers_).Tokens -= 1;
-    networks_[network] = nowMs;
-    made_.emplace_back(nowMs, key);
-    return true;
+    if (h != held_.end())
+        held_.erase(h);
+    Count(madeByWide_, wide, 1);
+    Count(madeByNetwork_, network, 1);
+    Count(madeByAddress_, key, 1);
+    log_.push_back({nowMs, wide, network, key});
+    return {true, 0};
 }
 
 std::string UpdateFileBytes()
@@ -163,6 +202,41 @@ HttpResponse HttpService::Right(const HttpRequest& req)
             Page("大厅", "<h3 id=\"welcome\">欢迎您，" + win::EscapeHtml(a->NickName) + "</h3>" + RoomTable({}, 0))};
 }
 
+namespace {
+
+// When to come back, in words.
+std::string ComeBack(int64_t ms)
+{
+    const int64_t minutes = (ms + 59999) / 60000;
+    return minutes <= 1 ? "1分钟" : std::to_string(minutes) + "分钟";
+}
+
+const char* RefusalText(AccountStore::Refusal why)
+{
+    using R = AccountStore::Refusal;
+    switch (why) {
+    case R::None:
+        break;
+    case R::Name:
+        return "帐号无效：只能用字母、数字和下划线，1至31位，不能全是数字。";
+    case R::NameTaken:
+        return "该帐号已被使用（guest加数字的帐号留给游客），请换一个。";
+    case R::Password:
+        return "密码不能为空，最多32位。";
+    case R::NickName:
+        return "昵称无效：最多31个字节（汉字算2个），不能含控制字符，首尾不能有空格。";
+    case R::NickNameUnheld:
+        return "昵称中有本站无法显示的字符，请换一个。";
+    case R::NickNameBlank:
+        return "昵称不能只有空格或标点。";
+    case R::NickNameTaken:
+        return "该昵称与其他用户的昵称看起来相同，请换一个。";
+    }
+    return "";
+}
+
+} // namespace
+
 HttpResponse HttpService::SoftReg(const HttpRequest& req)
 {
     const std::string type = Param(req, "RegisterType");
@@ -172,32 +246,25 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         std::string pwd;
         // Each refusal names its reason, which the program shows as it stands.
         // The allowance counts only an account made, so it is taken last.
-        const char* refused = nullptr;
-        if (cannotKeep)
+        std::string refused;
+        if (cannotKeep) {
             refused = "服务器暂时无法保存数据，暂停创建游客帐号，请稍后再试。";
-        else if (accounts_.VisitorCount() >= pace_.Limits().MaxVisitors)
+        } else if (accounts_.VisitorCount() >= pace_.Limits().MaxVisitors &&
+                   !(makeVisitorRoom_ ? makeVisitorRoom_()
+                                      : accounts_.RetireStalestVisitor([this](int32_t id) { return rooms_.Present(id); }))) {
             refused = "游客帐号已满，请稍后再试。";
-        else if (!pace_.Take(req.Peer, win::MonotonicMs()))
-            refused = "游客登录太频繁，请稍后再试。";
-        const Account* a = refused ? nullptr : accounts_.AddVisitor(&pwd);
+        } else if (const auto v = pace_.Take(req.Peer, win::MonotonicMs()); !v.Made) {
+            refused = "游客登录太频繁，请" + ComeBack(v.ComeBackMs) + "后再试。";
+        }
+        const Account* a = refused.empty() ? accounts_.AddVisitor(&pwd) : nullptr;
         if (!a)
             return {200, "text/html; charset=UTF-8",
-                    Page("用户注册", std::string("<p>") + (refused ? refused : "游客帐号创建失败，请稍后再试。") + "</p>")};
+                    Page("用户注册", "<p>" + (refused.empty() ? std::string("游客帐号创建失败，请稍后再试。") : refused) + "</p>")};
         return {200, "text/html; charset=UTF-8",
                 Page("游客登录", "<span id=\"Label1\">" + win::EscapeHtml(a->Name) + "</span><span id=\"Label2\">" + win::EscapeHtml(pwd) +
                                      "</span>")};
     }
     const std::string promo = std::to_string(ParseInt(Param(req, "PromotionID")).value_or(0));
-    std::string form =
-        "<form action=\"SoftReg.jsp\" method=\"get\"><input type=\"hidden\" name=\"RegisterType\" value=\"0\">"
-        "<input type=\"hidden\" name=\"PromotionID\" value=\"" + promo + "\">"
-        // The page leaves as UTF-8, so a browser sends its fields in UTF-8;
-        // this field says so (other clients send the service's own code page).
-        "<input type=\"hidden\" name=\"Charset\" value=\"utf-8\">"
-        "帐号：<input name=\"NewAccount\"><br>密码：<input type=\"password\" name=\"NewPassword\"><br>"
-        "昵称：<input name=\"NickName\"><br><input type=\"submit\" value=\"注册\"></form>";
-    if (!req.Query.count("newaccount"))
-        return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
     const bool utf8 = win::AsciiSameText(Param(req, "Charset"), "utf-8");
     // A character the service's code page cannot hold (a zero-width or
     // no-break space) is refused, never kept as a "?" the registrant did not type.
@@ -210,28 +277,45 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         return text;
     };
     const std::string name = field("NewAccount");
+    const bool nameUnheld = std::exchange(unheld, false);
     const std::string pwd = field("NewPassword");
+    const bool pwdUnheld = std::exchange(unheld, false);
     const std::string nick = field("NickName");
+    // The form comes again with what was typed (the password too: it came
+    // in this request's address already), so a refusal costs only the field
+    // it names.
+    const std::string form =
+        "<form action=\"SoftReg.jsp\" method=\"get\"><input type=\"hidden\" name=\"RegisterType\" value=\"0\">"
+        "<input type=\"hidden\" name=\"PromotionID\" value=\"" + promo + "\">"
+        // The page leaves as UTF-8, so a browser sends its fields in UTF-8;
+        // this field says so (other clients send the service's own code page).
+        "<input type=\"hidden\" name=\"Charset\" value=\"utf-8\">"
+        "帐号：<input name=\"NewAccount\" value=\"" + win::EscapeHtml(name) + "\"><br>"
+        "密码：<input type=\"password\" name=\"NewPassword\" value=\"" + win::EscapeHtml(pwd) + "\"><br>"
+        "昵称：<input name=\"NickName\" value=\"" + win::EscapeHtml(nick) + "\"><br><input type=\"submit\" value=\"注册\"></form>";
+    if (!req.Query.count("newaccount"))
+        return {200, "text/html; charset=UTF-8", Page("用户注册", form)};
+    const auto refuse = [&](const std::string& why) {
+        return HttpResponse{200, "text/html; charset=UTF-8",
+                            Page("用户注册", "<p id=\"error\">" + why + "</p>" + form)};
+    };
     if (cannotKeep)
-        return {200, "text/html; charset=UTF-8",
-                Page("用户注册", "<p id=\"error\">服务器暂时无法保存数据，暂停注册，请稍后再试。</p>" + form)};
+        return refuse("服务器暂时无法保存数据，暂停注册，请稍后再试。");
     // Only what would make an account counts against the pace.
-    if (unheld || !accounts_.CanRegister(name, pwd, nick))
-        return {200, "text/html; charset=UTF-8",
-                Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位，guest加数字留给游客），"
-                                 "密码不能为空，昵称不能含控制字符、首尾空格，也不能与其他用户的昵称相同。</p>" + form)};
-    const std::string network = NetworkOf(req.Peer);
-    if (accounts_.RegisteredFrom(network) >= std::max<size_t>(pace_.Limits().MaxRegisteredPerNetwork, 1))
-        return {200, "text/html; charset=UTF-8",
-                Page("用户注册", "<p id=\"error\">您所在的网络注册的帐号已达上限，请使用已有帐号登录。</p>" + form)};
-    if (accounts_.RegisteredCount() >= pace_.Limits().MaxRegistered || !pace_.Take(req.Peer, win::MonotonicMs()))
-        return {200, "text/html; charset=UTF-8",
-                Page("用户注册", "<p id=\"error\">注册太频繁，请稍后再试。</p>" + form)};
-    const Account* a = accounts_.Register(name, pwd, nick, network);
+    AccountStore::Refusal why = accounts_.WhyNotRegister(name, pwd, nick);
+    if (nameUnheld)
+        why = AccountStore::Refusal::Name;
+    else if (why == AccountStore::Refusal::None && pwdUnheld)
+        why = AccountStore::Refusal::Password;
+    else if (why == AccountStore::Refusal::None && unheld)
+        why = AccountStore::Refusal::NickNameUnheld;
+    if (why != AccountStore::Refusal::None)
+        return refuse(RefusalText(why));
+    if (const auto v = pace_.Take(req.Peer, win::MonotonicMs()); !v.Made)
+        return refuse("注册太频繁，请" + ComeBack(v.ComeBackMs) + "后再试。");
+    const Account* a = accounts_.Register(name, pwd, nick, NetworkOf(req.Peer));
     if (!a)
-        return {200, "text/html; charset=UTF-8",
-                Page("用户注册", "<p id=\"error\">帐号已存在或无效（字母、数字和下划线，1至31位），密码不能为空。</p>" +
-                                     form)};
+        return refuse("帐号暂时无法创建，请稍后再试。");
     return {200, "text/html; charset=UTF-8",
             Page("注册成功", "<p>注册成功！</p><span id=\"Account\">" + win::EscapeHtml(a->Name) + "</span><span id=\"LogonPassword\">" +
                                  win::EscapeHtml(pwd) + "</span><span id=\"NickName\">" + win::EscapeHtml(a->NickName) + "</span>")};

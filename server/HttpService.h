@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "server/AccountStore.h"
@@ -31,54 +32,68 @@ struct HttpRequest {
 
 // How fast the registration page makes accounts, registered and visitor
 // alike: a real user registers once or twice, a script by the thousand to
-// fill rooms and lock members out. Each address may make PerAddressBurst at
-// once and then one every PerAddressEveryMs; all addresses together AllBurst
-// and then one every AllEveryMs; and no more than MaxRegistered registered
-// and MaxVisitors visitor accounts stand at once (an IPv6 /64 counts as one
-// address). So that a few networks that take the shared allowance cannot
-// keep everyone else out, an address whose network (NetworkOf) has made
-// nothing lately may draw on a second allowance of the same size, which the
-// networks that already made theirs never reach: a fresh address of such a
-// network is no newcomer. One
-// network (NetworkOf: an address's /24, or /64 for IPv6) has at most
-// MaxRegisteredPerNetwork registered accounts standing, so that a handful of
-// addresses, however patient, cannot fill MaxRegistered for everyone.
+// fill rooms. Each address may make PerAddressBurst at once and then one
+// every PerAddressEveryMs (an IPv6 /64 counts as one address); all addresses
+// together AllBurst and then one every AllEveryMs. No number of accounts
+// closes registration: at most MaxVisitors visitor accounts stand at once,
+// and a newcomer to a full table takes the place of the visitor used longest
+// ago that holds nothing.
 struct RegistrationLimits {
     int PerAddressBurst = 3;
     int64_t PerAddressEveryMs = 20 * 60 * 1000; // 3 an hour
     int AllBurst = 30;
-    int64_t AllEveryMs = 60 * 1000; // 60 an hour
-    size_t MaxRegistered = 10000;
+    int64_t AllEveryMs = 30 * 1000; // 120 an hour
     size_t MaxVisitors = 1000;
-    size_t MaxRegisteredPerNetwork = 100; // a hundredth of MaxRegistered; at least 1
 };
 
 // Counts the accounts made, per address and in all (a bucket each, filled
-// again over time), and when each network last made one. Addresses whose
-// bucket is full again and networks that made nothing lately are forgotten
-// in the order they made accounts, so the tables hold only those that
-// registered in the last hours and pruning costs only what it forgets.
+// again over time), and per network and wide network (NetworkOf,
+// WideNetworkOf) in the last PerAddressBurst * PerAddressEveryMs. So that
+// one who asks from many networks cannot keep the rest out, an ask the
+// shared allowance cannot answer now is held for its wide network (one held
+// ask each, kept until AllEveryMs past the time it was told to come back)
+// and answered with that time; the allowance goes first to the wide
+// network, then network, then address that made fewest lately, then to the
+// one held longest, as the password pace orders its turns. Tables hold only
+// those that made or asked lately, so pruning costs only what it forgets.
 class RegistrationPace {
 public:
     explicit RegistrationPace(RegistrationLimits limits = {}) : limits_(limits) {}
-    // True when peer may make an account now; it then counts.
-    bool Take(const std::string& peer, int64_t nowMs);
+    struct Verdict {
+        bool Made = false;
+        int64_t ComeBackMs = 0; // not made: how long to wait before asking again
+    };
+    // Whether peer may make an account now; if so it counts.
+    Verdict Take(const std::string& peer, int64_t nowMs);
     const RegistrationLimits& Limits() const { return limits_; }
 
 private:
+    struct Made {
+        int Wide = 0, Network = 0, Address = 0;
+        bool operator<(const Made& o) const
+        {
+            return std::tie(Wide, Network, Address) < std::tie(o.Wide, o.Network, o.Address);
+        }
+    };
+    Made MadeBy(const std::string& wide, const std::string& network, const std::string& key) const;
     void Forget(int64_t now);
     RegistrationLimits limits_;
     TokenBucket all_;
-    TokenBucket newcomers_;
-    struct Peer {
-        TokenBucket bucket;
-        int64_t last = 0; // when it last made an account
+    std::map<std::string, TokenBucket> peers_; // per address key
+    // accounts made lately, per wide network, network and address key
+    std::map<std::string, int> madeByWide_, madeByNetwork_, madeByAddress_;
+    struct Held {
+        std::string Network, Key; // of the last ask
+        int64_t Since = 0, Due = 0; // held since; told to come back at
     };
-    std::map<std::string, Peer> peers_;
-    std::map<std::string, int64_t> networks_; // when each last made an account
-    std::deque<std::pair<int64_t, std::string>> made_; // (when, address key) of accounts made, oldest first
+    std::map<std::string, Held> held_; // per wide network
+    static constexpr size_t kMaxHeld = 65536;
+    struct Entry {
+        int64_t At;
+        std::string Wide, Network, Key;
+    };
+    std::deque<Entry> log_; // accounts made, oldest first
 };
-
 struct HttpResponse {
     int Status = 200;
     std::string ContentType = "text/html; charset=UTF-8";
@@ -98,6 +113,9 @@ public:
     HttpResponse Handle(const HttpRequest& req);
     // True while what the service makes cannot be kept: no account is made.
     void SetCannotKeep(std::function<bool()> cannotKeep) { cannotKeep_ = std::move(cannotKeep); }
+    // Called when the visitor table is full: true when it made a place
+    // (AccountStore::RetireStalestVisitor, told to what keeps the state).
+    void SetMakeVisitorRoom(std::function<bool()> makeRoom) { makeVisitorRoom_ = std::move(makeRoom); }
 
 private:
     HttpResponse Route(const HttpRequest& req);
@@ -113,6 +131,7 @@ private:
     const RoomService& rooms_;
     RegistrationPace pace_;
     std::function<bool()> cannotKeep_;
+    std::function<bool()> makeVisitorRoom_;
     std::shared_ptr<PasswordPace> passwords_;
 };
 

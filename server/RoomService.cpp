@@ -40,9 +40,6 @@ constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
 constexpr const char* kTooLongText = "您输入的字数超过最大字符限制！";
 
-// A member's client is asked for an automatic reply to one sender at most
-// once in this long, however often that sender whispers.
-constexpr int64_t kAutoReplyAskMs = 60000;
 // Tidying the asks of an account starts beyond this many senders.
 constexpr size_t kTidyReplyAsks = 64;
 
@@ -183,6 +180,18 @@ int16_t RoomService::RoomRole(const Room& r, const Account& a) const
         if (id == a.UserID)
             raise(30);
     return role;
+}
+
+bool RoomService::KeptRights(const Room& r, const Member& m) const
+{
+    const Account* a = accounts_.FindByID(m.UserID);
+    return a && RoomRole(r, *a) >= m.Role;
+}
+
+void RoomService::DropHeldEntries(Room& r, int32_t managerID)
+{
+    std::erase_if(r.HeldBlacklist, [&](const auto& e) { return e.second == managerID; });
+    std::erase_if(r.HeldAddressBans, [&](const auto& e) { return e.second == managerID; });
 }
 
 int16_t RoomService::RoleIn(const Room& r, int32_t userID) const
@@ -363,11 +372,11 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         return fail(sdk::kEntryBadUserText);
     }
     passwords_->Passed(peer, PasswordPace::Account(a->UserID), now);
-    if (r->Blacklist.count(a->UserID))
+    if (r->Blacklist.count(a->UserID) || r->HeldBlacklist.count(a->UserID))
         return fail(sdk::kEntryBlacklistText);
     const int16_t role = RoomRole(*r, *a);
     const bool staff = role >= 49;
-    if (!staff && !peer.empty() && r->AddressBans.count(peer))
+    if (!staff && !peer.empty() && (r->AddressBans.count(peer) || r->HeldAddressBans.count(peer)))
         return fail(sdk::kEntryAddressBanText);
     if (!r->Cfg.Password.empty() && !staff) {
         if (e.RoomPassword != r->Cfg.Password) {
@@ -476,6 +485,7 @@ void RoomService::Leave(Room& r, int32_t userID, bool announce)
     }
     const std::string line = Link(m) + " 离开房间";
     const bool hidden = m.Hidden != 0;
+    DropHeldEntries(r, userID);
     PacesOf(userID).Presence[r.Cfg.RoomID].Left.Mark(Now());
     Remove(r, it);
     Broadcast(r, OnUserLeave{userID});
@@ -718,29 +728,21 @@ void RoomService::Chat(Room& r, Member& m, const SendChat& c)
 
 void RoomService::AskAutoReply(Member& to, const Member& sender, int64_t now)
 {
-    auto& asks = PacesOf(to.UserID).ReplyAsks;
-    if (asks.size() > kTidyReplyAsks)
-        std::erase_if(asks, [&](const auto& a) { return !a.second.Asked.TooSoon(now, kAutoReplyAskMs); });
-    // Asked no faster than his replies may go: a sender who finds him just
+    Paces& paces = PacesOf(to.UserID);
+    // An ask never answered is owed no longer than an asker waits anyway.
+    if (paces.ReplyAsks.size() > kTidyReplyAsks)
+        std::erase_if(paces.ReplyAsks, [&](const auto& a) { return now - a.second >= sdk::kAutoReplyAskerMs; });
+    // Asked no faster than his client answers: a sender who finds him just
     // asked is asked with a later whisper.
-    Pace& anyAsk = PacesOf(to.UserID).ReplyAsked;
-    Paces::ReplyAsk& ask = asks[sender.UserID];
-    if (ask.Asked.TooSoon(now, kAutoReplyAskMs) || anyAsk.TooSoon(now, options_.MinChatIntervalMs))
+    if (!paces.ReplyAsked.Take(sender.UserID, static_cast<uint32_t>(now)))
         return;
-    anyAsk.Mark(now);
-    ask.Asked.Mark(now);
-    ask.Owed = true;
+    paces.ReplyAsks[sender.UserID] = now;
     Send(to, OnAutoReply{sender.UserID, sender.NickName});
 }
 
 bool RoomService::TakeAutoReplyAsk(int32_t userID, int32_t toID)
 {
-    auto& asks = PacesOf(userID).ReplyAsks;
-    const auto it = asks.find(toID);
-    if (it == asks.end() || !it->second.Owed)
-        return false;
-    it->second.Owed = false;
-    return true;
+    return PacesOf(userID).ReplyAsks.erase(toID) != 0;
 }
 
 void RoomService::MoneyChanged(const Member& m)
@@ -834,6 +836,11 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
             return Notice(actor, "您没有权限进行此操作。");
         if (!CanManage(r, actor, userID) || userID == r.Cfg.MasterID)
             return Notice(actor, "您没有权限进行此操作。");
+        // A temporary manager's rights are the room's present: he lists only
+        // those here, and his entries go when he does.
+        const bool kept = KeptRights(r, actor);
+        if (!kept && it == r.Members.end())
+            return Notice(actor, "临时管理只能处理房间中的用户。");
         // Only an account can be listed, at a manager's pace, and a list
         // holds so many: no id the service never made fills its memory.
         const Account* target = accounts_.FindByID(userID);
@@ -847,17 +854,25 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
         if (op == 3 && it != r.Members.end())
             if (auto a = addresses_.find(it->second.Session); a != addresses_.end() && !a->second.empty())
                 address = &a->second;
-        const bool full = (!r.Blacklist.count(userID) && r.Blacklist.size() >= kMaxBlacklist) ||
-                          (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist);
+        const bool full = kept ? (!r.Blacklist.count(userID) && r.Blacklist.size() >= kMaxBlacklist) ||
+                                     (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist)
+                               : r.HeldBlacklist.size() >= kMaxBlacklist ||
+                                     (address && r.HeldAddressBans.size() >= kMaxBlacklist);
         if (full)
             return Notice(actor, "本房间黑名单已满，请联系站长。");
-        if (!MayKeep(actor))
+        if (kept && !MayKeep(actor))
             return;
         Done(pace);
-        r.Blacklist.insert(userID);
-        if (address)
-            r.AddressBans.insert(*address);
-        KeptChanged(r.Cfg.RoomID);
+        if (kept) {
+            r.Blacklist.insert(userID);
+            if (address)
+                r.AddressBans.insert(*address);
+            KeptChanged(r.Cfg.RoomID);
+        } else {
+            r.HeldBlacklist[userID] = actor.UserID;
+            if (address)
+                r.HeldAddressBans[*address] = actor.UserID;
+        }
         if (op == 4)
             return Notice(actor, "已将该用户加入黑名单。");
     }
@@ -866,7 +881,11 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
     if (!CanManage(r, actor, userID))
         return Notice(actor, "您没有权限进行此操作。");
     const std::string line = Link(it->second) + " 被 " + Link(actor) + " 踢出房间";
-    Send(it->second, OnDisconnect{"您被 " + actor.NickName + " 踢出了房间。", 0});
+    // He is told what keeps him out, so that he does not try again for nothing.
+    const std::string why = op == 3   ? "，" + std::string(sdk::kEntryAddressBanText)
+                            : op == 2 ? "，" + std::string(sdk::kEntryBlacklistText)
+                                      : "。";
+    Send(it->second, OnDisconnect{"您被 " + actor.NickName + " 踢出了房间" + why, 0});
     const SessionID s = it->second.Session;
     Leave(r, userID, false);
     if (auto sit = sessions_.find(s); sit != sessions_.end())
@@ -1423,6 +1442,7 @@ void RoomService::On(Act& act, const RemoveTempManager& x)
     Done(pace);
     const Account* a = accounts_.FindByID(t->UserID);
     t->Role = a ? RoomRole(r, *a) : t->BaseRole;
+    DropHeldEntries(r, t->UserID);
     Broadcast(r, OnUserRoleChanged{t->UserID, t->Role});
 }
 
@@ -1596,13 +1616,15 @@ void RoomService::On(Act& act, const BanChat& x)
     Done(pace);
     const int32_t ms = x.Duration > 0 ? x.Duration : 86400000;
     t->ChatBannedUntil = x.Ban ? Now() + ms : 0;
-    // The ban is the room's, not the entry's: it outlives a re-entry and a
-    // restart.
-    if (x.Ban)
-        r.ChatBans[t->UserID] = WallNow() + ms;
-    else
-        r.ChatBans.erase(t->UserID);
-    KeptChanged(r.Cfg.RoomID);
+    // A kept role's ban is the room's, not the entry's: it outlives a
+    // re-entry and a restart. A temporary manager's lasts this entry only.
+    if (KeptRights(r, m)) {
+        if (x.Ban)
+            r.ChatBans[t->UserID] = WallNow() + ms;
+        else
+            r.ChatBans.erase(t->UserID);
+        KeptChanged(r.Cfg.RoomID);
+    }
     Broadcast(r, OnUserChatBanned{t->UserID, static_cast<uint8_t>(x.Ban ? 1 : 0)});
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "libs/sdk/AutoReplyPace.h"
 #include "libs/sdk/ClientEngine.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountStore.h"
@@ -176,21 +177,16 @@ private:
         Pace Manage;    // a manager's acts on a member: mic invitations, roles, chat bans
         Pace RoomNotes; // room notices and settings, system notices
         Pace AutoReplies; // automatic replies the service asked for
-        Pace ReplyAsked;  // asking this account's client for one (at the replies' pace)
         // Entering and leaving, by room: an entry waits for both in that room
         // (other rooms may be entered at once).
         struct Comings {
             Pace Entered, Left;
         };
         std::map<int32_t, Comings> Presence;
-        // Whispers from each sender that asked this account's client for an
-        // automatic reply: one ask a sender in kAutoReplyAskMs; Owed until
-        // the reply came.
-        struct ReplyAsk {
-            Pace Asked;
-            bool Owed = false;
-        };
-        std::map<int32_t, ReplyAsk> ReplyAsks;
+        // Asking this account's client for automatic replies, at the pace
+        // its replies keep; the senders asked, with when, until the reply came.
+        sdk::TAutoReplyPace ReplyAsked;
+        std::map<int32_t, int64_t> ReplyAsks;
     };
     struct Member {
         int32_t UserID = 0;
@@ -218,6 +214,10 @@ private:
         std::deque<int32_t> MicQueue;
         std::set<int32_t> Blacklist;
         std::set<std::string> AddressBans;
+        // Listed by a temporary manager: they last while he is here and
+        // are never kept (id or address -> the manager's id).
+        std::map<int32_t, int32_t> HeldBlacklist;
+        std::map<std::string, int32_t> HeldAddressBans;
         std::map<int32_t, int64_t> ChatBans; // user id -> end, wall ms
         bool Saved = false;                  // the owner saved its settings
         uint32_t GiftSpeed = 1;
@@ -255,6 +255,12 @@ private:
         return IsManager(actor) && actor.Role > RoleIn(r, targetID);
     }
     int16_t RoomRole(const Room& r, const Account& a) const;
+    // Whether a member's rights here are kept ones (the room's kept roles,
+    // his account's), unlike a temporary manager's: only such a member acts
+    // on members away, and only his acts outlast him.
+    bool KeptRights(const Room& r, const Member& m) const;
+    // A temporary manager's entries go with him.
+    static void DropHeldEntries(Room& r, int32_t managerID);
     // The role of a member here (a temporary manager's included), or the
     // one the room's kept roles and his account give him when he is away.
     int16_t RoleIn(const Room& r, int32_t userID) const;

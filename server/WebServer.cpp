@@ -323,7 +323,6 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
             refusedSinceSweep_ = true;
         } else {
             close(fd);
-            errno = EMFILE;
             fd = -1;
         }
     }
@@ -331,9 +330,20 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
         return;
     const int err = errno;
     refusedSinceSweep_ = true;
-    if (options_.Log && !refusedReported_)
-        options_.Log("refused a web connection with " + std::to_string(open_.size()) + " open (at most " +
-                     std::to_string(options_.MaxPerAddress) + " from one address): " + std::strerror(err));
+    if (options_.Log && !refusedReported_) {
+        // The library says "too many open files" for its per-address cap
+        // too: the log names the cap that was reached.
+        size_t mine = 0;
+        for (const auto& [c, open] : open_)
+            mine += open.peer == peer;
+        const std::string cause =
+            fd < 0                               ? "web connections at their cap of " + std::to_string(options_.MaxConnections) +
+                                                       ", the newcomer's address holding the most"
+            : mine >= options_.MaxPerAddress ? "its address holds the most it may (" + std::to_string(options_.MaxPerAddress) + ")"
+                                             : std::string(std::strerror(err));
+        options_.Log("refused a web connection from " + peer + " with " + std::to_string(open_.size()) +
+                     " open: " + cause);
+    }
     refusedReported_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <opencc/opencc.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/unorm2.h>
 #include <unicode/uspoof.h>
@@ -34,49 +35,86 @@ bool ValidNickName(std::string_view nick)
     return ValidClientText(nick, kMaxNickNameBytes) && !nick.empty() && nick.front() != ' ' && nick.back() != ' ';
 }
 
-// Telling nicknames apart as a reader does. The text goes to Unicode, its
-// traditional forms to simplified ones (OpenCC's t2s tables), then to NFKC
-// (full-width forms, the no-break and ideographic spaces as plain ones);
-// blanks, punctuation and characters that show nothing go. What is left is
-// reduced to ICU's confusable skeleton (UTS #39) twice: in capitals, where
-// Cyrillic "Т", Greek "Ο" and the digit "0" read as Latin "T" and "O" and
-// "I" as "l" whatever case each was typed in, then in small letters, where
-// "rn" reads as "m". Both libraries are used from one
+// Telling nicknames apart as a reader does, one character at a time: two
+// names are the same when each character of one reads as the same
+// character of the other. A character goes to NFKC (full-width forms, the
+// no-break and ideographic spaces as plain ones), through the few look-alikes
+// below that ICU does not know, then to ICU's confusable skeleton (UTS #39)
+// in capitals, where Cyrillic "Т", Greek "Ο" and the digit "0" read as Latin
+// "T" and "O" and "I" as "l" whatever case each was typed in, then in small
+// letters; a character the skeleton would spell with several ("m" as "rn")
+// stays itself, for names such as Arnie and Amie are different people's. A
+// traditional form becomes its simplified one (OpenCC's t2s tables) only when
+// it is no simplified character itself (outside GB2312): 於 and 乾 are
+// names of their own beside 于 and 干. Punctuation and what shows nothing
+// go; a blank stays (one for a run) between two letters of scripts that part
+// words with it ("Li Na" is not "Lina"), and goes between Chinese
+// characters, which are read without. Both libraries are used from one
 // thread at a time here: their converters are made once and shared.
 namespace {
 
 std::mutex foldLock;
 
-std::string Simplified(const std::string& utf8)
+std::u16string Simplified(const std::u16string& text)
 {
     static const opencc_t converter = opencc_open(OPENCC_DEFAULT_CONFIG_TRAD_TO_SIMP);
     if (converter == reinterpret_cast<opencc_t>(-1))
-        return utf8; // the tables are missing: the rest of the fold still holds
+        return text; // the tables are missing: the rest of the fold still holds
+    const std::string utf8 = win::WideToUtf8(text);
     char* out = opencc_convert_utf8(converter, utf8.data(), utf8.size());
     if (!out)
-        return utf8;
-    std::string result(out);
+        return text;
+    std::u16string result = win::Utf8ToWide(out);
     opencc_convert_utf8_free(out);
     return result;
 }
 
-bool ShowsNothing(UChar32 c)
+std::u16string Chars(UChar32 c)
 {
-    return u_isUWhiteSpace(c) || u_ispunct(c) || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR ||
-           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    std::u16string s;
+    if (U_IS_BMP(c)) {
+        s.push_back(static_cast<char16_t>(c));
+    } else {
+        s.push_back(static_cast<char16_t>(U16_LEAD(c)));
+        s.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+    return s;
 }
 
-std::u16string WithoutBlanks(const std::u16string& text)
+bool InGb2312(UChar32 c)
 {
-    std::u16string out;
-    for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
-        UChar32 c;
-        const int32_t at = i;
-        U16_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
-        if (!ShowsNothing(c))
-            out.append(text, static_cast<size_t>(at), static_cast<size_t>(i - at));
-    }
-    return out;
+    const std::string ansi = win::Utf8ToAnsi(win::WideToUtf8(Chars(c)));
+    if (ansi.size() != 2)
+        return false;
+    const auto lead = static_cast<unsigned char>(ansi[0]), trail = static_cast<unsigned char>(ansi[1]);
+    return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+}
+
+// Characters that read on screen as another and that ICU's skeletons do not
+// join: variant forms beside the common characters of names, and signs that
+// read as a stroke or a letter.
+UChar32 LookAlike(UChar32 c)
+{
+    static constexpr std::pair<UChar32, UChar32> kPairs[] = {
+        {0x7700, 0x660E}, // 眀 明
+        {0x8C9F, 0x5458}, // 貟 员
+        {0x9578, 0x957F}, // 镸 长
+        {0x66F1, 0x7532}, // 曱 甲
+        {0x3127, 0x4E00}, // ㄧ 一
+        {0x4E28, 0x006C}, // 丨 l
+        {0x2014, 0x4E00}, // — 一: dashes that read as a stroke, not as punctuation
+        {0x2015, 0x4E00}, // ―
+    };
+    for (const auto& [from, to] : kPairs)
+        if (c == from)
+            return to;
+    return c;
+}
+
+bool ShowsNothing(UChar32 c)
+{
+    return u_ispunct(c) || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR ||
+           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 // Runs an ICU transformation that writes into a buffer, growing it once
@@ -110,6 +148,8 @@ std::u16string Nfkc(const std::u16string& in)
     });
 }
 
+// The skeleton of one character's text, or the text itself when the
+// skeleton spells it with more characters than it has.
 std::u16string Skeleton(const std::u16string& in)
 {
     static USpoofChecker* const checker = [] {
@@ -119,10 +159,14 @@ std::u16string Skeleton(const std::u16string& in)
     }();
     if (!checker)
         return in;
-    return Transformed(in, [&](const std::u16string& i, std::u16string& o, UErrorCode& st) {
+    std::u16string out = Transformed(in, [&](const std::u16string& i, std::u16string& o, UErrorCode& st) {
         return uspoof_getSkeleton(checker, 0, i.data(), static_cast<int32_t>(i.size()), o.data(),
                                   static_cast<int32_t>(o.size()), &st);
     });
+    return out.empty() || u_countChar32(out.data(), static_cast<int32_t>(out.size())) >
+                               u_countChar32(in.data(), static_cast<int32_t>(in.size()))
+               ? in
+               : out;
 }
 
 std::u16string UpperCase(const std::u16string& in)
@@ -141,6 +185,28 @@ std::u16string CaseFolded(const std::u16string& in)
     });
 }
 
+// One character as it reads.
+std::u16string FoldedChar(UChar32 c)
+{
+    const std::u16string read = Skeleton(CaseFolded(Skeleton(UpperCase(Chars(LookAlike(c))))));
+    std::u16string out;
+    for (int32_t i = 0; i < static_cast<int32_t>(read.size());) {
+        UChar32 r;
+        U16_NEXT(read.data(), i, static_cast<int32_t>(read.size()), r);
+        out += InGb2312(r) || !u_hasBinaryProperty(r, UCHAR_IDEOGRAPHIC) ? Chars(r) : Simplified(Chars(r));
+    }
+    return out;
+}
+
+// Scripts written without blanks between words.
+bool ReadWithoutBlanks(UChar32 c)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode s = uscript_getScript(c, &status);
+    return u_hasBinaryProperty(c, UCHAR_IDEOGRAPHIC) || s == USCRIPT_HAN || s == USCRIPT_HIRAGANA ||
+           s == USCRIPT_KATAKANA || s == USCRIPT_BOPOMOFO || s == USCRIPT_KATAKANA_OR_HIRAGANA;
+}
+
 } // namespace
 
 std::string FoldedNickName(std::string_view nick)
@@ -155,16 +221,36 @@ std::string FoldedNickName(std::string_view nick)
     for (const auto& [in, out] : kept)
         if (in == nick)
             return out;
-    // Only double-byte text has traditional forms.
-    const bool ascii =
-        std::all_of(nick.begin(), nick.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    const std::string utf8 = win::AnsiToUtf8(nick);
-    const std::u16string text = win::Utf8ToWide(ascii ? utf8 : Simplified(utf8));
-    const std::u16string capitals = Skeleton(UpperCase(WithoutBlanks(Nfkc(text))));
-    std::string folded = win::WideToUtf8(WithoutBlanks(Skeleton(CaseFolded(capitals))));
-    kept[next] = {std::string(nick), folded};
+    const std::u16string text = Nfkc(win::Utf8ToWide(win::AnsiToUtf8(nick)));
+    std::u16string folded;
+    bool blank = false;       // a blank since the last character kept
+    UChar32 last = U_SENTINEL; // the last character kept
+    for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, static_cast<int32_t>(text.size()), c);
+        if (!u_isUWhiteSpace(c) && ShowsNothing(LookAlike(c)))
+            continue; // punctuation goes before its skeleton can make it a letter (。 as ˳)
+        const std::u16string read = FoldedChar(c);
+        for (int32_t j = 0; j < static_cast<int32_t>(read.size());) {
+            UChar32 r;
+            U16_NEXT(read.data(), j, static_cast<int32_t>(read.size()), r);
+            if (u_isUWhiteSpace(r)) {
+                blank = true;
+                continue;
+            }
+            if (ShowsNothing(r))
+                continue;
+            if (blank && last != U_SENTINEL && !ReadWithoutBlanks(last) && !ReadWithoutBlanks(r))
+                folded += u' ';
+            blank = false;
+            last = r;
+            folded += Chars(r);
+        }
+    }
+    std::string out = win::WideToUtf8(folded);
+    kept[next] = {std::string(nick), out};
     next = (next + 1) % kKept;
-    return folded;
+    return out;
 }
 
 bool ValidNewNickName(std::string_view nick)

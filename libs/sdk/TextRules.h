@@ -18,12 +18,14 @@ bool ValidClientText(std::string_view text, size_t maxBytes, TextShape shape = T
 // blank at either end (what is kept is read back trimmed).
 constexpr size_t kMaxNickNameBytes = 31;
 bool ValidNickName(std::string_view nick);
-// A nickname as it reads on screen, for telling whether two are the same:
-// traditional forms as simplified ones (站長 as 站长), letters that look
-// alike as one (Cyrillic and Greek ones as Latin, full-width forms as
-// ASCII, case ignored), with blanks of every kind (zero-width and no-break
-// ones too) and punctuation (. 。 ·) left out. Empty when nothing is left.
-// Not for showing: only two folds are compared.
+// A nickname as it reads on screen, for telling whether two are the same,
+// character by character: a traditional form that is no simplified character
+// as its simplified one (站長 as 站长, but 於 stays beside 于), characters
+// that look alike as one (Cyrillic and Greek letters as Latin ones, full-width
+// forms as ASCII, 0 as O, case ignored, 眀 as 明), punctuation (. 。 ·) and
+// what shows nothing left out, and a blank kept only between words of
+// scripts that part them ("Li Na" is not "Lina"; 站 长 is 站长). Empty when
+// nothing is left. Not for showing: only two folds are compared.
 std::string FoldedNickName(std::string_view nick);
 // A nickname a member may take now: a valid one whose every character the
 // code page holds (none would show as "?") and that reads as something

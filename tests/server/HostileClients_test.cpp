@@ -577,16 +577,21 @@ TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
 
 // One address holds a few web connections at most: those beyond are refused
 // at once, long before the time-out, while a page asked for from another
-// address is still served.
+// address is still served. The log names that cap, not a full system.
 TEST(HostileClients, OneAddressHoldsAFewWebConnections)
 {
     const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
     servertest::FixtureData data;
+    std::mutex logLock;
+    std::string log; // outlives the service, which logs until it stops
     server::DemoServer srv;
     server::DemoServerOptions o;
     o.DataFolder = data.Folder();
     o.HttpTimeoutMs = 60000;
-    o.Log = [](const std::string&) {};
+    o.Log = [&](const std::string& line) {
+        std::lock_guard lock(logLock);
+        log += line + "\n";
+    };
     ASSERT_TRUE(srv.Start(o));
     Fds web;
     for (int i = 0; i < 100; ++i) {
@@ -613,6 +618,9 @@ TEST(HostileClients, OneAddressHoldsAFewWebConnections)
     ASSERT_EQ(poll(&p, 1, 3000), 1);
     EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(other, status, 15, MSG_WAITALL)))),
               "HTTP/1.1 200 OK");
+    std::lock_guard lock(logLock);
+    EXPECT_NE(log.find("its address holds the most it may"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Too many open files"), std::string::npos) << log;
 }
 
 // One member flooding renames and gifts holds up neither another member's

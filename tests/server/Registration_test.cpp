@@ -291,103 +291,157 @@ TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
         for (int i = 0; i < limits.PerAddressBurst && made < limits.AllBurst; ++i, ++made)
             ASSERT_TRUE(reg("u" + std::to_string(made), from.c_str())) << made;
     }
-    EXPECT_FALSE(reg("again", "127.0.0.2")) << "an address that made one waits for the shared allowance";
-    // The addresses that took it keep no newcomer out: a network that made
-    // nothing lately draws on an allowance of its own, as large; a fresh
-    // address of the network that took the shared one is no newcomer.
-    EXPECT_FALSE(reg("same", "127.0.0.250")) << "a new address of a network that made accounts";
-    EXPECT_FALSE(visitor("127.0.0.251"));
-    for (int net = 100; made < 2 * limits.AllBurst; ++net, ++made)
-        ASSERT_TRUE(reg("n" + std::to_string(made), ("127.0." + std::to_string(net) + ".1").c_str())) << made;
-    EXPECT_FALSE(reg("late", "127.0.200.1"));
-    EXPECT_FALSE(visitor("127.0.201.1"));
-    EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + 2 * limits.AllBurst, "pw")) << "nothing was made";
+    // Beyond, an ask is held and told when to come back.
+    const std::string held =
+        GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=again&NewPassword=pw", "127.0.0.2");
+    EXPECT_FALSE(Registered(held));
+    EXPECT_NE(held.find(win::Utf8Bytes(u8"注册太频繁，请1分钟后再试")), std::string::npos) << held;
+    EXPECT_FALSE(visitor("127.1.0.1")) << "the shared allowance is all there is";
+    EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + limits.AllBurst, "pw")) << "nothing was made";
 }
 
-// The newcomers' allowance is a network's, not an address's: once the
-// shared allowance is gone, one account from a network closes the allowance
-// to every other address of it (the next a.b.c.255 or IPv6 address of the
-// /64 alike), while the first address of the next network still draws on it.
-TEST(Registration, TheNewcomersAllowanceIsPerNetwork)
+// Once the shared allowance is spent, the next account goes to the wide
+// network (/16, /48), then network, then address that made fewest lately,
+// whoever asks first: one who asks from a new /24 (or /64) at every try of
+// his /16 (or /48) keeps no newcomer out. An ask that cannot be answered is
+// held for its wide network and told when to come back; a hold its asker
+// leaves lapses, and nobody waits for it.
+TEST(Registration, TheAllowanceGoesFirstToTheNetworksThatMadeFewest)
 {
     struct Case {
         const char* name;
-        std::string first, sameNetwork, nextNetwork;
+        std::vector<std::string> busy; // new networks of one wide network
+        std::string newcomer;          // of another wide network
     };
     const Case cases[] = {
-        {"IPv4", "10.1.2.3", "10.1.2.255", "10.1.3.0"},
-        {"IPv6", "2001:db8:0:5::1", "2001:db8:0:5:ffff:ffff:ffff:ffff", "2001:db8:0:6::"},
-        {"IPv4 written as IPv6", "::ffff:10.1.2.3", "10.1.2.4", "::ffff:10.1.3.1"},
+        {"IPv4", {"10.1.2.3", "10.1.3.3", "10.1.4.3", "10.1.5.3"}, "10.2.0.1"},
+        {"IPv6", {"2001:db8:1:2::1", "2001:db8:1:3::1", "2001:db8:1:4::1", "2001:db8:1:5::1"}, "2001:db8:2::1"},
+        {"IPv4 written as IPv6", {"::ffff:10.1.2.3", "::ffff:10.1.3.3", "10.1.4.3", "::ffff:10.1.5.3"}, "::ffff:10.2.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server::RegistrationLimits limits;
-        limits.AllBurst = 2; // two shared, two for newcomers
+        limits.AllBurst = 1;
         server::RegistrationPace pace(limits);
-        ASSERT_TRUE(pace.Take("192.0.2.1", 0) && pace.Take("192.0.2.1", 0)) << "the shared allowance";
-        ASSERT_TRUE(pace.Take(c.first, 0)) << "a newcomer";
-        EXPECT_FALSE(pace.Take(c.sameNetwork, 0)) << "another address of its network";
-        EXPECT_TRUE(pace.Take(c.nextNetwork, 0)) << "the next network";
+        const int64_t step = limits.AllEveryMs;
+        ASSERT_TRUE(pace.Take(c.busy[0], 0).Made) << "the shared allowance";
+        EXPECT_FALSE(pace.Take(c.busy[1], 0).Made) << "held";
+        const auto held = pace.Take(c.newcomer, 1);
+        EXPECT_FALSE(held.Made);
+        EXPECT_GT(held.ComeBackMs, 0);
+        EXPECT_LE(held.ComeBackMs, step) << "told to come back when his turn comes";
+        EXPECT_FALSE(pace.Take(c.busy[2], step).Made) << "the newcomer's network made fewer";
+        EXPECT_TRUE(pace.Take(c.newcomer, step + 1).Made) << "the newcomer, back when told";
+        // The newcomer served, the busy network's held try is next.
+        EXPECT_TRUE(pace.Take(c.busy[1], 2 * step + 1).Made);
+        EXPECT_FALSE(pace.Take(c.newcomer, 2 * step + 2).Made) << "held again";
+        EXPECT_TRUE(pace.Take(c.busy[3], 4 * step + 3).Made) << "a hold its asker left lapses";
     }
 }
 
-// The caps on standing accounts hold at their number: with room for two,
-// the third registered account and the third visitor are refused, whatever
-// the addresses.
-TEST(Registration, NoMoreAccountsStandThanTheirCaps)
+// No number of accounts closes registration: one network (every program
+// of a machine is one) registers past what once was its cap. A full visitor
+// table gives a newcomer the place of the visitor used longest ago that
+// holds nothing; when every visitor holds something, the newcomer is told
+// the table is full.
+TEST(Registration, NoCountClosesRegistrationAndAFullVisitorTableMakesRoom)
 {
     server::RegistrationLimits limits;
-    limits.PerAddressBurst = limits.AllBurst = 100;
-    limits.MaxRegistered = limits.MaxVisitors = 2;
+    limits.PerAddressBurst = limits.AllBurst = 1000;
+    limits.MaxVisitors = 2;
     server::AccountStore accounts(std::vector<server::Account>{});
     server::ServerData data;
     server::RoomService rooms(accounts, data, server::RoomHooks{}, server::RoomOptions{});
     server::HttpService pages(accounts, data, rooms, limits);
     auto get = [&](std::vector<std::pair<std::string, std::string>> query, int from) {
         server::HttpRequest req = server::MakeRequest("GET", "/SoftReg.jsp", query);
-        req.Peer = "10.0.0." + std::to_string(from);
+        req.Peer = "10.0.0." + std::to_string(from % 250);
         return pages.Handle(req).Body;
     };
-    for (int i = 1; i <= 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(Registered(get({{"RegisterType", "0"}, {"NewAccount", "user" + std::to_string(i)}, {"NewPassword", "pw"}}, i)),
-                  i <= 2);
-        const std::string visitor = get({{"RegisterType", "2"}}, 100 + i);
-        EXPECT_EQ(visitor.find("id=\"Label2\"") != std::string::npos, i <= 2);
-        if (i > 2) {
-            EXPECT_NE(visitor.find(win::Utf8Bytes(u8"游客帐号已满")), std::string::npos) << "the refusal says why";
-        }
-    }
-    EXPECT_EQ(accounts.RegisteredCount(), 2u);
+    for (int i = 1; i <= 101; ++i)
+        ASSERT_TRUE(Registered(get({{"RegisterType", "0"}, {"NewAccount", "user" + std::to_string(i)}, {"NewPassword", "pw"}}, i)))
+            << i;
+    // A visitor's id, or 0 with what the page said.
+    auto visitor = [&](std::string* said = nullptr) {
+        const std::string page = get({{"RegisterType", "2"}}, 7);
+        const size_t at = page.find("<span id=\"Label1\">");
+        if (said)
+            *said = page;
+        if (at == std::string::npos)
+            return 0;
+        const size_t from = at + std::strlen("<span id=\"Label1\">");
+        return accounts.FindByName(page.substr(from, page.find('<', from) - from))->UserID;
+    };
+    const int32_t first = visitor(), second = visitor();
+    ASSERT_TRUE(first && second);
+    accounts.Edit(first)->LastUsed = 2000;
+    accounts.Edit(second)->LastUsed = 1000; // used longer ago, but holds gold
+    accounts.Edit(second)->Gold = 1;
+    const int32_t third = visitor();
+    EXPECT_NE(third, 0) << "a newcomer to a full table";
+    EXPECT_EQ(accounts.FindByID(first), nullptr) << "took the place of the idle one holding nothing";
+    EXPECT_NE(accounts.FindByID(second), nullptr) << "what holds gold stays";
+    accounts.Edit(third)->Points = 1;
+    std::string said;
+    EXPECT_EQ(visitor(&said), 0);
+    EXPECT_NE(said.find(win::Utf8Bytes(u8"游客帐号已满")), std::string::npos) << "the refusal says why";
     EXPECT_EQ(accounts.VisitorCount(), 2u);
 }
 
-// One network (a /24) holds its share of the registered accounts, so that a
-// handful of addresses cannot fill the cap for everyone: beyond it its
-// addresses are refused, another network's are not, and the count holds
-// across a restart. An account kept by an older version (no network) still
-// loads and counts for none.
-TEST(Registration, OneNetworkHoldsOnlyItsShareOfTheRegisteredAccounts)
+// A refused registration says its real reason, and the form comes again
+// with what was typed, so that only the field named needs typing again.
+TEST(Registration, ARefusalSaysItsReasonAndKeepsWhatWasTyped)
+{
+    server::Account demo;
+    demo.UserID = 10001;
+    demo.Name = "demo";
+    demo.NickName = win::Utf8ToAnsi(win::Utf8Bytes(u8"演示用户"));
+    server::AccountStore accounts(std::vector<server::Account>{demo});
+    server::ServerData data;
+    server::RoomService rooms(accounts, data, server::RoomHooks{}, server::RoomOptions{});
+    server::HttpService pages(accounts, data, rooms);
+    const struct {
+        const char* name;
+        std::string account, password;
+        const char8_t* nick;
+        const char8_t* reason;
+    } cases[] = {
+        {"an account name of digits", "12345", "pw", u8"新人", u8"不能全是数字"},
+        {"an account name taken", "DEMO", "pw", u8"新人", u8"该帐号已被使用"},
+        {"a visitor's account name", "guest123", "pw", u8"新人", u8"留给游客"},
+        {"no password", "fresh", "", u8"新人", u8"密码不能为空"},
+        {"a nickname of punctuation", "fresh", "pw", u8"...", u8"不能只有空格或标点"},
+        {"a nickname out of the code page", "fresh", "pw", u8"新​人", u8"无法显示的字符"},
+        {"a look-alike nickname", "fresh", "pw", u8"演示用戸", u8"看起来相同"},
+        {"a nickname with a blank at its end", "fresh", "pw", u8"新人 ", u8"首尾不能有空格"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string nick(win::Utf8Bytes(c.nick));
+        const std::string page = pages.Handle(server::MakeRequest("GET", "/SoftReg.jsp",
+                                                                {{"RegisterType", "0"},
+                                                                 {"Charset", "utf-8"},
+                                                                 {"NewAccount", c.account},
+                                                                 {"NewPassword", c.password},
+                                                                 {"NickName", nick}}))
+                                     .Body; // UTF-8, as it leaves
+        EXPECT_FALSE(Registered(page));
+        EXPECT_NE(page.find(win::Utf8Bytes(c.reason)), std::string::npos) << page;
+        EXPECT_NE(page.find("name=\"NewAccount\" value=\"" + c.account + "\""), std::string::npos) << page;
+        EXPECT_NE(page.find("name=\"NewPassword\" value=\"" + c.password + "\""), std::string::npos) << page;
+    }
+}
+
+// An account kept by an older version, without the network it was made
+// from, still loads, and registration goes on.
+TEST(Registration, AnAccountKeptWithoutItsNetworkLoads)
 {
     KeptService svc([](server::DemoServerOptions& o) {
         o.Registration.PerAddressBurst = o.Registration.AllBurst = 100;
-        o.Registration.MaxRegistered = 10;
-        o.Registration.MaxRegisteredPerNetwork = 2;
     });
     auto reg = [&](const std::string& name, const char* from) {
         return GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=" + name + "&NewPassword=pw", from);
     };
-    EXPECT_TRUE(Registered(reg("a1", "127.0.3.1")));
-    EXPECT_TRUE(Registered(reg("a2", "127.0.3.2")));
-    const std::string refused = reg("a3", "127.0.3.3");
-    EXPECT_NE(refused.find(win::Utf8Bytes(u8"您所在的网络注册的帐号已达上限")), std::string::npos) << refused;
-    EXPECT_NE(refused.find("name=\"NewAccount\""), std::string::npos) << "the form comes again";
-    EXPECT_TRUE(Registered(reg("b1", "127.0.4.1"))) << "another network is not held up";
-    svc.Restart();
-    EXPECT_FALSE(Registered(reg("a4", "127.0.3.4"))) << "the count holds after a restart";
-    EXPECT_TRUE(Registered(reg("b2", "127.0.4.2")));
-    EXPECT_FALSE(Registered(reg("b3", "127.0.4.3")));
-
     svc.srv->Stop();
     std::ofstream(svc.data.Folder() + "accounts.state", std::ios::app)
         << "\r\n[95000]\r\nName=old\r\nRegistered=1\r\nPasswordMD5=" << servertest::Md5("opw")
@@ -442,12 +496,11 @@ TEST(Registration, TheFormsFieldsHoldAtTheirLimits)
 }
 
 // A registered account is its owner's: unused and holding nothing, it is
-// never retired, so its name stays his and its network's place stays taken,
-// while a visitor holding nothing retires in the same sweep.
+// never retired, so its name stays his, while a visitor holding nothing
+// retires in the same sweep.
 TEST(Registration, ARegisteredAccountIsNeverRetired)
 {
     KeptService svc([](server::DemoServerOptions& o) {
-        o.Registration.MaxRegisteredPerNetwork = 1;
         o.RetireEveryMs = 20;
         o.VisitorIdleSeconds = -3600; // every visitor not here and holding nothing is due
     });
@@ -460,7 +513,7 @@ TEST(Registration, ARegisteredAccountIsNeverRetired)
     ASSERT_TRUE(svc.WaitLogged("retired")) << "the sweep ran (the visitor went)";
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, 90000, "pw")) << "the registered account signs in";
     EXPECT_FALSE(reg("FIRST", "127.0.9.1")) << "his name is his";
-    EXPECT_FALSE(reg("second", "127.0.8.2")) << "his network's place stays taken";
+    EXPECT_TRUE(reg("second", "127.0.8.2")) << "his network registers on";
 }
 
 // Room names, passwords, notes and notices follow the rule of every kept
@@ -1148,6 +1201,19 @@ TEST(Registration, ANicknameThatReadsAsAnothersIsRefusedAtEveryDoor)
         ASSERT_TRUE(renamed) << id;
         EXPECT_EQ(renamed->NickName, own);
         EXPECT_EQ(renamed->FaceIndex, 7);
+    }
+    // Every account whose nickname reads so holds it: "Tom" renamed, the
+    // Cyrillic "Тom" still keeps "Tom" and "T0m" from a newcomer. A renamed
+    // nickname is held as it reads, not as it was typed.
+    servertest::EngineClient tom;
+    ASSERT_TRUE(EnterAs(tom, svc.Room(), 1001, 10012, "pw"));
+    ASSERT_TRUE(tom.Send(ModifyMyInfo{servertest::Md5("pw"), "Thomas", "", 0}));
+    ASSERT_TRUE(tom.WaitFor<OnUserRenamed>());
+    for (const char8_t* nick : {u8"Tom", u8"T0m", u8"thomas", u8"ＴＨＯＭＡＳ", u8"Bob", u8"B0B"}) {
+        SCOPED_TRACE(std::string(win::Utf8Bytes(nick)));
+        EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&Charset=utf-8&NewPassword=pw&NewAccount=look" +
+                                                        std::to_string(++n) + "&NickName=" +
+                                                        sdk::PercentEncode(win::Utf8Bytes(nick)))));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <set>
 
 #include "support/TestClient.h"
+#include "libs/sdk/AutoReplyPace.h"
 #include "libs/sdk/ChatWire.h"
+#include "libs/sdk/EntryRules.h"
 #include "libs/sdk/ShopRules.h"
 #include "server/RoomService.h"
 
@@ -1403,9 +1405,27 @@ TEST_F(Room, WhispersNeitherSilenceAMemberWithAutoReplyNorMakeHimFlood)
     EXPECT_EQ(heard("typed-"), typed);
     EXPECT_EQ(asked, 2u) << "one ask for each sender";
     EXPECT_EQ(heard("away"), 2u);
-    clockMs += 60000;
+    clockMs += sdk::kAutoReplyAskerMs;
     whisperAndAnswer();
     EXPECT_EQ(asked, 3u) << "asked again a while later";
+
+    // 200 senders whispering over a minute, each once, in turn: his client
+    // is asked at the pace it answers, so even one that answers every ask
+    // is no flood.
+    clockMs += sdk::kAutoReplyAskerMs;
+    Take(2);
+    size_t asks = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t sender = accounts.Register("whisperer" + std::to_string(i), "pw", "")->UserID;
+        rooms->OnConnect(sender);
+        Do(sender, EnterRoom{1001, sender, "", server::Md5Hex("pw"), 31001, 0});
+        Do(sender, SendChat{2, "", 1, 0, "psst"});
+        for (const Message& m : Take(2))
+            asks += std::holds_alternative<OnAutoReply>(m);
+        clockMs += 60000 / 200;
+    }
+    EXPECT_LE(asks, 60000 / sdk::kAutoReplyGapMs + 1);
+    EXPECT_GE(asks, 60000 / sdk::kAutoReplyGapMs) << "yet asked at the pace";
 
     clockMs += 1000;
     Do(3, SendChat{0, "", 0, 1, "forged-1"});
@@ -1414,14 +1434,16 @@ TEST_F(Room, WhispersNeitherSilenceAMemberWithAutoReplyNorMakeHimFlood)
     EXPECT_EQ(LastNotice(3), "对不起，您说话太快了，请坐下来休息会！");
 }
 
-// A sender's whispers ask for the member's automatic reply again only a
-// whole minute after the last ask: not at 59,999 ms, at 60,000.
-TEST_F(Room, AWhisperAsksForAnAutomaticReplyAgainAfterAWholeMinute)
+// A sender's whispers ask for the member's automatic reply again only once
+// the program would answer him again (sdk::kAutoReplyAskerMs), and another
+// sender's only after the program's gap: not a millisecond before, at it.
+TEST_F(Room, AWhisperAsksForAnAutomaticReplyAtThePaceTheProgramAnswers)
 {
     clockMs = 1000000;
     Remake(0);
     Enter(2);
     Enter(3);
+    Enter(4);
     auto asks = [this] {
         size_t n = 0;
         for (const Message& m : Take(2))
@@ -1430,12 +1452,18 @@ TEST_F(Room, AWhisperAsksForAnAutomaticReplyAgainAfterAWholeMinute)
     };
     Do(3, SendChat{2, "", 1, 0, "psst"});
     ASSERT_EQ(asks(), 1u);
-    clockMs += 59999;
+    clockMs += sdk::kAutoReplyGapMs - 1;
+    Do(4, SendChat{2, "", 1, 0, "psst"});
+    EXPECT_EQ(asks(), 0u) << "another sender just before the gap";
+    clockMs += 1;
+    Do(4, SendChat{2, "", 1, 0, "psst"});
+    EXPECT_EQ(asks(), 1u) << "another sender at the gap";
+    clockMs += sdk::kAutoReplyAskerMs - sdk::kAutoReplyGapMs - 1;
     Do(3, SendChat{2, "", 1, 0, "psst"});
-    EXPECT_EQ(asks(), 0u) << "59,999 ms after the ask";
+    EXPECT_EQ(asks(), 0u) << "the same sender just before his period";
     clockMs += 1;
     Do(3, SendChat{2, "", 1, 0, "psst"});
-    EXPECT_EQ(asks(), 1u) << "60,000 ms after the ask";
+    EXPECT_EQ(asks(), 1u) << "the same sender at his period";
 }
 
 // An invitation to the mic asks the member: nothing opens until he says yes,
@@ -1798,4 +1826,152 @@ TEST_F(Room, EveryRelayedTextKeepsItsInputsBoundAndCharacters)
             EXPECT_EQ(LastNotice(9), c.refusal);
         }
     }
+}
+
+// What a manager may do to a member, and how long it lasts, fits the
+// manager's role. A room manager (a kept role) blacklists members here and
+// away, and his acts outlast him; a temporary manager (临时管理) acts on
+// members here only, and his blacklist entries and chat bans go with him.
+// Every act, the target here and away.
+TEST_F(Room, AManagersActsAndTheirLengthFitHisRole)
+{
+    data.Rooms[0].Managers = {2};
+    accounts.Edit(2)->Level = 1060; // a VIP of 1060 may blacklist
+    accounts.Edit(4)->Level = 1060;
+    enum class Act { Kick, Blacklist, KickAndBlacklist, ChatBan, MicCut };
+    struct Case {
+        int32_t actor; // 2 a room manager, 4 made a temporary one
+        Act act;
+        bool present, done, lasts;
+    };
+    const Case cases[] = {
+        {2, Act::Kick, true, true, false},
+        {2, Act::Kick, false, false, false},
+        {2, Act::Blacklist, true, true, true},
+        {2, Act::Blacklist, false, true, true},
+        {2, Act::KickAndBlacklist, true, true, true},
+        {2, Act::KickAndBlacklist, false, true, true},
+        {2, Act::ChatBan, true, true, true},
+        {2, Act::ChatBan, false, false, false},
+        {2, Act::MicCut, true, true, false},
+        {2, Act::MicCut, false, false, false},
+        {4, Act::Kick, true, true, false},
+        {4, Act::Kick, false, false, false},
+        {4, Act::Blacklist, true, true, false},
+        {4, Act::Blacklist, false, false, false},
+        {4, Act::KickAndBlacklist, true, true, false},
+        {4, Act::KickAndBlacklist, false, false, false},
+        {4, Act::ChatBan, true, true, false},
+        {4, Act::ChatBan, false, false, false},
+        {4, Act::MicCut, true, false, false}, // a public mic takes a room manager
+        {4, Act::MicCut, false, false, false},
+    };
+    const int32_t target = 3;
+    int32_t session = 100;
+    // The target comes in on a new connection: its session, or 0 when refused.
+    auto enters = [&] {
+        const int32_t s = ++session;
+        rooms->OnConnect(s);
+        Do(s, EnterRoom{1001, target, "", server::Md5Hex("pw"), 31001, 0});
+        return Last<OnEnterRoom>(s) ? s : 0;
+    };
+    auto chatBanned = [&](int32_t s) {
+        Do(s, SendChat{0, "", 0, 0, "hello"});
+        return LastNotice(s).find("禁止发言") != std::string::npos;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "actor " << c.actor << " act " << int(c.act)
+                                          << (c.present ? " present" : " away"));
+        Remake(0);
+        Enter(1);
+        Enter(c.actor);
+        if (c.actor == 4) {
+            Do(1, AddTempManager{4});
+            ASSERT_EQ(Last<OnUserRoleChanged>(4)->Role, 29);
+        }
+        int32_t here = 0;
+        if (c.present) {
+            here = enters();
+            ASSERT_NE(here, 0);
+            if (c.act == Act::MicCut)
+                Do(here, TakeMic{1});
+        }
+        Drain();
+        bool done = false;
+        switch (c.act) {
+        case Act::Kick:
+        case Act::Blacklist:
+        case Act::KickAndBlacklist: {
+            const uint8_t op = c.act == Act::Kick ? 1 : c.act == Act::Blacklist ? 4 : 2;
+            Do(c.actor, KickUser{op, target});
+            const bool kicked = here && Last<OnDisconnect>(here).has_value();
+            if (here && !kicked)
+                Do(here, LeaveRoom{});
+            const int32_t back = enters();
+            done = c.act == Act::Kick ? kicked : back == 0;
+            if (back)
+                Do(back, LeaveRoom{});
+            break;
+        }
+        case Act::ChatBan:
+            Do(c.actor, BanChat{target, 2, 86400000, 1});
+            done = here && chatBanned(here);
+            if (here)
+                Do(here, LeaveRoom{});
+            break;
+        case Act::MicCut:
+            Do(c.actor, CancelMic{target});
+            done = here && Last<OnCloseVideo>(c.actor).has_value();
+            if (here)
+                Do(here, LeaveRoom{});
+            break;
+        }
+        EXPECT_EQ(done, c.done);
+        // Once the manager has gone, what outlasts him.
+        Do(c.actor, LeaveRoom{});
+        const int32_t back = enters();
+        const bool lasts = c.act == Act::ChatBan ? back && chatBanned(back) : back == 0;
+        EXPECT_EQ(lasts, c.lasts);
+    }
+}
+
+// The service refuses an entry, and tells a member it puts out for good, in
+// the words the program sorts its retries by (sdk::ClassifyEntryRefusal): a
+// blacklist, an address ban and a members-only room end every retry.
+TEST_F(Room, EntryRefusalsAndBansAreInTheWordsTheProgramSortsBy)
+{
+    Remake(0);
+    auto enterFrom = [this](int32_t s, int32_t id, const std::string& address) {
+        rooms->OnConnect(s, address);
+        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
+        const auto failed = Last<OnEnterRoomFailed>(s);
+        return failed ? failed->Reason : std::string();
+    };
+    Enter(9);
+    ASSERT_EQ(enterFrom(3, 3, "10.0.0.3"), "");
+    ASSERT_EQ(enterFrom(4, 4, "10.0.0.4"), "");
+    Do(9, KickUser{3, 3}); // 踢出房间并封IP
+    Do(9, KickUser{2, 4}); // 踢出并拉黑房间
+    const auto put3 = Last<OnDisconnect>(3), put4 = Last<OnDisconnect>(4);
+    ASSERT_TRUE(put3 && put4);
+    EXPECT_NE(put3->Text.find(sdk::kEntryAddressBanText), std::string::npos) << "told he is banned: " << put3->Text;
+    EXPECT_NE(put4->Text.find(sdk::kEntryBlacklistText), std::string::npos) << "told he is listed: " << put4->Text;
+    const struct {
+        const char* name;
+        std::string said;
+        std::string_view words;
+    } cases[] = {
+        {"a listed member's entry", enterFrom(40, 4, "10.0.0.40"), sdk::kEntryBlacklistText},
+        {"another account from a banned address", enterFrom(50, 5, "10.0.0.3"), sdk::kEntryAddressBanText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.said, c.words);
+        EXPECT_EQ(sdk::ClassifyEntryRefusal(c.said), sdk::TEntryRefusal::Lasting);
+    }
+    data.Rooms[0].EntryRight = 10;
+    Remake(0);
+    const std::string membersOnly = enterFrom(60, 5, "10.0.0.5");
+    EXPECT_EQ(membersOnly, sdk::kEntryMembersOnlyText);
+    EXPECT_EQ(sdk::ClassifyEntryRefusal(membersOnly), sdk::TEntryRefusal::Lasting);
 }

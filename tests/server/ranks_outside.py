@@ -124,8 +124,8 @@ def trial_nicknames(exe, folder, data):
     proc, ports = launch(exe, folder, data, "a")
     looks = ["站長", "房主阿傑", "站 长", "站长.", "站长。", "站长·", "站　长", "站\u200b长", "站\u00a0长",
              "站长\ufeff", "Тommy", "Tοmmy", "ＴＯＭＭＹ", "T0mmy", "tommy", "站-长", "站长、", "房主·阿杰",
-             "站長。", "TOMMY", "Tomrny"]
-    distinct = ["站长2", "房主阿明", "Timmy", "Tom Lee"]
+             "站長。", "TOMMY", "T0MMY"]
+    distinct = ["站长2", "房主阿明", "Timmy", "Tom Lee", "Tomrny"]
     try:
         made = {True: 0, False: 0}
         for i, nick in enumerate(looks + distinct):
