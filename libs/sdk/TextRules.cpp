@@ -91,8 +91,8 @@ bool InGb2312(UChar32 c)
 }
 
 // Characters that read on screen as another and that ICU's skeletons do not
-// join: variant forms beside the common characters of names, and signs that
-// read as a stroke or a letter.
+// join: variant forms beside the common characters of names, and dashes
+// that read as the stroke 一.
 UChar32 LookAlike(UChar32 c)
 {
     static constexpr std::pair<UChar32, UChar32> kPairs[] = {
@@ -101,7 +101,6 @@ UChar32 LookAlike(UChar32 c)
         {0x9578, 0x957F}, // 镸 长
         {0x66F1, 0x7532}, // 曱 甲
         {0x3127, 0x4E00}, // ㄧ 一
-        {0x4E28, 0x006C}, // 丨 l
         {0x2014, 0x4E00}, // — 一: dashes that read as a stroke, not as punctuation
         {0x2015, 0x4E00}, // ―
     };
@@ -111,9 +110,11 @@ UChar32 LookAlike(UChar32 c)
     return c;
 }
 
+// Punctuation, and the vertical strokes that decorate a name as it does
+// (| ¦ 丨), read as no part of it.
 bool ShowsNothing(UChar32 c)
 {
-    return u_ispunct(c) || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR ||
+    return c == u'|' || c == 0x00A6 || c == 0x4E28 || u_ispunct(c) || u_iscntrl(c) || u_charType(c) == U_FORMAT_CHAR ||
            u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 

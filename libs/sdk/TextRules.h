@@ -22,7 +22,7 @@ bool ValidNickName(std::string_view nick);
 // character by character: a traditional form that is no simplified character
 // as its simplified one (站長 as 站长, but 於 stays beside 于), characters
 // that look alike as one (Cyrillic and Greek letters as Latin ones, full-width
-// forms as ASCII, 0 as O, case ignored, 眀 as 明), punctuation (. 。 ·) and
+// forms as ASCII, 0 as O, case ignored, 眀 as 明), punctuation (. 。 · |) and
 // what shows nothing left out, and a blank kept only between words of
 // scripts that part them ("Li Na" is not "Lina"; 站 长 is 站长). Empty when
 // nothing is left. Not for showing: only two folds are compared.

@@ -348,7 +348,7 @@ TEST(Registration, NoCountClosesRegistrationAndAFullVisitorTableMakesRoom)
 {
     server::RegistrationLimits limits;
     limits.PerAddressBurst = limits.AllBurst = 1000;
-    limits.MaxVisitors = 2;
+    limits.MaxVisitors = 3;
     server::AccountStore accounts(std::vector<server::Account>{});
     server::ServerData data;
     server::RoomService rooms(accounts, data, server::RoomHooks{}, server::RoomOptions{});
@@ -372,20 +372,23 @@ TEST(Registration, NoCountClosesRegistrationAndAFullVisitorTableMakesRoom)
         const size_t from = at + std::strlen("<span id=\"Label1\">");
         return accounts.FindByName(page.substr(from, page.find('<', from) - from))->UserID;
     };
-    const int32_t first = visitor(), second = visitor();
-    ASSERT_TRUE(first && second);
+    const int32_t first = visitor(), second = visitor(), third = visitor();
+    ASSERT_TRUE(first && second && third);
     accounts.Edit(first)->LastUsed = 2000;
-    accounts.Edit(second)->LastUsed = 1000; // used longer ago, but holds gold
+    accounts.Edit(second)->LastUsed = 1000; // used longest ago, but holds gold
     accounts.Edit(second)->Gold = 1;
-    const int32_t third = visitor();
-    EXPECT_NE(third, 0) << "a newcomer to a full table";
-    EXPECT_EQ(accounts.FindByID(first), nullptr) << "took the place of the idle one holding nothing";
+    accounts.Edit(third)->LastUsed = 3000;
+    const int32_t fourth = visitor();
+    EXPECT_NE(fourth, 0) << "a newcomer to a full table";
+    EXPECT_EQ(accounts.FindByID(first), nullptr) << "took the place of the one used longest ago holding nothing";
     EXPECT_NE(accounts.FindByID(second), nullptr) << "what holds gold stays";
+    EXPECT_NE(accounts.FindByID(third), nullptr) << "one used later stays";
     accounts.Edit(third)->Points = 1;
+    accounts.Edit(fourth)->Points = 1;
     std::string said;
     EXPECT_EQ(visitor(&said), 0);
     EXPECT_NE(said.find(win::Utf8Bytes(u8"游客帐号已满")), std::string::npos) << "the refusal says why";
-    EXPECT_EQ(accounts.VisitorCount(), 2u);
+    EXPECT_EQ(accounts.VisitorCount(), 3u);
 }
 
 // A refused registration says its real reason, and the form comes again

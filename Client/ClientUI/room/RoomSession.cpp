@@ -281,15 +281,8 @@ bool TRoomSession::SendAutoReply(int32_t AUserIDTo, const std::string& ANickName
 {
     if (!engine_ || AUserIDTo <= 0 || Trim(AHtml).empty())
         return false;
-    const uint32_t now = win::GetTickCount();
-    // Tick differences, so that the 32-bit clock's wrap changes nothing.
-    if (lastAutoReplyTick_ != 0 && now - lastAutoReplyTick_ < kAutoReplyGapMs)
+    if (!autoReplies_.Take(AUserIDTo, win::GetTickCount()))
         return false;
-    std::erase_if(autoReplied_, [now](const auto& e) { return now - e.second >= kAutoReplyAskerMs; });
-    if (autoReplied_.count(AUserIDTo))
-        return false;
-    lastAutoReplyTick_ = now != 0 ? now : 1;
-    autoReplied_[AUserIDTo] = now;
     SendUnchecked(AUserIDTo, ANickNameTo, false, true, AHtml);
     return true;
 }

@@ -35,6 +35,7 @@
 #include "Client/ClientUI/av/PriMicMngClass.h"
 #include "Client/ClientUI/room/GiftStatistic.h"
 #include "Client/ClientUI/room/RoomLoginInfo.h"
+#include "libs/sdk/AutoReplyPace.h"
 #include "libs/sdk/ClientEngine.h"
 
 #include <array>
@@ -189,10 +190,9 @@ public:
     static constexpr uint32_t kGuestWaitMs = 10000;
     static constexpr uint32_t kMinSendGapMs = 300;
     // Automatic replies are public lines in the user's name that others set
-    // off: however many ask, the room hears at most one per kAutoReplyGapMs,
-    // and an asker one per kAutoReplyAskerMs.
-    static constexpr uint32_t kAutoReplyGapMs = 10000;
-    static constexpr uint32_t kAutoReplyAskerMs = 300000;
+    // off: they keep the pace the service asks for them at (sdk::TAutoReplyPace).
+    static constexpr uint32_t kAutoReplyGapMs = sdk::kAutoReplyGapMs;
+    static constexpr uint32_t kAutoReplyAskerMs = sdk::kAutoReplyAskerMs;
 
     TRoomSession(IRoomEngineSource& AEngines, IRoomUserList& AMembers, IRoomSessionView& AView);
     ~TRoomSession();
@@ -377,10 +377,7 @@ private:
     std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;
-    uint32_t lastAutoReplyTick_ = 0; // 0: none yet
-    // When each asker was last answered; none older than kAutoReplyAskerMs,
-    // so at most kAutoReplyAskerMs / kAutoReplyGapMs entries.
-    std::map<int32_t, uint32_t> autoReplied_;
+    sdk::TAutoReplyPace autoReplies_;
     std::array<TRoomVideo, kRoomFixedFrames> frames_{};
     std::map<int32_t, TRoomVideo> floating_;
     int ownFrame_ = -1;

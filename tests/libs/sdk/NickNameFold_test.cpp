@@ -38,8 +38,10 @@ TEST(NickNameFold, NamesThatReadAlikeFoldAlikeAndOthersDoNot)
         {u8"管理员甲", u8"管理员曱", true},
         {u8"副室主一", u8"副室主—", true},
         {u8"副室主一", u8"副室主ㄧ", true},
-        {u8"Toml", u8"Tom丨", true},
-        {u8"TomI", u8"Tom丨", true},
+        {u8"Tom", u8"Tom丨", true}, // a stroke decorates as punctuation does
+        {u8"Tom", u8"Tom|", true},
+        {u8"Toml", u8"TomI", true},
+        {u8"Toml", u8"Tom丨", false},
         {u8"Tom", u8"T0m", true},
         {u8"Tom", u8"Тom", true}, // a Cyrillic Т
         {u8"Tom", u8"Τom", true}, // a Greek Τ

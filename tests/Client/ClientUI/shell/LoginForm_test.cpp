@@ -849,7 +849,8 @@ TEST_F(LoginFormTest, ARefusedVisitorAccountSaysThePagesReason)
         login->btnVisitorLoginClick(login->btnVisitorLogin);
         ASSERT_TRUE(PumpUntil([&] { return !hall.connects.empty() || !boxes.empty(); })) << "nothing happened";
     }
-    EXPECT_EQ(boxes, (std::vector<Box>{{"登录失败", "游客登录太频繁，请稍后再试。"}}));
+    // The address's own pace: the next place in 20 minutes.
+    EXPECT_EQ(boxes, (std::vector<Box>{{"登录失败", "游客登录太频繁，请20分钟后再试。"}}));
     EXPECT_EQ(hall.connects, std::vector<uint16_t>{});
     EXPECT_FALSE(login->ckNotepwd->GetChecked());
     EXPECT_TRUE(InputsEnabled());
