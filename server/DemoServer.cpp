@@ -8,10 +8,12 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +59,10 @@ constexpr size_t kPinnedPieces = 32;    // a client that is behind by more piece
 constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
 constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
 constexpr int64_t kStateEveryMs = 250;  // changed accounts are written at most this often
+// The kernel's send buffer of a login or room connection (it doubles what is
+// asked): left to itself it grows to megabytes for a client that does not
+// read, outside the bounds of unread output. What it holds counts for them.
+constexpr int kSendBuffer = 32u << 10;
 // Descriptors kept for sign-ins: only login connections hold them. A login
 // newcomer that would take one of them closes the oldest connection that has
 // not signed in, or if there is none the oldest signed-in login connection,
@@ -132,6 +138,7 @@ struct DemoServer::Impl {
         std::vector<Piece> out; // out[first..] is still to be written
         size_t first = 0;
         size_t pending = 0; // bytes of out still to be written
+        size_t kernel = 0;  // what the kernel held unsent when it last took no more
         std::string held;   // queued behind the member list in progress
         bool listing = false;
         std::unique_ptr<LoginSession> login;
@@ -148,7 +155,7 @@ struct DemoServer::Impl {
         // among the held.
         int64_t heldUntil = 0;
         std::multimap<int64_t, std::pair<int32_t, uint64_t>>::iterator heldAt;
-        size_t Unread() const { return pending + held.size(); }
+        size_t Unread() const { return pending + held.size() + kernel; }
         bool HasOutput() const { return first < out.size(); }
     };
 
@@ -263,6 +270,19 @@ struct DemoServer::Impl {
         ev.data.u64 = static_cast<uint64_t>(id);
         epoll_ctl(ep, EPOLL_CTL_MOD, c.fd, &ev);
         c.armed = want;
+    }
+
+    // What the kernel still holds to send to a client that took no more.
+    size_t KernelQueued(int fd)
+    {
+        int n = 0;
+        return ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    void SetKernel(Conn& c, size_t n)
+    {
+        totalOut += n;
+        totalOut -= c.kernel;
+        c.kernel = n;
     }
 
     // Whether n more bytes may be queued for a client; drops it if not.
@@ -456,6 +476,7 @@ struct DemoServer::Impl {
                 msg.msg_iovlen = k;
                 ssize_t n = sendmsg(c->fd, &msg, MSG_NOSIGNAL);
                 if (n > 0) {
+                    SetKernel(*c, 0); // it took more: counted again when it stops
                     totalOut -= static_cast<size_t>(n);
                     c->pending -= static_cast<size_t>(n);
                     while (n > 0) {
@@ -474,6 +495,7 @@ struct DemoServer::Impl {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    SetKernel(*c, KernelQueued(c->fd));
                     if (c->Unread() > options.MaxOutputBytes)
                         return Drop(id, *c, "the client does not read");
                     Unpin(*c); // epoll tells when it can take more
@@ -578,7 +600,7 @@ struct DemoServer::Impl {
                 EvictOldestSignIn();
             return fd;
         }
-        if (l.kind == Kind::Room && (EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds) || web.CloseOne())) {
+        if (l.kind == Kind::Room && RoomPlaceBelowReserve()) {
             // The lowest free descriptor is the one just closed, or lower.
             const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 0);
             close(fd);
@@ -592,6 +614,23 @@ struct DemoServer::Impl {
                                        : "room connections beyond them are refused");
         close(fd);
         return -1;
+    }
+
+    // Frees a descriptor below the reserve for a room newcomer: the oldest
+    // connection that has not entered (or signed in), a web connection, or
+    // a room connection of an account that is in several rooms (never an
+    // account's only place); false when there is none.
+    bool RoomPlaceBelowReserve()
+    {
+        const int below = static_cast<int>(fdLimit) - kSpareFds;
+        if (EvictOldestPending(below) || web.CloseOne())
+            return true;
+        for (const SessionID s : rooms->SpareSessions())
+            if (const Conn* c = Get(s); c && !c->closing && c->fd < below) {
+                Evict(s, "room connections of accounts in several rooms are closed");
+                return true;
+            }
+        return false;
     }
 
     static bool Waiting(int listener)
@@ -645,8 +684,7 @@ struct DemoServer::Impl {
                     // newcomer takes the place of one that has not entered.
                     if (l.kind == Kind::Login && (EvictOldestPending() || web.CloseOne() || EvictOldestSignIn()))
                         continue;
-                    if (l.kind == Kind::Room && fdLimit != RLIM_INFINITY &&
-                        (EvictOldestPending(static_cast<int>(fdLimit) - kSpareFds) || web.CloseOne()))
+                    if (l.kind == Kind::Room && fdLimit != RLIM_INFINITY && RoomPlaceBelowReserve())
                         continue;
                     PauseAccept(l);
                 }
@@ -662,6 +700,8 @@ struct DemoServer::Impl {
             }
             int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (l.kind != Kind::Http)
+                setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
             if (l.kind == Kind::Http) {
                 web.Add(fd, reinterpret_cast<const sockaddr*>(&peer), peerLen);
                 continue;
@@ -911,12 +951,14 @@ struct DemoServer::Impl {
     // Closes a signed-in login connection for a newcomer (it only waits for
     // keep-alives: its answer is long given): the oldest of the account
     // holding the most, so that one account signing in again and again
-    // closes its own before another member's; false when there is none.
-    // Members' connections closed are logged, a line at most every ten
-    // seconds however many.
+    // closes its own; never an account's only one, which is a member's hall
+    // (false when every account holds one: the newcomer waits). Those closed
+    // are logged, a line at most every ten seconds however many.
     bool EvictOldestSignIn()
     {
         for (const auto& [count, order, account] : holders) {
+            if (count < 2)
+                break; // the rest hold one each
             const auto mine = loginsOf.find(account);
             if (mine == loginsOf.end())
                 continue;
@@ -956,7 +998,9 @@ struct DemoServer::Impl {
         }
         for (size_t id = 1; id < conns.size(); ++id) {
             Conn* c = conns[id].get();
-            if (!c || c->closing || c->deadline == 0 || now < c->deadline)
+            // A held try is answered first (the pace holds none for long);
+            // the deadline closes the connection after that answer.
+            if (!c || c->closing || c->heldUntil || c->deadline == 0 || now < c->deadline)
                 continue;
             // What came in time counts even when a long turn kept the loop
             // from reading it: a newcomer's entry is not dropped for the
@@ -1422,11 +1466,7 @@ size_t DemoServer::OpenConnections()
 size_t DemoServer::HeldTries()
 {
     size_t n = 0;
-    Run([&] {
-        for (const auto& c : impl_->conns)
-            n += c && c->heldUntil != 0 && !c->closing;
-        n += impl_->web.HeldTries();
-    });
+    Run([&] { n = impl_->held.size() + impl_->web.HeldTries(); });
     return n;
 }
 

@@ -10,13 +10,16 @@
 // most, the last descriptors are kept for sign-ins (room members and web
 // connections never hold them; among login connections, those that have not
 // signed in go first, then the oldest signed-in ones of the account holding
-// the most, which only wait for keep-alives; a web connection goes before a
-// signed-in one, and those closed are logged, a line at most every ten
-// seconds), web connections in all stay at a quarter of the descriptors, one
-// network's room connections at an eighth, and while the process is out of file descriptors a
-// listener with none to free rests instead of spinning. A password try that
-// must wait for the pace of wrong passwords holds its connection (nothing
-// more is read from it) and is taken when due, the loop going on meanwhile.
+// the most, which only wait for keep-alives, never an account's only one; a
+// web connection goes before a signed-in one, and those closed are logged, a
+// line at most every ten seconds), web connections in all stay at a quarter
+// of the descriptors, one network's room connections at an eighth, and while
+// the process is out of file descriptors a listener with none to free rests
+// instead of spinning. What the kernel holds unsent for a client counts for
+// its bound (its send buffer is kept small). A password try that must wait
+// for the pace of wrong passwords holds its connection (nothing more is read
+// from it, and no time-out closes it) and is taken when due, the loop going
+// on meanwhile; the pace holds none longer than a few seconds.
 //
 // The web side runs on libmicrohttpd inside the same loop (WebServer): the
 // loop accepts and hands each socket over, so the limits above hold for web
@@ -112,7 +115,7 @@ public:
     int32_t MemberCount(int32_t roomID);
     // Connections the service holds open now (login, room and web).
     size_t OpenConnections();
-    // Password tries held now, waiting for the pace (at every door).
+    // Password tries the loop holds now, waiting for the pace (at every door).
     size_t HeldTries();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "libs/sdk/EntryRules.h"
 #include "platform/win/Clock.h"
 
 namespace server {
@@ -46,6 +47,15 @@ TLoginReplyPacket BuildLoginReply(AccountStore& accounts, const LoginSettings& s
     for (size_t i = 0; i < settings.RoomServers.size() && i < 20; ++i)
         reply.Servers[i].Set(settings.RoomServers[i]);
     return reply;
+}
+
+std::string LoginSession::LaterReply(int64_t waitMs)
+{
+    TLoginReplyPacket reply;
+    std::memset(&reply, 0, sizeof reply);
+    reply.Header = {kLoginPacketTag, lmLoginReply};
+    reply.ErrorText.Set(sdk::TryLaterText(waitMs));
+    return std::string(reinterpret_cast<const char*>(&reply), sizeof reply);
 }
 
 std::string LoginSession::Handle(const uint8_t* packet, size_t size)
@@ -110,9 +120,16 @@ bool LoginSession::Feed(std::string& in, std::string& out)
             if (due <= now && a && !a->Bot && request.ByName <= 1 &&
                 AccountStore::PasswordMatches(*a, request.PasswordMD5.Get()))
                 due = pace_->SignInDue(target, now);
-            if (due > now) {
+            if (due > now && pace_->Hold(heldSince_, due, now)) {
                 retryAt_ = due;
                 break;
+            }
+            heldSince_ = 0;
+            if (due > now) {
+                // Held as long as a try is held: answered, not judged.
+                out += LaterReply(due - now);
+                pos += f.size;
+                continue;
             }
         }
         out += Handle(data, f.size);

@@ -36,7 +36,9 @@ public:
     // Consumes every whole packet at the front of in and appends the replies
     // to out. False when the stream is bad and the connection must close.
     // A login request whose try is not due yet stops it: that request and
-    // what follows stay in `in` until RetryAt (0 when nothing waits).
+    // what follows stay in `in` until RetryAt (0 when nothing waits). One
+    // held as long as the pace holds a try is answered with when to come
+    // back (sdk::TryLaterText), not judged.
     bool Feed(std::string& in, std::string& out);
     int64_t RetryAt() const { return retryAt_; }
 
@@ -53,7 +55,10 @@ private:
     const LoginSettings& settings_;
     PasswordPace* pace_;
     std::string peer_;
+    std::string LaterReply(int64_t waitMs);
+
     int64_t retryAt_ = 0;
+    int64_t heldSince_ = 0; // when the try waiting now was first held
     bool signedIn_ = false;
     int32_t userID_ = 0;
 };

@@ -179,14 +179,16 @@ PasswordPace::Source PasswordPace::SourceOf(const std::string& peer, int64_t now
 int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& from, int64_t due, int stepsFrom,
                            int64_t now)
 {
-    // Places in the turns: the owner's wide network first, then fewer recent
-    // wrong tries of the network, the address and the wide network, then
-    // the one waiting longest. An address's further tries thus come after
-    // other addresses' first. On the clean lane, the newest goes first
-    // among equals: tries kept waiting there cannot hold back one that comes
-    // later (a guesser must bring a fresh try, from a network never wrong,
-    // for every step he would take before it). Each waiting address's place
-    // is as it stood when it last asked, so a walk over them looks nothing up.
+    // Places in the turns: the owner's wide network first, then a network
+    // and an address within their free tries, then the newest. Tries kept
+    // waiting thus hold back no one who comes later (an owner after a typo
+    // or two of his own, or on a fresh network of a wide one that guessed,
+    // included): a guesser must bring a new try, from an address and a
+    // network within their free tries, for every step he would take before
+    // him. Counting wrong tries finer would put every waiting guess from a
+    // fresh network before an owner who made one typo. Each waiting
+    // address's place is as it stood when it last asked, so a walk over
+    // them looks nothing up.
     const auto mine = t.Waiting.find(peer);
     // An address that let its turn pass has no tries held any more.
     const auto stale = [&](const Wait& w) { return w.Until + limits_.TurnSlackMs < now; };
@@ -195,12 +197,8 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
     const int64_t forget = limits_.ForgetMs;
     const bool owners = std::any_of(t.Known.begin(), t.Known.end(),
                                     [&](const std::string& k) { return WideNetworkOf(k) == from.Wide; });
-    const Place mySpot{!from.Clean,
-                       !owners,
-                       networks_.Failures(from.Network, now, forget),
-                       addresses_.Failures(from.Address, now, forget),
-                       wide_.Failures(from.Wide, now, forget),
-                       from.Clean ? -since : since};
+    const Place mySpot{!from.Clean, !owners, networks_.Failures(from.Network, now, forget) >= limits_.FreeTries,
+                       addresses_.Failures(from.Address, now, forget) >= limits_.FreeTries, -since};
     const auto placeOf = [](const std::string& address, const Wait& w) {
         return std::make_pair(w.Spot, std::string_view(address));
     };
@@ -320,6 +318,16 @@ void PasswordPace::Passed(const std::string& peer, const std::string& target, in
     known.push_back(peer);
     if (KnownChanged)
         KnownChanged(target);
+}
+
+bool PasswordPace::Hold(int64_t& heldSince, int64_t due, int64_t now) const
+{
+    if (heldSince == 0)
+        heldSince = now;
+    if (due - heldSince <= limits_.MaxHoldMs)
+        return true;
+    heldSince = 0;
+    return false;
 }
 
 int64_t PasswordPace::SignInDue(const std::string& target, int64_t now)

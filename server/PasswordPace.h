@@ -31,19 +31,23 @@
 // other, whatever the number of addresses.
 //
 // Tries waiting in a lane take turns: the one from the owner's known wide
-// network, then the fewest recent wrong tries of its network, its address
-// and its wide network, then the longest waiting goes first (on the clean
-// lane the newest, so that tries kept waiting there hold back no one who
-// comes later). Each is told
-// to come back when its place in the turns could come (one step per try
-// ahead of it), so a step wakes about one try, not every try held.
+// network, then one whose network and address are within their free tries,
+// then the newest goes first, so that tries kept waiting hold back no one
+// who comes later (to stay ahead of a try, a guesser must bring a new one
+// for every step before it, from an address and a network within their
+// free tries). Each is told to come back when its place in the turns could
+// come (one step per try ahead of it), so a step wakes about one try, not
+// every try held.
 //
 // Right passwords at sign-in keep a pace of their own per account
 // (SignInDue, SignedIn), so that one account signing in by the thousand
 // cannot churn the service's connections.
 //
 // A try that must wait is held by its door, not slept on: the door answers
-// it when it is due, and nothing else waits for it.
+// it when it is due, and nothing else waits for it. No try is held longer
+// than MaxHoldMs (Hold): one still not due then is answered, not judged,
+// with when to come back, before anything (a time-out, a client's patience)
+// closes its connection.
 
 #include <cstdint>
 #include <functional>
@@ -89,6 +93,9 @@ struct PasswordPaceLimits {
     int WideFreeTries = 16;         // a wide network with this many recent wrong tries is no longer clean
     int SignIns = 4;                // right sign-ins of one account at once...
     int64_t SignInEveryMs = 2000;   // ...and then one this often
+    // A try is held at most this long: one step of the slowest pace and its
+    // slack, below the web page's time-out and the client's wait for a sign-in.
+    int64_t MaxHoldMs = 9000;
 };
 
 class PasswordPace {
@@ -108,6 +115,12 @@ public:
     int64_t DueAt(const std::string& peer, const std::string& target, int64_t now);
     void Failed(const std::string& peer, const std::string& target, int64_t now);
     void Passed(const std::string& peer, const std::string& target, int64_t now);
+
+    // Whether a door may hold a try due at `due` (later than now) that it
+    // first held at heldSince (0: not held yet, set to now). False when that
+    // would pass MaxHoldMs: the door answers it now with when to come back
+    // (due - now), and heldSince is 0 again; a judged try sets it to 0 too.
+    bool Hold(int64_t& heldSince, int64_t due, int64_t now) const;
 
     // When an account's next sign-in with the right password may be
     // answered; SignedIn counts one that was.
@@ -159,10 +172,9 @@ private:
         bool Clean = false;
     };
     // A place in the turns, lowest first: the other lane, not from a wide
-    // network the owner used, wrong tries of the network, of the address,
-    // of the wide network, since when it waits (on the clean lane, the
-    // newest first).
-    using Place = std::tuple<bool, bool, int, int, int, int64_t>;
+    // network the owner used, a network past its free tries, an address
+    // past them, since when it waits (the newest first).
+    using Place = std::tuple<bool, bool, bool, bool, int64_t>;
     // An address with tries held on a target: since when it waits, when it
     // was told to ask again, its lane and its place when it last asked.
     struct Wait {

@@ -111,7 +111,9 @@ public:
     void OnClose(SessionID s);
     // One decoded message of a session: 0 when it was taken; else a password
     // try that is not due yet, not taken: the caller offers it again (with
-    // what the session sent after it) from the monotonic ms returned.
+    // what the session sent after it) from the monotonic ms returned. One
+    // held as long as the pace holds a try is answered with when to come
+    // back instead (sdk::TryLaterText), not judged, and taken.
     int64_t OnMessage(SessionID s, const sdk::engine::Message& m);
 
     // Appends the next records of the session's member list to out, until out
@@ -121,6 +123,10 @@ public:
     bool ListMore(SessionID s, std::string& out, size_t budget);
     // Whether the session is in a room.
     bool InRoom(SessionID s) const;
+    // Sessions in rooms of accounts that are in several rooms, all but one
+    // of each such account's: what may give way when descriptors are short
+    // without taking anyone's only place.
+    std::vector<SessionID> SpareSessions() const;
 
     // One step of every bot's script.
     void StepBots();
@@ -231,6 +237,7 @@ private:
         bool Listing = false;
         int64_t ListAfter = 0;
         uint64_t ListBefore = 0;
+        int64_t HeldSince = 0; // when the password try waiting now was first held
     };
     struct Bot {
         BotConfig Cfg;
@@ -278,6 +285,8 @@ private:
 
     // When a message that carries a password may be judged (0: it carries none).
     int64_t PasswordDue(SessionID s, const sdk::engine::Message& msg);
+    // In a full room, the member whose place a newcomer from peer takes; 0: none.
+    int32_t Yielding(const Room& r, const std::string& peer) const;
     void Enter(SessionID s, const sdk::engine::EnterRoom& m);
     bool Join(Room& r, Member m, bool announce);
     // Cfg.Crowd scripted members of mixed roles and levels (ids from 900000).

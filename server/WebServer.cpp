@@ -106,6 +106,7 @@ struct WebServerCalls {
         if (const auto it = self->open_.find(c); it != self->open_.end() && it->second.cut)
             return MHD_NO;
         HttpResponse r{400, "text/plain", "bad request"};
+        std::string retryAfter;
         const size_t head = HeadSize(*self, c, method, version);
         if (head == 0)
             r = {414, "text/plain", "request target too long"};
@@ -126,7 +127,10 @@ struct WebServerCalls {
                 self->Suspend(c, it->second, r.RetryAt);
                 return MHD_YES;
             }
+            const int64_t wait = r.RetryAt - win::MonotonicMs();
             r = {503, "text/plain", "try again later"};
+            // When to come back, in whole seconds.
+            retryAfter = std::to_string(wait <= 1000 ? 1 : (wait + 999) / 1000);
         }
         *requestContext = self;
         MHD_Response* resp = MHD_create_response_from_buffer(r.Body.size(), r.Body.data(), MHD_RESPMEM_MUST_COPY);
@@ -135,6 +139,8 @@ struct WebServerCalls {
         MHD_add_response_header(resp, MHD_HTTP_HEADER_CONTENT_TYPE, r.ContentType.c_str());
         MHD_add_response_header(resp, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
         MHD_add_response_header(resp, MHD_HTTP_HEADER_CONNECTION, "close");
+        if (!retryAfter.empty())
+            MHD_add_response_header(resp, MHD_HTTP_HEADER_RETRY_AFTER, retryAfter.c_str());
         const enum MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(r.Status), resp);
         MHD_destroy_response(resp);
         return queued;

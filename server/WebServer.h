@@ -18,7 +18,8 @@
 //
 // A handler's answer that must wait (a password try not due yet) suspends
 // the connection until then; it is asked again, and one that would still
-// wait past the time-out is answered 503 without being judged. A suspended
+// wait past the time-out is answered 503 with Retry-After (when to come back),
+// without being judged. A suspended
 // connection whose sender leaves is closed at once, not judged.
 
 #include <sys/epoll.h>

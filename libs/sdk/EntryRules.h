@@ -8,6 +8,8 @@
 // refusal that may pass (a full room, entries too close together) is tried a
 // few times more, then ends too.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sdk {
@@ -20,6 +22,12 @@ inline constexpr std::string_view kEntryBadPasswordText = "房间密码错误！
 inline constexpr std::string_view kEntryMembersOnlyText = "本房间只允许会员进入！";
 inline constexpr std::string_view kEntryFullText = "房间人数已满！";
 inline constexpr std::string_view kEntryTooOftenText = "您的操作太频繁，请稍后再试！";
+// A password try the service held as long as it holds one and still could
+// not judge: it is answered, not judged, with when to come back (whole
+// seconds, at least 1). The same words at every door: sign-in, room entry,
+// profile change.
+std::string TryLaterText(int64_t waitMs);
+bool IsTryLaterText(std::string_view AText);
 
 enum class TEntryRefusal {
     Lasting,   // no retry changes it

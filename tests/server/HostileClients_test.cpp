@@ -11,12 +11,14 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
+#include "libs/sdk/EntryRules.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
 
@@ -93,6 +95,95 @@ int EnterOnOwnSocket(uint16_t port, int user, int rcvbuf = 0)
 
 } // namespace
 
+// A full room is shared by networks: a newcomer whose network (or wide
+// network) holds fewer of its places than the one holding the most takes the
+// place of that one's newest member; among equals, or where his own network
+// holds the most, he is refused as the room is full.
+TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> holders; // in the order they enter
+        bool newcomerIn;
+    } cases[] = {
+        {"one /24", {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4"}, true},
+        {"/24s of one /16", {"127.1.1.1", "127.1.2.1", "127.1.3.1", "127.1.4.1"}, true},
+        {"the newcomer's own address", {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, false},
+        {"a place each", {"127.2.0.1", "127.3.0.1", "127.4.0.1", "127.5.0.1"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        crowd::CrowdData data(5);
+        std::ofstream(data.folder + "rooms.ini") << "[Service]\nVersion=1.0.0.0\n[Room1001]\nName=Crowd\nMaxUsers=4\n";
+        server::DemoServer srv;
+        server::DemoServerOptions o;
+        o.DataFolder = data.folder;
+        o.MinChatIntervalMs = 0;
+        ASSERT_TRUE(srv.Start(o));
+        const uint16_t port = srv.RoomPorts().at(0);
+        // The reason an entry on fd was refused, "" when it was let in.
+        const auto entry = [](int fd) -> std::optional<std::string> {
+            std::string got;
+            char buf[65536];
+            for (int i = 0; i < 300; ++i) {
+                for (const auto& m : servertest::DecodeFrames(got)) {
+                    if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
+                        return "";
+                    if (const auto* f = std::get_if<sdk::engine::OnEnterRoomFailed>(&m))
+                        return f->Reason;
+                }
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 10) == 1) {
+                    const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                    if (n <= 0)
+                        break;
+                    got.append(buf, static_cast<size_t>(n));
+                }
+            }
+            return std::nullopt;
+        };
+        std::vector<int> fds;
+        for (int user = 1; user <= 4; ++user) {
+            fds.push_back(crowd::DialFrom(c.holders[user - 1], port));
+            ASSERT_TRUE(crowd::SendAll(fds.back(), crowd::EnterFrame(user)));
+            ASSERT_EQ(entry(fds.back()), "") << user;
+        }
+        const int newcomer = crowd::DialFrom("127.0.0.1", port);
+        ASSERT_TRUE(crowd::SendAll(newcomer, crowd::EnterFrame(5)));
+        const auto got = entry(newcomer);
+        ASSERT_TRUE(got.has_value());
+        if (c.newcomerIn) {
+            EXPECT_EQ(*got, "");
+            EXPECT_EQ(srv.MemberCount(1001), 4);
+            // The newest holder was told his place went, and only he.
+            const auto told = [](int fd) {
+                std::string frames;
+                char buf[65536];
+                for (int i = 0; i < 100; ++i) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (poll(&p, 1, 20) == 1) {
+                        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                        if (n <= 0)
+                            break;
+                        frames.append(buf, static_cast<size_t>(n));
+                    }
+                    for (const auto& m : servertest::DecodeFrames(frames))
+                        if (std::holds_alternative<sdk::engine::OnDisconnect>(m))
+                            return true;
+                }
+                return false;
+            };
+            EXPECT_TRUE(told(fds[3]));
+            EXPECT_FALSE(told(fds[0]));
+        } else {
+            EXPECT_EQ(*got, sdk::kEntryFullText);
+        }
+        for (int fd : fds)
+            close(fd);
+        close(newcomer);
+    }
+}
+
 TEST(HostileClients, IdleConnectionsTimeOutButMembersStay)
 {
     crowd::CrowdData data(2);
@@ -122,7 +213,7 @@ TEST(HostileClients, IdleConnectionsTimeOutButMembersStay)
 TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
 {
     constexpr int kHostile = 100;
-    crowd::CrowdData data(kHostile + 2);
+    crowd::CrowdData data(kHostile + 3);
     LogLines log;
     server::DemoServer srv;
     server::DemoServerOptions o;
@@ -140,30 +231,46 @@ TEST(HostileClients, ClientsThatDoNotReadAreDroppedAndTheirMemoryReturns)
         hostile.push_back(EnterOnOwnSocket(port, i, 4096));
         ASSERT_GE(hostile.back(), 0);
     }
-    while (srv.MemberCount(1001) < kHostile + 2)
+    // And one with the system's receive window, which the system's send
+    // buffer would match by megabytes if the service let it grow.
+    const int sluggish = EnterOnOwnSocket(port, kHostile + 3);
+    ASSERT_GE(sluggish, 0);
+    hostile.push_back(sluggish);
+    while (srv.MemberCount(1001) < kHostile + 3)
         usleep(10000);
     const long base = crowd::ResidentKb();
 
     // About 6 MB of lines for each member: past what the system's socket
-    // buffers take and far past the bound of those who do not read.
-    {
-        const std::string text(690, 'x'); // with its number, as long as a line may be
+    // buffers take and far past the bound of those who do not read. They go
+    // in parts of about 200 KB, each once the members who read have it, so
+    // that those are held to the bound however slowly a busy machine lets
+    // them read.
+    const std::string text(690, 'x'); // with its number, as long as a line may be
+    for (int part = 0; part < 30; ++part) {
         std::string batch;
-        for (int i = 0; i < 9000; ++i)
+        for (int i = part * 300; i < (part + 1) * 300; ++i)
             batch += crowd::ChatFrame(text + " #" + std::to_string(i));
-        readers.Expect(" #8999");
-        ASSERT_TRUE(readers.Send(0, batch));
+        readers.Expect(" #" + std::to_string(part * 300 + 299));
+        ASSERT_TRUE(readers.Send(0, batch)) << part;
+        ASSERT_EQ(readers.WaitAll(20000), 2u) << "members who read get every line, part " << part;
     }
-    EXPECT_EQ(readers.WaitAll(20000), 2u) << "members who read get every line";
-    // Each finds its connection closed once it reads what was sent.
+    // Each finds its connection closed once it reads what was sent: what
+    // the kernel held for it counted for the bound, so it reads no more than
+    // the bound and what its own receive window took.
     for (int fd : hostile) {
+        int window = 0;
+        socklen_t len = sizeof window;
+        getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, &len);
         char buf[65536];
         ssize_t n;
+        size_t got = 0;
         do {
             pollfd p{fd, POLLIN, 0};
             n = poll(&p, 1, 10000) == 1 ? recv(fd, buf, sizeof buf, 0) : -2;
+            got += n > 0 ? static_cast<size_t>(n) : 0;
         } while (n > 0);
         EXPECT_NE(n, -2) << "still open";
+        EXPECT_LE(got, o.MaxOutputBytes + static_cast<size_t>(window)) << "bytes a member who never read was sent";
         close(fd);
     }
     EXPECT_EQ(srv.MemberCount(1001), 2) << log.Last();
@@ -457,6 +564,36 @@ TEST(HostileClients, SignedInKeepAlivesLockNoOneOut)
         EXPECT_GE(held, 1u) << "the newest sign-in is kept";
         EXPECT_TRUE(ExitedCleanly(child.Stop()));
     }
+}
+
+// Many accounts each signed in once, their connections reaching into the
+// descriptors kept for sign-ins: newcomers' sign-ins close none of them,
+// the first member's least of all; each is a member's only connection.
+TEST(HostileClients, ASignInClosesNoAccountsOnlyConnection)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    constexpr int kMembers = 40, kNewcomers = 5;
+    crowd::CrowdData data(kMembers + kNewcomers);
+    ChildService child(data.folder);
+    const uint16_t port = child.Start().login;
+    ASSERT_NE(port, 0);
+    std::vector<std::unique_ptr<RawClient>> members;
+    std::string reply;
+    for (int i = 1; i <= kMembers; ++i) {
+        members.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(members.back()->Connect(port) && members.back()->Send(servertest::LoginRequestPacket(i, "pw")) &&
+                    members.back()->ReadExact(sizeof(sdk::TLoginReplyPacket), &reply))
+            << "member " << i;
+    }
+    for (int i = kMembers + 1; i <= kMembers + kNewcomers; ++i)
+        (void)servertest::TimeSignIn(port, i, "pw"); // answered or not, it takes nobody's place
+    for (int i = 0; i < kMembers; ++i)
+        EXPECT_TRUE(members[i]->Send(VersionRequest()) &&
+                    members[i]->ReadExact(sizeof(sdk::TVersionReplyPacket), &reply))
+            << "member " << i + 1 << " was closed";
+    EXPECT_TRUE(ExitedCleanly(child.Stop()));
 }
 
 // One account keeps exactly four sign-ins: each sign-in is answered, and a

@@ -164,29 +164,37 @@ TEST(MediaRelay, HellosWithoutAValidPassAreRefused)
 // re-sends a member's pass from elsewhere, far more often than the member,
 // gets nothing and the member keeps every copy; the pass moves only once
 // the member said Bye or his place fell silent (a restarted receiver).
+// The relay's clock is the test's: the member's place lives while he says
+// Hello within the time-out however slowly a busy machine runs the test,
+// and falls silent only when the test moves the clock past it.
 TEST(MediaRelay, AStolenPassTakesNobodysPlace)
 {
     server::MediaRelay relay;
     server::MediaRelayOptions o;
     o.ReceiverTimeoutMs = 400;
+    std::atomic<int64_t> clock{1000000};
+    o.Clock = [&clock] { return clock.load(); };
     ASSERT_TRUE(relay.Start(o));
     const uint16_t port = relay.OpenStream(7);
     Peer holder(port, relay.Publish(7)), owner(port, relay.Admit(7, 101));
     Peer thief(port, owner.pass);
     holder.Send(sdk::TMediaKind::Publish);
     owner.Send(sdk::TMediaKind::Hello);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 1; }));
     (void)holder.Receive(20);
     size_t toOwner = 0, toThief = 0;
     for (uint32_t seq = 1; seq <= 40; ++seq) {
         thief.Send(sdk::TMediaKind::Hello);
-        if (seq % 10 == 0)
-            owner.Send(sdk::TMediaKind::Hello); // his pace, well inside the time-out
+        if (seq % 10 == 0) {
+            clock += 100; // his pace, well inside the time-out
+            owner.Send(sdk::TMediaKind::Hello);
+        }
         holder.Send(sdk::TMediaKind::Video, seq, 100);
         toOwner += owner.Receive(5).size();
         toThief += thief.Receive(0).size();
     }
-    toOwner += owner.Receive(50).size();
+    for (int i = 0; i < 100 && toOwner < 40; ++i)
+        toOwner += owner.Receive(100).size();
     toThief += thief.Receive(0).size();
     EXPECT_EQ(toThief, 0u);
     EXPECT_EQ(toOwner, 40u);
@@ -194,17 +202,19 @@ TEST(MediaRelay, AStolenPassTakesNobodysPlace)
 
     // Bye frees the place: the member's restarted receiver takes it at once.
     owner.Send(sdk::TMediaKind::Bye);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 0; }));
     Peer restarted(port, owner.pass);
     restarted.Send(sdk::TMediaKind::Hello);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 1; }));
     holder.Send(sdk::TMediaKind::Video, 41, 10);
     EXPECT_EQ(restarted.Receive(), (Got{{kVideo, 41}}));
-    // And a place that fell silent goes with its time-out.
-    std::this_thread::sleep_for(std::chrono::milliseconds(o.ReceiverTimeoutMs + 300));
+    // And a place that fell silent goes with its time-out (the relay looks
+    // at least every half second).
+    clock += o.ReceiverTimeoutMs + 1;
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 0; }));
     Peer later(port, owner.pass);
     later.Send(sdk::TMediaKind::Hello);
-    Settle();
+    ASSERT_TRUE(SettleUntil([&] { return relay.Receivers(7) == 1; }));
     holder.Send(sdk::TMediaKind::Video, 42, 10);
     EXPECT_EQ(later.Receive(), (Got{{kVideo, 42}}));
 }

@@ -19,6 +19,7 @@
 
 #include "support/CrowdClients.h"
 #include "support/TestClient.h"
+#include "libs/sdk/EntryRules.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
 
@@ -60,7 +61,8 @@ struct Fd {
 constexpr int32_t kOwner = 10001;
 const std::string kRight = "pw1";
 
-// How a door's answer reads: true let in, false refused, nullopt none yet.
+// How a door's answer reads: true let in, false refused, nullopt none yet
+// (or only when to come back: a try not judged).
 using Verdict = std::optional<bool>;
 
 struct Ports {
@@ -94,6 +96,8 @@ Verdict LoginVerdict(int fd, int waitMs)
         return std::nullopt;
     sdk::TLoginReplyPacket r;
     std::memcpy(&r, reply.data(), sizeof r);
+    if (sdk::IsTryLaterText(r.ErrorText.Get()))
+        return std::nullopt;
     return r.UserID == kOwner;
 }
 
@@ -115,7 +119,7 @@ Verdict EntryVerdict(int fd, int waitMs)
         for (const auto& m : servertest::DecodeFrames(s)) {
             if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
                 v = true;
-            if (std::holds_alternative<sdk::engine::OnEnterRoomFailed>(m))
+            if (const auto* f = std::get_if<sdk::engine::OnEnterRoomFailed>(&m); f && !sdk::IsTryLaterText(f->Reason))
                 v = false;
         }
         return v.has_value();
@@ -301,6 +305,50 @@ TEST(PasswordGuessing, AfterAFewWrongTriesAnAddressWaitsAtEveryDoorWhileTheOwner
     }
 }
 
+// A try held by the pace is answered before anything closes its connection:
+// held past the idle time-out of a connection that never got in, it is
+// judged when due, not closed unanswered; one that would wait past the
+// longest hold is answered at once, not judged, with when to come back.
+TEST(PasswordGuessing, AHeldTryIsAnsweredBeforeItsConnectionCloses)
+{
+    for (const Door& door : Doors()) {
+        if (!door.send)
+            continue;
+        SCOPED_TRACE(door.name);
+        Service s(3000);
+        s.o.IdleTimeoutMs = 1000;
+        s.Restart();
+        ASSERT_NE(s.ports.login, 0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(door.tryIt(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false) << "try " << i + 1;
+        EXPECT_EQ(door.send(s.ports, "127.0.0.9", "wrong3").Read(10000), false) << "judged when due";
+    }
+    Service s(60000);
+    ASSERT_NE(s.ports.login, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(LoginTry(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false);
+    const std::string later = sdk::TryLaterText(60000);
+    const struct {
+        const char* door;
+        uint16_t port;
+        std::string bytes;
+        std::string expect; // in what comes back
+    } comeBack[] = {
+        {"login request", s.ports.login, servertest::LoginRequestPacket(kOwner, kRight), later},
+        {"room entry", s.ports.room, EntryBytes(1001, kRight, {}), later},
+        {"right.jsp", s.ports.web,
+         "GET /right.jsp?UserID=" + std::to_string(kOwner) + "&UserPass=" + Md5(kRight) + " HTTP/1.1\r\n\r\n",
+         "Retry-After: 60"},
+    };
+    for (const auto& c : comeBack) {
+        SCOPED_TRACE(c.door);
+        Fd fd(crowd::DialFrom("127.0.0.9", c.port));
+        ASSERT_TRUE(crowd::SendAll(fd.fd, c.bytes));
+        const std::string got = ReadFor(fd.fd, 3000, [&](const std::string& r) { return r.find(c.expect) != std::string::npos; });
+        EXPECT_NE(got.find(c.expect), std::string::npos) << "answered at once";
+    }
+}
+
 // Descriptors this process holds open: the test's clients and the
 // service's side of their connections, both live here.
 size_t OpenDescriptors()
@@ -342,6 +390,7 @@ TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
         while (OpenDescriptors() > after && crowd::NowMs() < end)
             poll(nullptr, 0, 20);
         EXPECT_LE(OpenDescriptors(), after) << "the service still holds the departed tries' connections";
+        EXPECT_EQ(s.srv->HeldTries(), 0u) << "the loop still lists the departed tries";
     }
 }
 

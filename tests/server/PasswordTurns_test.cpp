@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/TestClient.h"
+#include "libs/sdk/EntryRules.h"
 #include "server/PasswordPace.h"
 #include "server/RoomService.h"
 
@@ -21,9 +22,20 @@ namespace password_turns {
 
 constexpr int32_t kAccount = 3;
 
+// The pace as the service keeps it, but holding a try as long as its turn
+// takes: the turns are what these tests follow, and a try told to come back
+// would leave them (ATryHeldPastTheBoundIsAnsweredWithWhenToComeBack keeps
+// the service's bound).
+server::PasswordPaceLimits Turns()
+{
+    server::PasswordPaceLimits limits;
+    limits.MaxHoldMs = 3600000;
+    return limits;
+}
+
 class Guesses : public ::testing::Test {
 protected:
-    void Make(server::PasswordPaceLimits limits = {})
+    void Make(server::PasswordPaceLimits limits = Turns())
     {
         server::Account a;
         a.UserID = kAccount;
@@ -70,13 +82,14 @@ protected:
         held.erase(s);
         rooms->OnClose(s);
     }
-    // What the connection was told: let in, refused, or nothing yet.
+    // What the connection was told: let in, refused, or nothing yet (or
+    // only when to come back: not judged).
     std::optional<bool> Verdict(int32_t s)
     {
         for (const Message& m : servertest::DecodeFrames(inbox[s])) {
             if (std::holds_alternative<OnEnterRoom>(m))
                 return true;
-            if (std::holds_alternative<OnEnterRoomFailed>(m))
+            if (const auto* f = std::get_if<OnEnterRoomFailed>(&m); f && !sdk::IsTryLaterText(f->Reason))
                 return false;
         }
         return std::nullopt;
@@ -140,7 +153,8 @@ TEST_F(Guesses, ATurnNotTakenHoldsTheNextForHalfASecond)
     SpendTheFreeTries({"10.0.0.9", "10.0.1.2", "10.0.0.9"});
     const int64_t start = now;
     const int32_t guesser = Try("10.0.0.9", "wrong");
-    const int32_t better = Try("10.0.1.1", "wrong"); // fewer wrong tries of its network: goes first
+    At(start + 1);
+    const int32_t better = Try("10.0.1.1", "wrong"); // the newer: goes first
     Close(better);
     At(start + 1000 + 499);
     EXPECT_EQ(Verdict(guesser), std::nullopt) << "the turn of the first placed is still open";
@@ -192,8 +206,8 @@ TEST_F(Guesses, AFreshNetworkIsJudgedAtOnceAndItEndsAtTheLastAddressOfA24OrA64)
         const int32_t owner = Try(c.owner, "pw");
         EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst) << "at once";
         At(start + 1000);
-        EXPECT_EQ(Verdict(guesser), false) << "the guesser at his step";
-        EXPECT_EQ(Verdict(owner).has_value(), c.ownerFirst) << "the owner of his network after him";
+        EXPECT_EQ(Verdict(owner), true) << "at once, or at the step as the newer";
+        EXPECT_EQ(Verdict(guesser).has_value(), c.ownerFirst) << "the guesser at his step, or after the owner";
         At(start + 60000);
         EXPECT_EQ(Verdict(owner), true) << "in the end";
     }
@@ -215,7 +229,7 @@ TEST_F(Guesses, AtTheBoundOfHeldTriesTheOwnerStillGoesNext)
     for (const auto& o : owners)
         for (const size_t strangers : {bound - 1, bound, bound + 1}) {
             SCOPED_TRACE(std::string(o.name) + ", " + std::to_string(strangers));
-            server::PasswordPaceLimits limits;
+            server::PasswordPaceLimits limits = Turns();
             limits.WideFreeTries = 2;
             Make(limits);
             inbox.clear();
@@ -236,6 +250,100 @@ TEST_F(Guesses, AtTheBoundOfHeldTriesTheOwnerStillGoesNext)
             EXPECT_LE(std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); }), 5)
                 << "one a step";
         }
+}
+
+// Strangers' tries kept waiting on the account, each from a network that
+// made no wrong try (so placed before any that did), hold back no owner who
+// comes later by the other lane: after one typo of his own on an address he
+// never used, or on a fresh address of a wide network that guessed, his
+// right password is judged at the next step, not after every waiting guess.
+TEST_F(Guesses, StrangersWaitingTriesHoldBackNoOwnerWhoComesLater)
+{
+    const struct {
+        const char* name;
+        std::string owner;
+        bool typo; // a wrong try of his own from there first
+    } owners[] = {{"after one typo", "10.30.0.1", true}, {"on a fresh /24 of a guessing /16", "10.9.250.1", false}};
+    for (const auto& o : owners) {
+        SCOPED_TRACE(o.name);
+        server::PasswordPaceLimits limits = Turns();
+        limits.WideFreeTries = 2;
+        Make(limits);
+        inbox.clear();
+        held.clear();
+        SpendTheFreeTries({"10.9.1.1", "10.9.2.1"});
+        for (int i = 0; i < 2; ++i) // the rest of the clean allowance
+            ASSERT_EQ(Verdict(Try("10." + std::to_string(40 + i) + ".0.1", "wrong")), false) << i;
+        if (o.typo) {
+            now += 8000; // a step of the other lane, so that his typo is judged when sent
+            ASSERT_EQ(Verdict(Try(o.owner, "typo")), false);
+        }
+        const int64_t start = now;
+        std::vector<int32_t> tries;
+        for (int i = 0; i < 20; ++i)
+            tries.push_back(Try("10.9." + std::to_string(10 + i) + ".1", "wrong"));
+        At(start + 1);
+        const int32_t owner = Try(o.owner, "pw");
+        At(start + 8000);
+        EXPECT_EQ(Verdict(owner), true) << "the next step";
+    }
+}
+
+// A try is held at most MaxHoldMs: one that would wait longer is answered
+// at once, not judged, with when to come back, in words the reconnect takes
+// for a refusal that may pass.
+TEST_F(Guesses, ATryHeldPastTheBoundIsAnsweredWithWhenToComeBack)
+{
+    server::PasswordPaceLimits limits;
+    limits.FirstDelayMs = limits.MaxDelayMs = 60000; // far beyond the bound
+    Make(limits);
+    SpendTheFreeTries({"10.0.0.9"});
+    const int32_t s = Try("10.0.0.9", "pw");
+    std::optional<std::string> reason;
+    for (const Message& m : servertest::DecodeFrames(inbox[s]))
+        if (const auto* f = std::get_if<OnEnterRoomFailed>(&m))
+            reason = f->Reason;
+    ASSERT_TRUE(reason.has_value()) << "answered at once";
+    EXPECT_EQ(*reason, sdk::TryLaterText(60000));
+    EXPECT_EQ(sdk::ClassifyEntryRefusal(*reason), sdk::TEntryRefusal::Passing) << *reason;
+    EXPECT_FALSE(held.count(s)) << "taken";
+    EXPECT_EQ(Verdict(Try("10.0.0.9", "pw")), std::nullopt) << "the pace still holds the address";
+}
+
+// The tables of wrong tries when full forget the entry wrong least
+// recently: with room for two, a third address's wrong tries make the first
+// look clean again, never the second, which is still counted.
+TEST_F(Guesses, AFullTableForgetsTheEntryWrongLeastRecently)
+{
+    server::PasswordPaceLimits limits = Turns();
+    limits.MaxAddresses = 2;
+    Make(limits);
+    const std::vector<std::string> from = {"10.1.0.1", "10.2.0.1", "10.3.0.1"}; // networks and wide ones apart
+    for (const std::string& a : from)
+        for (int i = 0; i < 3; ++i) {
+            now += 10;
+            ASSERT_EQ(Verdict(Try(a, "wrong", 999)), false) << a << " " << i;
+        }
+    EXPECT_EQ(Verdict(Try(from[0], "wrong", 999)), false) << "forgotten: at once";
+    EXPECT_EQ(Verdict(Try(from[2], "wrong", 999)), std::nullopt) << "the newest is still counted";
+}
+
+// A try from a fresh network on an account whose other lane waits is judged
+// at once while its wide network made fewer than WideFreeTries wrong tries
+// lately, and waits with that many.
+TEST_F(Guesses, AWideNetworkIsCleanBelowItsFreeTries)
+{
+    const server::PasswordPaceLimits limits = Turns();
+    for (const int wrong : {limits.WideFreeTries - 1, limits.WideFreeTries}) {
+        SCOPED_TRACE(wrong);
+        Make(limits);
+        inbox.clear();
+        held.clear();
+        for (int i = 0; i < wrong; ++i) // on no account, each from a /24 of its own
+            ASSERT_EQ(Verdict(Try("10.7." + std::to_string(i) + ".1", "wrong", 999)), false) << i;
+        SpendTheFreeTries({"10.9.1.1"}); // the other lane then waits a second
+        EXPECT_EQ(Verdict(Try("10.7.200.1", "pw")).has_value(), wrong < limits.WideFreeTries);
+    }
 }
 
 // What counts as one address: an IPv4 address, an IPv6 /64 (its holder has
@@ -276,7 +384,7 @@ TEST_F(Guesses, FullTablesCostTheOwnerNoWait)
     const size_t kBound = 64;
     for (const char* owner : {"172.16.0.1", "10.3.0.9"}) { // a network never counted, one forgotten
         SCOPED_TRACE(owner);
-        server::PasswordPaceLimits limits;
+        server::PasswordPaceLimits limits = Turns();
         limits.MaxAddresses = kBound;
         Make(limits);
         inbox.clear();
@@ -323,7 +431,7 @@ TEST_F(Guesses, AnOwnerKeepsHisLastEightAddressesWhileRunning)
 // comes later: the owner from a fresh network takes the next step.
 TEST_F(Guesses, CleanTriesKeptWaitingHoldBackNoOneWhoComesLater)
 {
-    const server::PasswordPaceLimits limits;
+    const server::PasswordPaceLimits limits = Turns();
     Make(limits);
     for (int i = 0; i < limits.CleanTries; ++i)
         ASSERT_EQ(Verdict(Try("10." + std::to_string(20 + i) + ".0.1", "wrong")), false) << "at once " << i;

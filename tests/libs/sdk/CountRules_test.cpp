@@ -65,14 +65,22 @@ TEST(EntryRules, ARefusalNoRetryChangesEndsAReconnect)
 {
     using R = sdk::TEntryRefusal;
     const struct {
-        std::string_view reason;
+        std::string reason;
         R kind;
     } cases[] = {
-        {sdk::kEntryNoRoomText, R::Lasting},        {sdk::kEntryBadUserText, R::Lasting},
-        {sdk::kEntryBlacklistText, R::Lasting},     {sdk::kEntryAddressBanText, R::Lasting},
-        {sdk::kEntryBadPasswordText, R::Lasting},   {sdk::kEntryMembersOnlyText, R::Lasting},
-        {sdk::kEntryFullText, R::Passing},          {sdk::kEntryTooOftenText, R::Passing},
-        {"无法连接房间服务器，请稍后再试！", R::Unknown}, {"", R::Unknown},
+        {std::string(sdk::kEntryNoRoomText), R::Lasting},
+        {std::string(sdk::kEntryBadUserText), R::Lasting},
+        {std::string(sdk::kEntryBlacklistText), R::Lasting},
+        {std::string(sdk::kEntryAddressBanText), R::Lasting},
+        {std::string(sdk::kEntryBadPasswordText), R::Lasting},
+        {std::string(sdk::kEntryMembersOnlyText), R::Lasting},
+        {std::string(sdk::kEntryFullText), R::Passing},
+        {std::string(sdk::kEntryTooOftenText), R::Passing},
+        // A held password try answered with when to come back: a retry then may pass.
+        {sdk::TryLaterText(1), R::Passing},
+        {sdk::TryLaterText(8500), R::Passing},
+        {"无法连接房间服务器，请稍后再试！", R::Unknown},
+        {"", R::Unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sdk::ClassifyEntryRefusal(c.reason), c.kind) << c.reason;
