@@ -910,7 +910,8 @@ TEST(HostileClients, AnEntrySentInTimeIsReadBeforeTheDeadlineCloses)
 // and no sign-in from the others: web connections in all stay at a quarter
 // of the descriptors, a room newcomer who finds none left takes a web
 // connection's place, and the signed-in login connections closed for
-// newcomers are logged, the first with its account, in one line however many.
+// newcomers (an account's extra ones, never its only one) are logged, the
+// first with its account, in one line however many.
 TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogged)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -920,9 +921,10 @@ TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogge
     ChildService child(data.folder, 4, 60000); // the trickle outlasts the test
     const ChildService::Ports ports = child.Start();
     ASSERT_NE(ports.login, 0);
-    // Members signed in earlier, their login connections kept.
+    // Members signed in earlier, their login connections kept; the first
+    // signed in twice, so that his older one is the only one that may give way.
     std::vector<std::unique_ptr<RawClient>> keepers;
-    for (int user = 81; user <= 86; ++user) {
+    for (int user : {81, 82, 83, 84, 85, 86, 81}) {
         auto k = std::make_unique<RawClient>();
         std::string reply;
         ASSERT_TRUE(k->Connect(ports.login) && k->Send(servertest::LoginRequestPacket(user, "pw")) &&
@@ -973,7 +975,8 @@ TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogge
     int closed = 0;
     for (const auto& k : keepers)
         closed += k->WaitClosed(100);
-    EXPECT_GE(closed, 1) << "the sign-ins needed descriptors of the reserve";
+    EXPECT_TRUE(ClosedByPeer(*keepers.front())) << "the sign-ins needed descriptors of the reserve";
+    EXPECT_EQ(closed, 1) << "no member's only connection is closed for a sign-in";
     EXPECT_TRUE(ExitedCleanly(child.Stop()));
     // The first is named with its account; those closed within ten seconds
     // of it are only counted in the next line.

@@ -284,7 +284,8 @@ TEST_F(Guesses, StrangersWaitingTriesHoldBackNoOwnerWhoComesLater)
             tries.push_back(Try("10.9." + std::to_string(10 + i) + ".1", "wrong"));
         At(start + 1);
         const int32_t owner = Try(o.owner, "pw");
-        At(start + 8000);
+        for (int64_t t = start + 100; t <= start + 8000; t += 100)
+            At(t);
         EXPECT_EQ(Verdict(owner), true) << "the next step";
     }
 }
