@@ -34,7 +34,7 @@ bool IsVisitorNickName(std::string_view nick)
     return folded.find_first_not_of(digits, prefix.size()) == std::string::npos;
 }
 
-AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : nextID_(std::max(nextID, 90000))
+AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : nextID_(SkipScripted(std::max(nextID, 90000)))
 {
     for (Account& a : accounts)
         Insert(std::move(a));
@@ -54,7 +54,7 @@ Account* AccountStore::Insert(Account a)
     if (a.Registered || a.Visitor)
         made_.insert(id);
     if (id >= nextID_)
-        nextID_ = id + 1;
+        nextID_ = id == INT32_MAX ? id : SkipScripted(id + 1);
     if (!a.Name.empty())
         byName_.emplace(win::AnsiLowerCase(a.Name), id); // the first of a name answers to it
     if (const std::string nick = FoldedNickName(a.NickName); !nick.empty())
@@ -136,7 +136,7 @@ bool AccountStore::CanRegister(std::string_view name, std::string_view password,
 
 bool AccountStore::CanMake() const
 {
-    return nextID_ < INT32_MAX && (!IdLimit || nextID_ < IdLimit());
+    return nextID_ < INT32_MAX;
 }
 
 Account* AccountStore::Make(Account a)
@@ -185,8 +185,8 @@ Account* AccountStore::AddVisitor(std::string* password)
         pwd += digits[rd() % 32];
     // Visitor names are no registrant's, so the next id's name is free
     // unless accounts.ini lists it; such an id is passed over.
-    while (byName_.count("guest" + std::to_string(nextID_)))
-        ++nextID_;
+    while (byName_.count("guest" + std::to_string(nextID_)) && nextID_ < INT32_MAX)
+        nextID_ = SkipScripted(nextID_ + 1);
     Account a;
     a.Name = "guest" + std::to_string(nextID_);
     a.PasswordMD5 = Md5Hex(pwd);
@@ -219,19 +219,46 @@ std::vector<int32_t> AccountStore::Retire(int64_t idleBefore, const std::functio
             ++it;
             continue;
         }
-        if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
-            byName_.erase(n);
-        if (auto n = byNick_.find(FoldedNickName(a.NickName)); n != byNick_.end() && n->second == id)
-            byNick_.erase(n);
-        --visitors_;
-        touched_.erase(id);
+        ++it;
+        Remove(id);
         gone.push_back(id);
-        accounts_.erase(id);
-        it = made_.erase(it);
     }
     if (!gone.empty() && Added)
         Added();
     return gone;
+}
+
+void AccountStore::Remove(int32_t id)
+{
+    const auto it = accounts_.find(id);
+    if (it == accounts_.end())
+        return;
+    const Account& a = it->second;
+    if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
+        byName_.erase(n);
+    if (auto n = byNick_.find(FoldedNickName(a.NickName)); n != byNick_.end() && n->second == id)
+        byNick_.erase(n);
+    if (a.Registered && !a.Visitor) {
+        --registered_;
+        if (!a.Network.empty() && --perNetwork_[a.Network] == 0)
+            perNetwork_.erase(a.Network);
+    }
+    if (a.Visitor)
+        --visitors_;
+    made_.erase(id);
+    touched_.erase(id);
+    accounts_.erase(it);
+}
+
+void AccountStore::Restore(int32_t id, const Account* kept)
+{
+    Remove(id);
+    if (kept) {
+        const int32_t next = nextID_;
+        Insert(*kept);
+        nextID_ = next;
+        touched_.erase(id);
+    }
 }
 
 std::vector<Account> AccountStore::TakeChanges()
