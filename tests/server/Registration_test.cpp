@@ -1170,3 +1170,58 @@ TEST(KeptState, ABanOnAScriptedMemberLeavesTheNextIdAlone)
     EXPECT_GE(id, 90000);
     EXPECT_LT(id, 900000);
 }
+
+// An act done while the disk still took commits, whose own commit then
+// fails: it is taken back, its actor is told it was refused, and nobody
+// else is shown it, in memory or after a restart.
+TEST(KeptState, AnActWhoseCommitFailsIsTakenBackAndShownToNobody)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(svc.BlockServiceState()); // no commit failed yet: the gift is done, then not kept
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(Told(alice, "无法保存"));
+    EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300)) << "nobody is shown it";
+    const auto now = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Gold, 100) << "taken back in memory";
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
+    svc.Restart();
+    const auto after = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Gold, 100);
+}
+
+// An older build ran on the folder after the import and changed its files:
+// the start is refused, saying what it found and the two ways on; each way
+// starts, the one taking the files' word, the other the database's.
+TEST(KeptState, FilesChangedAfterTheImportStopTheStartUntilTheOperatorSays)
+{
+    servertest::FixtureData data;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.AccountStateFile = data.Folder() + "accounts.state";
+    const auto goldAfterStart = [&](server::KeptFiles files, std::string* err) -> std::optional<int32_t> {
+        o.Files = files;
+        server::DemoServer srv;
+        if (!srv.Start(o, err))
+            return std::nullopt;
+        const auto in = EnterAs(srv.RoomPorts().at(0), 1003, 10001, "pw1");
+        return in ? std::optional<int32_t>(in->Gold) : std::nullopt;
+    };
+    std::string err;
+    ASSERT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 100) << err;
+    std::ofstream(data.Folder() + "accounts.state", std::ios::binary) << "[10001]\r\nGold=777\r\n";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt);
+    for (const char* said : {"accounts.state was made", "--import-files", "--keep-database"})
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Keep, &err), 100) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 100) << "the files as seen are recorded: " << err;
+    std::ofstream(data.Folder() + "accounts.state", std::ios::binary | std::ios::app) << "Points=5\r\n";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt) << "written again";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Import, &err), 777) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
+}
