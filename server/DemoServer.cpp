@@ -166,6 +166,9 @@ struct DemoServer::Impl {
     KeptFolderLock folderLock; // held while the service keeps its state
     bool stateDirty = false;
     bool serviceDirty = false; // the rooms' kept state or the next id changed
+    // An act others are shown changed kept rows; false when only what is
+    // its actor's own changed (the addresses his password was given from).
+    bool othersSee = false;
     std::vector<int32_t> retired;
     int64_t retireAt = 0;
     std::unordered_map<int32_t, Account> started; // accounts as read at start
@@ -1017,7 +1020,8 @@ struct DemoServer::Impl {
     // it (later output to them queues behind; others' does not wait).
     void Seal(int32_t actor = 0)
     {
-        Materialize();
+        if (store && stateDirty && othersSee)
+            Materialize(); // a run of lines it broadcast is its output too
         uint64_t seq = 0;
         Batch* b = nullptr;
         if (store && stateDirty) {
@@ -1029,6 +1033,7 @@ struct DemoServer::Impl {
                 k.Rooms = rooms->TakeKeptChanges().Rooms;
             k.NextID = accounts->NextID();
             stateDirty = serviceDirty = false;
+            const bool shown = std::exchange(othersSee, false);
             if (!k.Empty()) {
                 Batch kept;
                 if (const Conn* c = Get(actor)) {
@@ -1042,6 +1047,11 @@ struct DemoServer::Impl {
                     kept.rooms.push_back(id);
                 seq = store->Submit(std::move(k));
                 b = &(batches[seq] = std::move(kept));
+                if (!shown) { // only its actor's answer waits
+                    for (int32_t id : touched)
+                        if (Conn* c = Get(id); c && id != actor)
+                            c->touched = false;
+                }
             }
         }
         for (int32_t id : touched) {
@@ -1294,6 +1304,7 @@ struct DemoServer::Impl {
     void Settle()
     {
         Seal();
+        Materialize();
         while (!dirty.empty() || !closing.empty()) {
             scratch.swap(dirty);
             for (int32_t id : scratch)
@@ -1414,10 +1425,10 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         m.serviceDirty = false;
         m.retired.clear();
         m.retireAt = 0;
-        hooks.AccountsChanged = [&m] { m.stateDirty = true; };
-        hooks.RoomsChanged = [&m] { m.stateDirty = m.serviceDirty = true; };
+        hooks.AccountsChanged = [&m] { m.stateDirty = m.othersSee = true; };
+        hooks.RoomsChanged = [&m] { m.stateDirty = m.serviceDirty = m.othersSee = true; };
         hooks.CannotKeep = cannotKeep;
-        m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = true; };
+        m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = m.othersSee = true; };
         // An owner's addresses are kept with his account or room.
         m.passwords->KnownChanged = [&m](const std::string& target) {
             if (const int32_t id = PasswordPace::AccountOf(target)) {
