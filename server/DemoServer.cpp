@@ -1456,7 +1456,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
             const uint64_t one = 1;
             (void)!write(m.wake, &one, sizeof one);
         });
-        m.http->SetCannotKeep([&m, cannotKeep] { return cannotKeep() || !m.accounts->CanMake(); });
+        m.http->SetCannotKeep(cannotKeep);
     }
     WebServerOptions webOptions;
     webOptions.TimeoutMs = options.HttpTimeoutMs;

@@ -173,7 +173,9 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         // Each refusal names its reason, which the program shows as it stands.
         // The allowance counts only an account made, so it is taken last.
         const char* refused = nullptr;
-        if (cannotKeep)
+        if (!accounts_.CanMake())
+            refused = "帐号编号已用尽，无法再创建游客帐号。"; // the last id was given, not a full disk
+        else if (cannotKeep)
             refused = "服务器暂时无法保存数据，暂停创建游客帐号，请稍后再试。";
         else if (accounts_.VisitorCount() >= pace_.Limits().MaxVisitors)
             refused = "游客帐号已满，请稍后再试。";
@@ -212,6 +214,9 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
     const std::string name = field("NewAccount");
     const std::string pwd = field("NewPassword");
     const std::string nick = field("NickName");
+    if (!accounts_.CanMake())
+        return {200, "text/html; charset=UTF-8",
+                Page("用户注册", "<p id=\"error\">帐号编号已用尽，无法再注册新帐号。</p>" + form)};
     if (cannotKeep)
         return {200, "text/html; charset=UTF-8",
                 Page("用户注册", "<p id=\"error\">服务器暂时无法保存数据，暂停注册，请稍后再试。</p>" + form)};

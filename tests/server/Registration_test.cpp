@@ -361,6 +361,27 @@ TEST(Registration, NoMoreAccountsStandThanTheirCaps)
     EXPECT_EQ(accounts.VisitorCount(), 2u);
 }
 
+// At the last id the pages refuse naming it, not a disk that cannot be
+// written, and make nothing.
+TEST(Registration, AtTheLastIdTheRefusalNamesIt)
+{
+    server::Account last;
+    last.UserID = INT32_MAX;
+    last.Name = "last";
+    server::AccountStore accounts(std::vector<server::Account>{last});
+    server::ServerData data;
+    server::RoomService rooms(accounts, data, server::RoomHooks{}, server::RoomOptions{});
+    server::HttpService pages(accounts, data, rooms);
+    pages.SetCannotKeep([] { return false; });
+    for (const auto& query : std::vector<std::vector<std::pair<std::string, std::string>>>{
+             {{"RegisterType", "2"}}, {{"RegisterType", "0"}, {"NewAccount", "late"}, {"NewPassword", "pw"}}}) {
+        const std::string page = pages.Handle(server::MakeRequest("GET", "/SoftReg.jsp", query)).Body;
+        EXPECT_NE(page.find(win::Utf8Bytes(u8"帐号编号已用尽")), std::string::npos) << page;
+        EXPECT_EQ(page.find(win::Utf8Bytes(u8"无法保存")), std::string::npos) << page;
+    }
+    EXPECT_EQ(accounts.Count(), 1u);
+}
+
 // One network (a /24) holds its share of the registered accounts, so that a
 // handful of addresses cannot fill the cap for everyone: beyond it its
 // addresses are refused, another network's are not, and the count holds
