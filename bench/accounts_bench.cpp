@@ -16,11 +16,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "server/AccountState.h"
+#include "server/KeptStore.h"
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
 
@@ -51,21 +52,8 @@ void Gift(server::AccountStore& store, int i)
     store.Edit(90000 + (i + 7) % kAccounts)->Points += 1;
 }
 
-void BM_WholeStateOnTheLoop(benchmark::State& state)
-{
-    server::AccountStore store(Accounts());
-    size_t bytes = 0;
-    int i = 0;
-    for (auto _ : state) {
-        Gift(store, ++i);
-        const std::string text = server::AccountStateText(store);
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["file_bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_WholeStateOnTheLoop)->Unit(benchmark::kMillisecond);
-
+// An act's changed account handed to the database's writer, which commits
+// the batches waiting together in one transaction.
 void BM_ChangedAccountsOnTheLoop(benchmark::State& state)
 {
     const std::filesystem::path folder =
@@ -73,14 +61,21 @@ void BM_ChangedAccountsOnTheLoop(benchmark::State& state)
     std::filesystem::create_directories(folder);
     server::AccountStore store(Accounts());
     {
-        server::AccountStateWriter writer((folder / "accounts.state").string(), store.All(), nullptr);
+        server::KeptStore kept;
+        std::vector<server::Account> all = Accounts();
+        server::ServiceState rooms;
+        kept.Open(folder.string() + "/", all, rooms, nullptr);
+        std::atomic<uint64_t> committed{0};
+        kept.StartWriter([&](uint64_t, bool) { ++committed; });
         int i = 0;
         for (auto _ : state) {
             Gift(store, ++i);
-            writer.Submit(store.TakeChanges());
+            server::KeptBatch b;
+            b.Accounts = store.TakeChanges();
+            kept.Submit(std::move(b));
         }
-        writer.Stop();
-        state.counters["files_written"] = static_cast<double>(writer.Writes());
+        kept.Stop();
+        state.counters["batches_committed"] = static_cast<double>(committed.load());
     }
     std::filesystem::remove_all(folder);
 }

@@ -15,6 +15,7 @@
 // other login and does not claim to be an account the service made.
 
 #include "server/AccountState.h"
+#include "server/KeptStore.h"
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
 #include "server/ServerData.h"
@@ -136,16 +137,37 @@ void CheckServiceState(const std::string& folder)
     }
 }
 
-// The whole folder as a start reads it (accounts.state, its mirror and
-// service.state together).
+// The whole folder as the first start imports it into its database: what
+// it holds is what the old readers read, no two accounts share an id, and
+// no id a kept list names is one a new account could take.
 void CheckStart(const std::string& folder, const std::vector<server::Account>& fromIni)
 {
+    std::vector<server::Account> read = fromIni;
+    server::ServiceState files;
+    if (!server::ImportKeptFiles(read, files, folder))
+        return;
+    std::filesystem::remove(server::KeptDatabasePath(folder));
+    std::filesystem::remove(server::KeptDatabasePath(folder) + "-wal");
+    std::filesystem::remove(server::KeptDatabasePath(folder) + "-shm");
     std::vector<server::Account> accounts = fromIni;
     server::ServiceState kept;
-    if (!server::LoadKeptState(accounts, kept, folder + "accounts.state"))
-        return;
-    // At the last id there is none left to give (the store makes none).
-    const auto free = [&](int32_t id) { return id >= kept.NextID && kept.NextID != INT32_MAX; };
+    {
+        server::KeptStore store;
+        if (!store.Open(folder, accounts, kept, nullptr, nullptr, server::KeptFiles::Import))
+            std::abort(); // the files read: so does the import
+    }
+    if (accounts.size() != read.size())
+        std::abort();
+    for (size_t i = 0; i < read.size(); ++i)
+        if (!SameKept(accounts[i], read[i]) || accounts[i].Name != read[i].Name)
+            std::abort(); // the database holds what the old reader read
+    for (const auto& [id, k] : files.Rooms)
+        if (k.Saved && (!kept.Rooms.count(id) || kept.Rooms.at(id).Cfg.Password != k.Cfg.Password ||
+                        kept.Rooms.at(id).RoomNote != k.RoomNote))
+            std::abort(); // a saved room's texts as they were
+    const auto free = [&](int32_t id) {
+        return id >= kept.NextID && kept.NextID != INT32_MAX && server::SkipScripted(id) == id;
+    };
     std::set<int32_t> ids;
     for (size_t i = fromIni.size(); i < accounts.size(); ++i) {
         const server::Account& a = accounts[i];

@@ -30,6 +30,8 @@ PACKAGES=(
   golang-github-mozillazg-go-pinyin-dev
   # the demo service's web server
   libmicrohttpd-dev
+  # what the demo service keeps (one database)
+  libsqlite3-dev
   # nicknames told apart as they read: look-alike letters, traditional and simplified forms
   libicu-dev libopencc-dev libopencc-data
 )

@@ -123,18 +123,13 @@ void AppendSection(std::string& out, const Account& a)
         AppendValue(out, "Known", Joined(a.KnownAddresses, [](const std::string& x) { return x; }));
 }
 
-bool WriteState(const std::string& path, const std::string& text)
-{
-    return win::disk::WriteAtomic(path, text, win::disk::Access::Private);
-}
-
 bool IsMd5Hex(std::string_view s)
 {
     return s.size() == 32 && s.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
 // One account's section as the file holds it: keys folded to lower case.
-using Section = std::unordered_map<std::string, std::string>;
+using Section = KeptSection;
 
 std::optional<int32_t> SectionID(std::string_view name)
 {
@@ -208,11 +203,6 @@ std::string AccountStateText(const std::map<int32_t, Account>& accounts, const K
 
 std::string AccountStateText(const AccountStore& accounts) { return AccountStateText(accounts.All()); }
 
-bool SaveAccountState(const AccountStore& accounts, const std::string& path)
-{
-    return WriteState(path, AccountStateText(accounts));
-}
-
 namespace {
 
 using Note = std::function<void(std::string)>;
@@ -270,7 +260,10 @@ ParsedAccounts ParseAccountText(std::string_view text, const Note& note)
 
 bool MadeByService(const Section& s) { return Text(s, "registered") == "1" || Text(s, "visitor") == "1"; }
 
-void ApplySections(std::vector<Account>& accounts, Sections sections, const Note& note)
+} // namespace
+
+void ApplyKeptSections(std::vector<Account>& accounts, std::map<int32_t, KeptSection> sections,
+                       const std::function<void(std::string)>& note)
 {
     std::unordered_map<std::string, int32_t> names; // folded login names taken
     for (const Account& a : accounts)
@@ -314,77 +307,7 @@ void ApplySections(std::vector<Account>& accounts, Sections sections, const Note
     }
 }
 
-// The accounts as an older version wrote them back over what this version
-// had written (older), merged with the mirror this version wrote beside
-// them, which older versions neither read nor write. The older version's
-// values are its latest and win; what it drops (visitors, keys it does not
-// know, accounts it retired) comes back from the mirror. An account it made
-// on an id this version had handed out or reserved (below reserved) moves
-// to a fresh id from next, so that no account inherits another's bans,
-// blacklist places or vice-owner places.
-Sections MergeMirror(Sections older, const Sections& mirror, int32_t reserved, int64_t& next, const Note& log)
-{
-    int restored = 0, filled = 0;
-    std::vector<int32_t> movedFrom;
-    auto move = [&](int32_t id) {
-        if (next >= INT32_MAX) {
-            log("accounts.state: account [" + std::to_string(id) + "] an older version made has no free id; left out");
-            older.erase(id);
-            return;
-        }
-        const auto to = static_cast<int32_t>(next++);
-        log("accounts.state: account [" + std::to_string(id) + "] " + Text(older[id], "name") +
-            ", made by an older version on an id this version had given out, moves to id " + std::to_string(to));
-        older[to] = std::move(older[id]);
-        older.erase(id);
-        movedFrom.push_back(id);
-    };
-    for (auto& [id, s] : older)
-        if (MadeByService(s) && id < reserved && !mirror.count(id))
-            movedFrom.push_back(id); // moved below, once the loop is over
-    for (int32_t id : std::exchange(movedFrom, {}))
-        move(id);
-    for (const auto& [id, m] : mirror) {
-        auto it = older.find(id);
-        if (it == older.end()) {
-            older[id] = m;
-            ++restored;
-            continue;
-        }
-        const bool sameName = !it->second.count("name") || !m.count("name") ||
-                              win::AnsiSameText(Text(it->second, "name"), Text(m, "name"));
-        if (!sameName && MadeByService(it->second)) {
-            move(id);
-            older[id] = m;
-            ++restored;
-            continue;
-        }
-        if (!sameName)
-            continue; // accounts.ini's own account: its section decides
-        for (const auto& [key, value] : m)
-            filled += it->second.try_emplace(key, value).second;
-    }
-    log("accounts.state was written back by an older version; merged with what this version wrote last: " +
-        std::to_string(restored) + " accounts restored, " + std::to_string(filled) + " values restored, " +
-        std::to_string(movedFrom.size()) + " accounts moved to new ids");
-    return older;
-}
-
-// Every id the service's own state names: no new account may take one.
-int64_t HighestNamedID(const ServiceState& s)
-{
-    int64_t top = 0;
-    for (const auto& [roomID, k] : s.Rooms) {
-        if (!k.Blacklist.empty())
-            top = std::max<int64_t>(top, *k.Blacklist.rbegin());
-        if (!k.ChatBans.empty())
-            top = std::max<int64_t>(top, k.ChatBans.rbegin()->first);
-        top = std::max<int64_t>({top, k.Cfg.Owner1ID, k.Cfg.Owner2ID, k.Cfg.MasterID});
-        for (int32_t m : k.Cfg.Managers)
-            top = std::max<int64_t>(top, m);
-    }
-    return top;
-}
+namespace {
 
 } // namespace
 
@@ -396,61 +319,32 @@ bool ApplyAccountState(std::vector<Account>& accounts, const std::string& path, 
         return false;
     if (!text)
         return true; // nothing kept yet
-    ApplySections(accounts, ParseAccountText(*text, DamageNote(path, damage)).sections, DamageNote(path, damage));
+    ApplyKeptSections(accounts, ParseAccountText(*text, DamageNote(path, damage)).sections, DamageNote(path, damage));
     return true;
 }
 
-std::string MirrorStatePath(const std::string& accountStatePath)
+bool ImportKeptFiles(std::vector<Account>& accounts, ServiceState& service, const std::string& folder,
+                     std::string* error, std::vector<std::string>* notes, bool* writtenBack)
 {
-    return (std::filesystem::path(accountStatePath).parent_path() / "accounts.mirror").string();
-}
-
-bool LoadKeptState(std::vector<Account>& accounts, ServiceState& service, const std::string& accountStatePath,
-                   std::string* error, std::vector<std::string>* notes)
-{
-    const std::string mirrorPath = MirrorStatePath(accountStatePath);
+    const std::string path = folder + "accounts.state", mirrorPath = folder + "accounts.mirror";
     std::optional<std::string> text, mirrorText;
-    if (!ReadKept(accountStatePath, text, error) || !ReadKept(mirrorPath, mirrorText, error) ||
-        !ReadServiceState(ServiceStatePath(accountStatePath), service, error, notes))
+    if (!ReadKept(path, text, error) || !ReadKept(mirrorPath, mirrorText, error) ||
+        !ReadServiceState(folder + "service.state", service, error, notes))
         return false;
-    const auto note = DamageNote(accountStatePath, notes);
-    const Note log = [notes](std::string what) {
-        if (notes)
-            notes->push_back(std::move(what));
-    };
-    int64_t next = std::max<int64_t>(service.NextID, HighestNamedID(service) + 1);
-    int64_t generation = service.Generation;
-    if (!text) {
-        // Nothing kept (or the operator deleted the file to start again
-        // from accounts.ini): the mirror is no account's word.
-        service.NextID = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
-        return true;
-    }
-    ParsedAccounts kept = ParseAccountText(*text, note);
-    if (mirrorText) {
+    if (!text)
+        return true; // nothing kept (the mirror alone is no account's word)
+    ParsedAccounts kept = ParseAccountText(*text, DamageNote(path, notes));
+    if (writtenBack && mirrorText && !kept.mark)
+        *writtenBack = ParseAccountText(*mirrorText, {}).mark.has_value();
+    if (mirrorText && kept.mark) {
         ParsedAccounts mirror = ParseAccountText(*mirrorText, DamageNote(mirrorPath, notes));
-        const int64_t mirrorGeneration = mirror.mark ? mirror.mark->Generation : 0;
-        generation = std::max(generation, mirrorGeneration);
-        for (const auto& [id, s] : mirror.sections)
-            next = std::max<int64_t>(next, int64_t(id) + 1);
-        if (mirror.mark)
-            next = std::max<int64_t>(next, mirror.mark->NextID);
-        if (!kept.mark && mirror.mark) {
-            for (const auto& [id, s] : kept.sections)
-                next = std::max<int64_t>(next, int64_t(id) + 1);
-            kept.sections = MergeMirror(std::move(kept.sections), mirror.sections, mirror.mark->NextID, next, log);
-        } else if (kept.mark && mirror.mark && mirrorGeneration > kept.mark->Generation) {
-            // Killed between the two renames: the mirror is the later one.
+        // Killed between the two renames: the mirror is the later write.
+        if (mirror.mark && mirror.mark->Generation > kept.mark->Generation)
             kept = std::move(mirror);
-        }
     }
     if (kept.mark)
-        generation = std::max(generation, kept.mark->Generation);
-    for (const auto& [id, s] : kept.sections)
-        next = std::max<int64_t>(next, int64_t(id) + 1);
-    ApplySections(accounts, std::move(kept.sections), note);
-    service.NextID = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
-    service.Generation = generation;
+        service.NextID = std::max(service.NextID, kept.mark->NextID);
+    ApplyKeptSections(accounts, std::move(kept.sections), DamageNote(path, notes));
     return true;
 }
 
@@ -511,17 +405,10 @@ const char* const kNoticeKeys[4] = {"Welcome", "Notice1", "Notice2", "Notice3"};
 
 } // namespace
 
-std::string ServiceStatePath(const std::string& accountStatePath)
-{
-    return (std::filesystem::path(accountStatePath).parent_path() / "service.state").string();
-}
-
 std::string ServiceStateText(const ServiceState& state)
 {
     std::string out = "[Service]\r\n";
     Line(out, "NextID", std::to_string(state.NextID));
-    if (state.Generation > 0)
-        Line(out, "Generation", std::to_string(state.Generation));
     for (const auto& [id, k] : state.Rooms) {
         out += "\r\n[Room" + std::to_string(id) + "]\r\n";
         if (k.Saved) {
@@ -589,7 +476,6 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
     for (auto& [name, s] : sections) {
         if (name == "service") {
             state.NextID = std::max(state.NextID, Number(s, "nextid", 0));
-            state.Generation = std::max<int64_t>(0, ParseInt(Text(s, "generation")).value_or(0));
             continue;
         }
         const std::optional<int64_t> roomID = name.rfind("room", 0) == 0 ? ParseInt(name.substr(4)) : std::nullopt;
@@ -657,237 +543,6 @@ bool ReadServiceState(const std::string& path, ServiceState& state, std::string*
         c.Managers = ids(Text(s, "managers"), name);
     }
     return true;
-}
-
-namespace {
-
-// The folder's entries (the renames just made) reach the disk: after a power
-// cut the files are the ones the service last reported written.
-bool SyncFolder(const std::string& path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // A file system that cannot sync a folder (EINVAL) keeps its renames
-    // in order by itself.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
-
-bool KeptFolderLock::Take(const std::string& folder, std::string* error)
-{
-    Release();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = "cannot open the data folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        if (error)
-            *error = held ? "the data folder " + folder +
-                                " is in use by another quenlo-server; nothing was read or changed"
-                          : "cannot lock the data folder " + folder + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    return true;
-}
-
-void KeptFolderLock::Release()
-{
-    if (fd_ >= 0)
-        ::close(fd_); // the lock goes with the descriptor
-    fd_ = -1;
-}
-
-void RemoveStaleStateFiles(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::vector<std::string> prefixes;
-    for (const std::string& kept : {path, MirrorStatePath(path), ServiceStatePath(path)})
-        prefixes.push_back(fs::path(kept).filename().string() + ".");
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
-        const std::string name = e.path().filename().string();
-        // The temporary name of an atomic write: six characters after the dot.
-        for (const std::string& prefix : prefixes)
-            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-                e.is_regular_file(ec))
-                fs::remove(e.path(), ec);
-    }
-}
-
-AccountStateWriter::AccountStateWriter(std::string path, const std::map<int32_t, Account>& accounts,
-                                       std::function<void(const std::string&)> log, int retryMs,
-                                       ServiceState service, int logEveryMs, int32_t idBlock)
-    : path_(std::move(path)), mirrorPath_(MirrorStatePath(path_)), servicePath_(ServiceStatePath(path_)),
-      log_(std::move(log)), retryMs_(retryMs), logEveryMs_(logEveryMs), idBlock_(std::max(0, idBlock)),
-      kept_(accounts), service_(std::move(service)), generation_(service_.Generation),
-      reserved_(service_.NextID)
-{
-    // Written once before anything is taken: a place that cannot be written
-    // is known, and ids are reserved, before the first account is made.
-    const std::string failed = WriteFiles(false);
-    std::lock_guard lock(mutex_);
-    due_ = false;
-    Outcome(failed, false, win::MonotonicMs());
-    thread_ = std::thread([this] { Run(); });
-}
-
-AccountStateWriter::~AccountStateWriter() { Stop(); }
-
-void AccountStateWriter::Submit(std::vector<Account> changed, std::vector<int32_t> retired,
-                                std::optional<ServiceState> service)
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (pending_.empty())
-            pending_ = std::move(changed);
-        else
-            std::move(changed.begin(), changed.end(), std::back_inserter(pending_));
-        retired_.insert(retired_.end(), retired.begin(), retired.end());
-        if (service) {
-            if (!pendingService_) {
-                pendingService_ = std::move(service);
-            } else {
-                pendingService_->NextID = service->NextID;
-                for (auto& [id, room] : service->Rooms)
-                    pendingService_->Rooms.insert_or_assign(id, std::move(room));
-            }
-        }
-        due_ = true;
-    }
-    cv_.notify_one();
-}
-
-void AccountStateWriter::Stop()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    cv_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
-}
-
-uint64_t AccountStateWriter::Writes()
-{
-    std::lock_guard lock(mutex_);
-    return writes_;
-}
-
-std::string AccountStateWriter::WriteFiles(bool last)
-{
-    const int64_t generation = ++generation_;
-    const int32_t exact = service_.NextID;
-    // Ids are reserved a block ahead, so that one handed out just before a
-    // kill is never handed out again; a clean stop gives back what was not
-    // used.
-    const auto reserve = static_cast<int32_t>(
-        last ? exact : std::min<int64_t>(INT32_MAX, std::max<int64_t>(reserved_.load(), int64_t(exact) + idBlock_)));
-    service_.NextID = reserve;
-    service_.Generation = generation;
-    const std::string serviceText = ServiceStateText(service_);
-    service_.NextID = exact;
-    const KeptMark mark{generation, reserve};
-    const std::string accountText = AccountStateText(kept_, &mark);
-    // The service's file holds the lowest id a new account may take, which
-    // must not fall behind the accounts written: it goes first, and last only
-    // when a stop lowers it to the ids really used. The mirror goes before
-    // accounts.state, so a kill between them leaves the later one readable.
-    auto put = [](const std::string& file, const std::string& text) {
-        return WriteState(file, text) && SyncFolder(file);
-    };
-    if (!last && !put(servicePath_, serviceText))
-        return servicePath_;
-    if (!WriteState(mirrorPath_, accountText))
-        return mirrorPath_;
-    if (!put(path_, accountText))
-        return path_;
-    if (last && !put(servicePath_, serviceText))
-        return servicePath_;
-    reserved_ = reserve;
-    return {};
-}
-
-void AccountStateWriter::Outcome(const std::string& failed, bool last, int64_t now)
-{
-    if (failed.empty()) {
-        ++writes_;
-        if (failing_ && log_)
-            log_("wrote " + path_ + " again");
-        failing_ = false;
-        failingNow_ = false;
-        return;
-    }
-    if ((!failing_ || now - loggedAt_ >= logEveryMs_) && log_) {
-        log_("cannot write " + failed +
-             "; trying again (what the service keeps is refused until it is written)");
-        loggedAt_ = now;
-    }
-    failing_ = true;
-    failingNow_ = true;
-    due_ = true;
-    if (last && log_)
-        log_("cannot write " + failed + ": the last changes are not saved");
-}
-
-void AccountStateWriter::Run()
-{
-    std::unique_lock lock(mutex_);
-    std::vector<Account> changed;
-    std::vector<int32_t> retired;
-    for (;;) {
-        // After a failed write the file waits for the retry time, unless
-        // the stop comes first.
-        if (failing_)
-            cv_.wait_for(lock, std::chrono::milliseconds(retryMs_), [this] { return stop_; });
-        else
-            cv_.wait(lock, [this] { return due_ || stop_; });
-        const bool last = stop_;
-        // A stop writes once more when ids were reserved beyond those used.
-        const int32_t used = pendingService_ ? pendingService_->NextID : service_.NextID;
-        if (!due_ && !(last && !failing_ && used < reserved_.load())) {
-            if (last)
-                return; // stopped with nothing left to write
-            continue;
-        }
-        changed.clear();
-        changed.swap(pending_);
-        retired.clear();
-        retired.swap(retired_);
-        std::optional<ServiceState> service = std::move(pendingService_);
-        pendingService_.reset();
-        due_ = false;
-        lock.unlock();
-        for (Account& a : changed)
-            kept_.insert_or_assign(a.UserID, std::move(a));
-        for (int32_t id : retired)
-            kept_.erase(id);
-        if (service) {
-            service_.NextID = std::max(service_.NextID, service->NextID);
-            for (auto& [id, room] : service->Rooms) {
-                if (room.KeepsNothing())
-                    service_.Rooms.erase(id);
-                else
-                    service_.Rooms.insert_or_assign(id, std::move(room));
-            }
-        }
-        const std::string failed = WriteFiles(last);
-        lock.lock();
-        Outcome(failed, last, win::MonotonicMs());
-        if (last)
-            return;
-    }
 }
 
 } // namespace server

@@ -34,7 +34,7 @@ bool IsVisitorNickName(std::string_view nick)
     return folded.find_first_not_of(digits, prefix.size()) == std::string::npos;
 }
 
-AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : nextID_(std::max(nextID, 90000))
+AccountStore::AccountStore(std::vector<Account> accounts, int32_t nextID) : nextID_(SkipScripted(std::max(nextID, 90000)))
 {
     for (Account& a : accounts)
         Insert(std::move(a));
@@ -51,7 +51,7 @@ Account* AccountStore::Insert(Account a)
     if (a.Registered || a.Visitor)
         made_.insert(id);
     if (id >= nextID_)
-        nextID_ = id + 1;
+        nextID_ = id == INT32_MAX ? id : SkipScripted(id + 1);
     if (!a.Name.empty())
         byName_.emplace(win::AnsiLowerCase(a.Name), id); // the first of a name answers to it
     IndexNick(a);
@@ -156,7 +156,7 @@ AccountStore::Refusal AccountStore::WhyNotRegister(std::string_view name, std::s
 
 bool AccountStore::CanMake() const
 {
-    return nextID_ < INT32_MAX && (!IdLimit || nextID_ < IdLimit());
+    return nextID_ < INT32_MAX;
 }
 
 Account* AccountStore::Make(Account a)
@@ -199,8 +199,8 @@ Account* AccountStore::AddVisitor(std::string* password)
         pwd += digits[rd() % 32];
     // Visitor names are no registrant's, so the next id's name is free
     // unless accounts.ini lists it; such an id is passed over.
-    while (byName_.count("guest" + std::to_string(nextID_)))
-        ++nextID_;
+    while (byName_.count("guest" + std::to_string(nextID_)) && nextID_ < INT32_MAX)
+        nextID_ = SkipScripted(nextID_ + 1);
     Account a;
     a.Name = "guest" + std::to_string(nextID_);
     a.PasswordMD5 = Md5Hex(pwd);
@@ -228,18 +228,6 @@ bool AccountStore::MayRetire(const Account& a, int64_t idleBefore, const std::fu
     return a.Visitor && a.LastUsed < idleBefore && a.Gold == 0 && a.Points == 0 && !(inUse && inUse(a.UserID));
 }
 
-void AccountStore::Forget(std::set<int32_t>::iterator made)
-{
-    const int32_t id = *made;
-    const Account& a = accounts_.at(id);
-    if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
-        byName_.erase(n);
-    UnindexNick(a);
-    --visitors_;
-    touched_.erase(id);
-    accounts_.erase(id);
-    made_.erase(made);
-}
 
 std::vector<int32_t> AccountStore::Retire(int64_t idleBefore, const std::function<bool(int32_t)>& inUse)
 {
@@ -248,7 +236,7 @@ std::vector<int32_t> AccountStore::Retire(int64_t idleBefore, const std::functio
         const auto next = std::next(it);
         if (MayRetire(accounts_.at(*it), idleBefore, inUse)) {
             gone.push_back(*it);
-            Forget(it);
+            Remove(*it);
         }
         it = next;
     }
@@ -269,10 +257,39 @@ int32_t AccountStore::RetireStalestVisitor(const std::function<bool(int32_t)>& i
     if (stalest == made_.end())
         return 0;
     const int32_t id = *stalest;
-    Forget(stalest);
+    Remove(id);
     if (Added)
         Added();
     return id;
+}
+
+void AccountStore::Remove(int32_t id)
+{
+    const auto it = accounts_.find(id);
+    if (it == accounts_.end())
+        return;
+    const Account& a = it->second;
+    if (auto n = byName_.find(win::AnsiLowerCase(a.Name)); n != byName_.end() && n->second == id)
+        byName_.erase(n);
+    UnindexNick(a);
+    if (a.Registered && !a.Visitor)
+        --registered_;
+    if (a.Visitor)
+        --visitors_;
+    made_.erase(id);
+    touched_.erase(id);
+    accounts_.erase(it);
+}
+
+void AccountStore::Restore(int32_t id, const Account* kept)
+{
+    Remove(id);
+    if (kept) {
+        const int32_t next = nextID_;
+        Insert(*kept);
+        nextID_ = next;
+        touched_.erase(id);
+    }
 }
 
 std::vector<Account> AccountStore::TakeChanges()

@@ -84,27 +84,28 @@ public:
     std::vector<int32_t> Retire(int64_t idleBefore, const std::function<bool(int32_t)>& inUse);
     // Whether a visitor may retire now (idle since before idleBefore).
     bool MayRetire(const Account& a, int64_t idleBefore, const std::function<bool(int32_t)>& inUse) const;
-    // Ids below what this says may be handed out (those kept on disk as
-    // taken); none when empty. Register and AddVisitor make nothing at it.
-    std::function<int32_t()> IdLimit;
-    // Whether an id is free to hand out (below IdLimit).
+    // Whether an id is free to hand out: none is past INT32_MAX.
     bool CanMake() const;
+    // Takes back an account as the kept state holds it (none: it goes), when
+    // what changed it could not be kept.
+    void Restore(int32_t id, const Account* kept);
     // The account was used now (signed in, entered a room).
     void Used(int32_t id, int64_t wallSeconds);
 
     // Copies of the accounts changed or added since the last call.
     std::vector<Account> TakeChanges();
-    // The lowest id a new account would take.
+    // The lowest id a new account would take (never a scripted member's).
     int32_t NextID() const { return nextID_; }
+    void SetNextID(int32_t next) { nextID_ = next; }
 
     size_t Count() const { return accounts_.size(); }
     const std::map<int32_t, Account>& All() const { return accounts_; }
 
 private:
     Account* Insert(Account a);
+    void Remove(int32_t id);
     Account* Touch(Account& a);
     Account* Make(Account a);
-    void Forget(std::set<int32_t>::iterator made);
     std::map<int32_t, Account> accounts_;
     std::unordered_map<std::string, int32_t> byName_; // folded login name -> id
     // folded nickname -> every account whose nickname reads so (look-alikes

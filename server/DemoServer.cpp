@@ -31,7 +31,6 @@
 
 #include "libs/sdk/EngineProtocol.h"
 #include "platform/win/Clock.h"
-#include "server/AccountState.h"
 #include "server/AccountStore.h"
 #include "server/HttpService.h"
 #include "server/LoginService.h"
@@ -58,7 +57,6 @@ constexpr size_t kBlockMax = 64u << 10; // a turn's broadcasts go into blocks of
 constexpr size_t kPinnedPieces = 32;    // a client that is behind by more pieces copies them
 constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
 constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
-constexpr int64_t kStateEveryMs = 250;  // changed accounts are written at most this often
 // The kernel's send buffer of a login or room connection (it doubles what is
 // asked): left to itself it grows to megabytes for a client that does not
 // read, outside the bounds of unread output. What it holds counts for them.
@@ -105,7 +103,7 @@ void SecureDataFolder(const std::string& folder)
     if (folder.empty())
         return;
     ::chmod(folder.c_str(), 0700);
-    for (const char* name : {"accounts.ini", "rooms.ini", "accounts.state", "accounts.mirror", "service.state"})
+    for (const char* name : {"accounts.ini", "rooms.ini", "kept.db", "kept.db-wal", "kept.db-shm"})
         ::chmod((folder + name).c_str(), 0600);
 }
 
@@ -157,19 +155,39 @@ struct DemoServer::Impl {
         std::multimap<int64_t, std::pair<int32_t, uint64_t>>::iterator heldAt;
         size_t Unread() const { return pending + held.size() + kernel; }
         bool HasOutput() const { return first < out.size(); }
+        // Output of acts not kept yet waits behind their commit: from the
+        // byte (counted in queued) each hold names, in the order of batches.
+        uint64_t queued = 0; // bytes ever put in out
+        std::deque<std::pair<uint64_t, uint64_t>> holds; // (from byte, batch)
+        bool touched = false;  // given output by the act in progress
+        uint64_t touchedAt = 0; // queued when it was
+        bool Sendable() const { return HasOutput() && (holds.empty() || queued - pending < holds.front().first); }
     };
 
     DemoServerOptions options;
     ServerData data;
     std::unique_ptr<AccountStore> accounts;
-    // The state file is written behind the loop, at most every kStateEveryMs.
-    std::unique_ptr<AccountStateWriter> stateWriter;
+    // What an act changed of the kept state is committed behind the loop;
+    // what the act said to anyone waits until it is (see Seal).
+    std::unique_ptr<KeptStore> store;
     KeptFolderLock folderLock; // held while the service keeps its state
     bool stateDirty = false;
     bool serviceDirty = false; // the rooms' kept state or the next id changed
+    // An act others are shown changed kept rows; false when only what is
+    // its actor's own changed (the addresses his password was given from).
+    bool othersSee = false;
     std::vector<int32_t> retired;
     int64_t retireAt = 0;
-    int64_t stateWrittenAt = INT64_MIN / 2;
+    std::unordered_map<int32_t, Account> started; // accounts as read at start
+    struct Batch {
+        int32_t actor = 0; // the connection whose event it was
+        uint64_t actorSerial = 0;
+        std::vector<int32_t> accounts, rooms;
+        std::vector<std::pair<int32_t, uint64_t>> conns; // holding its output: id, serial
+    };
+    std::map<uint64_t, Batch> batches; // submitted, not committed yet
+    uint64_t failedThrough = 0;        // batches up to this were taken back
+    std::vector<int32_t> touched;      // connections given output by the act in progress
     LoginSettings loginSettings;
     // Wrong passwords have one pace at every door (login, rooms, web).
     std::shared_ptr<PasswordPace> passwords;
@@ -262,7 +280,7 @@ struct DemoServer::Impl {
     {
         // A held try is not read until it is due, but its sender's leaving
         // is watched: he gives back his descriptor at once, not at the due time.
-        const uint32_t want = (c.heldUntil ? kHeldTryEvents : uint32_t(EPOLLIN)) | (c.HasOutput() ? EPOLLOUT : 0u);
+        const uint32_t want = (c.heldUntil ? kHeldTryEvents : uint32_t(EPOLLIN)) | (c.Sendable() ? EPOLLOUT : 0u);
         if (want == c.armed)
             return;
         epoll_event ev{};
@@ -314,11 +332,13 @@ struct DemoServer::Impl {
                 p.block->append(bytes);
                 p.end += bytes.size();
                 c.pending += bytes.size();
+                c.queued += bytes.size();
                 return;
             }
         }
         c.out.push_back({std::make_shared<std::string>(bytes), 0, bytes.size()});
         c.pending += bytes.size();
+        c.queued += bytes.size();
     }
 
     void Queue(int32_t id, std::string_view bytes)
@@ -327,6 +347,7 @@ struct DemoServer::Impl {
         Conn* c = Get(id);
         if (!c || bytes.empty() || !Admit(id, *c, bytes.size()))
             return;
+        Touch(id, *c);
         if (c->listing)
             c->held.append(bytes);
         else
@@ -382,11 +403,13 @@ struct DemoServer::Impl {
                 continue;
             totalOut += n;
             MarkDirty(o.Session, *c);
+            Touch(o.Session, *c);
             if (c->listing) {
                 c->held.append(*turn, begin, n);
                 continue;
             }
             c->pending += n;
+            c->queued += n;
             if (c->HasOutput()) {
                 Piece& p = c->out.back();
                 if (p.block == turn && p.end == begin) {
@@ -414,6 +437,7 @@ struct DemoServer::Impl {
         const size_t n = chunk.size();
         c.out.push_back({std::make_shared<std::string>(std::move(chunk)), 0, n});
         c.pending += n;
+        c.queued += n;
     }
 
     // The list ends, then what was held behind it follows.
@@ -466,12 +490,16 @@ struct DemoServer::Impl {
         if (c->closing)
             return;
         for (;;) {
-            while (c->HasOutput()) {
+            while (c->Sendable()) {
                 iovec iov[16];
                 msghdr msg{};
                 size_t k = 0;
-                for (size_t i = c->first; i < c->out.size() && k < 16; ++i, ++k)
-                    iov[k] = {c->out[i].block->data() + c->out[i].begin, c->out[i].end - c->out[i].begin};
+                uint64_t room = c->holds.empty() ? UINT64_MAX : c->holds.front().first - (c->queued - c->pending);
+                for (size_t i = c->first; i < c->out.size() && k < 16 && room > 0; ++i, ++k) {
+                    const size_t len = std::min<uint64_t>(c->out[i].end - c->out[i].begin, room);
+                    iov[k] = {c->out[i].block->data() + c->out[i].begin, len};
+                    room -= len;
+                }
                 msg.msg_iov = iov;
                 msg.msg_iovlen = k;
                 ssize_t n = sendmsg(c->fd, &msg, MSG_NOSIGNAL);
@@ -503,6 +531,8 @@ struct DemoServer::Impl {
                 }
                 return MarkClosing(id, *c);
             }
+            if (c->HasOutput())
+                return Arm(id, *c); // held until its act is kept
             c->out.clear();
             c->first = 0;
             if (!c->listing)
@@ -1020,19 +1050,175 @@ struct DemoServer::Impl {
         }
     }
 
-    // The accounts used since the last time go to the writer thread, which
-    // formats the file: the loop pays for them, not for all accounts.
-    void SubmitState(int64_t now)
+    void Touch(int32_t id, Conn& c)
     {
-        stateDirty = false;
-        stateWrittenAt = now;
-        std::optional<ServiceState> service;
-        if (serviceDirty)
-            service = rooms->TakeKeptChanges(); // the rooms that changed, not all
-        serviceDirty = false;
-        if (stateWriter)
-            stateWriter->Submit(accounts->TakeChanges(), std::move(retired), std::move(service));
-        retired.clear();
+        if (c.touched)
+            return;
+        c.touched = true;
+        c.touchedAt = c.queued;
+        touched.push_back(id);
+    }
+
+    // The act in progress is over: what it changed of the kept state goes
+    // to the writer as one batch, and what it said to anyone waits behind
+    // it (later output to them queues behind; others' does not wait).
+    void Seal(int32_t actor = 0)
+    {
+        if (store && stateDirty && othersSee)
+            Materialize(); // a run of lines it broadcast is its output too
+        uint64_t seq = 0;
+        Batch* b = nullptr;
+        if (store && stateDirty) {
+            KeptBatch k;
+            k.Accounts = accounts->TakeChanges();
+            k.Retired = std::move(retired);
+            retired.clear();
+            if (serviceDirty)
+                k.Rooms = rooms->TakeKeptChanges().Rooms;
+            k.NextID = accounts->NextID();
+            stateDirty = serviceDirty = false;
+            const bool shown = std::exchange(othersSee, false);
+            if (!k.Empty()) {
+                Batch kept;
+                if (const Conn* c = Get(actor)) {
+                    kept.actor = actor;
+                    kept.actorSerial = c->serial;
+                }
+                for (const Account& a : k.Accounts)
+                    kept.accounts.push_back(a.UserID);
+                kept.accounts.insert(kept.accounts.end(), k.Retired.begin(), k.Retired.end());
+                for (const auto& [id, room] : k.Rooms)
+                    kept.rooms.push_back(id);
+                seq = store->Submit(std::move(k));
+                b = &(batches[seq] = std::move(kept));
+                if (!shown) { // only its actor's answer waits
+                    for (int32_t id : touched)
+                        if (Conn* c = Get(id); c && id != actor)
+                            c->touched = false;
+                }
+            }
+        }
+        for (int32_t id : touched) {
+            Conn* c = Get(id);
+            if (!c || !c->touched)
+                continue;
+            c->touched = false;
+            if (b && (c->touchedAt < c->queued || c->listing)) {
+                c->holds.emplace_back(c->touchedAt, seq);
+                b->conns.emplace_back(id, c->serial);
+            }
+        }
+        touched.clear();
+    }
+
+    // Drops what c was to be told from batch seq on, unsent.
+    void Unsay(Conn& c, uint64_t seq)
+    {
+        auto h = std::find_if(c.holds.begin(), c.holds.end(), [seq](const auto& x) { return x.second >= seq; });
+        if (h == c.holds.end())
+            return;
+        uint64_t drop = c.queued - h->first;
+        c.holds.erase(h, c.holds.end());
+        c.queued -= drop;
+        c.pending -= drop;
+        totalOut -= drop;
+        while (drop > 0 && c.out.size() > c.first) {
+            Piece& p = c.out.back();
+            const size_t len = p.end - p.begin;
+            if (len > drop) {
+                p.end -= drop;
+                break;
+            }
+            drop -= len;
+            c.out.pop_back();
+        }
+        totalOut -= c.held.size(); // queued behind a member list: later still
+        c.held.clear();
+    }
+
+    // A page's answer: one that made an account (a registration, a visitor)
+    // is given once the account is committed. The web server answers from
+    // the handler, so this one waits for its commit; a failed one is taken
+    // back and the page asked again, which now refuses in its own words.
+    HttpResponse WebAnswer(const HttpRequest& req)
+    {
+        HttpResponse answer = http->Handle(req);
+        if (!store || !stateDirty)
+            return answer;
+        Materialize();
+        const uint64_t before = batches.empty() ? 0 : batches.rbegin()->first;
+        Seal();
+        if (batches.empty() || batches.rbegin()->first == before)
+            return answer;
+        const uint64_t seq = batches.rbegin()->first;
+        if (store->Wait(seq))
+            return answer;
+        Committed(seq, false);
+        return http->Handle(req);
+    }
+
+    // The writer's word on a batch.
+    void Committed(uint64_t seq, bool ok)
+    {
+        const auto it = batches.find(seq);
+        if (it == batches.end())
+            return;
+        if (ok) {
+            for (const auto& [id, serial] : it->second.conns) {
+                Conn* c = Get(id);
+                if (!c || c->serial != serial)
+                    continue;
+                while (!c->holds.empty() && c->holds.front().second <= seq)
+                    c->holds.pop_front();
+                MarkDirty(id, *c);
+            }
+            batches.erase(it);
+            return;
+        }
+        // This batch and every one after it (built on it) are not kept: each
+        // account and room they changed is taken back to what is kept, what
+        // they said to anyone is dropped unsent, and whoever did the act is
+        // told it was refused (a room member in the words of every refusal;
+        // another connection closes unanswered).
+        if (seq <= failedThrough) { // taken back with the one before it
+            batches.erase(it);
+            return;
+        }
+        for (auto b = it; b != batches.end(); ++b) {
+            for (int32_t id : b->second.accounts) {
+                std::optional<Account> kept = store->ReadAccount(id);
+                if (const Account* now = accounts->FindByID(id); kept && now) {
+                    Account back = *now; // its role and level are accounts.ini's
+                    back.Gold = kept->Gold;
+                    back.Points = kept->Points;
+                    back.NickName = kept->NickName;
+                    back.FaceIndex = kept->FaceIndex;
+                    back.PasswordMD5 = kept->PasswordMD5;
+                    back.LastUsed = kept->LastUsed;
+                    back.EverUsed = kept->EverUsed;
+                    back.KnownAddresses = kept->KnownAddresses;
+                    kept = std::move(back);
+                } else if (auto s = started.find(id); !kept && s != started.end() && !s->second.Registered &&
+                                                      !s->second.Visitor) {
+                    kept = s->second; // accounts.ini's, never changed since
+                }
+                accounts->Restore(id, kept ? &*kept : nullptr);
+                passwords->Restore(PasswordPace::Account(id), kept ? kept->KnownAddresses
+                                                                   : std::vector<std::string>());
+            }
+            for (int32_t room : b->second.rooms)
+                rooms->RestoreKept(room, store->ReadRoom(room));
+            for (const auto& [id, serial] : b->second.conns)
+                if (Conn* c = Get(id); c && c->serial == serial)
+                    Unsay(*c, b->first);
+            if (Conn* c = Get(b->second.actor); c && c->serial == b->second.actorSerial &&
+                                                 !(c->kind == Kind::Room && rooms->NotKept(b->second.actor)))
+                MarkClosing(b->second.actor, *c);
+            b->second = {};
+        }
+        failedThrough = batches.rbegin()->first;
+        store->Resume(failedThrough);
+        batches.erase(it);
     }
 
     // Accounts the service made that hold nothing and are not used go.
@@ -1078,8 +1264,6 @@ struct DemoServer::Impl {
                 until = std::min(until, nextBot);
             if (acceptPaused)
                 until = std::min(until, acceptRetryAt);
-            if (stateDirty)
-                until = std::min(until, stateWrittenAt + kStateEveryMs);
             if (!held.empty())
                 until = std::min(until, held.begin()->first);
             // The web server may have work that no descriptor shows (its
@@ -1114,6 +1298,7 @@ struct DemoServer::Impl {
                     if (re & EPOLLOUT)
                         Flush(id);
                 }
+                Seal(tag & kListenerTag || tag == kWakeTag || tag == kWebTag ? 0 : static_cast<int32_t>(tag));
             }
             now = win::MonotonicMs();
             if (options.BotIntervalMs > 0 && now >= nextBot) {
@@ -1128,16 +1313,13 @@ struct DemoServer::Impl {
             if (now >= nextSweep) {
                 web.Sweep(now);
                 Sweep(now);
-                if (stateWriter)
+                if (store)
                     RetireAccounts(now);
                 nextSweep = now + sweepEvery;
             }
-            if (stateDirty && now >= stateWrittenAt + kStateEveryMs)
-                SubmitState(now);
             Settle();
         }
-        if (stateDirty)
-            SubmitState(win::MonotonicMs());
+        Seal();
         for (auto& c : conns)
             if (c)
                 close(c->fd);
@@ -1165,6 +1347,7 @@ struct DemoServer::Impl {
     // (closing a room connection can queue output for others).
     void Settle()
     {
+        Seal();
         Materialize();
         while (!dirty.empty() || !closing.empty()) {
             scratch.swap(dirty);
@@ -1209,10 +1392,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         {
             if (m.thread.joinable())
                 return;
-            if (m.stateWriter) {
-                m.stateWriter->Stop();
-                m.stateWriter.reset();
-            }
+            m.store.reset();
             m.folderLock.Release();
         }
     } unlock{m};
@@ -1225,9 +1405,13 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         // A service that keeps state owns its data folder (the program
         // always does); one that only reads it leaves it as it is.
         SecureDataFolder(options.DataFolder);
-        RemoveStaleStateFiles(options.AccountStateFile);
         std::vector<std::string> damage;
-        if (!LoadKeptState(m.data.Accounts, m.data.Kept, options.AccountStateFile, &err, &damage)) {
+        KeptStoreOptions storeOptions;
+        storeOptions.Log = [&m](const std::string& text) { m.Log(text); };
+        storeOptions.FailCommit = options.FailCommit;
+        m.store = std::make_unique<KeptStore>(storeOptions);
+        const std::string folder = std::filesystem::path(options.AccountStateFile).parent_path().string() + "/";
+        if (!m.store->Open(folder, m.data.Accounts, m.data.Kept, &err, &damage, options.Files)) {
             if (error)
                 *error = err;
             return false;
@@ -1251,6 +1435,12 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         m.maxRoomConnsPerNetwork =
             m.fdLimit == RLIM_INFINITY ? SIZE_MAX : std::max<size_t>(64, static_cast<size_t>(m.fdLimit / 8));
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts, m.data.Kept.NextID);
+    m.started.clear();
+    for (const Account& a : m.data.Accounts)
+        m.started.emplace(a.UserID, a);
+    m.batches.clear();
+    m.failedThrough = 0;
+    m.touched.clear();
     m.passwords = std::make_shared<PasswordPace>(options.Passwords);
     for (const auto& [id, a] : m.accounts->All())
         if (!a.KnownAddresses.empty())
@@ -1273,16 +1463,16 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     hooks.BeginList = [&m](SessionID s) { m.BeginList(s); };
     hooks.MembersChanging = [&m] { m.Materialize(); };
     hooks.FinishList = [&m](SessionID s) { m.FinishList(s); };
-    const auto cannotKeep = [&m] { return m.stateWriter && m.stateWriter->Failing(); };
+    const auto cannotKeep = [&m] { return m.store && m.store->Failing(); };
     if (!options.AccountStateFile.empty()) {
         m.stateDirty = false;
         m.serviceDirty = false;
         m.retired.clear();
         m.retireAt = 0;
-        hooks.AccountsChanged = [&m] { m.stateDirty = true; };
-        hooks.RoomsChanged = [&m] { m.stateDirty = m.serviceDirty = true; };
+        hooks.AccountsChanged = [&m] { m.stateDirty = m.othersSee = true; };
+        hooks.RoomsChanged = [&m] { m.stateDirty = m.serviceDirty = m.othersSee = true; };
         hooks.CannotKeep = cannotKeep;
-        m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = true; };
+        m.accounts->Added = [&m] { m.stateDirty = m.serviceDirty = m.othersSee = true; };
         // An owner's addresses are kept with his account or room.
         m.passwords->KnownChanged = [&m](const std::string& target) {
             if (const int32_t id = PasswordPace::AccountOf(target)) {
@@ -1308,14 +1498,16 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         return id != 0;
     });
     if (!options.AccountStateFile.empty()) {
-        ServiceState kept = m.rooms->KeptState();
-        kept.Generation = m.data.Kept.Generation;
-        m.stateWriter = std::make_unique<AccountStateWriter>(options.AccountStateFile, m.accounts->All(),
-                                                             [&m](const std::string& text) { m.Log(text); }, 1000,
-                                                             std::move(kept));
-        // Only ids kept on disk as taken are handed out.
-        m.accounts->IdLimit = [&m] { return m.stateWriter->Reserved(); };
-        m.http->SetCannotKeep([&m, cannotKeep] { return cannotKeep() || !m.accounts->CanMake(); });
+        m.rooms->KeptState(); // what was read is kept already
+        m.store->StartWriter([&m](uint64_t seq, bool ok) {
+            {
+                std::lock_guard lock(m.taskMutex);
+                m.tasks.push_back([&m, seq, ok] { m.Committed(seq, ok); });
+            }
+            const uint64_t one = 1;
+            (void)!write(m.wake, &one, sizeof one);
+        });
+        m.http->SetCannotKeep(cannotKeep);
     }
     WebServerOptions webOptions;
     webOptions.TimeoutMs = options.HttpTimeoutMs;
@@ -1324,7 +1516,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     if (m.fdLimit != RLIM_INFINITY && m.fdLimit < 4u * webOptions.MaxConnections)
         webOptions.MaxConnections = static_cast<unsigned>(std::max<rlim_t>(8, m.fdLimit / 4));
     webOptions.Log = [&m](const std::string& text) { m.Log(text); };
-    if (!m.web.Start([&m](const HttpRequest& req) { return m.http->Handle(req); }, webOptions, &err)) {
+    if (!m.web.Start([&m](const HttpRequest& req) { return m.WebAnswer(req); }, webOptions, &err)) {
         if (error)
             *error = err;
         return false;
@@ -1395,11 +1587,8 @@ void DemoServer::Stop()
     const uint64_t one = 1;
     (void)!write(m.wake, &one, sizeof one);
     m.thread.join();
-    if (m.stateWriter) {
-        m.stateWriter->Stop(); // the last changes are on disk before Stop returns
-        m.stateWriter.reset();
-    }
-    m.folderLock.Release();
+    if (m.store)
+        m.store->Stop(); // what was handed over is committed before Stop returns
     m.relay.Stop();
     close(m.wake);
     close(m.ep);
@@ -1412,6 +1601,9 @@ void DemoServer::Stop()
     }
     for (auto& t : left)
         t();
+    m.batches.clear();
+    m.store.reset();
+    m.folderLock.Release();
 }
 
 uint16_t DemoServer::LoginPort() const { return impl_->listeners.empty() ? 0 : impl_->listeners[0].port; }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "server/HttpService.h"
+#include "server/KeptStore.h"
 #include "server/PasswordPace.h"
 #include "server/ServerData.h"
 
@@ -45,12 +46,15 @@ struct DemoServerOptions {
     // The program folder whose gift and seal catalogues (and horn price) the
     // service sells by, ends with "/"; empty: it sells no gift, seal or horn.
     std::string CatalogueFolder;
-    // Money changes are kept here and read back on start; empty: they live
-    // only as long as the service. When set, the service locks the folder
-    // of this file before it reads anything (a second service on it is
-    // refused), and the data folder and its files are made the owner's alone
-    // (they hold passwords).
+    // What the service keeps is kept in the folder of this file (its
+    // database, KeptStore.h; the file itself is an earlier version's, only
+    // imported) and read back on start; empty: it lives only as long as the
+    // service. When set, the service locks the folder before it reads
+    // anything (a second service on it is refused), and the data folder and
+    // its files are made the owner's alone (they hold passwords).
     std::string AccountStateFile;
+    KeptFiles Files = KeptFiles::Check; // the files of an earlier version
+    std::function<bool()> FailCommit;  // tests: a commit fails as on a full disk
     uint16_t LoginPort = 0; // 0: an ephemeral port
     uint16_t HttpPort = 0;
     // Room-server ports. Empty: one per room at room + 30000 (what the client

@@ -247,7 +247,9 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         // Each refusal names its reason, which the program shows as it stands.
         // The allowance counts only an account made, so it is taken last.
         std::string refused;
-        if (cannotKeep) {
+        if (!accounts_.CanMake()) {
+            refused = "帐号编号已用尽，无法再创建游客帐号。"; // the last id was given, not a full disk
+        } else if (cannotKeep) {
             refused = "服务器暂时无法保存数据，暂停创建游客帐号，请稍后再试。";
         } else if (accounts_.VisitorCount() >= pace_.Limits().MaxVisitors &&
                    !(makeVisitorRoom_ ? makeVisitorRoom_()
@@ -299,6 +301,8 @@ HttpResponse HttpService::SoftReg(const HttpRequest& req)
         return HttpResponse{200, "text/html; charset=UTF-8",
                             Page("用户注册", "<p id=\"error\">" + why + "</p>" + form)};
     };
+    if (!accounts_.CanMake())
+        return refuse("帐号编号已用尽，无法再注册新帐号。");
     if (cannotKeep)
         return refuse("服务器暂时无法保存数据，暂停注册，请稍后再试。");
     // Only what would make an account counts against the pace.

@@ -5,8 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/win/DiskIo.h"
-#include "server/AccountState.h"
+#include "server/KeptStore.h"
 
 namespace server {
 
@@ -54,26 +53,24 @@ std::optional<int32_t> UserID(const std::string& item)
 
 } // namespace
 
-bool LiftKept(const std::string& path, LiftKind kind, int32_t roomID, const std::string& item, std::string& said)
+bool LiftKept(const std::string& folder, LiftKind kind, int32_t roomID, const std::string& item, std::string& said)
 {
-    ServiceState state;
-    std::string error;
+    KeptStore store;
+    if (!store.OpenKept(folder, &said))
+        return false;
     std::vector<std::string> damage;
-    if (!ReadServiceState(path, state, &error, &damage)) {
-        said = error;
-        return false;
-    }
-    if (!damage.empty()) {
-        said = path + " has damage, left as it is: " + damage.front();
-        return false;
-    }
+    bool found = false;
+    KeptRoom kept = store.ReadRoom(roomID, &damage, &found);
     const std::string room = "room " + std::to_string(roomID);
-    const auto k = state.Rooms.find(roomID);
-    if (k == state.Rooms.end()) {
-        said = room + " keeps no list in " + path;
+    if (!damage.empty()) {
+        // Writing the room back would drop what did not read.
+        said = KeptDatabasePath(folder) + " has damage, left as it is: " + damage.front();
         return false;
     }
-    KeptRoom& kept = k->second;
+    if (!found) {
+        said = room + " keeps no list in " + KeptDatabasePath(folder);
+        return false;
+    }
     std::optional<size_t> taken;
     const char* list = "";
     switch (kind) {
@@ -100,8 +97,8 @@ bool LiftKept(const std::string& path, LiftKind kind, int32_t roomID, const std:
         said = item + " is not on the " + list + " of " + room;
         return false;
     }
-    if (!win::disk::WriteAtomic(path, ServiceStateText(state), win::disk::Access::Private)) {
-        said = "cannot write " + path;
+    if (!store.WriteRoom(roomID, kept)) {
+        said = "cannot write " + KeptDatabasePath(folder) + "; nothing was taken off";
         return false;
     }
     said = std::to_string(*taken) + " taken off the " + list + " of " + room;

@@ -63,32 +63,9 @@ RoomService::RoomService(AccountStore& accounts, const ServerData& data, RoomHoo
         Room& r = rooms_[c.RoomID];
         r.Cfg = c;
         r.RoomNote = c.Note;
-        if (auto k = data.Kept.Rooms.find(c.RoomID); k != data.Kept.Rooms.end()) {
-            const KeptRoom& kept = k->second;
-            if (kept.Saved) {
-                const RoomConfig& s = kept.Cfg;
-                r.Saved = true;
-                if (!IsBlank(s.Name))
-                    r.Cfg.Name = s.Name;
-                r.Cfg.Password = s.Password;
-                for (int i = 0; i < 4; ++i)
-                    r.Cfg.Notices[i] = s.Notices[i];
-                r.Cfg.EntryRight = s.EntryRight;
-                r.Cfg.PublicChatRight = s.PublicChatRight;
-                r.Cfg.PrivateChatRight = s.PrivateChatRight;
-                r.Cfg.MicRight = s.MicRight;
-                r.Cfg.DiceAllowed = s.DiceAllowed;
-                r.Cfg.Owner1ID = s.Owner1ID;
-                r.Cfg.Owner2ID = s.Owner2ID;
-                r.Cfg.Managers = s.Managers;
-                r.RoomNote = kept.RoomNote;
-                r.GiftSpeed = kept.GiftSpeed;
-            }
-            r.Blacklist = kept.Blacklist;
-            r.AddressBans = kept.AddressBans;
-            r.ChatBans = kept.ChatBans;
-            passwords_->Restore(PasswordPace::Room(c.RoomID), kept.Known);
-        }
+        base_[c.RoomID] = c;
+        if (auto k = data.Kept.Rooms.find(c.RoomID); k != data.Kept.Rooms.end())
+            ApplyKept(r, k->second);
         FillCrowd(r);
     }
     for (const BotConfig& b : data.Bots) {
@@ -1094,8 +1071,23 @@ bool RoomService::MayKeep(const Member& m)
 {
     if (!hooks_.CannotKeep || !hooks_.CannotKeep())
         return true;
-    Notice(m, "服务器暂时无法保存数据，此操作已暂停，请稍后再试。");
+    Notice(m, kCannotKeepNotice);
     return false;
+}
+
+bool RoomService::NotKept(SessionID s)
+{
+    const auto it = sessions_.find(s);
+    if (it == sessions_.end())
+        return false;
+    const auto r = rooms_.find(it->second.RoomID);
+    if (r == rooms_.end())
+        return false;
+    const auto m = r->second.Members.find(it->second.UserID);
+    if (m == r->second.Members.end())
+        return false;
+    Notice(m->second, kCannotKeepNotice);
+    return true;
 }
 
 int64_t RoomService::WallNow() const
@@ -1152,6 +1144,50 @@ ServiceState RoomService::TakeKeptChanges()
             out.Rooms.emplace(id, KeptOf(id, r->second, now));
     changedRooms_.clear();
     return out;
+}
+
+void RoomService::ApplyKept(Room& r, const KeptRoom& kept)
+{
+    if (kept.Saved) {
+        const RoomConfig& s = kept.Cfg;
+        r.Saved = true;
+        if (!IsBlank(s.Name))
+            r.Cfg.Name = s.Name;
+        r.Cfg.Password = s.Password;
+        for (int i = 0; i < 4; ++i)
+            r.Cfg.Notices[i] = s.Notices[i];
+        r.Cfg.EntryRight = s.EntryRight;
+        r.Cfg.PublicChatRight = s.PublicChatRight;
+        r.Cfg.PrivateChatRight = s.PrivateChatRight;
+        r.Cfg.MicRight = s.MicRight;
+        r.Cfg.DiceAllowed = s.DiceAllowed;
+        r.Cfg.Owner1ID = s.Owner1ID;
+        r.Cfg.Owner2ID = s.Owner2ID;
+        r.Cfg.Managers = s.Managers;
+        r.RoomNote = kept.RoomNote;
+        r.GiftSpeed = kept.GiftSpeed;
+    }
+    r.Blacklist = kept.Blacklist;
+    r.AddressBans = kept.AddressBans;
+    r.ChatBans = kept.ChatBans;
+    passwords_->Restore(PasswordPace::Room(r.Cfg.RoomID), kept.Known);
+}
+
+void RoomService::RestoreKept(int32_t roomID, const KeptRoom& kept)
+{
+    const auto it = rooms_.find(roomID);
+    const auto base = base_.find(roomID);
+    if (it == rooms_.end() || base == base_.end())
+        return;
+    Room& r = it->second;
+    const int32_t crowd = r.Cfg.Crowd;
+    r.Cfg = base->second;
+    r.Cfg.Crowd = crowd;
+    r.RoomNote = base->second.Note;
+    r.Saved = false;
+    r.GiftSpeed = 1;
+    ApplyKept(r, kept);
+    changedRooms_.erase(roomID);
 }
 
 void RoomService::KeptChanged(int32_t roomID)

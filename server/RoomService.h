@@ -147,6 +147,12 @@ public:
     ServiceState TakeKeptChanges();
     // What the room keeps changed (settings, lists, its owners' addresses).
     void KeptChanged(int32_t roomID);
+    // The act of the member on session s could not be kept: he is told so
+    // in the words of a refusal; false when s is in no room.
+    bool NotKept(SessionID s);
+    // Takes a room back to what is kept of it (over rooms.ini's settings),
+    // when what changed it could not be kept.
+    void RestoreKept(int32_t roomID, const KeptRoom& kept);
     // Whether the account is a member of a room on a connection.
     bool Present(int32_t userID) const;
     // A room's blacklist and its banned addresses hold at most this many.
@@ -319,7 +325,10 @@ private:
     void Kick(Room& r, Member& actor, uint8_t op, int32_t userID);
     // The one question every act the service keeps asks before it is done:
     // false (and the member told why) while nothing can be kept.
+    static constexpr const char* kCannotKeepNotice = "服务器暂时无法保存数据，此操作已暂停，请稍后再试。";
     bool MayKeep(const Member& m);
+    void ApplyKept(Room& r, const KeptRoom& kept);
+    std::map<int32_t, RoomConfig> base_; // as rooms.ini has them
     KeptRoom KeptOf(int32_t id, Room& r, int64_t now);
     int64_t WallNow() const;
     void SaveRoom(Room& r, Member& actor, const sdk::engine::SaveRoomInfo& m);

@@ -107,13 +107,18 @@ struct KeptRoom {
     }
 };
 
+// Ids of scripted members (a room's crowd, from kScriptedFirst): no account
+// is ever given one.
+inline constexpr int32_t kScriptedFirst = 900000;
+inline constexpr int32_t kScriptedEnd = 1000000;
+// The lowest id at or above id that no scripted member holds.
+inline int32_t SkipScripted(int32_t id) { return id >= kScriptedFirst && id < kScriptedEnd ? kScriptedEnd : id; }
+
 // The service's own state beside the accounts: the lowest id a new account
-// may take, and the rooms as kept; the write of the kept files it was read
-// from (Generation, 0 for none or an older version's).
+// may take, and the rooms as kept.
 struct ServiceState {
     int32_t NextID = 0;
     std::map<int32_t, KeptRoom> Rooms;
-    int64_t Generation = 0;
 };
 
 struct AreaConfig {

@@ -4,9 +4,14 @@
 // the data of the "server" folder beside it. Loopback only.
 //
 //   --data <folder>       accounts.ini and rooms.ini (default: <program folder>/server/);
-//                         what the service keeps is kept there (accounts.state,
-//                         accounts.mirror, service.state); one service keeps a
-//                         folder: a second one started on it says so and ends (1)
+//                         what the service keeps is kept there (kept.db); one
+//                         service keeps a folder: a second one started on it
+//                         says so and ends (1)
+//   --import-files        take the files of an earlier version (accounts.state,
+//                         service.state) into kept.db again, replacing its
+//                         accounts and rooms (after an older build ran on the folder)
+//   --keep-database       keep kept.db and pass over those files as they are now
+//   --backup <file>       copies kept.db to file, safe while the service runs, and ends
 //   --loginsl <file>      the ports (default: <program folder>/loginsl.dat)
 //   --catalogue <folder>  the gifts, seals and horn price the program shows
 //                         (GiftItem/gift.xml, Seal/seal.ini; default: the program folder)
@@ -16,7 +21,7 @@
 //   --lift <list> <room> <item>
 //                         with the service stopped: takes a user id ("blacklist",
 //                         "manager") or an address ("address"), or "all", off a
-//                         room's kept list in service.state of the data folder, and ends
+//                         room's kept list in kept.db of the data folder, and ends
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -28,9 +33,9 @@
 #include <fstream>
 #include <string>
 
-#include "server/AccountState.h"
 #include "server/DemoServer.h"
 #include "server/KeptLift.h"
+#include "server/KeptStore.h"
 
 namespace {
 
@@ -54,7 +59,8 @@ std::string FolderArgument(std::string folder)
 int Usage()
 {
     std::fprintf(stderr, "usage: quenlo-server [--data DIR] [--catalogue DIR] [--loginsl FILE] [--ephemeral] "
-                         "[--port-file FILE] [--bot-interval MS]\n"
+                         "[--port-file FILE] [--bot-interval MS] [--import-files|--keep-database]\n"
+                         "       quenlo-server [--data DIR] --backup FILE\n"
                          "       quenlo-server [--data DIR] --lift blacklist|address|manager ROOM ID|ADDRESS|all\n");
     return 2;
 }
@@ -70,7 +76,7 @@ int main(int argc, char** argv)
     options.BotIntervalMs = 3000;
     options.RoomPorts.clear();
     std::string loginsl = folder + "loginsl.dat";
-    std::string portFile;
+    std::string portFile, backup;
     bool ephemeral = false;
     struct {
         bool asked = false;
@@ -100,11 +106,28 @@ int main(int argc, char** argv)
                 return Usage();
             lift = {true, lift.kind, static_cast<int32_t>(*room), argv[i + 3]};
             i += 3;
+        } else if (a == "--import-files") {
+            options.Files = server::KeptFiles::Import;
+        } else if (a == "--keep-database") {
+            options.Files = server::KeptFiles::Keep;
+        } else if (a == "--backup" && hasValue) {
+            backup = argv[++i];
         } else if (a == "--ephemeral") {
             ephemeral = true;
         } else {
             return Usage();
         }
+    }
+    if (!backup.empty()) {
+        // Through SQLite alone: the running service holds the folder's lock.
+        std::string said;
+        if (!server::BackupKept(options.DataFolder, backup, &said)) {
+            std::fprintf(stderr, "quenlo-server: %s\n", said.c_str());
+            return 1;
+        }
+        std::printf("quenlo-server: %s copied to %s\n", server::KeptDatabasePath(options.DataFolder).c_str(),
+                    backup.c_str());
+        return 0;
     }
     if (lift.asked) {
         // A running service would write its own lists over the change.
@@ -114,8 +137,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "quenlo-server: %s\n", said.c_str());
             return 1;
         }
-        const bool done = server::LiftKept(server::ServiceStatePath(options.DataFolder + "accounts.state"), lift.kind,
-                                           lift.room, lift.item, said);
+        const bool done = server::LiftKept(options.DataFolder, lift.kind, lift.room, lift.item, said);
         std::fprintf(done ? stdout : stderr, "quenlo-server: %s\n", said.c_str());
         return done ? 0 : 1;
     }

@@ -7,6 +7,7 @@
 #include "server/AccountState.h"
 #include "server/AccountStore.h"
 #include "server/DemoServer.h"
+#include "server/KeptStore.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,14 @@
 #include <vector>
 
 namespace {
+
+// A file as the last version before the database wrote it.
+bool SaveAccountState(const server::AccountStore& store, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << server::AccountStateText(store);
+    return static_cast<bool>(out);
+}
 
 class AccountStateTest : public ::testing::Test {
 protected:
@@ -57,7 +66,7 @@ TEST_F(AccountStateTest, SavedMoneyComesBackOverTheListedAccounts)
     server::Account* visitor = store.AddVisitor(&password);
     visitor->Gold = 999; // a visitor's money is kept with his account
     const int32_t visitorID = visitor->UserID;
-    ASSERT_TRUE(server::SaveAccountState(store, path));
+    ASSERT_TRUE(SaveAccountState(store, path));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     std::vector<server::Account> again = Base();
@@ -82,7 +91,7 @@ TEST_F(AccountStateTest, AChangedProfileComesBackAndBadValuesAreIgnored)
     a.NickName = "\xD0\xC2\xC3\xFB"; // two GBK characters
     a.FaceIndex = 12;
     a.PasswordMD5 = server::Md5Hex("new");
-    ASSERT_TRUE(server::SaveAccountState(store, path));
+    ASSERT_TRUE(SaveAccountState(store, path));
     std::vector<server::Account> again = Base();
     server::ApplyAccountState(again, path);
     EXPECT_EQ(again[0].NickName, "\xD0\xC2\xC3\xFB");
@@ -142,7 +151,7 @@ TEST_F(AccountStateTest, NoValueForgesAnotherAccountOrItsOwnGold)
         SCOPED_TRACE(nick);
         server::AccountStore store(Base());
         store.Edit(2)->NickName = nick;
-        ASSERT_TRUE(server::SaveAccountState(store, path));
+        ASSERT_TRUE(SaveAccountState(store, path));
         std::vector<server::Account> again = Base();
         again[1].NickName = "own";
         std::vector<std::string> damage;
@@ -191,7 +200,7 @@ TEST_F(AccountStateTest, RegisteredAccountsComeBackWhole)
     made->Points = 40;
     made->Gold = 7;
     const int32_t id = made->UserID;
-    ASSERT_TRUE(server::SaveAccountState(store, path));
+    ASSERT_TRUE(SaveAccountState(store, path));
 
     std::vector<server::Account> again = base;
     ASSERT_TRUE(server::ApplyAccountState(again, path));
@@ -271,34 +280,6 @@ struct Umask {
     ~Umask() { ::umask(old); }
 };
 
-// The state holds every account's password digest: only its owner reads it,
-// whatever the umask, and a write that never finished leaves nothing behind
-// once the service starts again.
-TEST_F(AccountStateTest, TheFileIsTheOwnersAloneAndTemporariesOfAKilledServiceGo)
-{
-    Umask open(0);
-    server::AccountStore store(Base());
-    ASSERT_TRUE(server::SaveAccountState(store, path));
-    EXPECT_EQ(ModeOf(path), 0600u);
-    std::filesystem::permissions(path, std::filesystem::perms(0644));
-    ASSERT_TRUE(server::SaveAccountState(store, path));
-    EXPECT_EQ(ModeOf(path), 0600u) << "an existing file is made private again";
-
-    const std::vector<std::string> stale = {"accounts.state.Ab12Cd", "accounts.state.zzzzzz", "service.state.k1LL3d",
-                                            "accounts.mirror.Qw3rTy"};
-    const std::vector<std::string> kept = {"accounts.state", "accounts.state.old", "accounts.ini", "other.Ab12Cd"};
-    for (const auto& name : stale)
-        std::ofstream(folder / name) << "[1]\nGold=";
-    for (const auto& name : kept)
-        if (name != "accounts.state")
-            std::ofstream(folder / name) << "x";
-    server::RemoveStaleStateFiles(path);
-    for (const auto& name : stale)
-        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
-    for (const auto& name : kept)
-        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
-}
-
 TEST_F(AccountStateTest, AFileThatCannotBeReadIsNamed)
 {
     std::filesystem::create_directory(path); // there, but no file to read
@@ -325,119 +306,10 @@ server::Account WithGold(int32_t id, int32_t gold)
     return a;
 }
 
-// The writer thread writes the latest values of every account it was
-// given; changes handed over faster than it writes are folded into fewer
-// writes, and an account nobody changed stays in the file.
-TEST_F(AccountStateTest, TheWriterWritesTheLatestValuesInFewerWrites)
-{
-    std::vector<std::string> failures;
-    std::map<int32_t, server::Account> start;
-    for (server::Account& a : Base())
-        start[a.UserID] = a;
-    server::AccountStateWriter writer(path, start, [&](const std::string& s) { failures.push_back(s); });
-    for (int i = 0; i < 500; ++i)
-        writer.Submit({WithGold(1, i)});
-    writer.Stop();
-    std::vector<server::Account> again = Base();
-    server::ApplyAccountState(again, path);
-    EXPECT_EQ(again[0].Gold, 499);
-    EXPECT_EQ(again[1].Gold, 200);
-    EXPECT_GE(writer.Writes(), 1u);
-    EXPECT_LT(writer.Writes(), 500u);
-    EXPECT_TRUE(failures.empty());
-
-    server::AccountStateWriter blocked((folder / "missing" / "accounts.state").string(), start,
-                                       [&](const std::string& s) { failures.push_back(s); });
-    blocked.Submit({WithGold(1, 5)});
-    blocked.Stop();
-    ASSERT_FALSE(failures.empty());
-    EXPECT_NE(failures[0].find("cannot write"), std::string::npos);
-    EXPECT_NE(failures.back().find("not saved"), std::string::npos);
-}
-
-// A state that cannot be written is known from the start and told to the
-// log again while it lasts, not once.
-TEST_F(AccountStateTest, AStateThatCannotBeWrittenIsLoggedAgainWhileItLasts)
-{
-    std::mutex logMutex;
-    int lines = 0;
-    auto told = [&] {
-        std::lock_guard lock(logMutex);
-        return lines;
-    };
-    server::AccountStateWriter writer(
-        (folder / "missing" / "accounts.state").string(), {},
-        [&](const std::string& s) {
-            std::lock_guard lock(logMutex);
-            lines += s.find("cannot write") != std::string::npos;
-        },
-        10, {}, 50);
-    for (int i = 0; i < 1000 && told() < 3; ++i)
-        usleep(10000);
-    EXPECT_TRUE(writer.Failing()) << "nothing was handed over: the first write at start failed";
-    EXPECT_GE(told(), 3);
-    writer.Stop();
-}
-
-// A write that fails (the disk full, the folder gone) is not dropped: the
-// file stays due and is written once the disk takes it again, with no
-// newer change to carry it, or at the latest by a clean stop.
-TEST_F(AccountStateTest, AFailedWriteIsWrittenOnceTheDiskTakesItAgain)
-{
-    const std::filesystem::path away = folder / "away";
-    const std::string inside = (away / "accounts.state").string();
-    // Two accounts change while the write waits: both are written.
-    const std::vector<int32_t> expected = {70, 80};
-    auto written = [&] {
-        std::vector<server::Account> accounts = {WithGold(1, 0), WithGold(2, 0)};
-        server::ApplyAccountState(accounts, inside);
-        return std::vector<int32_t>{accounts[0].Gold, accounts[1].Gold};
-    };
-    struct Case {
-        const char* name;
-        bool stopAtOnce; // restored just before the stop, no time for a retry
-    };
-    for (const Case& c : {Case{"retried while running", false}, Case{"written by the stop", true}}) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(away);
-        std::vector<std::string> log;
-        std::mutex logMutex;
-        server::AccountStateWriter writer(
-            inside, {{1, WithGold(1, 100)}, {2, WithGold(2, 200)}},
-            [&](const std::string& s) {
-                std::lock_guard lock(logMutex);
-                log.push_back(s);
-            },
-            c.stopAtOnce ? 60000 : 50);
-        writer.Submit({WithGold(1, 60)});
-        for (int i = 0; i < 500; ++i) {
-            std::lock_guard lock(logMutex);
-            if (!log.empty())
-                break;
-            usleep(10000);
-        }
-        writer.Submit({WithGold(1, 70)});
-        writer.Submit({WithGold(2, 80)});
-        std::filesystem::create_directories(away); // space again
-        if (!c.stopAtOnce) {
-            for (int i = 0; i < 1000 && ReadText(inside).empty(); ++i)
-                usleep(10000);
-            EXPECT_EQ(written(), expected) << "written while the service runs";
-        }
-        writer.Stop();
-        EXPECT_EQ(written(), expected);
-        // Folded into one write, and one more at the stop when the first
-        // reserved ids ahead.
-        EXPECT_EQ(writer.Writes(), c.stopAtOnce ? 1u : 2u);
-        std::lock_guard lock(logMutex);
-        ASSERT_FALSE(log.empty());
-        EXPECT_NE(log[0].find("cannot write"), std::string::npos);
-    }
-}
-
 // The service makes its data folder and files its owner's alone at start,
-// removes what a killed run left half-written, and keeps the state private.
-TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
+// keeps its state private, and removes no file of the folder it did not make
+// (an operator's backups, whatever their names).
+TEST(ServiceData, TheDataIsTheOwnersAloneAndNoFileOfTheOperatorsGoes)
 {
     using namespace sdk::engine;
     Umask open(0);
@@ -445,7 +317,10 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     const std::string folder = data.Folder();
     std::filesystem::permissions(folder, std::filesystem::perms(0777));
     std::filesystem::permissions(folder + "accounts.ini", std::filesystem::perms(0666));
-    std::ofstream(folder + "accounts.state.k1LL3d") << "[10001]\nGold=";
+    const char* const operators[] = {"accounts.state.k1LL3d", "accounts.state.backup", "accounts.state.201612",
+                                     "service.state.before", "accounts.mirror.copy01"};
+    for (const char* name : operators)
+        std::ofstream(folder + name) << "[10001]\nGold=7";
     server::DemoServer srv;
     server::DemoServerOptions o;
     o.DataFolder = folder;
@@ -456,7 +331,8 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_EQ(ModeOf(folder + "accounts.ini"), 0600u);
     EXPECT_EQ(ModeOf(folder + "rooms.ini"), 0600u);
-    EXPECT_FALSE(std::filesystem::exists(folder + "accounts.state.k1LL3d"));
+    for (const char* name : operators)
+        EXPECT_EQ(ReadText(folder + name), "[10001]\nGold=7") << name;
     servertest::EngineClient alice, bob;
     ASSERT_TRUE(alice.Enter(srv.RoomPorts().at(0), 1001, 10001, "pw1"));
     ASSERT_TRUE(bob.Enter(srv.RoomPorts().at(0), 1001, 10002, "pw2"));
@@ -465,11 +341,14 @@ TEST(ServiceData, TheDataIsTheOwnersAloneAndLeftoversGo)
     ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
     ASSERT_TRUE(alice.WaitFor<OnMoneyChanged>());
     srv.Stop(); // what changed is on disk when it returns
-    EXPECT_EQ(ModeOf(folder + "accounts.state"), 0600u);
+    EXPECT_EQ(ModeOf(server::KeptDatabasePath(folder)), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "accounts.state")) << "no file of the old format is written";
     std::vector<server::Account> again(1);
     again[0].UserID = 10001;
     again[0].Name = "alice";
-    ASSERT_TRUE(server::ApplyAccountState(again, folder + "accounts.state"));
+    server::KeptStore store;
+    server::ServiceState kept;
+    ASSERT_TRUE(store.Open(folder, again, kept, &err)) << err;
     EXPECT_EQ(again[0].NickName, "Renamed");
     EXPECT_EQ(again[0].Gold, 90);
     EXPECT_EQ(again[0].Points, 5);
@@ -559,32 +438,21 @@ TEST(ServiceData, ASecondServiceOnTheFolderIsRefusedAndChangesNothing)
     EXPECT_TRUE(again.Start(o, &err)) << err;
 }
 
-// The kept files of one write name one generation; a start reads the later
-// of accounts.state and its mirror (a kill between their renames leaves the
-// mirror ahead), and the next id stays above every id any file holds or
-// names.
-TEST_F(AccountStateTest, AStartReadsTheLatestWriteAndNoIdAnyFileNames)
+// The files of the last version before the database are imported as that
+// version read them: the later of accounts.state and its mirror (a kill
+// between their renames leaves the mirror ahead), and when an older version
+// wrote accounts.state back its word stands (no merge). The next id is what
+// the files said: an id that names no account (a ban, a manager) is not
+// carried into it.
+TEST_F(AccountStateTest, TheImportReadsTheLatestWriteAndNoIdOnlyAListNames)
 {
-    const std::string mirror = server::MirrorStatePath(path);
-    const std::string service = server::ServiceStatePath(path);
-    {
-        server::ServiceState s;
-        s.NextID = 90010;
-        s.Rooms[1001].Blacklist = {95000};
-        s.Rooms[1002].Saved = true;
-        s.Rooms[1002].Cfg.Managers = {96000};
-        server::AccountStateWriter writer(path, {{1, WithGold(1, 60)}}, nullptr, 1000, s);
-        writer.Stop();
-    }
-    const auto generationOf = [](const std::string& file) {
-        const std::string text = ReadText(file);
-        const size_t at = text.find("Generation=");
-        return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
-    };
-    EXPECT_FALSE(generationOf(path).empty());
-    EXPECT_EQ(generationOf(path), generationOf(mirror));
-    EXPECT_EQ(generationOf(path), generationOf(service));
-
+    const std::string mirror = (folder / "accounts.mirror").string();
+    server::ServiceState s;
+    s.NextID = 90010;
+    s.Rooms[1001].Blacklist = {95000};
+    s.Rooms[1002].Saved = true;
+    s.Rooms[1002].Cfg.Managers = {96000};
+    std::ofstream((folder / "service.state").string(), std::ios::binary) << server::ServiceStateText(s);
     struct Case {
         const char* name;
         std::string accounts, mirror;
@@ -603,36 +471,14 @@ TEST_F(AccountStateTest, AStartReadsTheLatestWriteAndNoIdAnyFileNames)
         if (!c.mirror.empty())
             std::ofstream(mirror, std::ios::binary) << c.mirror;
         std::vector<server::Account> accounts = {WithGold(1, 0)};
-        server::ServiceState s;
+        server::ServiceState read;
         std::vector<std::string> notes;
-        ASSERT_TRUE(server::LoadKeptState(accounts, s, path, nullptr, &notes));
+        ASSERT_TRUE(server::ImportKeptFiles(accounts, read, folder.string() + "/", nullptr, &notes));
         EXPECT_EQ(accounts[0].Gold, c.gold);
-        EXPECT_GT(s.NextID, 96000) << "above the manager service.state names";
+        EXPECT_EQ(read.NextID, 90010) << "no id a list names counts";
         for (const std::string& n : notes)
             EXPECT_EQ(n.find("no user id"), std::string::npos) << n;
     }
-}
-
-// The writer keeps every room it was given and replaces only those handed
-// over again: a room that keeps nothing any more leaves the file, the others
-// stay as they were.
-TEST_F(AccountStateTest, TheWriterReplacesOnlyTheRoomsHandedOver)
-{
-    server::ServiceState start;
-    start.Rooms[1001].Blacklist = {10001};
-    start.Rooms[1002].Blacklist = {10002};
-    start.Rooms[1003].Blacklist = {10003};
-    server::AccountStateWriter writer(path, {}, nullptr, 1000, start);
-    server::ServiceState changes;
-    changes.Rooms[1001]; // keeps nothing now
-    changes.Rooms[1002].Blacklist = {10002, 10004};
-    writer.Submit({}, {}, changes);
-    writer.Stop();
-    server::ServiceState back;
-    ASSERT_TRUE(server::ReadServiceState(server::ServiceStatePath(path), back));
-    EXPECT_FALSE(back.Rooms.count(1001));
-    EXPECT_EQ(back.Rooms[1002].Blacklist, (std::set<int32_t>{10002, 10004}));
-    EXPECT_EQ(back.Rooms[1003].Blacklist, (std::set<int32_t>{10003}));
 }
 
 } // namespace

@@ -1,14 +1,46 @@
 // What the operator takes off a room's kept lists: exactly the entry named
-// (or all of a list), in the file's own format, and nothing from a file
-// that did not read whole.
+// (or all of a list), and nothing from a room that did not read whole.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 
 #include "platform/win/DiskIo.h"
 #include "server/AccountState.h"
 #include "server/KeptLift.h"
+#include "server/KeptStore.h"
 #include "support/TestClient.h"
+
+namespace {
+
+// A folder whose database holds kept (imported from service.state as an
+// earlier version wrote it).
+void Keep(const std::string& folder, const server::ServiceState& kept)
+{
+    ASSERT_TRUE(win::disk::WriteAtomic(folder + "service.state", server::ServiceStateText(kept)));
+    server::KeptStore store;
+    std::vector<server::Account> accounts(4); // the ids the lists name
+    for (int32_t id = 5; id <= 8; ++id)
+        accounts[id - 5].UserID = id;
+    server::ServiceState read;
+    std::string err;
+    ASSERT_TRUE(store.Open(folder, accounts, read, &err)) << err;
+}
+
+// The rooms as the database holds them now, in the old text for comparing.
+std::string Held(const std::string& folder)
+{
+    server::KeptStore store;
+    std::string err;
+    EXPECT_TRUE(store.OpenKept(folder, &err)) << err;
+    server::ServiceState now;
+    for (int32_t id : {1001, 1002})
+        if (bool found = false; (now.Rooms[id] = store.ReadRoom(id, nullptr, &found)), !found)
+            now.Rooms.erase(id);
+    return server::ServiceStateText(now);
+}
+
+} // namespace
 
 using server::LiftKind;
 
@@ -46,26 +78,47 @@ TEST(KeptLift, TakesOffExactlyWhatIsNamedAndKeepsTheRest)
         {LiftKind::Manager, 1001, "8", true, [](auto& s) { s.Rooms[1001].Cfg.Managers = {7}; }},
         {LiftKind::Manager, 1001, "all", true, [](auto& s) { s.Rooms[1001].Cfg.Managers.clear(); }},
         {LiftKind::Manager, 1002, "7", false, {}}, // rooms.ini's, not the state's
-        {LiftKind::Blacklist, 1002, "5", true, [](auto& s) { s.Rooms[1002].Blacklist.clear(); }},
+        {LiftKind::Blacklist, 1002, "5", true, [](auto& s) { s.Rooms.erase(1002); }}, // keeps nothing now
     };
-    servertest::FixtureData tmp;
-    const std::string path = tmp.Folder() + "service.state";
+    kept.NextID = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.room) + " " + c.item);
-        ASSERT_TRUE(win::disk::WriteAtomic(path, server::ServiceStateText(kept)));
+        servertest::FixtureData tmp;
+        Keep(tmp.Folder(), kept);
         std::string said;
-        EXPECT_EQ(server::LiftKept(path, c.kind, c.room, c.item, said), c.done) << said;
+        EXPECT_EQ(server::LiftKept(tmp.Folder(), c.kind, c.room, c.item, said), c.done) << said;
         EXPECT_FALSE(said.empty());
         server::ServiceState want = kept;
         if (c.expect)
             c.expect(want);
-        EXPECT_EQ(*win::disk::ReadAll(path), server::ServiceStateText(want));
+        EXPECT_EQ(Held(tmp.Folder()), server::ServiceStateText(want));
     }
-    // A file with damage is left as it is: writing it back would lose what
-    // did not read.
-    const std::string damaged = server::ServiceStateText(kept) + "\r\n[Nowhere]\r\nBlacklist=5\r\n";
-    ASSERT_TRUE(win::disk::WriteAtomic(path, damaged));
+}
+
+// A room with an entry that does not read is left as it is (writing it back
+// would lose that entry, or write it as 0), and the refusal names it.
+TEST(KeptLift, ARoomWithDamageIsLeftAsItIsAndTheDamageNamed)
+{
+    servertest::FixtureData tmp;
+    server::ServiceState kept;
+    kept.Rooms[1001].Cfg.RoomID = 1001;
+    kept.Rooms[1001].Blacklist = {5, 6};
+    Keep(tmp.Folder(), kept);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server::KeptDatabasePath(tmp.Folder()).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO room_items VALUES(1001, 1, 9, 'x7', 0)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
     std::string said;
-    EXPECT_FALSE(server::LiftKept(path, LiftKind::Blacklist, 1001, "5", said));
-    EXPECT_EQ(*win::disk::ReadAll(path), damaged);
+    EXPECT_FALSE(server::LiftKept(tmp.Folder(), LiftKind::Blacklist, 1001, "5", said));
+    EXPECT_NE(said.find("x7"), std::string::npos) << said;
+    EXPECT_EQ(Held(tmp.Folder()), server::ServiceStateText(kept)) << "5 is still there";
+    db = nullptr;
+    ASSERT_EQ(sqlite3_open(server::KeptDatabasePath(tmp.Folder()).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM room_items WHERE item='x7'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1) << "the damaged entry is not written back as 0";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }

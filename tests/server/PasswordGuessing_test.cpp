@@ -3,6 +3,7 @@
 // answers wrong ones at one growing pace, per address and per account or
 // room, while the owner gets in at once from his own address.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <dirent.h>
 #include <poll.h>
@@ -22,6 +23,7 @@
 #include "libs/sdk/EntryRules.h"
 #include "libs/sdk/LoginPackets.h"
 #include "server/DemoServer.h"
+#include "server/KeptStore.h"
 
 namespace crowd = servertest::crowd;
 using servertest::Md5;
@@ -494,6 +496,37 @@ TEST(PasswordGuessing, TheOwnersAddressesOutliveARestart)
     }
 }
 
+namespace {
+
+// The kept list of addresses of every account ("accounts") or room
+// ("rooms") of the stopped service's database replaced by known, the
+// items as given (comma-separated).
+bool HandWritten(const std::string& folder, const std::string& where, const std::string& known)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(server::KeptDatabasePath(folder).c_str(), &db) != SQLITE_OK)
+        return false;
+    std::string sql;
+    if (where == "accounts") {
+        sql = "UPDATE accounts SET known='" + known + "' WHERE known<>''";
+    } else {
+        sql = "CREATE TEMP TABLE r AS SELECT DISTINCT room FROM room_items WHERE kind=4;"
+              "DELETE FROM room_items WHERE kind=4;";
+        int seq = 1000;
+        for (size_t b = 0; b <= known.size();) {
+            const size_t e = std::min(known.find(',', b), known.size());
+            sql += "INSERT INTO room_items SELECT room, 4, " + std::to_string(seq++) + ", '" + known.substr(b, e - b) +
+                   "', 0 FROM r;";
+            b = e + 1;
+        }
+    }
+    const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) > 0;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
 // An account or a room keeps the last eight addresses its owner came from,
 // beyond a restart: the ninth pushes the oldest out, which then waits like
 // a stranger's. A kept list that holds something other than an address
@@ -505,7 +538,7 @@ TEST(PasswordGuessing, TheOwnersLastEightAddressesAreKept)
         const char* name;
         Sent (*send)(const Ports&, const char*, const std::string&);
         const char* file; // where the target's addresses are kept
-    } doors[] = {{"login request", SendLogin, "accounts.state"}, {"room password", SendRoomPassword, "service.state"}};
+    } doors[] = {{"login request", SendLogin, "accounts"}, {"room password", SendRoomPassword, "rooms"}};
     auto from = [](int i) { return "127.0.0." + std::to_string(i); };
     std::string eight;
     for (int i = 1; i <= 8; ++i)
@@ -531,21 +564,7 @@ TEST(PasswordGuessing, TheOwnersLastEightAddressesAreKept)
                 ASSERT_EQ(door.send(s.ports, from(i).c_str(), kRight).Read(3000), true) << i;
             s.srv->Stop();
             if (!list.known.empty()) {
-                const std::string path = s.data.Folder() + door.file;
-                std::stringstream text;
-                text << std::ifstream(path).rdbuf();
-                const std::string was = text.str();
-                // Every Known= line of the file takes the hand-written list.
-                std::string now;
-                for (size_t at = 0; at < was.size();) {
-                    const size_t end = std::min(was.find_first_of("\r\n", at), was.size());
-                    now += was.compare(at, 6, "Known=") == 0 ? "Known=" + list.known : was.substr(at, end - at);
-                    const size_t next = std::min(was.find_first_not_of("\r\n", end), was.size());
-                    now += was.substr(end, next - end);
-                    at = next;
-                }
-                ASSERT_NE(now, was);
-                std::ofstream(path, std::ios::trunc) << now;
+                ASSERT_TRUE(HandWritten(s.data.Folder(), door.file, list.known));
             }
             s.Start();
             ASSERT_NE(s.ports.login, 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "platform/win/Encoding.h"
 #include "server/AccountState.h"
 #include "server/DemoServer.h"
+#include "server/KeptStore.h"
 #include "server/HttpService.h"
 #include "server/RoomService.h"
 #include "server/WebServer.h"
@@ -125,6 +127,7 @@ public:
             std::lock_guard lock(logMutex);
             log.push_back(s);
         };
+        o.FailCommit = [full = diskFull] { return full->load(); };
         if (tune_)
             tune_(o);
         std::string err;
@@ -151,24 +154,20 @@ public:
             poll(nullptr, 0, 10);
         return Logged(part);
     }
-    // The state file's place is taken by a folder: nothing can be written
-    // there. The writer may be putting the file back as it is taken away:
-    // again until the folder stands.
+    // Every commit fails as on a full disk, until Unblock.
     bool BlockServiceState()
     {
-        const std::string state = data.Folder() + "service.state";
-        for (int i = 0; i < 100 && !std::filesystem::is_directory(state + "/x"); ++i) {
-            std::error_code ec;
-            std::filesystem::remove(state, ec);
-            std::filesystem::create_directories(state + "/x", ec);
-        }
-        return std::filesystem::is_directory(state + "/x");
+        *diskFull = true;
+        return true;
     }
+    void Unblock() { *diskFull = false; }
 
     servertest::FixtureData data;
-    std::unique_ptr<server::DemoServer> srv;
+    std::shared_ptr<std::atomic<bool>> diskFull = std::make_shared<std::atomic<bool>>(false);
+    // The log outlives the service, which may still log as it stops.
     std::mutex logMutex;
     std::vector<std::string> log;
+    std::unique_ptr<server::DemoServer> srv;
 
 private:
     std::function<void(server::DemoServerOptions&)> tune_;
@@ -435,6 +434,27 @@ TEST(Registration, ARefusalSaysItsReasonAndKeepsWhatWasTyped)
     }
 }
 
+// At the last id the pages refuse naming it, not a disk that cannot be
+// written, and make nothing.
+TEST(Registration, AtTheLastIdTheRefusalNamesIt)
+{
+    server::Account last;
+    last.UserID = INT32_MAX;
+    last.Name = "last";
+    server::AccountStore accounts(std::vector<server::Account>{last});
+    server::ServerData data;
+    server::RoomService rooms(accounts, data, server::RoomHooks{}, server::RoomOptions{});
+    server::HttpService pages(accounts, data, rooms);
+    pages.SetCannotKeep([] { return false; });
+    for (const auto& query : std::vector<std::vector<std::pair<std::string, std::string>>>{
+             {{"RegisterType", "2"}}, {{"RegisterType", "0"}, {"NewAccount", "late"}, {"NewPassword", "pw"}}}) {
+        const std::string page = pages.Handle(server::MakeRequest("GET", "/SoftReg.jsp", query)).Body;
+        EXPECT_NE(page.find(win::Utf8Bytes(u8"帐号编号已用尽")), std::string::npos) << page;
+        EXPECT_EQ(page.find(win::Utf8Bytes(u8"无法保存")), std::string::npos) << page;
+    }
+    EXPECT_EQ(accounts.Count(), 1u);
+}
+
 // An account kept by an older version, without the network it was made
 // from, still loads, and registration goes on.
 TEST(Registration, AnAccountKeptWithoutItsNetworkLoads)
@@ -446,6 +466,8 @@ TEST(Registration, AnAccountKeptWithoutItsNetworkLoads)
         return GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=" + name + "&NewPassword=pw", from);
     };
     svc.srv->Stop();
+    for (const char* db : {"kept.db", "kept.db-wal", "kept.db-shm"})
+        std::filesystem::remove(svc.data.Folder() + db);
     std::ofstream(svc.data.Folder() + "accounts.state", std::ios::app)
         << "\r\n[95000]\r\nName=old\r\nRegistered=1\r\nPasswordMD5=" << servertest::Md5("opw")
         << "\r\nLastUsed=" << ::time(nullptr) << "\r\n";
@@ -826,8 +848,8 @@ TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
     EXPECT_TRUE(Told(alice, "无法保存"));
     EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300));
 
-    std::filesystem::remove_all(svc.data.Folder() + "service.state");
-    ASSERT_TRUE(svc.WaitLogged("wrote"));
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
     ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
     EXPECT_TRUE(bob.WaitFor<OnGiftRecord>());
     EXPECT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
@@ -837,11 +859,15 @@ TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
 
 namespace {
 
-// The accounts the service made, as its accounts.state holds them now.
+// The accounts the service made, as its database holds them now (the
+// service stopped).
 std::vector<server::Account> MadeAccounts(const std::string& folder)
 {
     std::vector<server::Account> made;
-    server::ApplyAccountState(made, folder + "accounts.state");
+    server::KeptStore store;
+    server::ServiceState kept;
+    std::string err;
+    EXPECT_TRUE(store.Open(folder, made, kept, &err)) << err;
     return made;
 }
 
@@ -924,47 +950,38 @@ TEST(KeptState, TodaysServiceStartsOverEveryEarlierFormat)
 // Today's files, then the previous version ran over them (a rose and a
 // registration, so it wrote accounts.state back: no mark, no visitor, no
 // keys it did not know, and the visitor's id 90002 handed to its
-// registrant). Today's service notices, restores what the previous one
-// dropped, keeps what it changed, and moves its registrant off the id whose
-// chat ban and places are another's.
-TEST(KeptState, AStartAfterAnOlderVersionWroteTheFilesBackLosesNothingAndGivesNoIdTwice)
+// registrant). The two files disagree: the start is refused, saying so and
+// naming the way on, and changes nothing; taken as the operator says, the
+// older version's accounts stand, as it left them.
+TEST(KeptState, AStartAfterAnOlderVersionWroteTheFilesBackIsRefusedUntilTheOperatorSays)
 {
-    KeptService svc(RetireAtOnce, "", "state-today-written-back-by-v3");
-    EXPECT_TRUE(svc.Logged("written back by an older version"));
-    ASSERT_TRUE(SweptOnce(svc));
-    const auto alice = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    servertest::FixtureData data;
+    const std::string fixture = servertest::SourceDir() + "tests/server/fixtures/state-today-written-back-by-v3/";
+    for (const auto& f : std::filesystem::directory_iterator(fixture))
+        std::filesystem::copy_file(f.path(), data.Folder() + f.path().filename().string());
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.AccountStateFile = data.Folder() + "accounts.state";
+    {
+        server::DemoServer srv;
+        std::string err;
+        EXPECT_FALSE(srv.Start(o, &err));
+        EXPECT_NE(err.find("written back by an older version"), std::string::npos) << err;
+        EXPECT_NE(err.find("--import-files"), std::string::npos) << err;
+    }
+    for (const auto& f : std::filesystem::directory_iterator(fixture)) {
+        std::ifstream a(f.path(), std::ios::binary), b(data.Folder() + f.path().filename().string(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
+            << f.path().filename() << " is left as it was";
+    }
+    o.Files = server::KeptFiles::Import;
+    server::DemoServer srv;
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    const auto alice = EnterAs(srv.RoomPorts().at(0), 1003, 10001, "pw1");
     ASSERT_TRUE(alice);
     EXPECT_EQ(alice->Gold, 90) << "what the previous version changed is kept";
-    const auto carol = EnterAs(svc.Room(), 1003, 90000, "cpw");
-    ASSERT_TRUE(carol);
-    EXPECT_EQ(carol->Points, 5);
-    const auto erin = EnterAs(svc.Room(), 1001, 90001, "epw");
-    ASSERT_TRUE(erin) << "an unused registered account is not retired";
-    EXPECT_EQ(erin->MyRole, 49) << "and keeps her vice-owner's place";
-    servertest::EngineClient visitor;
-    const auto paid = EnterAs(visitor, svc.Room(), 1001, 90002, "gpw");
-    ASSERT_TRUE(paid) << "the visitor the previous version dropped is back";
-    EXPECT_EQ(paid->Gold, 500000);
-    ASSERT_TRUE(visitor.Send(SendChat{0, "", 0, 0, "still banned?"}));
-    EXPECT_TRUE(Told(visitor, "禁止发言")) << "his chat ban is his";
-
-    const int32_t mallory = IdOf(MadeAccounts(svc.data.Folder()), "mallory");
-    EXPECT_GE(mallory, 90259) << "moved above every id today's service had reserved";
-    servertest::EngineClient moved, listener;
-    ASSERT_TRUE(EnterAs(listener, svc.Room(), 1001, 10003, "pw3"));
-    ASSERT_TRUE(EnterAs(moved, svc.Room(), 1001, mallory, "mpw")) << "the registrant signs in at his new id";
-    ASSERT_TRUE(moved.Send(SendChat{0, "", 0, 0, "free to speak"}));
-    EXPECT_TRUE(listener.WaitFor<OnChatMessage>(
-        [](const OnChatMessage& m) { return m.Html.find("free to speak") != std::string::npos; }))
-        << "the visitor's chat ban did not follow the id";
-    ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
-
-    svc.Restart();
-    EXPECT_TRUE(EnterAs(svc.Room(), 1003, 90002, "gpw")) << "written whole again: the next start needs no merge";
-    svc.srv->Stop();
-    const auto made = MadeAccounts(svc.data.Folder());
-    EXPECT_GT(IdOf(made, "newbie"), mallory);
-    EXPECT_EQ(IdOf(made, "guest90002"), 90002);
+    EXPECT_TRUE(EnterAs(srv.RoomPorts().at(0), 1003, 90002, "mpw")) << "its registrant is at the id it gave";
 }
 
 // Every act the service keeps asks whether it can be kept before it is
@@ -978,7 +995,6 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
     ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2", "127.0.0.31"));
     ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
     ASSERT_TRUE(EnterAs(staff, svc.Room(), 1001, 10004, "pw4"));
-    const std::string state = svc.data.Folder() + "service.state";
     ASSERT_TRUE(svc.BlockServiceState());
     // A change finds it out (and is written once the disk is back).
     ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alice", "", 1}));
@@ -1013,8 +1029,8 @@ TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
     EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
     EXPECT_FALSE(MakeVisitor(svc.Http()));
 
-    std::filesystem::remove_all(state);
-    ASSERT_TRUE(svc.WaitLogged("wrote"));
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
     svc.Restart();
     EXPECT_FALSE(EnterAs(svc.Room(), 1003, 10001, "new")) << "the password is the old one";
     const auto a = EnterAs(svc.Room(), 1003, 10001, "pw1");
@@ -1242,4 +1258,59 @@ TEST(KeptState, ABanOnAScriptedMemberLeavesTheNextIdAlone)
     const int32_t id = IdOf(MadeAccounts(svc.data.Folder()), "newbie");
     EXPECT_GE(id, 90000);
     EXPECT_LT(id, 900000);
+}
+
+// An act done while the disk still took commits, whose own commit then
+// fails: it is taken back, its actor is told it was refused, and nobody
+// else is shown it, in memory or after a restart.
+TEST(KeptState, AnActWhoseCommitFailsIsTakenBackAndShownToNobody)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(svc.BlockServiceState()); // no commit failed yet: the gift is done, then not kept
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(Told(alice, "无法保存"));
+    EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300)) << "nobody is shown it";
+    const auto now = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Gold, 100) << "taken back in memory";
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
+    svc.Restart();
+    const auto after = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Gold, 100);
+}
+
+// An older build ran on the folder after the import and changed its files:
+// the start is refused, saying what it found and the two ways on; each way
+// starts, the one taking the files' word, the other the database's.
+TEST(KeptState, FilesChangedAfterTheImportStopTheStartUntilTheOperatorSays)
+{
+    servertest::FixtureData data;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.AccountStateFile = data.Folder() + "accounts.state";
+    const auto goldAfterStart = [&](server::KeptFiles files, std::string* err) -> std::optional<int32_t> {
+        o.Files = files;
+        server::DemoServer srv;
+        if (!srv.Start(o, err))
+            return std::nullopt;
+        const auto in = EnterAs(srv.RoomPorts().at(0), 1003, 10001, "pw1");
+        return in ? std::optional<int32_t>(in->Gold) : std::nullopt;
+    };
+    std::string err;
+    ASSERT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 100) << err;
+    std::ofstream(data.Folder() + "accounts.state", std::ios::binary) << "[10001]\r\nGold=777\r\n";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt);
+    for (const char* said : {"accounts.state was made", "--import-files", "--keep-database"})
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Keep, &err), 100) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 100) << "the files as seen are recorded: " << err;
+    std::ofstream(data.Folder() + "accounts.state", std::ios::binary | std::ios::app) << "Points=5\r\n";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt) << "written again";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Import, &err), 777) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
 }
