@@ -62,7 +62,7 @@ void RegistrationPace::Forget(int64_t now)
         log_.pop_front();
     }
     for (auto h = held_.begin(); h != held_.end();)
-        h = now - h->second.Due > limits_.AllEveryMs ? held_.erase(h) : std::next(h);
+        h = now - h->second.Due > HeldSlackMs() ? held_.erase(h) : std::next(h);
 }
 
 RegistrationPace::Verdict RegistrationPace::Take(const std::string& peer, int64_t nowMs)

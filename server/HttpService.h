@@ -5,6 +5,7 @@
 // as a call of "response") are UTF-8. Query values are the bytes the client
 // percent-encoded: CP936, like the service's own texts.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -51,7 +52,7 @@ struct RegistrationLimits {
 // WideNetworkOf) in the last PerAddressBurst * PerAddressEveryMs. So that
 // one who asks from many networks cannot keep the rest out, an ask the
 // shared allowance cannot answer now is held for its wide network (one held
-// ask each, kept until AllEveryMs past the time it was told to come back)
+// ask each, kept until a minute past the time it was told to come back)
 // and answered with that time; the allowance goes first to the wide
 // network, then network, then address that made fewest lately, then to the
 // one held longest, as the password pace orders its turns. Tables hold only
@@ -77,6 +78,9 @@ private:
     };
     Made MadeBy(const std::string& wide, const std::string& network, const std::string& key) const;
     void Forget(int64_t now);
+    // How long past the time it was told a held ask waits for its asker: a
+    // step, and at least the minute the refusal rounds up to.
+    int64_t HeldSlackMs() const { return std::max<int64_t>(limits_.AllEveryMs, 60000); }
     RegistrationLimits limits_;
     TokenBucket all_;
     std::map<std::string, TokenBucket> peers_; // per address key

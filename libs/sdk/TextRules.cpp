@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/win/Encoding.h"
@@ -186,9 +187,14 @@ std::u16string CaseFolded(const std::u16string& in)
     });
 }
 
-// One character as it reads.
+// One character as it reads. Each is worked out once and kept: the code
+// page holds some 22,000 characters, so the table stays small, and a member
+// who renames in a loop costs the loop a look-up a character.
 std::u16string FoldedChar(UChar32 c)
 {
+    static std::unordered_map<UChar32, std::u16string> known;
+    if (const auto it = known.find(c); it != known.end())
+        return it->second;
     const std::u16string read = Skeleton(CaseFolded(Skeleton(UpperCase(Chars(LookAlike(c))))));
     std::u16string out;
     for (int32_t i = 0; i < static_cast<int32_t>(read.size());) {
@@ -196,6 +202,7 @@ std::u16string FoldedChar(UChar32 c)
         U16_NEXT(read.data(), i, static_cast<int32_t>(read.size()), r);
         out += InGb2312(r) || !u_hasBinaryProperty(r, UCHAR_IDEOGRAPHIC) ? Chars(r) : Simplified(Chars(r));
     }
+    known.emplace(c, out);
     return out;
 }
 

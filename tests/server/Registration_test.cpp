@@ -334,7 +334,7 @@ TEST(Registration, TheAllowanceGoesFirstToTheNetworksThatMadeFewest)
         // The newcomer served, the busy network's held try is next.
         EXPECT_TRUE(pace.Take(c.busy[1], 2 * step + 1).Made);
         EXPECT_FALSE(pace.Take(c.newcomer, 2 * step + 2).Made) << "held again";
-        EXPECT_TRUE(pace.Take(c.busy[3], 4 * step + 3).Made) << "a hold its asker left lapses";
+        EXPECT_TRUE(pace.Take(c.busy[3], 5 * step + 3).Made) << "a hold its asker left lapses";
     }
 }
 
