@@ -830,6 +830,21 @@ std::string Document::InnerText(const Node* n) const
     return win::Utf8ToAnsi(TextOf(n));
 }
 
+std::string Document::TextContent(const Node* n) const
+{
+    std::string out;
+    // Explicit stack: document order, no recursion.
+    std::vector<const Node*> stack;
+    if (n) stack.push_back(n);
+    while (!stack.empty()) {
+        const Node* x = stack.back();
+        stack.pop_back();
+        if (x->kind == Node::Kind::Text) out += x->text;
+        for (size_t i = x->children.size(); i-- > 0;) stack.push_back(x->children[i].get());
+    }
+    return win::Utf8ToAnsi(out);
+}
+
 void Document::SetInnerText(Node* n, std::string_view cp936)
 {
     if (!n || !n->IsElement()) return;

@@ -95,6 +95,10 @@ public:
     Node* FindBySerial(uint32_t n) const;
 
     std::string InnerText(const Node* n) const;
+    // The characters of n's text nodes as they stand (CP936): no blank
+    // folded or trimmed, no line break added. A value a page hands over (a
+    // password) rather than what a reader sees.
+    std::string TextContent(const Node* n) const;
     void SetInnerText(Node* n, std::string_view cp936);
     std::string InnerHtml(const Node* n) const;
     void SetInnerHtml(Node* n, std::string_view cp936, Markup from = Markup::Own);

@@ -25,6 +25,11 @@ unsigned NewFolderMode(Access access);
 // A file that exists keeps its mode, except that Private always makes it
 // the owner's alone.
 bool WriteAtomic(const std::string& diskPath, std::string_view bytes, Access access = Access::Shared);
+// Removes what a WriteAtomic of diskPath left behind when the process was
+// killed before its rename: regular files named diskPath, a dot and six
+// letters or digits (the temporary's own pattern), except six lower-case
+// letters (a person's "backup"), and nothing else.
+void RemoveAtomicLeftovers(const std::string& diskPath);
 // Creates every missing folder of a path (mode 0700 for new ones).
 bool MakeDirs(const std::string& diskPath);
 

@@ -441,6 +441,37 @@ bool WriteAtomic(const std::string& diskPath, std::string_view bytes, Access acc
     return ok;
 }
 
+void RemoveAtomicLeftovers(const std::string& diskPath)
+{
+    const size_t slash = diskPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : diskPath.substr(0, slash + 1);
+    const std::string prefix = diskPath.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    // Six random letters and digits. Six lower-case letters make a word a
+    // person names a copy with ("backup"), which is never taken for one.
+    const auto leftover = [&prefix](std::string_view name) {
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+            return false;
+        bool word = true;
+        for (char c : name.substr(prefix.size())) {
+            const bool lower = c >= 'a' && c <= 'z';
+            if (!lower && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z'))
+                return false;
+            word = word && lower;
+        }
+        return !word;
+    };
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st{};
+        if (leftover(e->d_name) && ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 bool MakeDirs(const std::string& diskPath)
 {
     for (size_t pos = 1; pos <= diskPath.size(); ++pos) {

@@ -3,6 +3,7 @@
 #include "platform/win/Encoding.h"
 #include "platform/win/Files.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 
 extern char** environ;
 
@@ -37,6 +39,9 @@ bool HasUrlScheme(std::string_view s)
     return true;
 }
 
+constexpr int kOpenerWaitMs = 2000;
+constexpr int kOpenerPollMs = 10;
+
 bool Launch(const std::string& arg)
 {
     posix_spawn_file_actions_t actions;
@@ -59,10 +64,26 @@ bool Launch(const std::string& arg)
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
-    // xdg-open ends quickly after handing over; reap it so no zombie stays.
+    // xdg-open returns once the handler has started, or at once with its
+    // failure (3: nothing opens this). Its exit is awaited for a short while
+    // so that a failure is reported; one still running then has handed over
+    // (or runs the handler itself) and counts as started.
+    int status = 0;
+    for (int waited = 0; waited < kOpenerWaitMs; waited += kOpenerPollMs) {
+        pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (got < 0)
+            return true; // reaped elsewhere: nothing more is known
+        const timespec pause{0, kOpenerPollMs * 1000000L};
+        ::nanosleep(&pause, nullptr);
+    }
+    // Reaped when it ends, so no zombie stays.
     std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        int st = 0;
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
         }
     }).detach();
     return true;

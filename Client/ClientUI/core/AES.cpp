@@ -124,3 +124,15 @@ std::string DecryptString(std::string_view AHex, std::string_view AKey, TAESKeyB
     if (cipher.empty()) return {};
     return Crypt(cipher, AKey, AKeyBits, false);
 }
+
+std::string DecryptText(std::string_view AHex, std::string_view AKey, TAESKeyBits AKeyBits)
+{
+    std::string plain = DecryptString(AHex, AKey, AKeyBits);
+    if (plain.empty()) return plain;
+    const std::string data = HexToStr(AHex.substr(0, 2 * kLengthField));
+    uint64_t length = 0;
+    for (size_t i = 0; i < kLengthField; ++i) length |= uint64_t(static_cast<unsigned char>(data[i])) << (8 * i);
+    if (length > plain.size()) throw EAESError("Invalid buffer size for decryption");
+    plain.resize(length);
+    return plain;
+}

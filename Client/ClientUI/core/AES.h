@@ -36,3 +36,7 @@ std::string EncryptString(std::string_view AText, std::string_view AKey, TAESKey
 // is not whole 16-byte blocks throws EAESError("Invalid buffer size for
 // decryption"); a bad digit throws EConvertError.
 std::string DecryptString(std::string_view AHex, std::string_view AKey, TAESKeyBits AKeyBits);
+// The text EncryptString was given, byte for byte: the decrypted blocks cut
+// to the length their field gives. A length beyond the blocks throws
+// EAESError as a damaged buffer does.
+std::string DecryptText(std::string_view AHex, std::string_view AKey, TAESKeyBits AKeyBits);

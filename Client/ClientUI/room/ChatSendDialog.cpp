@@ -75,8 +75,9 @@ void TChatSendDialog::btnOKClick(TObject*)
         return;
     }
     std::string text;
-    htmlchtdt->ReadChatInfo(text);
-    if (!text.empty()) Send(text);
+    htmlchtdt->PeekChatInfo(text);
+    // What was not sent stays in the editor, to be sent again.
+    if (!text.empty() && Send(text)) htmlchtdt->Clear();
 }
 
 void TChatSendDialog::FontChanged(TFont* AFont, const std::string& AFontString)

@@ -19,7 +19,8 @@ class TbsSkinPanel;
 class TbsSkinSpeedButton;
 class TframeFont;
 
-using TSendTextEvent = std::function<void(const std::string& AText)>;
+// True when the text went out; text that did not stays for the user to send again.
+using TSendTextEvent = std::function<bool(const std::string& AText)>;
 
 class TChatSendDialog : public TForm {
 public:
@@ -64,7 +65,7 @@ protected:
         unsigned BoxIcon;
     };
     TChatSendDialog(TComponent* AOwner, const TKind& AKind);
-    virtual void Send(const std::string& AText) = 0;
+    virtual bool Send(const std::string& AText) = 0;
 
 private:
     void ApplyFont(TFont* AFont);

@@ -12,8 +12,5 @@ public:
     TSendTextEvent OnSendLaba;
 
 protected:
-    void Send(const std::string& AText) override
-    {
-        if (OnSendLaba) OnSendLaba(AText);
-    }
+    bool Send(const std::string& AText) override { return OnSendLaba && OnSendLaba(AText); }
 };

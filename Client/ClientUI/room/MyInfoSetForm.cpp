@@ -177,7 +177,7 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
             return;
         }
         const std::string pwd = NewPassword();
-        if (Trim(edtAffirmPwd->GetText()) != pwd) {
+        if (edtAffirmPwd->GetText() != pwd) {
             ClearPasswords();
             MessageBox("您两次输入的密码不一致，请重新输入。", "密码修改错误", MB_OK | MB_ICONERROR);
             return;
@@ -191,7 +191,8 @@ void TfrmMyInfoSet::btnOKClick(TObject*)
 
 std::string TfrmMyInfoSet::NewPassword() const
 {
-    return ChkModifyPwd->GetChecked() ? Trim(edtNewPwd->GetText()) : std::string();
+    // As typed: the login box sends a password as typed, blanks and all.
+    return ChkModifyPwd->GetChecked() ? edtNewPwd->GetText() : std::string();
 }
 
 void TfrmMyInfoSet::btnCancelClick(TObject*)

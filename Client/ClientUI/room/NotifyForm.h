@@ -14,8 +14,5 @@ public:
     void btnSelectEmotionClick(TObject*) {}
 
 protected:
-    void Send(const std::string& AText) override
-    {
-        if (OnSendNotify) OnSendNotify(AText);
-    }
+    bool Send(const std::string& AText) override { return OnSendNotify && OnSendNotify(AText); }
 };

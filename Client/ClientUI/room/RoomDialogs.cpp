@@ -101,7 +101,7 @@ void TfrmRoom::ShowLaba()
     }
     if (!laba_) laba_ = new TfrmLaba(this);
     laba_->OnSendLaba = [this](const std::string& text) {
-        session_->SendHorn(text);
+        return session_->SendHorn(text);
     };
     laba_->Show();
 }
@@ -114,7 +114,7 @@ void TfrmRoom::ShowNotify()
     }
     if (!notify_) notify_ = new TfrmNotify(this);
     notify_->OnSendNotify = [this](const std::string& text) {
-        session_->SendRoomNotice(text);
+        return session_->SendRoomNotice(text);
     };
     notify_->Show();
 }
@@ -124,7 +124,7 @@ void TfrmRoom::ShowSendSystemMsg()
     if (!session_->Rights().Staff) return;
     if (!sendSystem_) sendSystem_ = new TfrmSendSystemMsg(this);
     sendSystem_->OnSendSystemMsg = [this](const std::string& text) {
-        session_->SendSystemNotice(text);
+        return session_->SendSystemNotice(text);
     };
     sendSystem_->Show();
 }

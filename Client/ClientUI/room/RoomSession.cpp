@@ -164,7 +164,13 @@ void TRoomSession::ResetRoom()
 
 // ---- the own user ----
 
-const sdk::TMyUserRec* TRoomSession::Me() const { return engine_ ? engine_->GetMyInfo() : nullptr; }
+const sdk::TMyUserRec* TRoomSession::Me() const
+{
+    // The engine made again for a reconnect knows nobody until it enters.
+    if (state_ == TRoomState::Reconnecting && lastEntered_)
+        return &*lastEntered_;
+    return engine_ ? engine_->GetMyInfo() : nullptr;
+}
 const sdk::TRoomInfoRec* TRoomSession::RoomInfo() const { return engine_ ? engine_->GetRoomInfo() : nullptr; }
 const sdk::TRoomNoticesRec* TRoomSession::RoomNotices() const
 {
@@ -549,6 +555,7 @@ void TRoomSession::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, 
         return;
     const bool first = state_ != TRoomState::Reconnecting;
     state_ = TRoomState::Entered;
+    lastEntered_.reset();
     passingRefusals_ = 0;
     takenName_.reset();
     entryTick_ = win::GetTickCount();
@@ -733,6 +740,11 @@ void TRoomSession::OnDisconnect(const char* AText, int32_t AKind)
         state_ = TRoomState::Closed;
         view_.Disconnected(text, true);
     } else if (AKind == 1) {
+        if (const sdk::TMyUserRec* me = Me(); me && state_ == TRoomState::Entered)
+            lastEntered_ = *me;
+        // Off the mic with the connection: the private mic's button goes too.
+        personMicButton_ = false;
+        view_.ButtonsChanged();
         // The engine is made again from inside its own call; it allows that.
         state_ = TRoomState::Reconnecting;
         engine_ = engines_.Make();

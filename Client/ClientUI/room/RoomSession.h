@@ -227,7 +227,8 @@ public:
     uint32_t EntryTick() const { return entryTick_; }
 
     // ---- the own user and the room ----
-    // nullptr while there is no engine.
+    // nullptr while there is no engine. While reconnecting, the record of
+    // the last entry: the user is who he was until the room says otherwise.
     const sdk::TMyUserRec* Me() const;
     const sdk::TRoomInfoRec* RoomInfo() const;
     const sdk::TRoomNoticesRec* RoomNotices() const;
@@ -375,6 +376,7 @@ private:
     std::string pendingPassword_;
     std::string confirmedPassword_;
     std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
+    std::optional<sdk::TMyUserRec> lastEntered_; // the own record when the connection was lost
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;
     sdk::TAutoReplyPace autoReplies_;

@@ -13,7 +13,8 @@ void TfrmSendSystemMsg::FormShow(TObject*)
 void TfrmSendSystemMsg::btnOKClick(TObject*)
 {
     const std::string text = memoRoomNotify->GetText();
-    if (!text.empty() && OnSendSystemMsg) OnSendSystemMsg(text);
+    // A notice that was not sent stays open with its text, to be sent again.
+    if (!text.empty() && !(OnSendSystemMsg && OnSendSystemMsg(text))) return;
     Close();
 }
 

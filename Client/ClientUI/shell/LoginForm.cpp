@@ -14,6 +14,7 @@
 #include "platform/components/Image.h"
 #include "platform/components/IniFiles.h"
 #include "platform/html/HtmlView.h"
+#include "platform/win/DiskIo.h"
 #include "platform/win/Files.h"
 #include "skin/boxes/bsSkinPasswordEdit.h"
 #include "skin/controls/bsSkinButton.h"
@@ -157,7 +158,11 @@ void TfrmLogin::LoadAccounts()
     for (const win::DirEntry& e : win::ListFolder(UsersFolder() + "\\")) {
         if (!e.isDir) continue;
         const std::string config = ConfigFileOf(e.name);
-        if (config.empty() || !win::FileExists(config)) continue;
+        if (config.empty()) continue;
+        // A save cut short by a kill leaves its temporary, which may hold a
+        // password the user has since asked to forget.
+        win::disk::RemoveAtomicLeftovers(win::MapPath(config));
+        if (!win::FileExists(config)) continue;
         const TMemIniFile ini(config);
         if (ini.ReadString("user", "type", "0") != "guest" || ini.ReadString("user", "holds", "0") == "1" ||
             e.name == last)
@@ -184,7 +189,8 @@ void TfrmLogin::LoadAccountSettings(const std::string& AAccount)
         remembered = !stored.empty();
         if (remembered) {
             try {
-                password = Trim(DecryptString(stored, kPasswordKey, kb128));
+                // As it was typed: a blank at either end is part of it.
+                password = DecryptText(stored, kPasswordKey, kb128);
             } catch (const Exception& e) {
                 // A damaged entry remembers nothing.
                 remembered = false;
@@ -214,18 +220,13 @@ bool HoldsPassword(const std::string& AConfig)
 }
 
 // A password the user asked to forget that its file could not be rewritten
-// to drop (a full or read-only disk): the file goes instead, fonts and all,
-// which needs no room on the disk. Where even that fails, the user is told
-// where the password still lies.
+// to drop (a full or read-only disk): the file keeps the user's other
+// settings, and the user is told where the password still lies.
 void ForgetOrSay(const std::string& AConfig)
 {
     if (!HoldsPassword(AConfig))
         return;
-    if (win::DeleteFile(AConfig)) {
-        WriteLog(AConfig + ": could not be rewritten, removed to forget its password");
-        return;
-    }
-    ErrorBox("无法清除记住的密码，它仍保存在文件 " + AConfig + " 中，请手动删除该文件。", "提示");
+    ErrorBox("无法清除记住的密码，它仍保存在文件 " + win::Utf8ToAnsi(win::MapPath(AConfig)) + " 中。", "提示");
 }
 
 } // namespace

@@ -57,11 +57,13 @@ void TfrmWbRegist::ReadAccountFields()
     html::Document& doc = wbRgst->Document();
     // The visitor page and the registration result name their fields
     // differently; the later name wins when a page has both.
-    auto read = [&doc](std::string& AText, const char* AFirst, const char* ASecond) {
+    auto read = [&doc](std::string& AText, const char* AFirst, const char* ASecond, bool AAsIs) {
         AText.clear();
         for (const char* id : {AFirst, ASecond})
-            if (const html::Node* n = FindPageElement(doc, id)) AText = doc.InnerText(n);
+            if (const html::Node* n = FindPageElement(doc, id)) AText = AAsIs ? doc.TextContent(n) : doc.InnerText(n);
     };
-    read(AccountText, "Label1", "Account");
-    read(PasswordText, "Label2", "LogonPassword");
+    read(AccountText, "Label1", "Account", false);
+    // The password as the service keeps it: the text a reader sees folds and
+    // trims its blanks.
+    read(PasswordText, "Label2", "LogonPassword", true);
 }

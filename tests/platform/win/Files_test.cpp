@@ -126,6 +126,33 @@ TEST(Files, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
     EXPECT_FALSE(WriteFileAtomic(t.Path() + "nofolder\\x", "y"));
 }
 
+// Only the temporaries an atomic write of that very file makes go; every
+// name that merely looks like one stays, a person's "backup" among them.
+TEST(Files, AtomicLeftoversOfAFileGoAndNothingElse)
+{
+    TempDir t;
+    const struct {
+        const char* name;
+        bool goes;
+    } cases[] = {
+        {"Config.dat.a1B2c3", true},   {"Config.dat.XXXXXX", true},  {"Config.dat.zzzzz9", true},
+        {"Config.dat", false},         {"Config.dat.zzzzzz", false},
+        {"Config.dat.backup", false},  {"Config.dat.a1B2c", false},  {"Config.dat.a1B2c3d", false},
+        {"Config.dat.a1-2c3", false},  {"config.dat.a1B2c3", false}, {"Other.dat.a1B2c3", false},
+        {"xConfig.dat.a1B2c3", false},
+    };
+    for (const auto& c : cases) Touch(t / c.name, "x");
+    std::filesystem::create_directory(t / "Config.dat.folder");
+    Touch(t / "target", "kept");
+    std::filesystem::create_symlink(t / "target", t / "Config.dat.link12");
+
+    disk::RemoveAtomicLeftovers(t / "Config.dat");
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(t / c.name), !c.goes) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(t / "Config.dat.folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "Config.dat.link12"));
+    EXPECT_EQ(ReadFileBytes(t.Path() + "target"), "kept");
+}
+
 TEST(Files, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone)
 {
     TempDir t;

@@ -35,15 +35,23 @@ struct FakeOpener : ::testing::Test {
     std::string oldPath;
     void SetUp() override
     {
-        std::string script = dir / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << dir / "arg.tmp" << "\"\nmv \""
-                              << dir / "arg.tmp" << "\" \"" << dir / "arg" << "\"\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        Install("");
         const char* p = std::getenv("PATH");
         oldPath = p ? p : "";
         setenv("PATH", (dir.Path() + ":" + oldPath).c_str(), 1);
     }
     void TearDown() override { setenv("PATH", oldPath.c_str(), 1); }
+
+    // The opener writes its argument, then runs ATail (its way of ending).
+    void Install(const std::string& ATail)
+    {
+        const std::string script = dir / "xdg-open";
+        std::filesystem::remove(script);
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << dir / "arg.tmp" << "\"\nmv \""
+                              << dir / "arg.tmp" << "\" \"" << dir / "arg" << "\"\n"
+                              << ATail << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
 
     std::string WaitForArg()
     {
@@ -76,4 +84,24 @@ TEST_F(FakeOpener, RefusesWhatTheOpenerWouldTakeForAnOption)
 {
     EXPECT_FALSE(ShellOpen("--help"));
     EXPECT_FALSE(ShellOpen(""));
+}
+
+// An opener that cannot open the target (no handler: exit 3) or dies is a
+// launch that failed; one that ends well, or still runs after the short
+// wait (it runs the handler itself), started it.
+TEST_F(FakeOpener, AnOpenerThatFailsIsALaunchThatFailed)
+{
+    const struct {
+        const char* tail;
+        bool started;
+    } cases[] = {
+        {"exit 0", true}, {"exit 3", false}, {"exit 1", false}, {"kill -9 $$", false}, {"sleep 4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Install(c.tail);
+        std::filesystem::remove(dir / "arg");
+        EXPECT_EQ(ShellOpen(dir.Path() + "update.exe"), c.started);
+        EXPECT_EQ(WaitForArg(), dir.Path() + "update.exe") << "the opener was asked";
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const std::string kKey = "wqk";
@@ -51,6 +53,17 @@ TEST(AES, LengthAloneAndEmptyText)
     EXPECT_EQ(DecryptString("", kKey, kb128), "");
     // 17 bytes take two blocks.
     EXPECT_EQ(EncryptString(std::string(17, 'x'), kKey, kb128).size(), 16u + 64u);
+}
+
+TEST(AES, DecryptTextGivesBackExactlyWhatWasEncrypted)
+{
+    for (const std::string& plain : std::vector<std::string>{" a b ", "pw ", "  ", "abcdef", "", std::string(16, 'x'),
+                                                          std::string(17, ' ')}) {
+        SCOPED_TRACE("[" + plain + "]");
+        EXPECT_EQ(DecryptText(EncryptString(plain, kKey, kb128), kKey, kb128), plain);
+    }
+    // A length field beyond the one block that follows it is damage.
+    EXPECT_THROW(DecryptText("1100000000000000C7B28F4316119A7EE9F4426C06F174B2", kKey, kb128), EAESError);
 }
 
 TEST(AES, MalformedInputThrows)

@@ -38,11 +38,11 @@ protected:
         gConfigFile = dir.Path() + "Config.dat";
         if (std::string(GetParam().name) == "horn") {
             auto* d = new TfrmLaba(Application);
-            d->OnSendLaba = [this](const std::string& t) { sent.push_back(t); };
+            d->OnSendLaba = [this](const std::string& t) { return Take(t); };
             dlg = d;
         } else {
             auto* d = new TfrmNotify(Application);
-            d->OnSendNotify = [this](const std::string& t) { sent.push_back(t); };
+            d->OnSendNotify = [this](const std::string& t) { return Take(t); };
             dlg = d;
         }
         dlg->Show();
@@ -54,8 +54,14 @@ protected:
         gConfigFile.clear();
         ChatFormTest::TearDown();
     }
+    bool Take(const std::string& t)
+    {
+        sent.push_back(t);
+        return goesOut;
+    }
     TChatSendDialog* dlg = nullptr;
     std::vector<std::string> sent;
+    bool goesOut = true; // whether the room sends what it is given
 };
 
 TEST_P(ChatSendDialogTest, SendsUpToTheLimitAndRefusesMoreKeepingTheText)
@@ -82,6 +88,23 @@ TEST_P(ChatSendDialogTest, SendsUpToTheLimitAndRefusesMoreKeepingTheText)
     EXPECT_TRUE(dlg->GetVisible());
     dlg->Close();
     EXPECT_FALSE(dlg->GetVisible());
+}
+
+// A text the room could not send (its connection is down) stays in the
+// editor, and the same text goes out once it can.
+TEST_P(ChatSendDialogTest, TextThatWasNotSentStaysToBeSentAgain)
+{
+    dlg->htmlchtdt->SetText("hello");
+    goesOut = false;
+    dlg->btnOKClick(nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(dlg->htmlchtdt->GetTextLength(), 5);
+    EXPECT_TRUE(dlg->GetVisible());
+    goesOut = true;
+    dlg->btnOKClick(nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(dlg->htmlchtdt->GetTextLength(), 0);
 }
 
 TEST_P(ChatSendDialogTest, AppliesTheKeptFontAndWritesOnlyAChangedOne)
@@ -123,7 +146,10 @@ TEST_F(SendSystemTest, ShowingEmptiesTheMemoAndOKSendsOnlyText)
 {
     auto* d = new TfrmSendSystemMsg(Application);
     std::vector<std::string> sent;
-    d->OnSendSystemMsg = [&](const std::string& t) { sent.push_back(t); };
+    d->OnSendSystemMsg = [&](const std::string& t) {
+        sent.push_back(t);
+        return true;
+    };
     struct Case {
         std::string typed, sent;
     } cases[] = {{"<b>all rooms</b>", "<b>all rooms</b>"}, {"", ""}, {std::string(250, 'z'), std::string(200, 'z')}};
@@ -140,6 +166,28 @@ TEST_F(SendSystemTest, ShowingEmptiesTheMemoAndOKSendsOnlyText)
         EXPECT_EQ(sent, c.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
         EXPECT_FALSE(d->GetVisible()) << "closed either way";
     }
+}
+
+TEST_F(SendSystemTest, ANoticeThatWasNotSentStaysOpenWithItsText)
+{
+    auto* d = new TfrmSendSystemMsg(Application);
+    bool goesOut = false;
+    int tries = 0;
+    d->OnSendSystemMsg = [&](const std::string&) {
+        ++tries;
+        return goesOut;
+    };
+    d->Show();
+    Pump();
+    d->memoRoomNotify->SetText("to all rooms");
+    d->btnOKClick(nullptr);
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(d->GetVisible());
+    EXPECT_EQ(d->memoRoomNotify->GetText(), "to all rooms");
+    goesOut = true;
+    d->btnOKClick(nullptr);
+    EXPECT_EQ(tries, 2);
+    EXPECT_FALSE(d->GetVisible());
 }
 
 } // namespace

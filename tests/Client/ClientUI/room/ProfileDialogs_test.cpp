@@ -75,7 +75,8 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
          "错误:昵称最长31个字节（15个汉字），请改短后再确定。", ""},
         {"wrong old password", "n", true, "wrong", "a", "a", "密码修改错误:您输入的旧密码不正确，请重新输入", ""},
         {"mismatch", "n", true, "secret", "abc", "abd", "密码修改错误:您两次输入的密码不一致，请重新输入。", ""},
-        {"new password trimmed", "n", true, "secret", " abc ", "abc", "", MD5Hex("abc")},
+        {"a new password as typed, blanks and all", "n", true, "secret", " a b ", " a b ", "", MD5Hex(" a b ")},
+        {"a blank more in one of the two", "n", true, "secret", " a b ", " a b", "密码修改错误:您两次输入的密码不一致，请重新输入。", ""},
         {"both new left blank", "n", true, "secret", "", "", "", MD5Hex("")},
     };
     for (const Case& c : cases) {
@@ -107,6 +108,35 @@ TEST_F(MyInfoSetTest, ConfirmChecksTheNicknameAndPasswordsAndReports)
         EXPECT_EQ(reports[0].newHash, c.newHash);
         EXPECT_EQ(reports[0].face, 7) << "the avatar given stays";
         Pump(); // the dialog frees itself
+    }
+}
+
+// A nickname kept from before today's rule for new nicknames is saved as it
+// stands; changed to another such, it is refused.
+TEST_F(MyInfoSetTest, AKeptNicknameTodaysRuleRefusesIsSavedUnchanged)
+{
+    const struct {
+        const char* typed;
+        bool saved;
+    } cases[] = {{"。。", true}, {"。 . ·", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.clear();
+        reports.clear();
+        TfrmMyInfoSet* d = Open();
+        d->Fill(10001, 7, "。。", MD5Hex("secret"));
+        d->edtNickName->SetText(c.typed);
+        d->btnOKClick(nullptr);
+        if (c.saved) {
+            EXPECT_TRUE(dialogs.empty());
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].nick, c.typed);
+            Pump();
+        } else {
+            EXPECT_EQ(dialogs, std::vector<std::string>{"错误:昵称不能只有空格和标点，请修改后再确定。"});
+            EXPECT_TRUE(reports.empty());
+            delete d;
+        }
     }
 }
 

@@ -130,6 +130,16 @@ TEST_F(RoomInfoTest, ShowsTheRecordAndSavesItBackUnchanged)
     EXPECT_STREQ(savedNotices.Texts[3], "<b>three</b>");
 }
 
+TEST_F(RoomInfoTest, ARoomPasswordWithBlanksIsKeptAsTyped)
+{
+    dlg->Fill(room, notices, 1000, 255);
+    dlg->edtPwd->SetText(" a b ");
+    dlg->btnOKClick(dlg->btnOK);
+    ASSERT_EQ(saves, 1);
+    EXPECT_EQ(saved.HasPassword, 1);
+    EXPECT_EQ(saved.Password.Get(), " a b ");
+}
+
 TEST_F(RoomInfoTest, EditsAreWrittenWithTheirRules)
 {
     dlg->Fill(room, notices, 1000, 255);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
+#include "libs/sdk/EntryRules.h"
 #include "support/RoomSessionKit.h"
 
 namespace {
@@ -435,7 +436,8 @@ TEST(RoomSession, ReconnectIsAnExplicitState)
     s.OnDisconnect("lost", 1);
     EXPECT_EQ(s.State(), TRoomState::Reconnecting);
     EXPECT_EQ(rig.source.made, 2) << "the engine is made again";
-    EXPECT_EQ(rig.view.Take(), (std::vector<std::string>{"MemberRenamed 10001 me", "Disconnected retry lost"}));
+    EXPECT_EQ(rig.view.Take(),
+              (std::vector<std::string>{"MemberRenamed 10001 me", "Buttons", "Disconnected retry lost"}));
     s.Reconnect();
     s.OnEnterRoomFailed("busy");
     EXPECT_EQ(s.State(), TRoomState::Reconnecting);
@@ -454,6 +456,65 @@ TEST(RoomSession, ReconnectIsAnExplicitState)
     EXPECT_EQ(s.State(), TRoomState::Closed);
     EXPECT_EQ(rig.engine.Calls("LeaveRoom").size(), 1u);
     EXPECT_EQ(rig.view.Take(), std::vector<std::string>{"Disconnected final kicked"});
+}
+
+// While the room reconnects, the user is who the last entry said: a VIP
+// keeps his rights (the engine made again knows nobody yet), and is off the
+// private mic with the lost connection. Once entered again, the room's
+// record counts.
+TEST(RoomSession, WhileReconnectingTheUserKeepsWhatTheLastEntrySaid)
+{
+    SessionRig rig(49, 1010);
+    TRoomSession& s = rig.session;
+    rig.engine.me.NickName.Set("vip");
+    rig.Enter();
+    s.OnUserMicState(10001, 0, 0, 0, 2);
+    ASSERT_TRUE(s.PersonMicButton());
+    s.OnDisconnect("lost", 1);
+    rig.engine.me = sdk::TMyUserRec{}; // as a new engine's, until it enters
+    // Twice: a second loss while reconnecting keeps the first record.
+    s.OnDisconnect("lost", 1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(s.Rights().Vip);
+        EXPECT_TRUE(s.Rights().RoomSettings);
+        EXPECT_EQ(s.OwnNick(), "vip");
+        EXPECT_EQ(s.OwnID(), 10001);
+        EXPECT_FALSE(s.PersonMicButton());
+        EXPECT_FALSE(s.SendHorn("<b>x</b>")) << "nothing goes out before the entry";
+        s.Reconnect();
+        s.OnEnterRoomFailed("busy");
+    }
+    rig.engine.me.UserID = 10001;
+    rig.engine.me.Level = 100;
+    s.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
+    EXPECT_FALSE(s.Rights().Vip) << "the room's record after the entry";
+}
+
+// The count of refusals that may pass is of refusals in a row: an entry
+// between them starts it again.
+TEST(RoomSession, AnEntryStartsTheCountOfPassingRefusalsAgain)
+{
+    SessionRig rig;
+    TRoomSession& s = rig.session;
+    rig.Enter();
+    const std::string full(sdk::kEntryFullText);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.OnDisconnect("lost", 1);
+        for (int i = 1; i < sdk::kMaxPassingRefusals; ++i) {
+            s.Reconnect();
+            s.OnEnterRoomFailed(full.c_str());
+            ASSERT_EQ(s.State(), TRoomState::Reconnecting) << "refusal " << i;
+        }
+        s.Reconnect();
+        s.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
+        ASSERT_EQ(s.State(), TRoomState::Entered);
+    }
+    s.OnDisconnect("lost", 1);
+    for (int i = 1; i <= sdk::kMaxPassingRefusals; ++i)
+        s.OnEnterRoomFailed(full.c_str());
+    EXPECT_EQ(s.State(), TRoomState::Closed) << "as many in a row end it";
 }
 
 // A refused first entry closes the room; nothing connects again, and news

@@ -243,6 +243,7 @@ TEST_F(HallTest, RoomLinksByUserKind)
     const Case cases[] = {
         {"room:1002,0,0,0", 1, 1000, "", false, false, false, true, "", false},
         {"room:1002,0,0,1", 1, 1000, "secret", false, true, false, true, "secret", false},
+        {"room:1002,0,0,1", 1, 1000, " a b ", false, true, false, true, " a b ", false}, // as typed
         {"room:1002,0,0,1", 1, 1000, "", false, true, false, false, "", false},
         {"room:1002,0,0,0,1", 1, 1000, "", false, false, false, true, "", true},
         {"room:1002,0,0,1,0", 1, 1000, "pw", false, true, false, true, "pw", false},

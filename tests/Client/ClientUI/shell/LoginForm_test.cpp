@@ -345,7 +345,7 @@ TEST_F(LoginFormTest, LoadsRememberedAccountsAndTheirSettings)
         const char* password;
         bool checked;
     };
-    for (const Case& c : {Case{"alice", "pw1", true}, Case{"carl", "", false}, Case{"dora", "", false},
+    for (const Case& c : {Case{"alice", "  pw1 \t", true}, Case{"carl", "", false}, Case{"dora", "", false},
                           Case{"visitor1", "v", true}}) {
         SCOPED_TRACE(c.account);
         login->cbbUserID->SetText(c.account);
@@ -361,13 +361,63 @@ TEST_F(LoginFormTest, LoadsRememberedAccountsAndTheirSettings)
     EXPECT_EQ(gRoomFont, "黑体,12,255,1,0,0");
     login->cbbUserID->SetText("nobody");
     login->cbbUserIDChange(login->cbbUserID);
-    EXPECT_EQ(login->PasswordText(), "pw1");
+    EXPECT_EQ(login->PasswordText(), "  pw1 \t");
     EXPECT_EQ(gRoomFont, "黑体,12,255,1,0,0");
 }
 
 // Another member at the same machine types his own account over the one the
 // window remembers, whether the box had the focus at the start or got it back
 // by Shift+Tab: the remembered name goes, it is not kept after his text.
+// A password with blanks, at its ends and inside, is what the next login
+// sends, whichever way it reached the login window: remembered at a login,
+// changed in the profile, handed over by the registration or visitor page.
+TEST_F(LoginFormTest, APasswordWithBlanksIsSignedInWithAsTyped)
+{
+    for (const std::string& pw : {std::string(" a b "), std::string("a  b ")}) {
+        const std::string span = "<span id=\"Account\">carol</span><span id=\"LogonPassword\">" + pw + "</span>";
+        const std::string visitor = "<span id=\"Label1\">carol</span><span id=\"Label2\">" + pw + "</span>";
+        auto fromPage = [&](const std::string& APage) {
+            Shown();
+            auto* regist = new TfrmWbRegist(login);
+            regist->wbRgst->LoadFromString(APage);
+            regist->ReadAccountFields();
+            login->LoginWith(regist->AccountText, regist->PasswordText);
+            delete regist;
+        };
+        const struct {
+            const char* place;
+            std::function<void()> give;
+        } cases[] = {
+            {"remembered at a login",
+             [&] {
+                 Make();
+                 login->cbbUserID->SetText("carol");
+                 login->edtPassword->SetText(pw);
+                 login->ckNotepwd->SetChecked(true);
+                 login->SaveSettings();
+                 delete login;
+                 Make();
+             }},
+            {"changed in the profile",
+             [&] {
+                 Account("carol", "[user]\nisp=1\npath=" + Encrypted("old") + "\n");
+                 RememberChangedPassword("carol", "", pw);
+                 Make();
+             }},
+            {"the registration page", [&] { fromPage(span); }},
+            {"the visitor page", [&] { fromPage(visitor); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.place) + " [" + pw + "]");
+            std::filesystem::remove_all(pf.UserPath() + "Users");
+            c.give();
+            EXPECT_EQ(login->AccountText(), "carol");
+            EXPECT_EQ(login->PasswordText(), pw);
+            delete login;
+        }
+    }
+}
+
 TEST_F(LoginFormTest, WhatTheUserTypesReplacesTheRememberedAccount)
 {
     Account("demo", "[user]\nisp=0\n");
@@ -387,6 +437,25 @@ TEST_F(LoginFormTest, WhatTheUserTypesReplacesTheRememberedAccount)
     win::headless::Type("friend");
     Pump();
     EXPECT_EQ(login->AccountText(), "friend");
+    delete login;
+}
+
+// A save cut short by a kill leaves its temporary beside the file, with
+// what it was writing (a password among it); the next start removes it, and
+// only it.
+TEST_F(LoginFormTest, TheNextStartRemovesTheTemporariesOfACutShortSave)
+{
+    Account("carol", "[user]\nisp=0\n");
+    pf.WriteUser("Users/carol/Config.dat.a1B2c3", "[user]\nisp=1\npath=" + Encrypted("s3cret") + "\n");
+    pf.WriteUser("Users/dan/Config.dat.Zz9Yy8", "[user]\n"); // its file never got there
+    pf.WriteUser("Users/carol/Config.dat.backup", "mine");
+    pf.WriteUser("Users/carol/notes.a1B2c3", "mine");
+    Make();
+    EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "Users/carol/Config.dat.a1B2c3"));
+    EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "Users/dan/Config.dat.Zz9Yy8"));
+    EXPECT_TRUE(std::filesystem::exists(pf.UserPath() + "Users/carol/Config.dat.backup"));
+    EXPECT_TRUE(std::filesystem::exists(pf.UserPath() + "Users/carol/notes.a1B2c3"));
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "isp"), "0");
     delete login;
 }
 
@@ -473,24 +542,27 @@ TEST_F(LoginFormTest, SavedSettingsComeBackAtTheNextStart)
 }
 
 // On a disk that takes no byte more, a login still succeeds; a password the
-// user unticked 记住密码 for is forgotten all the same (its file goes), a
-// password to be remembered is said not to be, and a changed password that
-// cannot be remembered is not left stale.
-TEST_F(LoginFormTest, OnAFullDiskAPasswordToForgetIsForgottenAndAFailureToRememberIsSaid)
+// user unticked 记住密码 for, or changed in the profile, that its file cannot
+// drop is said to lie there still (the file and its other settings stay), and
+// a password to be remembered is said not to be.
+TEST_F(LoginFormTest, OnAFullDiskThePasswordFileStaysAndTheUserIsToldWhatItHolds)
 {
+    const std::string config = pf.UserPath() + "Users/carol/Config.dat";
+    const Box stillThere{"提示", "无法清除记住的密码，它仍保存在文件 " + config + " 中。"};
     struct Case {
         const char* name;
         bool remember;
         std::vector<Box> boxes;
     };
     const Case cases[] = {
-        {"unticked", false, {}},
+        {"unticked", false, {stillThere}},
         {"ticked", true, {{"提示", "无法保存设置，密码没有被记住。"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(pf.UserPath() + "Users");
-        Account("carol", "[user]\nisp=1\npath=" + Encrypted("s3cret") + "\n[Font]\nroomfont=Arial,10,0,0,0,0\n");
+        Account("carol", "[user]\nisp=1\npath=" + Encrypted("s3cret") +
+                             "\ntype=guest\nholds=1\n[Font]\nroomfont=Arial,10,0,0,0,0\n");
         pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=carol\n");
         boxes.clear();
         Shown();
@@ -506,11 +578,13 @@ TEST_F(LoginFormTest, OnAFullDiskAPasswordToForgetIsForgottenAndAFailureToRememb
         EXPECT_EQ(boxes, c.boxes);
         delete login;
 
+        EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), "Arial,10,0,0,0,0");
+        EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "type"), "guest");
+        EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "holds"), "1");
         Make();
         login->cbbUserID->SetText("carol");
         login->cbbUserIDChange(login->cbbUserID);
-        EXPECT_EQ(login->PasswordText(), c.remember ? "s3cret" : "") << "what the next start fills in";
-        EXPECT_EQ(login->ckNotepwd->GetChecked(), c.remember);
+        EXPECT_EQ(login->PasswordText(), "s3cret") << "what the file still holds";
         delete login;
     }
 
@@ -530,12 +604,8 @@ TEST_F(LoginFormTest, OnAFullDiskAPasswordToForgetIsForgottenAndAFailureToRememb
         testx::NoRoomOnDisk full;
         RememberChangedPassword("carol", "", "n3wer");
     }
-    EXPECT_EQ(boxes, (std::vector<Box>{{"提示", "无法记住新密码，下次登录时请输入新密码。"}}));
-    Make();
-    login->cbbUserID->SetText("carol");
-    login->cbbUserIDChange(login->cbbUserID);
-    EXPECT_EQ(login->PasswordText(), "") << "the stale password is not filled in";
-    delete login;
+    EXPECT_EQ(boxes, (std::vector<Box>{{"提示", "无法记住新密码，下次登录时请输入新密码。"}, stillThere}));
+    EXPECT_EQ(Ini("Users/carol/Config.dat", "Font", "roomfont"), "Arial,10,0,0,0,0");
 }
 
 // An account's folder, or its settings file, that is a link (to a folder
