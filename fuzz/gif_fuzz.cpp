@@ -3,7 +3,9 @@
 // every composed pixel is opaque or 0x00000000, and a frame says it has
 // alpha when, and only when, one of its pixels is transparent (the screen
 // starts transparent, so a first frame that leaves part of it does).
-// Disposals are 0 to 3, delays whole centiseconds.
+// Disposals are 0 to 3, delays whole centiseconds. An animation of more
+// than one frame holds its frames and working screens (the screen, and its
+// copy once a frame is to be restored) within 64 MB.
 #include "platform/win/Gif.h"
 
 #include <algorithm>
@@ -30,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r->frames.empty())
         __builtin_trap();
     if (r->width != (data[6] | data[7] << 8) || r->height != (data[8] | data[9] << 8))
+        __builtin_trap();
+    const uint64_t screen = uint64_t(r->width) * uint64_t(r->height);
+    uint64_t held = screen * (r->frames.size() + 1);
+    if (std::any_of(r->frames.begin(), r->frames.end(), [](const win::GifFrame& f) { return f.disposal == 3; }))
+        held += screen;
+    if (r->frames.size() > 1 && held * 4 > uint64_t(64) << 20)
         __builtin_trap();
     for (const win::GifFrame& f : r->frames) {
         if (f.image.width != r->width || f.image.height != r->height ||

@@ -11,13 +11,21 @@
 // catalogue's price says its act costs; and a member holds a pass to a
 // holder's stream in a room, for a mic of one kind, only while both are in
 // that room and the service still shows him that mic's video (one who
-// leaves, is kicked, replaced or cut off has lost his).
+// leaves, is kicked, replaced or cut off has lost his). A text a member
+// sends for others (a line, a horn, a notice, a gift's message) one byte
+// past what its input box holds reaches no one. An entry the service
+// refuses is refused in words the program's reconnect knows as the
+// service's (libs/sdk/EntryRules), whichever refusal it is; the sessions
+// come from two addresses, so an address ban reaches the other member of
+// the banned one's address.
 
 #include "libs/sdk/EngineProtocol.h"
+#include "libs/sdk/EntryRules.h"
 #include "libs/sdk/ShopRules.h"
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
 #include "server/ServerData.h"
+#include "RelayBounds.h"
 #include "RunFolder.h"
 
 #include <algorithm>
@@ -202,13 +210,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             shown[s].clear();
         }
     };
+    // The text of the message being handled that is past its bound.
+    std::string_view overBound;
+    auto checkNotPassedOn = [&overBound](std::string_view frame) {
+        if (!overBound.empty() && frame.find(overBound) != std::string_view::npos)
+            std::abort();
+    };
     // Answers go to open sessions only.
     server::RoomHooks hooks;
     hooks.Send = [&](server::SessionID s, std::string_view frame) {
         if (s < 0 || s >= kSessions || !connected[s])
             std::abort();
         CheckFrame(frame);
+        checkNotPassedOn(frame);
         const Decoded d = DecodeFrame(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), Dir::ToClient);
+        if (const auto* no = std::get_if<OnEnterRoomFailed>(&d.message);
+            no && sdk::ClassifyEntryRefusal(no->Reason) == sdk::TEntryRefusal::Unknown)
+            std::abort(); // the program would take it for a lost connection and retry it for ever
         if (std::holds_alternative<OnEnterRoom>(d.message)) {
             roomOf[s] = entering[s];
             userOf[s] = enteringUser[s];
@@ -222,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (m.Session < 0 || m.Session >= kSessions || !connected[m.Session])
                 std::abort();
         CheckFrame(frame);
+        checkNotPassedOn(frame);
         const Decoded d = DecodeFrame(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), Dir::ToClient);
         for (const auto& m : to)
             told(m.Session, d.message);
@@ -349,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 return 0; // a stream that breaks the protocol is closed
             at += d.consumed;
             if (!connected[s])
-                rooms.OnConnect(s);
+                rooms.OnConnect(s, s < kSessions / 2 ? "10.0.0.1" : "10.0.0.2");
             connected[s] = true;
             const int32_t roomBefore = roomOf[s];
             const std::map<int32_t, int16_t> shownBefore = shown[s];
@@ -367,7 +386,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int32_t payer = roomOf[s] != 0 ? userOf[s] : 0;
             const Wallets before = WalletsOf(accounts);
             paidDone = false;
-            if (rooms.OnMessage(s, d.message) != 0) {
+            overBound = fuzzrelay::OverItsBound(d.message);
+            const int64_t held = rooms.OnMessage(s, d.message);
+            overBound = {};
+            if (held != 0) {
                 // A try held by the password pace was not taken: the session is where it was.
                 roomOf[s] = roomBefore;
                 shown[s] = shownBefore;

@@ -47,6 +47,11 @@ def enter(user, room=1001, room_password="", password=None, hidden=0):
     return say(user, 1, body)
 
 
+def font(s):
+    """A text in the font a client wraps its inputs in."""
+    return '<FONT STYLE="font:10pt 宋体;color:#000000">' + s + "</FONT>"
+
+
 def i32(*v):
     return struct.pack("<" + "i" * len(v), *v)
 
@@ -116,6 +121,21 @@ SCENES = {
     + say(DEMO, 24, text("喇叭")) + say(FRIEND, 22, text("x")),
     "save_room": ALL_IN + say(HOST, 25, ("新房间名".encode("gbk") + bytes(231))[:231] + ("欢迎".encode("gbk") + bytes(2004))[:2004])
     + say(FRIEND, 25, bytes(231 + 2004)),
+    # Each text others are sent, at its box's bound and one byte past it: a
+    # line (700), a horn (200, demo's gold pays one), a gift's message (40,
+    # from host), a room notice (800) and a system notice (200), each text
+    # counted within the sender's font where it has one.
+    "text_bounds": ALL_IN + b"".join(
+        say(DEMO, 7, i32(0) + text("") + bytes([0, 0]) + text(font("a" * n))) for n in (701, 700))
+    + say(DEMO, 24, text(font("b" * 201))) + say(DEMO, 24, text(font("b" * 200)))
+    + say(HOST, 8, i32(FRIEND, 101, 1) + text("c" * 41)) + say(HOST, 8, i32(FRIEND, 101, 1) + text("c" * 40))
+    + say(HOST, 22, text(font("d" * 801))) + say(HOST, 22, text(font("d" * 800)))
+    + say(ADMIN, 23, text("e" * 201)) + say(ADMIN, 23, text("e" * 200)),
+    # Every refusal of an entry: staff bans friend with his address (demo's
+    # too: sessions 0 and 1 share one), then each enters again; a members'
+    # room, a wrong room password, a room that is not there.
+    "entry_refusals": ALL_IN + say(ADMIN, 21, bytes([3]) + i32(FRIEND)) + enter(FRIEND) + enter(DEMO)
+    + enter(FRIEND, 1003) + enter(DEMO, 1002, "nope") + enter(HOST, 1009) + enter(DEMO, password="wrong"),
     "ban_chat": ALL_IN + say(HOST, 30, i32(FRIEND, 0, 60) + bytes([1])) + say(FRIEND, 7, i32(0) + text("") + bytes([0, 0]) + text("还能说吗"))
     + say(HOST, 30, i32(FRIEND, 0, 0) + bytes([0])) + say(FRIEND, 30, i32(HOST, 1, 60) + bytes([1])),
 }

@@ -11,10 +11,80 @@ namespace {
 constexpr uint64_t kFrameCost = 1024;
 // Every frame is handed over as a whole screen, so an animation's memory is
 // its screen times its frames. Past its first frame an animation keeps them
-// all, the working screen included, within 64 MB (16 M pixels) whatever its
+// all, the working screens included, within 64 MB (16 M pixels) whatever its
 // file holds: a big screen takes few frames, a small one many, and a single
 // picture may still be as large as any picture.
 constexpr uint64_t kMaxAnimationPixels = uint64_t{16} << 20;
+
+// What an animation's frames and working screens hold, counted frame by
+// frame: every frame costs at least a little, so that a tiny screen cannot
+// carry millions of frames, and a frame to be undone (disposal 3) keeps a
+// copy of the screen from before it, a second working screen from the first
+// such frame on.
+class FramesCost {
+public:
+    FramesCost(uint64_t screenPixels, size_t fileBytes) : screen_(screenPixels), composed_(screenPixels), file_(fileBytes) {}
+    // Counts the next frame; the reason when the animation is past a cap.
+    const char* Add(int disposal)
+    {
+        composed_ += screen_ > kFrameCost ? screen_ : kFrameCost;
+        if (disposal == DISPOSE_PREVIOUS && !keepsPrevious_) {
+            keepsPrevious_ = true;
+            composed_ += screen_;
+        }
+        if (composed_ > kMaxPicturePixels || (++frames_ > 1 && composed_ > kMaxAnimationPixels))
+            return "animation too large";
+        // Each frame is a whole screen: tiny frames on a big screen must not
+        // turn a few bytes into hundreds of megabytes.
+        if (!CodedDataCovers(composed_, file_))
+            return "animation too large for its file";
+        return nullptr;
+    }
+
+private:
+    uint64_t screen_, composed_;
+    size_t file_;
+    int frames_ = 0;
+    bool keepsPrevious_ = false;
+};
+
+// The disposal a frame's control block asks for, as the decoder applies it.
+int Disposal(int mode) { return mode >= 0 && mode <= 3 ? mode : 1; }
+
+// The file's frames counted from its blocks alone, before any screen is
+// made, so that a file past a cap costs nothing to refuse; the reason, or
+// nullptr. Reads as far as the decoder would: to the trailer, a block it
+// does not know or the end of the data (a frame cut short is refused by the
+// decoder anyway, so it counts here too).
+const char* PastCaps(std::string_view file, uint64_t screenPixels)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data());
+    const size_t n = file.size();
+    auto skipBlocks = [&](size_t i) {
+        while (i < n && b[i] != 0)
+            i += size_t{b[i]} + 1;
+        return i + 1;
+    };
+    auto colourTable = [](unsigned char flags) { return flags & 0x80 ? size_t{3} << ((flags & 7) + 1) : 0; };
+    FramesCost cost(screenPixels, n);
+    int disposal = 0;
+    for (size_t i = n > 10 ? 13 + colourTable(b[10]) : n; i < n;) {
+        const unsigned char kind = b[i++];
+        if (kind == 0x21 && i < n) { // an extension: a control block sets the next frame's disposal
+            if (b[i] == GRAPHICS_EXT_FUNC_CODE && i + 2 < n && b[i + 1] >= 1)
+                disposal = (b[i + 2] >> 2) & 7;
+            i = skipBlocks(i + 1);
+        } else if (kind == 0x2C && i + 9 <= n) { // an image: its descriptor, colours, code size, data
+            if (const char* why = cost.Add(Disposal(disposal)))
+                return why;
+            disposal = 0;
+            i = skipBlocks(i + 9 + colourTable(b[i + 8]) + 1);
+        } else {
+            break;
+        }
+    }
+    return nullptr;
+}
 
 struct Input {
     const unsigned char* data;
@@ -76,6 +146,8 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         return Fail("empty logical screen");
     if (screenPixels > kMaxPicturePixels)
         return Fail("picture too large");
+    if (const char* why = PastCaps(bytes, screenPixels))
+        return Fail(why);
     anim.width = gif->SWidth;
     anim.height = gif->SHeight;
     if (gif->SColorMap)
@@ -89,7 +161,7 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
     std::vector<GifPixelType> line;
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    uint64_t composed = screenPixels;
+    FramesCost cost(screenPixels, bytes.size());
 
     for (;;) {
         GifRecordType type;
@@ -143,17 +215,12 @@ PictureResult<GifAnimation> Decode(std::string_view bytes) {
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         if (!map || !map->Colors)
             return Fail("frame without colour table");
-        // Every frame costs at least a little, so that a tiny screen cannot
-        // carry millions of frames.
-        composed += screenPixels > kFrameCost ? screenPixels : kFrameCost;
-        if (composed > kMaxPicturePixels || (!anim.frames.empty() && composed > kMaxAnimationPixels))
-            return Fail("animation too large");
-        // Each frame is a whole screen: tiny frames on a big screen must not
-        // turn a few bytes into hundreds of megabytes.
-        if (!CodedDataCovers(composed, bytes.size()))
-            return Fail("animation too large for its file");
+        // Counted again as decoded: the blocks read first and giflib agree
+        // on every file that decodes, and this holds where they might not.
+        const int disposal = Disposal(gcb.DisposalMode);
+        if (const char* why = cost.Add(disposal))
+            return Fail(why);
 
-        const int disposal = gcb.DisposalMode >= 0 && gcb.DisposalMode <= 3 ? gcb.DisposalMode : 1;
         if (disposal == DISPOSE_PREVIOUS)
             saved = screen;
         line.resize(static_cast<size_t>(d.Width));

@@ -169,8 +169,8 @@ TEST(Gif, TinyFramesOnABigScreenCostNoMoreThanTheirFileCovers) {
 }
 
 // An animation's frames are whole screens: past its first frame they stay
-// within 16 M pixels together (the working screen counted), however many
-// bytes the file has to cover them.
+// within 16 M pixels together (the working screen counted, and its copy once
+// a frame is to be restored), however many bytes the file has to cover them.
 TEST(Gif, AnAnimationsFramesTogetherStayWithinTheirCap) {
     std::vector<std::vector<GifPixelType>> noise(1024, std::vector<GifPixelType>(1024));
     for (int y = 0; y < 1024; ++y)
@@ -178,12 +178,13 @@ TEST(Gif, AnAnimationsFramesTogetherStayWithinTheirCap) {
             noise[size_t(y)][size_t(x)] = GifPixelType((x * 7 + y * 13 + x * y) % 4);
     struct Case {
         int frames;
+        int firstDisposal;
         bool ok;
     };
-    for (const Case c : {Case{15, true}, Case{16, false}}) {
-        SCOPED_TRACE(c.frames);
+    for (const Case c : {Case{15, 0, true}, Case{16, 0, false}, Case{14, 3, true}, Case{15, 3, false}}) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, the first disposed " + std::to_string(c.firstDisposal));
         GifWriter w(1024, 1024, kPalette);
-        w.Frame(0, 0, 1024, noise, 0, 0, NO_TRANSPARENT_COLOR);
+        w.Frame(0, 0, 1024, noise, c.firstDisposal, 0, NO_TRANSPARENT_COLOR);
         for (int i = 1; i < c.frames; ++i)
             w.Frame(i, 0, 1, {{1}}, 0, 0, NO_TRANSPARENT_COLOR);
         const std::string file = w.Finish();

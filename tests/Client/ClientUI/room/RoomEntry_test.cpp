@@ -138,14 +138,24 @@ protected:
 
     void Play(std::vector<testx::Step> steps) { testx::PlayMainBlock(std::move(steps), boxes, TProgramImports{&SetApplication}); }
 
-    // The room's link as the hall's room list gives it, followed.
-    static void FollowRoomLink(int32_t id)
+    // The room's link as the hall's room list gives it, or "" while the page
+    // holds none: the hall reloads its page whenever the room counts or the
+    // account change, so a step that follows a link waits for it first.
+    static std::string RoomLink(int32_t id)
     {
         const std::string page = frmHall->wbHall->Document().Serialize();
         const size_t at = page.find("href=\"room:" + std::to_string(id) + ",");
-        ASSERT_NE(at, std::string::npos) << "no link of room " << id;
+        if (at == std::string::npos)
+            return {};
         const size_t from = at + 6;
-        frmHall->wbHall->Navigate(page.substr(from, page.find('"', from) - from));
+        return page.substr(from, page.find('"', from) - from);
+    }
+    static bool HasRoomLink(int32_t id) { return !RoomLink(id).empty(); }
+    static void FollowRoomLink(int32_t id)
+    {
+        const std::string link = RoomLink(id);
+        ASSERT_FALSE(link.empty()) << "no link of room " << id;
+        frmHall->wbHall->Navigate(link);
     }
 
     // Signs demo (or another account) in and follows room 1001's link, then
@@ -161,7 +171,7 @@ protected:
                  Click(frmLogin->btnLogin);
              }},
                 {"the hall's room list",
-             [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+             [] { return frmHall && frmHall->Showing() && HasRoomLink(1001); },
              [] { FollowRoomLink(1001); }},
         };
         steps.insert(steps.end(), rest.begin(), rest.end());
@@ -184,7 +194,7 @@ TEST_F(RoomEntryTest, TwoRoomsLiveSideBySideOneClosesAndTheOtherReconnects)
         {"room 1001 entered with its members",
          [&] {
              first = OpenRoom(1001);
-             return Entered(first) && Lists(first, 10001) && Lists(first, 20002);
+             return Entered(first) && Lists(first, 10001) && Lists(first, 20002) && HasRoomLink(1003);
          },
          [&] {
              EXPECT_FALSE(frmLoginHint && frmLoginHint->Showing()) << "the progress window goes";
@@ -255,7 +265,7 @@ TEST_F(RoomEntryTest, ARefusedEntrySaysWhyAndClosesOnlyThatRoom)
              Click(frmLogin->btnLogin);
          }},
         {"the hall's room list",
-         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [] { return frmHall && frmHall->Showing() && HasRoomLink(1002); },
          [this] {
              typedPassword = "wrong";
              FollowRoomLink(1002);
@@ -265,11 +275,11 @@ TEST_F(RoomEntryTest, ARefusedEntrySaysWhyAndClosesOnlyThatRoom)
              EXPECT_EQ(boxes, std::vector<std::string>{"房间密码错误！|登录失败"});
              typedPassword = "1234";
          }},
-        {"the refused room gone", [] { return OpenRoom(1002) == nullptr && frmHall->GetEnabled(); },
+        {"the refused room gone", [] { return OpenRoom(1002) == nullptr && frmHall->GetEnabled() && HasRoomLink(1003); },
          [] { FollowRoomLink(1003); }},
         {"the refusal of a members' room", [this] { return boxes.size() == 2; },
          [this] { EXPECT_EQ(boxes.back(), "本房间只允许会员进入！|登录失败"); }},
-        {"room 1003 gone", [] { return OpenRoom(1003) == nullptr && frmHall->GetEnabled(); },
+        {"room 1003 gone", [] { return OpenRoom(1003) == nullptr && frmHall->GetEnabled() && HasRoomLink(1002); },
          [] { FollowRoomLink(1002); }},
         {"room 1002 entered with the right password",
          [&] {
@@ -298,7 +308,7 @@ TEST_F(RoomEntryTest, AKickFromTheUserMenuRemovesTheMemberForEveryone)
              Click(frmLogin->btnLogin);
          }},
         {"the hall's room list",
-         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [] { return frmHall && frmHall->Showing() && HasRoomLink(1001); },
          [] { FollowRoomLink(1001); }},
         {"room 1001 entered",
          [&] {
@@ -366,7 +376,8 @@ TEST_F(RoomEntryTest, TheAccountAsOneRoomChangedItShowsInTheHallAndEveryOtherRoo
     };
     Play(SignInToRoom1001(
         {
-            {"room 1001 entered", [&] { return Entered(first = OpenRoom(1001)); }, [] { FollowRoomLink(1003); }},
+            {"room 1001 entered", [&] { return Entered(first = OpenRoom(1001)) && HasRoomLink(1003); },
+             [] { FollowRoomLink(1003); }},
             {"room 1003 entered beside it", [&] { return Entered(second = OpenRoom(1003)); },
              [&] {
                  goldBefore = first->Session().Gold();
@@ -432,7 +443,8 @@ TEST_F(RoomEntryTest, TheAccountAsOneRoomChangedItShowsInTheHallAndEveryOtherRoo
                  ASSERT_TRUE(service.Start(options, &again)) << again;
              }},
             {"both rooms back in", [&] { return Entered(first) && Entered(second); }, [&] { second->Close(); }},
-            {"room 1003 closed", [] { return OpenRoom(1003) == nullptr; }, [] { FollowRoomLink(1003); }},
+            {"room 1003 closed", [] { return OpenRoom(1003) == nullptr && HasRoomLink(1003); },
+             [] { FollowRoomLink(1003); }},
             {"room 1003 opened again from the hall", [&] { return Entered(OpenRoom(1003)); },
              [] { frmHall->Close(); }},
             {"the exit question", [] { return frmExitMsg && frmExitMsg->Showing(); },
@@ -527,7 +539,7 @@ TEST_F(RoomEntryTest, TheOwnersHornSettingsAndProfileReachAnotherMember)
              Click(frmLogin->btnLogin);
          }},
         {"the hall's room list",
-         [] { return frmHall && frmHall->Showing() && frmHall->wbHall->Document().GetElementById("rooms"); },
+         [] { return frmHall && frmHall->Showing() && HasRoomLink(1001); },
          [] { FollowRoomLink(1001); }},
         {"the owner in room 1001", [&] { return Entered(owner = OpenRoom(1001)); },
          [&] {
