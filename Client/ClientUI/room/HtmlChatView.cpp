@@ -117,20 +117,20 @@ void THtmlChatView::WBViewOnBeforeNavigate2(const std::string& URL, bool& Cancel
 std::string THtmlChatView::ActionOf(const std::string& AHref) const
 {
     const auto it = actions_.find(AHref);
-    return it == actions_.end() ? std::string() : it->second;
+    return it == actions_.end() || it->second.Line < firstHeld_ ? std::string() : it->second.URL;
 }
 
 std::string THtmlChatView::NewActionKey(const std::string& AURL)
 {
     char key[24];
     std::snprintf(key, sizeof key, "act:%016llx", static_cast<unsigned long long>(keys_()));
-    actions_[key] = AURL;
+    actions_[key] = TAction{AURL, lineSerial_};
     return key;
 }
 
-void THtmlChatView::DropKeysBefore(size_t AKept)
+void THtmlChatView::ForgetTrimmedKeys(int ALines)
 {
-    while (lineKeys_.size() > AKept) {
+    for (int i = 0; i < ALines && lineSerial_ - lineKeys_.size() < firstHeld_; ++i) {
         for (const std::string& key : lineKeys_.front()) actions_.erase(key);
         lineKeys_.pop_front();
     }
@@ -228,13 +228,15 @@ void THtmlChatView::AppendHtml(const std::string& AHtml, TLineLinks ALinks)
             for (int i = 0; i < replay_.Count(); ++i) InsertLine(replay_.Strings(i));
         }
         appendCount_ = 0;
-        DropKeysBefore(static_cast<size_t>(replay_.Count()));
+        firstHeld_ = lineSerial_ - static_cast<uint64_t>(replay_.Count());
     }
+    ForgetTrimmedKeys(2);
     std::vector<std::string> keys;
     const std::string placed = PlaceLinks(AHtml, ALinks, keys);
     ++appendCount_;
     replay_.Add(placed);
     lineKeys_.push_back(std::move(keys));
+    ++lineSerial_;
     InsertLine(placed);
     if (EnableScroll) wb->ScrollToBottom();
 }
@@ -262,7 +264,9 @@ void THtmlChatView::Clear()
     // came after, and counts from here.
     replay_.Clear();
     appendCount_ = 0;
-    DropKeysBefore(0);
+    firstHeld_ = lineSerial_;
+    actions_.clear();
+    lineKeys_.clear();
 }
 
 void THtmlChatView::SelectAll()

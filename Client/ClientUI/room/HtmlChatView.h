@@ -127,20 +127,27 @@ private:
     // Body nodes of each line in replay_, oldest first, while the body holds
     // them all (empty after a Clear).
     std::deque<size_t> lineNodes_;
-    // The action keys of each line the body holds, oldest first: a line's
-    // keys go when the line does, so the cost of a trim is the keys it drops.
+    // The action keys of each line appended, oldest first, until they are
+    // forgotten. A trim only moves firstHeld_ (its lines' keys stop acting at
+    // once); each later line then forgets the keys of two trimmed lines, so
+    // no line pays for all the links of the lines a trim dropped.
     std::deque<std::vector<std::string>> lineKeys_;
+    uint64_t lineSerial_ = 0; // the serial of the next line appended
+    uint64_t firstHeld_ = 0;  // the serial of the oldest line the body holds
+    void ForgetTrimmedKeys(int ALines);
     void ClearBody();
     // The line with its links placed: kept ones keyed (into AKeys), the rest
     // made text.
     std::string PlaceLinks(const std::string& AHtml, TLineLinks ALinks, std::vector<std::string>& AKeys);
     std::string NewActionKey(const std::string& AURL);
-    // Drops the actions of the lines before the last AKept.
-    void DropKeysBefore(size_t AKept);
 
     int32_t linkUserID_ = 0;
     std::string linkNickName_;
-    std::unordered_map<std::string, std::string> actions_; // "act:<key>" -> address
+    struct TAction {
+        std::string URL;
+        uint64_t Line; // the serial of the line holding it
+    };
+    std::unordered_map<std::string, TAction> actions_; // "act:<key>" -> address
     std::mt19937_64 keys_{std::random_device{}()};
 };
 
