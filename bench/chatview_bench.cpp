@@ -2,7 +2,9 @@
 // view's own bound, the parse, the layout and the repaint of the window) to
 // a view holding 10 lines, 149 lines and one at the 150-line cap, the three
 // timed in turn. The cost must not grow with the lines held, so a flood
-// costs no more than the cap allows.
+// costs no more than the cap allows; nor with the links they hold: the
+// benchmark's argument is the number of links of every line (the sender's
+// name, the one spoken to, and more of the program's own).
 
 #include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
@@ -25,12 +27,15 @@ const char* const kTemplate =
     "<html><head><style>body{margin:4px;font:9pt 宋体;background-color:#FFFFFF;word-wrap:break-word}"
     " .nickrgb{color:#0055AA;text-decoration:none}</style></head><body></body></html>";
 
-std::string Line(int i)
+// A line of ALinks links (at least 2: the sender's name and the one spoken to).
+std::string Line(int i, int ALinks)
 {
     const TChatTextContext ctx{"/nowhere/", nullptr};
-    return FormatChatLine(ctx, "用户" + std::to_string(i), "", "<FONT STYLE=\"font:10pt 宋体; color:#ff0000\">"
-                          "大家好，今天的节目真精彩！\\e105 " + std::to_string(i) + "</FONT>",
-                          1000 + i, 0, 0, 1030, 0, 0, -1, -1) + "<BR>";
+    std::string more;
+    for (int k = 2; k < ALinks; ++k) more += " <a href=\"id:" + std::to_string(3000 + k) + ":m\">m</a>";
+    return FormatChatLine(ctx, "用户" + std::to_string(i), "主持", "<FONT STYLE=\"font:10pt 宋体; color:#ff0000\">"
+                          "大家好，今天的节目真精彩！\\e105 " + std::to_string(i) + "</FONT>" + more,
+                          1000 + i, 2000, 0, 1030, 0, 0, -1, -1) + "<BR>";
 }
 
 struct View {
@@ -62,24 +67,26 @@ struct View {
 void BM_ChatViewAppendInTurn(benchmark::State& state)
 {
     win::headless::Use();
+    const int links = static_cast<int>(state.range(0));
     int n = 0;
     std::unique_ptr<View> v;
     auto side = [&](const char* name, int held) {
         return bench::Side{name,
                            [&] {
-                               v->view->AppendHtml(Line(n++));
+                               v->view->AppendHtml(Line(n++, links), TLineLinks::Program);
                                win::PaintAllNow();
                            },
                            [&, held] {
                                v.reset();
                                v = std::make_unique<View>();
-                               for (int i = 0; i < held; ++i) v->view->AppendHtml(Line(n++));
+                               for (int i = 0; i < held; ++i)
+                                   v->view->AppendHtml(Line(n++, links), TLineLinks::Program);
                                win::PaintAllNow();
                            }};
     };
     bench::TimeInTurn(state, {side("at150", 150), side("at149", 149), side("at10", 10)}, {"x_ordinary", "x_short"});
     v.reset();
 }
-BENCHMARK(BM_ChatViewAppendInTurn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatViewAppendInTurn)->Arg(2)->Arg(11)->Arg(21)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,9 +5,10 @@
 // (Document::RemoveBodyFront, the layout's DropFront) or, when a clear took
 // some of them, writes its last ones again. Whichever way it went, the view
 // then holds what a fresh view given only the lines it kept holds: the same
-// document and, laid out, the same height. The kept lines: after every 150
-// appended, the last 5 appended (a clear counts none and forgets none of
-// them) and those appended since; after a clear, those appended since.
+// document and, laid out, the same height. The kept lines are what the user
+// must see: after every 150 appended, the last 5 appended and those
+// appended since; after a clear, only those appended since (nothing before
+// a clear ever shows again, and the count of 150 starts again there).
 
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "fuzz/HeadlessRun.h"
@@ -62,7 +63,7 @@ void Check(THtmlChatView* view, const std::vector<std::string>& kept)
 {
     THtmlChatView* fresh = NewView();
     for (const std::string& line : kept)
-        fresh->AppendHtml(line);
+        fresh->AppendHtml(line, TLineLinks::Program);
     Application->ProcessMessages();
     if (Unkeyed(view->wb->Document().Serialize()) != Unkeyed(fresh->wb->Document().Serialize()) ||
         view->wb->ContentHeight() != fresh->wb->ContentHeight())
@@ -97,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             view->Clear();
             Application->ProcessMessages();
             kept.clear();
+            last.clear();
+            count = 0;
             continue;
         }
         const bool trims = count > THtmlChatView::kMaxLines - 1;
@@ -109,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         last.push_back(line);
         if (last.size() > 5)
             last.erase(last.begin());
-        view->AppendHtml(line);
+        view->AppendHtml(line, TLineLinks::Program);
         // Laid out after each of the input's own lines and around every
         // trim, as a view on screen is, so that the layout drops what the
         // document dropped. The plain lines between trims are laid out

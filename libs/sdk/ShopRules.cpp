@@ -18,6 +18,6 @@ int64_t CatalogueInt(std::string_view AText, int64_t ALo, int64_t AHi, int64_t A
 
 std::string ExchangeRateText() { return "兑换率为" + std::to_string(kExchangeRatePercent) + "%"; }
 
-std::string ExchangeMinimumText() { return "积分大于" + std::to_string(kMinExchangePoints) + "才能兑换！"; }
+std::string ExchangeMinimumText() { return "积分不少于" + std::to_string(kMinExchangePoints) + "才能兑换！"; }
 
 } // namespace sdk

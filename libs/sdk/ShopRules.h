@@ -35,7 +35,7 @@ constexpr int64_t ExchangedGold(int64_t APoints) { return APoints * kExchangeRat
 
 // The rate as the dialog states it: "兑换率为90%".
 std::string ExchangeRateText();
-// The refusal of an amount below the minimum: "积分大于1000才能兑换！".
+// The refusal of an amount below the minimum: "积分不少于1000才能兑换！" (1000 is enough).
 std::string ExchangeMinimumText();
 
 } // namespace sdk

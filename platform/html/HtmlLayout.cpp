@@ -160,33 +160,47 @@ void Layout::Rebuild(Document& doc)
     }
 }
 
-bool Layout::DropFront(size_t n)
+bool Layout::DropFront(Document& doc, size_t n)
 {
     size_t k = 0;
     while (k < segs_.size() && segs_[k].end <= n) ++k;
-    if (k == 0 || segs_[k - 1].end != n) return false;
-    // The first segment keeps the body's top margin; so does the new first.
-    int margin = 0;
-    if (auto root = segs_[0].doc ? segs_[0].doc->root() : nullptr) {
-        margin = root->content_margins_top();
-        if (auto body = FindBody(root)) margin += body->content_margins_top();
-    }
-    const int dy = segs_[k - 1].top + segs_[k - 1].height - margin;
-    const size_t runsGone = segs_[k - 1].firstRun + segs_[k - 1].runCount;
-    for (size_t i = 0; i < k; ++i)
+    if (k == 0 || k == segs_.size() || segs_[k - 1].end != n) return false;
+    // The new first segment was laid out as a later one: the body's top
+    // trimmed, its first block's margin meeting no body margin. It is laid
+    // out again as a first, so the kept lines stand where a page holding
+    // only them puts them; the segments after it keep their layout and move.
+    const Segment& next = segs_[k];
+    const int oldBottom = next.top + next.height;
+    const size_t runsGone = next.firstRun + next.runCount;
+    for (size_t i = 0; i <= k; ++i)
         if (segs_[i].doc) dropped_.push_back(std::move(segs_[i].doc));
     segs_.erase(segs_.begin(), segs_.begin() + static_cast<std::ptrdiff_t>(k));
     for (Segment& s : segs_) {
         s.first -= n;
         s.end -= n;
-        s.top -= dy;
-        s.firstRun -= runsGone;
     }
-    runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(std::min(runsGone, runs_.size())));
-    for (Run& r : runs_) {
+    Segment& first = segs_[0];
+    first.doc = MakeSegment(doc, first.first, first.end, true);
+    first.top = 0;
+    first.height = 0;
+    if (first.doc) {
+        first.doc->render(std::max(1, width_));
+        first.height = std::max(0, first.doc->height());
+    }
+    const int dy = oldBottom - first.height;
+    std::vector<Run> rest(runs_.begin() + static_cast<std::ptrdiff_t>(std::min(runsGone, runs_.size())), runs_.end());
+    runs_.clear();
+    CollectRuns(0);
+    const size_t firstRuns = runs_.size();
+    for (size_t i = 1; i < segs_.size(); ++i) {
+        segs_[i].top -= dy;
+        segs_[i].firstRun = segs_[i].firstRun - runsGone + firstRuns;
+    }
+    for (Run& r : rest) {
         r.seg -= static_cast<int>(k);
         r.y -= dy;
     }
+    runs_.insert(runs_.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     downSeg_ = overSeg_ = -1;
     return true;
 }
@@ -263,7 +277,7 @@ bool Layout::Sync(Document& doc, int width)
     width_ = width;
     for (int k = 0; k < 4 && !dropped_.empty(); ++k) dropped_.pop_back();
     if (!ch.any && !widthChanged && !stale_ && !segs_.empty()) return false;
-    if (!ch.full && ch.droppedFront && !DropFront(ch.droppedFront)) ch.full = true;
+    if (!ch.full && ch.droppedFront && !DropFront(doc, ch.droppedFront)) ch.full = true;
     if (ch.full || segs_.empty()) {
         Rebuild(doc);
         RenderFrom(0);

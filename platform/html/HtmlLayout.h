@@ -130,8 +130,9 @@ private:
 
     void Rebuild(Document& doc);
     void Append(Document& doc, size_t first);
-    // False when n does not end on a segment's end.
-    bool DropFront(size_t n);
+    // False when n does not end on a segment's end, or nothing laid out
+    // stays after it.
+    bool DropFront(Document& doc, size_t n);
     std::shared_ptr<litehtml::document> MakeSegment(Document& doc, size_t first, size_t end, bool firstSeg);
     void RenderFrom(size_t index);
     void CollectRuns(size_t index);

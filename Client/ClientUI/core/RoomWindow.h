@@ -51,7 +51,6 @@ public:
     virtual void SetOnAccountChanged(TAccountEvent AEvent) = 0;
     // What another room learnt, handed on by the hall: shown here (and the
     // password used for this room's next entries), not handed back.
-    virtual void TakeMoney(int32_t AGold, int32_t APoints) = 0;
     virtual void TakeAccount(const TOwnAccount& AAccount) = 0;
     // One room server (IPv4 address in network byte order), in list order.
     virtual void AddRoomServer(uint32_t AIP) = 0;

@@ -159,6 +159,13 @@ std::string NickLink(int32_t AID, std::string_view ANick, std::string_view AText
 
 std::string HtmlEscape(std::string_view AText) { return html::EscapeHtml(AText); }
 
+std::string NoticeText(std::string_view AHtml)
+{
+    html::Document doc;
+    doc.SetInnerHtml(doc.Body(), AHtml, html::Markup::Outside);
+    return doc.InnerText(doc.Body());
+}
+
 std::string ColorToHtml(uint32_t AColor)
 {
     const uint32_t rgb = ((AColor & 0xFF) << 16) | (AColor & 0xFF00) | ((AColor >> 16) & 0xFF);

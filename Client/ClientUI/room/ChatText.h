@@ -72,6 +72,11 @@ std::string ReplaceBreakMarks(std::string_view AText);
 // its first line break (CR or LF): a body is one line.
 std::string StripTags(std::string_view AText);
 
+// A notice (the room's note, as staff send it or the owner sets it) as the
+// plain text it is: what its markup shows, with no markup, link or picture.
+// Shown so in the room's note bar and in the room's settings alike.
+std::string NoticeText(std::string_view AHtml);
+
 // The body of the editor document's outer HTML before the blank test: the
 // part inside BODY, its first paragraph, no "&nbsp;", emoticon pictures as
 // codes, break marks as blanks, no tags, one line. Its byte length is what the

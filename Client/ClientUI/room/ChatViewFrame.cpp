@@ -145,7 +145,9 @@ void TframeChatView::SendChat(const std::string& AText, bool AByEnter, int32_t A
     }
     if (!r.Sent()) return;
     hceChat->Clear();
-    hcvPrivate->AppendHtml(FormatOwnMessageLine(Context(), TargetID, TargetNick, line.Whisper, AText));
+    // The user's own line, the target's name written by the program.
+    hcvPrivate->AppendHtml(FormatOwnMessageLine(Context(), TargetID, TargetNick, line.Whisper, AText),
+                           TLineLinks::Program);
     hceChat->FocusEditor();
 }
 
@@ -171,7 +173,8 @@ void TframeChatView::ShowRefusal(const TSendResult& AResult)
 
 void TframeChatView::AddSystemMessage(const std::string& AText)
 {
-    hcvPrivate->AppendHtml(FormatSystemMessage(AText) + "<BR>");
+    // The program's own notice: its link (the VIP page) acts.
+    hcvPrivate->AppendHtml(FormatSystemMessage(AText) + "<BR>", TLineLinks::Program);
 }
 
 void TframeChatView::LoadFont(const std::string& AFontString)

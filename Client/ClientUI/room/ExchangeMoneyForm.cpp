@@ -22,6 +22,15 @@ TModalResult TfrmExchangeMoney::Execute(int32_t APoints)
     return ShowModal();
 }
 
+namespace {
+
+// What an exchange may take, as its refusals name it: the least the service
+// exchanges, up to what a balance can hold (the balance itself has a refusal
+// of its own).
+constexpr sdk::TCountBounds kExchangeBounds{sdk::kMinExchangePoints, sdk::kPointCounts.Hi};
+
+} // namespace
+
 void TfrmExchangeMoney::btnOKClick(TObject*)
 {
     const sdk::TCount typed = sdk::ParseCount(edtGiftExchange->GetText(), sdk::kPointCounts);
@@ -29,7 +38,7 @@ void TfrmExchangeMoney::btnOKClick(TObject*)
     if (typed.Fault == sdk::TCountFault::TooSmall) {
         MessageBox("兑换的礼品价值不能小于0！", "兑换错误", MB_OK | MB_ICONERROR);
     } else if (!typed.Ok()) {
-        MessageBox(sdk::CountRefusal(typed, "兑换的积分", sdk::kPointCounts), "兑换错误", MB_OK | MB_ICONERROR);
+        MessageBox(sdk::CountRefusal(typed, "兑换的积分", kExchangeBounds), "兑换错误", MB_OK | MB_ICONERROR);
     } else if (amount > Limit) {
         MessageBox("兑换的积分不能超过现有礼品积分！", "兑换错误", MB_OK | MB_ICONERROR);
     } else if (amount >= sdk::kMinExchangePoints) {

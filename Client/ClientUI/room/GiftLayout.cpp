@@ -103,7 +103,7 @@ void BuildExchangeMoneyLayout(TfrmExchangeMoney& F)
     F.lbl2 = Text(F, "lbl2", 40, 33, "积分：");
     F.edtGiftExchange = Edit(F, "edtGiftExchange", 84, 30, 133);
     F.edtGiftExchange->OnKeyPress = GiftCountKeyPress;
-    F.lbl4 = Text(F, "lbl4", 40, 66, "注意：积分大于" + std::to_string(sdk::kMinExchangePoints) + "才能兑换。");
+    F.lbl4 = Text(F, "lbl4", 40, 66, "注意：积分不少于" + std::to_string(sdk::kMinExchangePoints) + "才能兑换。");
     F.Label1 = Text(F, "Label1", 40, 88, sdk::ExchangeRateText());
     F.btnOK = Button(F, "btnOK", 60, 118, "确定");
     F.btnOK->OnClick = [&F](TObject* s) { F.btnOKClick(s); };

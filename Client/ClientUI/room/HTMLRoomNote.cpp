@@ -1,5 +1,6 @@
 #include "Client/ClientUI/room/HTMLRoomNote.h"
 
+#include "Client/ClientUI/room/ChatText.h"
 #include "Client/ClientUI/room/HtmlChatView.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -29,8 +30,9 @@ void THTMLRoomNote::SetNoteHtml(const std::string& AHtml)
 {
     if (!initialised_)
         return;
+    // A note is someone's text: no link, picture or style of it shows.
     html::Document& doc = Document();
-    doc.SetInnerHtml(doc.Body(), AHtml, html::Markup::Outside);
+    doc.SetInnerText(doc.Body(), NoticeText(AHtml));
 }
 
 void THTMLRoomNote::FilterMessage(win::MSG& AMsg, bool& AHandled)

@@ -1,9 +1,9 @@
 #pragma once
 // The room note in the room window's top strip: a page that shows the note
 // the service sends, on the room's background picture or colour. It follows
-// no link and opens no context menu. The note is the owner's text: pictures
-// load only from the program folder, and it carries no form controls, scripts
-// or script addresses.
+// no link and opens no context menu. The note is the owner's or the staff's
+// text: shown as the plain text it is (NoticeText), with no link, picture or
+// markup of its own; the page's background loads only from the program folder.
 //
 // A new note replaces the page's body only, so the background stays.
 

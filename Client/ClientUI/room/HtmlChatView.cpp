@@ -117,33 +117,33 @@ void THtmlChatView::WBViewOnBeforeNavigate2(const std::string& URL, bool& Cancel
 std::string THtmlChatView::ActionOf(const std::string& AHref) const
 {
     const auto it = actions_.find(AHref);
-    return it == actions_.end() ? std::string() : it->second;
+    return it == actions_.end() || it->second.Line < firstHeld_ ? std::string() : it->second.URL;
 }
 
 std::string THtmlChatView::NewActionKey(const std::string& AURL)
 {
     char key[24];
     std::snprintf(key, sizeof key, "act:%016llx", static_cast<unsigned long long>(keys_()));
-    actions_[key] = AURL;
+    actions_[key] = TAction{AURL, lineSerial_};
     return key;
 }
 
-void THtmlChatView::PruneActions()
+void THtmlChatView::ForgetTrimmedKeys(int ALines)
 {
-    std::erase_if(actions_, [this](const auto& a) {
-        for (int i = 0; i < replay_.Count(); ++i)
-            if (replay_.Strings(i).find(a.first) != std::string::npos) return false;
-        return true;
-    });
+    for (int i = 0; i < ALines && lineSerial_ - lineKeys_.size() < firstHeld_; ++i) {
+        for (const std::string& key : lineKeys_.front()) actions_.erase(key);
+        lineKeys_.pop_front();
+    }
 }
 
 namespace {
 
-// Every anchor with an address at or under n.
+// Every anchor, and every element with an address, at or under n (an
+// anchor whose address the parser took still draws as a link).
 void LinksUnder(html::Node* n, std::vector<html::Node*>& out)
 {
     if (!n->IsElement()) return;
-    if (n->Attr("href")) out.push_back(n);
+    if (n->Attr("href") || n->tag == "a") out.push_back(n);
     for (auto& c : n->children) LinksUnder(c.get(), out);
 }
 
@@ -162,10 +162,11 @@ int32_t MicRequestID(const std::string& AURL)
 
 } // namespace
 
-std::string THtmlChatView::PlaceLinks(const std::string& AHtml, TLineLinks ALinks)
+std::string THtmlChatView::PlaceLinks(const std::string& AHtml, TLineLinks ALinks, std::vector<std::string>& AKeys)
 {
-    // Most lines hold no address at all: they go as they are.
-    if (win::AsciiLowerCase(AHtml).find("href") == std::string::npos) return AHtml;
+    // Most lines hold no anchor at all: they go as they are.
+    const std::string lower = win::AsciiLowerCase(AHtml);
+    if (lower.find("href") == std::string::npos && lower.find("<a") == std::string::npos) return AHtml;
     html::Document line;
     html::Node* body = line.Body();
     line.SetInnerHtml(body, AHtml, html::Markup::Outside);
@@ -186,7 +187,8 @@ std::string THtmlChatView::PlaceLinks(const std::string& AHtml, TLineLinks ALink
         std::vector<html::Node*> links;
         LinksUnder(top, links);
         for (html::Node* a : links) {
-            const std::string url = win::Utf8ToAnsi(*a->Attr("href"));
+            const std::string* href = a->Attr("href");
+            const std::string url = href ? win::Utf8ToAnsi(*href) : std::string();
             bool keep = head && ALinks == TLineLinks::Program;
             if (head && ALinks == TLineLinks::Service) {
                 if (StartsWithNoCase(url, "id:"))
@@ -195,8 +197,9 @@ std::string THtmlChatView::PlaceLinks(const std::string& AHtml, TLineLinks ALink
                     keep = i == 0 && top->tag == "span" && topID && MicRequestID(url) > 0 &&
                            *topID == "action_" + std::to_string(MicRequestID(url));
             }
-            if (keep) {
-                line.SetAttribute(a, "href", NewActionKey(url));
+            if (keep && href) {
+                AKeys.push_back(NewActionKey(url));
+                line.SetAttribute(a, "href", AKeys.back());
             } else {
                 // Shown as the text it is, not as a link that does nothing.
                 line.RemoveAttribute(a, "href");
@@ -221,15 +224,19 @@ void THtmlChatView::AppendHtml(const std::string& AHtml, TLineLinks ALinks)
         if (lineNodes_.size() == static_cast<size_t>(replay_.Count()) && kept <= held) {
             doc.RemoveBodyFront(held - kept);
         } else {
-            Clear();
+            ClearBody();
             for (int i = 0; i < replay_.Count(); ++i) InsertLine(replay_.Strings(i));
         }
         appendCount_ = 0;
-        PruneActions();
+        firstHeld_ = lineSerial_ - static_cast<uint64_t>(replay_.Count());
     }
-    const std::string placed = PlaceLinks(AHtml, ALinks);
+    ForgetTrimmedKeys(2);
+    std::vector<std::string> keys;
+    const std::string placed = PlaceLinks(AHtml, ALinks, keys);
     ++appendCount_;
     replay_.Add(placed);
+    lineKeys_.push_back(std::move(keys));
+    ++lineSerial_;
     InsertLine(placed);
     if (EnableScroll) wb->ScrollToBottom();
 }
@@ -243,11 +250,23 @@ void THtmlChatView::InsertLine(const std::string& AHtml)
     while (lineNodes_.size() > static_cast<size_t>(std::max(replay_.Count(), 0))) lineNodes_.pop_front();
 }
 
-void THtmlChatView::Clear()
+void THtmlChatView::ClearBody()
 {
     html::Document& doc = wb->Document();
     if (doc.Body()) doc.ClearBody();
     lineNodes_.clear();
+}
+
+void THtmlChatView::Clear()
+{
+    ClearBody();
+    // What the user cleared is gone: the next trim replays only lines that
+    // came after, and counts from here.
+    replay_.Clear();
+    appendCount_ = 0;
+    firstHeld_ = lineSerial_;
+    actions_.clear();
+    lineKeys_.clear();
 }
 
 void THtmlChatView::SelectAll()

@@ -5,7 +5,8 @@
 //
 // What keeps outside lines harmless:
 //   - the document is bounded: after 150 appended lines the view clears and
-//     replays the last 5, so a flood costs at most 150 lines of layout;
+//     replays the last 5, so a flood costs at most 150 lines of layout; the
+//     user's clear (清除) forgets them all, so nothing before it shows again;
 //   - no line ever navigates: every link is cancelled and its address handed
 //     to OnSelect; the view runs no script;
 //   - pictures load only from files inside the program folder, never from
@@ -41,6 +42,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class THtmlView;
 class TPopupMenu;
@@ -71,10 +73,12 @@ public:
 
     void InitBrowser(const std::string& ABackground, bool AFlag);
     void LoadTemplate();
-    void AppendHtml(const std::string& AHtml, TLineLinks ALinks = TLineLinks::Program);
+    // A caller that does not say who wrote the line gets the least trust.
+    void AppendHtml(const std::string& AHtml, TLineLinks ALinks = TLineLinks::None);
     // The address a link of the view stands for: its action when the view
     // made the key, else empty (a link nobody may follow).
     std::string ActionOf(const std::string& AHref) const;
+    // The user's clear: every line goes, and none of them comes back.
     void Clear();
     // For the owner's application message hook: true in AHandled when the
     // message (aimed at this view's browser) was taken.
@@ -123,15 +127,27 @@ private:
     // Body nodes of each line in replay_, oldest first, while the body holds
     // them all (empty after a Clear).
     std::deque<size_t> lineNodes_;
-    // The line with its links placed: kept ones keyed, the rest made text.
-    std::string PlaceLinks(const std::string& AHtml, TLineLinks ALinks);
+    // The action keys of each line appended, oldest first, until they are
+    // forgotten. A trim only moves firstHeld_ (its lines' keys stop acting at
+    // once); each later line then forgets the keys of two trimmed lines, so
+    // no line pays for all the links of the lines a trim dropped.
+    std::deque<std::vector<std::string>> lineKeys_;
+    uint64_t lineSerial_ = 0; // the serial of the next line appended
+    uint64_t firstHeld_ = 0;  // the serial of the oldest line the body holds
+    void ForgetTrimmedKeys(int ALines);
+    void ClearBody();
+    // The line with its links placed: kept ones keyed (into AKeys), the rest
+    // made text.
+    std::string PlaceLinks(const std::string& AHtml, TLineLinks ALinks, std::vector<std::string>& AKeys);
     std::string NewActionKey(const std::string& AURL);
-    // Drops the actions no line of the view holds any more.
-    void PruneActions();
 
     int32_t linkUserID_ = 0;
     std::string linkNickName_;
-    std::unordered_map<std::string, std::string> actions_; // "act:<key>" -> address
+    struct TAction {
+        std::string URL;
+        uint64_t Line; // the serial of the line holding it
+    };
+    std::unordered_map<std::string, TAction> actions_; // "act:<key>" -> address
     std::mt19937_64 keys_{std::random_device{}()};
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Client/ClientUI/core/APIUtils.h"
+#include "Client/ClientUI/room/ChatText.h"
 #include "platform/components/SysUtils.h"
 #include "skin/boxes/bsSkinColorComboBox.h"
 #include "skin/boxes/bsSkinComboBox.h"
@@ -130,7 +131,7 @@ void TfrmRoomInfo::Fill(const sdk::TRoomInfoRec& ARoom, const sdk::TRoomNoticesR
     edtRoomOwner1->SetText(std::to_string(room_.Owner1ID));
     edtRoomOwner2->SetText(std::to_string(room_.Owner2ID));
     editRoomName->SetText(room_.RoomName.Get());
-    edtRoomNote->SetText(room_.Note.Get());
+    edtRoomNote->SetText(NoticeText(room_.Note.Get()));
 
     std::string welcome = sdk::ReadZText(notices_.Texts[0]);
     if (const size_t p = welcome.find(kStyleMarker); p != std::string::npos) {

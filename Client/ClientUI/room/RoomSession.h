@@ -221,8 +221,6 @@ public:
     // The account as another room learnt it: this room shows its nickname
     // and face and signs in with its password from now on.
     void TakeAccount(const std::string& ANickName, int16_t AFaceIndex, const std::string& APasswordMD5);
-    // The account's money as another room learnt it.
-    void TakeMoney(int32_t AGold, int32_t APoints) { SetMoney(AGold, APoints); }
     const TRoomServerList& RoomServers() const { return servers_; }
     uint32_t EntryTick() const { return entryTick_; }
 

@@ -382,14 +382,6 @@ void TfrmRoom::MoneyChanged(int32_t AGold, int32_t APoints)
         onMoneyChanged_(AGold, APoints);
 }
 
-void TfrmRoom::TakeMoney(int32_t AGold, int32_t APoints)
-{
-    // Shown here, not handed back to the hall that brought it.
-    const TMoneyEvent handOn = std::exchange(onMoneyChanged_, nullptr);
-    session_->TakeMoney(AGold, APoints);
-    onMoneyChanged_ = handOn;
-}
-
 void TfrmRoom::TakeAccount(const TOwnAccount& AAccount)
 {
     session_->TakeAccount(AAccount.NickName, AAccount.FaceIndex, AAccount.PasswordMD5);

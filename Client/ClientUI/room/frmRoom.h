@@ -75,7 +75,6 @@ public:
     void SetOnMyGift(TMyGiftEvent AEvent) override { onMyGift_ = std::move(AEvent); }
     void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoneyChanged_ = std::move(AEvent); }
     void SetOnAccountChanged(TAccountEvent AEvent) override { onAccountChanged_ = std::move(AEvent); }
-    void TakeMoney(int32_t AGold, int32_t APoints) override;
     void TakeAccount(const TOwnAccount& AAccount) override;
     void AddRoomServer(uint32_t AIP) override;
     void SetReconnectInterval(uint32_t AMs) override;

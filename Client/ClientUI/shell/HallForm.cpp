@@ -317,12 +317,10 @@ void TfrmHall::ShowMoney(int32_t AGold, int32_t APoints)
     NoteHoldings(AGold, APoints);
 }
 
-void TfrmHall::MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints)
+void TfrmHall::MoneyOfRoom(IRoomWindow*, int32_t AGold, int32_t APoints)
 {
+    // The other rooms hear it from the service, as this one did.
     ShowMoney(AGold, APoints);
-    for (IRoomWindow* room : OpenRooms())
-        if (room != AFrom && room->UserID() == UserID)
-            room->TakeMoney(AGold, APoints);
 }
 
 void TfrmHall::AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount)

@@ -109,8 +109,9 @@ public:
     void ShowMyGift(TGiftStatistic* AStatistic);
     // The user's gold and points in the top strip, as a room reports them.
     void ShowMoney(int32_t AGold, int32_t APoints);
-    // What one room learnt of the account: shown here and handed to every
-    // other open room.
+    // What one room learnt of the account: shown here; the account's change
+    // is handed to every other open room too, while its money reaches them
+    // from the service.
     void MoneyOfRoom(IRoomWindow* AFrom, int32_t AGold, int32_t APoints);
     void AccountOfRoom(IRoomWindow* AFrom, const TOwnAccount& AAccount);
     // Loads the browser's page again when it is one of the service's room

@@ -179,11 +179,12 @@ const html::Node* ElementWithText(const html::Node* n, const std::string& AText)
     return nullptr;
 }
 
-// A link in what another member wrote, clicked where it shows, acts on
-// nothing, whatever its scheme and wherever it shows: no page opens, no
-// member is picked, and a mic invitation waiting in the private view is not
-// answered for the reader. The links the program wrote still act: the
-// sender's name picks him, the invitation's own 同意 answers it. (A gift's
+// A link in what another member wrote, clicked where it shows with either
+// button, acts on nothing, whatever its scheme and wherever it shows: no
+// page opens, no member is picked or offered by the member menu, and a mic
+// invitation waiting in the private view is not answered for the reader.
+// The links the program wrote still act: the sender's name picks him (and
+// offers him by a right click), the invitation's own 同意 answers it. (A gift's
 // message reaches the views as the plain text the service made of it.)
 TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
 {
@@ -224,7 +225,7 @@ TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
     const std::string schemes[] = {
         "rm:agree_10003", "RM:agree_10003", "rm:refuse_10003", "id:10003:host", "ID:10002", ServiceWebURL() + "buyvip/index.html",
         "http://203.0.113.9/collect?room=1001", "https://203.0.113.9/gold", "file:///etc/passwd",
-        "mailto:gold@example.invalid",
+        "mailto:gold@example.invalid", "javascript:alert(1)",
     };
     int n = 0;
     for (const Road& road : roads)
@@ -244,6 +245,8 @@ TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
             EXPECT_EQ(asked, 0);
             EXPECT_EQ(room->UserList->GetSelectedUser(), nullptr) << "no member picked";
             EXPECT_NE(actingIn(priv, "rm:agree_10003"), nullptr) << "the invitation still waits";
+            EXPECT_NE(road.view->PrepareContextMenu({at->x + wb->GetLeft(), at->y + wb->GetTop()}), road.view->UserMenu)
+                << "a right click offers no member";
         }
     asked = 0;
 
@@ -259,6 +262,8 @@ TEST_F(ChatFromOthersTest, LinksInOthersLinesNeverAct)
     Pump();
     ASSERT_NE(room->UserList->GetSelectedUser(), nullptr);
     EXPECT_EQ(room->UserList->GetSelectedUser()->UserID, 10002);
+    EXPECT_EQ(pub->PrepareContextMenu({atName->x + pub->wb->GetLeft(), atName->y + pub->wb->GetTop()}), pub->UserMenu);
+    EXPECT_EQ(pub->LinkUserID(), 10002);
     // ... and the invitation's own answer answers it.
     priv->wb->SetScrollTop(0); // the invitation came first
     Pump();

@@ -73,7 +73,8 @@ TEST_F(ChatViewTest, TheLinesKeptAtTheCapShowAsAFreshPageWould)
         "<html><head><style>body{margin:7px;font-family:QuenloTest;font-size:20px}</style></head><body></body></html>");
     auto lines = [&](int from, int to) {
         for (int i = from; i <= to; ++i)
-            view->AppendHtml("<div><a href=\"id:" + std::to_string(i) + ":n\">L" + std::to_string(i) + "</a></div>");
+            view->AppendHtml("<div><a href=\"id:" + std::to_string(i) + ":n\">L" + std::to_string(i) + "</a></div>",
+                             TLineLinks::Program);
     };
     auto shot = [&] {
         Pump();
@@ -90,6 +91,51 @@ TEST_F(ChatViewTest, TheLinesKeptAtTheCapShowAsAFreshPageWould)
     lines(146, 151);
     EXPECT_TRUE(capped == shot()) << "the kept lines moved";
     EXPECT_EQ(selected, std::vector<std::string>{"id:146:n"});
+}
+
+// The same when each line was laid out as it came (the view drops the
+// layout of the lines that go and keeps the rest), whatever margins the
+// first kept line and the body have: a paragraph's margin meets the body's
+// as on a fresh page.
+TEST_F(ChatViewTest, LinesLaidOutOneByOneShowAtTheCapAsAFreshPageWould)
+{
+    const struct {
+        const char* body;
+        std::function<std::string(int)> line;
+    } cases[] = {
+        {"margin:0", [](int i) { return "<div>L" + std::to_string(i) + "</div>"; }},
+        {"margin:0", [](int i) { return "<p>P" + std::to_string(i) + "</p>"; }},
+        {"margin:7px", [](int i) { return "<p>P" + std::to_string(i) + "</p>"; }},
+        {"margin:30px", [](int i) { return "<p>P" + std::to_string(i) + "</p>"; }},
+        {"margin:0", [](int i) { return i % 2 ? "L" + std::to_string(i) + "<BR>" : "<p>P" + std::to_string(i) + "</p>"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " " + c.line(146) + " " + c.line(147));
+        view->wb->LoadFromString("<html><head><style>body{" + std::string(c.body) +
+                                 ";font-family:QuenloTest;font-size:20px}</style></head><body></body></html>");
+        auto lines = [&](int from, int to) {
+            for (int i = from; i <= to; ++i) {
+                view->AppendHtml(c.line(i));
+                Pump();
+                PaintAllNow();
+            }
+        };
+        lines(1, 151);
+        const int height = view->wb->ContentHeight();
+        const std::vector<uint32_t> capped = headless::WindowImage(form->Handle()).pixels;
+        view->Clear();
+        view->AppendHtml(c.line(146));
+        view->AppendHtml(c.line(147));
+        view->AppendHtml(c.line(148));
+        view->AppendHtml(c.line(149));
+        view->AppendHtml(c.line(150));
+        view->AppendHtml(c.line(151));
+        Pump();
+        PaintAllNow();
+        EXPECT_EQ(height, view->wb->ContentHeight());
+        EXPECT_TRUE(capped == headless::WindowImage(form->Handle()).pixels) << "the kept lines moved";
+        view->Clear();
+    }
 }
 
 // A line that ends in breaks of its own (a member's "<br>" before the room's
@@ -135,7 +181,7 @@ TEST_F(ChatViewTest, AtTheCapTheLastFiveLinesStayWholeWhateverTheirShape)
         v->SetParent(form);
         v->InitBrowser("", true);
         v->wb->LoadFromString(kPage);
-        for (int i = from; i <= to; ++i) v->AppendHtml(line(i));
+        for (int i = from; i <= to; ++i) v->AppendHtml(line(i), TLineLinks::Program);
         html::Document& d = v->wb->Document();
         // Each view keys its links with its own random keys.
         std::string body = d.InnerHtml(d.Body());
@@ -159,15 +205,18 @@ TEST_F(ChatViewTest, TheDocumentHoldsAtMost150LinesAndReplaysTheLastFive)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"L146", "L147", "L148", "L149", "L150", "L151"}));
     EXPECT_EQ(view->AppendCount(), 1); // replayed lines are not counted
 
-    // A clear from the menu keeps the count: the automatic clear comes on time.
-    AppendLines(152, 200); // 50 appended since the last automatic clear
+    // A clear from the menu forgets every line: the count starts again, and
+    // no cleared line comes back when the view next trims, however close to
+    // the cap the clear came.
+    AppendLines(152, 298); // 148 appended since the last automatic clear
     view->miClear->Click();
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(view->AppendCount(), 50);
-    AppendLines(201, 300);
-    EXPECT_EQ(Lines().size(), 100u);
-    AppendLines(301, 301);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"L296", "L297", "L298", "L299", "L300", "L301"}));
+    EXPECT_EQ(view->AppendCount(), 0);
+    for (int i = 299; i <= 449; ++i) {
+        AppendLines(i, i);
+        for (const std::string& l : Lines()) ASSERT_GE(std::stoi(l.substr(1)), 299) << "after L" << i;
+    }
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"L444", "L445", "L446", "L447", "L448", "L449"}));
 
     // The replay buffer on its own: the last five added.
     TMsgArray a;
@@ -177,8 +226,8 @@ TEST_F(ChatViewTest, TheDocumentHoldsAtMost150LinesAndReplaysTheLastFive)
 
 TEST_F(ChatViewTest, LinksNeverNavigateAndReachTheOwner)
 {
-    view->AppendHtml("<a href=\"rm:agree_12\">AB</a>");
-    view->AppendHtml("<br><a href=\"http://example.invalid/x\">CD</a>");
+    view->AppendHtml("<a href=\"rm:agree_12\">AB</a>", TLineLinks::Program);
+    view->AppendHtml("<br><a href=\"http://example.invalid/x\">CD</a>", TLineLinks::Program);
     html::Document& d = view->wb->Document();
     const std::string page = d.InnerHtml(d.Body());
     Click(view->wb, POINT{5, 5});
@@ -186,6 +235,64 @@ TEST_F(ChatViewTest, LinksNeverNavigateAndReachTheOwner)
     EXPECT_EQ(selected, (std::vector<std::string>{"rm:agree_12", "http://example.invalid/x"}));
     EXPECT_EQ(view->wb->LocationURL(), "about:blank");
     EXPECT_EQ(d.InnerHtml(d.Body()), page);
+}
+
+// Whose line it is decides which links act, by a left click (the owner is
+// handed the address) or a right click (an id: link's member menu); every
+// link that does not act shows as the plain text around it, not link-blue.
+// A caller that names nobody gets the least trust.
+TEST_F(ChatViewTest, OnlyTheLinksTheLinesWriterMayPlaceActByEitherButton)
+{
+    enum Who { Program, Service, None, Unnamed };
+    const std::string schemes[] = {"id:20002:bob", "rm:agree_20002", "http://example.invalid/", "https://example.invalid/",
+                                   "file:///etc/passwd", "mailto:a@example.invalid", "javascript:alert(1)"};
+    for (const Who who : {Program, Service, None, Unnamed})
+        for (const std::string& href : schemes) {
+            const bool id = href.rfind("id:", 0) == 0;
+            const bool acts = (who == Program && href.rfind("javascript:", 0) != 0) || (who == Service && id);
+            for (const bool right : {false, true}) {
+                SCOPED_TRACE(std::to_string(who) + " " + href + (right ? " right" : " left"));
+                view->Clear();
+                selected.clear();
+                const std::string line = "<a href=\"" + href + "\">LL</a> says hi<BR>";
+                if (who == Unnamed) view->AppendHtml(line);
+                else view->AppendHtml(line, who == Program ? TLineLinks::Program
+                                                 : who == Service ? TLineLinks::Service : TLineLinks::None);
+                if (right) {
+                    EXPECT_EQ(view->PrepareContextMenu(POINT{5, 10}) == view->UserMenu, acts && id);
+                } else {
+                    clock->Advance(1000); // a click of its own, not the second of a double click
+                    Click(view->wb, POINT{5, 10});
+                    EXPECT_EQ(selected, acts ? std::vector<std::string>{href} : std::vector<std::string>{});
+                }
+                EXPECT_EQ(Pixel(5, 10) == 0x0000FFu, acts) << "drawn as a link";
+            }
+        }
+}
+
+// The view keeps an action for each link of the lines it holds: a trimmed
+// line's actions go with it, the kept lines' stay, and a clear drops them all.
+TEST_F(ChatViewTest, TheViewKnowsTheActionsOfTheLinesItHoldsAndNoOthers)
+{
+    std::vector<std::string> keys; // each line's first link's key, in order
+    auto append = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            const std::string n = std::to_string(i);
+            view->AppendHtml("<a href=\"id:" + n + ":a\">a</a><a href=\"rm:agree_" + n + "\">b</a>L" + n + "<BR>",
+                             TLineLinks::Program);
+            html::Document& d = view->wb->Document();
+            const std::string body = d.InnerHtml(d.Body());
+            const size_t at = body.rfind("act:");
+            ASSERT_NE(at, std::string::npos);
+            const size_t first = body.rfind("act:", at - 1);
+            keys.push_back(body.substr(first, 20));
+        }
+    };
+    append(1, 151);
+    for (int i = 1; i <= 151; ++i)
+        EXPECT_EQ(view->ActionOf(keys[i - 1]), i > 145 ? "id:" + std::to_string(i) + ":a" : "") << "line " << i;
+    view->Clear();
+    for (const std::string& k : keys) EXPECT_EQ(view->ActionOf(k), "") << k;
 }
 
 TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
@@ -261,9 +368,10 @@ TEST_F(ChatViewTest, PicturesComeOnlyFromTheProgramFolder)
     EXPECT_EQ(Pixel(70, 10), 0xFF0000u) << "an upper-case escape in the program folder";
 }
 
-// The room note is the owner's HTML shown to every member: its pictures and
-// backgrounds come from the program folder only, and nothing is fetched.
-TEST_F(ChatFormTest, TheRoomNoteTakesPicturesOnlyFromTheProgramFolder)
+// The room note is the owner's or the staff's text shown to every member:
+// shown as plain text, so none of its pictures or backgrounds shows, even
+// from the program folder, and nothing is fetched.
+TEST_F(ChatFormTest, TheRoomNoteShowsNoPictureAndFetchesNothing)
 {
     Image red(4, 4, 0xFFFF0000u);
     dir.Write("pic/red.bmp", EncodeBmp(red));
@@ -295,8 +403,7 @@ TEST_F(ChatFormTest, TheRoomNoteTakesPicturesOnlyFromTheProgramFolder)
     PaintAllNow();
     const Image shot = headless::WindowImage(form->Handle());
     ASSERT_EQ(shot.width, 100);
-    EXPECT_EQ(shot.At(12, 12) & 0xFFFFFF, 0xFF0000u) << "our own picture shows";
-    for (int r = 1; r < 7; ++r) EXPECT_NE(shot.At(12, 12 + 20 * r) & 0xFFFFFF, 0xFF0000u) << "row " << r;
+    for (int r = 0; r < 7; ++r) EXPECT_NE(shot.At(12, 12 + 20 * r) & 0xFFFFFF, 0xFF0000u) << "row " << r;
     EXPECT_EQ(web.Accept(300), -1) << "the note fetched a picture from the web";
 }
 
@@ -308,7 +415,7 @@ TEST_F(ChatViewTest, RightClickMenus)
     EXPECT_FALSE(view->miCopy->Enabled);
     EXPECT_FALSE(view->miClear->Enabled);
 
-    view->AppendHtml("<a href=\"id:1234:a:b c\">NICK</a> says hi");
+    view->AppendHtml("<a href=\"id:1234:a:b c\">NICK</a> says hi", TLineLinks::Program);
     EXPECT_EQ(view->PrepareContextMenu(POINT{5, 5}), view->UserMenu);
     EXPECT_EQ(view->LinkUserID(), 1234);
     EXPECT_EQ(view->LinkNickName(), "a:b c"); // the whole nickname, colons and blanks included

@@ -895,7 +895,7 @@ TEST_F(RoomEntryTest, PointsExchangeAtTheRateTheDialogNames)
     auto exchange = [&](int64_t amount) {
         TfrmExchangeMoney* d = dialog();
         EXPECT_EQ(d->Label1->GetCaption(), "兑换率为90%");
-        EXPECT_EQ(d->lbl4->GetCaption(), "注意：积分大于1000才能兑换。");
+        EXPECT_EQ(d->lbl4->GetCaption(), "注意：积分不少于1000才能兑换。");
         EXPECT_EQ(d->Limit, points);
         const std::string rate = d->Label1->GetCaption();
         const size_t digits = rate.find_first_of("0123456789");

@@ -140,6 +140,26 @@ TEST_F(RoomInfoTest, ARoomPasswordWithBlanksIsKeptAsTyped)
     EXPECT_EQ(saved.Password.Get(), " a b ");
 }
 
+// The note may be a notice staff sent from the chat editor: the settings
+// show the plain text it is, as the room's note bar does, not its markup.
+TEST_F(RoomInfoTest, TheNoteShowsAsItsPlainText)
+{
+    const struct {
+        const char* note;
+        const char* shown;
+    } cases[] = {
+        {"note", "note"},
+        {"<FONT STYLE=\"font:10pt 宋体; color:#ff0000\">红色公告</FONT>", "红色公告"},
+        {"<a href=\"http://example.invalid/\">点这里</a> &amp; 1&lt;2", "点这里 & 1<2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        room.Note.Set(c.note);
+        Fresh()->Fill(room, notices, 1000, 255);
+        EXPECT_EQ(dlg->edtRoomNote->GetText(), c.shown);
+    }
+}
+
 TEST_F(RoomInfoTest, EditsAreWrittenWithTheirRules)
 {
     dlg->Fill(room, notices, 1000, 255);

@@ -591,6 +591,53 @@ TEST_F(RoomTest, OthersMarkupIsInertInEveryViewItReaches)
     }
 }
 
+// A line of the service holds the links it wrote (the sender's name) and
+// the sender's text after the first "："; only the service's act, in every
+// chat view the line reaches, the horn too. A notice is someone's text: in
+// the chat nothing of it acts, and the note bar shows it as plain text.
+TEST_F(RoomTest, OnlyTheServicesOwnLinksActInEveryViewALineReaches)
+{
+    const char* line = "<a href=\"id:20002:bob\">bob</a>：<a href=\"id:20003:carol\">carol</a> "
+                       "<a href=\"rm:agree_20002\">ok</a> <a href=\"http://example.invalid/\">web</a>";
+    const struct {
+        const char* view;
+        std::function<void(TfrmRoom&, const char*)> feed;
+        std::function<THtmlChatView*(TfrmRoom&)> shows;
+        bool nameActs;
+    } views[] = {
+        {"public chat", [](TfrmRoom& r, const char* h) { r.Sink().OnChatMessage(h, 1, sdk::cmtPublic); },
+         [](TfrmRoom& r) { return ChatOf(r).hcvPublic; }, true},
+        {"private chat", [](TfrmRoom& r, const char* h) { r.Sink().OnChatMessage(h, 0, sdk::cmtPrivate); },
+         [](TfrmRoom& r) { return ChatOf(r).hcvPrivate; }, true},
+        {"notice", [](TfrmRoom& r, const char* h) { r.Sink().OnChatMessage(h, 1, sdk::cmtNotice); },
+         [](TfrmRoom& r) { return ChatOf(r).hcvPublic; }, false},
+        {"horn", [](TfrmRoom& r, const char* h) { r.Sink().OnHornMessage(h); },
+         [](TfrmRoom& r) { return r.ChatHorn; }, true},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        TfrmRoom* room = NewRoom();
+        Enter(*room);
+        v.feed(*room, line);
+        THtmlChatView* shown = v.shows(*room);
+        auto acting = [shown](const std::string& address) {
+            return testhtml::LinkActing(
+                       shown->wb->Document().Body(), [shown](const std::string& h) { return shown->ActionOf(h); },
+                       address) != nullptr;
+        };
+        EXPECT_EQ(acting("id:20002:bob"), v.nameActs) << BodyHtml(shown->wb);
+        for (const char* others : {"id:20003:carol", "rm:agree_20002", "http://example.invalid/"})
+            EXPECT_FALSE(acting(others)) << others << ": " << BodyHtml(shown->wb);
+        delete room;
+    }
+    TfrmRoom* room = NewRoom();
+    Enter(*room);
+    room->Sink().OnRoomNote(line);
+    EXPECT_EQ(BodyText(room->HTMLRoomNote), "bob：carol ok web");
+    EXPECT_EQ(BodyHtml(room->HTMLRoomNote).find("<a"), std::string::npos) << BodyHtml(room->HTMLRoomNote);
+    delete room;
+}
+
 TEST_F(RoomTest, EntryLossAndReconnectAskTheEngineInOrder)
 {
     new TfrmLoginHint(Application);
@@ -1952,7 +1999,7 @@ TEST_F(RoomTest, FrameAndChatLinkMenusPickTheRecipientAndLocateTheMember)
         return [=, this](TfrmRoom& r) {
             THtmlChatView* view = r.frameChatView->hcvPrivate;
             view->Clear();
-            view->AppendHtml("<a href=\"" + link + "\">member</a><BR>");
+            view->AppendHtml("<a href=\"" + link + "\">member</a><BR>", TLineLinks::Program);
             Pump();
             // The link's place on the page: the first point down its left edge that offers the member menu.
             TPopupMenu* menu = nullptr;

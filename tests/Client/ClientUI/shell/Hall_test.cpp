@@ -59,7 +59,6 @@ public:
     void SetOnMyGift(TMyGiftEvent AEvent) override { hasGiftEvent = static_cast<bool>(AEvent); }
     void SetOnMoneyChanged(TMoneyEvent AEvent) override { onMoney = std::move(AEvent); }
     void SetOnAccountChanged(TAccountEvent AEvent) override { onAccount = std::move(AEvent); }
-    void TakeMoney(int32_t AGold, int32_t APoints) override { taken = std::to_string(AGold) + "/" + std::to_string(APoints); }
     void TakeAccount(const TOwnAccount& AAccount) override { takenAccount = AAccount.NickName + "/" + AAccount.PasswordMD5; }
     void AddRoomServer(uint32_t AIP) override { servers.push_back(AIP); }
     void SetReconnectInterval(uint32_t AMs) override { reconnectMs = AMs; }
@@ -81,7 +80,7 @@ public:
     bool hasGiftEvent = false;
     TMoneyEvent onMoney;
     TAccountEvent onAccount;
-    std::string taken, takenAccount; // what the hall handed on from other rooms
+    std::string takenAccount; // what the hall handed on from other rooms
     std::vector<uint32_t> servers;
     uint32_t reconnectMs = 0;
 };
