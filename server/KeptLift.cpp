@@ -43,14 +43,6 @@ std::optional<size_t> Take(List& list, const std::string& item, Parse parse)
     return n;
 }
 
-std::optional<int32_t> UserID(const std::string& item)
-{
-    const std::optional<int64_t> v = ParseInt(item);
-    if (!v || *v <= 0 || *v > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int32_t>(*v);
-}
-
 } // namespace
 
 bool LiftKept(const std::string& folder, LiftKind kind, int32_t roomID, const std::string& item, std::string& said)
@@ -76,7 +68,7 @@ bool LiftKept(const std::string& folder, LiftKind kind, int32_t roomID, const st
     switch (kind) {
     case LiftKind::Blacklist:
         list = "blacklist";
-        taken = Take(kept.Blacklist, item, UserID);
+        taken = Take(kept.Blacklist, item, ParseUserID);
         break;
     case LiftKind::Address:
         list = "banned addresses";
@@ -90,7 +82,7 @@ bool LiftKept(const std::string& folder, LiftKind kind, int32_t roomID, const st
             said = room + "'s managers are those rooms.ini names; change them there";
             return false;
         }
-        taken = Take(kept.Cfg.Managers, item, UserID);
+        taken = Take(kept.Cfg.Managers, item, ParseUserID);
         break;
     }
     if (!taken) {

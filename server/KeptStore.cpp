@@ -151,14 +151,6 @@ bool PutRoom(sqlite3* db, int32_t id, const KeptRoom& k)
     return ok;
 }
 
-std::optional<int32_t> Id(const std::string& text)
-{
-    const std::optional<int64_t> v = ParseInt(text);
-    if (!v || *v <= 0 || *v > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int32_t>(*v);
-}
-
 void ReadRooms(sqlite3* db, std::map<int32_t, KeptRoom>& rooms, const char* where, int32_t only,
                std::vector<std::string>* damage = nullptr)
 {
@@ -197,22 +189,22 @@ void ReadRooms(sqlite3* db, std::map<int32_t, KeptRoom>& rooms, const char* wher
         KeptRoom& k = it->second;
         const std::string item = items.Text(2);
         const int64_t kind = items.Int(1);
-        if (damage && (kind == kManager || kind == kBlacklist || kind == kChatBan) && !Id(item))
+        if (damage && (kind == kManager || kind == kBlacklist || kind == kChatBan) && !ParseUserID(item))
             damage->push_back("room " + std::to_string(it->first) + " holds \"" + item + "\", which is no user id");
         switch (kind) {
         case kManager:
-            if (auto id = Id(item))
+            if (auto id = ParseUserID(item))
                 k.Cfg.Managers.push_back(*id);
             break;
         case kBlacklist:
-            if (auto id = Id(item))
+            if (auto id = ParseUserID(item))
                 k.Blacklist.insert(*id);
             break;
         case kAddressBan:
             k.AddressBans.insert(item);
             break;
         case kChatBan:
-            if (auto id = Id(item))
+            if (auto id = ParseUserID(item))
                 k.ChatBans[*id] = items.Int(3);
             break;
         case kKnown:

@@ -128,6 +128,14 @@ std::optional<int64_t> ParseInt(std::string_view s)
     return neg ? -v : v;
 }
 
+std::optional<int32_t> ParseUserID(std::string_view s)
+{
+    const std::optional<int64_t> v = ParseInt(s);
+    if (!v || *v <= 0 || *v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(*v);
+}
+
 Account ParseAccount(int32_t id, const win::IniDocument& ini, const std::string& s)
 {
     Account a;

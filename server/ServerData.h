@@ -23,6 +23,8 @@
 namespace server {
 
 std::optional<int64_t> ParseInt(std::string_view s);
+// A user id as kept in a list: a whole number from 1 to INT32_MAX.
+std::optional<int32_t> ParseUserID(std::string_view s);
 std::string Trim(std::string_view s);
 
 // The one rule for every text a member or a registrant gives the service to
