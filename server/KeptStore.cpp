@@ -280,12 +280,14 @@ std::string ChangedFiles(sqlite3* db, const std::string& folder)
             was = {get.Int(0) != 0, get.Int(1), get.Int(2), get.Text(3)};
         get.Reset();
         FileSeen now = Look(folder + name, false);
-        if (now.present == was.present && (!now.present || (now.size == was.size && now.mtime == was.mtime)))
+        // A file gone is the operator's tidying, not an older build's work:
+        // no build removes them, and the database holds what they held.
+        if (!now.present || (was.present && now.size == was.size && now.mtime == was.mtime))
             continue;
         if (now.present && was.present && Look(folder + name, true).md5 == was.md5)
             continue;
         found += std::string(found.empty() ? "" : "; ") + name +
-                 (!now.present ? " is gone" : !was.present ? " was made" : " was written");
+                 (!was.present ? " was made" : " was written");
     }
     return found;
 }
@@ -333,10 +335,16 @@ bool Import(sqlite3* db, const std::string& folder, std::vector<Account> account
     Stmt meta(db, "INSERT OR REPLACE INTO meta VALUES('next_id', ?)");
     if (!meta.Bind(1, std::min<int64_t>(next, INT32_MAX)).Run())
         return false;
-    if (notes && (!accounts.empty() || !service.Rooms.empty()))
+    bool anyFile = false;
+    for (const char* name : kOldFiles)
+        anyFile = anyFile || Look(folder + name, false).present;
+    if (notes && anyFile)
         notes->push_back("imported " + std::to_string(accounts.size()) + " accounts and " +
                          std::to_string(service.Rooms.size()) + " rooms from the files of an earlier version into " +
                          KeptDatabasePath(folder) + "; the files are left as they are");
+    else if (notes)
+        notes->push_back("made " + KeptDatabasePath(folder) + " with the " + std::to_string(accounts.size()) +
+                         " accounts of accounts.ini");
     return true;
 }
 

@@ -1313,4 +1313,7 @@ TEST(KeptState, FilesChangedAfterTheImportStopTheStartUntilTheOperatorSays)
     EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt) << "written again";
     EXPECT_EQ(goldAfterStart(server::KeptFiles::Import, &err), 777) << err;
     EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
+    // The operator tidies the old files away: the database holds them.
+    std::filesystem::remove(data.Folder() + "accounts.state");
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
 }
