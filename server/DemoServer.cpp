@@ -1036,8 +1036,8 @@ struct DemoServer::Impl {
             // from reading it: a newcomer's entry is not dropped for the
             // service's own delay.
             Read(static_cast<int32_t>(id));
-            if (c->closing || now < c->deadline)
-                continue;
+            if (c->closing || c->heldUntil || now < c->deadline)
+                continue; // a try read just now and held is answered first, like any held one
             if (c->kind == Kind::Room && rooms->InRoom(static_cast<int32_t>(id))) {
                 c->deadline = now + options.IdleTimeoutMs;
                 continue;

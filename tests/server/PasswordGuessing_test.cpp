@@ -390,7 +390,7 @@ TEST(PasswordGuessing, ATryLeftWhileItWaitsGivesBackItsConnection)
         // Both ends of each held try go, well inside the 8 s it would wait.
         const size_t after = during - 2 * kHeld + 2;
         const int64_t end = crowd::NowMs() + 4000;
-        while (OpenDescriptors() > after && crowd::NowMs() < end)
+        while ((OpenDescriptors() > after || s.srv->HeldTries() != 0) && crowd::NowMs() < end)
             poll(nullptr, 0, 20);
         EXPECT_LE(OpenDescriptors(), after) << "the service still holds the departed tries' connections";
         EXPECT_EQ(s.srv->HeldTries(), 0u) << "the loop still lists the departed tries";
