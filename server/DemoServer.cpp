@@ -1030,14 +1030,16 @@ struct DemoServer::Impl {
             Conn* c = conns[id].get();
             // A held try is answered first (the pace holds none for long);
             // the deadline closes the connection after that answer.
-            if (!c || c->closing || c->heldUntil || c->deadline == 0 || now < c->deadline)
+            // An answer not flushed yet (a held try taken this turn) goes out
+            // before its connection closes: the next sweep closes it.
+            if (!c || c->closing || c->heldUntil || c->dirty || c->deadline == 0 || now < c->deadline)
                 continue;
             // What came in time counts even when a long turn kept the loop
             // from reading it: a newcomer's entry is not dropped for the
             // service's own delay.
             Read(static_cast<int32_t>(id));
-            if (c->closing || c->heldUntil || now < c->deadline)
-                continue; // a try read just now and held is answered first, like any held one
+            if (c->closing || c->heldUntil || c->dirty || now < c->deadline)
+                continue; // a try read just now is answered first, held or not
             if (c->kind == Kind::Room && rooms->InRoom(static_cast<int32_t>(id))) {
                 c->deadline = now + options.IdleTimeoutMs;
                 continue;
