@@ -55,11 +55,12 @@ constexpr size_t kReadPerTurn = 64u << 10; // a flooding client yields to the ot
 constexpr int kAcceptRetryMs = 250;     // out of descriptors: try again after this
 constexpr size_t kBlockMax = 64u << 10; // a turn's broadcasts go into blocks of about this size
 constexpr size_t kPinnedPieces = 32;    // a client that is behind by more pieces copies them
-constexpr size_t kBehind = 64u << 10;  // unread output that counts as behind at the total cap
+constexpr size_t kBehind = 64u << 10;  // queued output that counts as behind at the total cap
 constexpr size_t kTrimAfter = 4u << 20; // freed bytes before memory goes back to the system
 // The kernel's send buffer of a login or room connection (it doubles what is
 // asked): left to itself it grows to megabytes for a client that does not
-// read, outside the bounds of unread output. What it holds counts for them.
+// read, outside the bound of unread output. What it holds counts for that
+// bound (not for the service's total, which is its own memory).
 constexpr int kSendBuffer = 32u << 10;
 // Descriptors kept for sign-ins: only login connections hold them. A login
 // newcomer that would take one of them closes the oldest connection that has
@@ -153,7 +154,8 @@ struct DemoServer::Impl {
         // among the held.
         int64_t heldUntil = 0;
         std::multimap<int64_t, std::pair<int32_t, uint64_t>>::iterator heldAt;
-        size_t Unread() const { return pending + held.size() + kernel; }
+        size_t Queued() const { return pending + held.size(); } // in the service's memory
+        size_t Unread() const { return Queued() + kernel; }
         bool HasOutput() const { return first < out.size(); }
         // Output of acts not kept yet waits behind their commit: from the
         // byte (counted in queued) each hold names, in the order of batches.
@@ -230,7 +232,7 @@ struct DemoServer::Impl {
     // after a sweep interval passed without a newcomer finding them short.
     bool evictReported = false, shortSinceSweep = false, capReported = false;
     std::vector<int32_t> dirty, closing, scratch; // output to write; closed after the current event
-    size_t totalOut = 0;                          // unread output of all connections
+    size_t totalOut = 0;                          // what the service queued for all connections
     std::shared_ptr<std::string> turn;            // what this turn broadcast
     const std::vector<OnlineMember>* runTo = nullptr; // the run not yet given out: turn[runBegin, runEnd)
     size_t runBegin = 0, runEnd = 0;
@@ -296,12 +298,6 @@ struct DemoServer::Impl {
         int n = 0;
         return ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
     }
-    void SetKernel(Conn& c, size_t n)
-    {
-        totalOut += n;
-        totalOut -= c.kernel;
-        c.kernel = n;
-    }
 
     // Whether n more bytes may be queued for a client; drops it if not.
     bool Admit(int32_t id, Conn& c, size_t n)
@@ -315,9 +311,9 @@ struct DemoServer::Impl {
             Drop(id, c, "the client does not read");
             return false;
         }
-        // At the cap, the clients furthest behind go first.
+        // At the cap, the clients holding most of it go first.
         if (totalOut + n > options.MaxTotalOutputBytes &&
-            unread > std::max<size_t>(kBehind, options.MaxTotalOutputBytes / std::max<size_t>(openConns, 1))) {
+            c.Queued() > std::max<size_t>(kBehind, options.MaxTotalOutputBytes / std::max<size_t>(openConns, 1))) {
             Drop(id, c, "the output of all clients is at its cap");
             return false;
         }
@@ -504,7 +500,7 @@ struct DemoServer::Impl {
                 msg.msg_iovlen = k;
                 ssize_t n = sendmsg(c->fd, &msg, MSG_NOSIGNAL);
                 if (n > 0) {
-                    SetKernel(*c, 0); // it took more: counted again when it stops
+                    c->kernel = 0; // it took more: counted again when it stops
                     totalOut -= static_cast<size_t>(n);
                     c->pending -= static_cast<size_t>(n);
                     while (n > 0) {
@@ -523,7 +519,7 @@ struct DemoServer::Impl {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    SetKernel(*c, KernelQueued(c->fd));
+                    c->kernel = KernelQueued(c->fd);
                     if (c->Unread() > options.MaxOutputBytes)
                         return Drop(id, *c, "the client does not read");
                     Unpin(*c); // epoll tells when it can take more
@@ -566,7 +562,7 @@ struct DemoServer::Impl {
             if (auto n = roomConnsOf.find(c->network); n != roomConnsOf.end() && --n->second.open == 0)
                 roomConnsOf.erase(n);
         close(c->fd);
-        totalOut -= c->Unread();
+        totalOut -= c->Queued();
         freed += c->in.capacity() + c->pending + c->held.capacity();
         conns[id].reset();
         freeIDs.push_back(id);
@@ -1139,24 +1135,22 @@ struct DemoServer::Impl {
     }
 
     // A page's answer: one that made an account (a registration, a visitor)
-    // is given once the account is committed. The web server answers from
-    // the handler, so this one waits for its commit; a failed one is taken
-    // back and the page asked again, which now refuses in its own words.
+    // is given once the account is committed (the web server holds it; the
+    // loop goes on); a failed one is taken back and the page asked again.
     HttpResponse WebAnswer(const HttpRequest& req)
     {
+        // Lines broadcast before the page are none of its act: they do not
+        // wait for it, nor go with it if it fails.
+        Materialize();
+        Seal();
         HttpResponse answer = http->Handle(req);
         if (!store || !stateDirty)
             return answer;
-        Materialize();
         const uint64_t before = batches.empty() ? 0 : batches.rbegin()->first;
         Seal();
-        if (batches.empty() || batches.rbegin()->first == before)
-            return answer;
-        const uint64_t seq = batches.rbegin()->first;
-        if (store->Wait(seq))
-            return answer;
-        Committed(seq, false);
-        return http->Handle(req);
+        if (!batches.empty() && batches.rbegin()->first != before)
+            answer.AfterBatch = batches.rbegin()->first;
+        return answer;
     }
 
     // The writer's word on a batch.
@@ -1175,6 +1169,7 @@ struct DemoServer::Impl {
                 MarkDirty(id, *c);
             }
             batches.erase(it);
+            web.Kept(seq, true);
             return;
         }
         // This batch and every one after it (built on it) are not kept: each
@@ -1221,6 +1216,7 @@ struct DemoServer::Impl {
         failedThrough = batches.rbegin()->first;
         store->Resume(failedThrough);
         batches.erase(it);
+        web.Kept(seq, false); // after the take-back: asked again, the page sees what is kept
     }
 
     // Accounts the service made that hold nothing and are not used go.

@@ -105,6 +105,9 @@ struct HttpResponse {
     // Not 0: not answered, a password try that is not due yet; the request
     // is to be handled again from this monotonic ms.
     int64_t RetryAt = 0;
+    // Not 0: what the page made is kept in this batch; the answer is given
+    // once the batch is committed, and the page asked again if it fails.
+    uint64_t AfterBatch = 0;
 };
 
 class HttpService {

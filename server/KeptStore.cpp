@@ -644,18 +644,6 @@ void KeptStore::Run()
             if (options_.Log)
                 options_.Log("can write " + path_ + " again");
         }
-        for (uint64_t seq : refused)
-            failedSeqs_.push_back(seq);
-        for (const KeptBatch& b : take) {
-            doneThrough_ = std::max(doneThrough_, b.Seq);
-            if (!ok)
-                failedSeqs_.push_back(b.Seq);
-        }
-        if (!refused.empty())
-            doneThrough_ = std::max(doneThrough_, refused.back());
-        if (failedSeqs_.size() > 4096)
-            failedSeqs_.erase(failedSeqs_.begin(), failedSeqs_.end() - 1024);
-        doneCv_.notify_all();
         lock.unlock();
         if (done_) {
             for (uint64_t seq : refused)
@@ -665,13 +653,6 @@ void KeptStore::Run()
         }
         lock.lock();
     }
-}
-
-bool KeptStore::Wait(uint64_t seq)
-{
-    std::unique_lock lock(mutex_);
-    doneCv_.wait(lock, [&] { return doneThrough_ >= seq || !thread_.joinable(); });
-    return doneThrough_ >= seq && std::find(failedSeqs_.begin(), failedSeqs_.end(), seq) == failedSeqs_.end();
 }
 
 bool BackupKept(const std::string& folder, const std::string& file, std::string* error)

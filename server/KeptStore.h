@@ -107,8 +107,6 @@ public:
     void StartWriter(std::function<void(uint64_t, bool)> done);
     // Hands an act's rows over; the batch's number.
     uint64_t Submit(KeptBatch batch);
-    // Waits until batch seq was committed (true) or failed.
-    bool Wait(uint64_t seq);
     // The loop took back what failed: batches after upTo are committed again.
     void Resume(uint64_t upTo);
     // The last commit failed and no probe succeeded since.
@@ -143,9 +141,6 @@ private:
     uint64_t failThrough_ = 0; // batches up to this fail (UINT64_MAX: until Resume)
     bool failing_ = false;
     bool stop_ = false;
-    uint64_t doneThrough_ = 0;          // batches up to this were answered
-    std::vector<uint64_t> failedSeqs_; // of those, the ones that failed (the last few)
-    std::condition_variable doneCv_;
     std::thread thread_;
 };
 

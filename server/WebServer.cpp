@@ -21,6 +21,7 @@ struct WebServerCalls {
         auto* self = static_cast<WebServer*>(cls);
         if (code != MHD_CONNECTION_NOTIFY_STARTED) {
             if (auto it = self->open_.find(c); it != self->open_.end()) {
+                self->StopWaiting(it->second);
                 if (it->second.cut)
                     --self->cutCount_;
                 else if (auto n = self->perPeer_.find(it->second.peer); n != self->perPeer_.end() && --n->second == 0)
@@ -108,7 +109,16 @@ struct WebServerCalls {
         HttpResponse r{400, "text/plain", "bad request"};
         std::string retryAfter;
         const size_t head = HeadSize(*self, c, method, version);
-        if (head == 0)
+        const auto open = self->open_.find(c);
+        if (open != self->open_.end() && open->second.ready) {
+            // Back from waiting for its batch: given if kept, else the time-out.
+            r = open->second.afterBatch ? HttpResponse{503, "text/plain", "try again later"}
+                                        : std::move(*open->second.ready);
+            if (open->second.afterBatch)
+                retryAfter = "1";
+            self->StopWaiting(open->second);
+            open->second.ready.reset();
+        } else if (head == 0)
             r = {414, "text/plain", "request target too long"};
         else if (head > kMaxHttpHead)
             r = {431, "text/plain", "request head too large"};
@@ -118,6 +128,15 @@ struct WebServerCalls {
             HttpRequest req = MakeRequest(method, url, query);
             req.Peer = PeerOf(c);
             r = self->handler_(req);
+        }
+        if (r.AfterBatch && open != self->open_.end()) {
+            WebServer::Open& o = open->second;
+            o.afterBatch = r.AfterBatch;
+            o.waits = self->waiting_.emplace(r.AfterBatch, c);
+            o.ready = std::move(r);
+            o.ready->AfterBatch = 0;
+            self->Suspend(c, o, o.deadline);
+            return MHD_YES;
         }
         if (r.RetryAt) {
             // Asked again when due (the handler then runs afresh); never past
@@ -216,6 +235,7 @@ void WebServer::Stop()
     open_.clear();
     perPeer_.clear();
     resumes_.clear();
+    waiting_.clear();
     cutCount_ = 0;
 }
 
@@ -238,6 +258,34 @@ void WebServer::Resume(MHD_Connection* c, Open& o)
     resumes_.erase(o.due);
     o.resumeAt = 0;
     MHD_resume_connection(c);
+}
+
+void WebServer::StopWaiting(Open& o)
+{
+    if (o.afterBatch)
+        waiting_.erase(o.waits);
+    o.afterBatch = 0;
+}
+
+void WebServer::Kept(uint64_t batch, bool ok)
+{
+    std::vector<MHD_Connection*> done;
+    if (ok)
+        for (auto w = waiting_.begin(); w != waiting_.end() && w->first <= batch; ++w)
+            done.push_back(w->second);
+    else
+        for (auto w = waiting_.lower_bound(batch); w != waiting_.end(); ++w)
+            done.push_back(w->second);
+    for (MHD_Connection* c : done) {
+        Open& o = open_.at(c);
+        StopWaiting(o);
+        if (!ok)
+            o.ready.reset(); // the page is asked again
+        if (o.resumeAt)
+            Resume(c, o);
+    }
+    if (!done.empty())
+        Run(); // answered now, not at the next event
 }
 
 void WebServer::ResumeHeld()

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,6 +83,10 @@ public:
     void Sweep(int64_t now);
     size_t OpenConnections() const { return open_.size(); }
     size_t HeldTries() const { return resumes_.size(); }
+    // The kept state's word on a batch: answers waiting for it (and those
+    // before it) are given; on a failure, those waiting for it or a later
+    // one (each built on it) are asked afresh.
+    void Kept(uint64_t batch, bool ok);
     // Closes the oldest connection of the address that holds the most, for
     // a newcomer of another port; false when there is none to close.
     bool CloseOne();
@@ -96,6 +101,10 @@ private:
         uint64_t serial = 0;     // order of arrival
         int64_t resumeAt = 0;    // suspended until then; 0: not suspended
         std::multimap<int64_t, MHD_Connection*>::iterator due;
+        // An answer given once its batch is kept (afterBatch then 0).
+        std::optional<HttpResponse> ready;
+        uint64_t afterBatch = 0;
+        std::multimap<uint64_t, MHD_Connection*>::iterator waits;
     };
     // The oldest connection of the address holding the most that is not
     // cut or suspended, and how many that address holds.
@@ -103,6 +112,7 @@ private:
     void Cut(Open& o);
     void Suspend(MHD_Connection* c, Open& o, int64_t until);
     void Resume(MHD_Connection* c, Open& o);
+    void StopWaiting(Open& o);
     // Held tries whose senders left are cut; those due are resumed.
     void ResumeHeld();
     size_t Live() const { return open_.size() - cutCount_; }
@@ -118,6 +128,7 @@ private:
     // Suspended connections by when they are due (each wakes alone), and
     // their sockets watched for their senders leaving.
     std::multimap<int64_t, MHD_Connection*> resumes_;
+    std::multimap<uint64_t, MHD_Connection*> waiting_; // by the batch each answer waits for
     int held_ = -1;
     bool evictReported_ = false;
     // Refusals are said once while they go on: again only after a sweep

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -1316,4 +1317,53 @@ TEST(KeptState, FilesChangedAfterTheImportStopTheStartUntilTheOperatorSays)
     // The operator tidies the old files away: the database holds them.
     std::filesystem::remove(data.Folder() + "accounts.state");
     EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
+}
+
+// The page that makes an account answers once the account is on disk; the
+// service goes on meanwhile, and one whose commit fails is refused in words
+// and makes nothing.
+TEST(Registration, AMadeAccountIsAnsweredOnceKeptWhileTheServiceGoesOn)
+{
+    enum { Pass, Hold, Fail };
+    auto disk = std::make_shared<std::atomic<int>>(Pass);
+    KeptService svc([disk](server::DemoServerOptions& o) {
+        NoPace(o);
+        o.FailCommit = [disk] {
+            while (disk->load() == Hold)
+                poll(nullptr, 0, 5);
+            return disk->load() == Fail;
+        };
+    });
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    const auto chatHeard = [&](const std::string& line) {
+        return alice.Send(SendChat{0, "", 0, 0, line}) &&
+               bob.WaitFor<OnChatMessage>([&](const OnChatMessage& m) { return m.Html.find(line) != std::string::npos; });
+    };
+    const auto ask = [&](const std::string& target, const char* from = "127.0.0.1") {
+        return std::async(std::launch::async, [port = svc.Http(), target, from] { return GetFrom(port, target, from); });
+    };
+    const std::string reg = "/SoftReg.jsp?RegisterType=0&NewAccount=slow&NewPassword=pw";
+
+    for (const int outcome : {Fail, Pass}) {
+        SCOPED_TRACE(outcome == Fail ? "the commit fails" : "the commit is made");
+        disk->store(Hold);
+        auto page = ask(reg);
+        auto visitor = ask("/SoftReg.jsp?RegisterType=2", outcome == Fail ? "127.0.0.1" : "127.0.0.2");
+        EXPECT_TRUE(chatHeard(outcome == Fail ? "while held" : "held again")) << "the loop waits for no disk";
+        EXPECT_EQ(page.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << "answered before it was kept";
+        disk->store(outcome);
+        const std::string said = page.get(), visitorSaid = visitor.get();
+        EXPECT_EQ(Registered(said), outcome == Pass) << said;
+        EXPECT_EQ(visitorSaid.find("id=\"Label2\"") != std::string::npos, outcome == Pass) << visitorSaid;
+        if (outcome == Fail) {
+            EXPECT_NE(said.find(win::Utf8Bytes(u8"暂时无法保存")), std::string::npos) << said;
+            disk->store(Pass);
+            ASSERT_TRUE(svc.WaitLogged("again"));
+        }
+    }
+    svc.Restart();
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), reg))) << "made once, and kept";
 }

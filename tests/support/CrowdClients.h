@@ -371,6 +371,7 @@ public:
     uint16_t Port(const std::string& name) { return ports_[name]; }
     // Resident memory of the service, in KB (VmRSS).
     long RssKb() const { return ResidentKb(std::to_string(pid_)); }
+    pid_t Pid() const { return pid_; }
     // Sends sig and waits for the program's end; its wait status (-1: none).
     int Stop(int sig = SIGTERM)
     {
