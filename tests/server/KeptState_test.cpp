@@ -1,0 +1,605 @@
+// What the service keeps outlives a restart, and what it cannot keep it
+// neither does nor shows: bans, blacklists, settings, visitors' money and
+// ids, acts whose commit fails, and the files of earlier versions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "support/CrowdClients.h"
+#include "support/KeptService.h"
+#include "support/TestClient.h"
+#include "platform/win/Encoding.h"
+#include "server/AccountState.h"
+#include "server/DemoServer.h"
+#include "server/KeptStore.h"
+#include "server/HttpService.h"
+#include "server/RoomService.h"
+#include "server/WebServer.h"
+#include "libs/sdk/TextRules.h"
+
+using namespace sdk::engine;
+using servertest::EnterAs;
+using servertest::GetFrom;
+using servertest::KeptService;
+using servertest::NoPace;
+using servertest::Registered;
+using servertest::Told;
+
+namespace {
+
+// A visitor account from the registration page: its id and password.
+struct Visitor {
+    int32_t id = 0;
+    std::string password;
+};
+
+std::optional<Visitor> MakeVisitor(uint16_t http, const char* from = "127.0.0.1")
+{
+    const std::string page = GetFrom(http, "/SoftReg.jsp?RegisterType=2", from);
+    auto span = [&](const std::string& id) {
+        const std::string open = "<span id=\"" + id + "\">";
+        const size_t b = page.find(open);
+        if (b == std::string::npos)
+            return std::string();
+        const size_t e = page.find("</span>", b);
+        return page.substr(b + open.size(), e - b - open.size());
+    };
+    const std::string name = span("Label1");
+    if (name.rfind("guest", 0) != 0)
+        return std::nullopt;
+    return Visitor{std::atoi(name.c_str() + 5), span("Label2")};
+}
+
+const char* const kStaff = "\n[10004]\nName=staff\nPassword=pw4\nNickName=Staff\nRole=235\nLevel=100\n"
+                           "\n[10005]\nName=carl\nPassword=pw5\nNickName=Carl\n";
+
+} // namespace
+
+// A visitor paid keeps what he was paid across a restart; one holding
+// nothing and gone retires, and his id is never handed out again.
+TEST(KeptState, AVisitorsMoneyAndIdOutliveARestart)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        NoPace(o);
+        o.RetireEveryMs = 20;
+        o.VisitorIdleSeconds = -3600; // every visitor not here and holding nothing is idle enough
+    });
+    const auto paid = MakeVisitor(svc.Http(), "127.0.0.11");
+    ASSERT_TRUE(paid);
+    servertest::EngineClient guest, alice;
+    ASSERT_TRUE(EnterAs(guest, svc.Room(), 1001, paid->id, paid->password));
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(alice.Send(SendGift{paid->id, 101, 1, ""}));
+    ASSERT_TRUE(guest.WaitFor<OnMoneyChanged>([](const OnMoneyChanged& m) { return m.Points == 5; }));
+
+    const auto idle = MakeVisitor(svc.Http(), "127.0.0.12");
+    ASSERT_TRUE(idle);
+    ASSERT_TRUE(svc.WaitLogged("retired")) << "a visitor with nothing, not here, retires";
+    servertest::EngineClient gone;
+    EXPECT_FALSE(EnterAs(gone, svc.Room(), 1003, idle->id, idle->password));
+
+    svc.Restart();
+    const auto back = EnterAs(svc.Room(), 1003, paid->id, paid->password);
+    ASSERT_TRUE(back) << "the paid visitor is kept";
+    EXPECT_EQ(back->Points, 5);
+    const auto next = MakeVisitor(svc.Http(), "127.0.0.13");
+    ASSERT_TRUE(next);
+    EXPECT_GT(next->id, idle->id) << "no id is handed out twice";
+
+}
+
+// A chat ban lasts its time: leaving and entering again, or a restart, does
+// not end it.
+TEST(KeptState, AChatBanOutlivesReentryAndRestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss, bob;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(boss.Send(BanChat{10002, 2, 86400000, 1}));
+    ASSERT_TRUE(bob.WaitFor<OnUserChatBanned>());
+    const std::string banned = "禁止发言";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "entered again" : "after a restart");
+        if (round == 1)
+            svc.Restart();
+        servertest::EngineClient again;
+        ASSERT_TRUE(EnterAs(again, svc.Room(), 1001, 10002, "pw2"));
+        ASSERT_TRUE(again.Send(SendChat{0, "", 0, 0, "again"}));
+        EXPECT_TRUE(Told(again, banned));
+    }
+}
+
+// 踢出房间并封IP bans the account and the address it came from; a blacklist
+// takes only accounts there are; both outlive a restart.
+TEST(KeptState, BlacklistsAndAddressBansOutliveARestart)
+{
+    KeptService svc(NoPace, kStaff);
+    servertest::EngineClient staff, bob;
+    ASSERT_TRUE(EnterAs(staff, svc.Room(), 1001, 10004, "pw4"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2", "127.0.0.21"));
+    ASSERT_TRUE(staff.Send(KickUser{3, 10002}));
+    ASSERT_TRUE(bob.WaitFor<OnDisconnect>());
+    ASSERT_TRUE(staff.Send(KickUser{4, 123456789}));
+    EXPECT_TRUE(Told(staff, "不存在"));
+    ASSERT_TRUE(staff.Send(KickUser{4, 10005}));
+    EXPECT_TRUE(Told(staff, "黑名单"));
+    EXPECT_FALSE(EnterAs(svc.Room(), 1001, 10001, "pw1", "127.0.0.21")) << "his address is banned";
+    EXPECT_TRUE(EnterAs(svc.Room(), 1003, 10001, "pw1", "127.0.0.21")) << "from that room only";
+    svc.Restart();
+    for (const auto& [user, password, from] : {std::tuple{10002, "pw2", "127.0.0.22"}, {10005, "pw5", "127.0.0.23"},
+                                               {10001, "pw1", "127.0.0.21"}})
+        EXPECT_FALSE(EnterAs(svc.Room(), 1001, user, password, from)) << user << " from " << from;
+    EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10001, "pw1", "127.0.0.24"));
+}
+
+// The vice-owners the master names are accounts, take their rights at once,
+// and are kept with the rest of the settings across a restart.
+TEST(KeptState, RoomSettingsWithViceOwnersOutliveARestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss, bob;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    auto save = [&](int32_t owner1, const char* name) {
+        sdk::TRoomInfoRec rec;
+        std::memset(&rec, 0, sizeof rec);
+        rec.RoomName.Set(name);
+        rec.MasterID = 10003;
+        rec.Owner1ID = owner1;
+        rec.Note.Set(" note with blanks ");
+        SaveRoomInfo s;
+        std::memcpy(s.Room.data(), &rec, sizeof rec);
+        return boss.Send(s);
+    };
+    ASSERT_TRUE(save(424242, "Nobody"));
+    EXPECT_TRUE(Told(boss, "424242"));
+    ASSERT_TRUE(save(10002, "Kept"));
+    const auto role = bob.WaitFor<OnUserRoleChanged>();
+    ASSERT_TRUE(role);
+    EXPECT_EQ(role->Role, 49);
+    svc.Restart();
+    servertest::EngineClient again;
+    const auto entered = EnterAs(again, svc.Room(), 1001, 10002, "pw2");
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->MyRole, 49);
+    EXPECT_EQ(entered->RoomName, "Kept");
+    const auto note = again.WaitFor<OnRoomNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Html, " note with blanks ");
+}
+
+// A rename made in one room reaches every room the member is in.
+TEST(KeptState, ARenameReachesEveryRoomOfTheMember)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient aliceHere, aliceThere, bobThere;
+    ASSERT_TRUE(EnterAs(aliceHere, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(aliceThere, svc.Room(), 1003, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bobThere, svc.Room(), 1003, 10002, "pw2"));
+    ASSERT_TRUE(aliceHere.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 3}));
+    const auto seen = bobThere.WaitFor<OnUserRenamed>();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->NickName, "Alicia");
+    EXPECT_EQ(seen->FaceIndex, 3);
+    EXPECT_TRUE(aliceThere.WaitFor<OnUserRenamed>());
+}
+
+// A nickname the service takes is one it keeps, and none is another
+// account's, compared without letter case or full-width forms.
+TEST(KeptState, NicknamesAreKeptAsTakenAndNoneIsAnothers)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    struct Case {
+        const char* nick;
+        bool taken;
+    } cases[] = {
+        {" 演示", false}, {"演示 ", false}, {"BOB", false}, {"ｂｏｂ", false}, {"Ｂｏｓｓ", false}, {"游客90000", false},
+        {"演 示", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nick);
+        ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), c.nick, "", 0}));
+        if (c.taken)
+            EXPECT_TRUE(alice.WaitFor<OnUserRenamed>());
+        else
+            EXPECT_TRUE(Told(alice, "修改失败"));
+    }
+    auto nick = [](const char* n) { return std::string("/SoftReg.jsp?RegisterType=0&NewPassword=pw&NickName=") + n; };
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), nick("x+") + "&NewAccount=blank")));
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), nick("%A3%C2%A3%CF%A3%D3%A3%D3") + "&NewAccount=fw"))) << "ＢＯＳＳ";
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), nick("x") + "&NewAccount=guest90007"))) << "a visitor's name";
+    svc.Restart();
+    servertest::EngineClient bob, again;
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(EnterAs(again, svc.Room(), 1001, 10001, "pw1"));
+    const auto shown = bob.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 10001; });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->NickName, "演 示");
+}
+
+// While the state cannot be written the service makes no account and takes
+// no payment, and says why; once it can, both go on.
+TEST(KeptState, AStateThatCannotBeWrittenRefusesWhatItCannotKeep)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    // Nothing can be written; a change finds it out.
+    ASSERT_TRUE(svc.BlockServiceState());
+    ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 0}));
+    ASSERT_TRUE(svc.WaitLogged("cannot write"));
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
+    EXPECT_FALSE(MakeVisitor(svc.Http()));
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(Told(alice, "无法保存"));
+    EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300));
+
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(bob.WaitFor<OnGiftRecord>());
+    EXPECT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
+}
+
+// ---------------------------------------------------------------- files of other versions
+
+namespace {
+
+// The accounts the service made, as its database holds them now (the
+// service stopped).
+std::vector<server::Account> MadeAccounts(const std::string& folder)
+{
+    std::vector<server::Account> made;
+    server::KeptStore store;
+    server::ServiceState kept;
+    std::string err;
+    EXPECT_TRUE(store.Open(folder, made, kept, &err)) << err;
+    return made;
+}
+
+int32_t IdOf(const std::vector<server::Account>& accounts, const std::string& name)
+{
+    for (const server::Account& a : accounts)
+        if (a.Name == name)
+            return a.UserID;
+    return 0;
+}
+
+// Visitors holding nothing retire at the first sweep: whatever an older
+// file leaves unsaid must not make an account look like one of them.
+void RetireAtOnce(server::DemoServerOptions& o)
+{
+    NoPace(o);
+    o.RetireEveryMs = 20;
+    o.VisitorIdleSeconds = -3600;
+}
+
+// A sweep has run since the start: a fresh visitor holding nothing went.
+bool SweptOnce(KeptService& svc)
+{
+    if (!MakeVisitor(svc.Http(), "127.0.0.50"))
+        return false;
+    return svc.WaitLogged("retired");
+}
+
+} // namespace
+
+// Today's service over the state folder of every earlier format the
+// project has had: after a sweep, nobody is lost, every sign-in works with
+// the password last set, money and places are kept, and a new account
+// takes an id no file had.
+TEST(KeptState, TodaysServiceStartsOverEveryEarlierFormat)
+{
+    struct Member {
+        int32_t id;
+        const char* password;
+        int32_t gold, points;
+        int16_t role; // in room 1001; 0: not looked at
+    };
+    struct Format {
+        const char* folder;
+        std::vector<Member> members;
+        std::vector<int32_t> blacklisted; // from room 1001
+        int32_t lowestNewID;
+    };
+    const std::vector<Member> v4members = {{90000, "cpw", 0, 0, 49}, {90001, "gpw", 500000, 0, 0}, {90002, "hpw", 0, 30, 0},
+                                           {10001, "pw1", 4321, 7, 0}};
+    const Format formats[] = {
+        {"state-v1", {{10001, "pw1", 4321, 7, 0}, {10002, "pw2", 60, 3, 0}}, {}, 90000},
+        {"state-v2", {{10001, "newpw1", 4321, 7, 0}, {10002, "pw2", 60, 3, 0}}, {}, 90000},
+        {"state-v3", {{10001, "pw1", 4321, 7, 0}, {90000, "cpw", 0, 0, 0}, {90001, "dpw", 0, 12, 0}}, {}, 90002},
+        {"state-v4", v4members, {10002}, 90003},
+        {"state-v5", v4members, {10002}, 90003},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.folder);
+        KeptService svc(RetireAtOnce, "", f.folder);
+        ASSERT_TRUE(SweptOnce(svc));
+        for (const Member& m : f.members) {
+            SCOPED_TRACE(m.id);
+            const auto in = EnterAs(svc.Room(), 1001, m.id, m.password);
+            ASSERT_TRUE(in) << "signs in with the password last set";
+            EXPECT_EQ(in->Gold, m.gold);
+            EXPECT_EQ(in->Points, m.points);
+            if (m.role) {
+                EXPECT_EQ(in->MyRole, m.role);
+            }
+        }
+        for (int32_t id : f.blacklisted)
+            EXPECT_FALSE(EnterAs(svc.Room(), 1001, id, "pw" + std::to_string(id - 10000)));
+        ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
+        svc.srv->Stop();
+        EXPECT_GE(IdOf(MadeAccounts(svc.data.Folder()), "newbie"), f.lowestNewID);
+    }
+}
+
+// Today's files, then the previous version ran over them (a rose and a
+// registration, so it wrote accounts.state back: no mark, no visitor, no
+// keys it did not know, and the visitor's id 90002 handed to its
+// registrant). The two files disagree: the start is refused, saying so and
+// naming the way on, and changes nothing; taken as the operator says, the
+// older version's accounts stand, as it left them.
+TEST(KeptState, AStartAfterAnOlderVersionWroteTheFilesBackIsRefusedUntilTheOperatorSays)
+{
+    servertest::FixtureData data;
+    const std::string fixture = servertest::SourceDir() + "tests/server/fixtures/state-today-written-back-by-v3/";
+    for (const auto& f : std::filesystem::directory_iterator(fixture))
+        std::filesystem::copy_file(f.path(), data.Folder() + f.path().filename().string());
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.AccountStateFile = data.Folder() + "accounts.state";
+    {
+        server::DemoServer srv;
+        std::string err;
+        EXPECT_FALSE(srv.Start(o, &err));
+        EXPECT_NE(err.find("written back by an older version"), std::string::npos) << err;
+        EXPECT_NE(err.find("--import-files"), std::string::npos) << err;
+    }
+    for (const auto& f : std::filesystem::directory_iterator(fixture)) {
+        std::ifstream a(f.path(), std::ios::binary), b(data.Folder() + f.path().filename().string(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
+            << f.path().filename() << " is left as it was";
+    }
+    o.Files = server::KeptFiles::Import;
+    server::DemoServer srv;
+    std::string err;
+    ASSERT_TRUE(srv.Start(o, &err)) << err;
+    const auto alice = EnterAs(srv.RoomPorts().at(0), 1003, 10001, "pw1");
+    ASSERT_TRUE(alice);
+    EXPECT_EQ(alice->Gold, 90) << "what the previous version changed is kept";
+    EXPECT_TRUE(EnterAs(srv.RoomPorts().at(0), 1003, 90002, "mpw")) << "its registrant is at the id it gave";
+}
+
+// Every act the service keeps asks whether it can be kept before it is
+// done: while the state cannot be written, each is refused with the same
+// notice, and none of them is found after the disk is back and a restart.
+TEST(KeptState, EveryKeptActIsRefusedWhileTheStateCannotBeWritten)
+{
+    KeptService svc(NoPace, kStaff);
+    servertest::EngineClient alice, bob, boss, staff;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2", "127.0.0.31"));
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(EnterAs(staff, svc.Room(), 1001, 10004, "pw4"));
+    ASSERT_TRUE(svc.BlockServiceState());
+    // A change finds it out (and is written once the disk is back).
+    ASSERT_TRUE(alice.Send(ModifyMyInfo{servertest::Md5("pw1"), "Alice", "", 1}));
+    ASSERT_TRUE(svc.WaitLogged("cannot write"));
+
+    sdk::TRoomInfoRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.RoomName.Set("Never");
+    rec.MasterID = 10003;
+    rec.Owner1ID = 10002;
+    SaveRoomInfo settings;
+    std::memcpy(settings.Room.data(), &rec, sizeof rec);
+    struct Act {
+        const char* name;
+        servertest::EngineClient& actor;
+        Message message;
+    } acts[] = {
+        {"a password change and a rename", alice, ModifyMyInfo{servertest::Md5("pw1"), "Alicia", servertest::Md5("new"), 2}},
+        {"room settings naming a vice-owner", boss, settings},
+        {"a chat ban", boss, BanChat{10002, 2, 86400000, 1}},
+        {"a blacklist entry", boss, KickUser{4, 10005}},
+        {"a kick with the address banned", staff, KickUser{3, 10002}},
+        {"a room manager", boss, AddRoomManager{10002}},
+        {"a room notice", boss, SendRoomNotice{"never kept"}},
+        {"a gift", alice, SendGift{10002, 101, 1, ""}},
+    };
+    for (Act& a : acts) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE(std::visit([&](const auto& m) { return a.actor.Send(m); }, a.message));
+        EXPECT_TRUE(Told(a.actor, "无法保存"));
+    }
+    EXPECT_FALSE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw")));
+    EXPECT_FALSE(MakeVisitor(svc.Http()));
+
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
+    svc.Restart();
+    EXPECT_FALSE(EnterAs(svc.Room(), 1003, 10001, "new")) << "the password is the old one";
+    const auto a = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Gold, 100) << "no gift was paid";
+    servertest::EngineClient listener, bobAgain;
+    ASSERT_TRUE(EnterAs(listener, svc.Room(), 1001, 10003, "pw3"));
+    const auto b = EnterAs(bobAgain, svc.Room(), 1001, 10002, "pw2", "127.0.0.31");
+    ASSERT_TRUE(b) << "neither he nor his address is banned";
+    EXPECT_EQ(b->MyRole, 1) << "neither vice-owner nor manager";
+    EXPECT_NE(b->RoomName, "Never");
+    ASSERT_TRUE(bobAgain.Send(SendChat{0, "", 0, 0, "not banned"}));
+    EXPECT_TRUE(listener.WaitFor<OnChatMessage>(
+        [](const OnChatMessage& m) { return m.Html.find("not banned") != std::string::npos; }));
+    EXPECT_TRUE(EnterAs(svc.Room(), 1001, 10005, "pw5")) << "carl is on no blacklist";
+    EXPECT_FALSE(bobAgain.WaitFor<OnRoomNote>([](const OnRoomNote& n) { return n.Html == "never kept"; }, 300));
+}
+
+// A room notice a manager sends is the room's note: newcomers see it, after
+// a restart too.
+TEST(KeptState, ARoomNoticeOutlivesARestart)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient boss;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1001, 10003, "pw3"));
+    ASSERT_TRUE(boss.Send(SendRoomNotice{"welcome back"}));
+    ASSERT_TRUE(boss.WaitFor<OnRoomNote>([](const OnRoomNote& n) { return n.Html == "welcome back"; }));
+    svc.Restart();
+    servertest::EngineClient bob;
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    const auto note = bob.WaitFor<OnRoomNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Html, "welcome back");
+}
+
+// Whatever a visitor holds keeps him: gold from a cheque, points from a
+// gift, or both, each across the idle sweep and a restart.
+TEST(KeptState, WhatAVisitorHoldsKeepsHimAcrossTheSweepAndARestart)
+{
+    KeptService svc(
+        [](server::DemoServerOptions& o) {
+            RetireAtOnce(o);
+            std::ofstream(o.CatalogueFolder + "GiftItem/gift.xml")
+                << R"(<gifts horn="100"><category id="1"><gift id="101" name="Rose" type="1" value="10"/>)"
+                   R"(<gift id="503" name="Cheque" type="5" value="0"/></category></gifts>)";
+        },
+        "\n[10006]\nName=rich\nPassword=pw6\nNickName=Rich\nGold=2000000\n");
+    struct Holding {
+        const char* name;
+        bool cheque, rose;
+        int32_t gold, points;
+        Visitor v;
+    } holdings[] = {
+        {"gold by cheque", true, false, 500000, 0, {}},
+        {"points by gift", false, true, 0, 5, {}},
+        {"both", true, true, 500000, 5, {}},
+    };
+    servertest::EngineClient rich;
+    ASSERT_TRUE(EnterAs(rich, svc.Room(), 1001, 10006, "pw6"));
+    int host = 60;
+    for (Holding& h : holdings) {
+        SCOPED_TRACE(h.name);
+        const auto v = MakeVisitor(svc.Http(), ("127.0.0." + std::to_string(host++)).c_str());
+        ASSERT_TRUE(v);
+        h.v = *v;
+        servertest::EngineClient guest;
+        ASSERT_TRUE(EnterAs(guest, svc.Room(), 1001, v->id, v->password));
+        if (h.cheque) {
+            ASSERT_TRUE(rich.Send(GiveCheque{v->id, 503, 50, "guest"}));
+        }
+        if (h.rose) {
+            ASSERT_TRUE(rich.Send(SendGift{v->id, 101, 1, ""}));
+        }
+        ASSERT_TRUE(guest.WaitFor<OnMoneyChanged>(
+            [&](const OnMoneyChanged& m) { return m.Gold == h.gold && m.Points == h.points; }));
+    } // each leaves: nothing but what he holds keeps him
+    ASSERT_TRUE(SweptOnce(svc));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            svc.Restart();
+        for (const Holding& h : holdings) {
+            SCOPED_TRACE(std::string(h.name) + (round ? " after a restart" : " after the sweep"));
+            const auto back = EnterAs(svc.Room(), 1003, h.v.id, h.v.password);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->Gold, h.gold);
+            EXPECT_EQ(back->Points, h.points);
+        }
+    }
+}
+
+// A scripted member of a busy room is no account: a ban on him is not kept,
+// and his id does not push the next account's id into the scripted ones.
+TEST(KeptState, ABanOnAScriptedMemberLeavesTheNextIdAlone)
+{
+    KeptService svc([](server::DemoServerOptions& o) {
+        NoPace(o);
+        const std::string rooms = o.DataFolder + "rooms.ini";
+        std::ifstream in(rooms);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (text.find("[Room1004]") == std::string::npos)
+            std::ofstream(rooms, std::ios::app) << "\n[Room1004]\nName=Busy\nArea=1\nMaster=10003\nCrowd=5\n";
+    });
+    servertest::EngineClient boss;
+    ASSERT_TRUE(EnterAs(boss, svc.Room(), 1004, 10003, "pw3"));
+    ASSERT_TRUE(boss.Send(BanChat{900001, 2, 86400000, 1}));
+    ASSERT_TRUE(boss.WaitFor<OnUserChatBanned>());
+    svc.Restart();
+    ASSERT_TRUE(Registered(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=newbie&NewPassword=pw")));
+    svc.srv->Stop();
+    const int32_t id = IdOf(MadeAccounts(svc.data.Folder()), "newbie");
+    EXPECT_GE(id, 90000);
+    EXPECT_LT(id, 900000);
+}
+
+// An act done while the disk still took commits, whose own commit then
+// fails: it is taken back, its actor is told it was refused, and nobody
+// else is shown it, in memory or after a restart.
+TEST(KeptState, AnActWhoseCommitFailsIsTakenBackAndShownToNobody)
+{
+    KeptService svc(NoPace);
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(svc.BlockServiceState()); // no commit failed yet: the gift is done, then not kept
+    ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+    EXPECT_TRUE(Told(alice, "无法保存"));
+    EXPECT_FALSE(bob.WaitFor<OnGiftRecord>({}, 300)) << "nobody is shown it";
+    const auto now = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Gold, 100) << "taken back in memory";
+    svc.Unblock();
+    ASSERT_TRUE(svc.WaitLogged("again"));
+    svc.Restart();
+    const auto after = EnterAs(svc.Room(), 1003, 10001, "pw1");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Gold, 100);
+}
+
+// An older build ran on the folder after the import and changed its files:
+// the start is refused, saying what it found and the two ways on; each way
+// starts, the one taking the files' word, the other the database's.
+TEST(KeptState, FilesChangedAfterTheImportStopTheStartUntilTheOperatorSays)
+{
+    servertest::FixtureData data;
+    server::DemoServerOptions o;
+    o.DataFolder = data.Folder();
+    o.AccountStateFile = data.Folder() + "accounts.state";
+    const auto goldAfterStart = [&](server::KeptFiles files, std::string* err) -> std::optional<int32_t> {
+        o.Files = files;
+        server::DemoServer srv;
+        if (!srv.Start(o, err))
+            return std::nullopt;
+        const auto in = EnterAs(srv.RoomPorts().at(0), 1003, 10001, "pw1");
+        return in ? std::optional<int32_t>(in->Gold) : std::nullopt;
+    };
+    std::string err;
+    ASSERT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 100) << err;
+    std::ofstream(data.Folder() + "accounts.state", std::ios::binary) << "[10001]\r\nGold=777\r\n";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt);
+    for (const char* said : {"accounts.state was made", "--import-files", "--keep-database"})
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Keep, &err), 100) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 100) << "the files as seen are recorded: " << err;
+    std::ofstream(data.Folder() + "accounts.state", std::ios::binary | std::ios::app) << "Points=5\r\n";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), std::nullopt) << "written again";
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Import, &err), 777) << err;
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
+    // The operator tidies the old files away: the database holds them.
+    std::filesystem::remove(data.Folder() + "accounts.state");
+    EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
+}
