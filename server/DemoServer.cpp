@@ -849,6 +849,7 @@ struct DemoServer::Impl {
             if (c->closing)
                 continue;
             Process(id, *c); // may hold it again
+            Seal(id);
             if (!c->closing && c->heldUntil == 0)
                 Arm(id, *c);
         }
@@ -1205,6 +1206,7 @@ struct DemoServer::Impl {
                     kept = s->second; // accounts.ini's, never changed since
                 }
                 accounts->Restore(id, kept ? &*kept : nullptr);
+                rooms->RestoreAccount(id);
                 passwords->Restore(PasswordPace::Account(id), kept ? kept->KnownAddresses
                                                                    : std::vector<std::string>());
             }
@@ -1297,6 +1299,9 @@ struct DemoServer::Impl {
                         MarkClosing(id, *c); // gone while its try waited
                     else if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
                         Read(id);
+                    // What the acts just read said waits behind their commit
+                    // before anything of this connection is sent.
+                    Seal(id);
                     if (re & EPOLLOUT)
                         Flush(id);
                 }
@@ -1349,8 +1354,10 @@ struct DemoServer::Impl {
     // (closing a room connection can queue output for others).
     void Settle()
     {
-        Seal();
+        // Nothing is sent while a connection counts as touched by an act
+        // not sealed yet: its hold would start where bytes already went.
         Materialize();
+        Seal();
         while (!dirty.empty() || !closing.empty()) {
             scratch.swap(dirty);
             for (int32_t id : scratch)
@@ -1361,6 +1368,7 @@ struct DemoServer::Impl {
                 CloseConn(id);
             scratch.clear();
             Materialize(); // closing may have broadcast
+            Seal();
         }
         turn.reset(); // kept alive by whoever has still to read it
     }

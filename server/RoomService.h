@@ -153,6 +153,8 @@ public:
     // Takes a room back to what is kept of it (over rooms.ini's settings),
     // when what changed it could not be kept.
     void RestoreKept(int32_t roomID, const KeptRoom& kept);
+    // The account was taken back so: its members show it as it is again.
+    void RestoreAccount(int32_t userID);
     // Whether the account is a member of a room on a connection.
     bool Present(int32_t userID) const;
     // A room's blacklist and its banned addresses hold at most this many.

@@ -28,6 +28,11 @@
 #include "server/WebServer.h"
 #include "libs/sdk/TextRules.h"
 
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
 using namespace sdk::engine;
 using servertest::EnterAs;
 using servertest::GetFrom;
@@ -603,3 +608,378 @@ TEST(KeptState, FilesChangedAfterTheImportStopTheStartUntilTheOperatorSays)
     std::filesystem::remove(data.Folder() + "accounts.state");
     EXPECT_EQ(goldAfterStart(server::KeptFiles::Check, &err), 777) << err;
 }
+
+// ---------------------------------------------------------------- every kept act, committed or not
+
+// Names of their own: the table is shared with the test fixture, whose
+// type may not come from an anonymous namespace.
+namespace keptacts {
+
+// Beside the fixture's: staff, an account to blacklist, a rich VIP who pays
+// for cheques, exchanges, horns and seals, and one who only looks.
+const char* const kActors = "\n[10004]\nName=staff\nPassword=pw4\nNickName=Staff\nRole=235\nLevel=100\n"
+                            "\n[10005]\nName=carl\nPassword=pw5\nNickName=Carl\n"
+                            "\n[10006]\nName=rich\nPassword=pw6\nNickName=Rich\nLevel=1010\nGold=2000000\nPoints=2000\n"
+                            "\n[10007]\nName=watch\nPassword=pw7\nNickName=Watch\n";
+constexpr int32_t kSmile = 1101; // the seal of the shop below
+const char* const kBobsAddress = "127.0.0.31";
+
+// A shop of roses, cheques, horns at 100 gold and one seal at 100 gold.
+void Shop(server::DemoServerOptions& o)
+{
+    NoPace(o);
+    std::ofstream(o.CatalogueFolder + "GiftItem/gift.xml")
+        << R"(<gifts horn="100"><category id="1"><gift id="101" name="Rose" type="1" value="10"/>)"
+           R"(<gift id="503" name="Cheque" type="5" value="0"/></category></gifts>)";
+    std::filesystem::create_directories(o.CatalogueFolder + "Seal");
+    std::ofstream(o.CatalogueFolder + "Seal/seal.ini") << "[Count]\nCount=1\n[1]\nID=101\nType=1\nName=Smile\nValue=100\n";
+}
+
+// The first value of what the service's database holds now (read beside it).
+std::string KeptValue(const std::string& folder, const char* sql)
+{
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(server::KeptDatabasePath(folder).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            if (const unsigned char* t = sqlite3_column_text(s, 0))
+                value = reinterpret_cast<const char*>(t);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The service of the table, and its members in room 1001, each entered once
+// (Bob from an address of his own); a restart leaves none of them in.
+struct World {
+    // The actors are in before anything fails: an entry from an address
+    // new to the account is itself kept (the address is its owner's).
+    World()
+    {
+        for (int32_t user : {10001, 10002, 10003, 10004, 10006})
+            In(user);
+    }
+    KeptService svc{Shop, kActors};
+    std::map<int32_t, std::unique_ptr<servertest::EngineClient>> in;
+    servertest::EngineClient& In(int32_t user)
+    {
+        auto& c = in[user];
+        if (!c) {
+            c = std::make_unique<servertest::EngineClient>();
+            EXPECT_TRUE(EnterAs(*c, svc.Room(), 1001, user, "pw" + std::to_string(user % 10),
+                                user == 10002 ? kBobsAddress : nullptr))
+                << user;
+        }
+        return *c;
+    }
+    void Restart()
+    {
+        in.clear();
+        svc.Restart();
+    }
+    // Gold and points, as a fresh entry to another room shows them.
+    std::string Money(int32_t user)
+    {
+        const auto e = EnterAs(svc.Room(), 1003, user, "pw" + std::to_string(user % 10));
+        return e ? std::to_string(e->Gold) + "/" + std::to_string(e->Points) : "absent";
+    }
+    // A member present in room 1001 as a newcomer sees him.
+    std::string Seen(int32_t user)
+    {
+        In(user);
+        servertest::EngineClient watcher;
+        if (!EnterAs(watcher, svc.Room(), 1001, 10007, "pw7"))
+            return "no watcher";
+        const auto e = watcher.WaitFor<OnUserEnter>([&](const OnUserEnter& x) { return x.UserID == user; });
+        return e ? e->NickName + " face " + std::to_string(e->FaceIndex) + " role " + std::to_string(e->Role) +
+                       " seal " + std::to_string(e->SealKey)
+                 : "not seen";
+    }
+    // Whether a member's line goes out or he is told he is banned.
+    std::string Speaks(int32_t user)
+    {
+        servertest::EngineClient& c = In(user);
+        const std::string line = "line " + std::to_string(++lines);
+        if (!c.Send(SendChat{0, "", 0, 0, line}))
+            return "gone";
+        const auto m = c.WaitFor<OnChatMessage>([&](const OnChatMessage& x) {
+            return x.Html.find(line) != std::string::npos || x.Html.find("禁止发言") != std::string::npos;
+        });
+        return !m ? "nothing" : m->Html.find(line) != std::string::npos ? "speaks" : "banned";
+    }
+    // Whether one enters room 1001 (from an address of the caller's).
+    std::string Enters(int32_t user, const char* from = nullptr)
+    {
+        return EnterAs(svc.Room(), 1001, user, "pw" + std::to_string(user % 10), from) ? "enters" : "refused";
+    }
+    int lines = 0;
+};
+
+// A page's refusal while nothing can be kept (pages leave in UTF-8).
+const std::string_view kCannotKeepPage = win::Utf8Bytes(u8"无法保存");
+
+// What an act came to, as its actor was told.
+enum class Answer { Done, Refused, Nothing };
+
+// The actor's answer: done when he gets a message done holds for, refused
+// when he is told his act cannot be kept.
+Answer AnswerOf(servertest::EngineClient& c, const std::function<bool(const Message&)>& done)
+{
+    const auto refused = [](const Message& m) {
+        const auto* n = std::get_if<OnChatMessage>(&m);
+        return n && n->Html.find("无法保存") != std::string::npos;
+    };
+    const Message* m = c.WaitFor([&](const Message& m) { return done(m) || refused(m); });
+    return !m ? Answer::Nothing : done(*m) ? Answer::Done : Answer::Refused;
+}
+
+template <class M>
+std::function<bool(const Message&)> Sign(std::function<bool(const M&)> pred = {})
+{
+    return [pred](const Message& m) {
+        const M* x = std::get_if<M>(&m);
+        return x && (!pred || pred(*x));
+    };
+}
+
+SaveRoomInfo Settings(const char* name, int32_t owner1)
+{
+    sdk::TRoomInfoRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.RoomName.Set(name);
+    rec.MasterID = 10003;
+    rec.Owner1ID = owner1;
+    SaveRoomInfo s;
+    std::memcpy(s.Room.data(), &rec, sizeof rec);
+    return s;
+}
+
+// One act the service keeps: how it is done and how its effect is seen.
+struct KeptAct {
+    const char* name;
+    std::function<void(World&)> before = {}; // committed as usual, before the act
+    std::function<Answer(World&)> act = {};  // done through the protocol
+    std::function<std::string(World&)> kept = {}; // what the act changes of the kept state, seen from outside
+};
+
+// Its name is what a test's name shows of it.
+inline void PrintTo(const KeptAct& a, std::ostream* os) { *os << a.name; }
+
+class EveryKeptAct : public ::testing::TestWithParam<KeptAct> {};
+
+const KeptAct kKeptActs[] = {
+    {"PasswordChange", {},
+     [](World& w) {
+         w.In(10001).Send(ModifyMyInfo{servertest::Md5("pw1"), "Alice", servertest::Md5("new"), 0});
+         return AnswerOf(w.In(10001), Sign<OnUserRenamed>());
+     },
+     [](World& w) {
+         return std::string(EnterAs(w.svc.Room(), 1003, 10001, "new") ? "new" : "") +
+                (EnterAs(w.svc.Room(), 1003, 10001, "pw1") ? "old" : "");
+     }},
+    {"RenameAndFace", {},
+     [](World& w) {
+         w.In(10001).Send(ModifyMyInfo{servertest::Md5("pw1"), "Alicia", "", 3});
+         return AnswerOf(w.In(10001), Sign<OnUserRenamed>());
+     },
+     [](World& w) { return w.Seen(10001); }},
+    {"Gift", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10001).Send(SendGift{10002, 101, 1, ""});
+         return AnswerOf(w.In(10001), Sign<OnGiftRecord>());
+     },
+     [](World& w) { return w.Money(10001) + " " + w.Money(10002); }},
+    {"Cheque", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10006).Send(GiveCheque{10002, 503, 50, "Bob"});
+         return AnswerOf(w.In(10006), Sign<OnGiftRecord>());
+     },
+     [](World& w) { return w.Money(10006) + " " + w.Money(10002); }},
+    {"PointsExchange", {},
+     [](World& w) {
+         w.In(10006).Send(ExchangePoints{1000});
+         return AnswerOf(w.In(10006), Sign<OnMoneyChanged>([](const OnMoneyChanged& m) { return m.Points == 1000; }));
+     },
+     [](World& w) { return w.Money(10006); }},
+    {"Horn", {},
+     [](World& w) {
+         w.In(10006).Send(SendHorn{"hear me"});
+         return AnswerOf(w.In(10006), Sign<OnHornMessage>());
+     },
+     [](World& w) { return w.Money(10006); }},
+    {"Seal", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10006).Send(PutSeal{10002, kSmile, "Bob"});
+         return AnswerOf(w.In(10006), Sign<OnUserSealChanged>());
+     },
+     [](World& w) { return w.Money(10006); }},
+    {"SealCleared",
+     [](World& w) {
+         w.In(10006).Send(PutSeal{10002, kSmile, "Bob"});
+         EXPECT_EQ(AnswerOf(w.In(10006), Sign<OnUserSealChanged>()), Answer::Done);
+     },
+     [](World& w) {
+         w.In(10006).Send(ClearSeal{10002, "Bob"});
+         return AnswerOf(w.In(10006), Sign<OnUserSealChanged>([](const OnUserSealChanged& s) { return !s.SealKey; }));
+     },
+     [](World& w) { return w.Money(10006); }},
+    {"RoomNotice", {},
+     [](World& w) {
+         w.In(10003).Send(SendRoomNotice{"kept note"});
+         return AnswerOf(w.In(10003), Sign<OnRoomNote>());
+     },
+     [](World& w) {
+         servertest::EngineClient c;
+         if (!EnterAs(c, w.svc.Room(), 1001, 10007, "pw7"))
+             return std::string("refused");
+         const auto n = c.WaitFor<OnRoomNote>();
+         return n ? n->Html : std::string("none");
+     }},
+    {"RoomSettingsWithViceOwner", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10003).Send(Settings("Kept", 10002));
+         return AnswerOf(w.In(10003), Sign<OnRoomNameChanged>());
+     },
+     [](World& w) {
+         const auto e = EnterAs(w.svc.Room(), 1001, 10005, "pw5");
+         return (e ? e->RoomName : std::string("refused")) + " " + w.Seen(10002);
+     }},
+    {"RoomManager", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10003).Send(AddRoomManager{10002});
+         return AnswerOf(w.In(10003), Sign<OnUserRoleChanged>());
+     },
+     [](World& w) { return w.Seen(10002); }},
+    {"BlacklistEntry", {},
+     [](World& w) {
+         w.In(10003).Send(KickUser{4, 10005});
+         return AnswerOf(w.In(10003), Sign<OnChatMessage>([](const OnChatMessage& m) {
+                             return m.Html.find("加入黑名单") != std::string::npos;
+                         }));
+     },
+     [](World& w) { return w.Enters(10005); }},
+    {"AddressBan", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10004).Send(KickUser{3, 10002});
+         return AnswerOf(w.In(10004), Sign<OnChatMessage>([](const OnChatMessage& m) {
+                             return m.Html.find("踢出房间") != std::string::npos;
+                         }));
+     },
+     [](World& w) { return w.Enters(10005, kBobsAddress); }},
+    {"ChatBan", {},
+     [](World& w) {
+         w.In(10002);
+         w.In(10003).Send(BanChat{10002, 2, 86400000, 1});
+         return AnswerOf(w.In(10003), Sign<OnUserChatBanned>());
+     },
+     [](World& w) { return w.Speaks(10002); }},
+    {"ChatBanLifted",
+     [](World& w) {
+         w.In(10002);
+         w.In(10003).Send(BanChat{10002, 2, 86400000, 1});
+         EXPECT_EQ(AnswerOf(w.In(10003), Sign<OnUserChatBanned>()), Answer::Done);
+     },
+     [](World& w) {
+         w.In(10003).Send(BanChat{10002, 2, 0, 0});
+         return AnswerOf(w.In(10003), Sign<OnUserChatBanned>([](const OnUserChatBanned& b) { return !b.Banned; }));
+     },
+     [](World& w) { return w.Speaks(10002); }},
+    {"Registration", {},
+     [](World& w) {
+         const std::string page =
+             GetFrom(w.svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=pw&NickName=Late");
+         return Registered(page)                           ? Answer::Done
+                : page.find(kCannotKeepPage) != std::string::npos ? Answer::Refused
+                                                                  : Answer::Nothing;
+     },
+     [](World& w) {
+         // Asked without a password, the page says whether the name is taken, and makes nothing.
+         const bool taken = GetFrom(w.svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=late&NewPassword=")
+                                .find(win::Utf8Bytes(u8"已被使用")) != std::string::npos;
+         return std::string(taken ? "taken" : "free") + " " +
+                KeptValue(w.svc.data.Folder(), "SELECT count(*) FROM accounts WHERE registered=1");
+     }},
+    {"Visitor", {},
+     [](World& w) {
+         const std::string page = GetFrom(w.svc.Http(), "/SoftReg.jsp?RegisterType=2", "127.0.0.41");
+         return page.find("Label2") != std::string::npos ? Answer::Done
+                : page.find(kCannotKeepPage) != std::string::npos ? Answer::Refused
+                                                                  : Answer::Nothing;
+     },
+     [](World& w) {
+         return KeptValue(w.svc.data.Folder(), "SELECT group_concat(id) FROM accounts WHERE visitor=1") + " " +
+                w.Money(90000);
+     }},
+    {"KnownAddress", {},
+     [](World& w) {
+         servertest::EngineClient c;
+         EnterRoom e = servertest::EnterRoomMessage(1003, 10001, "pw1");
+         if (!c.Connect(w.svc.Room(), "127.0.0.77") || !c.Send(e))
+             return Answer::Nothing;
+         return AnswerOf(c, Sign<OnEnterRoom>());
+     },
+     [](World& w) { return KeptValue(w.svc.data.Folder(), "SELECT known FROM accounts WHERE id=10001"); }},
+    {"RoomPasswordKnownAddress", {},
+     [](World& w) {
+         servertest::EngineClient c;
+         EnterRoom e = servertest::EnterRoomMessage(1002, 10002, "pw2", "secret");
+         if (!c.Connect(w.svc.Room(), "127.0.0.78") || !c.Send(e))
+             return Answer::Nothing;
+         return AnswerOf(c, Sign<OnEnterRoom>());
+     },
+     [](World& w) {
+         return KeptValue(w.svc.data.Folder(), "SELECT group_concat(item) FROM room_items WHERE room=1002 AND kind=4");
+     }},
+};
+
+} // namespace keptacts
+
+using keptacts::Answer;
+using keptacts::EveryKeptAct;
+using keptacts::KeptAct;
+using keptacts::World;
+
+// An act whose commit fails is refused to its actor, leaves the state as it
+// was (as members present see it too) and is not found after a restart.
+TEST_P(EveryKeptAct, WhoseCommitFailsIsTakenBack)
+{
+    const KeptAct& a = GetParam();
+    World w;
+    if (a.before)
+        a.before(w);
+    const std::string kept = a.kept(w);
+    ASSERT_TRUE(w.svc.BlockServiceState());
+    EXPECT_EQ(a.act(w), Answer::Refused);
+    EXPECT_EQ(a.kept(w), kept) << "taken back";
+    w.svc.Unblock();
+    ASSERT_TRUE(w.svc.WaitLogged("again"));
+    w.Restart();
+    EXPECT_EQ(a.kept(w), kept) << "after a restart";
+}
+
+// An act answered as done holds across a restart.
+TEST_P(EveryKeptAct, AnsweredDoneOutlivesARestart)
+{
+    const KeptAct& a = GetParam();
+    World w;
+    if (a.before)
+        a.before(w);
+    const std::string before = a.kept(w);
+    ASSERT_EQ(a.act(w), Answer::Done);
+    const std::string done = a.kept(w);
+    EXPECT_NE(done, before);
+    w.Restart();
+    EXPECT_EQ(a.kept(w), done);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptState, EveryKeptAct, ::testing::ValuesIn(keptacts::kKeptActs),
+                         [](const ::testing::TestParamInfo<KeptAct>& i) { return std::string(i.param.name); });
