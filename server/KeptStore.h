@@ -143,6 +143,7 @@ private:
     uint64_t failThrough_ = 0; // batches up to this fail (UINT64_MAX: until Resume)
     bool failing_ = false;
     bool stop_ = false;
+    std::string failure_;               // why the last commit failed (the writer's)
     uint64_t doneThrough_ = 0;          // batches up to this were answered
     std::vector<uint64_t> failedSeqs_; // of those, the ones that failed (the last few)
     std::condition_variable doneCv_;
