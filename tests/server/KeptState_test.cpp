@@ -3,6 +3,8 @@
 // ids, acts whose commit fails, and the files of earlier versions.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstring>
 #include <ctime>
 #include <algorithm>
@@ -573,6 +575,45 @@ TEST(KeptState, AnActWhoseCommitFailsIsTakenBackAndShownToNobody)
     const auto after = EnterAs(svc.Room(), 1003, 10001, "pw1");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->Gold, 100);
+}
+
+// An answer goes out only once its act is committed, however its
+// connection is woken: with lines still to be written to it, or right after
+// a newcomer's entry was.
+TEST(KeptState, AnAnswerWaitsForItsCommit)
+{
+    auto slow = std::make_shared<std::atomic<bool>>(false);
+    KeptService svc([slow](server::DemoServerOptions& o) {
+        NoPace(o);
+        o.FailCommit = [slow] { // a commit that takes its time, then succeeds
+            while (slow->load())
+                poll(nullptr, 0, 1);
+            return false;
+        };
+    });
+    servertest::EngineClient alice, bob;
+    ASSERT_TRUE(EnterAs(alice, svc.Room(), 1001, 10001, "pw1"));
+    ASSERT_TRUE(EnterAs(bob, svc.Room(), 1001, 10002, "pw2"));
+    ASSERT_TRUE(alice.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 10002; }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Lines he has not read yet keep his connection waiting to be written
+        // to: his act comes as it can take more.
+        const std::string last = "last of round " + std::to_string(round);
+        for (int i = 0; i < 500; ++i)
+            ASSERT_TRUE(bob.Send(SendChat{0, "", 0, 0, i + 1 < 500 ? std::string(200, 'x') : last}));
+        ASSERT_TRUE(bob.WaitFor<OnChatMessage>(
+            [&](const OnChatMessage& m) { return m.Html.find(last) != std::string::npos; }));
+        *slow = true;
+        ASSERT_TRUE(alice.Send(SendGift{10002, 101, 1, ""}));
+        EXPECT_FALSE(alice.WaitFor<OnGiftRecord>({}, 300)) << "answered before it was kept";
+        *slow = false;
+        EXPECT_TRUE(alice.WaitFor<OnGiftRecord>());
+        // Others' comings and goings reach him between his acts.
+        servertest::EngineClient carl;
+        ASSERT_TRUE(EnterAs(carl, svc.Room(), 1001, 10003, "pw3"));
+        ASSERT_TRUE(alice.WaitFor<OnUserEnter>([](const OnUserEnter& e) { return e.UserID == 10003; }));
+    }
 }
 
 // An older build ran on the folder after the import and changed its files:
