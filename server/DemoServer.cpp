@@ -1094,6 +1094,7 @@ struct DemoServer::Impl {
                     kept.rooms.push_back(id);
                 seq = store->Submit(std::move(k));
                 b = &(batches[seq] = std::move(kept));
+                rooms->Sealed(seq);
                 if (!shown) { // only its actor's answer waits
                     for (int32_t id : touched)
                         if (Conn* c = Get(id); c && id != actor)
@@ -1101,6 +1102,7 @@ struct DemoServer::Impl {
                 }
             }
         }
+        rooms->Sealed(0); // what was not handed over keeps nothing
         for (int32_t id : touched) {
             Conn* c = Get(id);
             if (!c || !c->touched)
@@ -1167,6 +1169,7 @@ struct DemoServer::Impl {
         if (it == batches.end())
             return;
         if (ok) {
+            rooms->BatchKept(seq, true);
             for (const auto& [id, serial] : it->second.conns) {
                 Conn* c = Get(id);
                 if (!c || c->serial != serial)
@@ -1220,6 +1223,8 @@ struct DemoServer::Impl {
                 MarkClosing(b->second.actor, *c);
             b->second = {};
         }
+        for (auto b = batches.rbegin(); b != batches.rend() && b->first >= seq; ++b)
+            rooms->BatchKept(b->first, false); // the latest first
         failedThrough = batches.rbegin()->first;
         store->Resume(failedThrough);
         batches.erase(it);

@@ -1216,6 +1216,30 @@ void RoomService::RestoreAccount(int32_t userID)
         }
 }
 
+void RoomService::Sealed(uint64_t batch)
+{
+    if (sealChanges_.empty())
+        return;
+    if (batch) {
+        auto& awaiting = sealsAwaiting_[batch];
+        awaiting.insert(awaiting.end(), sealChanges_.begin(), sealChanges_.end());
+    }
+    sealChanges_.clear();
+}
+
+void RoomService::BatchKept(uint64_t batch, bool kept)
+{
+    const auto it = sealsAwaiting_.find(batch);
+    if (it == sealsAwaiting_.end())
+        return;
+    if (!kept) // nobody was shown them: the members present only hold them again as they were
+        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
+            if (auto r = rooms_.find(c->RoomID); r != rooms_.end())
+                if (Member* m = Target(r->second, c->UserID))
+                    m->SealKey = c->Before;
+    sealsAwaiting_.erase(it);
+}
+
 void RoomService::KeptChanged(int32_t roomID)
 {
     changedRooms_.insert(roomID);
@@ -1530,6 +1554,7 @@ void RoomService::On(Act& act, const PutSeal& x)
     a->Gold -= seal->second.Price;
     Done(pace);
     MoneyChanged(m);
+    sealChanges_.push_back({r.Cfg.RoomID, t->UserID, t->SealKey});
     t->SealKey = x.SealKey;
     Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
     PublicLine(r, Link(m) + " 给 " + Link(*t) + " 盖了一个印章", sdk::cmtPublic);
@@ -1555,6 +1580,7 @@ void RoomService::On(Act& act, const ClearSeal& x)
     a->Gold -= kClearSealPrice;
     Done(pace);
     MoneyChanged(m);
+    sealChanges_.push_back({r.Cfg.RoomID, t->UserID, t->SealKey});
     t->SealKey = 0;
     Broadcast(r, OnUserSealChanged{t->UserID, 0});
 }

@@ -803,7 +803,8 @@ struct KeptAct {
     const char* name;
     std::function<void(World&)> before = {}; // committed as usual, before the act
     std::function<Answer(World&)> act = {};  // done through the protocol
-    std::function<std::string(World&)> kept = {}; // what the act changes of the kept state, seen from outside
+    std::function<std::string(World&)> kept = {};  // what the act changes of the kept state, seen from outside
+    std::function<std::string(World&)> shown = {}; // what else it showed members present (not kept by design)
 };
 
 // Its name is what a test's name shows of it.
@@ -859,7 +860,7 @@ const KeptAct kKeptActs[] = {
          w.In(10006).Send(PutSeal{10002, kSmile, "Bob"});
          return AnswerOf(w.In(10006), Sign<OnUserSealChanged>());
      },
-     [](World& w) { return w.Money(10006); }},
+     [](World& w) { return w.Money(10006); }, [](World& w) { return w.Seen(10002); }},
     {"SealCleared",
      [](World& w) {
          w.In(10006).Send(PutSeal{10002, kSmile, "Bob"});
@@ -869,7 +870,7 @@ const KeptAct kKeptActs[] = {
          w.In(10006).Send(ClearSeal{10002, "Bob"});
          return AnswerOf(w.In(10006), Sign<OnUserSealChanged>([](const OnUserSealChanged& s) { return !s.SealKey; }));
      },
-     [](World& w) { return w.Money(10006); }},
+     [](World& w) { return w.Money(10006); }, [](World& w) { return w.Seen(10002); }},
     {"RoomNotice", {},
      [](World& w) {
          w.In(10003).Send(SendRoomNotice{"kept note"});
@@ -998,9 +999,13 @@ TEST_P(EveryKeptAct, WhoseCommitFailsIsTakenBack)
     if (a.before)
         a.before(w);
     const std::string kept = a.kept(w);
+    const std::string shown = a.shown ? a.shown(w) : "";
     ASSERT_TRUE(w.svc.BlockServiceState());
     EXPECT_EQ(a.act(w), Answer::Refused);
     EXPECT_EQ(a.kept(w), kept) << "taken back";
+    if (a.shown) {
+        EXPECT_EQ(a.shown(w), shown) << "taken back where members see it";
+    }
     w.svc.Unblock();
     ASSERT_TRUE(w.svc.WaitLogged("again"));
     w.Restart();
