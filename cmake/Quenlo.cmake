@@ -387,7 +387,7 @@ set(QUENLO_TEST_NEEDS
   "client_room_tests:default_skins:catalogues:server_data:AVEngine:EngineHost:LinkHost:Quenlo:quenlo-server"
   "client_shell_tests:default_skins:catalogues:server_data:EngineHost:LinkHost:Quenlo"
   "platform_win_x11_tests:windemo"
-  "server_core_tests:quenlo-server:server_data"
+  "server_core_tests:quenlo-server:server_data:catalogues"
   "skingallery_tests:skingallery:default_skins"
   "gallery_tests:gallery")
 function(quenlo_add_test_needs)

@@ -845,6 +845,7 @@ struct DemoServer::Impl {
             if (c->closing)
                 continue;
             Process(id, *c); // may hold it again
+            Seal(id);
             if (!c->closing && c->heldUntil == 0)
                 Arm(id, *c);
         }
@@ -1089,6 +1090,7 @@ struct DemoServer::Impl {
                     kept.rooms.push_back(id);
                 seq = store->Submit(std::move(k));
                 b = &(batches[seq] = std::move(kept));
+                rooms->Sealed(seq);
                 if (!shown) { // only its actor's answer waits
                     for (int32_t id : touched)
                         if (Conn* c = Get(id); c && id != actor)
@@ -1096,6 +1098,7 @@ struct DemoServer::Impl {
                 }
             }
         }
+        rooms->Sealed(0); // what was not handed over keeps nothing
         for (int32_t id : touched) {
             Conn* c = Get(id);
             if (!c || !c->touched)
@@ -1160,6 +1163,7 @@ struct DemoServer::Impl {
         if (it == batches.end())
             return;
         if (ok) {
+            rooms->BatchKept(seq, true);
             for (const auto& [id, serial] : it->second.conns) {
                 Conn* c = Get(id);
                 if (!c || c->serial != serial)
@@ -1200,6 +1204,7 @@ struct DemoServer::Impl {
                     kept = s->second; // accounts.ini's, never changed since
                 }
                 accounts->Restore(id, kept ? &*kept : nullptr);
+                rooms->RestoreAccount(id);
                 passwords->Restore(PasswordPace::Account(id), kept ? kept->KnownAddresses
                                                                    : std::vector<std::string>());
             }
@@ -1213,6 +1218,8 @@ struct DemoServer::Impl {
                 MarkClosing(b->second.actor, *c);
             b->second = {};
         }
+        for (auto b = batches.rbegin(); b != batches.rend() && b->first >= seq; ++b)
+            rooms->BatchKept(b->first, false); // the latest first
         failedThrough = batches.rbegin()->first;
         store->Resume(failedThrough);
         batches.erase(it);
@@ -1293,6 +1300,9 @@ struct DemoServer::Impl {
                         MarkClosing(id, *c); // gone while its try waited
                     else if (re & (EPOLLIN | EPOLLHUP | EPOLLERR))
                         Read(id);
+                    // What the acts just read said waits behind their commit
+                    // before anything of this connection is sent.
+                    Seal(id);
                     if (re & EPOLLOUT)
                         Flush(id);
                 }
@@ -1345,8 +1355,10 @@ struct DemoServer::Impl {
     // (closing a room connection can queue output for others).
     void Settle()
     {
-        Seal();
+        // Nothing is sent while a connection counts as touched by an act
+        // not sealed yet: its hold would start where bytes already went.
         Materialize();
+        Seal();
         while (!dirty.empty() || !closing.empty()) {
             scratch.swap(dirty);
             for (int32_t id : scratch)
@@ -1357,6 +1369,7 @@ struct DemoServer::Impl {
                 CloseConn(id);
             scratch.clear();
             Materialize(); // closing may have broadcast
+            Seal();
         }
         turn.reset(); // kept alive by whoever has still to read it
     }

@@ -566,8 +566,10 @@ void KeptStore::Stop()
 
 bool KeptStore::Commit(const std::vector<KeptBatch>& batches)
 {
-    if (!Exec(db_, "BEGIN IMMEDIATE"))
+    if (!Exec(db_, "BEGIN IMMEDIATE")) {
+        failure_ = Said(db_);
         return false;
+    }
     Stmt put(db_, kPutAccount), drop(db_, "DELETE FROM accounts WHERE id=?");
     Stmt next(db_, "UPDATE meta SET value=max(value, ?) WHERE key='next_id'");
     bool ok = put && drop && next;
@@ -580,10 +582,12 @@ bool KeptStore::Commit(const std::vector<KeptBatch>& batches)
             ok = ok && PutRoom(db_, id, k);
         ok = ok && next.Bind(1, b.NextID).Run();
     }
-    if (ok && options_.FailCommit && options_.FailCommit())
-        ok = false;
-    if (ok && Exec(db_, "COMMIT"))
+    const bool madeToFail = ok && options_.FailCommit && options_.FailCommit();
+    if (ok && !madeToFail && Exec(db_, "COMMIT"))
         return true;
+    // Its cause, before the rollback's own word replaces it (a full disk has
+    // rolled the transaction back already).
+    failure_ = madeToFail ? "the commit was made to fail" : Said(db_);
     Exec(db_, "ROLLBACK");
     return false;
 }
@@ -635,7 +639,7 @@ void KeptStore::Run()
         lock.lock();
         if (!ok) {
             if (!failing_ && options_.Log)
-                options_.Log("cannot write " + path_ + ": " + Said(db_) +
+                options_.Log("cannot write " + path_ + ": " + failure_ +
                              "; what the service keeps is refused until it can be written");
             failing_ = true;
             failThrough_ = UINT64_MAX;

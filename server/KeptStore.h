@@ -141,6 +141,7 @@ private:
     uint64_t failThrough_ = 0; // batches up to this fail (UINT64_MAX: until Resume)
     bool failing_ = false;
     bool stop_ = false;
+    std::string failure_;               // why the last commit failed (the writer's)
     std::thread thread_;
 };
 

@@ -1181,6 +1181,7 @@ void RoomService::RestoreKept(int32_t roomID, const KeptRoom& kept)
         return;
     Room& r = it->second;
     const int32_t crowd = r.Cfg.Crowd;
+    const std::map<int32_t, int64_t> bansBefore = r.ChatBans;
     r.Cfg = base->second;
     r.Cfg.Crowd = crowd;
     r.RoomNote = base->second.Note;
@@ -1188,6 +1189,55 @@ void RoomService::RestoreKept(int32_t roomID, const KeptRoom& kept)
     r.GiftSpeed = 1;
     ApplyKept(r, kept);
     changedRooms_.erase(roomID);
+    // The members present hold what the room keeps again: a role named or
+    // a ban given by what was taken back is gone (a temporary manager and
+    // his bans of this entry stay theirs).
+    const int64_t now = Now(), wall = WallNow();
+    for (auto& [id, m] : r.Members) {
+        const Account* a = accounts_.FindByID(id);
+        if (a && m.Role != 29)
+            m.Role = RoomRole(r, *a);
+        if (const auto ban = r.ChatBans.find(id); ban != r.ChatBans.end())
+            m.ChatBannedUntil = now + std::max<int64_t>(0, ban->second - wall);
+        else if (bansBefore.count(id))
+            m.ChatBannedUntil = 0;
+    }
+}
+
+void RoomService::RestoreAccount(int32_t userID)
+{
+    const Account* a = accounts_.FindByID(userID);
+    if (!a)
+        return;
+    for (auto& [id, room] : rooms_)
+        if (Member* m = Target(room, userID)) {
+            m->NickName = a->NickName;
+            m->FaceIndex = a->FaceIndex;
+        }
+}
+
+void RoomService::Sealed(uint64_t batch)
+{
+    if (sealChanges_.empty())
+        return;
+    if (batch) {
+        auto& awaiting = sealsAwaiting_[batch];
+        awaiting.insert(awaiting.end(), sealChanges_.begin(), sealChanges_.end());
+    }
+    sealChanges_.clear();
+}
+
+void RoomService::BatchKept(uint64_t batch, bool kept)
+{
+    const auto it = sealsAwaiting_.find(batch);
+    if (it == sealsAwaiting_.end())
+        return;
+    if (!kept) // nobody was shown them: the members present only hold them again as they were
+        for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
+            if (auto r = rooms_.find(c->RoomID); r != rooms_.end())
+                if (Member* m = Target(r->second, c->UserID))
+                    m->SealKey = c->Before;
+    sealsAwaiting_.erase(it);
 }
 
 void RoomService::KeptChanged(int32_t roomID)
@@ -1504,6 +1554,7 @@ void RoomService::On(Act& act, const PutSeal& x)
     a->Gold -= seal->second.Price;
     Done(pace);
     MoneyChanged(m);
+    sealChanges_.push_back({r.Cfg.RoomID, t->UserID, t->SealKey});
     t->SealKey = x.SealKey;
     Broadcast(r, OnUserSealChanged{t->UserID, t->SealKey});
     PublicLine(r, Link(m) + " 给 " + Link(*t) + " 盖了一个印章", sdk::cmtPublic);
@@ -1529,6 +1580,7 @@ void RoomService::On(Act& act, const ClearSeal& x)
     a->Gold -= kClearSealPrice;
     Done(pace);
     MoneyChanged(m);
+    sealChanges_.push_back({r.Cfg.RoomID, t->UserID, t->SealKey});
     t->SealKey = 0;
     Broadcast(r, OnUserSealChanged{t->UserID, 0});
 }

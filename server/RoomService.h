@@ -153,6 +153,13 @@ public:
     // Takes a room back to what is kept of it (over rooms.ini's settings),
     // when what changed it could not be kept.
     void RestoreKept(int32_t roomID, const KeptRoom& kept);
+    // The account was taken back so: its members show it as it is again.
+    void RestoreAccount(int32_t userID);
+    // A seal on a member is not kept, but its price is: the seals the act in
+    // progress put on or took off go with its batch (0: it keeps nothing),
+    // and are taken back if the batch is not kept.
+    void Sealed(uint64_t batch);
+    void BatchKept(uint64_t batch, bool kept);
     // Whether the account is a member of a room on a connection.
     bool Present(int32_t userID) const;
     // A room's blacklist and its banned addresses hold at most this many.
@@ -395,6 +402,11 @@ private:
     RoomOptions options_;
     std::map<int32_t, Room> rooms_;
     std::set<int32_t> changedRooms_; // whose kept state changed since it was last taken
+    struct SealChange {
+        int32_t RoomID, UserID, Before;
+    };
+    std::vector<SealChange> sealChanges_;                        // of the act in progress
+    std::map<uint64_t, std::vector<SealChange>> sealsAwaiting_; // by batch, until it is kept
     std::map<SessionID, Session> sessions_;
     std::map<SessionID, std::string> addresses_; // each connection's peer
     std::shared_ptr<PasswordPace> passwords_;

@@ -11,15 +11,23 @@ Usage: kept_limits_outside.py <quenlo-server> [scenario...]
              SIGTERM (or kill -9), space again, a start: which acts are found.
   kills      givers give roses to one member at their pace; the service is
              killed (kill -9) at a random moment; after a start, each giver's
-             gold tells how many of his answered gifts survived: the age (at
-             the kill) of the oldest answered gift that was lost. A visitor is
-             made right before each kill: his id is never handed out again.
+             gold tells how many of his gifts were kept: an answered gift lost
+             is counted (there should be none), and the gifts kept though
+             unanswered (in flight at the kill). A visitor is made right
+             before each kill: his id is never handed out again.
   second     a second program on the same data folder (ephemeral ports and
              the fixed ones): its status, what it said, whether a file changed.
   upgrade    today's program over each fixture of tests/server/fixtures: who
-             signs in after its first sweep.
-  downgrade  today's files, then an older program (PREV=<its quenlo-server>)
-             with a rose and a registration, then today's again.
+             kept.db holds after its first sweep, and whether the fixture's
+             files were left as they were.
+  downgrade  today's database, then an older program (PREV=<its quenlo-server>)
+             with a rose and a registration, which writes accounts.state; then
+             today's again: refused, saying so; then with --keep-database
+             (today's accounts as they were) and with --import-files (the older
+             program's).
+
+The data folder holds kept.db (and SQLite's -wal and -shm) beside the
+operator's accounts.ini and rooms.ini; the service locks the folder itself.
 """
 import hashlib
 import os
@@ -27,6 +35,7 @@ import random
 import re
 import shutil
 import signal
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -181,7 +190,7 @@ def kills(exe, rounds, givers=16):
 
 def kill_rounds(exe, work, data, proc, ports, rounds, givers):
     try:
-        worst, lost_rounds, ids, reused = [], 0, [], 0
+        lost_answers, in_flight, lost_rounds, ids, reused = 0, 0, 0, [], 0
         gs = [member(ports["room"], 20100 + g, "pw") for g in range(givers)]
         receiver = member(ports["room"], 10002, "friend123")
         for r in range(rounds):
@@ -200,31 +209,27 @@ def kill_rounds(exe, work, data, proc, ports, rounds, givers):
             stop(proc, signal.SIGKILL)
             for m in gs:
                 m.pump(0.01)
-            answered = [[t for t, i, _ in m.heard if i == GIFT_RECORD and t <= kill_time] for m in gs]
+            for m in gs:
+                m.pump(0.2)  # what it sent before it died was committed
+            answered = [[t for t, i, _ in m.heard if i == GIFT_RECORD] for m in gs]
             for m in gs + [receiver]:
                 m.close()
             proc, ports = launch(exe, work, data, "a")
             gs = [member(ports["room"], 20100 + g, "pw") for g in range(givers)]
             receiver = member(ports["room"], 10002, "friend123")
-            oldest_lost = None
             for g in range(givers):
                 kept = (start_gold[g] - entered_money(gs[g])[0]) // 10
-                lost = answered[g][kept:]
-                if lost:
-                    age = kill_time - lost[0]
-                    oldest_lost = age if oldest_lost is None else max(oldest_lost, age)
-            if oldest_lost is not None:
-                worst.append(oldest_lost)
-                lost_rounds += 1
+                lost_answers += max(0, len(answered[g]) - kept)
+                in_flight += max(0, kept - len(answered[g]))
+                lost_rounds += len(answered[g]) > kept
             if v:
                 nv = visitor(ports["http"], "127.0.1.%d" % (10 + r % 200))
                 ids.append((v[0], nv[0] if nv else None))
                 reused += nv is not None and nv[0] == v[0]
         stop(proc, signal.SIGTERM)
         load = open("/proc/loadavg").read().split()[:3]
-        print(f"kills: {rounds} kill -9s at load {' '.join(load)}: rounds that lost answered gifts {lost_rounds}; "
-              f"oldest lost answer before the kill: max {max(worst) * 1000 if worst else 0:.0f} ms, "
-              f"median {sorted(worst)[len(worst) // 2] * 1000 if worst else 0:.0f} ms; "
+        print(f"kills: {rounds} kill -9s at load {' '.join(load)}: answered gifts lost {lost_answers} (in "
+              f"{lost_rounds} rounds); gifts kept though unanswered at the kill {in_flight}; "
               f"visitor ids handed out again after the kill: {reused} of {len(ids)} (e.g. {ids[:3]})")
     finally:
         if proc.poll() is None:
@@ -252,7 +257,7 @@ def second(exe):
 
 def upgrade(exe):
     fixtures = os.path.join(HERE, "fixtures")
-    for name in sorted(os.listdir(fixtures)):
+    for name in sorted(n for n in os.listdir(fixtures) if os.path.isdir(os.path.join(fixtures, n))):
         work = tempfile.mkdtemp(prefix="kept-upgrade-")
         data = os.path.join(work, "data")
         fresh_data(data)
@@ -260,13 +265,22 @@ def upgrade(exe):
             shutil.copy(os.path.join(fixtures, name, f), data)
         before = open(os.path.join(data, "accounts.state"), "rb").read()
         ids = sorted(int(x) for x in re.findall(rb"^\[(9\d{4})\]", before, re.M))
-        proc, ports = launch(exe, work, data, "w")
+        try:
+            proc, ports = launch(exe, work, data, "w")
+        except FileNotFoundError:  # it did not start: it says why
+            time.sleep(0.5)
+            print(f"upgrade {name}: refused to start: {open(os.path.join(work, 'log')).read().strip()[:300]!r}")
+            shutil.rmtree(work)
+            continue
         time.sleep(1.5)  # past the first sweep
         log = open(os.path.join(work, "log")).read()
+        held = {row[0] for row in sqlite3.connect(f"file:{os.path.join(data, 'kept.db')}?mode=ro", uri=True)
+                .execute("SELECT id FROM accounts")}
         stop(proc, signal.SIGTERM)
         after = open(os.path.join(data, "accounts.state"), "rb").read()
-        kept = [i for i in ids if f"[{i}]".encode() in after]
-        print(f"upgrade {name}: made accounts {ids} kept {kept}; log: {[l for l in log.splitlines() if 'retired' in l or 'older' in l or 'moves' in l][:3]}")
+        kept = [i for i in ids if i in held]
+        print(f"upgrade {name}: made accounts {ids} kept {kept}; accounts.state left as it was: {after == before}; "
+              f"log: {[l for l in log.splitlines() if 'retired' in l or 'import' in l or 'refus' in l][:3]}")
         shutil.rmtree(work)
 
 
@@ -306,25 +320,27 @@ def downgrade(exe, prev):
     mallory = re.compile(rb"\[(\d+)\]\r\nName=mallory")
     print(f"downgrade: the older program wrote accounts.state back: visitor section kept: {b'guest' in text_after}; "
           f"mallory's id: {mallory.findall(text_after)}")
-    proc, ports = launch(exe, work, data, "a")
-    room = ports["room"]
-    log = open(os.path.join(work, "log")).read()
-    print("downgrade: today's again, log:", [l for l in log.splitlines() if "older version" in l or "moves" in l])
-    g = member(room, vid, vpw)
-    print(f"downgrade: visitor {vid} signs in: {g is not None}, money {entered_money(g) if g else None}; "
-          f"still chat-banned: {g is not None and (g.send(chat('hi')) or told(g, '禁止发言'))}")
-    e = member(room, 90001, "pw")
-    role = None
-    if e:
-        for _, i, body in e.heard:
-            if i == ENTERED:
-                n = struct.unpack_from("<H", body)[0]
-                role = struct.unpack_from("<h", body, 2 + n + 12)[0]
-    print(f"downgrade: erin signs in: {e is not None}, role in 1001: {role}; carol signs in: {member(room, 90000, 'pw') is not None}")
-    stop(proc, signal.SIGTERM)
-    now = open(os.path.join(data, "accounts.state"), "rb").read()
-    print(f"downgrade: mallory now at {mallory.findall(now)}; demo's gold as the older program left it "
-          f"({demo_gold}) kept: {gold_of_demo.search(now).group(1) == demo_gold}")
+    r = subprocess.run([exe, "--ephemeral", "--data", data + "/", "--port-file", os.path.join(work, "ports3")],
+                       capture_output=True, text=True, timeout=20)
+    print(f"downgrade: today's again: status {r.returncode}, said {r.stderr.strip()[:300]!r}")
+    for way in ("--keep-database", "--import-files"):
+        proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", way, "--port-file",
+                                 os.path.join(work, "ports"), "--bot-interval", "0"],
+                                stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "log"), "a"))
+        for _ in range(300):
+            if os.path.exists(os.path.join(work, "ports")) and len(open(os.path.join(work, "ports")).read().splitlines()) >= 3:
+                break
+            time.sleep(0.05)
+        ports = dict(line.strip().split("=") for line in open(os.path.join(work, "ports")))
+        room = int(ports["room"])
+        g = member(room, vid, vpw)
+        e = member(room, 90001, "pw")
+        d = member(room, 10001, "demo123", 1003)
+        print(f"downgrade: {way}: visitor {vid} signs in: {g is not None}, money {entered_money(g) if g else None}; "
+              f"erin signs in: {e is not None}; demo's money {entered_money(d) if d else None} (the older program "
+              f"left {demo_gold.decode()} gold)")
+        stop(proc, signal.SIGTERM)
+        os.remove(os.path.join(work, "ports"))
     shutil.rmtree(work)
 
 
