@@ -3,7 +3,7 @@
 // full (1,000 blacklisted members and 1,000 banned addresses each):
 // - BM_KeptActs/R: R gifts a second, each a kept act (two accounts' money)
 //   answered only once committed: from sending to the giver's record of it,
-//   median and worst. Beside them in the same room a chat line every 10 ms
+//   median and worst (givers in turn, each within the room's gift pace). Beside them in the same room a chat line every 10 ms
 //   (34 members in turn, each within the chat pace), from sending to its
 //   arrival at a listener: median and worst; the worst is the longest pause
 //   of the service's loop that a line met. bytes_per_act: what the service
@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,8 @@ constexpr int kMade = 30000;
 constexpr int kRooms = 300;
 constexpr int kListed = 1000;
 constexpr int kChatters = 34; // each within the chat pace of 300 ms
-constexpr int32_t kGiver = 1, kTaker = 2, kListener = 3, kFirstChatter = 4;
+constexpr int kMembers = 200;  // of accounts.ini: givers, then the others
+constexpr int32_t kTaker = kMembers, kListener = kMembers - 1, kFirstChatter = kMembers - 1 - kChatters;
 
 // The folder as an earlier build left it: accounts.ini and rooms.ini, the
 // made accounts in accounts.state and the rooms' lists in service.state.
@@ -53,13 +55,13 @@ const std::string& BaseFolder()
         const std::string f = (fs::temp_directory_path() / ("quenlo-kept-bench-" + std::to_string(getpid()))).string() + "/";
         fs::create_directories(f);
         std::ofstream a(f + "accounts.ini");
-        for (int i = 1; i < kFirstChatter + kChatters; ++i)
+        for (int i = 1; i <= kMembers; ++i)
             a << "[" << i << "]\nName=user" << i << "\nPassword=pw\nNickName=User" << i
               << "\nLevel=1010\nGold=1000000000\n";
         std::ofstream r(f + "rooms.ini");
         r << "[Service]\nVersion=1.0.0.0\n";
         for (int k = 0; k < kRooms; ++k)
-            r << "[Room" << 1001 + k << "]\nName=Room" << k << "\nMaster=1\nMaxUsers=100\n";
+            r << "[Room" << 1001 + k << "]\nName=Room" << k << "\nMaster=1\nMaxUsers=" << kMembers + 10 << "\n";
         std::map<int32_t, server::Account> made;
         for (int i = 0; i < kMade; ++i) {
             server::Account m;
@@ -218,31 +220,40 @@ void BM_KeptActs(benchmark::State& state)
             break;
         }
         const uint16_t port = srv.Port("room");
+        // Each giver gives once every 1.5 s at most: the room's gift pace is a second.
+        const int givers = std::max(1, rate * 3 / 2);
+        std::vector<int32_t> users;
+        for (int32_t u = 1; u <= givers; ++u)
+            users.push_back(u);
+        for (int32_t u = kFirstChatter; u <= kMembers; ++u)
+            users.push_back(u);
         std::vector<int> fds;
-        for (int32_t u = kGiver; u < kFirstChatter + kChatters; ++u) {
-            const int fd = crowd::DialFrom(("127.0.3." + std::to_string(u)).c_str(), port);
+        for (int32_t u : users) {
+            const int fd = crowd::DialFrom(("127.0." + std::to_string(3 + u / 250) + "." + std::to_string(1 + u % 250)).c_str(), port);
             if (fd < 0 || !crowd::SendAll(fd, crowd::EnterFrame(u))) {
                 state.SkipWithError("a member could not enter");
                 return;
             }
             fds.push_back(fd);
         }
+        const size_t listenerAt = static_cast<size_t>(givers) + static_cast<size_t>(kListener - kFirstChatter);
         const int64_t chatEveryUs = 10000;
         const int64_t runUs = static_cast<int64_t>(acts) * 1000000 / rate;
         const size_t lines = static_cast<size_t>(runUs / chatEveryUs);
         std::vector<int64_t> giftSent(static_cast<size_t>(acts)), giftGot(static_cast<size_t>(acts)),
             lineSent(lines), lineGot(lines);
+        std::vector<std::deque<size_t>> waiting(static_cast<size_t>(givers)); // each giver's gifts not answered
         std::mutex m;
-        size_t gifts = 0;
         std::atomic<int> entered{0};
         Readers readers(fds, [&](size_t who, const sdk::engine::Message& msg, int64_t now) {
             std::lock_guard l(m);
             if (std::holds_alternative<sdk::engine::OnEnterRoom>(msg)) {
                 ++entered;
             } else if (const auto* g = std::get_if<sdk::engine::OnGiftRecord>(&msg);
-                       g && who == 0 && g->FromUserID == kGiver && gifts < giftGot.size()) {
-                giftGot[gifts++] = now;
-            } else if (const auto* c = std::get_if<sdk::engine::OnChatMessage>(&msg); c && who == kListener - 1) {
+                       g && who < waiting.size() && g->FromUserID == static_cast<int32_t>(who) + 1 && !waiting[who].empty()) {
+                giftGot[waiting[who].front()] = now;
+                waiting[who].pop_front();
+            } else if (const auto* c = std::get_if<sdk::engine::OnChatMessage>(&msg); c && who == listenerAt) {
                 const size_t at = c->Html.find("bench-line-");
                 if (at != std::string::npos) {
                     const size_t k = std::strtoul(c->Html.c_str() + at + 11, nullptr, 10);
@@ -251,7 +262,7 @@ void BM_KeptActs(benchmark::State& state)
                 }
             }
         });
-        for (int i = 0; i < 500 && entered.load() < static_cast<int>(fds.size()); ++i)
+        for (int i = 0; i < 1000 && entered.load() < static_cast<int>(fds.size()); ++i)
             usleep(10000);
         if (entered.load() < static_cast<int>(fds.size())) {
             state.SkipWithError("the members did not all enter");
@@ -271,11 +282,13 @@ void BM_KeptActs(benchmark::State& state)
                 g.ToUserID = kTaker;
                 g.GiftID = 101;
                 g.Count = 1;
+                const size_t giver = nextGift % static_cast<size_t>(givers);
                 {
                     std::lock_guard l(m);
                     giftSent[nextGift] = NowUs();
+                    waiting[giver].push_back(nextGift);
                 }
-                crowd::SendAll(fds[0], sdk::engine::EncodeFrame(g));
+                crowd::SendAll(fds[giver], sdk::engine::EncodeFrame(g));
                 ++nextGift;
             } else {
                 const int chatter = static_cast<int>(nextLine % kChatters);
@@ -283,7 +296,7 @@ void BM_KeptActs(benchmark::State& state)
                     std::lock_guard l(m);
                     lineSent[nextLine] = NowUs();
                 }
-                crowd::SendAll(fds[static_cast<size_t>(kFirstChatter - 1 + chatter)],
+                crowd::SendAll(fds[static_cast<size_t>(givers + chatter)],
                                crowd::ChatFrame("bench-line-" + std::to_string(nextLine)));
                 ++nextLine;
             }
@@ -291,7 +304,7 @@ void BM_KeptActs(benchmark::State& state)
         for (int i = 0; i < 500; ++i) {
             {
                 std::lock_guard l(m);
-                if (gifts == giftGot.size())
+                if (std::all_of(waiting.begin(), waiting.end(), [](const auto& w) { return w.empty(); }))
                     break;
             }
             usleep(10000);
@@ -318,6 +331,7 @@ BENCHMARK(BM_KeptActs)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark
 std::pair<double, double> StartOnce(const std::string& exe, const std::string& folder)
 {
     crowd::ServerProcess srv;
+    fs::remove(folder + "ports"); // the last start's
     const int64_t t0 = NowUs();
     if (!srv.Start(exe, folder))
         return {0, 0};
