@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from room_service import font, frame, text, i32  # noqa: E402
+import seedfiles  # noqa: E402
 
 ROOM_A, ROOM_B, LOGIN = 0, 1, 2
 
@@ -108,11 +109,7 @@ SEEDS = {
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
-    os.makedirs(out, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(out, "seed_" + name), "wb") as f:
-            f.write(data)
+    seedfiles.write(sys.argv[1] if len(sys.argv) > 1 else ".", SEEDS)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import seedfiles  # noqa: E402
+
 NUMBERS = [0, 1, 2, 5, 7, 30, 50, 235, 1001, 1002, 1003, 10001, 10002, 10003, 10004, 10005, 70000, -1,
            2**31 - 1, -2**31, 900001, 2**31, 2**63 - 1, 1700000000000]
 ACCOUNTS, ROOMS, ITEMS, NEXT_ID = range(4)
@@ -95,10 +98,7 @@ LIFT = {
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     for target, seeds in (("kept_start", START), ("kept_lift", LIFT)):
-        os.makedirs(os.path.join(out, target), exist_ok=True)
-        for name, data in seeds.items():
-            with open(os.path.join(out, target, "seed_" + name), "wb") as f:
-                f.write(data)
+        seedfiles.write(os.path.join(out, target), seeds)
 
 
 if __name__ == "__main__":
