@@ -49,6 +49,7 @@ const std::vector<Piece>& Pieces()
         {Kind::Char, {u8"2", u8"２"}},
         {Kind::Han, {u8"长", u8"長", u8"镸"}},
         {Kind::Han, {u8"明", u8"眀"}},
+        {Kind::Han, {u8"鹃", u8"鵑"}},
         {Kind::Han, {u8"员", u8"貟"}},
         {Kind::Han, {u8"户", u8"戸"}},
         {Kind::Han, {u8"杰", u8"傑"}},
