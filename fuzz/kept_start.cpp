@@ -6,7 +6,7 @@
 // account of accounts.ini whose row is its own has the known addresses and
 // the money the row holds. A value that does not read (an id that is none,
 // a number column holding no number in its field's range, an entry of a
-// kind this version does not know, a room id no room has) is named in what
+// kind this version does not know, an id past 32 bits) is named in what
 // the start says; it is never taken as 0 or as another room's, nor left out
 // without a word.
 
@@ -28,8 +28,6 @@
 #include <vector>
 
 namespace {
-
-using fuzzkept::Value;
 
 [[noreturn]] void Broken(const std::string& what)
 {
