@@ -15,9 +15,11 @@
 // service's output to them backs up and it drops them; crowds take the
 // descriptors it keeps for sign-ins, so it closes others or rests. Whatever
 // they do, what each client reads is frames of the protocol one after
-// another (the last one may still be on its way), and afterwards the service
-// still lets a newcomer into a room.
+// another (the last one may still be on its way), no text a client sent for
+// others past what its input box holds (fuzz/RelayBounds.h) is in any of
+// them, and afterwards the service still lets a newcomer into a room.
 
+#include "fuzz/RelayBounds.h"
 #include "fuzz/WebHead.h"
 #include "libs/sdk/EngineProtocol.h"
 #include "libs/sdk/LoginPackets.h"
@@ -109,6 +111,10 @@ int Dial(uint16_t port)
     return fd;
 }
 
+// The texts the room clients sent for others past their boxes' bounds: the
+// service passes none of them on, to anyone.
+std::vector<std::string> overBound;
+
 // All of it, unless the service hung up (a timer signal may cut a write short).
 void SendAll(int fd, const void* data, size_t size)
 {
@@ -128,7 +134,28 @@ struct Client {
     int fd = -1;
     bool room = true;
     std::string got;    // everything the service sent on this connection
+    std::string sent;   // everything sent on it, read as the service reads it
+    size_t sentRead = 0;
     bool ended = false; // the service hung up (or the connection failed)
+
+    // Sends bytes; a room client's frames are read as the service reads
+    // them, each text past its bound noted.
+    void Send(const uint8_t* data, size_t size)
+    {
+        SendAll(fd, data, size);
+        if (!room)
+            return;
+        sent.append(reinterpret_cast<const char*>(data), size);
+        while (sentRead < sent.size()) {
+            const Decoded d = DecodeFrame(reinterpret_cast<const uint8_t*>(sent.data()) + sentRead,
+                                          sent.size() - sentRead, Dir::ToServer);
+            if (d.status != DecodeStatus::Ok)
+                break; // more to come, or a stream the service closes
+            sentRead += d.consumed;
+            if (const std::string_view over = fuzzrelay::OverItsBound(d.message); !over.empty())
+                overBound.emplace_back(over);
+        }
+    }
 
     // What is there now, or within waitMs.
     void Read(int waitMs)
@@ -160,6 +187,10 @@ struct Client {
                 if (d.status == DecodeStatus::Bad) Broken("a room answer is no frame");
                 if (d.status == DecodeStatus::NeedMore) return;
                 step = d.consumed;
+                const std::string_view frame(got.data() + at, step);
+                for (const std::string& over : overBound)
+                    if (frame.find(over) != std::string_view::npos)
+                        Broken("a text past its box's bound was passed on");
             } else {
                 const sdk::Frame f = sdk::FrameLoginPacket(p + at, got.size() - at);
                 if (f.result == sdk::FrameResult::Bad) Broken("a login answer is no packet");
@@ -178,6 +209,8 @@ struct Client {
         }
         fd = -1;
         got.clear();
+        sent.clear();
+        sentRead = 0;
         ended = false;
     }
 };
@@ -310,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const int32_t members = service.MemberCount(1001); // the room's own, before anyone came
     const uint16_t roomPort = service.RoomPorts().at(0), loginPort = service.LoginPort(), webPort = service.HttpPort();
 
+    overBound.clear();
     Client clients[kClients];
     clients[2].room = false;
     std::vector<int> crowd; // never read; hung up at the end
@@ -322,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const size_t want = at < size ? 1 + data[at++] : 0;
             const size_t n = std::min(want, size - at);
             if (c.fd < 0) c.fd = Dial(c.room ? roomPort : loginPort);
-            if (c.fd >= 0) SendAll(c.fd, data + at, n);
+            if (c.fd >= 0) c.Send(data + at, n);
             at += n;
             break;
         }

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 namespace server {
@@ -72,6 +74,14 @@ public:
         sqlite3_clear_bindings(s_);
     }
     int64_t Int(int i) const { return sqlite3_column_int64(s_, i); }
+    // A column's whole number within [lo, hi]; none for another value (a
+    // text, a real, a blob, NULL), which SQLite would read as some number.
+    std::optional<int64_t> Whole(int i, int64_t lo, int64_t hi) const
+    {
+        if (sqlite3_column_type(s_, i) != SQLITE_INTEGER || Int(i) < lo || Int(i) > hi)
+            return std::nullopt;
+        return Int(i);
+    }
     std::string Text(int i) const
     {
         const void* p = sqlite3_column_blob(s_, i);
@@ -151,31 +161,51 @@ bool PutRoom(sqlite3* db, int32_t id, const KeptRoom& k)
     return ok;
 }
 
+// The rooms' rows. A value that does not read (a room id past 32 bits, a
+// number column holding no number of its field, an entry that is no user id
+// or of a kind this version does not know) is left out and told to damage:
+// it is never taken as 0, nor as another room's.
 void ReadRooms(sqlite3* db, std::map<int32_t, KeptRoom>& rooms, const char* where, int32_t only,
                std::vector<std::string>* damage = nullptr)
 {
+    auto said = [&](std::string what) {
+        if (damage)
+            damage->push_back(std::move(what));
+    };
     Stmt get(db, (std::string("SELECT * FROM rooms") + where).c_str());
     if (only)
         get.Bind(1, only);
     while (get.Step() == SQLITE_ROW) {
-        const auto id = static_cast<int32_t>(get.Int(0));
-        KeptRoom& k = rooms[id];
+        const std::string room = "room " + std::to_string(get.Int(0));
+        const auto id = get.Whole(0, INT32_MIN, INT32_MAX);
+        if (!id) {
+            said(room + " has an id past 32 bits; its row is passed over");
+            continue;
+        }
+        KeptRoom& k = rooms[static_cast<int32_t>(*id)];
         RoomConfig& c = k.Cfg;
-        c.RoomID = id;
-        k.Saved = get.Int(1) != 0;
+        c.RoomID = static_cast<int32_t>(*id);
         c.Name = get.Text(2);
         c.Password = get.Text(3);
         k.RoomNote = get.Text(4);
         for (int i = 0; i < 4; ++i)
             c.Notices[i] = get.Text(5 + i);
-        c.EntryRight = static_cast<int16_t>(get.Int(9));
-        c.PublicChatRight = static_cast<int16_t>(get.Int(10));
-        c.PrivateChatRight = static_cast<int16_t>(get.Int(11));
-        c.MicRight = static_cast<int16_t>(get.Int(12));
-        c.DiceAllowed = get.Int(13) != 0;
-        k.GiftSpeed = static_cast<uint32_t>(get.Int(14));
-        c.Owner1ID = static_cast<int32_t>(get.Int(15));
-        c.Owner2ID = static_cast<int32_t>(get.Int(16));
+        const auto number = [&](int column, const char* name, int64_t lo, int64_t hi, auto& field) {
+            if (const auto v = get.Whole(column, lo, hi))
+                field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
+            else
+                said(room + "'s " + name + " holds \"" + get.Text(column) + "\", which is no number from " +
+                     std::to_string(lo) + " to " + std::to_string(hi));
+        };
+        number(1, "saved", 0, 1, k.Saved);
+        number(9, "entry_right", INT16_MIN, INT16_MAX, c.EntryRight);
+        number(10, "public_chat_right", INT16_MIN, INT16_MAX, c.PublicChatRight);
+        number(11, "private_chat_right", INT16_MIN, INT16_MAX, c.PrivateChatRight);
+        number(12, "mic_right", INT16_MIN, INT16_MAX, c.MicRight);
+        number(13, "dice", 0, 1, c.DiceAllowed);
+        number(14, "gift_speed", 0, UINT32_MAX, k.GiftSpeed);
+        number(15, "owner1", INT32_MIN, INT32_MAX, c.Owner1ID);
+        number(16, "owner2", INT32_MIN, INT32_MAX, c.Owner2ID);
     }
     Stmt items(db, (std::string("SELECT room, kind, item, until FROM room_items") +
                     (only ? " WHERE room=?" : "") + " ORDER BY room, seq")
@@ -183,29 +213,40 @@ void ReadRooms(sqlite3* db, std::map<int32_t, KeptRoom>& rooms, const char* wher
     if (only)
         items.Bind(1, only);
     while (items.Step() == SQLITE_ROW) {
-        auto it = rooms.find(static_cast<int32_t>(items.Int(0)));
+        const auto id = items.Whole(0, INT32_MIN, INT32_MAX);
+        auto it = id ? rooms.find(static_cast<int32_t>(*id)) : rooms.end();
         if (it == rooms.end())
             continue;
         KeptRoom& k = it->second;
+        const std::string room = "room " + std::to_string(it->first);
         const std::string item = items.Text(2);
-        const int64_t kind = items.Int(1);
-        if (damage && (kind == kManager || kind == kBlacklist || kind == kChatBan) && !ParseUserID(item))
-            damage->push_back("room " + std::to_string(it->first) + " holds \"" + item + "\", which is no user id");
-        switch (kind) {
+        const auto kind = items.Whole(1, kManager, kKnown);
+        const auto user = ParseUserID(item);
+        const auto until = items.Whole(3, INT64_MIN, INT64_MAX);
+        if (!kind) {
+            said(room + " holds an entry of a kind this version does not know (" + items.Text(1) + ")");
+            continue;
+        }
+        if ((*kind == kManager || *kind == kBlacklist || *kind == kChatBan) && !user) {
+            said(room + " holds \"" + item + "\", which is no user id");
+            continue;
+        }
+        if (*kind == kChatBan && !until) {
+            said(room + "'s chat ban of " + item + " ends at \"" + items.Text(3) + "\", which is no time");
+            continue;
+        }
+        switch (*kind) {
         case kManager:
-            if (auto id = ParseUserID(item))
-                k.Cfg.Managers.push_back(*id);
+            k.Cfg.Managers.push_back(*user);
             break;
         case kBlacklist:
-            if (auto id = ParseUserID(item))
-                k.Blacklist.insert(*id);
+            k.Blacklist.insert(*user);
             break;
         case kAddressBan:
             k.AddressBans.insert(item);
             break;
         case kChatBan:
-            if (auto id = ParseUserID(item))
-                k.ChatBans[*id] = items.Int(3);
+            k.ChatBans[*user] = *until;
             break;
         case kKnown:
             k.Known.push_back(item);
@@ -215,8 +256,10 @@ void ReadRooms(sqlite3* db, std::map<int32_t, KeptRoom>& rooms, const char* wher
 }
 
 // An account's row as the sections of the old files read: one reader of
-// what is valid for both.
-KeptSection SectionOf(const Stmt& get)
+// what is valid for both. A number column that holds no number is told to
+// damage and left out, as a section without it reads (the money and face
+// accounts.ini gives, used now): SQLite would read it as 0.
+KeptSection SectionOf(const Stmt& get, std::vector<std::string>& damage)
 {
     KeptSection s;
     s["name"] = get.Text(1);
@@ -224,12 +267,20 @@ KeptSection SectionOf(const Stmt& get)
         s["registered"] = "1";
     if (get.Int(3))
         s["visitor"] = "1";
-    s["gold"] = std::to_string(get.Int(4));
-    s["points"] = std::to_string(get.Int(5));
+    const auto number = [&](int column, const char* key, int64_t lo, int64_t hi) {
+        if (const auto v = get.Whole(column, lo, hi))
+            s[key] = std::to_string(*v);
+        else
+            damage.push_back("account [" + std::to_string(get.Int(0)) + "]'s " + key + " holds \"" +
+                             get.Text(column) + "\", which is no number from " + std::to_string(lo) + " to " +
+                             std::to_string(hi) + "; it is not taken");
+    };
+    number(4, "gold", 0, INT32_MAX);
+    number(5, "points", 0, INT32_MAX);
     s["nickname"] = get.Text(6);
-    s["faceindex"] = std::to_string(get.Int(7));
+    number(7, "faceindex", 0, INT16_MAX);
     s["passwordmd5"] = get.Text(8);
-    s["lastused"] = std::to_string(get.Int(9));
+    number(9, "lastused", 0, INT64_MAX);
     if (get.Int(10))
         s["used"] = "1";
     s["network"] = get.Text(11);
@@ -437,15 +488,24 @@ bool KeptStore::Open(const std::string& folder, std::vector<Account>& accounts, 
         notes->push_back("the files of an earlier version are passed over as they are now; " + path_ + " is kept");
 
     std::map<int32_t, KeptSection> sections;
+    std::vector<std::string> damage;
     Stmt get(db_, "SELECT * FROM accounts");
-    while (get.Step() == SQLITE_ROW)
-        sections.emplace(static_cast<int32_t>(get.Int(0)), SectionOf(get));
-    ApplyKeptSections(accounts, std::move(sections), [&](std::string what) {
+    while (get.Step() == SQLITE_ROW) {
+        if (const auto id = get.Whole(0, INT32_MIN, INT32_MAX))
+            sections.emplace(static_cast<int32_t>(*id), SectionOf(get, damage));
+        else
+            damage.push_back("account [" + std::to_string(get.Int(0)) + "] has an id past 32 bits; its row is "
+                             "passed over");
+    }
+    const auto note = [&](std::string what) {
         if (notes)
             notes->push_back(path_ + ": " + std::move(what));
-    });
+    };
+    ApplyKeptSections(accounts, std::move(sections), note);
     kept.Rooms.clear();
-    ReadRooms(db_, kept.Rooms, "", 0);
+    ReadRooms(db_, kept.Rooms, "", 0, &damage);
+    for (std::string& d : damage)
+        note(std::move(d));
     kept.NextID = ReadNextID();
     return true;
 }

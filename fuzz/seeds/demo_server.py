@@ -8,7 +8,8 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from room_service import frame, text, i32  # noqa: E402
+from room_service import font, frame, text, i32  # noqa: E402
+import seedfiles  # noqa: E402
 
 ROOM_A, ROOM_B, LOGIN = 0, 1, 2
 
@@ -31,7 +32,7 @@ def hang_up(client):
 
 
 def idle(ms):
-    return bytes([3 * 3 + 12 * ms])
+    return bytes([3 * 3 + 15 * ms])
 
 
 def ask(page, place, parts=b""):
@@ -49,6 +50,17 @@ def enter(user, password):
 
 def chat(html):
     return frame(7, i32(0) + text("") + bytes([0, 0]) + text(html))
+
+
+def say(client, msg_id, body):
+    """Steps that send one frame of the client's and read what comes back
+    to both members (each read takes what is there at once: idles let the
+    service answer first)."""
+    return send(client, frame(msg_id, body)) + settle()
+
+
+def settle():
+    return (idle(3) * 4 + read(ROOM_A) + read(ROOM_B)) * 3
 
 
 def login_request(user, password):
@@ -84,16 +96,20 @@ SEEDS = {
     # connection back at once.
     "departed_guesser": send(LOGIN, b"".join(login_request(10002, "wrong%d" % i) for i in range(8))) + read(LOGIN)
     + hang_up(LOGIN) + send(ROOM_B, b"".join(enter(10002, "wrong%d" % i) for i in range(8))) + hang_up(ROOM_B),
+    # Each text others are sent, one byte past its box's bound and at it: a
+    # line (700), a horn (200), a gift's message (40) and a room notice (800),
+    # each read by both members.
+    "text_bounds": send(ROOM_A, enter(10001, "demo123")) + send(ROOM_B, enter(10003, "host123")) + settle()
+    + b"".join(say(ROOM_A, 7, i32(0) + text("") + bytes([0, 0]) + text(font("a" * n))) for n in (701, 700))
+    + b"".join(say(ROOM_A, 24, text(font("b" * n))) for n in (201, 200))
+    + b"".join(say(ROOM_B, 8, i32(10001, 101, 1) + text("c" * n)) for n in (41, 40))
+    + b"".join(say(ROOM_B, 22, text(font("d" * n))) for n in (801, 800)),
     "bad_frame": send(ROOM_A, b"\xff\xff\xff\xff\x01\x00") + read(ROOM_A) + send(LOGIN, b"\x12\x11\x00\x00\x99\x99\x00\x00") + read(LOGIN),
 }
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
-    os.makedirs(out, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(out, "seed_" + name), "wb") as f:
-            f.write(data)
+    seedfiles.write(sys.argv[1] if len(sys.argv) > 1 else ".", SEEDS)
 
 
 if __name__ == "__main__":

@@ -189,8 +189,10 @@ std::u16string CaseFolded(const std::u16string& in)
 
 // One character as it reads. Each is worked out once and kept: the code
 // page holds some 22,000 characters, so the table stays small, and a member
-// who renames in a loop costs the loop a look-up a character.
-std::u16string FoldedChar(UChar32 c)
+// who renames in a loop costs the loop a look-up a character. A traditional
+// form reads as its simplified character reads, that one's own skeleton
+// included (鵑 as 鹃 does), or the two would fold apart.
+std::u16string FoldedChar(UChar32 c, int depth = 0)
 {
     static std::unordered_map<UChar32, std::u16string> known;
     if (const auto it = known.find(c); it != known.end())
@@ -200,7 +202,17 @@ std::u16string FoldedChar(UChar32 c)
     for (int32_t i = 0; i < static_cast<int32_t>(read.size());) {
         UChar32 r;
         U16_NEXT(read.data(), i, static_cast<int32_t>(read.size()), r);
-        out += InGb2312(r) || !u_hasBinaryProperty(r, UCHAR_IDEOGRAPHIC) ? Chars(r) : Simplified(Chars(r));
+        const std::u16string simple =
+            InGb2312(r) || !u_hasBinaryProperty(r, UCHAR_IDEOGRAPHIC) ? Chars(r) : Simplified(Chars(r));
+        if (simple == Chars(r) || depth > 2) {
+            out += simple;
+            continue;
+        }
+        for (int32_t j = 0; j < static_cast<int32_t>(simple.size());) {
+            UChar32 s;
+            U16_NEXT(simple.data(), j, static_cast<int32_t>(simple.size()), s);
+            out += FoldedChar(s, depth + 1);
+        }
     }
     known.emplace(c, out);
     return out;

@@ -34,6 +34,7 @@ TEST(NickNameFold, NamesThatReadAlikeFoldAlikeAndOthersDoNot)
         {u8"普通会员", u8"普通会貟", true},
         {u8"站长", u8"站镸", true},
         {u8"站长", u8"站長", true}, // a traditional form no simplified text uses
+        {u8"杜鹃", u8"杜鵑", true}, // whatever the simplified form's own skeleton is
         {u8"房主阿杰", u8"房主阿傑", true},
         {u8"管理员甲", u8"管理员曱", true},
         {u8"副室主一", u8"副室主—", true},
