@@ -76,6 +76,14 @@ void Check(THtmlChatView* view, const std::vector<std::string>& kept)
 
 } // namespace
 
+// The headless display, the form and a first view made before the first
+// input, so that no input's time holds them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    delete NewView();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
