@@ -23,6 +23,9 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target's one-time set-up, run before the first input as libFuzzer runs
+// it, so that no input's time holds it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -98,6 +101,9 @@ int main(int argc, char** argv)
         else Read(a, corpus);
     }
     std::signal(SIGALRM, OnTimeout);
+    // Asked as a number: in a unity build the target's definition may sit
+    // in this file, where the compiler calls the plain test always true.
+    if (reinterpret_cast<std::uintptr_t>(&LLVMFuzzerInitialize) != 0) LLVMFuzzerInitialize(&argc, &argv);
     const size_t seeds = corpus.size();
     if (corpus.empty()) corpus.emplace_back();
     for (const std::string& input : corpus) Run(input);

@@ -25,6 +25,9 @@
 
 namespace {
 
+// How many of the last lines appended a trim keeps.
+constexpr int kKept = 5;
+
 constexpr const char* kPage =
     "<html><head><style>body{margin:0;font-size:14px}</style></head><body></body></html>";
 
@@ -73,6 +76,14 @@ void Check(THtmlChatView* view, const std::vector<std::string>& kept)
 
 } // namespace
 
+// The headless display, the form and a first view made before the first
+// input, so that no input's time holds them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    delete NewView();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -110,14 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++count;
         kept.push_back(line);
         last.push_back(line);
-        if (last.size() > 5)
+        if (last.size() > size_t{kKept})
             last.erase(last.begin());
+        // The plain lines come while the reader holds the view (its 滚屏
+        // off), so they wait for the next layout instead of each being laid
+        // out as it comes; the input's own lines scroll the view.
+        view->EnableScroll = i >= filler;
         view->AppendHtml(line, TLineLinks::Program);
         // Laid out after each of the input's own lines and around every
         // trim, as a view on screen is, so that the layout drops what the
-        // document dropped. The plain lines between trims are laid out
+        // document dropped: the lines a trim keeps each on its own. The plain lines between trims are laid out
         // together: one layout of a full view, not one per line.
-        if (i >= filler || count == 1 || count >= THtmlChatView::kMaxLines - 1)
+        if (i >= filler || count == 1 || count >= THtmlChatView::kMaxLines - kKept)
             Application->ProcessMessages();
         if (trims)
             Check(view, kept);

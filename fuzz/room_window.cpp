@@ -116,13 +116,34 @@ void CheckFrames(TfrmRoom* room)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+const char* const kRoles[] = {"1", "30", "49", "235", "255", "0", "-1", "100"};
+
+void SetUp()
 {
     static const bool ready = (SetUpProgramFolder(), true);
     (void)ready;
+}
+
+} // namespace
+
+// The first window made and entered before the first input, so that no
+// input's time holds the set-up; the first input reconnects it, as every
+// other input does.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    setenv("QUENLO_ROOM_ENGINE_ROLE", kRoles[0], 1);
+    ReadyRoom();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUp();
     if (size < 1)
         return 0;
-    static const char* const kRoles[] = {"1", "30", "49", "235", "255", "0", "-1", "100"};
     // Read by the engine the window makes next.
     setenv("QUENLO_ROOM_ENGINE_ROLE", kRoles[data[0] % 8], 1);
 

@@ -88,12 +88,27 @@ void SetUpFolders()
     });
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void SetUp()
 {
     static const bool ready = (SetUpFolders(), true);
     (void)ready;
+}
+
+} // namespace
+
+// The folders and the engine library set up, and the headless display made,
+// before the first input, so that no input's time holds them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    BeginHeadlessRun();
+    EndHeadlessRun();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUp();
     if (size < 1)
         return 0;
     const uint8_t what = data[0];

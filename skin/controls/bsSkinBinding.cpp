@@ -25,11 +25,12 @@ int32_t TbsSkinBinding::IndexOf(const std::string& name) const
 
 void PaintSkinImage(TCanvas* canvas, int width, int height, bool skinned,
                     const std::function<void(TbsBitmap&)>& makeDefault,
-                    const std::function<void(TbsBitmap&)>& makeSkin)
+                    const std::function<void(TbsBitmap&)>& makeSkin, TbsBitmap* buffer)
 {
     if (width <= 0 || height <= 0) return;
-    TbsBitmap b;
-    b.SetSize(width, height);
+    TbsBitmap fresh;
+    TbsBitmap& b = buffer ? *buffer : fresh;
+    b.Renew(width, height);
     if (skinned)
         makeSkin(b);
     else

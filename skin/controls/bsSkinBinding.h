@@ -58,9 +58,11 @@ private:
 
 // The whole look built in a fresh width x height bitmap (unskinned or
 // skinned) and copied onto canvas in one draw; nothing for an empty size.
+// A caller that paints often at one size names its own buffer, renewed
+// for each look (TbsBitmap::Renew), instead of a bitmap made each time.
 void PaintSkinImage(TCanvas* canvas, int width, int height, bool skinned,
                     const std::function<void(TbsBitmap&)>& makeDefault,
-                    const std::function<void(TbsBitmap&)>& makeSkin);
+                    const std::function<void(TbsBitmap&)>& makeSkin, TbsBitmap* buffer = nullptr);
 
 // The default font of the resizable bases: Arial, 14 pixels, plain.
 std::unique_ptr<TFont> MakeDefaultSkinFont();

@@ -14,6 +14,7 @@ TbsSkinData* UsableSkin(TbsSkinData* data) { return data && !data->Empty ? data 
 
 struct TbsSkinControl::PaintCache {
     TbsBitmap picture;
+    TbsBitmap look; // where Paint builds the look it copies into picture
     int width = 0, height = 0;
     const TbsSkinData* data = nullptr;
     uint32_t generation = 0;
@@ -21,7 +22,7 @@ struct TbsSkinControl::PaintCache {
     uint64_t background = 0;
     int left = 0, top = 0;
     uint64_t version = 0;
-    bool stale = false;
+    bool stale = false; // made again at the next paint
 };
 
 // The kept picture with the windowless children painted over it.
@@ -36,6 +37,7 @@ struct TbsSkinControl::Overlay {
     std::vector<win::RECT> painted; // the children's areas, clipped to the picture
     uint64_t version = 0;
     TbsBitmap scratch; // where each child paints
+    std::vector<TbsColor> before; // the areas painted again, as they were
 };
 
 TbsSkinControl::TbsSkinControl(TComponent* owner) : TCustomControl(owner) {}
@@ -44,7 +46,9 @@ TbsSkinControl::~TbsSkinControl() { DestroyOwned(); }
 
 void TbsSkinControl::DropPaintCache()
 {
-    cache_.reset();
+    // Its bitmaps stay to be renewed: a panel the size of the window hears
+    // of every change of layout.
+    if (cache_) cache_->stale = true;
     ++drops_;
 }
 
@@ -93,7 +97,7 @@ void TbsSkinControl::Paint()
     GetSkinData();
     PaintSkinImage(Canvas(), GetWidth(), GetHeight(), SkinElementIndex != -1,
                    [this](TbsBitmap& b) { CreateControlDefaultImage(b); },
-                   [this](TbsBitmap& b) { CreateControlSkinImage(b); });
+                   [this](TbsBitmap& b) { CreateControlSkinImage(b); }, look_);
 }
 
 uint64_t NextSkinPictureVersion() { return win::NewPictureNumber(); }
@@ -103,6 +107,7 @@ const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
     const int w = GetWidth(), h = GetHeight();
     if (!CachesPaint() || Designing() || w <= 0 || h <= 0) {
         DropPaintCache();
+        cache_.reset();
         return nullptr;
     }
     uint64_t background = 0;
@@ -118,8 +123,9 @@ const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
     if (!cache_ || cache_->stale || cache_->width != w || cache_->height != h || cache_->data != data ||
         cache_->generation != generation || cache_->name != skinDataName_ || cache_->background != background ||
         (background && (cache_->left != GetLeft() || cache_->top != GetTop()))) {
-        auto c = std::make_unique<PaintCache>();
-        c->picture.SetSize(w, h);
+        // The last picture's bitmaps are renewed rather than made again.
+        std::unique_ptr<PaintCache> c = cache_ ? std::move(cache_) : std::make_unique<PaintCache>();
+        c->picture.Renew(w, h);
         if (c->picture.Width() != w || c->picture.Height() != h) {
             DropPaintCache();
             return nullptr;
@@ -132,8 +138,14 @@ const TbsBitmap* TbsSkinControl::KeptPicture(uint64_t* version)
         c->background = background;
         c->left = GetLeft();
         c->top = GetTop();
-        cache_.reset();
+        c->stale = false;
         const uint32_t drops = drops_;
+        struct Look {
+            TbsBitmap*& at;
+            TbsBitmap* const outer;
+            Look(TbsBitmap*& a, TbsBitmap& b) : at(a), outer(a) { at = &b; }
+            ~Look() { at = outer; }
+        } look(look_, c->look);
         TCustomControl::PaintWindow(c->picture.DC());
         ++cacheBuilds_;
         c->version = NextSkinPictureVersion();
@@ -162,24 +174,37 @@ std::vector<win::RECT> WindowlessAreas(TWinControl& control, int w, int h)
     return areas;
 }
 
-// The pixels of b in areas, one after another.
-std::vector<TbsColor> PixelsIn(const TbsBitmap& b, const std::vector<win::RECT>& areas)
+const TbsColor* Row(const TbsBitmap& b, int x, int y)
 {
-    std::vector<TbsColor> out;
-    for (const win::RECT& r : areas)
-        for (int y = r.top; y < r.bottom; ++y) {
-            const TbsColor* row = b.Bits() + static_cast<size_t>(y) * static_cast<size_t>(b.Width());
-            out.insert(out.end(), row + r.left, row + r.right);
-        }
-    return out;
+    return b.Bits() + static_cast<size_t>(y) * static_cast<size_t>(b.Width()) + static_cast<size_t>(x);
 }
 
-// The windowed children over pixels that changed in areas (before and after
-// hold the areas' pixels, one after another; empty before: all changed) are
-// painted again there: a child that shows its parent through it shows the
-// change, although only the parent was invalidated.
+// The pixels of b in areas, one after another, into out (its memory kept
+// from one paint to the next).
+void PixelsIn(const TbsBitmap& b, const std::vector<win::RECT>& areas, std::vector<TbsColor>& out)
+{
+    out.clear();
+    for (const win::RECT& r : areas)
+        for (int y = r.top; y < r.bottom; ++y) out.insert(out.end(), Row(b, r.left, y), Row(b, r.right, y));
+}
+
+// Whether b shows in areas the pixels before holds (as PixelsIn took them).
+bool SamePixels(const TbsBitmap& b, const std::vector<win::RECT>& areas, const std::vector<TbsColor>& before)
+{
+    auto at = before.begin();
+    for (const win::RECT& r : areas)
+        for (int y = r.top; y < r.bottom; ++y, at += r.right - r.left)
+            if (!std::equal(Row(b, r.left, y), Row(b, r.right, y), at)) return false;
+    return true;
+}
+
+// The windowed children over pixels that changed in areas (before holds
+// the areas' pixels, one after another, as they were; after shows them
+// now; empty before: all changed) are painted again there: a child that
+// shows its parent through it shows the change, although only the parent
+// was invalidated.
 void ShowChanges(TWinControl& control, const std::vector<win::RECT>& areas, const std::vector<TbsColor>& before,
-                 const std::vector<TbsColor>& after)
+                 const TbsBitmap* after)
 {
     for (int i = 0; i < control.ControlCount(); ++i) {
         auto* c = dynamic_cast<TWinControl*>(control.Controls(i));
@@ -196,7 +221,7 @@ void ShowChanges(TWinControl& control, const std::vector<win::RECT>& areas, cons
                     const size_t row = at + static_cast<size_t>(y - r.top) * rw + static_cast<size_t>(both.left - r.left);
                     changed = !std::equal(before.begin() + static_cast<std::ptrdiff_t>(row),
                                           before.begin() + static_cast<std::ptrdiff_t>(row) + (both.right - both.left),
-                                          after.begin() + static_cast<std::ptrdiff_t>(row));
+                                          Row(*after, both.left, y));
                 }
             }
             if (changed) {
@@ -250,7 +275,7 @@ const TbsBitmap* TbsSkinControl::ShownPicture(uint64_t* version)
     std::vector<win::RECT> areas = kept ? WindowlessAreas(*this, w, h) : std::vector<win::RECT>{};
     if (areas.empty()) {
         // What the last windowless child drew is gone.
-        if (overlay_ && kept) ShowChanges(*this, overlay_->painted, {}, {});
+        if (overlay_ && kept) ShowChanges(*this, overlay_->painted, {}, nullptr);
         overlay_.reset();
         if (kept && version) *version = keptVersion;
         return kept;
@@ -277,22 +302,27 @@ const TbsBitmap* TbsSkinControl::ShownPicture(uint64_t* version)
         overlay_.reset();
         return nullptr;
     }
-    const std::vector<TbsColor> before = shown ? PixelsIn(o.picture, again) : std::vector<TbsColor>{};
+    // Taken while painting: its memory serves the next paint.
+    std::vector<TbsColor> before = std::move(o.before);
+    if (shown)
+        PixelsIn(o.picture, again, before);
+    else
+        before.clear();
     for (const win::RECT& r : again)
         win::BitBlt(o.picture.DC(), r.left, r.top, r.right - r.left, r.bottom - r.top, kept->DC(), r.left, r.top,
                     win::SRCCOPY);
     PaintWindowlessInto(*this, o.picture, o.scratch);
     o.base = keptVersion;
     o.painted = std::move(areas);
-    const std::vector<TbsColor> after = PixelsIn(o.picture, again);
     // A control that invalidates itself while painting has no steady
     // picture: each paint gives a new one.
     const bool steady = win::GetOwnInvalidationCount(Handle()) == count;
     o.invalidations = steady ? count : count - 1;
-    if (!shown || !steady || after != before) {
+    if (!shown || !steady || !SamePixels(o.picture, again, before)) {
         o.version = NextSkinPictureVersion();
-        if (shown) ShowChanges(*this, again, before, after);
+        if (shown) ShowChanges(*this, again, before, &o.picture);
     }
+    o.before = std::move(before);
     if (version) *version = o.version;
     return &o.picture;
 }

@@ -22,7 +22,9 @@
 // invalidated (every state change repaints through Invalidate) or gets any
 // message other than painting and a few queries (enabling, focus, font,
 // text, the mouse...). A transparent control's picture also holds its
-// parent's: it is kept while the parent's picture stays the same.
+// parent's: it is kept while the parent's picture stays the same. A picture
+// out of date is made again in the same bitmaps (TbsBitmap::Renew), and
+// the look Paint builds for it too, while the size stays.
 //
 // A control that keeps its picture and has windowless children paints them
 // over a copy of it (ShownPicture) and shows that copy: its transparent
@@ -126,6 +128,8 @@ private:
     TbsSkinBinding binding_;
     std::string skinDataName_;
     std::unique_ptr<PaintCache> cache_;
+    // The kept picture's look buffer while that picture is being made.
+    TbsBitmap* look_ = nullptr;
     std::unique_ptr<Overlay> overlay_;
     uint32_t cacheBuilds_ = 0;
     uint32_t drops_ = 0;

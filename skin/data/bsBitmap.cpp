@@ -230,27 +230,54 @@ void TbsBitmap::SetSize(int newWidth, int newHeight)
         if (bmp) win::DeleteObject(bmp);
         throw EbsBitmapError("Can't allocate the DIB handle");
     }
-    win::HDC dc = win::CreateCompatibleDC(0);
-    if (!dc) {
-        win::DeleteObject(bmp);
-        throw EbsBitmapError("Can't create compatible DC");
-    }
-    win::HGDIOBJ old = win::SelectObject(dc, bmp);
-    if (!old) {
-        win::DeleteDC(dc);
-        win::DeleteObject(bmp);
-        throw EbsBitmapError("Can't bslect an object into DC");
-    }
     handle_ = bmp;
-    dc_ = dc;
-    oldBitmap_ = old;
     bits_ = bits;
+    SelectIntoNewDC();
     if (!registered_) {
         Unit().registry.push_back(this);
         registered_ = true;
     }
     width_ = newWidth;
     height_ = newHeight;
+}
+
+void TbsBitmap::SelectIntoNewDC()
+{
+    win::HDC dc = win::CreateCompatibleDC(0);
+    win::HGDIOBJ old = dc ? win::SelectObject(dc, handle_) : 0;
+    if (!old) {
+        if (dc) win::DeleteDC(dc);
+        Release();
+        width_ = 0;
+        height_ = 0;
+        throw EbsBitmapError(dc ? "Can't bslect an object into DC" : "Can't create compatible DC");
+    }
+    dc_ = dc;
+    oldBitmap_ = old;
+}
+
+void TbsBitmap::Renew(int newWidth, int newHeight)
+{
+    Name.clear();
+    AlphaBlend = false;
+    Transparent = false;
+    if (canvas_) canvas_->SetHandle(0);
+    canvas_.reset();
+    if (!handle_ || newWidth == INT32_MIN || newHeight == INT32_MIN || std::abs(newWidth) != width_ ||
+        std::abs(newHeight) != height_) {
+        Release();
+        width_ = 0;
+        height_ = 0;
+        SetSize(newWidth, newHeight);
+        return;
+    }
+    // A new DC: what was selected into or set on the last one goes with it.
+    win::SelectObject(dc_, oldBitmap_);
+    win::DeleteDC(dc_);
+    dc_ = 0;
+    oldBitmap_ = 0;
+    SelectIntoNewDC();
+    std::memset(bits_, 0, static_cast<size_t>(width_) * static_cast<size_t>(height_) * sizeof(TbsColor));
 }
 
 void TbsBitmap::Assign(const TbsBitmap& source)

@@ -96,6 +96,11 @@ public:
     // are the current ones. New pixels are zero. On failure the bitmap is
     // left empty (no pixels, sizes 0) and EbsBitmapError is thrown.
     void SetSize(int newWidth, int newHeight);
+    // As a new bitmap given SetSize: every pixel zero, a DC of its own with
+    // nothing drawn through it yet, a canvas not used yet, no Name and
+    // neither mode. Its pixels' memory stays when the size does, so a look
+    // built again and again at one size allocates nothing.
+    void Renew(int newWidth, int newHeight);
     bool Empty() const { return handle_ == 0; }
 
     // Size, pixels, Name and both flags; nothing more when the source is empty.
@@ -130,6 +135,9 @@ public:
 private:
     class Canvas;
     void Release();
+    // handle_ selected into a DC made for it; on failure the bitmap is
+    // left empty and EbsBitmapError is thrown.
+    void SelectIntoNewDC();
 
     std::unique_ptr<Canvas> canvas_;
 

@@ -92,6 +92,44 @@ TEST(TbsBitmap, SetSizeRules)
     EXPECT_EQ(b.GetScanLine(1), b.Bits() + 4);
 }
 
+// A renewed bitmap is a new one of that size, in the same memory while the
+// size stays: nothing of what its last user drew, named or set stays.
+TEST(TbsBitmap, RenewStartsAfreshInTheSameMemory)
+{
+    TbsBitmap b;
+    b.SetSize(6, 4);
+    b.Name = "look";
+    b.AlphaBlend = b.Transparent = true;
+    TCanvas* used = b.GetCanvas();
+    used->Brush()->SetColor(clRed);
+    used->FillRect(win::RECT{0, 0, 6, 4});
+    win::SetWindowOrgEx(b.DC(), 2, 1, nullptr);
+    const TbsColor* memory = b.Bits();
+
+    b.Renew(6, -4);
+    EXPECT_EQ(b.Bits(), memory);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(*b.GetPixelPtr(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(b.Name, "");
+    EXPECT_FALSE(b.AlphaBlend);
+    EXPECT_FALSE(b.Transparent);
+    win::POINT origin{-1, -1};
+    win::GetWindowOrgEx(b.DC(), &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    TbsBitmap fresh;
+    EXPECT_EQ(b.GetCanvas()->Brush()->GetColor(), fresh.GetCanvas()->Brush()->GetColor());
+    b.GetCanvas()->FillRect(win::RECT{0, 0, 1, 1});
+    EXPECT_NE(*b.GetPixelPtr(0, 0), 0u) << "its canvas draws on it";
+
+    b.Renew(3, 2);
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Height(), 2);
+    EXPECT_EQ(*b.GetPixelPtr(2, 1), 0u);
+    b.Renew(0, 2);
+    EXPECT_TRUE(b.Empty()) << "as a new bitmap given no size";
+}
+
 TEST(TbsBitmap, EmptyBitmapOperationsOnlyResetFlags)
 {
     TbsBitmap b;
