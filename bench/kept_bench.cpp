@@ -88,6 +88,10 @@ const std::string& BaseFolder()
             }
         }
         std::ofstream(f + "service.state", std::ios::binary) << server::ServiceStateText(s);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(BaseFolder(), ec);
+        });
         return f;
     }();
     return folder;

@@ -1509,7 +1509,7 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
         return id != 0;
     });
     if (!options.AccountStateFile.empty()) {
-        m.rooms->KeptState(); // what was read is kept already
+        m.rooms->TakeKeptChanges(); // what was read is kept already
         m.store->StartWriter([&m](uint64_t seq, bool ok) {
             {
                 std::lock_guard lock(m.taskMutex);
