@@ -88,10 +88,15 @@ const std::string& BaseFolder()
             }
         }
         std::ofstream(f + "service.state", std::ios::binary) << server::ServiceStateText(s);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(BaseFolder(), ec);
-        });
+        struct RemovedAtExit {
+            std::string path;
+            ~RemovedAtExit()
+            {
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+        };
+        static const RemovedAtExit removed{f};
         return f;
     }();
     return folder;
