@@ -324,6 +324,8 @@ def downgrade(exe, prev):
                        capture_output=True, text=True, timeout=20)
     print(f"downgrade: today's again: status {r.returncode}, said {r.stderr.strip()[:300]!r}")
     for way in ("--keep-database", "--import-files"):
+        if os.path.exists(os.path.join(work, "ports")):
+            os.remove(os.path.join(work, "ports"))  # the older program's
         proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", way, "--port-file",
                                  os.path.join(work, "ports"), "--bot-interval", "0"],
                                 stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "log"), "a"))
@@ -340,7 +342,6 @@ def downgrade(exe, prev):
               f"erin signs in: {e is not None}; demo's money {entered_money(d) if d else None} (the older program "
               f"left {demo_gold.decode()} gold)")
         stop(proc, signal.SIGTERM)
-        os.remove(os.path.join(work, "ports"))
     shutil.rmtree(work)
 
 
