@@ -24,6 +24,7 @@
 #include "server/KeptStore.h"
 #include "server/AccountStore.h"
 #include "server/RoomService.h"
+#include "bench/MadeAccounts.h"
 
 namespace {
 
@@ -32,17 +33,8 @@ constexpr int kAccounts = 30000;
 std::vector<server::Account> Accounts()
 {
     std::vector<server::Account> out;
-    for (int i = 0; i < kAccounts; ++i) {
-        server::Account a;
-        a.UserID = 90000 + i;
-        a.Name = "member_" + std::to_string(i);
-        a.NickName = "Nick" + std::to_string(i);
-        a.PasswordMD5 = server::Md5Hex(a.Name);
-        a.Gold = 1000;
-        a.Points = i;
-        a.Registered = true;
-        out.push_back(a);
-    }
+    for (int i = 0; i < kAccounts; ++i)
+        out.push_back(bench::MadeAccount(i));
     return out;
 }
 

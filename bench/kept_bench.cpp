@@ -33,6 +33,7 @@
 #include "libs/sdk/EngineProtocol.h"
 #include "server/AccountState.h"
 #include "server/AccountStore.h"
+#include "bench/MadeAccounts.h"
 #include "tests/support/CrowdClients.h"
 
 namespace {
@@ -64,14 +65,7 @@ const std::string& BaseFolder()
             r << "[Room" << 1001 + k << "]\nName=Room" << k << "\nMaster=1\nMaxUsers=" << kMembers + 10 << "\n";
         std::map<int32_t, server::Account> made;
         for (int i = 0; i < kMade; ++i) {
-            server::Account m;
-            m.UserID = 90000 + i;
-            m.Name = "member_" + std::to_string(i);
-            m.NickName = "Nick" + std::to_string(i);
-            m.PasswordMD5 = server::Md5Hex(m.Name);
-            m.Registered = true;
-            m.Gold = 1000;
-            m.Points = i;
+            server::Account m = bench::MadeAccount(i);
             m.LastUsed = 1700000000;
             m.Network = "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + ".0/24";
             made[m.UserID] = m;
