@@ -161,6 +161,13 @@ bool PutRoom(sqlite3* db, int32_t id, const KeptRoom& k)
     return ok;
 }
 
+// How a number column that holds no number of its field is told.
+std::string NoNumber(const Stmt& get, int column, int64_t lo, int64_t hi)
+{
+    return " holds \"" + get.Text(column) + "\", which is no number from " + std::to_string(lo) + " to " +
+           std::to_string(hi);
+}
+
 // The rooms' rows. A value that does not read (a room id past 32 bits, a
 // number column holding no number of its field, an entry that is no user id
 // or of a kind this version does not know) is left out and told to damage:
@@ -194,8 +201,7 @@ void ReadRooms(sqlite3* db, std::map<int32_t, KeptRoom>& rooms, const char* wher
             if (const auto v = get.Whole(column, lo, hi))
                 field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
             else
-                said(room + "'s " + name + " holds \"" + get.Text(column) + "\", which is no number from " +
-                     std::to_string(lo) + " to " + std::to_string(hi));
+                said(room + "'s " + name + NoNumber(get, column, lo, hi));
         };
         number(1, "saved", 0, 1, k.Saved);
         number(9, "entry_right", INT16_MIN, INT16_MAX, c.EntryRight);
@@ -271,9 +277,8 @@ KeptSection SectionOf(const Stmt& get, std::vector<std::string>& damage)
         if (const auto v = get.Whole(column, lo, hi))
             s[key] = std::to_string(*v);
         else
-            damage.push_back("account [" + std::to_string(get.Int(0)) + "]'s " + key + " holds \"" +
-                             get.Text(column) + "\", which is no number from " + std::to_string(lo) + " to " +
-                             std::to_string(hi) + "; it is not taken");
+            damage.push_back("account [" + std::to_string(get.Int(0)) + "]'s " + key + NoNumber(get, column, lo, hi) +
+                             "; it is not taken");
     };
     number(4, "gold", 0, INT32_MAX);
     number(5, "points", 0, INT32_MAX);
