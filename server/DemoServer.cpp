@@ -1187,22 +1187,9 @@ struct DemoServer::Impl {
         }
         for (auto b = it; b != batches.end(); ++b) {
             for (int32_t id : b->second.accounts) {
-                std::optional<Account> kept = store->ReadAccount(id);
-                if (const Account* now = accounts->FindByID(id); kept && now) {
-                    Account back = *now; // its role and level are accounts.ini's
-                    back.Gold = kept->Gold;
-                    back.Points = kept->Points;
-                    back.NickName = kept->NickName;
-                    back.FaceIndex = kept->FaceIndex;
-                    back.PasswordMD5 = kept->PasswordMD5;
-                    back.LastUsed = kept->LastUsed;
-                    back.EverUsed = kept->EverUsed;
-                    back.KnownAddresses = kept->KnownAddresses;
-                    kept = std::move(back);
-                } else if (auto s = started.find(id); !kept && s != started.end() && !s->second.Registered &&
-                                                      !s->second.Visitor) {
-                    kept = s->second; // accounts.ini's, never changed since
-                }
+                const auto s = started.find(id);
+                const bool fromFile = s != started.end() && !s->second.Registered && !s->second.Visitor;
+                const std::optional<Account> kept = store->ReadAccount(id, fromFile ? &s->second : nullptr);
                 accounts->Restore(id, kept ? &*kept : nullptr);
                 rooms->RestoreAccount(id);
                 passwords->Restore(PasswordPace::Account(id), kept ? kept->KnownAddresses

@@ -521,33 +521,23 @@ int32_t KeptStore::ReadNextID()
     return get.Step() == SQLITE_ROW ? static_cast<int32_t>(get.Int(0)) : 0;
 }
 
-std::optional<Account> KeptStore::ReadAccount(int32_t id)
+std::optional<Account> KeptStore::ReadAccount(int32_t id, const Account* fromFile)
 {
+    std::vector<Account> accounts;
+    if (fromFile)
+        accounts.push_back(*fromFile);
     Stmt get(db_, "SELECT * FROM accounts WHERE id=?");
     get.Bind(1, id);
-    if (get.Step() != SQLITE_ROW)
-        return std::nullopt;
-    Account a;
-    a.UserID = id;
-    a.Name = get.Text(1);
-    a.Registered = get.Int(2) != 0;
-    a.Visitor = get.Int(3) != 0;
-    a.Gold = static_cast<int32_t>(get.Int(4));
-    a.Points = static_cast<int32_t>(get.Int(5));
-    a.NickName = get.Text(6);
-    a.FaceIndex = static_cast<int16_t>(get.Int(7));
-    a.PasswordMD5 = get.Text(8);
-    a.LastUsed = get.Int(9);
-    a.EverUsed = get.Int(10) != 0;
-    a.Network = get.Text(11);
-    const std::string known = get.Text(12);
-    for (size_t b = 0; b < known.size();) {
-        const size_t e = std::min(known.find(',', b), known.size());
-        if (e > b)
-            a.KnownAddresses.push_back(known.substr(b, e - b));
-        b = e + 1;
+    if (get.Step() == SQLITE_ROW) {
+        std::vector<std::string> damage; // named at the start already
+        std::map<int32_t, KeptSection> sections;
+        sections.emplace(id, SectionOf(get, damage));
+        ApplyKeptSections(accounts, std::move(sections), [](std::string) {});
     }
-    return a;
+    for (Account& a : accounts)
+        if (a.UserID == id)
+            return std::move(a);
+    return std::nullopt;
 }
 
 bool KeptStore::OpenKept(const std::string& folder, std::string* error)

@@ -114,9 +114,12 @@ public:
     // Commits what was handed over and ends the writer.
     void Stop();
 
-    // What the database holds of an account (none: no row) and of a room,
-    // read on the caller's thread (to take back what failed).
-    std::optional<Account> ReadAccount(int32_t id);
+    // What the database holds of an account and of a room, read on the
+    // caller's thread (to take back what failed). The account's row is read
+    // over fromFile (accounts.ini's account as the start read it; none for
+    // one the service made) as the start reads it; with no row it is
+    // fromFile, or none.
+    std::optional<Account> ReadAccount(int32_t id, const Account* fromFile);
     // damage hears of entries that do not read; found: whether it has a row.
     KeptRoom ReadRoom(int32_t id, std::vector<std::string>* damage = nullptr, bool* found = nullptr);
     // For the operator's commands on a stopped service's folder: opens the

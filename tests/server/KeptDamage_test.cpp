@@ -117,8 +117,9 @@ TEST(KeptDamage, AValueThatDoesNotReadIsNamedAndNeverTakenAsZero)
     }
 }
 
-// Money that does not read keeps what accounts.ini gives; a time of last
-// use that does not read counts as now, so no account retires for it.
+// Money that does not read keeps what accounts.ini gives, at the start and
+// when a failed commit is taken back; a time of last use that does not read
+// counts as now, so no account retires for it.
 TEST(KeptDamage, AnAccountsNumberThatDoesNotReadIsNamedAndNotTaken)
 {
     servertest::FixtureData tmp;
@@ -138,4 +139,12 @@ TEST(KeptDamage, AnAccountsNumberThatDoesNotReadIsNamedAndNotTaken)
     EXPECT_EQ(accounts[0].Gold, 700);
     EXPECT_GE(accounts[0].LastUsed, now);
     EXPECT_EQ(accounts[1].Gold, 700) << "the others' rows read as they are";
+
+    // A failed commit takes the account back by the same reading.
+    const std::optional<server::Account> back = store.ReadAccount(5, &IniAccounts()[0]);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Gold, 700);
+    EXPECT_EQ(back->Points, 0);
+    EXPECT_GE(back->LastUsed, now);
+    EXPECT_EQ(back->Name, "member5");
 }
