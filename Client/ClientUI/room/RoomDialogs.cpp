@@ -84,7 +84,7 @@ void TfrmRoom::ShowRoomInfo()
         return;
     }
     // The dialog works on copies.
-    const sdk::TRoomInfoRec room = *session_->RoomInfo();
+    const sdk::TRoomInfoRec room = *session_->RoomSettings();
     const sdk::TRoomNoticesRec notices = *session_->RoomNotices();
     auto* dlg = new TfrmRoomInfo(this);
     dlg->OnSaveRoomInfo = [this](const sdk::TRoomInfoRec& r, const sdk::TRoomNoticesRec& n) {

@@ -172,6 +172,17 @@ const sdk::TMyUserRec* TRoomSession::Me() const
     return engine_ ? engine_->GetMyInfo() : nullptr;
 }
 const sdk::TRoomInfoRec* TRoomSession::RoomInfo() const { return engine_ ? engine_->GetRoomInfo() : nullptr; }
+
+std::optional<sdk::TRoomInfoRec> TRoomSession::RoomSettings() const
+{
+    const sdk::TRoomInfoRec* r = RoomInfo();
+    if (!r)
+        return std::nullopt;
+    sdk::TRoomInfoRec settings = *r;
+    if (noteSinceEntry_)
+        settings.Note.Set(*noteSinceEntry_);
+    return settings;
+}
 const sdk::TRoomNoticesRec* TRoomSession::RoomNotices() const
 {
     return engine_ ? engine_->GetRoomNotices() : nullptr;
@@ -485,6 +496,12 @@ bool TRoomSession::SendHorn(const std::string& AHtml)
 {
     if (!Reaches("小喇叭没有发出"))
         return false;
+    // The service refuses a horn the gold does not pay for, once the dialog
+    // has let the text go; said here, the text stays to be sent again.
+    if (gold_ < (gGiftInfoManager ? gGiftInfoManager->HornPrice : 0)) {
+        Refuse(TSendRefusal::NoGold, "您的金币不足，小喇叭没有发出，什么也没有扣。", "提示", true);
+        return false;
+    }
     engine_->SendHorn(AHtml.c_str());
     return true;
 }
@@ -556,6 +573,7 @@ void TRoomSession::OnEnterRoom(const char* ARoomName, int32_t, int32_t ARoomNo, 
     const bool first = state_ != TRoomState::Reconnecting;
     state_ = TRoomState::Entered;
     lastEntered_.reset();
+    noteSinceEntry_.reset();
     passingRefusals_ = 0;
     takenName_.reset();
     entryTick_ = win::GetTickCount();
@@ -601,7 +619,11 @@ void TRoomSession::OnEnterRoomFailed(const char* AReason)
 }
 
 void TRoomSession::OnRollingTip(const char* AHtml) { view_.TipChanged(Text(AHtml)); }
-void TRoomSession::OnRoomNote(const char* AHtml) { view_.NoteChanged(Text(AHtml)); }
+void TRoomSession::OnRoomNote(const char* AHtml)
+{
+    noteSinceEntry_ = Text(AHtml);
+    view_.NoteChanged(*noteSinceEntry_);
+}
 void TRoomSession::OnHornMessage(const char* AHtml) { view_.HornLine(Text(AHtml)); }
 
 void TRoomSession::OnUserEnter(int32_t AUserID, const char* ANickName, int16_t AFaceIndex, int16_t ARole,

@@ -119,7 +119,7 @@ struct TChatLine {
     bool Bare = false;    // a coloured word: no rules, no echo
 };
 
-enum class TSendRefusal { None, NoEngine, ChatBanned, GuestWait, TooFast, TooLong, NoTarget, Empty, Offline };
+enum class TSendRefusal { None, NoEngine, ChatBanned, GuestWait, TooFast, TooLong, NoTarget, Empty, Offline, NoGold };
 
 struct TSendResult {
     TSendRefusal Refusal = TSendRefusal::None;
@@ -229,6 +229,9 @@ public:
     // the last entry: the user is who he was until the room says otherwise.
     const sdk::TMyUserRec* Me() const;
     const sdk::TRoomInfoRec* RoomInfo() const;
+    // The room's settings as they are now, for the owner's dialog: the
+    // engine's record keeps the note of the entry, a notice since replaced it.
+    std::optional<sdk::TRoomInfoRec> RoomSettings() const;
     const sdk::TRoomNoticesRec* RoomNotices() const;
     int32_t OwnID() const;
     int16_t OwnRole() const;
@@ -375,6 +378,7 @@ private:
     std::string confirmedPassword_;
     std::optional<std::pair<std::string, int16_t>> takenName_; // nickname and face another room learnt
     std::optional<sdk::TMyUserRec> lastEntered_; // the own record when the connection was lost
+    std::optional<std::string> noteSinceEntry_;   // the room's note a notice set since the entry
     uint32_t entryTick_ = 0;
     uint32_t lastSendTick_ = 0;
     sdk::TAutoReplyPace autoReplies_;

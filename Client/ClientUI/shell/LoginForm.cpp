@@ -150,6 +150,8 @@ void TfrmLogin::LoadAccounts()
 
     std::string last;
     const std::string lastFile = LastLoginFile();
+    // Written at every sign-in: a kill then leaves its temporary, as below.
+    win::disk::RemoveAtomicLeftovers(win::MapPath(lastFile));
     if (win::FileExists(lastFile)) last = TMemIniFile(lastFile).ReadString("lastuser", "userid", "");
 
     // Visitors' accounts are mostly for one visit and stay out of the list;

@@ -2,6 +2,7 @@
 // connection over a scripted engine, on the program's virtual clock.
 // Literals are GBK bytes.
 #include "Client/ClientUI/room/RoomSession.h"
+#include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/room/UserListModel.h"
 #include "Client/ClientUI/room/UserMenu.h"
 
@@ -649,6 +650,65 @@ TEST(RoomSession, RequestsGoOnlyOverAnEnteredConnectionAndSayWhatWasNotSent)
     EXPECT_TRUE(rig.engine.calls.empty());
     rig.session.OnEnterRoom("room", 0, 1001, 5, 6, 2, 0);
     EXPECT_TRUE(rig.session.TrySend(Line("hi")).Sent()) << "back in the room at once: no turn of the pace was taken";
+}
+
+// A horn the gold does not pay for is refused before it leaves, so the
+// dialog keeps its text (the service would refuse it after the text was
+// gone); the money shown as it changes decides, and the exact price passes.
+TEST(RoomSession, AHornTheGoldCannotPayStaysWithTheUser)
+{
+    gGiftInfoManager = std::make_unique<TGiftInfoManager>();
+    gGiftInfoManager->HornPrice = 5000;
+    struct Case {
+        int32_t gold;
+        bool sent;
+    };
+    for (const Case c : {Case{0, false}, Case{4999, false}, Case{5000, true}, Case{90000, true}}) {
+        SCOPED_TRACE(c.gold);
+        SessionRig rig(2, 1010);
+        TRoomSession& s = rig.session;
+        s.Connect();
+        s.OnEnterRoom("room", 0, 1001, 90000, 0, 2, 0);
+        s.OnMoneyChanged(c.gold, 0);
+        rig.engine.calls.clear();
+        EXPECT_EQ(s.SendHorn("<b>x</b>"), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(rig.engine.calls, std::vector<std::string>{"SendHorn <b>x</b>"});
+            EXPECT_TRUE(rig.view.refusals.empty());
+            continue;
+        }
+        EXPECT_TRUE(rig.engine.calls.empty());
+        ASSERT_EQ(rig.view.refusals.size(), 1u);
+        EXPECT_EQ(rig.view.refusals[0].Refusal, TSendRefusal::NoGold);
+        EXPECT_FALSE(rig.view.refusals[0].BoxCaption.empty());
+        EXPECT_NE(rig.view.refusals[0].Reason.find("没有扣"), std::string::npos);
+    }
+    gGiftInfoManager.reset();
+}
+
+// The owner's dialog edits the room's settings as they are now: a notice
+// sent since the entry is the note (the engine's record keeps the entry's,
+// and saving that would put the old note back), cut as the record cuts it;
+// the next entry's record counts again.
+TEST(RoomSession, TheOwnersSettingsHoldTheNoteOfTheLastNotice)
+{
+    SessionRig rig(49, 1010);
+    TRoomSession& s = rig.session;
+    rig.engine.room.Note.Set("entry note");
+    rig.Enter();
+    ASSERT_TRUE(s.RoomSettings());
+    EXPECT_EQ(s.RoomSettings()->Note.Get(), "entry note");
+    const std::string notice = "<a href=\"http://x/\">new</a>" + std::string(120, 'n');
+    s.OnRoomNote(notice.c_str());
+    sdk::TRoomInfoRec cut{};
+    cut.Note.Set(notice);
+    EXPECT_EQ(s.RoomSettings()->Note.Get(), cut.Note.Get());
+    EXPECT_EQ(rig.engine.room.Note.Get(), "entry note") << "the engine's record is left as it is";
+    s.OnDisconnect("lost", 1);
+    rig.engine.room.Note.Set("re-entry note");
+    s.Reconnect();
+    s.OnEnterRoom("room", 0, 1001, 5, 6, 49, 0);
+    EXPECT_EQ(s.RoomSettings()->Note.Get(), "re-entry note");
 }
 
 } // namespace

@@ -450,7 +450,11 @@ TEST_F(LoginFormTest, TheNextStartRemovesTheTemporariesOfACutShortSave)
     pf.WriteUser("Users/dan/Config.dat.Zz9Yy8", "[user]\n"); // its file never got there
     pf.WriteUser("Users/carol/Config.dat.backup", "mine");
     pf.WriteUser("Users/carol/notes.a1B2c3", "mine");
+    pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=carol\n");
+    pf.WriteUser("lastlogin.dat.q7Rt2k", "[lastuser]\nuserid=dan\n"); // cut short at a sign-in
     Make();
+    EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "lastlogin.dat.q7Rt2k"));
+    EXPECT_EQ(login->AccountText(), "carol");
     EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "Users/carol/Config.dat.a1B2c3"));
     EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "Users/dan/Config.dat.Zz9Yy8"));
     EXPECT_TRUE(std::filesystem::exists(pf.UserPath() + "Users/carol/Config.dat.backup"));
