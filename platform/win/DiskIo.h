@@ -23,12 +23,13 @@ unsigned NewFolderMode(Access access);
 
 // Temporary file in the same folder, flushed, then renamed over the target.
 // A file that exists keeps its mode, except that Private always makes it
-// the owner's alone.
+// the owner's alone. A written file's leftovers (below) go with the write.
 bool WriteAtomic(const std::string& diskPath, std::string_view bytes, Access access = Access::Shared);
 // Removes what a WriteAtomic of diskPath left behind when the process was
 // killed before its rename: regular files named diskPath, a dot and six
 // letters or digits (the temporary's own pattern), except six lower-case
-// letters (a person's "backup"), and nothing else.
+// letters (a person's "backup"), and nothing else; one younger than a
+// minute may be another program's save under way and stays.
 void RemoveAtomicLeftovers(const std::string& diskPath);
 // Creates every missing folder of a path (mode 0700 for new ones).
 bool MakeDirs(const std::string& diskPath);

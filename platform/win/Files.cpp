@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -438,6 +439,8 @@ bool WriteAtomic(const std::string& diskPath, std::string_view bytes, Access acc
     ok = ok && ::rename(tmp.c_str(), diskPath.c_str()) == 0;
     if (!ok)
         ::unlink(tmp.c_str());
+    else // a save of this file cut short by a kill left its temporary
+        RemoveAtomicLeftovers(diskPath);
     return ok;
 }
 
@@ -463,10 +466,13 @@ void RemoveAtomicLeftovers(const std::string& diskPath)
         }
         return !word;
     };
+    // A save takes well under a minute: a younger temporary may be another
+    // program's save under way (two programs share the folder).
+    const time_t abandoned = ::time(nullptr) - 60;
     while (const dirent* e = ::readdir(dir)) {
         struct stat st{};
         if (leftover(e->d_name) && ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
+            S_ISREG(st.st_mode) && st.st_mtime < abandoned)
             ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
     ::closedir(dir);

@@ -126,8 +126,10 @@ TEST(Files, WriteFileAtomicReplacesWholeAndLeavesNoTemporary)
     EXPECT_FALSE(WriteFileAtomic(t.Path() + "nofolder\\x", "y"));
 }
 
-// Only the temporaries an atomic write of that very file makes go; every
-// name that merely looks like one stays, a person's "backup" among them.
+// Only the temporaries an atomic write of that very file makes go, when
+// old enough to be no other program's save under way; every name that
+// merely looks like one stays, a person's "backup" among them. The next
+// save of the file takes its leftovers with it.
 TEST(Files, AtomicLeftoversOfAFileGoAndNothingElse)
 {
     TempDir t;
@@ -141,16 +143,28 @@ TEST(Files, AtomicLeftoversOfAFileGoAndNothingElse)
         {"Config.dat.a1-2c3", false},  {"config.dat.a1B2c3", false}, {"Other.dat.a1B2c3", false},
         {"xConfig.dat.a1B2c3", false},
     };
-    for (const auto& c : cases) Touch(t / c.name, "x");
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& c : cases) {
+        Touch(t / c.name, "x");
+        std::filesystem::last_write_time(t / c.name, hourAgo);
+    }
+    Touch(t / "Config.dat.n0w123", "under way");
     std::filesystem::create_directory(t / "Config.dat.folder");
     Touch(t / "target", "kept");
+    std::filesystem::last_write_time(t / "target", hourAgo);
     std::filesystem::create_symlink(t / "target", t / "Config.dat.link12");
 
     disk::RemoveAtomicLeftovers(t / "Config.dat");
     for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(t / c.name), !c.goes) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(t / "Config.dat.n0w123")) << "another program's save under way";
     EXPECT_TRUE(std::filesystem::is_directory(t / "Config.dat.folder"));
     EXPECT_TRUE(std::filesystem::is_symlink(t / "Config.dat.link12"));
     EXPECT_EQ(ReadFileBytes(t.Path() + "target"), "kept");
+
+    Touch(t / "AVSet.ini.k1Lled", "cut short");
+    std::filesystem::last_write_time(t / "AVSet.ini.k1Lled", hourAgo);
+    ASSERT_TRUE(WriteFileAtomic(t.Path() + "AVSet.ini", "[a]\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(t / "AVSet.ini.k1Lled"));
 }
 
 TEST(Files, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone)

@@ -452,6 +452,11 @@ TEST_F(LoginFormTest, TheNextStartRemovesTheTemporariesOfACutShortSave)
     pf.WriteUser("Users/carol/notes.a1B2c3", "mine");
     pf.WriteUser("lastlogin.dat", "[lastuser]\nuserid=carol\n");
     pf.WriteUser("lastlogin.dat.q7Rt2k", "[lastuser]\nuserid=dan\n"); // cut short at a sign-in
+    for (const char* f : {"Users/carol/Config.dat.a1B2c3", "Users/dan/Config.dat.Zz9Yy8", "Users/carol/Config.dat.backup",
+                          "Users/carol/notes.a1B2c3", "lastlogin.dat.q7Rt2k"})
+        std::filesystem::last_write_time(pf.UserPath() + f,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    pf.WriteUser("Users/carol/Config.dat.n0w123", "[user]\n"); // another program's save under way
     Make();
     EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "lastlogin.dat.q7Rt2k"));
     EXPECT_EQ(login->AccountText(), "carol");
@@ -459,6 +464,7 @@ TEST_F(LoginFormTest, TheNextStartRemovesTheTemporariesOfACutShortSave)
     EXPECT_FALSE(std::filesystem::exists(pf.UserPath() + "Users/dan/Config.dat.Zz9Yy8"));
     EXPECT_TRUE(std::filesystem::exists(pf.UserPath() + "Users/carol/Config.dat.backup"));
     EXPECT_TRUE(std::filesystem::exists(pf.UserPath() + "Users/carol/notes.a1B2c3"));
+    EXPECT_TRUE(std::filesystem::exists(pf.UserPath() + "Users/carol/Config.dat.n0w123"));
     EXPECT_EQ(Ini("Users/carol/Config.dat", "user", "isp"), "0");
     delete login;
 }
