@@ -240,8 +240,16 @@ def chat_html(body):
     return html, msg_type
 
 
-def start_service(exe, folder, extra_accounts="", state=None):
-    """extra_accounts: accounts.ini sections added to the shipped ones; state: an accounts.state to start from."""
+def plain_accounts(first, count, prefix, password="pw"):
+    """accounts.ini sections of count plain members as the registration page makes them (ids first..., names
+    prefix0...), written straight into the file: no registration pace to wait for."""
+    return "".join(f"\n[{first + i}]\nName={prefix}{i}\nPassword={password}\nNickName={prefix}{i}\nFaceIndex=1\n"
+                   f"Role=1\nLevel=100\n" for i in range(count))
+
+
+def start_service(exe, folder, extra_accounts="", state=None, limit=1024):
+    """extra_accounts: accounts.ini sections added to the shipped ones; state: an accounts.state to start from;
+    limit: the service's descriptor limit (None: the one it inherits, which it raises to the hard limit)."""
     data = os.path.join(folder, "data")
     os.makedirs(data)
     src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
@@ -252,17 +260,18 @@ def start_service(exe, folder, extra_accounts="", state=None):
     if state is not None:
         with open(os.path.join(data, "accounts.state"), "w") as kept:
             kept.write(state)
-    return launch(exe, folder, data, "w")
+    return launch(exe, folder, data, "w", limit)
 
 
-def launch(exe, folder, data, log_mode):
-    """Runs the built service over data at 1,024 descriptors; its ports once all are named."""
+def launch(exe, folder, data, log_mode, limit=1024):
+    """Runs the built service over data at limit descriptors (1,024 unless told); its ports once all are named."""
     ports_file = os.path.join(folder, "ports")
     if os.path.exists(ports_file):
         os.remove(ports_file)
 
     def low_limit():
-        resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))
+        if limit is not None:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
 
     proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", "--port-file", ports_file, "--bot-interval", "0"],
                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "log"), log_mode),
