@@ -38,8 +38,6 @@ constexpr int32_t kChequeUnit = 10000;
 
 constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
-// A member whose place in a full room went to a newcomer of a network holding fewer.
-constexpr const char* kYieldedText = "房间人数已满，您所在网络的成员最多，您的位置已让给其他网络的新来者。";
 constexpr const char* kTooLongText = "您输入的字数超过最大字符限制！";
 
 // Tidying the asks of an account starts beyond this many senders.
@@ -379,17 +377,12 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     }
     if (r->Cfg.EntryRight >= 10 && a->Level <= 1009 && !staff)
         return fail(sdk::kEntryMembersOnlyText);
-    if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff) {
-        const int32_t yields = Yielding(*r, peer);
-        if (yields == 0)
-            return fail(sdk::kEntryFullText);
-        Member& y = r->Members.at(yields);
-        const SessionID ys = y.Session;
-        Send(y, OnDisconnect{kYieldedText, 0});
-        Leave(*r, yields, true);
-        if (auto os = sessions_.find(ys); os != sessions_.end())
-            os->second = {};
-    }
+    // A full room is first come, first served: nobody present is put out for
+    // a newcomer. Every program of this machine comes from one address, so a
+    // share of places by network only made its users give way to a party
+    // holding many addresses.
+    if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff)
+        return fail(sdk::kEntryFullText);
 
     // The same user on another connection is replaced by this one.
     auto old = r->Members.find(a->UserID);
@@ -442,53 +435,6 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         Notice(self, welcome);
     Join(*r, std::move(m), true);
     PacesOf(a->UserID).Presence[r->Cfg.RoomID].Entered.Mark(now);
-}
-
-int32_t RoomService::Yielding(const Room& r, const std::string& peer) const
-{
-    // A full room is shared by networks: the one holding the most places
-    // gives its newest member's place to a newcomer whose network (and wide
-    // network) holds fewer, so that no network keeps a room to itself, and
-    // the places of one holding no more than the newcomer's are his equals'.
-    // Staff and scripted members hold their places.
-    const std::string mine = NetworkOf(peer), mineWide = WideNetworkOf(peer);
-    if (mine.empty())
-        return 0;
-    std::map<std::string, size_t> networks, wide;
-    for (const OnlineMember& o : r.Online) {
-        const auto a = addresses_.find(o.Session);
-        if (a == addresses_.end())
-            continue;
-        ++networks[NetworkOf(a->second)];
-        ++wide[WideNetworkOf(a->second)];
-    }
-    const auto most = [](const std::map<std::string, size_t>& count) {
-        return std::max_element(count.begin(), count.end(),
-                                [](const auto& x, const auto& y) { return x.second < y.second; });
-    };
-    // The wide network first: one holding many /24s is one party too.
-    for (const auto& [count, own] : {std::pair{&wide, mineWide}, std::pair{&networks, mine}}) {
-        const auto top = most(*count);
-        if (top == count->end())
-            return 0;
-        const size_t held = count->count(own) ? count->at(own) : 0;
-        if (top->first == own || top->second <= held + 1)
-            continue;
-        const bool isWide = count == &wide;
-        const Member* newest = nullptr;
-        for (const OnlineMember& o : r.Online) {
-            const auto a = addresses_.find(o.Session);
-            const auto m = r.Members.find(o.UserID);
-            if (a == addresses_.end() || m == r.Members.end() || m->second.Role >= 49 ||
-                (isWide ? WideNetworkOf(a->second) : NetworkOf(a->second)) != top->first)
-                continue;
-            if (!newest || m->second.JoinSeq > newest->JoinSeq)
-                newest = &m->second;
-        }
-        if (newest)
-            return newest->UserID;
-    }
-    return 0;
 }
 
 bool RoomService::Join(Room& r, Member m, bool announce)

@@ -95,21 +95,22 @@ int EnterOnOwnSocket(uint16_t port, int user, int rcvbuf = 0)
 
 } // namespace
 
-// A full room is shared by networks: a newcomer whose network (or wide
-// network) holds fewer of its places than the one holding the most takes the
-// place of that one's newest member; among equals, or where his own network
-// holds the most, he is refused as the room is full.
-TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
+// A full room is first come, first served whatever the networks: a newcomer
+// of a network holding none of its places is refused, and nobody present is
+// put out for him, least of all members who share one address (every program
+// of this machine comes from 127.0.0.1) against a party holding many.
+TEST(HostileClients, AFullRoomRefusesANewcomerAndPutsNobodyOut)
 {
     const struct {
         const char* name;
         std::vector<const char*> holders; // in the order they enter
-        bool newcomerIn;
+        const char* newcomer;
     } cases[] = {
-        {"one /24", {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4"}, true},
-        {"/24s of one /16", {"127.1.1.1", "127.1.2.1", "127.1.3.1", "127.1.4.1"}, true},
-        {"the newcomer's own address", {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, false},
-        {"a place each", {"127.2.0.1", "127.3.0.1", "127.4.0.1", "127.5.0.1"}, false},
+        {"one /24 against a fresh /16", {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4"}, "127.9.0.1"},
+        {"/24s of one /16 against a fresh /16", {"127.1.1.1", "127.1.2.1", "127.1.3.1", "127.1.4.1"}, "127.9.0.1"},
+        {"the machine's users against a fresh /24 of one of a party's /16s",
+         {"127.2.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.2.9.1"},
+        {"the machine's users against a fresh /16", {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.3.0.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,17 +122,16 @@ TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
         o.MinChatIntervalMs = 0;
         ASSERT_TRUE(srv.Start(o));
         const uint16_t port = srv.RoomPorts().at(0);
-        // The reason an entry on fd was refused, "" when it was let in.
-        const auto entry = [](int fd) -> std::optional<std::string> {
+        // What fd heard: the entry's answer ("" when let in) and whether it was put out.
+        struct Heard {
+            std::optional<std::string> entry;
+            bool putOut = false;
+        };
+        const auto hear = [](int fd, int rounds) {
+            Heard h;
             std::string got;
             char buf[65536];
-            for (int i = 0; i < 300; ++i) {
-                for (const auto& m : servertest::DecodeFrames(got)) {
-                    if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
-                        return "";
-                    if (const auto* f = std::get_if<sdk::engine::OnEnterRoomFailed>(&m))
-                        return f->Reason;
-                }
+            for (int i = 0; i < rounds && !h.entry; ++i) {
                 pollfd p{fd, POLLIN, 0};
                 if (poll(&p, 1, 10) == 1) {
                     const ssize_t n = recv(fd, buf, sizeof buf, 0);
@@ -139,45 +139,29 @@ TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
                         break;
                     got.append(buf, static_cast<size_t>(n));
                 }
+                for (const auto& m : servertest::DecodeFrames(got)) {
+                    if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
+                        h.entry = "";
+                    else if (const auto* f = std::get_if<sdk::engine::OnEnterRoomFailed>(&m))
+                        h.entry = f->Reason;
+                    else if (std::holds_alternative<sdk::engine::OnDisconnect>(m))
+                        h.putOut = true;
+                }
             }
-            return std::nullopt;
+            return h;
         };
         std::vector<int> fds;
         for (int user = 1; user <= 4; ++user) {
             fds.push_back(crowd::DialFrom(c.holders[user - 1], port));
             ASSERT_TRUE(crowd::SendAll(fds.back(), crowd::EnterFrame(user)));
-            ASSERT_EQ(entry(fds.back()), "") << user;
+            ASSERT_EQ(hear(fds.back(), 300).entry, "") << user;
         }
-        const int newcomer = crowd::DialFrom("127.0.0.1", port);
+        const int newcomer = crowd::DialFrom(c.newcomer, port);
         ASSERT_TRUE(crowd::SendAll(newcomer, crowd::EnterFrame(5)));
-        const auto got = entry(newcomer);
-        ASSERT_TRUE(got.has_value());
-        if (c.newcomerIn) {
-            EXPECT_EQ(*got, "");
-            EXPECT_EQ(srv.MemberCount(1001), 4);
-            // The newest holder was told his place went, and only he.
-            const auto told = [](int fd) {
-                std::string frames;
-                char buf[65536];
-                for (int i = 0; i < 100; ++i) {
-                    pollfd p{fd, POLLIN, 0};
-                    if (poll(&p, 1, 20) == 1) {
-                        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-                        if (n <= 0)
-                            break;
-                        frames.append(buf, static_cast<size_t>(n));
-                    }
-                    for (const auto& m : servertest::DecodeFrames(frames))
-                        if (std::holds_alternative<sdk::engine::OnDisconnect>(m))
-                            return true;
-                }
-                return false;
-            };
-            EXPECT_TRUE(told(fds[3]));
-            EXPECT_FALSE(told(fds[0]));
-        } else {
-            EXPECT_EQ(*got, sdk::kEntryFullText);
-        }
+        EXPECT_EQ(hear(newcomer, 300).entry, sdk::kEntryFullText);
+        EXPECT_EQ(srv.MemberCount(1001), 4);
+        for (int fd : fds)
+            EXPECT_FALSE(hear(fd, 20).putOut);
         for (int fd : fds)
             close(fd);
         close(newcomer);
