@@ -967,61 +967,53 @@ TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogge
     EXPECT_EQ(child.LogLinesWith("closed the signed-in login connection of account"), std::min(closed, 1));
 }
 
-// One network holds its share of room connections: at the share, a
-// newcomer of that network takes the place of its oldest connection that
-// has not entered a room, and with every one of them in a room it is
-// refused, while members of another network (the next /24) still come in.
-TEST(HostileClients, OneNetworkHoldsItsShareOfRoomConnections)
+// Every program of this machine comes from 127.0.0.1: members who share one
+// address hold as many room connections as the descriptors give, not a
+// network's share of them (at 512 descriptors an eighth was 64).
+TEST(HostileClients, MembersSharingOneAddressAllEnter)
 {
-    crowd::CrowdData data(20);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+    if (was.rlim_max < 512)
+        GTEST_SKIP() << "the descriptor limit is below 512";
+    struct Restore {
+        rlimit r;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &r); }
+    } restore{was};
+    rlimit low = was;
+    low.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    constexpr int kMembers = 100;
+    crowd::CrowdData data(kMembers);
     server::DemoServer srv;
     server::DemoServerOptions o;
     o.DataFolder = data.folder;
     o.MinChatIntervalMs = 0;
-    o.MaxRoomConnectionsPerNetwork = 4;
     o.Log = [](const std::string&) {};
     ASSERT_TRUE(srv.Start(o));
     const uint16_t port = srv.RoomPorts().at(0);
-    struct Conn {
-        int fd;
-        explicit Conn(int f) : fd(f) {}
-        Conn(const Conn&) = delete;
-        ~Conn() { close(fd); }
-    };
-    // Entered from `from` as user: whether the service let him in.
-    const auto enter = [&](const char* from, int32_t user, std::vector<std::unique_ptr<Conn>>& keep) {
-        auto c = std::make_unique<Conn>(crowd::DialFrom(from, port));
-        if (c->fd < 0 || !crowd::SendAll(c->fd, crowd::EnterFrame(user)))
-            return false;
+    std::vector<int> fds;
+    int entered = 0;
+    for (int user = 1; user <= kMembers; ++user) {
+        const int fd = crowd::DialFrom("127.0.0.1", port);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ASSERT_TRUE(crowd::SendAll(fd, crowd::EnterFrame(user)));
         std::string got;
-        char buf[4096];
-        for (pollfd p{c->fd, POLLIN, 0}; poll(&p, 1, 3000) == 1;) {
-            const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
+        char buf[65536];
+        bool in = false;
+        for (pollfd p{fd, POLLIN, 0}; !in && poll(&p, 1, 3000) == 1;) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
             if (n <= 0)
-                return false; // refused: closed
+                break; // refused: closed
             got.append(buf, static_cast<size_t>(n));
             for (const auto& m : servertest::DecodeFrames(got))
-                if (std::holds_alternative<sdk::engine::OnEnterRoom>(m)) {
-                    keep.push_back(std::move(c));
-                    return true;
-                }
+                in = in || std::holds_alternative<sdk::engine::OnEnterRoom>(m);
         }
-        return false;
-    };
-    std::vector<std::unique_ptr<Conn>> held;
-    auto idle = std::make_unique<Conn>(crowd::DialFrom("127.3.0.9", port)); // never enters
-    ASSERT_GE(idle->fd, 0);
-    for (int user = 1; user <= 3; ++user)
-        ASSERT_TRUE(enter(("127.3.0." + std::to_string(user)).c_str(), user, held)) << user;
-    EXPECT_TRUE(enter("127.3.0.255", 4, held)) << "in the place of the one that never entered";
-    char c;
-    pollfd p{idle->fd, POLLIN, 0};
-    EXPECT_TRUE(poll(&p, 1, 3000) == 1 && recv(idle->fd, &c, 1, 0) == 0) << "that one was closed";
-    EXPECT_FALSE(enter("127.3.0.5", 5, held)) << "past the share, all in the room";
-    EXPECT_TRUE(enter("127.3.1.0", 6, held)) << "the next /24";
-    EXPECT_TRUE(enter("127.2.255.255", 7, held)) << "the previous /24";
-    held.erase(held.begin());
-    for (int i = 0; i < 100 && srv.MemberCount(1001) > 5; ++i)
-        usleep(10000);
-    EXPECT_TRUE(enter("127.3.0.5", 5, held)) << "a place that was given back";
+        entered += in;
+    }
+    EXPECT_EQ(entered, kMembers);
+    EXPECT_EQ(srv.MemberCount(1001), kMembers);
+    for (int fd : fds)
+        close(fd);
 }
