@@ -418,18 +418,21 @@ def attack_entries(exe, folder):
                 keepers.append(k)
         end = trickle(ports["http"], 40 * 32, [f"127.0.2.{1 + i}" for i in range(40)])
         time.sleep(1.5)
-        signed, entered, entry_ms = 0, 0, []
+        signed, entered, entry_ms, told = 0, 0, [], []
         members = []
         for _ in range(10):
             signed += sign_in(ports["login"], DEMO, DEMO_PASSWORD, timeout=5.0) is not None
             start = time.monotonic()
             m = Member(ports["room"])
             m.send(enter(1001, DEMO, DEMO_PASSWORD))
-            if m.wait_for({101, 103}, 5.0) == 101:
+            got = m.wait_for({101, 103}, 5.0)
+            if got == 101:
                 entered += 1
                 entry_ms.append((time.monotonic() - start) * 1000)
+            else:
+                told.append(next((frame_text(h[2]) for h in m.heard if h[1] == 103), "no answer"))
             members.append(m)
-            time.sleep(0.4)  # past the wait between one account's entries
+            time.sleep(0.7)  # past the wait between one account's entries (600 ms after an entry)
         opened, held = end()
         closed = 0
         for k in keepers:
@@ -445,6 +448,7 @@ def attack_entries(exe, folder):
         logged = sum("closed the signed-in login connection" in line for line in open(folder + "/log"))
         print(f"entries: sign-ins {signed} of 10, room entries {entered} of 10"
               + (f" (slowest {max(entry_ms):.0f} ms)" if entry_ms else "")
+              + (f", refused: {' / '.join(sorted(set(told)))}" if told else "")
               + f"; {opened} web connections opened, {held} still held at the end; "
               f"{closed} of {len(keepers)} signed-in login connections closed, {logged} log lines name one",
               flush=True)

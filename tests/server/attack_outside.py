@@ -7,9 +7,10 @@ member signs in and listens. Run it inside a network namespace of its own:
 It starts the service (shipped data copied to a temporary folder, ephemeral
 ports, a descriptor limit of 1024) and prints what it measured:
 
-  sign-ins   1009 connections signed in as one account, each sending a
-             version request now and then, while 13 fresh sign-ins of another
-             account are timed; how many of the 1009 the service keeps.
+  sign-ins   1009 connections sign in as one account at once (beyond its
+             pace they wait), each sending a version request now and then,
+             while 13 fresh sign-ins of another account are timed; how many of
+             the 1009 were answered and how many the service keeps.
   paces      entering, acting once and leaving in a loop (gifts with 7 KB
              messages and short ones, renames), and a burst of horns, as
              the listening member sees them.
@@ -290,11 +291,12 @@ def launch(exe, folder, data, log_mode, limit=1024):
 def attack_sign_ins(ports):
     login = ports["login"]
     holders, answered = [], 0
+    # Sent without waiting for the answers: an account's sign-ins beyond its
+    # pace (4 at once, then one every 2 s) wait for their turn.
     for _ in range(1009):
         try:
             s = socket.create_connection(("127.0.0.1", login), timeout=2)
             s.sendall(login_request(10001, "demo123"))
-            answered += read_exact(s, LOGIN_REPLY_SIZE, 2) is not None
             holders.append(s)
         except OSError:
             break
@@ -311,15 +313,18 @@ def attack_sign_ins(ports):
     held = 0
     for s in holders:
         s.setblocking(False)
+        got = 0
         try:
             while True:
                 chunk = s.recv(65536)
                 if not chunk:
                     break
+                got += len(chunk)
         except BlockingIOError:
             held += 1
         except OSError:
             pass
+        answered += got >= LOGIN_REPLY_SIZE
         s.close()
     ok = [t for t in times if t is not None]
     print(f"sign-ins: {len(holders)} connections signed in as one account ({answered} answered), "
