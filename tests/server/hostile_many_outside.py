@@ -34,6 +34,9 @@ measured:
              then one account signs in as fast as it can for 5 s while three
              members hold signed-in connections: how many of theirs were
              closed and how many log lines the service wrote.
+  oneaddress 400 members of 127.0.0.1 (every program of the machine) each
+             enter rooms 1001 and 1002 (800 room connections at 1,024
+             descriptors): how many got in.
   web        8 addresses each leave 32 held right.jsp tries (the senders
              gone at once), then 39 page loads from other addresses: how many
              were refused; then 700 held tries on one account from many
@@ -450,6 +453,36 @@ def part_signins(exe, folder):
         proc.wait()
 
 
+def part_oneaddress(exe, folder):
+    proc, ports = service(exe, folder, plain_accounts(30000, 400, "m"))
+    try:
+        held, told = [], {}
+        start = time.monotonic()
+        for i in range(400):
+            for r, rpw in ((1001, ""), (1002, "1234")):
+                try:
+                    s = dial(ports["room"], "127.0.0.1", 5)
+                    m = Member.__new__(Member)
+                    m.sock, m.buf, m.heard = s, b"", []
+                    m.send(enter(r, 30000 + i, "pw", rpw))
+                    got = m.wait_for({101, 103}, 5)
+                    said = "entered" if got == 101 else "refused" if got == 103 else "closed unanswered"
+                    if got == 101:
+                        held.append(s)
+                    else:
+                        s.close()
+                except OSError:
+                    said = "not connected"
+                told[said] = told.get(said, 0) + 1
+        print(f"oneaddress: 400 members of 127.0.0.1 each entering rooms 1001 and 1002 at 1,024 descriptors: {told} "
+              f"in {time.monotonic() - start:.0f} s")
+        for s in held:
+            s.close()
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def part_web(exe, folder):
     proc, ports = service(exe, folder)
     try:
@@ -505,7 +538,7 @@ def part_web(exe, folder):
 HELD = 700
 
 PARTS = {"table": part_table, "fresh": part_fresh, "botnet": part_botnet, "register": part_register,
-         "signins": part_signins, "web": part_web}
+         "signins": part_signins, "oneaddress": part_oneaddress, "web": part_web}
 
 
 def main():
