@@ -390,8 +390,8 @@ def attack_paces(ports):
               f"{entries / secs:.1f} entry lines/s")
         time.sleep(0.4)
 
-    m = Member(room)
-    m.send(enter(1001, 10001, "demo123"))
+    m = Member(room)  # the master: the gifts above left demo short of a horn's price
+    m.send(enter(1001, 10003, "host123"))
     m.wait_for({101})
     t0 = time.monotonic()
     m.send(b"".join(horn("horn %d" % i) for i in range(182)))
