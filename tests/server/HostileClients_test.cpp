@@ -367,7 +367,7 @@ public:
     // signIns: right sign-ins of one account answered at once (then one
     // every 2 s); 0: the service's own.
     explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4, int httpTimeoutMs = 10000,
-                          int signIns = 0)
+                          int signIns = 0, rlim_t descriptors = 64)
         : logFile_(dataFolder + "log")
     {
         if (pipe(toParent_) != 0 || pipe(toChild_) != 0)
@@ -380,7 +380,7 @@ public:
         FILE* log = std::fopen(logFile_.c_str(), "w");
         rlimit low{};
         getrlimit(RLIMIT_NOFILE, &low);
-        low.rlim_cur = 64;
+        low.rlim_cur = descriptors;
         if (!log || setrlimit(RLIMIT_NOFILE, &low) != 0)
             _exit(2);
         server::DemoServer srv;
@@ -696,52 +696,54 @@ TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
     EXPECT_TRUE(ExitedCleanly(child.Stop()));
 }
 
-// One address holds a few web connections at most: those beyond are refused
-// at once, long before the time-out, while a page asked for from another
-// address is still served. The log names that cap, not a full system.
-TEST(HostileClients, OneAddressHoldsAFewWebConnections)
+// At their cap, web connections give the oldest place to a newcomer, whatever
+// the addresses: one who trickles a connection from each of many addresses
+// keeps no page from the machine's own users, who all come from 127.0.0.1
+// and hold the most of any address, nor from one trickling on their
+// address. The log names the cap, not a full system.
+TEST(HostileClients, AWebNewcomerTakesTheOldestPlace)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
-    servertest::FixtureData data;
-    std::mutex logLock;
-    std::string log; // outlives the service, which logs until it stops
-    server::DemoServer srv;
-    server::DemoServerOptions o;
-    o.DataFolder = data.Folder();
-    o.HttpTimeoutMs = 60000;
-    o.Log = [&](const std::string& line) {
-        std::lock_guard lock(logLock);
-        log += line + "\n";
-    };
-    ASSERT_TRUE(srv.Start(o));
-    Fds web;
-    for (int i = 0; i < 100; ++i) {
-        const int fd = crowd::DialFrom("127.0.0.1", srv.HttpPort());
-        ASSERT_GE(fd, 0);
-        crowd::SendAll(fd, head);
-        web.fds.push_back(fd);
+    const struct {
+        const char* name;
+        int many, own; // trickling from as many addresses, and from 127.0.0.1
+    } cases[] = {{"many addresses and the machine's own", 62, 2}, {"the machine's own address", 0, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        servertest::FixtureData data;
+        ChildService child(data.Folder(), 4, 60000, 0, 256); // 256 descriptors: 64 web connections
+        const ChildService::Ports ports = child.Start();
+        ASSERT_NE(ports.web, 0);
+        Fds web;
+        for (int i = 0; i < c.many + c.own; ++i) {
+            const std::string from = i < c.many ? "127.0.1." + std::to_string(1 + i) : std::string("127.0.0.1");
+            const int fd = crowd::DialFrom(from.c_str(), ports.web);
+            ASSERT_GE(fd, 0);
+            crowd::SendAll(fd, head);
+            web.fds.push_back(fd);
+        }
+        usleep(200000);
+        for (int page = 0; page < 4; ++page) {
+            const int fd = crowd::DialFrom("127.0.0.1", ports.web);
+            ASSERT_GE(fd, 0);
+            web.fds.push_back(fd);
+            crowd::SendAll(fd, "GET /help.jsp HTTP/1.1\r\n\r\n");
+            char status[16] = {};
+            pollfd p{fd, POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 3000), 1) << page;
+            EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(fd, status, 15, MSG_WAITALL)))),
+                      "HTTP/1.1 200 OK")
+                << page;
+        }
+        size_t gaveWay = 0;
+        for (int i = 0; i < c.many + c.own; ++i)
+            gaveWay += ClosedWithin(web.fds[static_cast<size_t>(i)], 0);
+        EXPECT_EQ(gaveWay, 1u) << "one trickling gave way to the first page (each page closes once answered)";
+        EXPECT_EQ(child.LogLinesWith("Too many open files"), 0);
     }
-    size_t refused = 0;
-    for (int i = 0; i < 100 && refused < 60; ++i) {
-        usleep(50000);
-        refused = 0;
-        for (int fd : web.fds)
-            refused += ClosedWithin(fd, 0);
-    }
-    EXPECT_GE(refused, 50u);
-    EXPECT_LE(refused, 90u) << "an address still holds a few";
-    const int other = crowd::DialFrom("127.0.0.2", srv.HttpPort());
-    ASSERT_GE(other, 0);
-    web.fds.push_back(other);
-    crowd::SendAll(other, "GET /help.jsp HTTP/1.1\r\n\r\n");
-    char status[16] = {};
-    pollfd p{other, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 3000), 1);
-    EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(other, status, 15, MSG_WAITALL)))),
-              "HTTP/1.1 200 OK");
-    std::lock_guard lock(logLock);
-    EXPECT_NE(log.find("its address holds the most it may"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Too many open files"), std::string::npos) << log;
 }
 
 // One member flooding renames and gifts holds up neither another member's
