@@ -33,6 +33,9 @@ the 13 took:
           room entries of the demo account timed, how many web connections
           the service holds, and how many of the 6 were closed against the
           log lines that name them.
+  pages   the machine's own page loads (8 at a time from 127.0.0.1) while
+          300 web connections trickle from 300 addresses, then from
+          127.0.0.1 itself: how many were served.
 """
 
 import multiprocessing
@@ -45,8 +48,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import (Member, enter, frame, login_reply, login_request, plain_accounts,  # noqa: E402
-                            read_exact, reply_user, sign_in, start_service, LOGIN_REPLY_SIZE)
+from attack_outside import (Member, enter, frame, http_get, login_request,  # noqa: E402
+                            plain_accounts, read_exact, reply_user, sign_in, start_service, LOGIN_REPLY_SIZE)
 
 SIGN_INS = 13
 DEMO, DEMO_PASSWORD = 10001, "demo123"
@@ -457,6 +460,42 @@ def attack_entries(exe, folder):
         proc.wait()
 
 
+def attack_pages(exe, folder):
+    """The machine's own page loads (8 at a time from 127.0.0.1) while web connections trickle from 300
+    addresses, one each, then from 127.0.0.1 itself (300)."""
+    for name, addresses in (("300 addresses, one each", [f"127.{1 + i // 250}.{i % 250}.1" for i in range(300)]),
+                            ("127.0.0.1 itself", ["127.0.0.1"])):
+        sub = os.path.join(folder, name.split()[0])
+        os.makedirs(sub)
+        proc, ports = start_service(exe, sub)
+        try:
+            end = trickle(ports["http"], 300, addresses)
+            time.sleep(1.5)
+            served, failed, lock = [0], [0], threading.Lock()
+
+            def load():
+                for _ in range(20):
+                    try:
+                        body = http_get(ports["http"], "/LoginBar.html", "127.0.0.1")
+                    except OSError:
+                        body = ""
+                    with lock:
+                        (served if "successed" in body else failed)[0] += 1
+
+            loaders = [threading.Thread(target=load) for _ in range(8)]
+            for t in loaders:
+                t.start()
+            for t in loaders:
+                t.join()
+            opened, held = end()
+            print(f"pages: web connections trickling from {name} ({opened} opened, {held} still held at the end); "
+                  f"the machine's page loads from 127.0.0.1, 8 at a time: {served[0]} served, {failed[0]} failed",
+                  flush=True)
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
 def main():
     import resource
     import shutil
@@ -469,7 +508,8 @@ def main():
             ("web from one address", lambda f: attack_trickle(exe, f, "web, one address", "http", ["127.0.0.1"])),
             ("web from 16 addresses", lambda f: attack_trickle(exe, f, "web, 16 addresses", "http", many)),
             ("login", lambda f: attack_trickle(exe, f, "login, one address", "login", ["127.0.0.1"])),
-            ("entries", lambda f: attack_entries(exe, f)))
+            ("entries", lambda f: attack_entries(exe, f)),
+            ("pages", lambda f: attack_pages(exe, f)))
     only = sys.argv[2:]
     for name, run in runs:
         if only and not any(o in name for o in only):
