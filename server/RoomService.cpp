@@ -46,6 +46,12 @@ constexpr size_t kTidyReplyAsks = 64;
 // The client's user menu offers the management commands by the same rules.
 bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
 bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 29 && IsVip(level, 1060)); }
+// Every program of this machine connects from this address: a ban of it would
+// shut all of their users out of the room, so none is taken or applied.
+bool SharedByTheMachine(const std::string& address)
+{
+    return address == "127.0.0.1" || address == "::ffff:127.0.0.1" || address == "::1";
+}
 
 } // namespace
 
@@ -366,7 +372,8 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         return fail(sdk::kEntryBlacklistText);
     const int16_t role = RoomRole(*r, *a);
     const bool staff = role >= 49;
-    if (!staff && !peer.empty() && (r->AddressBans.count(peer) || r->HeldAddressBans.count(peer)))
+    if (!staff && !peer.empty() && !SharedByTheMachine(peer) &&
+        (r->AddressBans.count(peer) || r->HeldAddressBans.count(peer)))
         return fail(sdk::kEntryAddressBanText);
     if (!r->Cfg.Password.empty() && !staff) {
         if (e.RoomPassword != r->Cfg.Password) {
@@ -834,6 +841,7 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
     auto it = r.Members.find(userID);
     if (op < 1 || op > 4)
         return;
+    const std::string* address = nullptr; // 封IP: the address he is connected from, banned with him
     if (op == 2 || op == 3 || op == 4) {
         const bool mayBanAddress = actor.Role >= 235 || actor.Role == 70;
         if (!MayBlacklist(actor.Level, actor.Role) || (op == 3 && !mayBanAddress))
@@ -853,10 +861,9 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
         Pace& pace = PacesOf(actor.UserID).Manage;
         if (Waits(actor, pace))
             return;
-        // 封IP: the address he is connected from is banned with him.
-        const std::string* address = nullptr;
         if (op == 3 && it != r.Members.end())
-            if (auto a = addresses_.find(it->second.Session); a != addresses_.end() && !a->second.empty())
+            if (auto a = addresses_.find(it->second.Session);
+                a != addresses_.end() && !a->second.empty() && !SharedByTheMachine(a->second))
                 address = &a->second;
         const bool full = kept ? (!r.Blacklist.count(userID) && r.Blacklist.size() >= kMaxBlacklist) ||
                                      (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist)
@@ -886,9 +893,9 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
         return Notice(actor, "您没有权限进行此操作。");
     const std::string line = Link(it->second) + " 被 " + Link(actor) + " 踢出房间";
     // He is told what keeps him out, so that he does not try again for nothing.
-    const std::string why = op == 3   ? "，" + std::string(sdk::kEntryAddressBanText)
-                            : op == 2 ? "，" + std::string(sdk::kEntryBlacklistText)
-                                      : "。";
+    const std::string why = address               ? "，" + std::string(sdk::kEntryAddressBanText)
+                            : op == 2 || op == 3 ? "，" + std::string(sdk::kEntryBlacklistText)
+                                                 : "。";
     Send(it->second, OnDisconnect{"您被 " + actor.NickName + " 踢出了房间" + why, 0});
     const SessionID s = it->second.Session;
     Leave(r, userID, false);
