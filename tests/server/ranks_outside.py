@@ -12,6 +12,10 @@ service (no namespace needed; loopback only):
               the master makes a VIP a temporary manager (role 29), who puts
               out and lists 10 members present and tries 10 away: what he was
               told, who is refused entry while he stays and once he left.
+  address bans
+              site staff puts a member out with 踢出房间并封IP on 127.0.0.1
+              (every program of the machine) and one on 127.0.0.7: whether
+              he and other accounts from there enter again.
   texts       a manager's room notice of 5,000 bytes, a staff system notice
               of 6,020 bytes with CR, LF, 0x01 and 0x07, a horn and a line
               with a bell: what a listening member received.
@@ -26,6 +30,7 @@ service (no namespace needed; loopback only):
 
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -142,6 +147,42 @@ def trial_temporary(exe, folder, data):
         proc.wait()
 
 
+def entered_from(port, source, user, password):
+    s = socket.socket()
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    m = Member.__new__(Member)
+    m.sock, m.buf, m.heard = s, b"", []
+    m.send(enter(1001, user, password))
+    got = m.wait_for({101, 103})
+    return m if got == 101 else None
+
+
+def trial_address_bans(exe, folder, data):
+    proc, ports = launch(exe, folder, data, "a")
+    try:
+        room = ports["room"]
+        staff = joined(room, 10004, "admin123")
+        for user, source in ((MEMBERS[10], "127.0.0.1"), (MEMBERS[11], "127.0.0.7")):
+            m = entered_from(room, source, user, "pw")
+            staff.send(kick(3, user))
+            staff.pump(0.4)
+            m.close()
+            others = [entered_from(room, source, u, "pw") for u in MEMBERS[12:16]] if source == "127.0.0.1" else \
+                [entered_from(room, source, MEMBERS[16], "pw")]
+            print("  踢出房间并封IP of a member on %s: he enters again: %s; other accounts from there enter: %d of %d"
+                  % (source, entered_from(room, "127.0.0.9", user, "pw") is not None,
+                     sum(o is not None for o in others), len(others)))
+            for o in others:
+                if o:
+                    o.close()
+            time.sleep(0.7)
+        staff.close()
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
 def trial_texts(exe, folder, data):
     proc, ports = launch(exe, folder, data, "a")
     try:
@@ -224,6 +265,8 @@ def main():
         trial_ranks(exe, folder, data)
         print("temporary manager")
         trial_temporary(exe, folder, data)
+        print("address bans")
+        trial_address_bans(exe, folder, data)
         print("texts")
         trial_texts(exe, folder, data)
         print("nicknames")
