@@ -37,6 +37,10 @@ measured:
   oneaddress 400 members of 127.0.0.1 (every program of the machine) each
              enter rooms 1001 and 1002 (800 room connections at 1,024
              descriptors): how many got in.
+  shared     one or 30 connections guess admin's password from 127.0.0.1
+             (every program of the machine), then 30 from 127.0.0.9, while
+             demo and friend, who signed in from 127.0.0.1 before, sign in
+             and enter a room from there, timed.
   web        8 addresses each leave 32 held right.jsp tries (the senders
              gone at once), then 39 page loads from other addresses: how many
              were refused; then 700 held tries on one account from many
@@ -483,6 +487,37 @@ def part_oneaddress(exe, folder):
         proc.wait()
 
 
+def part_shared(exe, folder):
+    for source, n in (("127.0.0.1", 1), ("127.0.0.1", 30), ("127.0.0.9", 30)):
+        proc, ports = service(exe, f"{folder}/{source}-{n}")
+        try:
+            login = ports["login"]
+            for user, pw in ((10001, "demo123"), (10002, "friend123")):  # their owners' address from now on
+                sign_in_ms(login, "127.0.0.1", user, pw, 5)
+            stop = [False]
+
+            def guess(k):
+                while not stop[0]:
+                    wrong_sign_in(login, source, 10004, 20)
+
+            threads = in_threads(n, guess)
+            time.sleep(20)
+            during = []
+            for user, pw in ((10001, "demo123"), (10002, "friend123")):
+                during.append(sign_in_ms(login, "127.0.0.1", user, pw, 20))
+                time.sleep(1)
+            entry = timed_entry(ports["room"], "127.0.0.1", 10002, "friend123", 1001, "", 20)
+            stop[0] = True
+            print(f"shared: {n} connection(s) guessing admin's password from {source}; demo and friend, who signed "
+                  f"in from 127.0.0.1 before, sign in again from there: {fmts(during)}; friend's room entry: "
+                  f"{fmt(entry)} ('no': told to come back, or no answer in 20 s)", flush=True)
+            for t in threads:
+                t.join(30)
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
 def part_web(exe, folder):
     proc, ports = service(exe, folder)
     try:
@@ -538,7 +573,7 @@ def part_web(exe, folder):
 HELD = 700
 
 PARTS = {"table": part_table, "fresh": part_fresh, "botnet": part_botnet, "register": part_register,
-         "signins": part_signins, "oneaddress": part_oneaddress, "web": part_web}
+         "signins": part_signins, "oneaddress": part_oneaddress, "shared": part_shared, "web": part_web}
 
 
 def main():
