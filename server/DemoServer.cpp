@@ -148,7 +148,6 @@ struct DemoServer::Impl {
         int32_t account = 0;      // a login connection's account once signed in
         uint64_t signedInAt = 0;  // order of that sign-in
         std::string peer;         // the client's address
-        std::string network;      // its network (a room connection's, counted)
         // A password try that is not due yet: nothing more is read or taken
         // from this connection until then (0: none waits), and its place
         // among the held.
@@ -214,15 +213,6 @@ struct DemoServer::Impl {
     // sign-in: who gives way when descriptors are short.
     std::unordered_map<int32_t, std::map<uint64_t, int32_t>> loginsOf;
     std::set<std::tuple<size_t, uint64_t, int32_t>, std::greater<>> holders; // (count, ~oldest, account)
-    // Room connections open by network, and those of them that have not
-    // entered a room in the order they came (stale entries are skipped).
-    struct NetworkRooms {
-        size_t open = 0;
-        std::deque<std::pair<int32_t, uint64_t>> pending;
-    };
-    std::unordered_map<std::string, NetworkRooms> roomConnsOf;
-    size_t maxRoomConnsPerNetwork = SIZE_MAX;
-    int64_t roomCapSaidAt = INT64_MIN / 2;
     // Signed-in connections closed for newcomers since the last line said so.
     size_t evictedUnsaid = 0;
     int64_t evictSaidAt = INT64_MIN / 2;
@@ -558,9 +548,6 @@ struct DemoServer::Impl {
         // only while their senders wait, however far off they fall due.
         if (c->heldUntil)
             held.erase(c->heldAt);
-        if (kind == Kind::Room)
-            if (auto n = roomConnsOf.find(c->network); n != roomConnsOf.end() && --n->second.open == 0)
-                roomConnsOf.erase(n);
         close(c->fd);
         totalOut -= c->Queued();
         freed += c->in.capacity() + c->pending + c->held.capacity();
@@ -665,32 +652,6 @@ struct DemoServer::Impl {
         return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
     }
 
-    // One network holds at most maxRoomConnsPerNetwork room connections: at
-    // it, a newcomer of that network takes the place of its oldest one that
-    // has not entered a room, or is refused (said once while it goes on).
-    bool RoomPlaceFor(const std::string& network)
-    {
-        const auto n = roomConnsOf.find(network);
-        if (n == roomConnsOf.end() || n->second.open < maxRoomConnsPerNetwork)
-            return true;
-        auto& pending = n->second.pending;
-        while (!pending.empty()) {
-            const auto [id, serial] = pending.front();
-            pending.pop_front();
-            const Conn* c = Get(id);
-            if (!c || c->serial != serial || c->closing || SignedIn(id, *c))
-                continue; // gone, or in a room: not pending any more
-            CloseConn(id);
-            return true;
-        }
-        const int64_t now = win::MonotonicMs();
-        if (now - roomCapSaidAt >= 10000)
-            Log("the network " + network + " holds " + std::to_string(maxRoomConnsPerNetwork) +
-                " room connections, its share: newcomers from it are refused");
-        roomCapSaidAt = now;
-        return false;
-    }
-
     void Accept(Listener& l)
     {
         for (;;) {
@@ -741,15 +702,6 @@ struct DemoServer::Impl {
                 freeIDs.pop_back();
             }
             const std::string address = AddressText(reinterpret_cast<const sockaddr*>(&peer));
-            std::string network;
-            if (l.kind == Kind::Room) {
-                network = NetworkOf(address);
-                if (!RoomPlaceFor(network)) {
-                    freeIDs.push_back(id);
-                    close(fd);
-                    continue;
-                }
-            }
             conns[id] = std::make_unique<Conn>();
             Conn& c = *conns[id];
             ++openConns;
@@ -758,12 +710,6 @@ struct DemoServer::Impl {
             c.deadline = win::MonotonicMs() + options.IdleTimeoutMs;
             c.serial = nextSerial++;
             c.peer = address;
-            if (l.kind == Kind::Room) {
-                NetworkRooms& mine = roomConnsOf[network];
-                ++mine.open;
-                mine.pending.emplace_back(id, c.serial);
-            }
-            c.network = std::move(network);
             arrivals.emplace_back(id, c.serial);
             epoll_event ev{};
             ev.events = EPOLLIN;
@@ -1328,7 +1274,6 @@ struct DemoServer::Impl {
         held.clear();
         loginsOf.clear();
         holders.clear();
-        roomConnsOf.clear();
         openConns = 0;
         totalOut = 0;
         turn.reset();
@@ -1428,10 +1373,6 @@ bool DemoServer::Start(const DemoServerOptions& options, std::string* error)
     }
     rlimit files{};
     m.fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : RLIM_INFINITY;
-    m.maxRoomConnsPerNetwork = options.MaxRoomConnectionsPerNetwork;
-    if (m.maxRoomConnsPerNetwork == 0)
-        m.maxRoomConnsPerNetwork =
-            m.fdLimit == RLIM_INFINITY ? SIZE_MAX : std::max<size_t>(64, static_cast<size_t>(m.fdLimit / 8));
     m.accounts = std::make_unique<AccountStore>(m.data.Accounts, m.data.Kept.NextID);
     m.started.clear();
     for (const Account& a : m.data.Accounts)

@@ -13,7 +13,7 @@
 // the most, which only wait for keep-alives, never an account's only one; a
 // web connection goes before a signed-in one, and those closed are logged, a
 // line at most every ten seconds), web connections in all stay at a quarter
-// of the descriptors, one network's room connections at an eighth, and while
+// of the descriptors, and while
 // the process is out of file descriptors a listener with none to free rests
 // instead of spinning. What the kernel holds unsent for a client counts for
 // its bound (its send buffer is kept small). A password try that must wait
@@ -77,11 +77,6 @@ struct DemoServerOptions {
     // Login connections one account may hold signed in; a sign-in beyond
     // them closes the account's oldest (the newest is the one in use).
     size_t MaxSignInsPerAccount = 4;
-    // Room connections one network (NetworkOf) may hold open; past it a
-    // newcomer of that network takes the place of its oldest that has not
-    // entered a room, or is refused. 0: an eighth of the descriptor limit,
-    // at least 64 (none when unlimited).
-    size_t MaxRoomConnectionsPerNetwork = 0;
     // Visitor accounts that hold nothing retire when not used for
     // VisitorIdleSeconds (their ids are never given again), looked for every
     // RetireEveryMs. Registered accounts never retire.

@@ -49,16 +49,11 @@ RegistrationPace::Made RegistrationPace::MadeBy(const std::string& wide, const s
 
 void RegistrationPace::Forget(int64_t now)
 {
-    // Past this, any address's bucket is full again: what it made counts no
-    // more, and the address is forgotten at the entry of its last account.
-    const int64_t horizon = limits_.PerAddressEveryMs * std::max(limits_.PerAddressBurst, 1);
-    while (!log_.empty() && now - log_.front().At >= horizon) {
+    while (!log_.empty() && now - log_.front().At >= limits_.RecentMs) {
         const Entry& e = log_.front();
         Count(madeByWide_, e.Wide, -1);
         Count(madeByNetwork_, e.Network, -1);
         Count(madeByAddress_, e.Key, -1);
-        if (const auto p = peers_.find(e.Key); p != peers_.end() && p->second.At == e.At)
-            peers_.erase(p);
         log_.pop_front();
     }
     for (auto h = held_.begin(); h != held_.end();)
@@ -74,10 +69,6 @@ RegistrationPace::Verdict RegistrationPace::Take(const std::string& peer, int64_
     const auto wait = [](double tokens, int64_t everyMs) {
         return static_cast<int64_t>(std::max(0.0, tokens) * static_cast<double>(everyMs)) + 1;
     };
-    TokenBucket mine = peers_.count(key) ? peers_[key] : TokenBucket{};
-    const double own = mine.Fill(std::max(limits_.PerAddressBurst, 1), limits_.PerAddressEveryMs, nowMs);
-    if (own < 1)
-        return {false, wait(1 - own, limits_.PerAddressEveryMs)};
     // The shared allowance goes to those held before this ask only where
     // they rank ahead of it.
     const auto h = held_.find(wide);
@@ -96,8 +87,6 @@ RegistrationPace::Verdict RegistrationPace::Take(const std::string& peer, int64_
         return {false, comeBack};
     }
     all_.Tokens -= 1;
-    mine.Tokens -= 1;
-    peers_[key] = mine;
     if (h != held_.end())
         held_.erase(h);
     Count(madeByWide_, wide, 1);

@@ -33,23 +33,24 @@ struct HttpRequest {
 
 // How fast the registration page makes accounts, registered and visitor
 // alike: a real user registers once or twice, a script by the thousand to
-// fill rooms. Each address may make PerAddressBurst at once and then one
-// every PerAddressEveryMs (an IPv6 /64 counts as one address); all addresses
-// together AllBurst and then one every AllEveryMs. No number of accounts
+// fill rooms. All addresses together make AllBurst at once and then one
+// every AllEveryMs; no address has a pace of its own (every program of this
+// machine comes from 127.0.0.1, and one who holds many addresses is held by
+// the shared pace alone). What each made in the last RecentMs decides who
+// goes first when the shared allowance is short. No number of accounts
 // closes registration: at most MaxVisitors visitor accounts stand at once,
 // and a newcomer to a full table takes the place of the visitor used longest
 // ago that holds nothing.
 struct RegistrationLimits {
-    int PerAddressBurst = 3;
-    int64_t PerAddressEveryMs = 20 * 60 * 1000; // 3 an hour
     int AllBurst = 30;
     int64_t AllEveryMs = 30 * 1000; // 120 an hour
     size_t MaxVisitors = 1000;
+    int64_t RecentMs = 60 * 60 * 1000;
 };
 
-// Counts the accounts made, per address and in all (a bucket each, filled
-// again over time), and per network and wide network (NetworkOf,
-// WideNetworkOf) in the last PerAddressBurst * PerAddressEveryMs. So that
+// Counts the accounts made in all (a bucket, filled again over time), and
+// per address, network and wide network (NetworkOf, WideNetworkOf) in the
+// last RecentMs. So that
 // one who asks from many networks cannot keep the rest out, an ask the
 // shared allowance cannot answer now is held for its wide network (one held
 // ask each, kept until a minute past the time it was told to come back)
@@ -83,7 +84,6 @@ private:
     int64_t HeldSlackMs() const { return std::max<int64_t>(limits_.AllEveryMs, 60000); }
     RegistrationLimits limits_;
     TokenBucket all_;
-    std::map<std::string, TokenBucket> peers_; // per address key
     // accounts made lately, per wide network, network and address key
     std::map<std::string, int> madeByWide_, madeByNetwork_, madeByAddress_;
     struct Held {

@@ -38,8 +38,6 @@ constexpr int32_t kChequeUnit = 10000;
 
 constexpr const char* kTooFastText = "对不起，您说话太快了，请坐下来休息会！";
 constexpr const char* kTooOftenText = "您的操作太频繁，请稍后再试！";
-// A member whose place in a full room went to a newcomer of a network holding fewer.
-constexpr const char* kYieldedText = "房间人数已满，您所在网络的成员最多，您的位置已让给其他网络的新来者。";
 constexpr const char* kTooLongText = "您输入的字数超过最大字符限制！";
 
 // Tidying the asks of an account starts beyond this many senders.
@@ -48,6 +46,12 @@ constexpr size_t kTidyReplyAsks = 64;
 // The client's user menu offers the management commands by the same rules.
 bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
 bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 29 && IsVip(level, 1060)); }
+// Every program of this machine connects from this address: a ban of it would
+// shut all of their users out of the room, so none is taken or applied.
+bool SharedByTheMachine(const std::string& address)
+{
+    return address == "127.0.0.1" || address == "::ffff:127.0.0.1" || address == "::1";
+}
 
 } // namespace
 
@@ -368,7 +372,8 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         return fail(sdk::kEntryBlacklistText);
     const int16_t role = RoomRole(*r, *a);
     const bool staff = role >= 49;
-    if (!staff && !peer.empty() && (r->AddressBans.count(peer) || r->HeldAddressBans.count(peer)))
+    if (!staff && !peer.empty() && !SharedByTheMachine(peer) &&
+        (r->AddressBans.count(peer) || r->HeldAddressBans.count(peer)))
         return fail(sdk::kEntryAddressBanText);
     if (!r->Cfg.Password.empty() && !staff) {
         if (e.RoomPassword != r->Cfg.Password) {
@@ -379,17 +384,12 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
     }
     if (r->Cfg.EntryRight >= 10 && a->Level <= 1009 && !staff)
         return fail(sdk::kEntryMembersOnlyText);
-    if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff) {
-        const int32_t yields = Yielding(*r, peer);
-        if (yields == 0)
-            return fail(sdk::kEntryFullText);
-        Member& y = r->Members.at(yields);
-        const SessionID ys = y.Session;
-        Send(y, OnDisconnect{kYieldedText, 0});
-        Leave(*r, yields, true);
-        if (auto os = sessions_.find(ys); os != sessions_.end())
-            os->second = {};
-    }
+    // A full room is first come, first served: nobody present is put out for
+    // a newcomer. Every program of this machine comes from one address, so a
+    // share of places by network only made its users give way to a party
+    // holding many addresses.
+    if (static_cast<int32_t>(r->Members.size()) >= r->Cfg.MaxUsers && !r->Members.count(a->UserID) && !staff)
+        return fail(sdk::kEntryFullText);
 
     // The same user on another connection is replaced by this one.
     auto old = r->Members.find(a->UserID);
@@ -442,53 +442,6 @@ void RoomService::Enter(SessionID s, const EnterRoom& e)
         Notice(self, welcome);
     Join(*r, std::move(m), true);
     PacesOf(a->UserID).Presence[r->Cfg.RoomID].Entered.Mark(now);
-}
-
-int32_t RoomService::Yielding(const Room& r, const std::string& peer) const
-{
-    // A full room is shared by networks: the one holding the most places
-    // gives its newest member's place to a newcomer whose network (and wide
-    // network) holds fewer, so that no network keeps a room to itself, and
-    // the places of one holding no more than the newcomer's are his equals'.
-    // Staff and scripted members hold their places.
-    const std::string mine = NetworkOf(peer), mineWide = WideNetworkOf(peer);
-    if (mine.empty())
-        return 0;
-    std::map<std::string, size_t> networks, wide;
-    for (const OnlineMember& o : r.Online) {
-        const auto a = addresses_.find(o.Session);
-        if (a == addresses_.end())
-            continue;
-        ++networks[NetworkOf(a->second)];
-        ++wide[WideNetworkOf(a->second)];
-    }
-    const auto most = [](const std::map<std::string, size_t>& count) {
-        return std::max_element(count.begin(), count.end(),
-                                [](const auto& x, const auto& y) { return x.second < y.second; });
-    };
-    // The wide network first: one holding many /24s is one party too.
-    for (const auto& [count, own] : {std::pair{&wide, mineWide}, std::pair{&networks, mine}}) {
-        const auto top = most(*count);
-        if (top == count->end())
-            return 0;
-        const size_t held = count->count(own) ? count->at(own) : 0;
-        if (top->first == own || top->second <= held + 1)
-            continue;
-        const bool isWide = count == &wide;
-        const Member* newest = nullptr;
-        for (const OnlineMember& o : r.Online) {
-            const auto a = addresses_.find(o.Session);
-            const auto m = r.Members.find(o.UserID);
-            if (a == addresses_.end() || m == r.Members.end() || m->second.Role >= 49 ||
-                (isWide ? WideNetworkOf(a->second) : NetworkOf(a->second)) != top->first)
-                continue;
-            if (!newest || m->second.JoinSeq > newest->JoinSeq)
-                newest = &m->second;
-        }
-        if (newest)
-            return newest->UserID;
-    }
-    return 0;
 }
 
 bool RoomService::Join(Room& r, Member m, bool announce)
@@ -888,6 +841,7 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
     auto it = r.Members.find(userID);
     if (op < 1 || op > 4)
         return;
+    const std::string* address = nullptr; // 封IP: the address he is connected from, banned with him
     if (op == 2 || op == 3 || op == 4) {
         const bool mayBanAddress = actor.Role >= 235 || actor.Role == 70;
         if (!MayBlacklist(actor.Level, actor.Role) || (op == 3 && !mayBanAddress))
@@ -907,10 +861,9 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
         Pace& pace = PacesOf(actor.UserID).Manage;
         if (Waits(actor, pace))
             return;
-        // 封IP: the address he is connected from is banned with him.
-        const std::string* address = nullptr;
         if (op == 3 && it != r.Members.end())
-            if (auto a = addresses_.find(it->second.Session); a != addresses_.end() && !a->second.empty())
+            if (auto a = addresses_.find(it->second.Session);
+                a != addresses_.end() && !a->second.empty() && !SharedByTheMachine(a->second))
                 address = &a->second;
         const bool full = kept ? (!r.Blacklist.count(userID) && r.Blacklist.size() >= kMaxBlacklist) ||
                                      (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist)
@@ -940,9 +893,9 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
         return Notice(actor, "您没有权限进行此操作。");
     const std::string line = Link(it->second) + " 被 " + Link(actor) + " 踢出房间";
     // He is told what keeps him out, so that he does not try again for nothing.
-    const std::string why = op == 3   ? "，" + std::string(sdk::kEntryAddressBanText)
-                            : op == 2 ? "，" + std::string(sdk::kEntryBlacklistText)
-                                      : "。";
+    const std::string why = address               ? "，" + std::string(sdk::kEntryAddressBanText)
+                            : op == 2 || op == 3 ? "，" + std::string(sdk::kEntryBlacklistText)
+                                                 : "。";
     Send(it->second, OnDisconnect{"您被 " + actor.NickName + " 踢出了房间" + why, 0});
     const SessionID s = it->second.Session;
     Leave(r, userID, false);

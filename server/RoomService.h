@@ -298,8 +298,6 @@ private:
 
     // When a message that carries a password may be judged (0: it carries none).
     int64_t PasswordDue(SessionID s, const sdk::engine::Message& msg);
-    // In a full room, the member whose place a newcomer from peer takes; 0: none.
-    int32_t Yielding(const Room& r, const std::string& peer) const;
     void Enter(SessionID s, const sdk::engine::EnterRoom& m);
     bool Join(Room& r, Member m, bool announce);
     // Cfg.Crowd scripted members of mixed roles and levels (ids from 900000).

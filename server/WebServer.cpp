@@ -24,8 +24,6 @@ struct WebServerCalls {
                 self->StopWaiting(it->second);
                 if (it->second.cut)
                     --self->cutCount_;
-                else if (auto n = self->perPeer_.find(it->second.peer); n != self->perPeer_.end() && --n->second == 0)
-                    self->perPeer_.erase(n);
                 self->open_.erase(it);
             }
             return;
@@ -36,7 +34,6 @@ struct WebServerCalls {
         o.deadline = win::MonotonicMs() + self->options_.TimeoutMs;
         o.peer = PeerOf(c);
         o.serial = self->nextSerial_++;
-        ++self->perPeer_[o.peer];
     }
 
     // The target as sent, before the library splits and decodes it: its
@@ -207,8 +204,8 @@ bool WebServer::Start(Handler handler, const WebServerOptions& options, std::str
     held_ = epoll_create1(EPOLL_CLOEXEC);
     daemon_ = MHD_start_daemon(MHD_USE_NO_LISTEN_SOCKET | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &WebServerCalls::Answer,
                                this, MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(2 * kMaxHttpHead),
-                               MHD_OPTION_CONNECTION_LIMIT, 2 * options.MaxConnections + 64, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-                               options.MaxPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, seconds,
+                               MHD_OPTION_CONNECTION_LIMIT, 2 * options.MaxConnections + 64,
+                               MHD_OPTION_CONNECTION_TIMEOUT, seconds,
                                MHD_OPTION_NOTIFY_CONNECTION, &WebServerCalls::Notify, this,
                                MHD_OPTION_URI_LOG_CALLBACK, &WebServerCalls::UriSeen, this, MHD_OPTION_END);
     if (!daemon_ || held_ < 0) {
@@ -233,7 +230,6 @@ void WebServer::Stop()
         close(held_);
     held_ = -1;
     open_.clear();
-    perPeer_.clear();
     resumes_.clear();
     waiting_.clear();
     cutCount_ = 0;
@@ -322,40 +318,30 @@ void WebServer::Cut(Open& o)
     shutdown(o.fd, SHUT_RDWR); // wakes the library, which then closes it
     o.cut = true;
     ++cutCount_;
-    if (auto n = perPeer_.find(o.peer); n != perPeer_.end() && --n->second == 0)
-        perPeer_.erase(n);
 }
 
-std::pair<MHD_Connection*, size_t> WebServer::Busiest() const
+MHD_Connection* WebServer::Oldest() const
 {
     MHD_Connection* best = nullptr;
-    size_t most = 0;
-    uint64_t oldest = 0;
-    for (const auto& [c, o] : open_) {
-        if (o.cut || o.resumeAt || o.fd < 0)
-            continue;
-        const auto n = perPeer_.find(o.peer);
-        const size_t count = n == perPeer_.end() ? 0 : n->second;
-        if (count > most || (count == most && o.serial < oldest)) {
+    uint64_t oldest = UINT64_MAX;
+    for (const auto& [c, o] : open_)
+        if (!o.cut && !o.resumeAt && o.fd >= 0 && o.serial < oldest) {
             best = c;
-            most = count;
             oldest = o.serial;
         }
-    }
-    return {best, most};
+    return best;
 }
 
 bool WebServer::CloseOne()
 {
-    const auto [victim, count] = Busiest();
+    MHD_Connection* victim = Oldest();
     if (!victim)
         return false;
     const size_t before = open_.size();
     Cut(open_[victim]);
     Run(); // the library closes it now, so its descriptor is free for the newcomer
     if (options_.Log && !evictReported_)
-        options_.Log("few file descriptors left: web connections give way to newcomers, the oldest of the "
-                     "address holding the most (" + std::to_string(count) + ") first");
+        options_.Log("few file descriptors left: web connections give way to newcomers, the oldest first");
     evictReported_ = true;
     refusedSinceSweep_ = true;
     return open_.size() < before;
@@ -365,14 +351,14 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
 {
     const std::string peer = AddressText(addr);
     if (Live() >= options_.MaxConnections) {
-        // The address holding the most gives way, unless it is the newcomer's.
-        const auto [victim, count] = Busiest();
-        if (victim && open_[victim].peer != peer) {
+        // The oldest gives way, whatever its address: a page is answered in
+        // moments, so the oldest is one that trickles, and every program of
+        // this machine comes from one address.
+        if (MHD_Connection* victim = Oldest()) {
             Cut(open_[victim]);
             if (options_.Log && !evictReported_)
                 options_.Log("web connections at their cap of " + std::to_string(options_.MaxConnections) +
-                             ": the oldest of the address holding the most (" + std::to_string(count) +
-                             ") make room for newcomers");
+                             ": the oldest make room for newcomers");
             evictReported_ = true;
             refusedSinceSweep_ = true;
         } else {
@@ -385,16 +371,9 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
     const int err = errno;
     refusedSinceSweep_ = true;
     if (options_.Log && !refusedReported_) {
-        // The library says "too many open files" for its per-address cap
-        // too: the log names the cap that was reached.
-        size_t mine = 0;
-        for (const auto& [c, open] : open_)
-            mine += open.peer == peer;
-        const std::string cause =
-            fd < 0                               ? "web connections at their cap of " + std::to_string(options_.MaxConnections) +
-                                                       ", the newcomer's address holding the most"
-            : mine >= options_.MaxPerAddress ? "its address holds the most it may (" + std::to_string(options_.MaxPerAddress) + ")"
-                                             : std::string(std::strerror(err));
+        const std::string cause = fd < 0 ? "web connections at their cap of " + std::to_string(options_.MaxConnections) +
+                                               ", every one of them held"
+                                         : std::string(std::strerror(err));
         options_.Log("refused a web connection from " + peer + " with " + std::to_string(open_.size()) +
                      " open: " + cause);
     }

@@ -50,11 +50,7 @@ inline bool SenderLeft(uint32_t events) { return (events & (EPOLLHUP | EPOLLERR 
 
 struct WebServerOptions {
     int TimeoutMs = 10000;        // from accept to the last byte of the answer
-    unsigned MaxConnections = 16384; // past it a newcomer takes another's place, or is refused
-    // Connections one address may hold at once (a page and what it loads
-    // take a few); past it a new one is refused, so that one client
-    // trickling requests cannot hold every place.
-    unsigned MaxPerAddress = 32;
+    unsigned MaxConnections = 16384; // past it a newcomer takes the oldest's place, or is refused
     std::function<void(const std::string&)> Log;
 };
 
@@ -87,8 +83,8 @@ public:
     // before it) are given; on a failure, those waiting for it or a later
     // one (each built on it) are asked afresh.
     void Kept(uint64_t batch, bool ok);
-    // Closes the oldest connection of the address that holds the most, for
-    // a newcomer of another port; false when there is none to close.
+    // Closes the oldest connection, for a newcomer of another port; false
+    // when there is none to close.
     bool CloseOne();
 
 private:
@@ -106,9 +102,8 @@ private:
         uint64_t afterBatch = 0;
         std::multimap<uint64_t, MHD_Connection*>::iterator waits;
     };
-    // The oldest connection of the address holding the most that is not
-    // cut or suspended, and how many that address holds.
-    std::pair<MHD_Connection*, size_t> Busiest() const;
+    // The oldest connection that is not cut or suspended.
+    MHD_Connection* Oldest() const;
     void Cut(Open& o);
     void Suspend(MHD_Connection* c, Open& o, int64_t until);
     void Resume(MHD_Connection* c, Open& o);
@@ -124,7 +119,6 @@ private:
     std::map<MHD_Connection*, Open> open_;
     size_t cutCount_ = 0;
     uint64_t nextSerial_ = 1;
-    std::unordered_map<std::string, size_t> perPeer_; // connections not cut, by address
     // Suspended connections by when they are due (each wakes alone), and
     // their sockets watched for their senders leaving.
     std::multimap<int64_t, MHD_Connection*> resumes_;

@@ -95,21 +95,22 @@ int EnterOnOwnSocket(uint16_t port, int user, int rcvbuf = 0)
 
 } // namespace
 
-// A full room is shared by networks: a newcomer whose network (or wide
-// network) holds fewer of its places than the one holding the most takes the
-// place of that one's newest member; among equals, or where his own network
-// holds the most, he is refused as the room is full.
-TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
+// A full room is first come, first served whatever the networks: a newcomer
+// of a network holding none of its places is refused, and nobody present is
+// put out for him, least of all members who share one address (every program
+// of this machine comes from 127.0.0.1) against a party holding many.
+TEST(HostileClients, AFullRoomRefusesANewcomerAndPutsNobodyOut)
 {
     const struct {
         const char* name;
         std::vector<const char*> holders; // in the order they enter
-        bool newcomerIn;
+        const char* newcomer;
     } cases[] = {
-        {"one /24", {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4"}, true},
-        {"/24s of one /16", {"127.1.1.1", "127.1.2.1", "127.1.3.1", "127.1.4.1"}, true},
-        {"the newcomer's own address", {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, false},
-        {"a place each", {"127.2.0.1", "127.3.0.1", "127.4.0.1", "127.5.0.1"}, false},
+        {"one /24 against a fresh /16", {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4"}, "127.9.0.1"},
+        {"/24s of one /16 against a fresh /16", {"127.1.1.1", "127.1.2.1", "127.1.3.1", "127.1.4.1"}, "127.9.0.1"},
+        {"the machine's users against a fresh /24 of one of a party's /16s",
+         {"127.2.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.2.9.1"},
+        {"the machine's users against a fresh /16", {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.3.0.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,17 +122,16 @@ TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
         o.MinChatIntervalMs = 0;
         ASSERT_TRUE(srv.Start(o));
         const uint16_t port = srv.RoomPorts().at(0);
-        // The reason an entry on fd was refused, "" when it was let in.
-        const auto entry = [](int fd) -> std::optional<std::string> {
+        // What fd heard: the entry's answer ("" when let in) and whether it was put out.
+        struct Heard {
+            std::optional<std::string> entry;
+            bool putOut = false;
+        };
+        const auto hear = [](int fd, int rounds) {
+            Heard h;
             std::string got;
             char buf[65536];
-            for (int i = 0; i < 300; ++i) {
-                for (const auto& m : servertest::DecodeFrames(got)) {
-                    if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
-                        return "";
-                    if (const auto* f = std::get_if<sdk::engine::OnEnterRoomFailed>(&m))
-                        return f->Reason;
-                }
+            for (int i = 0; i < rounds && !h.entry; ++i) {
                 pollfd p{fd, POLLIN, 0};
                 if (poll(&p, 1, 10) == 1) {
                     const ssize_t n = recv(fd, buf, sizeof buf, 0);
@@ -139,45 +139,29 @@ TEST(HostileClients, AFullRoomHeldByOneNetworkLetsANewcomerOfAnotherIn)
                         break;
                     got.append(buf, static_cast<size_t>(n));
                 }
+                for (const auto& m : servertest::DecodeFrames(got)) {
+                    if (std::holds_alternative<sdk::engine::OnEnterRoom>(m))
+                        h.entry = "";
+                    else if (const auto* f = std::get_if<sdk::engine::OnEnterRoomFailed>(&m))
+                        h.entry = f->Reason;
+                    else if (std::holds_alternative<sdk::engine::OnDisconnect>(m))
+                        h.putOut = true;
+                }
             }
-            return std::nullopt;
+            return h;
         };
         std::vector<int> fds;
         for (int user = 1; user <= 4; ++user) {
             fds.push_back(crowd::DialFrom(c.holders[user - 1], port));
             ASSERT_TRUE(crowd::SendAll(fds.back(), crowd::EnterFrame(user)));
-            ASSERT_EQ(entry(fds.back()), "") << user;
+            ASSERT_EQ(hear(fds.back(), 300).entry, "") << user;
         }
-        const int newcomer = crowd::DialFrom("127.0.0.1", port);
+        const int newcomer = crowd::DialFrom(c.newcomer, port);
         ASSERT_TRUE(crowd::SendAll(newcomer, crowd::EnterFrame(5)));
-        const auto got = entry(newcomer);
-        ASSERT_TRUE(got.has_value());
-        if (c.newcomerIn) {
-            EXPECT_EQ(*got, "");
-            EXPECT_EQ(srv.MemberCount(1001), 4);
-            // The newest holder was told his place went, and only he.
-            const auto told = [](int fd) {
-                std::string frames;
-                char buf[65536];
-                for (int i = 0; i < 100; ++i) {
-                    pollfd p{fd, POLLIN, 0};
-                    if (poll(&p, 1, 20) == 1) {
-                        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-                        if (n <= 0)
-                            break;
-                        frames.append(buf, static_cast<size_t>(n));
-                    }
-                    for (const auto& m : servertest::DecodeFrames(frames))
-                        if (std::holds_alternative<sdk::engine::OnDisconnect>(m))
-                            return true;
-                }
-                return false;
-            };
-            EXPECT_TRUE(told(fds[3]));
-            EXPECT_FALSE(told(fds[0]));
-        } else {
-            EXPECT_EQ(*got, sdk::kEntryFullText);
-        }
+        EXPECT_EQ(hear(newcomer, 300).entry, sdk::kEntryFullText);
+        EXPECT_EQ(srv.MemberCount(1001), 4);
+        for (int fd : fds)
+            EXPECT_FALSE(hear(fd, 20).putOut);
         for (int fd : fds)
             close(fd);
         close(newcomer);
@@ -383,7 +367,7 @@ public:
     // signIns: right sign-ins of one account answered at once (then one
     // every 2 s); 0: the service's own.
     explicit ChildService(const std::string& dataFolder, size_t maxSignInsPerAccount = 4, int httpTimeoutMs = 10000,
-                          int signIns = 0)
+                          int signIns = 0, rlim_t descriptors = 64)
         : logFile_(dataFolder + "log")
     {
         if (pipe(toParent_) != 0 || pipe(toChild_) != 0)
@@ -396,7 +380,7 @@ public:
         FILE* log = std::fopen(logFile_.c_str(), "w");
         rlimit low{};
         getrlimit(RLIMIT_NOFILE, &low);
-        low.rlim_cur = 64;
+        low.rlim_cur = descriptors;
         if (!log || setrlimit(RLIMIT_NOFILE, &low) != 0)
             _exit(2);
         server::DemoServer srv;
@@ -712,52 +696,54 @@ TEST(HostileClients, TricklingWebClientsLeaveTheSignInReserveAlone)
     EXPECT_TRUE(ExitedCleanly(child.Stop()));
 }
 
-// One address holds a few web connections at most: those beyond are refused
-// at once, long before the time-out, while a page asked for from another
-// address is still served. The log names that cap, not a full system.
-TEST(HostileClients, OneAddressHoldsAFewWebConnections)
+// At their cap, web connections give the oldest place to a newcomer, whatever
+// the addresses: one who trickles a connection from each of many addresses
+// keeps no page from the machine's own users, who all come from 127.0.0.1
+// and hold the most of any address, nor from one trickling on their
+// address. The log names the cap, not a full system.
+TEST(HostileClients, AWebNewcomerTakesTheOldestPlace)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     const std::string head = "GET /help.jsp HTTP/1.1\r\nX-Slow: ";
-    servertest::FixtureData data;
-    std::mutex logLock;
-    std::string log; // outlives the service, which logs until it stops
-    server::DemoServer srv;
-    server::DemoServerOptions o;
-    o.DataFolder = data.Folder();
-    o.HttpTimeoutMs = 60000;
-    o.Log = [&](const std::string& line) {
-        std::lock_guard lock(logLock);
-        log += line + "\n";
-    };
-    ASSERT_TRUE(srv.Start(o));
-    Fds web;
-    for (int i = 0; i < 100; ++i) {
-        const int fd = crowd::DialFrom("127.0.0.1", srv.HttpPort());
-        ASSERT_GE(fd, 0);
-        crowd::SendAll(fd, head);
-        web.fds.push_back(fd);
+    const struct {
+        const char* name;
+        int many, own; // trickling from as many addresses, and from 127.0.0.1
+    } cases[] = {{"many addresses and the machine's own", 62, 2}, {"the machine's own address", 0, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        servertest::FixtureData data;
+        ChildService child(data.Folder(), 4, 60000, 0, 256); // 256 descriptors: 64 web connections
+        const ChildService::Ports ports = child.Start();
+        ASSERT_NE(ports.web, 0);
+        Fds web;
+        for (int i = 0; i < c.many + c.own; ++i) {
+            const std::string from = i < c.many ? "127.0.1." + std::to_string(1 + i) : std::string("127.0.0.1");
+            const int fd = crowd::DialFrom(from.c_str(), ports.web);
+            ASSERT_GE(fd, 0);
+            crowd::SendAll(fd, head);
+            web.fds.push_back(fd);
+        }
+        usleep(200000);
+        for (int page = 0; page < 4; ++page) {
+            const int fd = crowd::DialFrom("127.0.0.1", ports.web);
+            ASSERT_GE(fd, 0);
+            web.fds.push_back(fd);
+            crowd::SendAll(fd, "GET /help.jsp HTTP/1.1\r\n\r\n");
+            char status[16] = {};
+            pollfd p{fd, POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 3000), 1) << page;
+            EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(fd, status, 15, MSG_WAITALL)))),
+                      "HTTP/1.1 200 OK")
+                << page;
+        }
+        size_t gaveWay = 0;
+        for (int i = 0; i < c.many + c.own; ++i)
+            gaveWay += ClosedWithin(web.fds[static_cast<size_t>(i)], 0);
+        EXPECT_EQ(gaveWay, 1u) << "one trickling gave way to the first page (each page closes once answered)";
+        EXPECT_EQ(child.LogLinesWith("Too many open files"), 0);
     }
-    size_t refused = 0;
-    for (int i = 0; i < 100 && refused < 60; ++i) {
-        usleep(50000);
-        refused = 0;
-        for (int fd : web.fds)
-            refused += ClosedWithin(fd, 0);
-    }
-    EXPECT_GE(refused, 50u);
-    EXPECT_LE(refused, 90u) << "an address still holds a few";
-    const int other = crowd::DialFrom("127.0.0.2", srv.HttpPort());
-    ASSERT_GE(other, 0);
-    web.fds.push_back(other);
-    crowd::SendAll(other, "GET /help.jsp HTTP/1.1\r\n\r\n");
-    char status[16] = {};
-    pollfd p{other, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 3000), 1);
-    EXPECT_EQ(std::string(status, static_cast<size_t>(std::max<ssize_t>(0, recv(other, status, 15, MSG_WAITALL)))),
-              "HTTP/1.1 200 OK");
-    std::lock_guard lock(logLock);
-    EXPECT_NE(log.find("its address holds the most it may"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Too many open files"), std::string::npos) << log;
 }
 
 // One member flooding renames and gifts holds up neither another member's
@@ -983,61 +969,53 @@ TEST(HostileClients, TricklingWebClientsGiveWayToMembersAndSignInsClosedAreLogge
     EXPECT_EQ(child.LogLinesWith("closed the signed-in login connection of account"), std::min(closed, 1));
 }
 
-// One network holds its share of room connections: at the share, a
-// newcomer of that network takes the place of its oldest connection that
-// has not entered a room, and with every one of them in a room it is
-// refused, while members of another network (the next /24) still come in.
-TEST(HostileClients, OneNetworkHoldsItsShareOfRoomConnections)
+// Every program of this machine comes from 127.0.0.1: members who share one
+// address hold as many room connections as the descriptors give, not a
+// network's share of them (at 512 descriptors an eighth was 64).
+TEST(HostileClients, MembersSharingOneAddressAllEnter)
 {
-    crowd::CrowdData data(20);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+    if (was.rlim_max < 512)
+        GTEST_SKIP() << "the descriptor limit is below 512";
+    struct Restore {
+        rlimit r;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &r); }
+    } restore{was};
+    rlimit low = was;
+    low.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    constexpr int kMembers = 100;
+    crowd::CrowdData data(kMembers);
     server::DemoServer srv;
     server::DemoServerOptions o;
     o.DataFolder = data.folder;
     o.MinChatIntervalMs = 0;
-    o.MaxRoomConnectionsPerNetwork = 4;
     o.Log = [](const std::string&) {};
     ASSERT_TRUE(srv.Start(o));
     const uint16_t port = srv.RoomPorts().at(0);
-    struct Conn {
-        int fd;
-        explicit Conn(int f) : fd(f) {}
-        Conn(const Conn&) = delete;
-        ~Conn() { close(fd); }
-    };
-    // Entered from `from` as user: whether the service let him in.
-    const auto enter = [&](const char* from, int32_t user, std::vector<std::unique_ptr<Conn>>& keep) {
-        auto c = std::make_unique<Conn>(crowd::DialFrom(from, port));
-        if (c->fd < 0 || !crowd::SendAll(c->fd, crowd::EnterFrame(user)))
-            return false;
+    std::vector<int> fds;
+    int entered = 0;
+    for (int user = 1; user <= kMembers; ++user) {
+        const int fd = crowd::DialFrom("127.0.0.1", port);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ASSERT_TRUE(crowd::SendAll(fd, crowd::EnterFrame(user)));
         std::string got;
-        char buf[4096];
-        for (pollfd p{c->fd, POLLIN, 0}; poll(&p, 1, 3000) == 1;) {
-            const ssize_t n = recv(c->fd, buf, sizeof buf, 0);
+        char buf[65536];
+        bool in = false;
+        for (pollfd p{fd, POLLIN, 0}; !in && poll(&p, 1, 3000) == 1;) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
             if (n <= 0)
-                return false; // refused: closed
+                break; // refused: closed
             got.append(buf, static_cast<size_t>(n));
             for (const auto& m : servertest::DecodeFrames(got))
-                if (std::holds_alternative<sdk::engine::OnEnterRoom>(m)) {
-                    keep.push_back(std::move(c));
-                    return true;
-                }
+                in = in || std::holds_alternative<sdk::engine::OnEnterRoom>(m);
         }
-        return false;
-    };
-    std::vector<std::unique_ptr<Conn>> held;
-    auto idle = std::make_unique<Conn>(crowd::DialFrom("127.3.0.9", port)); // never enters
-    ASSERT_GE(idle->fd, 0);
-    for (int user = 1; user <= 3; ++user)
-        ASSERT_TRUE(enter(("127.3.0." + std::to_string(user)).c_str(), user, held)) << user;
-    EXPECT_TRUE(enter("127.3.0.255", 4, held)) << "in the place of the one that never entered";
-    char c;
-    pollfd p{idle->fd, POLLIN, 0};
-    EXPECT_TRUE(poll(&p, 1, 3000) == 1 && recv(idle->fd, &c, 1, 0) == 0) << "that one was closed";
-    EXPECT_FALSE(enter("127.3.0.5", 5, held)) << "past the share, all in the room";
-    EXPECT_TRUE(enter("127.3.1.0", 6, held)) << "the next /24";
-    EXPECT_TRUE(enter("127.2.255.255", 7, held)) << "the previous /24";
-    held.erase(held.begin());
-    for (int i = 0; i < 100 && srv.MemberCount(1001) > 5; ++i)
-        usleep(10000);
-    EXPECT_TRUE(enter("127.3.0.5", 5, held)) << "a place that was given back";
+        entered += in;
+    }
+    EXPECT_EQ(entered, kMembers);
+    EXPECT_EQ(srv.MemberCount(1001), kMembers);
+    for (int fd : fds)
+        close(fd);
 }

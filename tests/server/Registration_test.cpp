@@ -122,9 +122,10 @@ TEST(Registration, ARegisteredAccountSurvivesARestartAndStartsWithNoGold)
     EXPECT_TRUE(EnterAs(svc.Room(), 1001, carolID + 1, "dpw"));
 }
 
-// One address makes a few accounts, registered or visitor, and then waits;
-// all addresses together make a few dozen. What was refused makes nothing.
-TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
+// All addresses together make a few dozen accounts, registered or visitor,
+// and then wait; one address has no pace of its own, since every program of
+// this machine comes from 127.0.0.1. What was refused makes nothing.
+TEST(Registration, RegistrationIsPacedInAllNotPerAddress)
 {
     KeptService svc;
     auto reg = [&](const std::string& name, const char* from) {
@@ -135,32 +136,20 @@ TEST(Registration, RegistrationIsPacedPerAddressAndInAll)
         return GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=2", from).find("id=\"Label2\"") != std::string::npos;
     };
     const server::RegistrationLimits limits;
-    ASSERT_EQ(limits.PerAddressBurst, 3);
     EXPECT_TRUE(reg("one", "127.0.0.1"));
     EXPECT_TRUE(reg("two", "127.0.0.1"));
     EXPECT_FALSE(reg("two", "127.0.0.1")) << "a refused name counts for nothing";
-    EXPECT_TRUE(visitor("127.0.0.1"));
-    EXPECT_FALSE(reg("four", "127.0.0.1"));
-    EXPECT_NE(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=2", "127.0.0.1").find(win::Utf8Bytes(u8"游客登录太频繁")), std::string::npos)
-        << "a paced visitor is told why";
-    const std::string refused = GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=five&NewPassword=pw");
-    EXPECT_NE(refused.find("id=\"error\""), std::string::npos) << refused;
-    EXPECT_NE(refused.find("name=\"NewAccount\""), std::string::npos) << "the form comes again";
-    EXPECT_TRUE(reg("other", "127.0.0.2")) << "another address is not held up";
-
-    // In all: the burst of every address together.
-    int made = 4;
-    for (int host = 3; made < limits.AllBurst; ++host) {
-        const std::string from = "127.0.0." + std::to_string(host);
-        for (int i = 0; i < limits.PerAddressBurst && made < limits.AllBurst; ++i, ++made)
-            ASSERT_TRUE(reg("u" + std::to_string(made), from.c_str())) << made;
-    }
+    for (int made = 2; made < limits.AllBurst; ++made)
+        ASSERT_TRUE(made % 2 ? visitor("127.0.0.1") : reg("u" + std::to_string(made), "127.0.0.1")) << made;
     // Beyond, an ask is held and told when to come back.
     const std::string held =
         GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=again&NewPassword=pw", "127.0.0.2");
     EXPECT_FALSE(Registered(held));
     EXPECT_NE(held.find(win::Utf8Bytes(u8"注册太频繁，请1分钟后再试")), std::string::npos) << held;
-    EXPECT_FALSE(visitor("127.1.0.1")) << "the shared allowance is all there is";
+    EXPECT_NE(held.find("name=\"NewAccount\""), std::string::npos) << "the form comes again";
+    EXPECT_NE(GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=2", "127.1.0.1").find(win::Utf8Bytes(u8"游客登录太频繁")),
+              std::string::npos)
+        << "the shared allowance is all there is, and a paced visitor is told why";
     EXPECT_FALSE(EnterAs(svc.Room(), 1001, 90000 + limits.AllBurst, "pw")) << "nothing was made";
 }
 
@@ -211,7 +200,7 @@ TEST(Registration, TheAllowanceGoesFirstToTheNetworksThatMadeFewest)
 TEST(Registration, NoCountClosesRegistrationAndAFullVisitorTableMakesRoom)
 {
     server::RegistrationLimits limits;
-    limits.PerAddressBurst = limits.AllBurst = 1000;
+    limits.AllBurst = 1000;
     limits.MaxVisitors = 3;
     server::AccountStore accounts(std::vector<server::Account>{});
     server::ServerData data;
@@ -325,7 +314,7 @@ TEST(Registration, AtTheLastIdTheRefusalNamesIt)
 TEST(Registration, AnAccountKeptWithoutItsNetworkLoads)
 {
     KeptService svc([](server::DemoServerOptions& o) {
-        o.Registration.PerAddressBurst = o.Registration.AllBurst = 100;
+        o.Registration.AllBurst = 100;
     });
     auto reg = [&](const std::string& name, const char* from) {
         return GetFrom(svc.Http(), "/SoftReg.jsp?RegisterType=0&NewAccount=" + name + "&NewPassword=pw", from);
@@ -349,7 +338,7 @@ TEST(Registration, AnAccountKeptWithoutItsNetworkLoads)
 TEST(Registration, TheFormsFieldsHoldAtTheirLimits)
 {
     KeptService svc([](server::DemoServerOptions& o) {
-        o.Registration.PerAddressBurst = o.Registration.AllBurst = 100;
+        o.Registration.AllBurst = 100;
     });
     const std::string wide = "字"; // two bytes in the service's code page
     auto repeat = [](const std::string& unit, size_t n) {
@@ -504,7 +493,6 @@ TEST(Registration, ANicknameThatReadsAsAnothersIsRefusedAtEveryDoor)
     KeptService svc(
         [](server::DemoServerOptions& o) {
             NoPace(o);
-            o.Registration.PerAddressBurst = 1000;
         },
         others);
     struct Case {

@@ -1975,3 +1975,28 @@ TEST_F(Room, EntryRefusalsAndBansAreInTheWordsTheProgramSortsBy)
     EXPECT_EQ(membersOnly, sdk::kEntryMembersOnlyText);
     EXPECT_EQ(sdk::ClassifyEntryRefusal(membersOnly), sdk::TEntryRefusal::Lasting);
 }
+
+// Every program of this machine comes from 127.0.0.1: 踢出房间并封IP of a
+// member there lists his account but bans no address, and a ban of it kept
+// from before shuts nobody out, or one act would close the room to all of
+// the machine's users until the operator lifted it.
+TEST_F(Room, NoBanTakesTheAddressEveryProgramOfTheMachineShares)
+{
+    data.Kept.Rooms[1001].Cfg.RoomID = 1001;
+    data.Kept.Rooms[1001].AddressBans.insert("127.0.0.1");
+    Remake(0);
+    auto enterFrom = [this](int32_t s, int32_t id, const std::string& address) {
+        rooms->OnConnect(s, address);
+        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
+        const auto failed = Last<OnEnterRoomFailed>(s);
+        return failed ? failed->Reason : std::string();
+    };
+    Enter(9);
+    ASSERT_EQ(enterFrom(3, 3, "127.0.0.1"), "") << "a ban kept from before";
+    Do(9, KickUser{3, 3}); // 踢出房间并封IP
+    const auto put = Last<OnDisconnect>(3);
+    ASSERT_TRUE(put);
+    EXPECT_NE(put->Text.find(sdk::kEntryBlacklistText), std::string::npos) << put->Text;
+    EXPECT_EQ(enterFrom(30, 3, "127.0.0.1"), sdk::kEntryBlacklistText) << "his account is listed";
+    EXPECT_EQ(enterFrom(40, 4, "127.0.0.1"), "") << "another of the machine's users";
+}

@@ -7,9 +7,10 @@ member signs in and listens. Run it inside a network namespace of its own:
 It starts the service (shipped data copied to a temporary folder, ephemeral
 ports, a descriptor limit of 1024) and prints what it measured:
 
-  sign-ins   1009 connections signed in as one account, each sending a
-             version request now and then, while 13 fresh sign-ins of another
-             account are timed; how many of the 1009 the service keeps.
+  sign-ins   1009 connections sign in as one account at once (beyond its
+             pace they wait), each sending a version request now and then,
+             while 13 fresh sign-ins of another account are timed; how many of
+             the 1009 were answered and how many the service keeps.
   paces      entering, acting once and leaving in a loop (gifts with 7 KB
              messages and short ones, renames), and a burst of horns, as
              the listening member sees them.
@@ -240,8 +241,16 @@ def chat_html(body):
     return html, msg_type
 
 
-def start_service(exe, folder, extra_accounts="", state=None):
-    """extra_accounts: accounts.ini sections added to the shipped ones; state: an accounts.state to start from."""
+def plain_accounts(first, count, prefix, password="pw"):
+    """accounts.ini sections of count plain members as the registration page makes them (ids first..., names
+    prefix0...), written straight into the file: no registration pace to wait for."""
+    return "".join(f"\n[{first + i}]\nName={prefix}{i}\nPassword={password}\nNickName={prefix}{i}\nFaceIndex=1\n"
+                   f"Role=1\nLevel=100\n" for i in range(count))
+
+
+def start_service(exe, folder, extra_accounts="", state=None, limit=1024):
+    """extra_accounts: accounts.ini sections added to the shipped ones; state: an accounts.state to start from;
+    limit: the service's descriptor limit (None: the one it inherits, which it raises to the hard limit)."""
     data = os.path.join(folder, "data")
     os.makedirs(data)
     src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
@@ -252,17 +261,18 @@ def start_service(exe, folder, extra_accounts="", state=None):
     if state is not None:
         with open(os.path.join(data, "accounts.state"), "w") as kept:
             kept.write(state)
-    return launch(exe, folder, data, "w")
+    return launch(exe, folder, data, "w", limit)
 
 
-def launch(exe, folder, data, log_mode):
-    """Runs the built service over data at 1,024 descriptors; its ports once all are named."""
+def launch(exe, folder, data, log_mode, limit=1024):
+    """Runs the built service over data at limit descriptors (1,024 unless told); its ports once all are named."""
     ports_file = os.path.join(folder, "ports")
     if os.path.exists(ports_file):
         os.remove(ports_file)
 
     def low_limit():
-        resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))
+        if limit is not None:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
 
     proc = subprocess.Popen([exe, "--ephemeral", "--data", data + "/", "--port-file", ports_file, "--bot-interval", "0"],
                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, "log"), log_mode),
@@ -281,11 +291,12 @@ def launch(exe, folder, data, log_mode):
 def attack_sign_ins(ports):
     login = ports["login"]
     holders, answered = [], 0
+    # Sent without waiting for the answers: an account's sign-ins beyond its
+    # pace (4 at once, then one every 2 s) wait for their turn.
     for _ in range(1009):
         try:
             s = socket.create_connection(("127.0.0.1", login), timeout=2)
             s.sendall(login_request(10001, "demo123"))
-            answered += read_exact(s, LOGIN_REPLY_SIZE, 2) is not None
             holders.append(s)
         except OSError:
             break
@@ -302,15 +313,18 @@ def attack_sign_ins(ports):
     held = 0
     for s in holders:
         s.setblocking(False)
+        got = 0
         try:
             while True:
                 chunk = s.recv(65536)
                 if not chunk:
                     break
+                got += len(chunk)
         except BlockingIOError:
             held += 1
         except OSError:
             pass
+        answered += got >= LOGIN_REPLY_SIZE
         s.close()
     ok = [t for t in times if t is not None]
     print(f"sign-ins: {len(holders)} connections signed in as one account ({answered} answered), "
@@ -376,8 +390,8 @@ def attack_paces(ports):
               f"{entries / secs:.1f} entry lines/s")
         time.sleep(0.4)
 
-    m = Member(room)
-    m.send(enter(1001, 10001, "demo123"))
+    m = Member(room)  # the master: the gifts above left demo short of a horn's price
+    m.send(enter(1001, 10003, "host123"))
     m.wait_for({101})
     t0 = time.monotonic()
     m.send(b"".join(horn("horn %d" % i) for i in range(182)))

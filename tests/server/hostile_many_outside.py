@@ -24,14 +24,23 @@ measured:
              try (256 of them in rotation, 127.60-61.x), and from a fresh /16
              each try (127.x.y.1): how many tries on his account were judged
              in 60 s, and his sign-ins from fresh addresses, timed.
-  register   for 60 s one /24 asks for registrations and visitor accounts from
-             a new address at each try, while 12 newcomers (each on its own
-             /24) register and 12 ask for visitor accounts: how many were made.
+  register   one /16 asks for registrations and visitor accounts from a new
+             /24 at each try, while 8 newcomers (six on /16s of their own,
+             two on 127.0.0.1) register or ask for a visitor account, each
+             coming back when the page tells him to: how many the attacker
+             made, and how long each newcomer waited.
   signins    500 accounts on five /24s enter rooms 1001 and 1002 (1,000 room
              connections at 1,024 descriptors); a member's room entry, timed;
              then one account signs in as fast as it can for 5 s while three
              members hold signed-in connections: how many of theirs were
              closed and how many log lines the service wrote.
+  oneaddress 400 members of 127.0.0.1 (every program of the machine) each
+             enter rooms 1001 and 1002 (800 room connections at 1,024
+             descriptors): how many got in.
+  shared     one or 30 connections guess admin's password from 127.0.0.1
+             (every program of the machine), then 30 from 127.0.0.9, while
+             demo and friend, who signed in from 127.0.0.1 before, sign in
+             and enter a room from there, timed.
   web        8 addresses each leave 32 held right.jsp tries (the senders
              gone at once), then 39 page loads from other addresses: how many
              were refused; then 700 held tries on one account from many
@@ -40,32 +49,20 @@ measured:
 
 import multiprocessing
 import os
-import shutil
 import socket
 import statistics
-import struct
 import sys
 import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import (LOGIN_REPLY_SIZE, Member, enter, http_get, launch, login_request,  # noqa: E402
-                            md5, read_exact, reply_user, timed_entry)
-
-SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "server")
+from attack_outside import (LOGIN_REPLY_SIZE, Member, enter, http_get, login_request, md5,  # noqa: E402
+                            plain_accounts, read_exact, reply_user, start_service, timed_entry)
 
 
-def service(exe, folder, extra_accounts="", rooms_extra=""):
-    data = os.path.join(folder, "data")
-    os.makedirs(data)
-    for name in ("accounts.ini", "rooms.ini"):
-        shutil.copy(os.path.join(SRC, name), data)
-    with open(os.path.join(data, "accounts.ini"), "a") as f:
-        f.write(extra_accounts)
-    with open(os.path.join(data, "rooms.ini"), "a") as f:
-        f.write(rooms_extra)
-    return launch(exe, folder, data, "w")
+def service(exe, folder, extra_accounts=""):
+    return start_service(exe, folder, extra_accounts)
 
 
 def addr(i, base=(127, 10)):
@@ -227,8 +224,7 @@ def hold_wrong(port, sources, user, stop, per=15):
     return in_threads(per * len(sources), run)
 
 
-NINE = "".join(f"\n[{40001 + i}]\nName=r{i}\nPassword=pw\nNickName=r{i}\nFaceIndex=1\nRole=1\nLevel=100\n"
-               for i in range(9))
+NINE = plain_accounts(40001, 9, "r")
 
 
 def part_fresh(exe, folder):
@@ -316,47 +312,85 @@ def part_botnet(exe, folder):
             proc.wait()
 
 
+def come_back_s(body):
+    """Seconds a refusal of the registration page says to wait ("请N分钟后再试"); None if it says no such thing."""
+    at = body.find("分钟后再试")
+    if at < 0:
+        return None
+    digits = ""
+    while at > 0 and body[at - 1].isdigit():
+        at -= 1
+        digits = body[at] + digits
+    return 60 * int(digits or 1)
+
+
 def part_register(exe, folder):
     proc, ports = service(exe, folder)
     try:
         web = ports["http"]
-        stop, made = [False], {"attacker": 0, "visitor": 0}
+        stop, made, lock = [False], {"attacker": 0, "visitor": 0, "late": 0}, threading.Lock()
+        start = time.monotonic()
 
         def attacker(k):
             i = k
             while not stop[0]:
-                src = f"127.0.5.{i % 250 + 1}"
+                src = f"127.5.{i % 250}.{i // 250 % 250 + 1}"  # a new /24 of one /16 at each try
                 if i % 2:
                     _, body = web_ms(web, f"/SoftReg.jsp?RegisterType=0&NewAccount=h{i}&NewPassword=pw", src)
-                    made["attacker"] += "注册成功" in body
+                    ok = "注册成功" in body
                 else:
                     _, body = web_ms(web, "/SoftReg.jsp?RegisterType=2", src)
-                    made["visitor"] += 'id="Label2"' in body
+                    ok = 'id="Label2"' in body
+                with lock:
+                    made["attacker" if i % 2 else "visitor"] += ok
+                    made["late"] += ok and time.monotonic() - start > 5
                 i += 4
 
         threads = in_threads(4, attacker)
-        regs = visitors = 0
-        for k in range(12):
-            time.sleep(5)
-            _, body = web_ms(web, f"/SoftReg.jsp?RegisterType=0&NewAccount=new{k}&NewPassword=pw", f"127.{80 + k}.0.1")
-            regs += "注册成功" in body
-            _, body = web_ms(web, "/SoftReg.jsp?RegisterType=2", f"127.{100 + k}.0.1")
-            visitors += 'id="Label2"' in body
+        time.sleep(2)  # the shared allowance is spent
+        waits = {}
+
+        def newcomer(k):
+            # Registrations and visitor accounts in turn, each from a /16 of its own, the last two from the
+            # machine's own address; each comes back when told, as a person would.
+            src = "127.0.0.1" if k >= NEWCOMERS - 2 else f"127.{80 + k}.0.1"
+            asked = time.monotonic()
+            while time.monotonic() - asked < 600:
+                if k % 2:
+                    _, body = web_ms(web, "/SoftReg.jsp?RegisterType=2", src)
+                    ok = 'id="Label2"' in body
+                else:
+                    _, body = web_ms(web, f"/SoftReg.jsp?RegisterType=0&NewAccount=new{k}&NewPassword=pw", src)
+                    ok = "注册成功" in body
+                if ok:
+                    waits[k] = time.monotonic() - asked
+                    return
+                wait = come_back_s(body)
+                if wait is None:
+                    return
+                time.sleep(wait)
+
+        for t in in_threads(NEWCOMERS, newcomer):
+            t.join(700)
         stop[0] = True
         for t in threads:
             t.join(30)
-        print(f"register: in 60 s one /24 from a new address each try made {made['attacker']} accounts and "
-              f"{made['visitor']} visitor accounts; newcomers registered {regs} of 12, got {visitors} of 12 visitor "
-              f"accounts")
+        took = sorted(waits.values())
+        print(f"register: one /16 asking from a new /24 at each try made {made['attacker']} accounts and "
+              f"{made['visitor']} visitor accounts in {time.monotonic() - start:.0f} s ({made['late']} after its first "
+              f"5 s); {len(waits)} of {NEWCOMERS} newcomers (each on a /16 of its own, two on 127.0.0.1; half "
+              f"registrations, half visitors; each coming back when told) were served, after "
+              f"{', '.join(f'{w:.0f}' for w in took)} s")
     finally:
         proc.terminate()
         proc.wait()
 
 
+NEWCOMERS = 8
+
+
 def part_signins(exe, folder):
-    accounts = "".join(f"\n[{30000 + i}]\nName=m{i}\nPassword=pw\nNickName=m{i}\nFaceIndex=1\nRole=1\nLevel=100\n"
-                       for i in range(500))
-    proc, ports = service(exe, folder, accounts)
+    proc, ports = service(exe, folder, plain_accounts(30000, 500, "m"))
     try:
         login, room = ports["login"], ports["room"]
         held, refused = [], 0
@@ -423,6 +457,67 @@ def part_signins(exe, folder):
         proc.wait()
 
 
+def part_oneaddress(exe, folder):
+    proc, ports = service(exe, folder, plain_accounts(30000, 400, "m"))
+    try:
+        held, told = [], {}
+        start = time.monotonic()
+        for i in range(400):
+            for r, rpw in ((1001, ""), (1002, "1234")):
+                try:
+                    s = dial(ports["room"], "127.0.0.1", 5)
+                    m = Member.__new__(Member)
+                    m.sock, m.buf, m.heard = s, b"", []
+                    m.send(enter(r, 30000 + i, "pw", rpw))
+                    got = m.wait_for({101, 103}, 5)
+                    said = "entered" if got == 101 else "refused" if got == 103 else "closed unanswered"
+                    if got == 101:
+                        held.append(s)
+                    else:
+                        s.close()
+                except OSError:
+                    said = "not connected"
+                told[said] = told.get(said, 0) + 1
+        print(f"oneaddress: 400 members of 127.0.0.1 each entering rooms 1001 and 1002 at 1,024 descriptors: {told} "
+              f"in {time.monotonic() - start:.0f} s")
+        for s in held:
+            s.close()
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
+def part_shared(exe, folder):
+    for source, n in (("127.0.0.1", 1), ("127.0.0.1", 30), ("127.0.0.9", 30)):
+        proc, ports = service(exe, f"{folder}/{source}-{n}")
+        try:
+            login = ports["login"]
+            for user, pw in ((10001, "demo123"), (10002, "friend123")):  # their owners' address from now on
+                sign_in_ms(login, "127.0.0.1", user, pw, 5)
+            stop = [False]
+
+            def guess(k):
+                while not stop[0]:
+                    wrong_sign_in(login, source, 10004, 20)
+
+            threads = in_threads(n, guess)
+            time.sleep(20)
+            during = []
+            for user, pw in ((10001, "demo123"), (10002, "friend123")):
+                during.append(sign_in_ms(login, "127.0.0.1", user, pw, 20))
+                time.sleep(1)
+            entry = timed_entry(ports["room"], "127.0.0.1", 10002, "friend123", 1001, "", 20)
+            stop[0] = True
+            print(f"shared: {n} connection(s) guessing admin's password from {source}; demo and friend, who signed "
+                  f"in from 127.0.0.1 before, sign in again from there: {fmts(during)}; friend's room entry: "
+                  f"{fmt(entry)} ('no': told to come back, or no answer in 20 s)", flush=True)
+            for t in threads:
+                t.join(30)
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
 def part_web(exe, folder):
     proc, ports = service(exe, folder)
     try:
@@ -478,7 +573,7 @@ def part_web(exe, folder):
 HELD = 700
 
 PARTS = {"table": part_table, "fresh": part_fresh, "botnet": part_botnet, "register": part_register,
-         "signins": part_signins, "web": part_web}
+         "signins": part_signins, "oneaddress": part_oneaddress, "shared": part_shared, "web": part_web}
 
 
 def main():

@@ -12,17 +12,26 @@ listening member of room 1001 sees it. Run it inside a network namespace:
   invitations   the room's master invites the member to the mic; what the
                 listener saw of his mic in the next 3 s; then the member says
                 yes and the listener's wait for his picture is timed.
+  unread        a member who never reads while 20 others each say a line
+                of 600 bytes every 0.31 s: when the service drops him (as
+                its log says), and how much he can read after that.
 """
 
+import fcntl
+import os
+import select
+import socket
 import struct
 import sys
 import tempfile
 import shutil
+import termios
 import time
 
-from attack_outside import Member, chat_html, enter, frame, start_service, text
+from attack_outside import Member, chat_html, enter, frame, plain_accounts, start_service, text
 
 HOSTILES = (30001, 30002, 30003)
+TALKERS = range(31000, 31020)
 
 
 def say(to, html, stealthily=0, auto_reply=0, nick=""):
@@ -118,15 +127,64 @@ def attack_invitations(port):
         m.close()
 
 
+def attack_unread(port, log):
+    """A member who never reads while 20 others talk at their pace: when the service drops him (its log names
+    the drop: a connection closed with data unsent shows the client nothing until he reads), and how much he
+    could still read then."""
+    time.sleep(1.0)  # the accounts' wait between entries to one room
+    listener = joined(port, 10002, "friend123")
+    deaf = Member(port)
+    deaf.send(enter(1001, 10001, "demo123"))
+    speakers = [joined(port, u, "pw") for u in TALKERS]
+    line = '<FONT STYLE="font:10pt">' + "x" * 600 + "</FONT>"
+    logged = open(log, errors="replace").read().count("does not read")
+    start, sent, dropped = time.monotonic(), 0, None
+    while time.monotonic() - start < float(os.environ.get("UNREAD_SECONDS", 180)) and dropped is None:
+        for sp in speakers:
+            sp.send(say(0, line))
+            sent += 1
+        until = time.monotonic() + 0.31
+        while time.monotonic() < until:
+            for m in speakers + [listener]:
+                m.pump(0.005)
+        if open(log, errors="replace").read().count("does not read") > logged:
+            dropped = time.monotonic() - start
+    line_in_log = [x for x in open(log, errors="replace").read().splitlines() if "does not read" in x]
+    held = struct.unpack("i", fcntl.ioctl(deaf.sock, termios.FIONREAD, b"\0" * 4))[0]
+    total, ended = 0, "still open"
+    deaf.sock.settimeout(10)
+    try:
+        while True:
+            chunk = deaf.sock.recv(65536)
+            if not chunk:
+                ended = "ended"
+                break
+            total += len(chunk)
+    except socket.timeout:
+        pass
+    except OSError:
+        ended = "reset"
+    listener.pump(0.5)
+    print("unread: %d members talk (%d lines of 600 bytes); a member who never reads was %s (%s); his receive "
+          "buffer held %d KB, and reading then he got %d KB in all before the connection %s; the listener heard %d "
+          "of the lines"
+          % (len(speakers), sent, "dropped after %.1f s" % dropped if dropped else "not dropped",
+             line_in_log[-1].partition(": ")[2] if line_in_log else "no log line", held // 1024, total // 1024,
+             ended, lines_with(listener, "xxxxxxxxxx", start)))
+    for m in [listener, deaf] + speakers:
+        m.close()
+
+
 def main():
     exe = sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin/quenlo-server"
     folder = tempfile.mkdtemp(prefix="quenlo-members-")
     extra = "".join("\n[%d]\nName=hostile%d\nPassword=pw\nNickName=H%d\nRole=1\nLevel=100\n" % (u, u, u)
-                    for u in HOSTILES)
+                    for u in HOSTILES) + plain_accounts(TALKERS[0], len(TALKERS), "talker")
     proc, ports = start_service(exe, folder, extra)
     try:
         attack_auto_replies(ports["room"])
         attack_invitations(ports["room"])
+        attack_unread(ports["room"], os.path.join(folder, "log"))
     finally:
         proc.terminate()
         proc.wait()
