@@ -128,14 +128,18 @@ void SetUp()
 
 } // namespace
 
-// The first window made and entered before the first input, so that no
-// input's time holds the set-up; the first input reconnects it, as every
-// other input does.
+// The first window made, entered and shown before the first input, so that
+// no input's time holds the set-up (the first show paints every picture of
+// the window); the first input reconnects it, as every other input does.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetUp();
     setenv("QUENLO_ROOM_ENGINE_ROLE", kRoles[0], 1);
-    ReadyRoom();
+    TfrmRoom* room = ReadyRoom();
+    room->Sink().OnEnterRoom("room", 0, 1001, 0, 0, 1, 0);
+    Application->ProcessMessages();
+    if (!IsOpen(room))
+        std::abort();
     return 0;
 }
 

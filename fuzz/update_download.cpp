@@ -96,13 +96,17 @@ void SetUp()
 
 } // namespace
 
-// The folders and the engine library set up, and the headless display made,
-// before the first input, so that no input's time holds them.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The folders and the engine library set up, and one whole run made (an
+// empty body, as the seed length-zero): the first window of a process loads
+// what every later one reuses. All before the first input, so that no
+// input's time holds them.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetUp();
-    BeginHeadlessRun();
-    EndHeadlessRun();
+    static const uint8_t kEmptyBody[] = {0x00, 0x01, 0x00, 0x00};
+    LLVMFuzzerTestOneInput(kEmptyBody, sizeof kEmptyBody);
     return 0;
 }
 

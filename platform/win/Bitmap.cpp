@@ -6,9 +6,50 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace win {
 
 using namespace gdi;
+
+namespace {
+
+// A large block's pages asked for in one call. Only a hint: an older kernel
+// refuses it and the pages fault in as they are painted.
+void MapAtOnce(void* p, size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr uintptr_t kPage = 4096;
+    constexpr size_t kWorthIt = 64 * 1024;
+    if (bytes < kWorthIt)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+    if (to > from)
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
+void SurfacePixels::Zero(size_t count)
+{
+    taken_.clear();
+    zero_.reset();
+    data_ = nullptr;
+    size_ = 0;
+    if (count == 0)
+        return;
+    zero_.reset(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+    if (!zero_)
+        throw std::bad_alloc();
+    data_ = zero_.get();
+    size_ = count;
+    MapAtOnce(data_, count * sizeof(uint32_t));
+}
 
 namespace {
 
@@ -36,9 +77,9 @@ BitmapObject* MakeBitmap(int w, int h, bool mono, bool dib, HBITMAP* out, std::v
     o->surf->height = h;
     o->surf->mono = mono;
     if (take)
-        o->surf->pixels.swap(*take);
+        o->surf->pixels.Take(*take);
     else
-        o->surf->pixels.assign(count, 0u);
+        o->surf->pixels.Zero(count);
     o->dib = dib;
     BitmapObject* raw = o.get();
     *out = GdiAdd(std::move(o));

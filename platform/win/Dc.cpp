@@ -57,7 +57,7 @@ HBITMAP StockMonoBitmap()
         o->surf = std::make_shared<Surface>();
         o->surf->width = o->surf->height = 1;
         o->surf->mono = true;
-        o->surf->pixels.assign(1, 0);
+        o->surf->pixels.Zero(1);
         o->stock = true;
         return GdiAdd(std::move(o));
     }();

@@ -8,7 +8,9 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,10 +19,47 @@
 
 namespace win::gdi {
 
+// The pixels of a surface: zero ones of its own, or pixels decoded elsewhere
+// that it takes over. A picture is painted whole as soon as it is made, and
+// a new window makes tens of megabytes of them: zero pixels come from calloc
+// (pages the system zeroed, not a pass over every pixel) and a large block's
+// pages are asked for in one call, where touching them one at a time costs
+// a fault each (tens of microseconds each on a virtual machine).
+class SurfacePixels {
+public:
+    SurfacePixels() = default;
+    SurfacePixels(const SurfacePixels&) = delete;
+    SurfacePixels& operator=(const SurfacePixels&) = delete;
+
+    // count zero pixels (none for 0); throws std::bad_alloc as a vector does.
+    void Zero(size_t count);
+    void Take(std::vector<uint32_t>& pixels)
+    {
+        zero_.reset();
+        taken_.clear();
+        taken_.swap(pixels);
+        data_ = taken_.empty() ? nullptr : taken_.data();
+        size_ = taken_.size();
+    }
+    uint32_t* data() { return data_; }
+    const uint32_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    struct Free {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t, Free> zero_;
+    std::vector<uint32_t> taken_;
+    uint32_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // Pixels of a bitmap. Held by shared_ptr so that a DC keeps the pixels of its
 // bitmap even when the bitmap's handle is deleted under it.
 struct Surface {
-    std::vector<uint32_t> pixels;
+    SurfacePixels pixels;
     int width = 0;
     int height = 0;
     bool mono = false;  // pixels are 0x00000000 or 0x00FFFFFF

@@ -112,17 +112,23 @@ public:
         }
         w.width = f.pixels.width;
         w.height = f.pixels.height;
-        w.pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
-        std::vector<RECT> pieces{part};
-        if (held && f.dirtyArea) {
-            // Only what changed, where the window system knows it.
-            Region changed;
-            pixman_region32_copy(changed.get(), const_cast<pixman_region32_t*>(f.dirtyArea));
-            changed.Intersect(Region(part));
-            pieces = changed.Rects();
+        const size_t count = static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
+        if (!held && f.pixels.stride == w.width) {
+            // A new size takes the whole frame in one copy, not zeros first.
+            w.pixels.assign(f.pixels.bits, f.pixels.bits + count);
+        } else {
+            w.pixels.resize(count);
+            std::vector<RECT> pieces{part};
+            if (held && f.dirtyArea) {
+                // Only what changed, where the window system knows it.
+                Region changed;
+                pixman_region32_copy(changed.get(), const_cast<pixman_region32_t*>(f.dirtyArea));
+                changed.Intersect(Region(part));
+                pieces = changed.Rects();
+            }
+            for (const RECT& piece : pieces)
+                CopyPart(w, f, piece);
         }
-        for (const RECT& piece : pieces)
-            CopyPart(w, f, piece);
         w.shaped = f.shape != nullptr;
         if (f.shape) pixman_region32_copy(w.shape.get(), const_cast<pixman_region32_t*>(f.shape));
         w.perPixel = f.perPixelAlpha;
