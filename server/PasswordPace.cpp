@@ -264,7 +264,7 @@ int64_t PasswordPace::Turn(Target& t, const std::string& peer, const Source& fro
 int64_t PasswordPace::DueAt(const std::string& peer, const std::string& target, int64_t now)
 {
     const Source from = SourceOf(peer, now);
-    const int64_t due = Due(addresses_.Get(from.Address, now, limits_.ForgetMs));
+    const int64_t due = Due(tries_.Get(TriesKey(from, target), now, limits_.ForgetMs));
     if (target.empty())
         return due;
     const auto it = targets_.find(target);
@@ -284,6 +284,7 @@ void PasswordPace::Failed(const std::string& peer, const std::string& target, in
     const Source from = SourceOf(peer, now); // as it stood when judged
     const int64_t forget = limits_.ForgetMs;
     addresses_.Fail(from.Address, now, forget, limits_.MaxAddresses);
+    tries_.Fail(TriesKey(from, target), now, forget, limits_.MaxAddresses);
     networks_.Fail(from.Network, now, forget, limits_.MaxAddresses);
     wide_.Fail(from.Wide, now, forget, limits_.MaxAddresses);
     if (target.empty())

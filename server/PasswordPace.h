@@ -7,9 +7,11 @@
 //
 // Wrong passwords are counted per source address (an IPv6 /64 counts as one
 // address: its holder has all of it), per network (/24, /64) and per wide
-// network (/16, /48). After a few from an address, its next try waits a
-// delay that doubles with each further one up to a bound; a try is never
-// refused, only answered later. A quiet while forgets them. Each table is
+// network (/16, /48). After a few from an address on one target, its next
+// try there waits a delay that doubles with each further one up to a bound;
+// a try is never refused, only answered later. The wait stays on that
+// target: every program of a machine may share one address, and its other
+// users' accounts are none of the guesser's. A quiet while forgets them. Each table is
 // bounded: when full, the entry wrong least recently is forgotten (expiry
 // walks only what expired), so a stranger who fills it costs nobody else a
 // wait; he only makes his own oldest addresses look clean again.
@@ -134,9 +136,9 @@ public:
     // Heard when a target's known addresses changed (to keep them).
     std::function<void(const std::string& target)> KnownChanged;
 
-    // Entries of the address, network and wide network tables (each stays
-    // within MaxAddresses).
-    size_t Counted() const { return addresses_.Size() + networks_.Size() + wide_.Size(); }
+    // Entries of the address, address-and-target, network and wide network
+    // tables (each stays within MaxAddresses).
+    size_t Counted() const { return addresses_.Size() + networks_.Size() + wide_.Size() + tries_.Size(); }
 
 private:
     struct Count {
@@ -204,9 +206,11 @@ private:
     static double Fill(Bucket& b, int burst, int64_t everyMs, int64_t now);
     static int64_t TokenAt(const Bucket& b, int64_t everyMs, int64_t now);
     bool Known(const std::string& peer, const Target& t) const;
+    static std::string TriesKey(const Source& from, const std::string& target) { return from.Address + ' ' + target; }
 
     PasswordPaceLimits limits_;
     Table addresses_;
+    Table tries_; // by address and target: the wait wrong tries cost
     Table networks_;
     Table wide_;
     std::map<std::string, Target> targets_;

@@ -88,6 +88,7 @@ struct Door {
     // The try sent on a fresh connection, its verdict read apart; none where
     // the try is asked on a member's own connection.
     Sent (*send)(const Ports&, const char* from, const std::string& password) = nullptr;
+    bool ownersAccount = true; // its target is the owner's account (not a room's, not another member's)
 };
 
 Verdict LoginVerdict(int fd, int waitMs)
@@ -226,11 +227,11 @@ std::vector<Door> Doors()
         {"login request", TryAt<SendLogin>, true, SendLogin},
         {"right.jsp", TryAt<SendWeb>, true, SendWeb},
         {"room entry", TryAt<SendEntry>, true, SendEntry},
-        {"room password", TryAt<SendRoomPassword>, true, SendRoomPassword},
+        {"room password", TryAt<SendRoomPassword>, true, SendRoomPassword, false},
         {"profile change",
          [profile = std::make_shared<ProfileDoor>()](const Ports& p, const char* from, const std::string& pw,
                                                      int waitMs) { return (*profile)(p, from, pw, waitMs); },
-         false},
+         false, nullptr, false},
     };
 }
 
@@ -285,9 +286,11 @@ size_t Answered(const std::vector<Sent>& tries, size_t atLeast = 0, int waitMs =
 } // namespace
 
 // At each door three wrong passwords from one address are answered at once;
-// the next try from that address waits, at that door and at the others, and
-// so does one from a stranger's address on the same account or room. The
-// owner, from the address he got in from before, is answered at once.
+// the next try from that address on that account or room waits, at that door
+// and at the others, and so does one from a stranger's address. Its tries on
+// another target are not held: every program of a machine may share the
+// address. The owner, from the address he got in from before, is answered at
+// once.
 TEST(PasswordGuessing, AfterAFewWrongTriesAnAddressWaitsAtEveryDoorWhileTheOwnerGetsIn)
 {
     const int kNone = 300; // a try that waits a minute gives no answer in this
@@ -299,7 +302,10 @@ TEST(PasswordGuessing, AfterAFewWrongTriesAnAddressWaitsAtEveryDoorWhileTheOwner
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(door.tryIt(s.ports, "127.0.0.9", "wrong" + std::to_string(i), 3000), false) << "try " << i + 1;
         EXPECT_EQ(door.tryIt(s.ports, "127.0.0.9", kRight, kNone), std::nullopt) << "the next try waits";
-        EXPECT_EQ(LoginTry(s.ports, "127.0.0.9", kRight, kNone), std::nullopt) << "at the login port too";
+        if (door.ownersAccount)
+            EXPECT_EQ(LoginTry(s.ports, "127.0.0.9", kRight, kNone), std::nullopt) << "at the login port too";
+        else
+            EXPECT_EQ(LoginTry(s.ports, "127.0.0.9", kRight, 3000), true) << "another target is not held";
         EXPECT_EQ(door.tryIt(s.ports, "127.0.0.1", kRight, 3000), true) << "the owner gets in at once";
         if (door.strangersWait) {
             EXPECT_EQ(door.tryIt(s.ports, "127.0.0.10", kRight, kNone), std::nullopt) << "a stranger waits";

@@ -395,7 +395,7 @@ TEST_F(Guesses, FullTablesCostTheOwnerNoWait)
             now += 10;
             ASSERT_EQ(Verdict(Try("10." + std::to_string(4 + i / 250) + "." + std::to_string(i % 250) + ".1", "wrong", 999)), false);
         }
-        EXPECT_LE(pace->Counted(), 3 * kBound);
+        EXPECT_LE(pace->Counted(), 4 * kBound); // addresses, their tries by target, networks, wide ones
         for (int i = 0; i < 5; ++i) // a trickle from beyond
             Try("10.200." + std::to_string(i) + ".1", "wrong", 999);
         EXPECT_EQ(Verdict(Try(owner, "pw")), true) << "at once";
@@ -478,6 +478,30 @@ TEST_F(Guesses, AStepWakesAboutOneHeldTry)
         std::count_if(tries.begin(), tries.end(), [&](int32_t s) { return Verdict(s).has_value(); });
     EXPECT_GE(judged, 18u) << "one a step, at most 8 s";
     EXPECT_LE(offers, 4 * judged + 8) << "tries offered again over " << judged << " steps";
+}
+
+} // namespace password_turns
+
+namespace password_turns {
+
+// Every program of a machine may connect from one address: a guesser's wrong
+// tries there on one account hold his tries on it, not the other owners who
+// sign in from that address, nor a room's password.
+TEST(SharedAddress, WrongTriesOnOneTargetHoldNoOtherTarget)
+{
+    server::PasswordPace pace;
+    const int64_t now = 1000000;
+    const std::string machine = "127.0.0.1";
+    using P = server::PasswordPace;
+    for (int32_t id : {1, 2})
+        pace.Passed(machine, P::Account(id), now); // both owners signed in from here before
+    const int64_t later = now + 30 * 8000;
+    for (int64_t t = now; t <= later; t += 8000)
+        pace.Failed(machine, P::Account(1), t);
+    EXPECT_GT(pace.DueAt(machine, P::Account(1), later), later) << "the guessed account waits";
+    EXPECT_LE(pace.DueAt(machine, P::Account(2), later), later) << "another owner of the machine";
+    EXPECT_LE(pace.DueAt(machine, P::Account(3), later), later) << "an account never opened here";
+    EXPECT_LE(pace.DueAt(machine, P::Room(1001), later), later) << "a room's password";
 }
 
 } // namespace password_turns

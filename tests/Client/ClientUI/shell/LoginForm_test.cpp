@@ -62,10 +62,12 @@ std::string Encrypted(const std::string& APassword) { return EncryptString(APass
 class LoginFormTest : public FormTest {
 protected:
     // The demo service over the shipped data, as the hall's web server.
-    void ServeTheHall(server::DemoServer& srv)
+    void ServeTheHall(server::DemoServer& srv, const std::function<void(server::DemoServerOptions&)>& tune = {})
     {
         server::DemoServerOptions o;
         o.DataFolder = std::string(std::getenv("QUENLO_SOURCE_DIR")) + "/data/server/";
+        if (tune)
+            tune(o);
         std::string err;
         ASSERT_TRUE(srv.Start(o, &err)) << err;
         hall.web = "http://127.0.0.1:" + std::to_string(srv.HttpPort()) + "/";
@@ -915,13 +917,16 @@ TEST_F(LoginFormTest, VisitorLoginThroughTheServicePage)
     srv.Stop();
 }
 
-// The service makes only a few visitor accounts from one address. Once it
-// refuses, the user reads the page's reason, the window is usable again and
-// no password is marked to be remembered.
+// The service makes visitor accounts at a pace. Once it refuses, the user
+// reads the page's reason, the window is usable again and no password is
+// marked to be remembered.
 TEST_F(LoginFormTest, ARefusedVisitorAccountSaysThePagesReason)
 {
     server::DemoServer srv;
-    ASSERT_NO_FATAL_FAILURE(ServeTheHall(srv));
+    ASSERT_NO_FATAL_FAILURE(ServeTheHall(srv, [](server::DemoServerOptions& o) {
+        o.Registration.AllBurst = 3;
+        o.Registration.AllEveryMs = 20 * 60 * 1000;
+    }));
     for (int tries = 0; tries < 10 && boxes.empty(); ++tries) {
         delete login;
         Shown();
@@ -929,7 +934,7 @@ TEST_F(LoginFormTest, ARefusedVisitorAccountSaysThePagesReason)
         login->btnVisitorLoginClick(login->btnVisitorLogin);
         ASSERT_TRUE(PumpUntil([&] { return !hall.connects.empty() || !boxes.empty(); })) << "nothing happened";
     }
-    // The address's own pace: the next place in 20 minutes.
+    // The pace's next place, in 20 minutes.
     EXPECT_EQ(boxes, (std::vector<Box>{{"登录失败", "游客登录太频繁，请20分钟后再试。"}}));
     EXPECT_EQ(hall.connects, std::vector<uint16_t>{});
     EXPECT_FALSE(login->ckNotepwd->GetChecked());
