@@ -52,6 +52,15 @@ protected:
                                               }},
                                               server::RoomOptions{0});
     }
+    // Session s enters as user id from the address; what he was refused
+    // with, or "" when let in.
+    std::string EnterFrom(int32_t s, int32_t id, const std::string& address)
+    {
+        rooms->OnConnect(s, address);
+        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
+        const auto failed = Last<OnEnterRoomFailed>(s);
+        return failed ? failed->Reason : std::string();
+    }
     // Session s enters as user id (session = id for readability).
     void Enter(int32_t id)
     {
@@ -1641,16 +1650,16 @@ TEST_F(Room, AddressBansHoldSoManyAsTheBlacklist)
         return Last<OnEnterRoom>(s).has_value();
     };
     Enter(9);
-    ASSERT_TRUE(enterFrom(3, 3, "10.0.0.3"));
-    ASSERT_TRUE(enterFrom(4, 4, "10.0.0.4"));
+    ASSERT_TRUE(EnterFrom(3, 3, "10.0.0.3"));
+    ASSERT_TRUE(EnterFrom(4, 4, "10.0.0.4"));
     Do(9, KickUser{3, 3});
     EXPECT_TRUE(Last<OnDisconnect>(3)) << "the last place";
-    EXPECT_FALSE(enterFrom(30, 5, "10.0.0.3")) << "his address is banned";
+    EXPECT_FALSE(EnterFrom(30, 5, "10.0.0.3")) << "his address is banned";
     Do(9, KickUser{3, 4});
     EXPECT_EQ(LastNotice(9), "本房间黑名单已满，请联系站长。");
     EXPECT_FALSE(Last<OnDisconnect>(4));
     Do(4, LeaveRoom{});
-    EXPECT_TRUE(enterFrom(40, 4, "10.0.0.4")) << "neither he nor his address was listed";
+    EXPECT_TRUE(EnterFrom(40, 4, "10.0.0.4")) << "neither he nor his address was listed";
     Do(9, KickUser{4, 5});
     EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。");
 }
@@ -1941,15 +1950,9 @@ TEST_F(Room, AManagersActsAndTheirLengthFitHisRole)
 TEST_F(Room, EntryRefusalsAndBansAreInTheWordsTheProgramSortsBy)
 {
     Remake(0);
-    auto enterFrom = [this](int32_t s, int32_t id, const std::string& address) {
-        rooms->OnConnect(s, address);
-        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
-        const auto failed = Last<OnEnterRoomFailed>(s);
-        return failed ? failed->Reason : std::string();
-    };
     Enter(9);
-    ASSERT_EQ(enterFrom(3, 3, "10.0.0.3"), "");
-    ASSERT_EQ(enterFrom(4, 4, "10.0.0.4"), "");
+    ASSERT_EQ(EnterFrom(3, 3, "10.0.0.3"), "");
+    ASSERT_EQ(EnterFrom(4, 4, "10.0.0.4"), "");
     Do(9, KickUser{3, 3}); // 踢出房间并封IP
     Do(9, KickUser{2, 4}); // 踢出并拉黑房间
     const auto put3 = Last<OnDisconnect>(3), put4 = Last<OnDisconnect>(4);
@@ -1961,8 +1964,8 @@ TEST_F(Room, EntryRefusalsAndBansAreInTheWordsTheProgramSortsBy)
         std::string said;
         std::string_view words;
     } cases[] = {
-        {"a listed member's entry", enterFrom(40, 4, "10.0.0.40"), sdk::kEntryBlacklistText},
-        {"another account from a banned address", enterFrom(50, 5, "10.0.0.3"), sdk::kEntryAddressBanText},
+        {"a listed member's entry", EnterFrom(40, 4, "10.0.0.40"), sdk::kEntryBlacklistText},
+        {"another account from a banned address", EnterFrom(50, 5, "10.0.0.3"), sdk::kEntryAddressBanText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1971,7 +1974,7 @@ TEST_F(Room, EntryRefusalsAndBansAreInTheWordsTheProgramSortsBy)
     }
     data.Rooms[0].EntryRight = 10;
     Remake(0);
-    const std::string membersOnly = enterFrom(60, 5, "10.0.0.5");
+    const std::string membersOnly = EnterFrom(60, 5, "10.0.0.5");
     EXPECT_EQ(membersOnly, sdk::kEntryMembersOnlyText);
     EXPECT_EQ(sdk::ClassifyEntryRefusal(membersOnly), sdk::TEntryRefusal::Lasting);
 }
@@ -1985,18 +1988,12 @@ TEST_F(Room, NoBanTakesTheAddressEveryProgramOfTheMachineShares)
     data.Kept.Rooms[1001].Cfg.RoomID = 1001;
     data.Kept.Rooms[1001].AddressBans.insert("127.0.0.1");
     Remake(0);
-    auto enterFrom = [this](int32_t s, int32_t id, const std::string& address) {
-        rooms->OnConnect(s, address);
-        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
-        const auto failed = Last<OnEnterRoomFailed>(s);
-        return failed ? failed->Reason : std::string();
-    };
     Enter(9);
-    ASSERT_EQ(enterFrom(3, 3, "127.0.0.1"), "") << "a ban kept from before";
+    ASSERT_EQ(EnterFrom(3, 3, "127.0.0.1"), "") << "a ban kept from before";
     Do(9, KickUser{3, 3}); // 踢出房间并封IP
     const auto put = Last<OnDisconnect>(3);
     ASSERT_TRUE(put);
     EXPECT_NE(put->Text.find(sdk::kEntryBlacklistText), std::string::npos) << put->Text;
-    EXPECT_EQ(enterFrom(30, 3, "127.0.0.1"), sdk::kEntryBlacklistText) << "his account is listed";
-    EXPECT_EQ(enterFrom(40, 4, "127.0.0.1"), "") << "another of the machine's users";
+    EXPECT_EQ(EnterFrom(30, 3, "127.0.0.1"), sdk::kEntryBlacklistText) << "his account is listed";
+    EXPECT_EQ(EnterFrom(40, 4, "127.0.0.1"), "") << "another of the machine's users";
 }

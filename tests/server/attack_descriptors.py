@@ -48,7 +48,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from attack_outside import (Member, enter, frame, http_get, login_request,  # noqa: E402
+from attack_outside import (Member, enter, entry_from, frame, http_get, login_request,  # noqa: E402
                             plain_accounts, read_exact, reply_user, sign_in, start_service, LOGIN_REPLY_SIZE)
 
 SIGN_INS = 13
@@ -142,13 +142,7 @@ def entry(port, source, room, user, password, room_password, seconds=10.0):
     """(Member or None, what the entry was told, ms)."""
     start = time.monotonic()
     try:
-        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        s.bind((source, 0))
-        s.connect(("127.0.0.1", port))
-        m = Member.__new__(Member)
-        m.sock, m.buf, m.heard = s, b"", []
-        m.send(enter(room, user, password, room_password))
-        got = m.wait_for({101, 103}, seconds)
+        m, got = entry_from(port, source, room, user, password, room_password, seconds)
     except OSError as e:
         return None, f"error {e.errno}", (time.monotonic() - start) * 1000
     ms = (time.monotonic() - start) * 1000

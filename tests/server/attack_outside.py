@@ -554,16 +554,21 @@ def login_try(port, source, user, password, timeout):
         return None
 
 
-def timed_entry(room_port, source, user, password, room=1001, room_password="", seconds=20.0):
-    """Milliseconds until an entry from source is let in; None if refused or not within the time."""
-    start = time.monotonic()
+def entry_from(room_port, source, room, user, password, room_password="", seconds=20.0):
+    """A member's entry from source: (the Member, 101 let in, 103 refused or None: no answer in time)."""
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.bind((source, 0))
     s.connect(("127.0.0.1", room_port))
     m = Member.__new__(Member)
     m.sock, m.buf, m.heard = s, b"", []
     m.send(enter(room, user, password, room_password))
-    got = m.wait_for({101, 103}, seconds)
+    return m, m.wait_for({101, 103}, seconds)
+
+
+def timed_entry(room_port, source, user, password, room=1001, room_password="", seconds=20.0):
+    """Milliseconds until an entry from source is let in; None if refused or not within the time."""
+    start = time.monotonic()
+    m, got = entry_from(room_port, source, room, user, password, room_password, seconds)
     took = (time.monotonic() - start) * 1000
     m.close()
     return took if got == 101 else None
