@@ -1644,22 +1644,17 @@ TEST_F(Room, AddressBansHoldSoManyAsTheBlacklist)
     for (size_t i = 0; i + 1 < RoomService::kMaxBlacklist; ++i)
         kept.AddressBans.insert("10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200));
     Remake(0);
-    auto enterFrom = [this](int32_t s, int32_t id, const std::string& address) {
-        rooms->OnConnect(s, address);
-        Do(s, EnterRoom{1001, id, "", server::Md5Hex("pw"), 31001, 0});
-        return Last<OnEnterRoom>(s).has_value();
-    };
     Enter(9);
-    ASSERT_TRUE(EnterFrom(3, 3, "10.0.0.3"));
-    ASSERT_TRUE(EnterFrom(4, 4, "10.0.0.4"));
+    ASSERT_EQ(EnterFrom(3, 3, "10.0.0.3"), "");
+    ASSERT_EQ(EnterFrom(4, 4, "10.0.0.4"), "");
     Do(9, KickUser{3, 3});
     EXPECT_TRUE(Last<OnDisconnect>(3)) << "the last place";
-    EXPECT_FALSE(EnterFrom(30, 5, "10.0.0.3")) << "his address is banned";
+    EXPECT_EQ(EnterFrom(30, 5, "10.0.0.3"), sdk::kEntryAddressBanText) << "his address is banned";
     Do(9, KickUser{3, 4});
     EXPECT_EQ(LastNotice(9), "本房间黑名单已满，请联系站长。");
     EXPECT_FALSE(Last<OnDisconnect>(4));
     Do(4, LeaveRoom{});
-    EXPECT_TRUE(EnterFrom(40, 4, "10.0.0.4")) << "neither he nor his address was listed";
+    EXPECT_EQ(EnterFrom(40, 4, "10.0.0.4"), "") << "neither he nor his address was listed";
     Do(9, KickUser{4, 5});
     EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。");
 }
