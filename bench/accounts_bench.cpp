@@ -105,7 +105,7 @@ server::ServerData FullRooms()
         c.Name = "Room" + std::to_string(r);
         d.Rooms.push_back(c);
         server::KeptRoom& k = d.Kept.Rooms[c.RoomID];
-        for (int i = 0; i < static_cast<int>(server::RoomService::kMaxBlacklist); ++i) {
+        for (int i = 0; i < static_cast<int>(server::RoomService::kMaxAddressBans); ++i) {
             k.Blacklist.insert(90000 + i);
             k.AddressBans.insert("10." + std::to_string(r) + "." + std::to_string(i / 256) + "." + std::to_string(i % 256));
         }

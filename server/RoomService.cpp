@@ -865,12 +865,10 @@ void RoomService::Kick(Room& r, Member& actor, uint8_t op, int32_t userID)
             if (auto a = addresses_.find(it->second.Session);
                 a != addresses_.end() && !a->second.empty() && !SharedByTheMachine(a->second))
                 address = &a->second;
-        const bool full = kept ? (!r.Blacklist.count(userID) && r.Blacklist.size() >= kMaxBlacklist) ||
-                                     (address && !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxBlacklist)
-                               : r.HeldBlacklist.size() >= kMaxBlacklist ||
-                                     (address && r.HeldAddressBans.size() >= kMaxBlacklist);
+        const bool full = address && (kept ? !r.AddressBans.count(*address) && r.AddressBans.size() >= kMaxAddressBans
+                                           : r.HeldAddressBans.size() >= kMaxAddressBans);
         if (full)
-            return Notice(actor, "本房间黑名单已满，请联系站长。");
+            return Notice(actor, "本房间封IP名单已满，请联系站长。");
         if (kept && !MayKeep(actor))
             return;
         Done(pace);

@@ -162,8 +162,9 @@ public:
     void BatchKept(uint64_t batch, bool kept);
     // Whether the account is a member of a room on a connection.
     bool Present(int32_t userID) const;
-    // A room's blacklist and its banned addresses hold at most this many.
-    static constexpr size_t kMaxBlacklist = 1000;
+    // A room's banned addresses hold at most this many (its blacklist takes
+    // accounts there are, each once: it needs no bound of its own).
+    static constexpr size_t kMaxAddressBans = 1000;
 
 private:
     // When a member last did something of one kind, so that he does it at

@@ -1603,9 +1603,10 @@ TEST_F(Room, ComingsAndGoingsAreNoFasterThanLines)
 
 } // namespace
 
-// A blacklist takes only accounts there are, at a manager's pace, and holds
-// so many: a manager cannot grow the service's memory with made-up ids.
-TEST_F(Room, ABlacklistTakesExistingAccountsAtAPaceAndHoldsSoMany)
+// A blacklist takes only accounts there are, at a manager's pace: a manager
+// cannot grow the service's memory with made-up ids, and the list is never
+// full while there is an account to keep out.
+TEST_F(Room, ABlacklistTakesExistingAccountsAtAPaceAsManyAsThereAre)
 {
     Remake(60000);
     Enter(9);
@@ -1622,26 +1623,24 @@ TEST_F(Room, ABlacklistTakesExistingAccountsAtAPaceAndHoldsSoMany)
     Remake(0);
     Enter(9);
     std::vector<int32_t> ids;
-    for (size_t i = 0; i <= RoomService::kMaxBlacklist; ++i)
+    for (int i = 0; i < 1500; ++i)
         ids.push_back(accounts.Register("listed" + std::to_string(i), "pw", "")->UserID);
-    for (size_t i = 0; i < RoomService::kMaxBlacklist; ++i)
-        Do(9, KickUser{4, ids[i]});
-    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。");
-    Do(9, KickUser{4, ids.back()});
-    EXPECT_EQ(LastNotice(9), "本房间黑名单已满，请联系站长。");
-    Do(9, KickUser{4, ids.front()});
-    EXPECT_EQ(LastNotice(9), "已将该用户加入黑名单。") << "one listed already takes no place";
+    for (int32_t id : ids) {
+        Do(9, KickUser{4, id});
+        ASSERT_EQ(LastNotice(9), "已将该用户加入黑名单。") << id;
+    }
+    EXPECT_EQ(EnterFrom(30, ids.back(), "10.0.0.30"), sdk::kEntryBlacklistText);
+    EXPECT_EQ(EnterFrom(31, ids.front(), "10.0.0.31"), sdk::kEntryBlacklistText);
 }
 
-// The room's address bans hold as many as its blacklist. At the bound a
-// manager's ban of a member and his address, from an address not banned
-// yet, is refused whole: the member stays, neither he nor his address is
-// listed. A blacklisting without an address still goes through.
-TEST_F(Room, AddressBansHoldSoManyAsTheBlacklist)
+// The room's address bans are bounded. At the bound a manager's ban of a member and his address, from an address
+// not banned yet, is refused whole: the member stays, neither he nor his
+// address is listed. A blacklisting without an address still goes through.
+TEST_F(Room, AddressBansAreBounded)
 {
     server::KeptRoom& kept = data.Kept.Rooms[1001];
     kept.Cfg.RoomID = 1001;
-    for (size_t i = 0; i + 1 < RoomService::kMaxBlacklist; ++i)
+    for (size_t i = 0; i + 1 < RoomService::kMaxAddressBans; ++i)
         kept.AddressBans.insert("10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200));
     Remake(0);
     Enter(9);
@@ -1651,7 +1650,7 @@ TEST_F(Room, AddressBansHoldSoManyAsTheBlacklist)
     EXPECT_TRUE(Last<OnDisconnect>(3)) << "the last place";
     EXPECT_EQ(EnterFrom(30, 5, "10.0.0.3"), sdk::kEntryAddressBanText) << "his address is banned";
     Do(9, KickUser{3, 4});
-    EXPECT_EQ(LastNotice(9), "本房间黑名单已满，请联系站长。");
+    EXPECT_EQ(LastNotice(9), "本房间封IP名单已满，请联系站长。");
     EXPECT_FALSE(Last<OnDisconnect>(4));
     Do(4, LeaveRoom{});
     EXPECT_EQ(EnterFrom(40, 4, "10.0.0.4"), "") << "neither he nor his address was listed";
