@@ -325,7 +325,7 @@ def owner_lists(ports, hostile):
         print(f"rooms:   the master could not enter: {said}")
         return
     owner.pump(0.5)
-    listed, refused, start = 0, 0, time.monotonic()
+    listed, refused, full, start = 0, 0, 0, time.monotonic()
     seconds = 20
     target = HOSTILE
     while time.monotonic() - start < seconds:
@@ -336,13 +336,17 @@ def owner_lists(ports, hostile):
         if any("频繁".encode("gbk") in h[2] for h in notices):
             refused += 1
             continue
+        if any("已满".encode("gbk") in h[2] for h in notices):
+            full += 1
+            continue
         listed += 1
         target += 1
     took = time.monotonic() - start
     held, again = hostile.counts(1001)
     print(f"rooms:   the master listed and put out {listed} hostile members in {took:.0f} s ({listed / took:.1f} a "
-          f"second, {refused} asks refused as too fast): the room's list of 1,000 is full after about "
-          f"{1000 / max(listed / took, 0.01) / 60:.1f} minutes; the hostile re-entered meanwhile {again}", flush=True)
+          f"second, {refused} asks refused as too fast, {full} told the list is full): all {PLACES} listed after "
+          f"about {PLACES / max(listed / took, 0.01) / 60:.1f} minutes; the hostile re-entered meanwhile {again}",
+          flush=True)
     owner.close()
 
 
