@@ -32,7 +32,6 @@ struct WebServerCalls {
         WebServer::Open& o = self->open_[c];
         o.fd = info ? info->connect_fd : -1;
         o.deadline = win::MonotonicMs() + self->options_.TimeoutMs;
-        o.peer = PeerOf(c);
         o.serial = self->nextSerial_++;
     }
 
@@ -349,7 +348,6 @@ bool WebServer::CloseOne()
 
 void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
 {
-    const std::string peer = AddressText(addr);
     if (Live() >= options_.MaxConnections) {
         // The oldest gives way, whatever its address: a page is answered in
         // moments, so the oldest is one that trickles, and every program of
@@ -374,7 +372,7 @@ void WebServer::Add(int fd, const sockaddr* addr, socklen_t len)
         const std::string cause = fd < 0 ? "web connections at their cap of " + std::to_string(options_.MaxConnections) +
                                                ", every one of them held"
                                          : std::string(std::strerror(err));
-        options_.Log("refused a web connection from " + peer + " with " + std::to_string(open_.size()) +
+        options_.Log("refused a web connection from " + AddressText(addr) + " with " + std::to_string(open_.size()) +
                      " open: " + cause);
     }
     refusedReported_ = true;

@@ -93,7 +93,6 @@ private:
         int64_t deadline = 0;
         bool cut = false;
         size_t uriSize = 0; // of the request line's target, as sent
-        std::string peer;
         uint64_t serial = 0;     // order of arrival
         int64_t resumeAt = 0;    // suspended until then; 0: not suspended
         std::multimap<int64_t, MHD_Connection*>::iterator due;
