@@ -46,12 +46,10 @@ constexpr size_t kTidyReplyAsks = 64;
 // The client's user menu offers the management commands by the same rules.
 bool IsVip(int16_t level, int16_t from) { return level >= from && level / 100 == 10; }
 bool MayBlacklist(int16_t level, int16_t role) { return role >= 49 || (role >= 29 && IsVip(level, 1060)); }
-// Every program of this machine connects from this address: a ban of it would
-// shut all of their users out of the room, so none is taken or applied.
-bool SharedByTheMachine(const std::string& address)
-{
-    return address == "127.0.0.1" || address == "::ffff:127.0.0.1" || address == "::1";
-}
+// Every program of this machine connects from 127.0.0.1 (the service listens
+// on it alone), however the address is written: a ban of it would shut all
+// of their users out of the room, so none is taken or applied.
+bool SharedByTheMachine(const std::string& address) { return AddressKeyOf(address) == "127.0.0.1"; }
 
 } // namespace
 
