@@ -29,6 +29,9 @@ std::unique_ptr<TGiftInfoManager> gGiftInfoManager;
 std::unique_ptr<TColorWordManager> gColorWordManager;
 std::unique_ptr<TStringList> gFilterWords;
 std::unique_ptr<TSealList> gSealList;
+
+int32_t HornPrice() { return gGiftInfoManager ? gGiftInfoManager->HornPrice : 0; }
+
 std::string gAppPath;
 std::string gConfigFile;
 std::string gRoomFont;

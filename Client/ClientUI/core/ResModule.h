@@ -128,6 +128,9 @@ TbsSkinData* ModuleSkin1();
 extern std::unique_ptr<TResDLL> gResDLL;
 extern std::unique_ptr<TEmotionManager> gEmotionManager;
 extern std::unique_ptr<TGiftInfoManager> gGiftInfoManager;
+// Gold a horn message costs, as the catalogue the service sells by says (0
+// while no catalogue is loaded).
+int32_t HornPrice();
 extern std::unique_ptr<TColorWordManager> gColorWordManager;
 extern std::unique_ptr<TStringList> gFilterWords;
 extern std::unique_ptr<TSealList> gSealList;

@@ -1,6 +1,5 @@
 #include "Client/ClientUI/room/LabaForm.h"
 
-#include "Client/ClientUI/core/GiftInfoManager.h"
 #include "Client/ClientUI/core/ResModule.h"
 #include "libs/sdk/ChatWire.h"
 #include "platform/components/Dialogs.h"
@@ -10,7 +9,5 @@ TfrmLaba::TfrmLaba(TComponent* AOwner)
     : TChatSendDialog(AOwner, TKind{"frmLaba", "小喇叭", "", "发送喇叭", sdk::kMaxHornBytes,
                                     &gLabaFont, "labafont", 10, "提示", MB_ICONWARNING})
 {
-    // The price the service charges, from the catalogue it sells by.
-    const int32_t price = gGiftInfoManager ? gGiftInfoManager->HornPrice : 0;
-    Label1->SetCaption("发送小喇叭，每条将扣除" + std::to_string(price) + "金币");
+    Label1->SetCaption("发送小喇叭，每条将扣除" + std::to_string(HornPrice()) + "金币");
 }

@@ -498,7 +498,7 @@ bool TRoomSession::SendHorn(const std::string& AHtml)
         return false;
     // The service refuses a horn the gold does not pay for, once the dialog
     // has let the text go; said here, the text stays to be sent again.
-    if (gold_ < (gGiftInfoManager ? gGiftInfoManager->HornPrice : 0)) {
+    if (gold_ < HornPrice()) {
         Refuse(TSendRefusal::NoGold, "您的金币不足，小喇叭没有发出，什么也没有扣。", "提示", true);
         return false;
     }
