@@ -4,7 +4,9 @@
 // -max_total_time=N seconds are up. The input about to run is written to
 // -last_input=PATH first, so a crash leaves the input that caused it behind.
 // An input that runs longer than -timeout=N seconds (default 1200, as
-// libFuzzer) ends the run as a failure, like a crash.
+// libFuzzer) ends the run as a failure, like a crash. -print_input_times=1
+// prints each input named on the command line with the milliseconds it took,
+// which is how a seed's cost is measured on a busy machine.
 // Real fuzzing, with coverage, is scripts/fuzz.sh (clang and libFuzzer).
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <csignal>
 #include <ctime>
+#include <time.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +34,14 @@ namespace {
 
 std::string lastInput;
 unsigned timeoutSeconds = 1200;
+bool printTimes = false;
+
+double NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 extern "C" void OnTimeout(int)
 {
@@ -51,16 +62,18 @@ void Run(const std::string& input)
     alarm(0);
 }
 
-void Read(const std::filesystem::path& p, std::vector<std::string>& out)
+void Read(const std::filesystem::path& p, std::vector<std::string>& out, std::vector<std::string>& names)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) {
         for (const auto& e : std::filesystem::directory_iterator(p, ec))
-            if (e.is_regular_file(ec)) Read(e.path(), out);
+            if (e.is_regular_file(ec)) Read(e.path(), out, names);
         return;
     }
     std::ifstream f(p, std::ios::binary);
-    if (f) out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (!f) return;
+    out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    names.push_back(p.string());
 }
 
 std::string Mutate(std::string s, const std::vector<std::string>& corpus, std::mt19937& rng)
@@ -90,15 +103,16 @@ int main(int argc, char** argv)
 {
     double seconds = 0;
     unsigned seed = 1;
-    std::vector<std::string> corpus;
+    std::vector<std::string> corpus, names;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("-max_total_time=", 0) == 0) seconds = std::atof(a.c_str() + 16);
         else if (a.rfind("-seed=", 0) == 0) seed = unsigned(std::strtoul(a.c_str() + 6, nullptr, 10));
         else if (a.rfind("-last_input=", 0) == 0) lastInput = a.substr(12);
         else if (a.rfind("-timeout=", 0) == 0) timeoutSeconds = unsigned(std::strtoul(a.c_str() + 9, nullptr, 10));
+        else if (a == "-print_input_times=1") printTimes = true;
         else if (a.rfind("-", 0) == 0) continue; // libFuzzer's other flags mean nothing here
-        else Read(a, corpus);
+        else Read(a, corpus, names);
     }
     std::signal(SIGALRM, OnTimeout);
     // Asked as a number: in a unity build the target's definition may sit
@@ -106,7 +120,11 @@ int main(int argc, char** argv)
     if (reinterpret_cast<std::uintptr_t>(&LLVMFuzzerInitialize) != 0) LLVMFuzzerInitialize(&argc, &argv);
     const size_t seeds = corpus.size();
     if (corpus.empty()) corpus.emplace_back();
-    for (const std::string& input : corpus) Run(input);
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const double start = NowMs();
+        Run(corpus[i]);
+        if (printTimes && i < names.size()) std::printf("%10.1f ms  %s\n", NowMs() - start, names[i].c_str());
+    }
     std::mt19937 rng(seed);
     size_t runs = corpus.size();
     // Whole seconds are all a brief run needs (<chrono> does not build with
