@@ -17,7 +17,7 @@ namespace gdi {
 void RopRow(uint8_t rop3, uint32_t* d, const uint32_t* s, uint32_t p, int n)
 {
     switch (rop3) {
-    case 0xCC: std::memmove(d, s, static_cast<size_t>(n) * 4); return;            // SRCCOPY
+    case 0xCC: CopyPixels(d, s, static_cast<size_t>(n)); return;                  // SRCCOPY
     case 0xEE: for (int i = 0; i < n; ++i) d[i] |= s[i]; return;                  // SRCPAINT
     case 0x88: for (int i = 0; i < n; ++i) d[i] &= s[i]; return;                  // SRCAND
     case 0x66: for (int i = 0; i < n; ++i) d[i] ^= s[i]; return;                  // SRCINVERT

@@ -21,6 +21,8 @@
 #include "platform/win/Types.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace win {
@@ -136,6 +138,17 @@ bool IsMonochromeBitmap(HBITMAP bmp);
 uint32_t* GetBitmapScanLine(HBITMAP bmp, int y);
 // Pixel (x, y) of a bitmap, checked like GetBitmapScanLine.
 uint32_t* GetBitmapPixelPtr(HBITMAP bmp, int x, int y);
+
+// n pixels from s to d, which may overlap. Rows of two pictures (nearly
+// every copy) go through memcpy: the sanitizers pass that on to the C
+// library, while their memmove copies a byte at a time.
+inline void CopyPixels(uint32_t* d, const uint32_t* s, size_t n)
+{
+    if (d + n <= s || s + n <= d)
+        std::memcpy(d, s, n * sizeof(uint32_t));
+    else
+        std::memmove(d, s, n * sizeof(uint32_t));
+}
 
 // Reads rows of the bitmap. Rows [start, start + lines) counted in the order the
 // header asks for (positive biHeight: bottom-up). 24 bit: B,G,R per pixel,

@@ -52,7 +52,7 @@ void CopyRowTransparentImpl(const TbsColor* src, TbsColor* dst, int count)
 void CopyRowImpl(const TbsColor* src, TbsColor* dst, int count)
 {
     if (src == dst || count <= 0) return;
-    std::memmove(dst, src, static_cast<size_t>(count) * sizeof(TbsColor));
+    win::CopyPixels(dst, src, static_cast<size_t>(count));
 }
 
 void FillRowImpl(TbsColor* dst, int count, TbsColor color)

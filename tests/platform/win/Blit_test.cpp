@@ -77,6 +77,13 @@ TEST(GdiBlit, OverlappingCopiesWithinOneBitmap)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(c.At(x, y), static_cast<uint32_t>(y * 10 + x));
+    // Within one row, each way.
+    ASSERT_TRUE(BitBlt(c.dc, 1, 0, 4, 1, c.dc, 0, 0, SRCCOPY));
+    for (int x = 1; x < 5; ++x)
+        EXPECT_EQ(c.At(x, 0), static_cast<uint32_t>(x - 1));
+    ASSERT_TRUE(BitBlt(c.dc, 0, 0, 4, 1, c.dc, 1, 0, SRCCOPY));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(c.At(x, 0), static_cast<uint32_t>(x));
 
     // Stretching and blending in place read the picture as it was.
     Canvas r(6, 1);

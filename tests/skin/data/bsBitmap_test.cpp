@@ -195,6 +195,20 @@ TEST(TbsBitmap, CopyIntoBitmapClipsAndRejectsOutsideSources)
     for (int i = 0; i < 25; ++i) EXPECT_EQ(dst2.Bits()[i], 0u);
 }
 
+// A picture moved within itself along its rows, each way, copies the
+// pixels as they were (the rows overlap).
+TEST(TbsBitmap, CopyWithinOneBitmapAlongItsRows)
+{
+    TbsBitmap b;
+    MakeCoded(b, 6, 2);
+    b.DrawRectToBitmap(b, 1, 0, RECT{0, 0, 5, 2});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 1; x < 6; ++x) EXPECT_EQ(Decode(*b.GetPixelPtr(x, y)), (skintest::Origin{x - 1, y, 0}));
+    b.DrawRectToBitmap(b, 0, 0, RECT{1, 0, 6, 2});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Decode(*b.GetPixelPtr(x, y)), (skintest::Origin{x, y, 0}));
+}
+
 TEST(TbsBitmap, DrawOntoAnotherBitmapsDcUsesItsWindowOrigin)
 {
     TbsBitmap src, dst;
