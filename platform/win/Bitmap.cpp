@@ -5,7 +5,10 @@
 #include "platform/win/GdiInternal.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 namespace win {
@@ -33,7 +36,64 @@ void MapAtOnce(void* p, size_t bytes)
 #endif
 }
 
+// The pixel blocks of pictures that went, by their pixel count. Only blocks
+// a page or more are worth keeping; an idle block is poisoned for the
+// address sanitizer, so a picture used after it went is still reported.
+class IdleBlocks {
+public:
+    static IdleBlocks& Get()
+    {
+        // Never destroyed: pictures may go during the exit's destructors.
+        static IdleBlocks* idle = new IdleBlocks;
+        return *idle;
+    }
+
+    uint32_t* Take(size_t count)
+    {
+        uint32_t* p = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = blocks_.find(count);
+            if (it == blocks_.end())
+                return nullptr;
+            p = it->second;
+            blocks_.erase(it);
+            bytes_ -= count * sizeof(uint32_t);
+        }
+        ASAN_UNPOISON_MEMORY_REGION(p, count * sizeof(uint32_t));
+        std::memset(p, 0, count * sizeof(uint32_t));
+        return p;
+    }
+
+    void Give(uint32_t* p, size_t count)
+    {
+        const size_t bytes = count * sizeof(uint32_t);
+        if (bytes >= kLeast) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (bytes_ + bytes <= kMost) {
+                ASAN_POISON_MEMORY_REGION(p, bytes);
+                blocks_.emplace(count, p);
+                bytes_ += bytes;
+                return;
+            }
+        }
+        std::free(p);
+    }
+
+private:
+    static constexpr size_t kLeast = 4096;
+    // About three room windows' pictures.
+    static constexpr size_t kMost = size_t{64} << 20;
+    std::mutex mutex_;
+    std::multimap<size_t, uint32_t*> blocks_;
+    size_t bytes_ = 0;
+};
+
 } // namespace
+
+namespace gdi {
+
+void SurfacePixels::Free::operator()(uint32_t* p) const { IdleBlocks::Get().Give(p, count); }
 
 void SurfacePixels::Zero(size_t count)
 {
@@ -43,13 +103,20 @@ void SurfacePixels::Zero(size_t count)
     size_ = 0;
     if (count == 0)
         return;
-    zero_.reset(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
-    if (!zero_)
-        throw std::bad_alloc();
+    if (uint32_t* kept = IdleBlocks::Get().Take(count)) {
+        zero_ = std::unique_ptr<uint32_t, Free>(kept, Free{count});
+    } else {
+        zero_ = std::unique_ptr<uint32_t, Free>(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))),
+                                                Free{count});
+        if (!zero_)
+            throw std::bad_alloc();
+        MapAtOnce(zero_.get(), count * sizeof(uint32_t));
+    }
     data_ = zero_.get();
     size_ = count;
-    MapAtOnce(data_, count * sizeof(uint32_t));
 }
+
+} // namespace gdi
 
 namespace {
 

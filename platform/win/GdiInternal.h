@@ -21,10 +21,12 @@ namespace win::gdi {
 
 // The pixels of a surface: zero ones of its own, or pixels decoded elsewhere
 // that it takes over. A picture is painted whole as soon as it is made, and
-// a new window makes tens of megabytes of them: zero pixels come from calloc
-// (pages the system zeroed, not a pass over every pixel) and a large block's
-// pages are asked for in one call, where touching them one at a time costs
-// a fault each (tens of microseconds each on a virtual machine).
+// a new window makes tens of megabytes of them, where a fresh page costs a
+// fault (tens of microseconds each on a virtual machine). So the blocks of
+// pictures that went are kept, up to a bound, for the next pictures of their
+// size (a window closed and made again, a video frame opened again makes the
+// same pictures); otherwise zero pixels come from calloc and a large block's
+// pages are asked for in one call.
 class SurfacePixels {
 public:
     SurfacePixels() = default;
@@ -48,7 +50,8 @@ public:
 
 private:
     struct Free {
-        void operator()(uint32_t* p) const { std::free(p); }
+        size_t count; // of pixels
+        void operator()(uint32_t* p) const; // kept for a later picture, or freed
     };
     std::unique_ptr<uint32_t, Free> zero_;
     std::vector<uint32_t> taken_;

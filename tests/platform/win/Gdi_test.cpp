@@ -43,6 +43,18 @@ TEST(GdiBitmap, DibSectionIsZeroFilledAndDescribed)
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_FALSE(DeleteObject(b)); // stale
 
+    // A picture made where one of its size went (whose pixels a new one
+    // may reuse) starts zero too.
+    uint32_t* used = nullptr;
+    HBITMAP gone = CreateDIBSection32(64, 64, &used);
+    ASSERT_NE(used, nullptr);
+    std::fill(used, used + 64 * 64, kSentinel);
+    EXPECT_TRUE(DeleteObject(gone));
+    HBITMAP fresh = CreateDIBSection32(64, 64, &bits);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(std::count(bits, bits + 64 * 64, 0u), 64 * 64);
+    DeleteObject(fresh);
+
     // Zero size is a valid, empty bitmap; negative and absurd sizes are not.
     HBITMAP z = CreateDIBSection32(0, 5, &bits);
     EXPECT_NE(z, 0u);
