@@ -134,18 +134,23 @@ std::vector<Seed> Scenes(bool records)
     add("enter_chat_note", 0x01, chat);
     add("enter_chat_note_typing", 0x45, chat);
 
-    // Fixed frames for the public mic, floating ones for private mics, the
-    // own stream among them; renamed holders; frames closed each way.
+    // Fixed frames for the public mic, the own stream among them; a holder
+    // renamed and moved; frames closed each way. Private mics (floating
+    // frames, each a window of its own) are a scene apart, so that each
+    // input stays cheap enough to run many times a second.
     Stream video = Entered(records);
     video << OnUserMicState{kBob, 1} << Video(kBob, "bob", 1, 0) << OnUserMicState{kMe, 1}
-          << Video(kMe, "alice", 1, 1, 1) << Video(kCarol, "carol", 2, 0) << Video(kDave, "dave", 3, 0)
-          << Video(kBob, "bob", 1, 2) << OnUserRenamed{kBob, "bobby", 4} << OnUserRenamed{kCarol, "caro", 2}
-          << Video(kCarol, "carol", 2, 0) << Video(kBob, "bob", 1, 5) << OnCloseVideo{kBob, 0}
-          << OnCloseVideo{kCarol, int16_t(0x8000)} << OnPrivateMicCut{kDave, "dave"} << OnCloseVideo{kMe, 1}
-          << OnUserMicState{kMe, -1} << Video(kCarol, "carol", 4, 0, 0) << OnUserLeave{kCarol}
+          << Video(kMe, "alice", 1, 1, 1) << Video(kBob, "bob", 1, 2) << OnUserRenamed{kBob, "bobby", 4}
+          << Video(kBob, "bob", 1, 5) << OnCloseVideo{kBob, 0} << OnCloseVideo{kMe, 1} << OnUserMicState{kMe, -1}
           << OnUserLeave{kBob};
     add("video", 0x02, video);
     add("video_typing", 0x43, video);
+    Stream floating = Entered(records);
+    floating << Video(kCarol, "carol", 2, 0) << Video(kDave, "dave", 3, 0) << OnUserRenamed{kCarol, "caro", 2}
+             << Video(kCarol, "carol", 2, 0) << OnCloseVideo{kCarol, int16_t(0x8000)}
+             << OnPrivateMicCut{kDave, "dave"} << Video(kCarol, "carol", 4, 0, 0) << OnUserLeave{kCarol};
+    add("private_video", 0x02, floating);
+    add("private_video_typing", 0x43, floating);
 
     // Gifts to and from the own user with the frames open, up to a count
     // at the top of its range.

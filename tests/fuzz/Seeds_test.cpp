@@ -147,8 +147,8 @@ TEST(RoomSeedsReach, TheSessionOpensFramesAndRecordsGifts)
         session.Close();
     }
     EXPECT_GE(views["video"].fixedOpened, 3);
-    EXPECT_GE(views["video"].floatingOpened, 2);
     EXPECT_EQ(views["video"].selfOpened, 1);
+    EXPECT_GE(views["private_video"].floatingOpened, 2);
     EXPECT_EQ(views["video_gift"].gifts, 5);
     EXPECT_GE(views["reconnect"].fixedOpened, 2);
 }
