@@ -69,14 +69,18 @@ Seen g_seen;
 
 // The program folder with the engine library, which the program links at
 // load time and hands its services (its SetApplication); the user's folder
-// where the update goes.
+// where the update goes. That one is in memory: ext4 starts writing a file
+// renamed over another at once (as the download does over a stale
+// installer), and removing it after the input then waits for that write,
+// as long as a busy disk's queue holds it (up to a second measured beside
+// other writers), with no code under test running.
 void SetUpFolders()
 {
     const std::string& folder = FuzzRunFolder();
     const std::string engine = folder + kEngineLibrary;
     std::filesystem::copy_file(QUENLO_FUZZ_ENGINE_HOST, engine);
     win::SetExeFolderForTests(folder);
-    setenv("XDG_DATA_HOME", (folder + "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (FuzzMemoryFolder() + "data").c_str(), 1);
     void* lib = dlopen(engine.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto setApplication = lib ? reinterpret_cast<void (*)(void*)>(dlsym(lib, "SetApplication")) : nullptr;
     if (!setApplication)
