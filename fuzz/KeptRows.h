@@ -268,27 +268,8 @@ inline std::map<int64_t, RoomRows> RoomsAsRowsSay(sqlite3* db)
     return rooms;
 }
 
-// The folder of the database: on a memory file system where there is one
-// (each commit is synced to disk), made afresh for each input.
-inline const std::string& Folder()
-{
-    static const std::string folder = [] {
-        std::string f = FuzzRunFolder() + "data/";
-        if (std::filesystem::is_directory("/dev/shm")) {
-            char tmpl[] = "/dev/shm/quenlo-kept-XXXXXX";
-            if (const char* made = ::mkdtemp(tmpl)) {
-                f = std::string(made) + "/";
-                static const struct Gone {
-                    std::string path;
-                    ~Gone() { std::filesystem::remove_all(path); }
-                } gone{f};
-            }
-        }
-        std::filesystem::create_directories(f);
-        return f;
-    }();
-    return folder;
-}
+// The folder of the database: in memory (each commit is synced to disk).
+inline const std::string& Folder() { return FuzzMemoryFolder(); }
 
 // A fresh database of the service's, with the input's rows written over it;
 // the reader is left at the first byte no row took.
