@@ -82,8 +82,8 @@ public:
 
 private:
     static constexpr size_t kLeast = 4096;
-    // About three room windows' pictures.
-    static constexpr size_t kMost = size_t{64} << 20;
+    // About what a room window's pictures take.
+    static constexpr size_t kMost = size_t{32} << 20;
     std::mutex mutex_;
     std::multimap<size_t, uint32_t*> blocks_;
     size_t bytes_ = 0;
