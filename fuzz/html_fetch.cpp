@@ -394,6 +394,20 @@ void CheckView(const std::vector<Reply>& replies, int destroyWhen, int threads)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// One view of a plain page before the first input (the window system set
+// up, the first window and document made): what every later input reuses,
+// so that no input's time holds it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const char kPage[] = "<html><body><p>x</p></body></html>";
+    std::string in = {char(0x01), char(0x40), char(0x01), char(sizeof kPage - 1), char(0)};
+    in += kPage;
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(in.data()), in.size());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {

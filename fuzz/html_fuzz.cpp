@@ -183,6 +183,18 @@ void WithinBudget(F&& layout)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// One plain page drawn before the first input: the container, its style
+// sheet and canvas are made once and the first layout loads the fonts, so
+// that no input's time holds them.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const char kPage[] = "\x00<html><body><p>x</p></body></html>";
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(kPage), sizeof kPage - 1);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;

@@ -99,6 +99,18 @@ std::vector<std::string_view> Split(std::string_view in, char at, size_t parts)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// One run on empty files before the first input: the first login window of
+// a process loads what every later one reuses, so that no input's time
+// holds it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const uint8_t kNothing[1] = {0};
+    LLVMFuzzerTestOneInput(kNothing, 0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Hall hall;

@@ -140,6 +140,18 @@ TfrmWbRegist& ShownWindow()
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The window shown and one plain page read before the first input: the
+// first page of a process loads what every later one reuses, so that no
+// input's time holds it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const char kPage[] = "<html><body><p>x</p></body></html>";
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(kPage), sizeof kPage - 1);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TfrmWbRegist& w = ShownWindow();
