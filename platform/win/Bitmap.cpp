@@ -99,8 +99,6 @@ void SurfacePixels::Zero(size_t count)
 {
     taken_.clear();
     zero_.reset();
-    data_ = nullptr;
-    size_ = 0;
     if (count == 0)
         return;
     if (uint32_t* kept = IdleBlocks::Get().Take(count)) {
@@ -112,8 +110,6 @@ void SurfacePixels::Zero(size_t count)
             throw std::bad_alloc();
         MapAtOnce(zero_.get(), count * sizeof(uint32_t));
     }
-    data_ = zero_.get();
-    size_ = count;
 }
 
 } // namespace gdi

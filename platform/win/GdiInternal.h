@@ -40,13 +40,11 @@ public:
         zero_.reset();
         taken_.clear();
         taken_.swap(pixels);
-        data_ = taken_.empty() ? nullptr : taken_.data();
-        size_ = taken_.size();
     }
-    uint32_t* data() { return data_; }
-    const uint32_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    uint32_t* data() { return zero_ ? zero_.get() : taken_.empty() ? nullptr : taken_.data(); }
+    const uint32_t* data() const { return zero_ ? zero_.get() : taken_.empty() ? nullptr : taken_.data(); }
+    size_t size() const { return zero_ ? zero_.get_deleter().count : taken_.size(); }
+    bool empty() const { return size() == 0; }
 
 private:
     struct Free {
@@ -55,8 +53,6 @@ private:
     };
     std::unique_ptr<uint32_t, Free> zero_;
     std::vector<uint32_t> taken_;
-    uint32_t* data_ = nullptr;
-    size_t size_ = 0;
 };
 
 // Pixels of a bitmap. Held by shared_ptr so that a DC keeps the pixels of its
