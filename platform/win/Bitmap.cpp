@@ -4,8 +4,9 @@
 #include "platform/win/Font.h"
 #include "platform/win/GdiInternal.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
+#include <list>
 #include <mutex>
 
 #include <sanitizer/asan_interface.h>
@@ -36,9 +37,11 @@ void MapAtOnce(void* p, size_t bytes)
 #endif
 }
 
-// The pixel blocks of pictures that went, by their pixel count. Only blocks
-// a page or more are worth keeping; an idle block is poisoned for the
-// address sanitizer, so a picture used after it went is still reported.
+// The pixel blocks of pictures that went, oldest first. Only blocks of a
+// page or more are worth keeping; past the bound the oldest go, so blocks of
+// sizes no picture asks for again do not hold the place for good. An idle
+// block is poisoned for the address sanitizer, so a picture used after it
+// went is still reported.
 class IdleBlocks {
 public:
     static IdleBlocks& Get()
@@ -53,11 +56,14 @@ public:
         uint32_t* p = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            auto it = blocks_.find(count);
-            if (it == blocks_.end())
+            // The newest first: a window made again asks for what the last
+            // one left.
+            const auto it = std::find_if(blocks_.rbegin(), blocks_.rend(),
+                                         [&](const Block& b) { return b.count == count; });
+            if (it == blocks_.rend())
                 return nullptr;
-            p = it->second;
-            blocks_.erase(it);
+            p = it->p;
+            blocks_.erase(std::next(it).base());
             bytes_ -= count * sizeof(uint32_t);
         }
         ASAN_UNPOISON_MEMORY_REGION(p, count * sizeof(uint32_t));
@@ -68,24 +74,37 @@ public:
     void Give(uint32_t* p, size_t count)
     {
         const size_t bytes = count * sizeof(uint32_t);
-        if (bytes >= kLeast) {
+        if (bytes < kLeast || bytes > kMost) {
+            std::free(p);
+            return;
+        }
+        std::list<Block> gone;
+        {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (bytes_ + bytes <= kMost) {
-                ASAN_POISON_MEMORY_REGION(p, bytes);
-                blocks_.emplace(count, p);
-                bytes_ += bytes;
-                return;
+            ASAN_POISON_MEMORY_REGION(p, bytes);
+            blocks_.push_back(Block{p, count});
+            bytes_ += bytes;
+            while (bytes_ > kMost) {
+                bytes_ -= blocks_.front().count * sizeof(uint32_t);
+                gone.splice(gone.end(), blocks_, blocks_.begin());
             }
         }
-        std::free(p);
+        for (const Block& b : gone) {
+            ASAN_UNPOISON_MEMORY_REGION(b.p, b.count * sizeof(uint32_t));
+            std::free(b.p);
+        }
     }
 
 private:
+    struct Block {
+        uint32_t* p;
+        size_t count; // of pixels
+    };
     static constexpr size_t kLeast = 4096;
     // About what a room window's pictures take.
     static constexpr size_t kMost = size_t{32} << 20;
     std::mutex mutex_;
-    std::multimap<size_t, uint32_t*> blocks_;
+    std::list<Block> blocks_;
     size_t bytes_ = 0;
 };
 
